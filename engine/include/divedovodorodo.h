@@ -1,0 +1,86 @@
+/*
+ * divedovodorodo — the radiofax and APT decoding engine.
+ *
+ * Plain C interface. Every integer is a signed 64-bit value, every real a
+ * double, every pointer points into a block the caller owns. Every function
+ * returns a 64-bit status (0 = accepted, negative = refused) unless a result
+ * is named. All functions return quickly, are safe in any state (before
+ * set-up, while idle, after QuitFaxStuff) and never write outside the blocks
+ * they are given.
+ *
+ * Fixed geometry: 1810 columns, 4000 bitmap rows, 10,000,000 raw bytes.
+ */
+#ifndef DIVEDOVODORODO_H
+#define DIVEDOVODORODO_H
+
+#include <stdint.h>
+
+#if defined(DIVEDOVODORODO_BUILD)
+#define DVD_API __attribute__((visibility("default")))
+#else
+#define DVD_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    DVD_COLUMNS = 1810,
+    DVD_ROWS = 4000,
+    DVD_RAW_BYTES = 10000000,
+    DVD_TEXT_BLOCK = 1024,
+    DVD_SYSLOG_BLOCK = 1100000
+};
+
+/* Buffers and reception control. */
+DVD_API int64_t CreateFaxBackgroundThread(void *rawLineBuffer);
+DVD_API int64_t SetFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
+DVD_API int64_t DoFaxStart(void);
+DVD_API int64_t DoFaxStop(void);
+DVD_API int64_t ClearTheFaxScreen(void);
+DVD_API int64_t QuitFaxStuff(void);
+
+/* Sound devices and audio sources. */
+DVD_API int64_t BuildSoundDeviceList(void);                       /* result: device count */
+DVD_API int64_t GetSoundDeviceInfo(int64_t index, void *info1024, void *name1024);
+DVD_API int64_t StartSoundInput(int64_t inputIndex);
+DVD_API int64_t StopSoundInput(void);
+DVD_API int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
+DVD_API int64_t SetInputGain(int64_t inputRow, double gain);
+DVD_API int64_t setSoundOutputVolume(double volume);
+
+/* Decoding settings. */
+DVD_API int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert,
+                               int64_t autoMode, int64_t freeRun, double slant);
+DVD_API int64_t SetLPM(int64_t lpm);
+DVD_API int64_t SetFaxFilterValues(int64_t length, double decay);
+DVD_API int64_t SetAptSatelliteRange(double rangeKm);
+
+/* Polling. */
+DVD_API int64_t GetFaxLineCount(void);                            /* result: lines written */
+DVD_API int64_t GetFaxMessage(void *text1024);
+DVD_API int64_t GetFaxSavedReadyTime(void *unused1024);            /* result: Unix seconds or 0 */
+DVD_API int64_t GetFaxStartTime(void *unused1024);                 /* result: Unix seconds or 0 */
+DVD_API int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz,
+                               int64_t floorDb, int64_t ceilingDb, double *out);
+DVD_API int64_t GetCurrentInputVolume(void);                      /* result: 0..32767 */
+DVD_API int64_t GetNumberOfLostPackets(void);                     /* result: lost datagrams */
+DVD_API int64_t get_syslog_text(void *text1100000);
+
+/* Recorded audio. */
+DVD_API int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode,
+                               int64_t sampleRate);
+DVD_API double StillDecodingFaxBlock(void);                       /* result: tenths of a percent */
+DVD_API int64_t StopFaxDecodeBlock(void);
+
+/* UDP audio stream and text link. */
+DVD_API int64_t CreateUdpAudioListener(int64_t port, int64_t loopback);
+DVD_API int64_t CloseUdpAudioListener(void);
+DVD_API int64_t SendUdpCommand(const void *data, int64_t length, int64_t port);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
