@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace rv {
+
+// One question with up to three buttons; the answer is the index of the
+// chosen button in `buttons`, or -1 when the dialog was dismissed.
+struct DialogQuestion {
+    QString message;
+    QString explanation;
+    QStringList buttons;
+};
+
+// Every modal dialog of the program goes through this layer, so that tests can
+// answer or record the dialogs instead of blocking on them.
+class DialogLayer {
+public:
+    virtual ~DialogLayer() = default;
+
+    // A message box with one OK button.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    virtual int ask(QWidget *parent, const DialogQuestion &question) = 0;
+    // File dialogs return the chosen native path, or an empty string when cancelled.
+    virtual QString openFile(QWidget *parent, const QString &title, const QString &filter) = 0;
+    virtual QString saveFile(QWidget *parent, const QString &title, const QString &defaultName,
+                             const QString &filter) = 0;
+    virtual QString selectFolder(QWidget *parent, const QString &title, const QString &startFolder) = 0;
+    // A colour picker; returns an invalid colour when cancelled.
+    virtual QColor pickColor(QWidget *parent, const QString &title, const QColor &initial) = 0;
+};
+
+// The layer in use: the real Qt dialogs unless a test installed its own.
+DialogLayer &Dialogs();
+// Installs a replacement layer (nullptr restores the real dialogs); the caller keeps ownership.
+void SetDialogLayer(DialogLayer *layer);
+
+} // namespace rv
