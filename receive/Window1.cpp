@@ -1,9 +1,12 @@
 #include "receive/Window1.h"
 
+#include "app/App.h"
+#include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 #include "receive/EdgeLocks.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -414,6 +417,59 @@ void bindPlainEvent(ControlEvents &events, QObject *control, Event event, const 
     }
 }
 
+// ---- Menu commands ---------------------------------------------------------
+
+using MenuCommand = bool (Window1::*)();
+using IndexedMenuCommand = bool (Window1::*)(int64_t index);
+
+struct MenuCommandBinding {
+    const char *item;
+    std::variant<MenuCommand, IndexedMenuCommand> command;
+};
+
+// A menu command is the window's method named after its item.
+#define MENU_COMMAND(item) MenuCommandBinding{#item, &Window1::_##item##_Action}
+
+const std::vector<MenuCommandBinding> &menuCommands()
+{
+    static const std::vector<MenuCommandBinding> commands = {
+        MENU_COMMAND(EditCopyImage),
+        MENU_COMMAND(FileSetImageSaveDirectory),
+        MENU_COMMAND(FileDecodeAudioFile),
+        MENU_COMMAND(ControlShiftLeft),
+        MENU_COMMAND(ControlShiftLeftMore),
+        MENU_COMMAND(ControlShiftLeftMost),
+        MENU_COMMAND(ControlShiftRight),
+        MENU_COMMAND(ControlShiftRightMore),
+        MENU_COMMAND(ControlShiftRightMost),
+        MENU_COMMAND(ControlSlantLeft),
+        MENU_COMMAND(ControlSlantLeftMost),
+        MENU_COMMAND(ControlSlantLeftMore),
+        MENU_COMMAND(ControlSlantRight),
+        MENU_COMMAND(ControlSlantRightMore),
+        MENU_COMMAND(ControlSlantRightMost),
+        MENU_COMMAND(ControlZoomIn),
+        MENU_COMMAND(ControlZoomOut),
+        MENU_COMMAND(FileSaveTimestampedImage),
+        MENU_COMMAND(ControlStart),
+        MENU_COMMAND(ControlStop),
+        MENU_COMMAND(ControlClear),
+        MENU_COMMAND(ControlAuto),
+        MENU_COMMAND(ControlAutoSave),
+        MENU_COMMAND(ControlFreeRun),
+        MENU_COMMAND(ControlInvert),
+        MENU_COMMAND(EditHideControls),
+        MENU_COMMAND(FileStopDecodingAudioFile),
+        MENU_COMMAND(EditZoomReset),
+        MENU_COMMAND(EditViewSavedImages),
+        MENU_COMMAND(EditViewNextSavedImage),
+        MENU_COMMAND(EditViewPreviousSavedImage),
+    };
+    return commands;
+}
+
+#undef MENU_COMMAND
+
 } // namespace
 
 Window1::Window1(WindowCreation)
@@ -421,6 +477,7 @@ Window1::Window1(WindowCreation)
 {
     Layout();
     CreateControls();
+    AddMenuHandlers();
 }
 
 Window1::~Window1() = default;
@@ -429,6 +486,7 @@ Window1::~Window1() = default;
 // area is designed at 876 x 710 and never smaller than 876 x 600.
 void Window1::Layout()
 {
+    MainMenuBar::instance().attachTo(this);
     auto *content = new QWidget(this);
     content->setMinimumSize(kMinimumSize);
     content->setMaximumSize(kMaximumSize);
@@ -501,6 +559,36 @@ void Window1::Event_Open()
 {
     for (const auto &[name, handler] : m_openHandlers)
         ControlEvents::run(name, handler);
+}
+
+// Each command runs under its own name; the menu bar offers a command that
+// answers false to the application object next.
+void Window1::AddMenuHandlers()
+{
+    MainMenuBar &bar = MainMenuBar::instance();
+    for (const MenuCommandBinding &binding : menuCommands()) {
+        const QByteArray name = '_' + QByteArray(binding.item) + "_Action";
+        bar.bindWindowHandler(this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
+            bool done = false;
+            ControlEvents::run(name, [&] {
+                done = std::visit(Overloaded{
+                                      [&](MenuCommand method) { return (this->*method)(); },
+                                      [&](IndexedMenuCommand method) { return (this->*method)(index); },
+                                  },
+                                  command);
+            });
+            return done;
+        });
+    }
+    bar.setEnablingStep(this, [this] { ControlEvents::run("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+}
+
+// The close request never keeps the window open when it fails.
+void Window1::closeEvent(QCloseEvent *event)
+{
+    bool keepOpen = false;
+    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(::App().isQuitting()); });
+    event->setAccepted(!keepOpen);
 }
 
 void Window1::LabelDebugInfo_Open()

@@ -337,9 +337,54 @@ public:
 
     void LabelDebugInfo_Open();
 
+    // ---- Menu commands and window events ----------------------------------
+    // Binds each menu command below to the menu item of its name.
+    void AddMenuHandlers();
+    // The window's step of the menu-enabling pass, while it is in front.
+    void Event_EnableMenuItems() {}
+    // The close request, also when the program quits; true keeps the window open.
+    bool Event_CancelClose(bool /*quitting*/) { return false; }
+
+    // Each is named after its menu item and answers whether it carried the
+    // command out; commands whose work is not built yet answer false.
+    bool _EditCopyImage_Action() { return false; }
+    bool _FileSetImageSaveDirectory_Action() { return false; }
+    bool _FileDecodeAudioFile_Action() { return false; }
+    bool _ControlShiftLeft_Action() { return false; }
+    bool _ControlShiftLeftMore_Action() { return false; }
+    bool _ControlShiftLeftMost_Action(int64_t /*index*/) { return false; }
+    bool _ControlShiftRight_Action() { return false; }
+    bool _ControlShiftRightMore_Action() { return false; }
+    bool _ControlShiftRightMost_Action() { return false; }
+    bool _ControlSlantLeft_Action() { return false; }
+    bool _ControlSlantLeftMost_Action() { return false; }
+    bool _ControlSlantLeftMore_Action() { return false; }
+    bool _ControlSlantRight_Action() { return false; }
+    bool _ControlSlantRightMore_Action() { return false; }
+    bool _ControlSlantRightMost_Action() { return false; }
+    bool _ControlZoomIn_Action() { return false; }
+    bool _ControlZoomOut_Action() { return false; }
+    bool _FileSaveTimestampedImage_Action() { return false; }
+    bool _ControlStart_Action(int64_t /*index*/) { return false; }
+    bool _ControlStop_Action(int64_t /*index*/) { return false; }
+    bool _ControlClear_Action() { return false; }
+    bool _ControlAuto_Action() { return false; }
+    bool _ControlAutoSave_Action() { return false; }
+    bool _ControlFreeRun_Action() { return false; }
+    bool _ControlInvert_Action() { return false; }
+    bool _EditHideControls_Action() { return false; }
+    bool _FileStopDecodingAudioFile_Action() { return false; }
+    bool _EditZoomReset_Action() { return false; }
+    bool _EditViewSavedImages_Action() { return false; }
+    bool _EditViewNextSavedImage_Action() { return false; }
+    bool _EditViewPreviousSavedImage_Action() { return false; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
-    // Building the form: the window's own design values, then the controls,
-    // each with its design values before its events are bound.
+    // Building the form: the menu bar and the window's own design values,
+    // then the controls, each with its design values before its events are bound.
     void Layout();
     void CreateControls();
     void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);

@@ -1,6 +1,7 @@
 #include "receive/Window1.h"
 
 #include "RecordingEngine.h"
+#include "app/App.h"
 #include "receive/ControlEvents.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -180,10 +182,17 @@ protected:
     QObject *control(const char *name) const { return window->findChild<QObject *>(QLatin1String(name)); }
     QWidget *widget(const char *name) const { return window->findChild<QWidget *>(QLatin1String(name)); }
 
-    void showAt(QSize contentSize)
+    void show()
     {
         window->show();
-        window->resize(contentSize);
+        QApplication::processEvents();
+    }
+
+    // Resizes the window so that its content area (below the menu bar) gets that size.
+    void resizeContent(QSize contentSize)
+    {
+        const QSize menuBarAndFrame = window->size() - window->centralWidget()->size();
+        window->resize(contentSize + menuBarAndFrame);
         QApplication::processEvents();
     }
 
@@ -202,6 +211,16 @@ protected:
 };
 
 void send(QObject *receiver, QEvent &&event) { QApplication::sendEvent(receiver, &event); }
+
+} // namespace
+
+void PrintTo(const QSize &size, std::ostream *out) { *out << size.width() << " x " << size.height(); }
+void PrintTo(const QRect &frame, std::ostream *out)
+{
+    *out << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+}
+
+namespace {
 
 // Makes the named event of a control happen.
 void fire(rv::Window1 &window, QObject *control, const QString &event)
@@ -245,14 +264,43 @@ void fire(rv::Window1 &window, QObject *control, const QString &event)
 
 } // namespace
 
-TEST_F(Window1FormTest, BuildingTheFormRunsNoHandlerAndCallsNoEngineFunction)
+// The settings that the window's controls and frame mirror.
+auto mirroredSettings(const AppState &app)
+{
+    return std::make_tuple(app.prefsFaxType, app.prefsFaxInvert, app.prefsFaxIOC, app.prefsFaxAuto,
+                           app.prefsFaxAutoSave, app.prefsFreeRun, app.prefsLPM, app.prefsRangeCorrection,
+                           app.prefsSaveFormat, app.prefsSlant, app.prefsZoom, app.prefsOutputVolume,
+                           app.defaultSoundInputDevice, app.windowDisplayPositionX, app.windowDisplayPositionY,
+                           app.windowDisplayPositionWidth, app.windowDisplayPositionHeight);
+}
+
+TEST_F(Window1FormTest, BuildingTheFormRunsNoHandlerAndChangesNothingOutside)
 {
     RecordingEngine engine;
+    AppState &app = ::App();
+    const AppState defaults = app;
+    app.prefsFaxType = kFaxTypeSatellite;
+    app.prefsFaxInvert = 1;
+    app.prefsFaxIOC = 288;
+    app.prefsFaxAuto = 0;
+    app.prefsFaxAutoSave = 1;
+    app.prefsFreeRun = 1;
+    app.prefsLPM = 60;
+    app.prefsRangeCorrection = 1;
+    app.prefsSaveFormat = 1;
+    app.prefsSlant = 1.0002;
+    app.prefsZoom = 0.8;
+    app.defaultSoundInputDevice = "Streaming 01";
+    app.windowDisplayPositionWidth = 1200;
+    const auto before = mirroredSettings(app);
     ran.clear();
+
     auto second = std::make_unique<rv::Window1>(rv::WindowCreation{});
 
     EXPECT_TRUE(ran.isEmpty()) << ran.join(", ").toStdString();
     EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+    EXPECT_EQ(mirroredSettings(app), before);
+    static_cast<AppState &>(app) = defaults;
 }
 
 TEST_F(Window1FormTest, FiftyFiveControlsInCreationOrderWithTheirKinds)
@@ -306,6 +354,12 @@ TEST_F(Window1FormTest, ControlsCarryTheirDesignValues)
     }
     for (QCheckBox *box : window->centralWidget()->findChildren<QCheckBox *>())
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    for (QWidget *control : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(control->isEnabled() && !control->isHidden()) << control->objectName().toStdString();
+        EXPECT_TRUE(control->toolTip().isEmpty()) << "help texts come from the mouse-enter handlers";
+    }
+    for (QPushButton *button : window->centralWidget()->findChildren<QPushButton *>())
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->objectName().toStdString();
 
     struct SliderValues { QAbstractSlider *slider; int minimum, maximum, value, pageStep; };
     for (const SliderValues &expected : {SliderValues{window->InputGainSlider(), 0, 100, 100, 20},
@@ -359,31 +413,30 @@ TEST_F(Window1FormTest, TabStopsFollowAscendingTabIndex)
         EXPECT_EQ(widget(unfocused)->focusPolicy(), Qt::NoFocus) << unfocused;
 }
 
-TEST_F(Window1FormTest, DesignGeometryAt876By710)
+TEST_F(Window1FormTest, OpensAtTheDesignGeometryOf876By710)
 {
-    showAt(rv::Window1::kDesignSize);
+    show();
     EXPECT_EQ(window->centralWidget()->size(), QSize(876, 710));
     expectDesignFramesExcept({});
 }
 
 TEST_F(Window1FormTest, ImageAreaFollowsTheWindowDownToTheMinimumSize)
 {
-    showAt(QSize(500, 300));
+    show();
+    resizeContent(QSize(500, 300));
     EXPECT_EQ(window->centralWidget()->size(), QSize(876, 600)) << "the window is never smaller than 876 x 600";
     EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 839, 365));
     EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(854, 219, 20, 365));
     EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 584, 838, 15));
     expectDesignFramesExcept({"FaxImageCanvas", "ScrollBarVertical", "ScrollBarHorizontal"});
 
-    window->resize(1000, 900);
-    QApplication::processEvents();
+    resizeContent(QSize(1000, 900));
     EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 963, 665));
     EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(978, 219, 20, 665)) << "2 pixels from the right edge";
     EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 884, 962, 15)) << "1 pixel from the bottom edge";
     expectDesignFramesExcept({"FaxImageCanvas", "ScrollBarVertical", "ScrollBarHorizontal"});
 
-    window->resize(rv::Window1::kDesignSize);
-    QApplication::processEvents();
+    resizeContent(rv::Window1::kDesignSize);
     expectDesignFramesExcept({});
 }
 
