@@ -462,6 +462,15 @@ TEST_F(Window1FormTest, OpeningEmptiesTheDebugLabel)
     EXPECT_TRUE(window->LabelDebugInfo()->text().isEmpty());
 }
 
+TEST_F(Window1FormTest, TheCloseRequestRunsAndTheWindowCloses)
+{
+    show();
+    ran.clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ran, QStringList{"Event_CancelClose"});
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(Window1FormTest, ANewWindowStartsWithEmptyState)
 {
     EXPECT_EQ(window->linePhasingOffset.size(), 10001u);
