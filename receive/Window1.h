@@ -183,7 +183,7 @@ public:
     // Each is named after its control and event. Handlers whose work is not
     // built yet do nothing (wheel, mouse-down and menu handlers answer false:
     // not handled).
-    void SoundInputPopupMenu_Change() {}
+    void SoundInputPopupMenu_Change();
     void SoundInputPopupMenu_MouseEnter() {}
     void SoundInputPopupMenu_MouseExit() {}
 
@@ -341,7 +341,7 @@ public:
     // Binds each menu command below to the menu item of its name.
     void AddMenuHandlers();
     // The window's step of the menu-enabling pass, while it is in front.
-    void Event_EnableMenuItems() {}
+    void Event_EnableMenuItems();
     // The close request, also when the program quits; true keeps the window open.
     bool Event_CancelClose(bool /*quitting*/) { return false; }
 
@@ -349,7 +349,7 @@ public:
     // command out; commands whose work is not built yet answer false.
     bool _EditCopyImage_Action() { return false; }
     bool _FileSetImageSaveDirectory_Action() { return false; }
-    bool _FileDecodeAudioFile_Action() { return false; }
+    bool _FileDecodeAudioFile_Action();
     bool _ControlShiftLeft_Action() { return false; }
     bool _ControlShiftLeftMore_Action() { return false; }
     bool _ControlShiftLeftMost_Action(int64_t /*index*/) { return false; }
@@ -373,11 +373,26 @@ public:
     bool _ControlFreeRun_Action() { return false; }
     bool _ControlInvert_Action() { return false; }
     bool _EditHideControls_Action() { return false; }
-    bool _FileStopDecodingAudioFile_Action() { return false; }
+    bool _FileStopDecodingAudioFile_Action();
     bool _EditZoomReset_Action() { return false; }
     bool _EditViewSavedImages_Action() { return false; }
     bool _EditViewNextSavedImage_Action() { return false; }
     bool _EditViewPreviousSavedImage_Action() { return false; }
+
+    // ---- Sound input and recorded audio -----------------------------------
+    // Lists the engine's devices into the input popup and chooses the stored input.
+    void GetSoundDevices();
+    // Switches the engine to the input the popup shows chosen.
+    void SetSoundInputDevice();
+    // The stream rate reported by the radio program.
+    void SetAudioStreamRate(int64_t rate);
+    // Hands a recorded WAV file to the engine; `mode` goes to the engine unchanged.
+    void DecodeAudioFile(const QString &path, int64_t mode);
+    void StopDecodingAudioFile();
+    // Progress of the file being decoded in percent; 0 once it is done.
+    double DecodingFaxBlockStatus();
+    // Sends a text to the radio program over the chosen receiver link.
+    void SendSdrDxMessage(const QString & /*text*/) {}
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,183 @@
+#include "reception/SoundInputs.h"
+
+#include "reception/DecodingEngine.h"
+#include "reception/SoundInputRows.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include <array>
+#include <cstring>
+
+namespace rv {
+
+namespace {
+
+using Block = std::array<uint8_t, SoundInputs::kDeviceBlockBytes>;
+
+uint32_t infoField(const uint8_t *info, int byteOffset)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, info + byteOffset, sizeof value);
+    return value;
+}
+
+// One device's blocks, cleared first so that a failed call leaves no
+// earlier device's numbers or name behind.
+void deviceInfo(int64_t index, Block &info, Block &name)
+{
+    info.fill(0);
+    name.fill(0);
+    Engine().GetSoundDeviceInfo(index, info.data(), name.data());
+    name.back() = 0;
+}
+
+int64_t inputChannelsOfCountedDevices(int64_t deviceCount)
+{
+    Block info{};
+    Block name{};
+    int64_t total = 0;
+    for (int64_t i = 0; i < SoundInputs::kCountedDevices && i < deviceCount; ++i) {
+        deviceInfo(i, info, name);
+        total += infoField(info.data(), 4);
+    }
+    return total;
+}
+
+SoundDeviceList placeholderList()
+{
+    SoundDeviceList list;
+    SoundDeviceClass none;
+    none.name = QStringLiteral("None");
+    list.devices.push_back(none);
+    list.inputIDs.push_back(0);
+    return list;
+}
+
+int64_t usableStreamRate(int64_t rate)
+{
+    return rate < SoundInputs::kLowestStreamRate ? SoundInputs::kDefaultStreamRate : rate;
+}
+
+} // namespace
+
+QString SoundInputs::noInputDevicesText()
+{
+    return QStringLiteral("No sound input devices found, this application requires at least one.");
+}
+
+SoundDeviceClass SoundInputs::deviceFromBlocks(const uint8_t *info, const char *name)
+{
+    SoundDeviceClass device;
+    device.id = infoField(info, 0);
+    device.numInputChannels = infoField(info, 4);
+    device.numOutputChannels = infoField(info, 8);
+    device.inputID = infoField(info, 12);
+    device.outputID = infoField(info, 16);
+    device.variableGain = infoField(info, 20);
+    device.name = QString::fromUtf8(name);
+    return device;
+}
+
+SoundDeviceList SoundInputs::list()
+{
+    const int64_t deviceCount = Engine().BuildSoundDeviceList();
+    if (inputChannelsOfCountedDevices(deviceCount) < 1)
+        return placeholderList();
+
+    SoundDeviceList list;
+    list.hasInputDevice = true;
+    Block info{};
+    Block name{};
+    for (int64_t i = 0; i < deviceCount; ++i) {
+        deviceInfo(i, info, name);
+        const SoundDeviceClass device = deviceFromBlocks(info.data(), reinterpret_cast<const char *>(name.data()));
+        const auto d = int64_t(list.devices.size());
+        list.devices.push_back(device);
+        if (device.numInputChannels >= 1)
+            list.inputIDs.push_back(d);
+        if (device.numOutputChannels >= 1)
+            list.outputIDs.push_back(d);
+    }
+    return list;
+}
+
+int SoundInputs::fillPopup(QComboBox &popup, const SoundDeviceList &devices, const QString &storedChoice)
+{
+    const QSignalBlocker quiet(popup);
+    popup.clear();
+    int chosen = -1;
+    if (devices.hasInputDevice) {
+        chosen = 0;
+        for (const int64_t id : devices.inputIDs) {
+            const QString &name = devices.devices[size_t(id)].name;
+            SoundInputRows::addDeviceRow(popup, name);
+            if (name == storedChoice)
+                chosen = popup.count() - 1;
+        }
+    } else {
+        SoundInputRows::addNoDeviceRow(popup);
+    }
+    SoundInputRows::addPlainStreamingRow(popup);
+    popup.setCurrentIndex(-1);
+    return chosen;
+}
+
+void SoundInputs::switchInput(const QComboBox &popup, InputState state, QString &storedChoice, const SendText &send)
+{
+    Engine().StopSoundInput();
+    const int row = popup.currentIndex();
+    storedChoice = popup.currentText();
+    if (SoundInputRows::isStreamingRow(popup, row))
+        selectStream(popup, row, state, send);
+    else
+        selectDevice(row, state, send);
+}
+
+// A device row (or "None", or no row): the radio program stops streaming to
+// this window and the device's input starts.
+void SoundInputs::selectDevice(int row, InputState state, const SendText &send)
+{
+    Engine().SetAudioStreamingStatus(0, state.audioStreamRate);
+    state.isStreamingAudio = false;
+    send(state.vrxChString + QStringLiteral("staud:0"));
+    state.vrxChString.clear();
+    if (row >= 0)
+        Engine().StartSoundInput(row);
+}
+
+// A streaming row: a numbered row first stops the virtual receiver chosen
+// before, then the chosen one starts streaming.
+void SoundInputs::selectStream(const QComboBox &popup, int row, InputState state, const SendText &send)
+{
+    state.audioStreamRate = usableStreamRate(state.audioStreamRate);
+    const int64_t receiver = SoundInputRows::virtualReceiver(popup, row);
+    if (receiver < 0) {
+        state.vrxChString.clear();
+    } else {
+        if (!state.vrxChString.isEmpty())
+            send(state.vrxChString + QStringLiteral("staud:0"));
+        state.vrxChString = QStringLiteral("%1").arg(receiver, 2, 10, QLatin1Char('0'));
+    }
+    Engine().SetAudioStreamingStatus(streamChannel(popup, row) + 1, state.audioStreamRate);
+    state.isStreamingAudio = true;
+    send(state.vrxChString + QStringLiteral("staud:1"));
+}
+
+int64_t SoundInputs::streamChannel(const QComboBox &popup, int row)
+{
+    const int64_t receiver = SoundInputRows::virtualReceiver(popup, row);
+    return receiver < 0 ? 0 : receiver;
+}
+
+void SoundInputs::streamRateReported(const QComboBox &popup, InputState state, int64_t rate)
+{
+    state.audioStreamRate = rate;
+    const int row = popup.currentIndex();
+    if (!state.isStreamingAudio || !SoundInputRows::isStreamingRow(popup, row))
+        return;
+    state.audioStreamRate = usableStreamRate(rate);
+    Engine().SetAudioStreamingStatus(streamChannel(popup, row) + 1, state.audioStreamRate);
+}
+
+} // namespace rv

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "receive/SoundDeviceClass.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+
+namespace rv {
+
+// The engine's audio devices as listed once when the receive window opens.
+struct SoundDeviceList {
+    std::vector<SoundDeviceClass> devices;   // every device, or the one "None" placeholder
+    std::vector<int64_t> inputIDs;           // per device row, its index in devices
+    std::vector<int64_t> outputIDs;          // devices with output channels
+    bool hasInputDevice = false;
+};
+
+// The receive window's fields that say where its audio comes from.
+struct InputState {
+    int64_t &audioStreamRate;   // Hz of the UDP audio stream
+    bool &isStreamingAudio;
+    QString &vrxChString;       // virtual receiver prefix of texts to the radio program
+};
+
+// The choice between the engine's sound input devices and the UDP audio
+// stream of a radio program, made in the receive window's input popup.
+class SoundInputs {
+public:
+    static constexpr int64_t kDefaultStreamRate = 48000;
+    static constexpr int64_t kLowestStreamRate = 2000;
+    // Only the first devices are looked at for input channels.
+    static constexpr int64_t kCountedDevices = 10;
+    static constexpr int kDeviceBlockBytes = 1024;
+
+    using SendText = std::function<void(const QString &text)>;
+
+    static QString noInputDevicesText();
+
+    // Asks the engine for its devices. Without an input channel among the
+    // counted devices the list is the "None" placeholder.
+    static SoundDeviceList list();
+    static SoundDeviceClass deviceFromBlocks(const uint8_t *info, const char *name);
+
+    // Rebuilds the popup (without change events, and with no row selected):
+    // a row per input device and the plain streaming row, or "None" and the
+    // plain streaming row. Answers the row to choose: the last device row
+    // named `storedChoice`, else row 0; -1 when there is no input device.
+    static int fillPopup(QComboBox &popup, const SoundDeviceList &devices, const QString &storedChoice);
+
+    // Switches the engine to the popup's selected row and stores the row's
+    // text as the chosen input. Texts for the radio program go to `send`.
+    static void switchInput(const QComboBox &popup, InputState state, QString &storedChoice, const SendText &send);
+
+    // A stream rate reported by the radio program; while a stream is chosen
+    // the engine takes it at once.
+    static void streamRateReported(const QComboBox &popup, InputState state, int64_t rate);
+
+private:
+    static void selectDevice(int row, InputState state, const SendText &send);
+    static void selectStream(const QComboBox &popup, int row, InputState state, const SendText &send);
+    static int64_t streamChannel(const QComboBox &popup, int row);
+};
+
+} // namespace rv
