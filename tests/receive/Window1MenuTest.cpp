@@ -3,6 +3,8 @@
 #include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 
+#include "QuietDialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -84,9 +86,12 @@ TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
 {
     auto window = frontWindow();
     HandlerLog log;
+    QuietDialogs dialogs; // the file dialog of Decode Audio File is cancelled
     ASSERT_EQ(std::size(kWindowCommands), 31u);
     for (const char *item : kWindowCommands) {
         log.ran.clear();
+        // Stop Decoding Audio File is enabled only while a file is decoded.
+        window->isDecodingAudioFile = qstrcmp(item, "FileStopDecodingAudioFile") == 0;
         bar().choose(QString::fromLatin1(item));
         EXPECT_EQ(log.ran, (QStringList{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)})) << item;
     }

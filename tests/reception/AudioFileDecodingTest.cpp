@@ -1,0 +1,152 @@
+#include "RecordingEngine.h"
+#include "WavFixtures.h"
+
+#include "../receive/QuietDialogs.h"
+#include "app/MainMenuBar.h"
+#include "receive/Window1.h"
+#include "reception/AudioFileDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+
+using rv::AudioFileDecoder;
+
+namespace {
+
+// Answers the open-file dialog with a chosen path and records its title.
+struct FileDialogs : QuietDialogs {
+    QString answer;
+    QStringList openPrompts;
+    QString openFile(QWidget *, const QString &title, const QString &filter) override
+    {
+        openPrompts << title + "|" + filter;
+        return answer;
+    }
+};
+
+bool itemEnabled(const char *name)
+{
+    return rv::MainMenuBar::instance().item(QLatin1String(name))->isEnabled();
+}
+
+// The hand-over call without its sample address: "count, mode, rate".
+QString handover(const RecordingEngine &engine)
+{
+    const QStringList calls = engine.callsNamed("FaxDecodeBlock");
+    if (calls.size() != 1)
+        return QStringLiteral("%1 calls").arg(calls.size());
+    const QStringList args = calls[0].mid(15).chopped(1).split(", ");
+    return args[0] + ", " + args[2] + ", " + args[3];
+}
+
+} // namespace
+
+TEST(AudioFileDecoder, HandsTheWholeFileOverInOneCall)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    const QString path = folder.write("fax.wav", wavBytes(2, 11025, 8, QByteArray(4000, '\x80')));
+    const rv::AudioFileHandover result = AudioFileDecoder::decode(path, 0);
+    EXPECT_TRUE(result.handedOver);
+    EXPECT_TRUE(result.message.isEmpty());
+    ASSERT_TRUE(result.header.has_value());
+    EXPECT_EQ(result.header->sampleRate, 11025);
+    EXPECT_EQ(handover(engine), "2000, 0, 11025");
+}
+
+TEST(AudioFileDecoder, RefusedFilesReachNoEngine)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    const QString shortFile = folder.write("short.wav", wavBytes(1, 11025, 16, QByteArray(955, '\0')));
+    const QString slowFile = folder.write("slow.wav", wavBytes(1, 1999, 16, QByteArray(2000, '\0')));
+    const QString hugeFile = folder.write("huge.wav", wavBytes(1, 11025, 16, QByteArray(2000, '\0')));
+    QFile(hugeFile).resize(rv::WavFile::kMaximumFileBytes + 1);
+
+    struct Case {
+        QString path;
+        const char *messagePart;   // empty: refused without a message
+    } cases[] = {
+        {folder.dir.filePath("absent.wav"), ""},
+        {shortFile, ""},
+        {slowFile, "1999 Hz"},
+        {hugeFile, "larger than 1 GB"},
+    };
+    for (const Case &c : cases) {
+        const rv::AudioFileHandover result = AudioFileDecoder::decode(c.path, 0);
+        EXPECT_FALSE(result.handedOver) << c.path.toStdString();
+        if (*c.messagePart)
+            EXPECT_TRUE(result.message.contains(QLatin1String(c.messagePart))) << result.message.toStdString();
+        else
+            EXPECT_TRUE(result.message.isEmpty()) << result.message.toStdString();
+    }
+    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+}
+
+TEST(AudioFileDecoder, ProgressIsTheEngineTenthsRoundedToOneDecimal)
+{
+    RecordingEngine engine;
+    const std::pair<double, double> cases[] = {{523.6, 52.4}, {0.4, 0.0}, {0.5, 0.1}, {1000.0, 100.0}, {0.0, 0.0}};
+    for (const auto &[tenths, percent] : cases) {
+        engine.setValue("progress", tenths);
+        EXPECT_DOUBLE_EQ(AudioFileDecoder::progressPercent(), percent) << tenths;
+    }
+}
+
+TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    rv::Window1 window{rv::WindowCreation{}};
+
+    dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
+    EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
+    EXPECT_EQ(handover(engine), "1000, 0, 8000");
+    EXPECT_TRUE(window.isDecodingAudioFile);
+    EXPECT_EQ(window.audioNumChannels, 1);
+    EXPECT_EQ(window.audioSampleRate, 8000);
+    EXPECT_EQ(window.audioBitSize, 16);
+
+    window.Event_EnableMenuItems();
+    EXPECT_FALSE(itemEnabled("FileDecodeAudioFile"));
+    EXPECT_TRUE(itemEnabled("FileStopDecodingAudioFile"));
+
+    engine.setValue("progress", 457);
+    EXPECT_DOUBLE_EQ(window.DecodingFaxBlockStatus(), 45.7);
+
+    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
+    EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
+    EXPECT_FALSE(window.isDecodingAudioFile);
+    EXPECT_TRUE(itemEnabled("FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled("FileStopDecodingAudioFile"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    rv::Window1 window{rv::WindowCreation{}};
+
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
+    dialogs.answer = folder.write("short.wav", QByteArray(999, '\0'));
+    window._FileDecodeAudioFile_Action();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "a short file is ignored quietly";
+
+    dialogs.answer = folder.write("fast.wav", wavBytes(2, 400000, 16, QByteArray(2000, '\0')));
+    window._FileDecodeAudioFile_Action();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("400000 Hz"));
+    EXPECT_EQ(window.audioSampleRate, 400000) << "the header read is kept";
+
+    EXPECT_FALSE(window.isDecodingAudioFile);
+    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    window.Event_EnableMenuItems();
+    EXPECT_TRUE(itemEnabled("FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled("FileStopDecodingAudioFile"));
+}
