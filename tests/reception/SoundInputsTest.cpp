@@ -1,0 +1,252 @@
+#include "RecordingEngine.h"
+
+#include "../receive/QuietDialogs.h"
+#include "app/App.h"
+#include "receive/Window1.h"
+#include "reception/SoundInputRows.h"
+#include "reception/SoundInputs.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include <cstring>
+
+using rv::SoundInputs;
+namespace Rows = rv::SoundInputRows;
+
+namespace {
+
+struct DeviceSpec {
+    const char *name;
+    uint32_t inputs;
+    uint32_t outputs;
+};
+
+// Gives the recording engine these devices, in its enumeration order.
+void setDevices(RecordingEngine &engine, std::initializer_list<DeviceSpec> devices)
+{
+    int64_t index = 0;
+    for (const DeviceSpec &d : devices) {
+        unsigned char info[1024] = {};
+        const uint32_t fields[6] = {uint32_t(100 + index), d.inputs, d.outputs, 7, 8, 1};
+        std::memcpy(info, fields, sizeof fields);
+        engine.setDevice(index++, info, d.name);
+    }
+    engine.setValue("deviceCount", double(devices.size()));
+}
+
+QStringList rows(const QComboBox &popup)
+{
+    QStringList texts;
+    for (int i = 0; i < popup.count(); ++i)
+        texts << popup.itemText(i);
+    return texts;
+}
+
+// The input state of a receive window, with the texts it sends to the radio program.
+struct Inputs {
+    QComboBox popup;
+    int64_t audioStreamRate = 48000;
+    bool isStreamingAudio = false;
+    QString vrxChString;
+    QString stored;
+    QStringList sent;
+
+    rv::InputState state() { return {audioStreamRate, isStreamingAudio, vrxChString}; }
+    void choose(int row)
+    {
+        popup.setCurrentIndex(row);
+        SoundInputs::switchInput(popup, state(), stored, [this](const QString &text) { sent << text; });
+    }
+};
+
+// Two devices, then numbered streaming rows 0 to count - 1.
+void fillWithReceivers(QComboBox &popup, int count)
+{
+    Rows::addDeviceRow(popup, "Built-in Microphone");
+    Rows::addDeviceRow(popup, "USB Audio");
+    for (int i = 0; i < count; ++i)
+        Rows::addNumberedStreamingRow(popup, i);
+}
+
+} // namespace
+
+TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
+{
+    RecordingEngine engine;
+    setDevices(engine, {{"Speakers", 0, 2}, {"Built-in Microphone", 1, 0}, {"USB Audio", 2, 2}});
+    const rv::SoundDeviceList list = SoundInputs::list();
+    ASSERT_EQ(list.devices.size(), 3u);
+    EXPECT_EQ(list.inputIDs, (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(list.outputIDs, (std::vector<int64_t>{0, 2}));
+    const rv::SoundDeviceClass &usb = list.devices[2];
+    EXPECT_EQ(usb.name, "USB Audio");
+    EXPECT_EQ(std::vector<int64_t>({usb.id, usb.numInputChannels, usb.numOutputChannels, usb.inputID, usb.outputID,
+                                    usb.variableGain}),
+              (std::vector<int64_t>{102, 2, 2, 7, 8, 1}));
+
+    QComboBox popup;
+    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "USB Audio"), 1);
+    EXPECT_EQ(rows(popup), (QStringList{"Built-in Microphone", "USB Audio", "Streaming"}));
+    EXPECT_EQ(popup.currentIndex(), -1) << "the window selects the row itself";
+    EXPECT_EQ(Rows::role(popup, 1), Rows::Role::Device);
+    EXPECT_TRUE(Rows::isStreamingRow(popup, 2));
+}
+
+TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
+{
+    RecordingEngine engine;
+    setDevices(engine, {{"a", 0, 1}, {"b", 0, 1}, {"c", 0, 1}, {"d", 0, 1}, {"e", 0, 1}, {"f", 0, 1},
+                        {"g", 0, 1}, {"h", 0, 1}, {"i", 0, 1}, {"j", 0, 1}, {"Late Microphone", 1, 0}});
+    const rv::SoundDeviceList list = SoundInputs::list();
+    EXPECT_FALSE(list.hasInputDevice);
+    ASSERT_EQ(list.devices.size(), 1u);
+    EXPECT_EQ(list.devices[0].name, "None");
+    EXPECT_EQ(list.inputIDs, std::vector<int64_t>{0});
+
+    QComboBox popup;
+    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Late Microphone"), -1);
+    EXPECT_EQ(rows(popup), (QStringList{"None", "Streaming"}));
+    EXPECT_EQ(Rows::role(popup, 0), Rows::Role::NoDevice);
+}
+
+TEST(SoundInputs, StoredChoiceAmongTheDeviceRows)
+{
+    RecordingEngine engine;
+    setDevices(engine, {{"Line In", 2, 0}, {"USB Audio", 1, 0}, {"Line In", 2, 0}, {"Streaming Mic", 1, 0}});
+    const rv::SoundDeviceList list = SoundInputs::list();
+    QComboBox popup;
+    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Line In"), 2) << "the later of two rows of that name";
+    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Streaming 2"), 0) << "a stream is not restored";
+    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Gone"), 0);
+    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Streaming Mic"), 3);
+    EXPECT_EQ(Rows::role(popup, 3), Rows::Role::Device) << "a device named like a stream stays a device";
+}
+
+TEST(SoundInputs, ChoosingDevicesAndNumberedStreams)
+{
+    RecordingEngine engine;
+    Inputs in;
+    fillWithReceivers(in.popup, 4);
+
+    in.choose(3); // Streaming 1
+    engine.clearCalls();
+    in.sent.clear();
+    in.choose(5); // Streaming 3
+    EXPECT_EQ(in.sent, (QStringList{"01staud:0", "03staud:1"}));
+    EXPECT_EQ(engine.calls(), (QStringList{"StopSoundInput()", "SetAudioStreamingStatus(4, 48000)"}));
+    EXPECT_TRUE(in.isStreamingAudio);
+    EXPECT_EQ(in.stored, "Streaming 3");
+
+    engine.clearCalls();
+    in.sent.clear();
+    in.choose(1);
+    EXPECT_EQ(in.sent, QStringList{"03staud:0"});
+    EXPECT_EQ(engine.calls(),
+              (QStringList{"StopSoundInput()", "SetAudioStreamingStatus(0, 48000)", "StartSoundInput(1)"}));
+    EXPECT_FALSE(in.isStreamingAudio);
+    EXPECT_TRUE(in.vrxChString.isEmpty());
+    EXPECT_EQ(in.stored, "USB Audio");
+
+    in.sent.clear();
+    in.choose(0);
+    EXPECT_EQ(in.sent, QStringList{"staud:0"}) << "a device choice always stops the stream";
+}
+
+TEST(SoundInputs, PlainStreamingRowAndTheStreamRate)
+{
+    RecordingEngine engine;
+    Inputs in;
+    Rows::addNoDeviceRow(in.popup);
+    Rows::addPlainStreamingRow(in.popup);
+    in.audioStreamRate = 0;
+
+    in.choose(0);
+    EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus"), QStringList{"SetAudioStreamingStatus(0, 0)"});
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"}) << "None starts device 0";
+
+    engine.clearCalls();
+    in.sent.clear();
+    in.choose(1);
+    EXPECT_EQ(in.audioStreamRate, 48000);
+    EXPECT_EQ(engine.calls(), (QStringList{"StopSoundInput()", "SetAudioStreamingStatus(1, 48000)"}));
+    EXPECT_EQ(in.sent, QStringList{"staud:1"});
+}
+
+TEST(SoundInputs, PrefixOfTheVirtualReceiver)
+{
+    RecordingEngine engine;
+    for (const auto &[receiver, prefix] : {std::pair{12, "12"}, {5, "05"}, {100, "100"}, {0, "00"}}) {
+        Inputs in;
+        Rows::addNumberedStreamingRow(in.popup, receiver);
+        in.choose(0);
+        EXPECT_EQ(in.vrxChString, prefix);
+        EXPECT_EQ(in.sent, QStringList{QString(prefix) + "staud:1"});
+        EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").last(),
+                  QStringLiteral("SetAudioStreamingStatus(%1, 48000)").arg(receiver + 1));
+    }
+}
+
+TEST(SoundInputs, AReportedStreamRateReachesAChosenStreamAtOnce)
+{
+    RecordingEngine engine;
+    Inputs in;
+    fillWithReceivers(in.popup, 3);
+    in.choose(0);
+    engine.clearCalls();
+    SoundInputs::streamRateReported(in.popup, in.state(), 96000);
+    EXPECT_EQ(in.audioStreamRate, 96000);
+    EXPECT_TRUE(engine.calls().isEmpty()) << "a device input only keeps the rate";
+
+    in.choose(4); // Streaming 2
+    engine.clearCalls();
+    SoundInputs::streamRateReported(in.popup, in.state(), 192000);
+    EXPECT_EQ(in.audioStreamRate, 192000);
+    EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(3, 192000)"});
+}
+
+TEST(SoundInputs, ReceiveWindowSelectsTheStoredDevice)
+{
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
+    ::App().defaultSoundInputDevice = "USB Audio";
+    rv::Window1 window{rv::WindowCreation{}};
+    window.audioStreamRate = 48000;
+    engine.clearCalls();
+
+    window.GetSoundDevices();
+    EXPECT_EQ(window.SoundInputPopupMenu()->currentText(), "USB Audio");
+    EXPECT_EQ(window.soundDevices.size(), 2u);
+    EXPECT_EQ(window.soundInputDeviceIDs, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the change handler ran once";
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    window.SoundInputPopupMenu()->setCurrentIndex(2);
+    EXPECT_TRUE(window.isStreamingAudio);
+    EXPECT_EQ(::App().defaultSoundInputDevice, "Streaming");
+    engine.clearCalls();
+    window.SetAudioStreamRate(44100);
+    EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
+}
+
+TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
+{
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    setDevices(engine, {{"Speakers", 0, 2}});
+    ::App().defaultSoundInputDevice = "Speakers";
+    rv::Window1 window{rv::WindowCreation{}};
+    engine.clearCalls();
+
+    window.GetSoundDevices();
+    EXPECT_EQ(dialogs.messages, QStringList{SoundInputs::noInputDevicesText()});
+    EXPECT_EQ(rows(*window.SoundInputPopupMenu()), (QStringList{"None", "Streaming"}));
+    EXPECT_EQ(window.SoundInputPopupMenu()->currentIndex(), -1);
+    EXPECT_TRUE(engine.callsNamed("StopSoundInput").isEmpty()) << "no row is chosen";
+
+    window.SoundInputPopupMenu()->setCurrentIndex(0);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
+}
