@@ -11,6 +11,10 @@ namespace {
 constexpr size_t kBlock = 2048;
 constexpr float kStopbandDb = 60.0f;
 constexpr unsigned kChannelTaps = 31;
+// Noise clicks swing the discriminator far beyond black and white; limiting
+// them keeps a click from smearing into its neighbours through the filters.
+constexpr float kLowestLuminance = -0.25f;
+constexpr float kHighestLuminance = 1.25f;
 }  // namespace
 
 FmDemodulator::FmDemodulator(double inputRate, double outputRate, double channelHalfWidthHz)
@@ -74,7 +78,8 @@ void FmDemodulator::demodulate(const std::complex<float> *baseband, size_t count
         std::complex<float> z = baseband[i];
         float re = z.real() * prev.real() + z.imag() * prev.imag();
         float im = z.imag() * prev.real() - z.real() * prev.imag();
-        lum[i] = centreLuminance_ + std::atan2(im, re) * radiansToLuminance_;
+        float value = centreLuminance_ + std::atan2(im, re) * radiansToLuminance_;
+        lum[i] = std::clamp(value, kLowestLuminance, kHighestLuminance);
         prev = z;
     }
     previous_ = prev;

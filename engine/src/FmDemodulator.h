@@ -15,7 +15,7 @@ namespace dvd {
 class FmDemodulator {
 public:
     // channelHalfWidthHz: one-sided width of the channel filter around the centre.
-    FmDemodulator(double inputRate, double outputRate, double channelHalfWidthHz = 1200.0);
+    FmDemodulator(double inputRate, double outputRate, double channelHalfWidthHz = 700.0);
     ~FmDemodulator();
     FmDemodulator(const FmDemodulator &) = delete;
     FmDemodulator &operator=(const FmDemodulator &) = delete;
