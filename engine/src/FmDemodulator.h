@@ -1,7 +1,8 @@
-// FM demodulator for the radiofax subcarrier: mixes the audio down around the
-// 1900 Hz centre, resamples it to the working rate, limits it to the fax
-// channel and turns the instantaneous frequency into luminance
-// (0 = 1500 Hz black, 1 = 2300 Hz white, not clamped).
+// FM demodulator for the radiofax subcarrier: halves high audio rates with
+// real half-band stages, mixes the audio down around the 1900 Hz centre,
+// resamples it to the working rate, limits it to the fax channel and turns
+// the instantaneous frequency into luminance (0 = 1500 Hz black,
+// 1 = 2300 Hz white; noise clicks are limited a little beyond).
 #pragma once
 
 #include <complex>
@@ -35,13 +36,19 @@ public:
     double outputRate() const { return outputRate_; }
 
 private:
+    size_t decimate(const float *audio, size_t count);
     void demodulate(const std::complex<float> *baseband, size_t count, std::vector<float> &out);
 
     double inputRate_;
+    unsigned halvings_;
+    double mixingRate_;   // input rate after the half-band stages
     double outputRate_;
     double tuningOffsetHz_ = 0.0;
+    msresamp2_rrrf halfBands_ = nullptr;
+    std::vector<float> halfBandInput_;
+    std::vector<float> decimated_;
     nco_crcf mixer_;
-    msresamp_crcf resampler_;
+    resamp_crcf resampler_;
     firfilt_crcf channelFilter_;
     std::complex<float> previous_{1.0f, 0.0f};
     float radiansToLuminance_;

@@ -43,6 +43,11 @@ void putPixel(uint8_t *pixel, int64_t pixelBytes, uint8_t grey)
 {
     // grey, grey, grey, opaque; wider pixels keep their extra bytes at 0
     static constexpr int kColourBytes = 3;
+    if (pixelBytes == 4) {
+        const uint8_t bytes[4] = {grey, grey, grey, 0xFF};
+        std::memcpy(pixel, bytes, 4);
+        return;
+    }
     int64_t colourBytes = std::min<int64_t>(pixelBytes, kColourBytes);
     std::memset(pixel, grey, static_cast<size_t>(colourBytes));
     if (pixelBytes > kColourBytes) {
