@@ -85,6 +85,10 @@ void fillRowBackground(const BitmapTarget &bitmap, int64_t row)
     if (!bitmap.valid() || row < 0 || row >= kRows)
         return;
     uint8_t *pixel = rowStart(bitmap, row);
+    if (bitmap.pixelBytes == 4 && kBackgroundGrey == 0xFF) {  // white and opaque: every byte 0xFF
+        std::memset(pixel, 0xFF, static_cast<size_t>(kColumns) * 4);
+        return;
+    }
     for (int64_t x = 0; x < kColumns; ++x, pixel += bitmap.pixelBytes)
         putPixel(pixel, bitmap.pixelBytes, kBackgroundGrey);
 }
