@@ -8,7 +8,6 @@
 #include "EngineConstants.h"
 #include "FaxSynth.h"
 #include "FmDemodulator.h"
-#include "SmoothingFilter.h"
 
 using dvd::ControlEvent;
 
@@ -19,21 +18,18 @@ struct TimedEvent {
     double seconds;
 };
 
-// Runs audio through the demodulator, the smoothing and the detector.
+// Runs audio through the demodulator and the detector.
 std::vector<TimedEvent> detect(const std::vector<int16_t> &audio, double rate)
 {
     dvd::FmDemodulator demodulator(rate, dvd::kWorkingRate);
-    dvd::SmoothingFilter smoothing(dvd::SmoothingShape{}, dvd::kWorkingRate);
     dvd::ControlSignalDetector detector(dvd::kWorkingRate);
     std::vector<float> samples(audio.size());
     for (size_t i = 0; i < audio.size(); ++i)
         samples[i] = audio[i] / 32768.0f;
-    std::vector<float> luminance;
-    std::vector<std::complex<float>> baseband;
-    demodulator.process(samples.data(), samples.size(), luminance, baseband);
-    smoothing.process(luminance.data(), luminance.size());
+    dvd::FmDemodulator::Output out;
+    demodulator.process(samples.data(), samples.size(), out);
     std::vector<ControlEvent> events;
-    detector.process(luminance.data(), baseband.data(), luminance.size(), 0, events);
+    detector.process(out.wideLuminance.data(), out.baseband.data(), out.wideLuminance.size(), 0, events);
     std::vector<TimedEvent> timed;
     for (const ControlEvent &event : events)
         timed.push_back({event.kind, static_cast<double>(event.sample) / dvd::kWorkingRate});
