@@ -1,17 +1,16 @@
 // Live audio part of the C interface (sound devices, UDP audio, satellite
 // range). Until live audio is built, each call is a safe no-op that logs.
+// Live sources hand their samples to Engine::pushSamples (AudioSource::Live)
+// and register their stop with Engine::addShutdownStep.
 #include "divedovodorodo.h"
 
 #include <cstring>
 #include <string>
 
 #include "Engine.h"
-#include "LiveAudio.h"
 #include "LogBuffer.h"
 
 namespace dvd {
-
-void stopLiveAudio() {}
 
 namespace {
 
