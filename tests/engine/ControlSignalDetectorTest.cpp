@@ -49,6 +49,7 @@ struct SignalCase {
     faxsynth::ControlForm form;
     double snrDb;
     double mistuneHz;
+    double rate;
 };
 
 class ControlSignals : public testing::TestWithParam<SignalCase> {};
@@ -62,6 +63,7 @@ TEST_P(ControlSignals, FindsTheEndOfTheStartAndTheBeginningOfTheStop)
     params.controlForm = c.form;
     params.snrDb = c.snrDb;
     params.mistuneHz = c.mistuneHz;
+    params.sampleRate = c.rate;
     params.phasingLines = 20;
     faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
     std::vector<TimedEvent> events = detect(faxsynth::synthesizeFax(picture, params), params.sampleRate);
@@ -75,11 +77,13 @@ TEST_P(ControlSignals, FindsTheEndOfTheStartAndTheBeginningOfTheStop)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ControlSignals,
-    testing::Values(SignalCase{"keyed576", 576, faxsynth::ControlForm::Keyed, INFINITY, 0.0},
-                    SignalCase{"keyed288", 288, faxsynth::ControlForm::Keyed, INFINITY, 0.0},
-                    SignalCase{"keyedNoisyMistuned", 576, faxsynth::ControlForm::Keyed, 3.0, 50.0},
-                    SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0},
-                    SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0}),
+    testing::Values(SignalCase{"keyed576", 576, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 11025.0},
+                    SignalCase{"keyed288", 288, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 48000.0},
+                    SignalCase{"keyedNoisyMistuned", 576, faxsynth::ControlForm::Keyed, 3.0, 50.0, 8000.0},
+                    SignalCase{"keyed288Noisy", 288, faxsynth::ControlForm::Keyed, 3.0, -50.0, 44100.0},
+                    SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0, 48000.0},
+                    SignalCase{"tones576Mistuned", 576, faxsynth::ControlForm::AudioTone, 20.0, 25.0, 11025.0},
+                    SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0, 11025.0}),
     [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
 
 TEST(ControlSignalDetector, StaysQuietOnNoise)
