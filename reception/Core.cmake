@@ -1,0 +1,8 @@
+# The reception core: buffers shared with the engine, settings, polling and phasing.
+target_sources(rivadur_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ReceiveBuffers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FaxSettings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Phasing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StatusTitle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReceptionPolling.cpp
+)

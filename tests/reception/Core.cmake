@@ -1,0 +1,9 @@
+# Tests of the reception core.
+rivadur_add_test(reception_core_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ReceiveBuffersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FaxSettingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PhasingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StatusTitleTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReceptionPollingTest.cpp
+  LIBS qt_gtest_main)
