@@ -5,4 +5,5 @@ target_sources(rivadur_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Phasing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatusTitle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReceptionPolling.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OpenStep.cpp
 )

@@ -6,4 +6,5 @@ rivadur_add_test(reception_core_test
     ${CMAKE_CURRENT_LIST_DIR}/PhasingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusTitleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReceptionPollingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OpenStepTest.cpp
   LIBS qt_gtest_main)
