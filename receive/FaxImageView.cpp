@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace rv {
 
@@ -23,9 +22,12 @@ int64_t scaledExtent(double zoom, int64_t size)
     return int64_t(std::min(std::trunc(zoom * double(size)), double(FaxImageView::kLargestExtent)));
 }
 
-int clampToInt(double value)
+// Band edges far off the canvas are held where a rectangle's own sums
+// (top plus height) cannot overflow.
+int clampToBandRange(double value)
 {
-    return int(std::clamp(value, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    constexpr double kLimit = 1 << 29;
+    return int(std::clamp(value, -kLimit, kLimit));
 }
 
 // Maps a point of the source to the picture made by turning its first
@@ -139,7 +141,7 @@ RefreshRequest FaxImageView::refresh(int rotation, int64_t lineCount, int64_t ve
     const double newest = double(lineCount - verticalScroll);
     const double top = (newest - 100.0) * drawRatio;
     const double bottom = (newest + 5.0) * drawRatio;
-    request.band = QRect(0, clampToInt(std::trunc(top)), canvasWidth, clampToInt(std::trunc(bottom - top)));
+    request.band = QRect(0, clampToBandRange(std::trunc(top)), canvasWidth, clampToBandRange(std::trunc(bottom - top)));
     return request;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 
-#include <limits>
 
 using rv::DisplayOptions;
 using rv::FaxImageView;
@@ -197,5 +196,6 @@ TEST(FaxImageView, RefreshRenewsTheNewestBandOrTheWholeCanvas)
     EXPECT_FALSE(FaxImageView::refresh(0, 1000, 0, 1.0, owed, 839).wholeCanvas);
 
     const auto far = FaxImageView::refresh(0, 4000, 0, 1e30, owed, 839);
-    EXPECT_EQ(far.band.top(), std::numeric_limits<int>::max()) << "clamped, not overflowed";
+    EXPECT_EQ(far.band.top(), 1 << 29) << "held far off the canvas, not overflowed";
+    EXPECT_EQ(far.band.height(), 1 << 29);
 }
