@@ -2,7 +2,6 @@
 
 #include "divedovodorodo.h"
 #include "reception/DecodingEngine.h"
-#include "reception/ReceiveBuffers.h"
 
 #include <QDateTime>
 
@@ -52,7 +51,7 @@ double ReceptionPolling::nowDateSeconds()
 
 int64_t ReceptionPolling::spectrumPoints(int64_t canvasWidth)
 {
-    return std::clamp<int64_t>(canvasWidth, 0, ReceiveBuffers::kSpectrumPoints);
+    return std::clamp<int64_t>(canvasWidth, 0, kSpectrumBlockPoints);
 }
 
 void ReceptionPolling::fetchSpectrum(int64_t canvasWidth, double *current, double *average)

@@ -12,6 +12,8 @@ class ReceptionPolling {
 public:
     // Engine times count seconds from 1970; the program's date seconds from 1904.
     static constexpr double kUnixToDateSeconds = 2082844800.0;
+    // Doubles in each of the window's spectrum blocks.
+    static constexpr int64_t kSpectrumBlockPoints = 4096;
     static constexpr double kSpectrumNew = 0.08;
     static constexpr double kSpectrumKept = 0.92;
 

@@ -1,6 +1,5 @@
 #include "RecordingEngine.h"
 
-#include "reception/ReceiveBuffers.h"
 #include "reception/ReceptionPolling.h"
 
 #include <gtest/gtest.h>
