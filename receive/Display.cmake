@@ -3,4 +3,5 @@ target_sources(rivadur_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FaxImageView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpectrumView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlsLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Window1Display.cpp
 )

@@ -17,7 +17,7 @@ int quarterTurns(int rotation)
 
 int64_t scaledExtent(double zoom, int64_t size)
 {
-    if (!std::isfinite(zoom) || zoom <= 0.0)
+    if (std::isnan(zoom) || zoom <= 0.0)
         return 0;
     return int64_t(std::min(std::trunc(zoom * double(size)), double(FaxImageView::kLargestExtent)));
 }
@@ -43,6 +43,18 @@ QTransform turnOf(int turns, double sourceWidth, double rows)
 }
 
 } // namespace
+
+double FaxImageView::zoomedIn(double zoom)
+{
+    const double zoomed = zoom * kZoomInFactor;
+    return std::isfinite(zoomed) ? zoomed : zoom;
+}
+
+double FaxImageView::zoomedOut(double zoom)
+{
+    const double zoomed = zoom * kZoomOutFactor;
+    return std::isnormal(zoomed) ? zoomed : zoom;
+}
 
 int64_t FaxImageView::turnedRows(int64_t lineCount, int64_t bitmapRows)
 {

@@ -47,6 +47,11 @@ public:
     // Drawn sizes are capped here: far beyond any screen, far below overflow.
     static constexpr int64_t kLargestExtent = int64_t(1) << 40;
 
+    // The zoom commands: the stored factor only ever takes values that the
+    // opposite command can bring back (never infinite, never zero).
+    static double zoomedIn(double zoom);
+    static double zoomedOut(double zoom);
+
     // Rows of the live bitmap that a turned view shows: the line count, all
     // of the bitmap while nothing is counted, at most 10000.
     static int64_t turnedRows(int64_t lineCount, int64_t bitmapRows);

@@ -6,4 +6,5 @@ target_sources(rivadur_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StatusTitle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReceptionPolling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OpenStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Window1Reception.cpp
 )

@@ -1,5 +1,6 @@
 #include "receive/Window1.h"
 
+#include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "app/App.h"
 #include "receive/ControlEvents.h"
@@ -451,14 +452,19 @@ TEST_F(Window1FormTest, EveryHandledEventRunsTheHandlerOfItsName)
             continue;   // reached only through a menu that the (not yet built) menu handler offers
         ran.clear();
         fire(*window, control(qPrintable(controlName)), event);
-        EXPECT_EQ(ran, QStringList{name}) << handler;
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();  // the spectrum's colour menu
+        // A handler may move another control, whose own handler then runs.
+        EXPECT_EQ(ran.value(0), name) << handler;
     }
 }
 
 TEST_F(Window1FormTest, OpeningEmptiesTheDebugLabel)
 {
+    RecordingEngine engine;
+    QuietDialogs dialogs;
     window->Event_Open();
-    EXPECT_EQ(ran, QStringList{"LabelDebugInfo_Open"});
+    EXPECT_EQ(ran.value(0), "LabelDebugInfo_Open") << "the controls' open handlers run before the reception's steps";
     EXPECT_TRUE(window->LabelDebugInfo()->text().isEmpty());
 }
 
