@@ -169,6 +169,9 @@ const char *const kHandlers[] = {
 // of every handler that runs.
 class Window1FormTest : public ::testing::Test {
 protected:
+    // The open step may warn about the save folder; no dialog may block a test.
+    QuietDialogs dialogs;
+
     Window1FormTest()
     {
         previousObserver = rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
@@ -462,7 +465,6 @@ TEST_F(Window1FormTest, EveryHandledEventRunsTheHandlerOfItsName)
 TEST_F(Window1FormTest, OpeningEmptiesTheDebugLabel)
 {
     RecordingEngine engine;
-    QuietDialogs dialogs;
     window->Event_Open();
     EXPECT_EQ(ran.value(0), "LabelDebugInfo_Open") << "the controls' open handlers run before the reception's steps";
     EXPECT_TRUE(window->LabelDebugInfo()->text().isEmpty());
@@ -497,6 +499,7 @@ TEST_F(Window1FormTest, ANewWindowStartsWithEmptyState)
 
 TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
 {
+    QuietDialogs dialogs;
     rv::Window1 &first = ::Window1();
     EXPECT_EQ(&first, &::Window1());
     EXPECT_TRUE(first.LabelDebugInfo()->text().isEmpty()) << "the open step ran";
