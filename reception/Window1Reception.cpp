@@ -170,9 +170,11 @@ void Window1::ForceStartSoundInput()
 void Window1::Timer1_Action()
 {
     VolumeProgressBar()->setValue(int(Engine().GetCurrentInputVolume()));
-    ReceptionPolling::fetchSpectrum(std::min<int64_t>(SpectrumCanvas()->width(), int64_t(spectrumDbBuf.size())),
-                                    spectrumDbBuf.data(), spectrumDbBufAvg.data());
-    SpectrumCanvas()->update();
+    if (!spectrumDbBuf.empty()) {
+        ReceptionPolling::fetchSpectrum(std::min<int64_t>(SpectrumCanvas()->width(), int64_t(spectrumDbBuf.size())),
+                                        spectrumDbBuf.data(), spectrumDbBufAvg.data());
+        SpectrumCanvas()->update();
+    }
     GetLineCountAndMessage();
     ShowStatusTitle();
     IsSavedFaxReady();
