@@ -295,6 +295,33 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 694, 838, 15));
     EXPECT_TRUE(window->PushButtonStart()->isVisible());
     EXPECT_EQ(item->text(), "Hide Controls");
+
+    // Resized while hidden: showing gives the design layout of the new size.
+    window->_EditHideControls_Action();
+    const QSize frameExtra = window->size() - window->centralWidget()->size();
+    window->resize(QSize(1000, 800) + frameExtra);
+    QApplication::processEvents();
+    window->_EditHideControls_Action();
+    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 963, 565));
+    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(978, 219, 20, 565));
+    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 784, 962, 15));
+}
+
+TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
+{
+    auto window = open();
+    ::App().prefsInvertScrollWheelPolarity = false;
+    EXPECT_FALSE(window->FaxImageCanvas_MouseWheel(5, 5, 7, 3));
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 3);
+    ::App().prefsInvertScrollWheelPolarity = true;
+    window->ScrollBarVertical_MouseWheel(5, 5, 0, 3);
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
+    window->ScrollBarVertical()->setValue(4000);
+    window->FaxImageCanvas_MouseWheel(5, 5, 0, -3);
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 4000) << "the bar holds its range";
+    window->InputGainSlider_MouseWheel(5, 5, 0, 20);
+    EXPECT_EQ(window->InputGainSlider()->value(), 80);
+    ::App().prefsInvertScrollWheelPolarity = false;
 }
 
 TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
