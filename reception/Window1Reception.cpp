@@ -15,37 +15,29 @@
 #include "reception/ReceptionPolling.h"
 #include "reception/StatusTitle.h"
 
-#include <QMenu>
-
 #include <algorithm>
 
 namespace rv {
 
 namespace {
 
-// Sets a control's value so that its change handler runs exactly once: by
-// the control's own signal when the value changes, directly when the control
-// already shows it (Qt signals no change then).
-template <class Control, class Value, class Setter>
-void setRunningHandler(Control *control, Value value, Value current, Setter set, const char *handlerName,
-                       const std::function<void()> &handler)
-{
-    if (value == current)
-        ControlEvents::run(handlerName, handler);
-    else
-        set(control, value);
-}
-
+// The open step sets each control so that its change handler runs exactly
+// once: through the control's own signal when the value changes, directly
+// when the control shows that value already (Qt signals no change then).
 void selectRow(QComboBox *popup, int row, const char *handlerName, const std::function<void()> &handler)
 {
-    setRunningHandler(popup, row, popup->currentIndex(), [](QComboBox *p, int r) { p->setCurrentIndex(r); },
-                      handlerName, handler);
+    if (popup->currentIndex() == row)
+        ControlEvents::run(handlerName, handler);
+    else
+        popup->setCurrentIndex(row);
 }
 
 void tick(QCheckBox *box, bool ticked, const char *handlerName, const std::function<void()> &handler)
 {
-    setRunningHandler(box, ticked, box->isChecked(), [](QCheckBox *b, bool t) { b->setChecked(t); }, handlerName,
-                      handler);
+    if (box->isChecked() == ticked)
+        ControlEvents::run(handlerName, handler);
+    else
+        box->setChecked(ticked);
 }
 
 } // namespace
