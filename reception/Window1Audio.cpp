@@ -38,6 +38,12 @@ void Window1::SoundInputPopupMenu_Change()
     SetSoundInputDevice();
 }
 
+// The slider runs from 0 to 100; the engine takes the gain from 0.0 to 1.0.
+void Window1::InputGainSlider_ValueChanged()
+{
+    SetInputGainLevel(InputGainSlider()->value() / 100.0);
+}
+
 bool Window1::_FileDecodeAudioFile_Action()
 {
     const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), QString());

@@ -206,7 +206,7 @@ TEST(SoundInputs, AReportedStreamRateReachesAChosenStreamAtOnce)
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(3, 192000)"});
 }
 
-TEST(SoundInputs, ReceiveWindowSelectsTheStoredDevice)
+TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 {
     RecordingEngine engine;
     QuietDialogs dialogs;
@@ -223,6 +223,9 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDevice)
     EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the change handler ran once";
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    window.InputGainSlider()->setValue(37);
+    EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
 
     window.SoundInputPopupMenu()->setCurrentIndex(2);
     EXPECT_TRUE(window.isStreamingAudio);
