@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rv {
+
+// One satellite position report of the radio program that tracks the
+// satellite: range, elevation, sub-satellite point, height and time stamp
+// (height and time stamp in the units the radio program uses).
+struct SatellitePosition {
+    int64_t distanceKm = 0;
+    double elevation = 0.0;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    int64_t height = 0;
+    uint64_t timestamp = 0;
+
+    bool operator==(const SatellitePosition &) const = default;
+};
+
+} // namespace rv
