@@ -6,3 +6,5 @@ rivadur_add_test(reception_satellite_mode_test SOURCES ${CMAKE_CURRENT_LIST_DIR}
 rivadur_add_test(reception_link_driver_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceiverLinkDriverTest.cpp
   LIBS qt_gtest_main LOCK udp_ports)
 target_include_directories(reception_link_driver_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/receivers)
+rivadur_add_test(reception_virtual_receiver_rows_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/VirtualReceiverRowsTest.cpp
+  LIBS qt_gtest_main)
