@@ -18,8 +18,7 @@ int64_t errorCode(QAbstractSocket::SocketError error)
 SdrDxUDPSocketDataClass::SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &parent)
     : QUdpSocket(&parent), parent(parent)
 {
-    QObject::connect(this, &QUdpSocket::readyRead, this,
-                     [this] { runGuarded("SdrDxUDPSocketDataClass.DataAvailable", [this] { Event_DataAvailable(); }); });
+    QObject::connect(this, &QUdpSocket::readyRead, this, &SdrDxUDPSocketDataClass::Event_DataAvailable);
     QObject::connect(this, &QUdpSocket::errorOccurred, this, &SdrDxUDPSocketDataClass::Event_Error);
 }
 
@@ -30,11 +29,13 @@ void SdrDxUDPSocketDataClass::bindListener(const QHostAddress &address, quint16 
 }
 
 // Qt signals arriving datagrams once for all that are pending, so every
-// pending datagram is handed on, one message each.
+// pending datagram is handed on, one message each, each on its own guard.
 void SdrDxUDPSocketDataClass::Event_DataAvailable()
 {
-    while (hasPendingDatagrams())
-        parent.NewPacket(receiveDatagram().data());
+    while (hasPendingDatagrams()) {
+        const QByteArray text = receiveDatagram().data();
+        runGuarded("SdrDxUDPSocketDataClass.DataAvailable", [&] { parent.NewPacket(text); });
+    }
 }
 
 // Socket errors of the text link are only kept for LastErrorCode.
