@@ -15,9 +15,10 @@ function(rivadur_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  # One variable per property: a ";"-list value would be split into pairs.
+  # One variable per property: test discovery flattens a list inside a property.
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    ENVIRONMENT_MODIFICATION "RIVADUR_BUILD_DIR=set:${CMAKE_BINARY_DIR}" TIMEOUT ${T_TIMEOUT})
+    ENVIRONMENT_MODIFICATION "RIVADUR_BUILD_DIR=set:${CMAKE_BINARY_DIR}"
+    TIMEOUT ${T_TIMEOUT})
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
