@@ -13,15 +13,11 @@ namespace {
 constexpr char kLoopbackAddress[] = "127.0.0.1";
 }
 
-ReceiverLinkDriver::ReceiverLinkDriver(const AppState &settings) : m_settings(settings)
+ReceiverLinkDriver::ReceiverLinkDriver(const AppState &settings, std::shared_ptr<SdrDxUDPSocketClass> &udp,
+                                       std::shared_ptr<ELadFdmSw2Class> &elad,
+                                       std::shared_ptr<SdrSharpNetRemoteClass> &sdrSharp)
+    : m_settings(settings), m_udp(udp), m_elad(elad), m_sdrSharp(sdrSharp)
 {
-}
-
-ReceiverLinkDriver::~ReceiverLinkDriver() = default;
-
-void ReceiverLinkDriver::createUdpLink(SdrDxUDPSocketClass::BroadcastAddressSource broadcastAddress)
-{
-    m_udp = std::make_unique<SdrDxUDPSocketClass>(std::move(broadcastAddress));
 }
 
 void ReceiverLinkDriver::InitSdrDxInterface()
@@ -29,9 +25,9 @@ void ReceiverLinkDriver::InitSdrDxInterface()
     const int64_t type = m_settings.prefsSdrDxControlType;
     Diagnostics::write(QStringLiteral("InitSdrDxInterface %1").arg(type));
     if (!m_elad)
-        m_elad = std::make_unique<ELadFdmSw2Class>();
+        m_elad = std::make_shared<ELadFdmSw2Class>();
     if (!m_sdrSharp)
-        m_sdrSharp = std::make_unique<SdrSharpNetRemoteClass>();
+        m_sdrSharp = std::make_shared<SdrSharpNetRemoteClass>();
     if (m_udp)
         m_udp->close();
     if (!openUdpLink(type))
@@ -116,12 +112,6 @@ void ReceiverLinkDriver::SetSdrDxFreq(double kHz, const QString &vrxChString)
     }
     SendSdrDxMessage(vrxChString + QStringLiteral("ofreq:") + QString::number(roundedHertz(kHz)));
     SendSdrDxMessage(vrxChString + QStringLiteral("mode:%1").arg(kTuningMode));
-}
-
-void ReceiverLinkDriver::closeUdpLink()
-{
-    if (m_udp)
-        m_udp->close();
 }
 
 } // namespace rv

@@ -3,33 +3,53 @@
 #include "app/AppState.h"
 #include "reception/DecodingEngine.h"
 
+#include <algorithm>
+
 namespace rv {
 
-void SatelliteMode::SetTheSatelliteDistance(const SatellitePosition &position, const AppState &settings,
-                                            bool faxModeStarted)
+void SatelliteTrackView::append(const SatellitePosition &position) const
+{
+    distance.push_back(position.distanceKm);
+    elevation.push_back(position.elevation);
+    latitude.push_back(position.latitude);
+    longitude.push_back(position.longitude);
+    height.push_back(position.height);
+    timestamp.push_back(position.timestamp);
+}
+
+void SatelliteTrackView::clear() const
+{
+    distance.clear();
+    elevation.clear();
+    latitude.clear();
+    longitude.clear();
+    height.clear();
+    timestamp.clear();
+}
+
+// The arrays are only ever changed together; a shorter one would end the
+// track early rather than be read past its end.
+std::vector<SatellitePosition> SatelliteTrackView::positions() const
+{
+    const size_t count = std::min({distance.size(), elevation.size(), latitude.size(), longitude.size(),
+                                   height.size(), timestamp.size()});
+    std::vector<SatellitePosition> track;
+    track.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        track.push_back({distance[i], elevation[i], latitude[i], longitude[i], height[i], timestamp[i]});
+    return track;
+}
+
+void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings)
 {
     if (settings.prefsRangeCorrection == 1)
         Engine().SetAptSatelliteRange(double(position.distanceKm));
-    latest = position;
-    if (faxModeStarted)
-        track.push_back(position);
-}
-
-void SatelliteMode::SetSatModeFaxStartStuff(double utcSeconds)
-{
-    faxStartTimestamp = utcSeconds;
-    track.clear();
-}
-
-TrailerAppendResult SatelliteMode::SatModeAppendPositionInfo(const QString &savedImagePath) const
-{
-    return appendPositionTrailer(savedImagePath, faxStartTimestamp, track);
 }
 
 SatelliteAutoStep satelliteAutoStep(const SatelliteAutoInputs &in)
 {
     SatelliteAutoStep step{in.state};
-    if (!in.autoMode || in.elevation <= SatelliteMode::kNoElevation)
+    if (!in.autoMode || in.elevation <= kNoSatelliteElevation)
         return step;
     if (in.state == 0 && in.elevation >= in.startElevation) {
         step.state = 1;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "receivers/SatellitePosition.h"
-#include "reception/PositionTrailer.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,35 +9,33 @@ struct AppState;
 
 namespace rv {
 
-// Satellite reception: the latest position report, the track recorded
-// during a reception, and the start time written into the position trailer.
-class SatelliteMode {
-public:
-    static constexpr double kNoElevation = -999.0;  // no report yet
+// "No position report yet": the elevation the receive window starts with.
+inline constexpr double kNoSatelliteElevation = -999.0;
 
-    SatellitePosition latest{0, kNoElevation, 0.0, 0.0, 0, 0};
-    std::vector<SatellitePosition> track;
-    double faxStartTimestamp = 0.0;  // seconds since 1970-01-01 UTC
+// The recorded track of a satellite reception as the receive window keeps
+// it: six arrays, entry i of each belonging to the same report.
+struct SatelliteTrackView {
+    std::vector<int64_t> &distance;
+    std::vector<double> &elevation;
+    std::vector<double> &latitude;
+    std::vector<double> &longitude;
+    std::vector<int64_t> &height;
+    std::vector<uint64_t> &timestamp;
 
-    // One position report: the range goes to the engine when range
-    // correction is on; the report becomes the latest and, while a
-    // reception runs, joins the track.
-    void SetTheSatelliteDistance(const SatellitePosition &position, const AppState &settings,
-                                 bool faxModeStarted);
-
-    // A satellite reception starts at `utcSeconds`: the track starts empty.
-    void SetSatModeFaxStartStuff(double utcSeconds);
-
-    // Appends the trailer to an image that was just saved successfully.
-    TrailerAppendResult SatModeAppendPositionInfo(const QString &savedImagePath) const;
+    void append(const SatellitePosition &position) const;
+    void clear() const;
+    std::vector<SatellitePosition> positions() const;
 };
+
+// Hands a report's range to the engine's range correction when it is on.
+void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings);
 
 // One step of the automatic start and stop by elevation: what the status
 // tick does in satellite mode.
 struct SatelliteAutoInputs {
     bool autoMode = false;       // "Auto" ticked
     bool autoSave = false;       // "Auto Save" ticked
-    double elevation = SatelliteMode::kNoElevation;
+    double elevation = kNoSatelliteElevation;
     int64_t state = 0;           // 0 waiting for the satellite, 1 receiving
     double startElevation = 0.0;
     double stopElevation = 0.0;

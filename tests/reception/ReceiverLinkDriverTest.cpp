@@ -16,10 +16,11 @@ namespace {
 // address, and the diagnostic lines collected.
 class LinkDriverTest : public ::testing::Test {
 protected:
-    LinkDriverTest() : driver(settings)
+    LinkDriverTest()
+        : udp(std::make_shared<SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); })),
+          driver(settings, udp, elad, sdrSharp)
     {
         previous = Diagnostics::setListener([this](const QString &line) { lines << line; });
-        driver.createUdpLink([] { return QHostAddress("127.0.0.2"); });
     }
     ~LinkDriverTest() override { Diagnostics::setListener(previous); }
 
@@ -27,6 +28,9 @@ protected:
 
     RecordingEngine engine;
     AppState settings;
+    std::shared_ptr<SdrDxUDPSocketClass> udp;
+    std::shared_ptr<ELadFdmSw2Class> elad;
+    std::shared_ptr<SdrSharpNetRemoteClass> sdrSharp;
     ReceiverLinkDriver driver;
     QStringList lines;
     Diagnostics::Listener previous;
@@ -42,15 +46,15 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
     driver.InitSdrDxInterface();
     driver.InitAudioUDPInterface();
 
-    EXPECT_EQ(driver.theSdrDxUDPSocket()->boundPort(), 58283);
+    EXPECT_EQ(udp->boundPort(), 58283);
     ASSERT_TRUE(plugin.waitForDatagrams(1));
     EXPECT_EQ(plugin.received[0], QByteArray("vrxct:0\0", 8));
     EXPECT_EQ(sentToEngine(), QStringList{"SendUdpCommand(vrxct:0, 8, 58284)"});
     EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"), QStringList{"CreateUdpAudioListener(58286, 1)"});
     EXPECT_TRUE(lines.contains("connect 0"));
     EXPECT_TRUE(lines.contains("Loopback: vrxct:0"));
-    EXPECT_FALSE(driver.theEladSw2()->active);
-    EXPECT_FALSE(driver.theSdrSharp()->active);
+    EXPECT_FALSE(elad->active);
+    EXPECT_FALSE(sdrSharp->active);
 }
 
 TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
@@ -73,7 +77,7 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
     settings.prefSdrDxUdpTxPort = 50124;
     FakeUdpProgram sdrDx(50124);
     driver.InitSdrDxInterface();
-    EXPECT_EQ(driver.theSdrDxUDPSocket()->boundPort(), 50123);
+    EXPECT_EQ(udp->boundPort(), 50123);
 
     driver.SetSdrDxFreq(8680.1, "01");
     ASSERT_TRUE(sdrDx.waitForDatagrams(2));
@@ -90,7 +94,7 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
     for (int64_t port : {1023, 0, 70000}) {
         settings.prefSdrDxUdpRxPort = port;
         driver.InitSdrDxInterface();
-        EXPECT_EQ(driver.theSdrDxUDPSocket()->boundPort(), 0) << port;
+        EXPECT_EQ(udp->boundPort(), 0) << port;
     }
     EXPECT_TRUE(lines.filter("connect ").isEmpty());
     driver.SetSdrDxFreq(14100.0, "");
@@ -100,6 +104,11 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
 
 TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 {
+    std::shared_ptr<SdrDxUDPSocketClass> noLink;
+    settings.prefsSdrDxControlType = kSdrUnoPlugin;
+    ReceiverLinkDriver(settings, noLink, elad, sdrSharp).InitSdrDxInterface();
+    ReceiverLinkDriver(settings, noLink, elad, sdrSharp).SendSdrDxMessage("staud:1");
+
     for (int64_t type : {kNoControl, kEladSw2, kSdrSharpNetRemote}) {
         settings.prefsSdrDxControlType = type;
         driver.SendSdrDxMessage("staud:1");
@@ -110,21 +119,21 @@ TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
     driver.SetSdrDxFreq(14100.0, "00");
     EXPECT_TRUE(sentToEngine().isEmpty());
     EXPECT_TRUE(engine.callsNamed("CreateUdpAudioListener").isEmpty());
-    EXPECT_FALSE(driver.theEladSw2()->active);
-    EXPECT_FALSE(driver.theSdrSharp()->active);
+    EXPECT_FALSE(elad->active);
+    EXPECT_FALSE(sdrSharp->active);
 }
 
 TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 {
     settings.prefsSdrDxControlType = kEladSw2;
     driver.InitSdrDxInterface();
-    EXPECT_EQ(driver.theEladSw2()->port, ELadFdmSw2Class::kPort);
-    EXPECT_EQ(driver.theEladSw2()->address, "127.0.0.1");
-    EXPECT_TRUE(driver.theEladSw2()->active);
-    EXPECT_FALSE(driver.theSdrSharp()->active);
+    EXPECT_EQ(elad->port, ELadFdmSw2Class::kPort);
+    EXPECT_EQ(elad->address, "127.0.0.1");
+    EXPECT_TRUE(elad->active);
+    EXPECT_FALSE(sdrSharp->active);
 
     driver.SetSdrDxFreq(14100.0, "01");
-    EXPECT_EQ(driver.theEladSw2()->sendBuf.mid(0, 3),
+    EXPECT_EQ(elad->sendBuf.mid(0, 3),
               (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
     driver.SendSdrDxMessage("staud:1");
     EXPECT_TRUE(sentToEngine().isEmpty()) << "no UDP text with a TCP choice";
@@ -135,7 +144,7 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
     settings.prefsControlAddress = "";
     settings.prefsSdrDxControlType = kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
-    SdrSharpNetRemoteClass *sdr = driver.theSdrSharp();
+    SdrSharpNetRemoteClass *sdr = sdrSharp.get();
     EXPECT_EQ(sdr->port, SdrSharpNetRemoteClass::kPort);
     EXPECT_EQ(sdr->address, "127.0.0.1") << "an empty control address means this computer";
     driver.SetSdrDxFreq(7880.0, "");
@@ -144,12 +153,12 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
     settings.prefsSdrDxControlType = kEladSw2;
     driver.InitSdrDxInterface();
     EXPECT_FALSE(sdr->active);
-    EXPECT_TRUE(driver.theEladSw2()->active);
+    EXPECT_TRUE(elad->active);
     settings.prefsSdrDxControlType = kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
-    EXPECT_EQ(driver.theSdrSharp(), sdr) << "the links are made once";
+    EXPECT_EQ(sdrSharp.get(), sdr) << "the links are made once";
     EXPECT_TRUE(sdr->active);
-    EXPECT_FALSE(driver.theEladSw2()->active);
+    EXPECT_FALSE(elad->active);
 }
 
 TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
@@ -157,12 +166,12 @@ TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
     settings.prefsSdrDxControlType = kSdrUnoPlugin;
     settings.prefsUseLoopback = 1;
     std::vector<int64_t> counts;
-    driver.theSdrDxUDPSocket()->reports.virtualReceivers = [&](int64_t n) { counts.push_back(n); };
+    udp->reports.virtualReceivers = [&](int64_t n) { counts.push_back(n); };
     driver.InitSdrDxInterface();
-    driver.closeUdpLink();
+    udp->close();
     settings.prefsSdrDxControlType = kNoControl;
     driver.InitSdrDxInterface();
-    EXPECT_EQ(driver.theSdrDxUDPSocket()->boundPort(), 0);
+    EXPECT_EQ(udp->boundPort(), 0);
     FakeUdpProgram plugin(0);
     plugin.sendTo(58287, "vrxcount:4");
     ASSERT_TRUE(waitUntil([&] { return !counts.empty(); }));

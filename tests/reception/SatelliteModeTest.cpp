@@ -5,69 +5,45 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 
 using namespace rv;
 
 namespace {
 const SatellitePosition kReport{1234, 12.5, -33.25, 151.125, 850, 1700000000};
+
+// The six track arrays as the receive window keeps them.
+struct TrackArrays {
+    std::vector<int64_t> distance, height;
+    std::vector<double> elevation, latitude, longitude;
+    std::vector<uint64_t> timestamp;
+    SatelliteTrackView view{distance, elevation, latitude, longitude, height, timestamp};
+};
+} // namespace
+
+TEST(SatelliteMode, TrackArraysGrowAndEmptyTogether)
+{
+    TrackArrays track;
+    track.view.append(kReport);
+    track.view.append({1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(track.view.positions(), (std::vector<SatellitePosition>{kReport, {1, 2, 3, 4, 5, 6}}));
+    EXPECT_EQ(track.timestamp, (std::vector<uint64_t>{1700000000, 6}));
+
+    track.latitude.pop_back(); // never done by the window; the track then ends early
+    EXPECT_EQ(track.view.positions().size(), 1u);
+    track.view.clear();
+    EXPECT_TRUE(track.view.positions().empty());
+    EXPECT_TRUE(track.distance.empty() && track.timestamp.empty());
 }
 
-TEST(SatelliteMode, ReportsAreKeptAndRecordedOnlyWhileStarted)
+TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOne)
 {
     RecordingEngine engine;
     AppState settings;
-    SatelliteMode sat;
-    EXPECT_EQ(sat.latest.elevation, SatelliteMode::kNoElevation);
-
-    sat.SetTheSatelliteDistance(kReport, settings, false);
-    EXPECT_EQ(sat.latest, kReport);
-    EXPECT_TRUE(sat.track.empty());
-    sat.SetTheSatelliteDistance(kReport, settings, true);
-    sat.SetTheSatelliteDistance(kReport, settings, true);
-    EXPECT_EQ(sat.track.size(), 2u);
-    EXPECT_TRUE(engine.callsNamed("SetAptSatelliteRange").isEmpty()) << "range correction is off";
-
-    sat.SetSatModeFaxStartStuff(1700000100.0);
-    EXPECT_TRUE(sat.track.empty()) << "a satellite start empties the track";
-    EXPECT_EQ(sat.faxStartTimestamp, 1700000100.0);
-}
-
-TEST(SatelliteMode, RangeCorrectionSendsEveryRangeOnlyWhenItIsOne)
-{
-    RecordingEngine engine;
-    AppState settings;
-    SatelliteMode sat;
-    settings.prefsRangeCorrection = 2;
-    sat.SetTheSatelliteDistance(kReport, settings, false);
-    settings.prefsRangeCorrection = 1;
-    sat.SetTheSatelliteDistance(kReport, settings, false);
-    sat.SetTheSatelliteDistance({987, 1, 2, 3, 4, 5}, settings, true);
-    EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"),
-              (QStringList{"SetAptSatelliteRange(1234)", "SetAptSatelliteRange(987)"}));
-}
-
-TEST(SatelliteMode, SavedImageCarriesTheRecordedTrack)
-{
-    RecordingEngine engine;
-    AppState settings;
-    SatelliteMode sat;
-    sat.SetSatModeFaxStartStuff(1700000100.0);
-    sat.SetTheSatelliteDistance(kReport, settings, true);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath("sat.png");
-    {
-        QFile image(path);
-        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
-        image.write("PNGDATA");
+    for (int64_t setting : {0, 2, -1, 1}) {
+        settings.prefsRangeCorrection = setting;
+        correctForSatelliteRange(kReport, settings);
     }
-    ASSERT_TRUE(sat.SatModeAppendPositionInfo(path).appended);
-    const auto trailer = readPositionTrailer(path);
-    ASSERT_TRUE(trailer);
-    EXPECT_EQ(trailer->startTime, 1700000100u);
-    EXPECT_EQ(trailer->positions, std::vector<SatellitePosition>{kReport});
+    EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
 }
 
 TEST(SatelliteMode, AutomaticStartAndStopByElevation)
