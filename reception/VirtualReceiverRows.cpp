@@ -12,7 +12,7 @@ bool isStreamingRow(const QString &text)
 }
 } // namespace
 
-void NumberVRX(QComboBox &inputs, int64_t count)
+void replaceStreamingRows(QComboBox &inputs, int64_t count)
 {
     const QString chosen = inputs.currentText();
     const bool hadChoice = inputs.currentIndex() >= 0;

@@ -12,6 +12,6 @@ namespace rv {
 // event, when a row of the same text is still there; when the chosen row
 // has gone, the first row is chosen with its change event, so the input
 // follows what the popup shows.
-void NumberVRX(QComboBox &inputs, int64_t count);
+void replaceStreamingRows(QComboBox &inputs, int64_t count);
 
 } // namespace rv

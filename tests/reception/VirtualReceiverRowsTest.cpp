@@ -29,32 +29,32 @@ struct InputPopup {
 };
 } // namespace
 
-TEST(NumberVRX, ReplacesTheStreamingRowsAfterTheDevices)
+TEST(StreamingRows, ReplacesTheStreamingRowsAfterTheDevices)
 {
     InputPopup input;
-    NumberVRX(input.popup, 2);
-    NumberVRX(input.popup, 3);
+    replaceStreamingRows(input.popup, 2);
+    replaceStreamingRows(input.popup, 3);
     EXPECT_EQ(rows(input.popup),
               (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0", "Streaming 1", "Streaming 2"}));
     EXPECT_EQ(input.popup.currentText(), "USB Audio");
     EXPECT_EQ(input.changes, 0) << "a device input is left alone";
 
-    NumberVRX(input.popup, 0);
+    replaceStreamingRows(input.popup, 0);
     EXPECT_EQ(rows(input.popup), (QStringList{"Built-in Microphone", "USB Audio"}));
 }
 
-TEST(NumberVRX, ChosenStreamKeepsOrFallsBackToTheFirstRow)
+TEST(StreamingRows, ChosenStreamKeepsOrFallsBackToTheFirstRow)
 {
     InputPopup input;
-    NumberVRX(input.popup, 3);
+    replaceStreamingRows(input.popup, 3);
     input.popup.setCurrentIndex(4);
     input.changes = 0;
 
-    NumberVRX(input.popup, 4);
+    replaceStreamingRows(input.popup, 4);
     EXPECT_EQ(input.popup.currentText(), "Streaming 2");
     EXPECT_EQ(input.changes, 0);
 
-    NumberVRX(input.popup, 2);
+    replaceStreamingRows(input.popup, 2);
     EXPECT_EQ(input.popup.currentIndex(), 0) << "the chosen receiver has gone";
     EXPECT_EQ(input.changes, 1);
 }
