@@ -2,6 +2,7 @@
 #include "RecordingEngine.h"
 
 #include "app/App.h"
+#include "app/Dialogs.h"
 #include "receive/Window1.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/PositionTrailer.h"
@@ -17,6 +18,19 @@
 #include <ctime>
 
 namespace {
+// Answers every dialog at once, so that no step of the window blocks a test.
+class DismissingDialogs : public rv::DialogLayer {
+public:
+    DismissingDialogs() { rv::SetDialogLayer(this); }
+    ~DismissingDialogs() override { rv::SetDialogLayer(nullptr); }
+    void message(QWidget *, const QString &) override {}
+    int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
+    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
+    QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }
+};
+
 // The receive window with a UDP text link for the sdrUNO plug-in on the
 // loopback interface and an input popup of one device and "Streaming".
 class Window1LinksTest : public ::testing::Test {
@@ -30,6 +44,7 @@ protected:
         window.SoundInputPopupMenu()->addItems({"Built-in Microphone", "Streaming"});
     }
 
+    DismissingDialogs dialogs;
     RecordingEngine engine;
     rv::Window1 &window;
 };
