@@ -33,8 +33,7 @@ SdrDxUDPSocketClass::~SdrDxUDPSocketClass() = default;
 
 // A replaced listener is closed at once so that its port is free for the
 // new one.
-SdrDxUDPSocketDataClass *SdrDxUDPSocketClass::replaceListener(QPointer<SdrDxUDPSocketDataClass> &slot,
-                                                               quint16 listenPort)
+void SdrDxUDPSocketClass::replaceListener(QPointer<SdrDxUDPSocketDataClass> &slot, quint16 listenPort)
 {
     if (slot) {
         slot->close();
@@ -43,7 +42,6 @@ SdrDxUDPSocketDataClass *SdrDxUDPSocketClass::replaceListener(QPointer<SdrDxUDPS
     slot = new SdrDxUDPSocketDataClass(*this);
     const QHostAddress address(listenOnLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
     slot->bindListener(address, listenPort);
-    return slot;
 }
 
 void SdrDxUDPSocketClass::connect()
@@ -67,6 +65,13 @@ void SdrDxUDPSocketClass::Write(const SdrDxDatagram &datagram)
     Engine().SendUdpCommand(datagram.data.constData(), datagram.data.size(), datagram.port);
 }
 
+namespace {
+void writeReceived(const QString &label, const QByteArray &text)
+{
+    Diagnostics::write(label + QString::fromLatin1(text) + QLatin1Char('\n'));
+}
+} // namespace
+
 void SdrDxUDPSocketClass::NewPacket(const QByteArray &text)
 {
     const SdrDxReport report = parseSdrDxReport(text);
@@ -84,13 +89,13 @@ void SdrDxUDPSocketClass::NewPacket(const QByteArray &text)
     case SdrDxReport::Kind::SatellitePosition:
         if (reports.satellitePosition)
             reports.satellitePosition(report.position);
-        Diagnostics::write(QStringLiteral("UDP:%1\n").arg(QString::fromLatin1(text)));
+        writeReceived(QStringLiteral("UDP:"), text);
         break;
     case SdrDxReport::Kind::Rejected:
-        Diagnostics::write(QStringLiteral("UDP report out of range, ignored:%1\n").arg(QString::fromLatin1(text)));
+        writeReceived(QStringLiteral("UDP report out of range, ignored:"), text);
         break;
     case SdrDxReport::Kind::Other:
-        Diagnostics::write(QStringLiteral("UDP:%1\n").arg(QString::fromLatin1(text)));
+        writeReceived(QStringLiteral("UDP:"), text);
         break;
     }
 }

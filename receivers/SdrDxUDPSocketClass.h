@@ -63,7 +63,7 @@ public:
     quint16 boundPort() const;
 
 private:
-    SdrDxUDPSocketDataClass *replaceListener(QPointer<SdrDxUDPSocketDataClass> &slot, quint16 listenPort);
+    void replaceListener(QPointer<SdrDxUDPSocketDataClass> &slot, quint16 listenPort);
 
     QPointer<SdrDxUDPSocketDataClass> theSocket;
     QPointer<SdrDxUDPSocketDataClass> theSocket2;
