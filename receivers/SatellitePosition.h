@@ -6,10 +6,11 @@ namespace rv {
 
 // One satellite position report of the radio program that tracks the
 // satellite: range, elevation, sub-satellite point, height and time stamp
-// (height and time stamp in the units the radio program uses).
+// (height and time stamp in the units the radio program uses). A position
+// made without a report has the elevation -999, meaning "no report yet".
 struct SatellitePosition {
-    int64_t distanceKm = 0;
-    double elevation = 0.0;
+    int64_t distance = 0;       // km
+    double elevation = -999.0;  // degrees
     double latitude = 0.0;
     double longitude = 0.0;
     int64_t height = 0;

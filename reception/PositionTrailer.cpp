@@ -55,7 +55,7 @@ QByteArray positionTrailerBytes(double startTime, const std::vector<SatellitePos
     writeMarker(stream, kHeader);
     stream << wholeSeconds(startTime) << quint32(track.size());
     for (const SatellitePosition &p : track) {
-        stream << low32(p.distanceKm) << p.elevation << p.latitude << p.longitude << low32(p.height)
+        stream << low32(p.distance) << p.elevation << p.latitude << p.longitude << low32(p.height)
                << static_cast<uint32_t>(p.timestamp);
     }
     stream << fileOffset;
@@ -107,7 +107,7 @@ std::optional<PositionTrailer> parsePositionTrailer(const QByteArray &fileBytes)
     for (SatellitePosition &p : trailer.positions) {
         quint32 distance = 0, height = 0, timestamp = 0;
         stream >> distance >> p.elevation >> p.latitude >> p.longitude >> height >> timestamp;
-        p.distanceKm = distance;
+        p.distance = distance;
         p.height = height;
         p.timestamp = timestamp;
     }

@@ -9,7 +9,7 @@ namespace rv {
 
 void SatelliteTrackView::append(const SatellitePosition &position) const
 {
-    distance.push_back(position.distanceKm);
+    distance.push_back(position.distance);
     elevation.push_back(position.elevation);
     latitude.push_back(position.latitude);
     longitude.push_back(position.longitude);
@@ -43,7 +43,7 @@ std::vector<SatellitePosition> SatelliteTrackView::positions() const
 void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings)
 {
     if (settings.prefsRangeCorrection == 1)
-        Engine().SetAptSatelliteRange(double(position.distanceKm));
+        Engine().SetAptSatelliteRange(double(position.distance));
 }
 
 SatelliteAutoStep satelliteAutoStep(const SatelliteAutoInputs &in)

@@ -10,7 +10,7 @@ struct AppState;
 namespace rv {
 
 // "No position report yet": the elevation the receive window starts with.
-inline constexpr double kNoSatelliteElevation = -999.0;
+inline constexpr double kNoSatelliteElevation = SatellitePosition().elevation;
 
 // The recorded track of a satellite reception as the receive window keeps
 // it: six arrays, entry i of each belonging to the same report.

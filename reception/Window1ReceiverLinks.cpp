@@ -33,7 +33,7 @@ void takeReportsOf(Window1 &window, SdrDxUDPSocketClass &link)
     link.reports.streamRate = [&window](int64_t rate) { window.audioStreamRate = rate; };
     link.reports.virtualReceivers = [&window](int64_t n) { window.NumberVRX(n); };
     link.reports.satellitePosition = [&window](const SatellitePosition &p) {
-        window.SetTheSatelliteDistance(p.distanceKm, p.elevation, p.latitude, p.longitude, p.height, p.timestamp);
+        window.SetTheSatelliteDistance(p.distance, p.elevation, p.latitude, p.longitude, p.height, p.timestamp);
     };
 }
 } // namespace

@@ -97,7 +97,7 @@ TEST(SdrDxReport, SatellitePositionFieldsAreReadFromTheirColumns)
 
     const SdrDxReport empty = parseSdrDxReport("satdistkm:");
     ASSERT_EQ(empty.kind, SdrDxReport::Kind::SatellitePosition);
-    EXPECT_EQ(empty.position, SatellitePosition{}) << "no fields hand on six zeros";
+    EXPECT_EQ(empty.position, (SatellitePosition{0, 0, 0, 0, 0, 0})) << "no fields hand on six zeros";
 
     const SdrDxReport blanks = parseSdrDxReport("satdistkm:  1234  45.5  -33.2 151.125  850  17");
     ASSERT_EQ(blanks.kind, SdrDxReport::Kind::SatellitePosition);

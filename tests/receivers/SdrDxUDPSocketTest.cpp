@@ -77,7 +77,7 @@ TEST_F(UdpLinkTest, SecondListenerKeepsReceivingAfterClose)
     FakeUdpProgram radio(0);
     radio.sendTo(kSecondPort, "satdistkm:");
     ASSERT_TRUE(waitUntil([&] { return !positions.empty(); }));
-    EXPECT_EQ(positions[0], SatellitePosition{});
+    EXPECT_EQ(positions[0], (SatellitePosition{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(link.boundPort(), 0) << "the main listener is closed";
 }
 

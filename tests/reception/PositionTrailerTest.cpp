@@ -61,7 +61,7 @@ TEST(PositionTrailer, WideValuesKeepTheirLow32Bits)
     SatellitePosition wide{int64_t(0x100000007), 0, 0, 0, int64_t(0x200000009), 0x30000000Bull};
     const auto parsed = parsePositionTrailer(QByteArray(3, 'x') + positionTrailerBytes(-1.0, {wide}, 3));
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->positions[0].distanceKm, 7);
+    EXPECT_EQ(parsed->positions[0].distance, 7);
     EXPECT_EQ(parsed->positions[0].height, 9);
     EXPECT_EQ(parsed->positions[0].timestamp, 11u);
 }
