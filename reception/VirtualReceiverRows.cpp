@@ -1,16 +1,11 @@
 #include "reception/VirtualReceiverRows.h"
 
+#include "reception/OpenStep.h"
+
 #include <QComboBox>
 #include <QSignalBlocker>
 
 namespace rv {
-
-namespace {
-bool isStreamingRow(const QString &text)
-{
-    return text.startsWith(QLatin1String("Streaming"));
-}
-} // namespace
 
 void replaceStreamingRows(QComboBox &inputs, int64_t count)
 {
@@ -19,7 +14,7 @@ void replaceStreamingRows(QComboBox &inputs, int64_t count)
     {
         const QSignalBlocker quiet(inputs);
         for (int row = inputs.count() - 1; row >= 0; --row) {
-            if (isStreamingRow(inputs.itemText(row)))
+            if (OpenStep::isStreamingChoice(inputs.itemText(row)))
                 inputs.removeItem(row);
         }
         for (int64_t i = 0; i < count; ++i)
