@@ -82,8 +82,9 @@ TEST(SdrDxReport, StreamRateAndReceiverCountAreRangeChecked)
     for (const Case &c : cases) {
         const SdrDxReport report = parseSdrDxReport(c.text);
         EXPECT_EQ(report.kind, c.kind) << c.text.constData();
-        if (c.kind != Kind::Rejected)
+        if (c.kind != Kind::Rejected) {
             EXPECT_EQ(report.whole, c.whole) << c.text.constData();
+        }
     }
 }
 
