@@ -2,4 +2,6 @@
 target_sources(rivadur_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.h
+  ${CMAKE_CURRENT_LIST_DIR}/VersionCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VersionCheck.h
 )
