@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/SingleWindow.h"
+
+#include <QString>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QTimer;
+
+namespace rv {
+
+// The log window "SysLog": once a second it appends the decoding engine's new
+// log text to a plain-text view that keeps only the newest lines. No command
+// opens it; AddString creates it hidden. Window number 0 of the placement memory.
+class SyslogWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // The view keeps at most this many lines and characters; older text is dropped.
+    static constexpr int kMaxLines = 5000;
+    static constexpr int kMaxCharacters = 200000;
+
+    explicit SyslogWindow(WindowCreation);
+
+    void Event_Open();
+    // Both hide the window; the text is not shown.
+    void AddString(const QString &text);
+    void AddStringBuffered(const QString &text);
+    // The log pump: appends the text the engine gathered since the last call.
+    void Timer1_Action();
+
+    QPlainTextEdit *TextArea1 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+private:
+    void appendLogText(const QString &text);
+    void dropOldestText();
+};
+
+} // namespace rv

@@ -1,0 +1,85 @@
+#include "RecordingEngine.h"
+
+#include "app/SyslogWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+using rv::SyslogWindow;
+
+namespace {
+
+class SyslogWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (SyslogWindow *window = rv::existingWindow<SyslogWindow>())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString pump(const char *engineText)
+    {
+        engine.setText("syslog", engineText);
+        SyslogWindow &window = rv::singleWindow<SyslogWindow>();
+        window.Timer1_Action();
+        return window.TextArea1->toPlainText();
+    }
+
+    RecordingEngine engine;
+};
+
+} // namespace
+
+TEST_F(SyslogWindowTest, EngineTextIsAppendedAsReceivedAndShownPlain)
+{
+    EXPECT_EQ(pump("tone 300 Hz "), "tone 300 Hz ");
+    EXPECT_EQ(pump("detected\n<b>start</b>\n"), "tone 300 Hz detected\n<b>start</b>\n")
+        << "no line end is added; markup is shown as typed";
+    SyslogWindow &window = rv::singleWindow<SyslogWindow>();
+    window.TextArea1->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(pump(""), "tone 300 Hz detected\n<b>start</b>\n");
+    EXPECT_EQ(window.TextArea1->verticalScrollBar()->value(), 0) << "an empty fetch leaves the view alone";
+}
+
+TEST_F(SyslogWindowTest, OldLinesAreDroppedWhenTheTextGrows)
+{
+    QByteArray lines;
+    for (int i = 0; i < SyslogWindow::kMaxLines + 1000; ++i)
+        lines += "line " + QByteArray::number(i) + "\n";
+    const QString shown = pump(lines.constData());
+    EXPECT_LE(shown.count('\n'), SyslogWindow::kMaxLines);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("line %1\n").arg(SyslogWindow::kMaxLines + 999)));
+    EXPECT_FALSE(shown.startsWith("line 0\n"));
+
+    const QByteArray oneLongLine(SyslogWindow::kMaxCharacters + 50000, 'x');
+    const QString longShown = pump((oneLongLine + "!").constData());
+    EXPECT_LE(longShown.size(), SyslogWindow::kMaxCharacters);
+    EXPECT_TRUE(longShown.endsWith("x!"));
+}
+
+TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
+{
+    ASSERT_EQ(rv::existingWindow<SyslogWindow>(), nullptr);
+    rv::singleWindow<SyslogWindow>().AddString("/data/noaa19.png");
+    SyslogWindow *window = rv::existingWindow<SyslogWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_EQ(window->Timer1->interval(), 1000);
+    EXPECT_TRUE(window->TextArea1->toPlainText().isEmpty()) << "the text passed is shown nowhere";
+    EXPECT_EQ(window->windowTitle(), "SysLog");
+}
+
+TEST_F(SyslogWindowTest, AfterACloseTheNextReferenceMakesAFreshWindow)
+{
+    pump("old text");
+    rv::singleWindow<SyslogWindow>().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rv::existingWindow<SyslogWindow>(), nullptr);
+    EXPECT_TRUE(rv::singleWindow<SyslogWindow>().TextArea1->toPlainText().isEmpty());
+}
