@@ -29,6 +29,9 @@ public:
     // folder, where a first write creates it.
     static QString locate(const QStringList &folders);
 
+    // The file the program uses: looked up in the standard folders.
+    static PreferencesFile standard() { return PreferencesFile(locate(standardFolders())); }
+
     QString path() const { return m_path; }
 
     ReadOutcome read(AppState &state) const;

@@ -1,12 +1,13 @@
 #include "app/DesktopNotifier.h"
 #include "app/Diagnostics.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -38,15 +39,6 @@ public slots:
         return uint(received.size());
     }
 };
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // A private session bus for the tests of this file only.
 class DesktopNotifierOnPrivateBus : public ::testing::Test {

@@ -1,10 +1,11 @@
 #include "app/Dialogs.h"
 #include "app/VersionCheck.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,15 +17,6 @@ using rv::ProgramVersion;
 using rv::VersionCheck;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // Answers every question with a scripted button and keeps the questions.
 class ScriptedDialogs : public rv::DialogLayer {
