@@ -1,9 +1,11 @@
 #include "app/SyslogWindow.h"
 
+#include "app/App.h"
 #include "app/Diagnostics.h"
 #include "divedovodorodo.h"
 #include "reception/DecodingEngine.h"
 
+#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -15,7 +17,8 @@
 
 namespace rv {
 
-SyslogWindow::SyslogWindow(WindowCreation) : QWidget(nullptr, Qt::Window)
+SyslogWindow::SyslogWindow(WindowCreation)
+    : QWidget(nullptr, Qt::Window), m_placement(this, kLogWindowNumber, ::App())
 {
     setWindowTitle(QStringLiteral("SysLog"));
     resize(600, 400);
@@ -38,7 +41,22 @@ SyslogWindow::SyslogWindow(WindowCreation) : QWidget(nullptr, Qt::Window)
     show();
 }
 
-void SyslogWindow::Event_Open() {}
+void SyslogWindow::Event_Open()
+{
+    m_placement.Event_Open();
+}
+
+bool SyslogWindow::Event_CancelClose(bool quitting)
+{
+    m_placement.Event_CancelClose(quitting);
+    return false;
+}
+
+void SyslogWindow::closeEvent(QCloseEvent *event)
+{
+    runGuarded("SyslogWindow.Event_CancelClose", [this] { Event_CancelClose(::App().isQuitting()); });
+    event->accept();
+}
 
 void SyslogWindow::AddString(const QString &)
 {
@@ -84,3 +102,8 @@ void SyslogWindow::dropOldestText()
 }
 
 } // namespace rv
+
+rv::SyslogWindow &SyslogWindow()
+{
+    return rv::singleWindow<rv::SyslogWindow>();
+}

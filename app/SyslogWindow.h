@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SingleWindow.h"
+#include "app/WindowPlacement.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,7 +24,10 @@ public:
 
     explicit SyslogWindow(WindowCreation);
 
+    // Goes back to the saved frame of window number 0 and sets its open flag.
     void Event_Open();
+    // A close by the user clears the open flag; the window always closes.
+    bool Event_CancelClose(bool quitting);
     // Both hide the window; the text is not shown.
     void AddString(const QString &text);
     void AddStringBuffered(const QString &text);
@@ -33,9 +37,17 @@ public:
     QPlainTextEdit *TextArea1 = nullptr;
     QTimer *Timer1 = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void appendLogText(const QString &text);
     void dropOldestText();
+
+    WindowPlacement m_placement;
 };
 
 } // namespace rv
+
+// The log window; the first reference creates it.
+rv::SyslogWindow &SyslogWindow();
