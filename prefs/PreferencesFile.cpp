@@ -3,12 +3,10 @@
 #include "app/Diagnostics.h"
 #include "prefs/PreferencesRecord.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace rv {
 
@@ -17,25 +15,7 @@ namespace {
 constexpr qint64 kMaxRecordBytes = 16 * 1024 * 1024;
 } // namespace
 
-const QString PreferencesFile::kFileName = QStringLiteral("KVS ZO Rivadur Evu Prefs");
-
 PreferencesFile::PreferencesFile(QString path) : m_path(std::move(path)) {}
-
-QStringList PreferencesFile::standardFolders()
-{
-    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return {QCoreApplication::applicationDirPath(), QDir(configFolder).filePath(QStringLiteral("rivadur"))};
-}
-
-QString PreferencesFile::locate(const QStringList &folders)
-{
-    for (const QString &folder : folders) {
-        const QString candidate = QDir(folder).filePath(kFileName);
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return folders.isEmpty() ? kFileName : QDir(folders.last()).filePath(kFileName);
-}
 
 PreferencesFile::ReadOutcome PreferencesFile::read(AppState &state) const
 {

@@ -3,16 +3,13 @@
 #include "app/AppState.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace rv {
 
-// The preferences file on disk: where it is, reading it into the settings and
-// writing them back whole.
+// The preferences file on disk: reading it into the settings and writing
+// them back whole. Where it lies is rv::preferencesFilePath()'s choice.
 class PreferencesFile {
 public:
-    static const QString kFileName;
-
     enum class ReadOutcome {
         NoFile,     // nothing there: the defaults were applied
         Whole,      // the whole record was read
@@ -21,16 +18,6 @@ public:
     };
 
     explicit PreferencesFile(QString path);
-
-    // The folders searched, in order: the program's own folder, then the
-    // user's configuration folder.
-    static QStringList standardFolders();
-    // The file in the first folder that holds one; else the file in the last
-    // folder, where a first write creates it.
-    static QString locate(const QStringList &folders);
-
-    // The file the program uses: looked up in the standard folders.
-    static PreferencesFile standard() { return PreferencesFile(locate(standardFolders())); }
 
     QString path() const { return m_path; }
 

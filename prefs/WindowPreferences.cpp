@@ -1,9 +1,11 @@
 #include "prefs/WindowPreferences.h"
 
+#include "app/App.h"
 #include "app/Diagnostics.h"
 #include "prefs/PreferencesRecord.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +66,20 @@ int64_t integerFrom(const QString &text)
     return int64_t(value);
 }
 
+void runStep(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+// The close steps of the running program.
+PreferencesCloseSteps programCloseSteps()
+{
+    PreferencesCloseSteps steps;
+    steps.WritePrefs = [] { ::App().WritePrefs(); };
+    return steps;
+}
+
 QLabel *label(QWidget *parent, const char *name, const QString &text, QRect frame)
 {
     auto *control = new QLabel(text, parent);
@@ -97,6 +113,23 @@ WindowPreferences::WindowPreferences(WindowCreation)
     setFixedSize(600, 388);
     CreateControls();
     show();
+}
+
+void WindowPreferences::Event_Open()
+{
+    loadSettings(::App());
+}
+
+bool WindowPreferences::Event_CancelClose(bool)
+{
+    storeSettings(::App(), programCloseSteps());
+    return false;
+}
+
+void WindowPreferences::closeEvent(QCloseEvent *event)
+{
+    runGuarded("WindowPreferences.Event_CancelClose", [this] { Event_CancelClose(::App().isQuitting()); });
+    event->accept();
 }
 
 void WindowPreferences::CreateControls()
@@ -173,11 +206,11 @@ void WindowPreferences::storeSettings(AppState &state, const PreferencesCloseSte
     state.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
     state.prefsAutoLogFromSked = CheckBoxAutoLogFromSked->isChecked();
     // The link is re-opened with the new ports before the new type and address are stored.
-    steps.InitSdrDxInterface();
+    runStep(steps.InitSdrDxInterface);
     state.prefsControlAddress = TextFieldAddress->text();
     state.prefsSdrDxControlType = PopupMenuRigControl->currentIndex();
-    steps.InitAudioUDPInterface();
-    steps.InitSdrDxInterface();
+    runStep(steps.InitAudioUDPInterface);
+    runStep(steps.InitSdrDxInterface);
     state.prefsStartSatElevation = numberFrom(TextFieldStartElevation->text());
     state.prefsStopSatElevation = numberFrom(TextFieldEndElevation->text());
     state.prefsFilterDecay = PreferencesRecord::repairedFilterDecay(numberFrom(TextFieldDecay->text()));
@@ -185,9 +218,9 @@ void WindowPreferences::storeSettings(AppState &state, const PreferencesCloseSte
     state.prefsCustomFiltering = CheckBoxCustomFiltering->isChecked();
     state.prefsProSkedLeadSeconds = integerFrom(TextFieldProgSkedEarlySecs->text());
     state.prefsHideTooltips = !CheckBoxShowTooltips->isChecked();
-    steps.WritePrefs();
+    runStep(steps.WritePrefs);
     if (state.prefsCustomFiltering)
-        steps.SetCustomFilter();
+        runStep(steps.SetCustomFilter);
 }
 
 void WindowPreferences::CheckBoxCustomFiltering_Action()
@@ -215,3 +248,8 @@ void WindowPreferences::SetControlVisibility()
 }
 
 } // namespace rv
+
+rv::WindowPreferences &WindowPreferences()
+{
+    return rv::singleWindow<rv::WindowPreferences>();
+}

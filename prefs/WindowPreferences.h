@@ -16,7 +16,7 @@ class QPlainTextEdit;
 namespace rv {
 
 // What closing the Preferences window asks of the rest of the program, in the
-// order the close step calls them.
+// order the close step calls them; a step left empty is skipped.
 struct PreferencesCloseSteps {
     std::function<void()> InitSdrDxInterface;
     std::function<void()> InitAudioUDPInterface;
@@ -35,6 +35,13 @@ class WindowPreferences : public QWidget {
 
 public:
     explicit WindowPreferences(WindowCreation);
+
+    // Copies the application's settings into the controls.
+    void Event_Open();
+    // Stores the controls into the application's settings and writes the
+    // preferences file; the same on every close, quitting or not. Never
+    // keeps the window open.
+    bool Event_CancelClose(bool quitting);
 
     // The open step: copies the settings into the controls.
     void loadSettings(const AppState &state);
@@ -71,8 +78,14 @@ public:
     QLineEdit *TextFieldProgSkedEarlySecs = nullptr;
     QCheckBox *CheckBoxShowTooltips = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void CreateControls();
 };
 
 } // namespace rv
+
+// The Preferences window; the first reference creates and opens it.
+rv::WindowPreferences &WindowPreferences();

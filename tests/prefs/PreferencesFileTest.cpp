@@ -14,12 +14,12 @@ using rv::PreferencesRecord;
 
 namespace {
 
+const QString kFileName = QStringLiteral("KVS ZO Rivadur Evu Prefs");
+
 class PreferencesFileTest : public ::testing::Test {
 protected:
-    QString programFolder() const { return m_root.filePath("bin"); }
     QString configFolder() const { return m_root.filePath("config/rivadur"); }
-    QStringList folders() const { return {programFolder(), configFolder()}; }
-    QString fileIn(const QString &folder) const { return QDir(folder).filePath(PreferencesFile::kFileName); }
+    QString fileIn(const QString &folder) const { return QDir(folder).filePath(kFileName); }
 
     void place(const QString &folder, const QByteArray &bytes) const
     {
@@ -40,24 +40,6 @@ protected:
 
 } // namespace
 
-TEST_F(PreferencesFileTest, TheFileBesideTheProgramComesFirst)
-{
-    EXPECT_EQ(PreferencesFile::locate(folders()), fileIn(configFolder())) << "no file yet: the user's folder";
-    place(configFolder(), "c");
-    EXPECT_EQ(PreferencesFile::locate(folders()), fileIn(configFolder()));
-    place(programFolder(), "p");
-    EXPECT_EQ(PreferencesFile::locate(folders()), fileIn(programFolder()));
-}
-
-TEST_F(PreferencesFileTest, TheStandardFoldersAreTheProgramsAndTheUsersNeverTheWorkingFolder)
-{
-    const QStringList standard = PreferencesFile::standardFolders();
-    ASSERT_EQ(standard.size(), 2);
-    EXPECT_EQ(standard[0], QCoreApplication::applicationDirPath());
-    EXPECT_TRUE(standard[1].endsWith("/rivadur"));
-    EXPECT_FALSE(standard.contains(QDir::currentPath()));
-}
-
 TEST_F(PreferencesFileTest, NoFileAppliesTheDefaultsAndLeavesTheRest)
 {
     AppState state;
@@ -65,7 +47,7 @@ TEST_F(PreferencesFileTest, NoFileAppliesTheDefaultsAndLeavesTheRest)
     state.prefsControlAddress = "10.1.1.1";
     state.prefsFaxAutoSave = 1;
     state.prefsProSkedLeadSeconds = 30;
-    PreferencesFile file(PreferencesFile::locate(folders()));
+    PreferencesFile file(fileIn(configFolder()));
     EXPECT_EQ(file.read(state), PreferencesFile::ReadOutcome::NoFile);
     EXPECT_EQ(state.prefsLPM, 120);
     EXPECT_EQ(state.prefsControlAddress, "127.0.0.1");
@@ -78,7 +60,7 @@ TEST_F(PreferencesFileTest, WrittenSettingsAreReadBack)
     AppState state;
     state.prefsSkedSkews = {"NMC\t8682\t1.01"};
     state.windowWasOpen[1] = true;
-    PreferencesFile file(PreferencesFile::locate(folders()));
+    PreferencesFile file(fileIn(configFolder()));
     ASSERT_TRUE(file.write(state)) << "the user's folder is created on the first write";
     EXPECT_EQ(contents(file.path()), PreferencesRecord::encode(state));
 
@@ -131,6 +113,6 @@ TEST_F(PreferencesFileTest, AWriteReplacesTheFileWholeInsteadOfRewritingIt)
     EXPECT_EQ(before.readAll(), PreferencesRecord::encode(previous))
         << "the old file is never truncated: the new one is renamed over it";
     EXPECT_EQ(contents(path), PreferencesRecord::encode(next));
-    EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files), QStringList{PreferencesFile::kFileName})
+    EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files), QStringList{kFileName})
         << "no temporary file is left behind";
 }

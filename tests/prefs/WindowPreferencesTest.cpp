@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-using rv::WindowPreferences;
-
 namespace {
 
 class WindowPreferencesTest : public ::testing::Test {
@@ -38,7 +36,7 @@ protected:
     static bool shown(QWidget *control) { return !control->isHidden(); }
 
     AppState state;
-    WindowPreferences window{rv::WindowCreation{}};
+    rv::WindowPreferences window{rv::WindowCreation{}};
     QStringList calls;
 };
 
