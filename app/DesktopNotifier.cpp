@@ -18,7 +18,7 @@ constexpr int kServerDecidesExpiry = -1;
 
 const QString DesktopNotifier::kSoundName = QStringLiteral("message-new-instant");
 
-DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) {}
+DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) { }
 
 void DesktopNotifier::deliverNotification(const QString &title, const QString &subtitle, const QString &text)
 {

@@ -17,8 +17,7 @@
 
 namespace rv {
 
-SyslogWindow::SyslogWindow(WindowCreation)
-    : QWidget(nullptr, Qt::Window), m_placement(this, kLogWindowNumber, ::App())
+SyslogWindow::SyslogWindow(WindowCreation) : QWidget(nullptr, Qt::Window), m_placement(this, kLogWindowNumber, ::App())
 {
     setWindowTitle(QStringLiteral("SysLog"));
     resize(600, 400);
@@ -36,7 +35,8 @@ SyslogWindow::SyslogWindow(WindowCreation)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { runGuarded("SyslogWindow.Timer1_Action", [this] { Timer1_Action(); }); });
+    connect(Timer1, &QTimer::timeout, this,
+        [this] { runGuarded("SyslogWindow.Timer1_Action", [this] { Timer1_Action(); }); });
     Timer1->start();
     show();
 }

@@ -45,7 +45,7 @@ VersionCheck::VersionCheck(AppState &state, ProgramVersion programVersion, QStri
 QString VersionCheck::versionDigits(ProgramVersion programVersion, int64_t lastUpdateCheckVersion)
 {
     QString digits = QString::number(programVersion.major) + QString::number(programVersion.minor) +
-                     QString::number(programVersion.bug);
+        QString::number(programVersion.bug);
     if (lastUpdateCheckVersion > digits.toLongLong())
         digits = QString::number(lastUpdateCheckVersion);
     return digits;
@@ -91,9 +91,10 @@ void VersionCheck::CheckForLatestVersion(int64_t number, const QString &download
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
     m_reply = m_network.get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] { runGuarded("VersionCheck.readyRead", [this] { readSome(); }); });
+    connect(m_reply, &QNetworkReply::readyRead, this,
+        [this] { runGuarded("VersionCheck.readyRead", [this] { readSome(); }); });
     connect(m_reply, &QNetworkReply::finished, this,
-            [this] { runGuarded("VersionCheck.PageReceived", [this] { replyFinished(); }); });
+        [this] { runGuarded("VersionCheck.PageReceived", [this] { replyFinished(); }); });
 }
 
 QString VersionCheck::queryCode() const

@@ -15,7 +15,7 @@ namespace {
 constexpr qint64 kMaxRecordBytes = 16 * 1024 * 1024;
 } // namespace
 
-PreferencesFile::PreferencesFile(QString path) : m_path(std::move(path)) {}
+PreferencesFile::PreferencesFile(QString path) : m_path(std::move(path)) { }
 
 PreferencesFile::ReadOutcome PreferencesFile::read(AppState &state) const
 {

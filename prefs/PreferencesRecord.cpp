@@ -59,7 +59,7 @@ private:
 // field and every later one read as absent.
 class RecordReader {
 public:
-    explicit RecordReader(const QByteArray &record) : m_record(record) {}
+    explicit RecordReader(const QByteArray &record) : m_record(record) { }
 
     std::optional<int64_t> int32()
     {
@@ -325,7 +325,7 @@ bool PreferencesRecord::decode(const QByteArray &record, AppState &state)
     assign(reader.uint32(), state.prefsFilterLength, repairedFilterLength);
     assign(reader.real(), state.prefsFilterDecay, repairedFilterDecay);
     assign(reader.string(), state.prefsControlAddress,
-           [](const QString &address) { return address.isEmpty() ? kDefaultControlAddress : address; });
+        [](const QString &address) { return address.isEmpty() ? kDefaultControlAddress : address; });
     assign(reader.uint32(), state.prefsSdrDxControlType, repairedControlType);
     if (state.prefsUnoPluginTemp)
         state.prefsSdrDxControlType = kSdrUnoPlugin;

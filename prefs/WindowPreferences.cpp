@@ -46,7 +46,8 @@ QString decimalText(double value)
 // The decimal number at the start of the text; 0 when it starts with none.
 double numberFrom(const QString &text)
 {
-    static const QRegularExpression leadingNumber(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?"));
+    static const QRegularExpression leadingNumber(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?"));
     const QRegularExpressionMatch match = leadingNumber.match(text.trimmed());
     if (!match.hasMatch())
         return 0.0;
@@ -80,25 +81,9 @@ PreferencesCloseSteps programCloseSteps()
     return steps;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, QRect frame)
+// Names a new control and puts it on its design frame.
+template <typename Control> Control *placed(Control *control, const char *name, QRect frame)
 {
-    auto *control = new QLabel(text, parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(frame);
-    return control;
-}
-
-QLineEdit *textField(QWidget *parent, const char *name, QRect frame)
-{
-    auto *control = new QLineEdit(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(frame);
-    return control;
-}
-
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, QRect frame)
-{
-    auto *control = new QCheckBox(caption, parent);
     control->setObjectName(QLatin1String(name));
     control->setGeometry(frame);
     return control;
@@ -134,45 +119,47 @@ void WindowPreferences::closeEvent(QCloseEvent *event)
 
 void WindowPreferences::CreateControls()
 {
-    LabelUdpSend = label(this, "LabelUdpSend", QStringLiteral("UDP Send Port:"), {20, 85, 100, 20});
-    TextFieldUdpTxPort = textField(this, "TextFieldUdpTxPort", {132, 84, 80, 22});
-    LabelUdpRec = label(this, "LabelUdpRec", QStringLiteral("UDP Rcv Port:"), {336, 85, 100, 20});
-    TextFieldUdpRxPort = textField(this, "TextFieldUdpRxPort", {457, 84, 80, 22});
-    CheckBoxAutoCopySavedToClipboard = checkBox(this, "CheckBoxAutoCopySavedToClipboard",
-                                                QStringLiteral("Auto copy saved image to clipboard"), {20, 20, 399, 20});
-    CheckBoxLoopback = checkBox(this, "CheckBoxLoopback", QStringLiteral("Loopback"), {203, 52, 100, 20});
-    Label1 = label(this, "Label1", QStringLiteral("Satellite Auto Start Min Elevation:"), {20, 117, 211, 20});
-    TextFieldStartElevation = textField(this, "TextFieldStartElevation", {232, 116, 50, 22});
-    Label4 = label(this, "Label4", QStringLiteral("End Min Elevation:"), {336, 117, 120, 20});
-    TextFieldEndElevation = textField(this, "TextFieldEndElevation", {457, 116, 50, 22});
-    Label5 = label(this, "Label5", QStringLiteral("Frequency tuning script:"), {20, 255, 211, 20});
-    TextAreaTuningScript = new QPlainTextEdit(this);
-    TextAreaTuningScript->setObjectName(QStringLiteral("TextAreaTuningScript"));
-    TextAreaTuningScript->setGeometry(20, 287, 560, 81);
+    LabelUdpSend = placed(new QLabel(QStringLiteral("UDP Send Port:"), this), "LabelUdpSend", {20, 85, 100, 20});
+    TextFieldUdpTxPort = placed(new QLineEdit(this), "TextFieldUdpTxPort", {132, 84, 80, 22});
+    LabelUdpRec = placed(new QLabel(QStringLiteral("UDP Rcv Port:"), this), "LabelUdpRec", {336, 85, 100, 20});
+    TextFieldUdpRxPort = placed(new QLineEdit(this), "TextFieldUdpRxPort", {457, 84, 80, 22});
+    CheckBoxAutoCopySavedToClipboard = placed(new QCheckBox(QStringLiteral("Auto copy saved image to clipboard"), this),
+        "CheckBoxAutoCopySavedToClipboard", {20, 20, 399, 20});
+    CheckBoxLoopback = placed(new QCheckBox(QStringLiteral("Loopback"), this), "CheckBoxLoopback", {203, 52, 100, 20});
+    Label1 =
+        placed(new QLabel(QStringLiteral("Satellite Auto Start Min Elevation:"), this), "Label1", {20, 117, 211, 20});
+    TextFieldStartElevation = placed(new QLineEdit(this), "TextFieldStartElevation", {232, 116, 50, 22});
+    Label4 = placed(new QLabel(QStringLiteral("End Min Elevation:"), this), "Label4", {336, 117, 120, 20});
+    TextFieldEndElevation = placed(new QLineEdit(this), "TextFieldEndElevation", {457, 116, 50, 22});
+    Label5 = placed(new QLabel(QStringLiteral("Frequency tuning script:"), this), "Label5", {20, 255, 211, 20});
+    TextAreaTuningScript = placed(new QPlainTextEdit(this), "TextAreaTuningScript", {20, 287, 560, 81});
     TextAreaTuningScript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextAreaTuningScript->setTabChangesFocus(true);
-    CheckBoxCustomFiltering = checkBox(this, "CheckBoxCustomFiltering", QStringLiteral("Custom Filtering"), {20, 149, 131, 20});
-    LabelLength = label(this, "LabelLength", QStringLiteral("Length:"), {174, 149, 57, 20});
-    LabelDecay = label(this, "LabelDecay", QStringLiteral("Decay:"), {336, 149, 100, 20});
-    TextFieldLength = textField(this, "TextFieldLength", {232, 148, 50, 22});
-    TextFieldDecay = textField(this, "TextFieldDecay", {457, 148, 50, 22});
-    LabelAddress = label(this, "LabelAddress", QStringLiteral("Address:"), {336, 52, 62, 20});
-    TextFieldAddress = textField(this, "TextFieldAddress", {410, 52, 134, 22});
-    PopupMenuRigControl = new QComboBox(this);
-    PopupMenuRigControl->setObjectName(QStringLiteral("PopupMenuRigControl"));
-    PopupMenuRigControl->setGeometry(20, 51, 157, 20);
+    CheckBoxCustomFiltering =
+        placed(new QCheckBox(QStringLiteral("Custom Filtering"), this), "CheckBoxCustomFiltering", {20, 149, 131, 20});
+    LabelLength = placed(new QLabel(QStringLiteral("Length:"), this), "LabelLength", {174, 149, 57, 20});
+    LabelDecay = placed(new QLabel(QStringLiteral("Decay:"), this), "LabelDecay", {336, 149, 100, 20});
+    TextFieldLength = placed(new QLineEdit(this), "TextFieldLength", {232, 148, 50, 22});
+    TextFieldDecay = placed(new QLineEdit(this), "TextFieldDecay", {457, 148, 50, 22});
+    LabelAddress = placed(new QLabel(QStringLiteral("Address:"), this), "LabelAddress", {336, 52, 62, 20});
+    TextFieldAddress = placed(new QLineEdit(this), "TextFieldAddress", {410, 52, 134, 22});
+    PopupMenuRigControl = placed(new QComboBox(this), "PopupMenuRigControl", {20, 51, 157, 20});
     PopupMenuRigControl->addItems({QStringLiteral("No Control"), QStringLiteral("SdrDx Control"),
-                                   QStringLiteral("sdrUNO Plugin"), QStringLiteral("Elad SW2"),
-                                   QStringLiteral("SDR# NetRemote")});
-    CheckBoxAutoLogFromSked = checkBox(this, "CheckBoxAutoLogFromSked", QStringLiteral("Auto Log From Schedule"), {20, 181, 211, 20});
-    Label6 = label(this, "Label6", QStringLiteral("Prog schedule early start (secs):"), {20, 213, 200, 20});
-    TextFieldProgSkedEarlySecs = textField(this, "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
-    CheckBoxShowTooltips = checkBox(this, "CheckBoxShowTooltips", QStringLiteral("Show help tool tips"), {336, 181, 208, 20});
+        QStringLiteral("sdrUNO Plugin"), QStringLiteral("Elad SW2"), QStringLiteral("SDR# NetRemote")});
+    CheckBoxAutoLogFromSked = placed(
+        new QCheckBox(QStringLiteral("Auto Log From Schedule"), this), "CheckBoxAutoLogFromSked", {20, 181, 211, 20});
+    Label6 =
+        placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), this), "Label6", {20, 213, 200, 20});
+    TextFieldProgSkedEarlySecs = placed(new QLineEdit(this), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
+    CheckBoxShowTooltips =
+        placed(new QCheckBox(QStringLiteral("Show help tool tips"), this), "CheckBoxShowTooltips", {336, 181, 208, 20});
 
-    connect(CheckBoxCustomFiltering, &QCheckBox::toggled, this,
-            [this] { runGuarded("WindowPreferences.CheckBoxCustomFiltering_Action", [this] { CheckBoxCustomFiltering_Action(); }); });
-    connect(PopupMenuRigControl, &QComboBox::currentIndexChanged, this,
-            [this] { runGuarded("WindowPreferences.PopupMenuRigControl_Change", [this] { PopupMenuRigControl_Change(); }); });
+    connect(CheckBoxCustomFiltering, &QCheckBox::toggled, this, [this] {
+        runGuarded("WindowPreferences.CheckBoxCustomFiltering_Action", [this] { CheckBoxCustomFiltering_Action(); });
+    });
+    connect(PopupMenuRigControl, &QComboBox::currentIndexChanged, this, [this] {
+        runGuarded("WindowPreferences.PopupMenuRigControl_Change", [this] { PopupMenuRigControl_Change(); });
+    });
 }
 
 void WindowPreferences::loadSettings(const AppState &state)
@@ -180,7 +167,8 @@ void WindowPreferences::loadSettings(const AppState &state)
     TextFieldUdpTxPort->setText(integerText(state.prefSdrDxUdpTxPort));
     TextFieldUdpRxPort->setText(integerText(state.prefSdrDxUdpRxPort));
     TextAreaTuningScript->setPlainText(state.prefsTuningScriptPath);
-    const bool knownType = state.prefsSdrDxControlType >= 0 && state.prefsSdrDxControlType < PopupMenuRigControl->count();
+    const bool knownType =
+        state.prefsSdrDxControlType >= 0 && state.prefsSdrDxControlType < PopupMenuRigControl->count();
     PopupMenuRigControl->setCurrentIndex(knownType ? int(state.prefsSdrDxControlType) : int(kNoControl));
     TextFieldAddress->setText(state.prefsControlAddress);
     CheckBoxAutoCopySavedToClipboard->setChecked(state.prefsAutoCopyToClipboard);
@@ -240,9 +228,8 @@ void WindowPreferences::SetControlVisibility()
     const int type = PopupMenuRigControl->currentIndex();
     if (type < 0 || type >= int(kShownLinkControls.size()))
         return;
-    const std::array<QWidget *, kLinkControls> linkControls = {LabelAddress,       TextFieldAddress, LabelUdpSend,
-                                                               TextFieldUdpTxPort, LabelUdpRec,      TextFieldUdpRxPort,
-                                                               CheckBoxLoopback};
+    const std::array<QWidget *, kLinkControls> linkControls = {LabelAddress, TextFieldAddress, LabelUdpSend,
+        TextFieldUdpTxPort, LabelUdpRec, TextFieldUdpRxPort, CheckBoxLoopback};
     for (int i = 0; i < kLinkControls; ++i)
         linkControls[i]->setVisible(kShownLinkControls[type][i]);
 }

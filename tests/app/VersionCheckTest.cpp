@@ -24,7 +24,7 @@ public:
     int answer = -1;
     QList<rv::DialogQuestion> questions;
 
-    void message(QWidget *, const QString &) override {}
+    void message(QWidget *, const QString &) override { }
     int ask(QWidget *, const rv::DialogQuestion &question) override
     {
         questions.append(question);
@@ -60,7 +60,7 @@ private:
         const QByteArray request = socket->readAll();
         requests.append(QUrl("http://127.0.0.1" + request.split(' ').value(1)));
         socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 };
@@ -127,14 +127,15 @@ TEST_F(VersionCheckTest, OnlyASuccessfulReplyNamingAVersionIsOffered)
         server.body = row.body;
         runCheck(server.address());
         if (row.offered.isEmpty()) {
-            EXPECT_TRUE(dialogs.questions.isEmpty()) << row.status.toStdString() << " " << row.body.left(40).toStdString();
+            EXPECT_TRUE(dialogs.questions.isEmpty())
+                << row.status.toStdString() << " " << row.body.left(40).toStdString();
             continue;
         }
         ASSERT_EQ(dialogs.questions.size(), 1) << row.body.toStdString();
         EXPECT_EQ(dialogs.questions[0].message,
-                  "A new version of this program, " + row.offered +
-                      ", is now available. Would you like your web browser to open the download page so you can "
-                      "get a copy?");
+            "A new version of this program, " + row.offered +
+                ", is now available. Would you like your web browser to open the download page so you can "
+                "get a copy?");
         EXPECT_EQ(dialogs.questions[0].buttons, QStringList({"Yes", "Not Now", "Skip This Version"}));
     }
 }
@@ -178,8 +179,11 @@ TEST(VersionCheckCode, VersionDigitsReportTheLargerOfOwnAndSkipped)
         QString digits;
     };
     const std::vector<Row> rows = {
-        {{1, 2, 3}, 0, "123"},   {{1, 2, 3}, 124, "124"}, {{1, 2, 3}, 123, "123"},
-        {{1, 10, 2}, 0, "1102"}, {{1, 2, 3}, 1000, "1000"},
+        {{1, 2, 3}, 0, "123"},
+        {{1, 2, 3}, 124, "124"},
+        {{1, 2, 3}, 123, "123"},
+        {{1, 10, 2}, 0, "1102"},
+        {{1, 2, 3}, 1000, "1000"},
     };
     for (const Row &row : rows)
         EXPECT_EQ(VersionCheck::versionDigits(row.version, row.skipped), row.digits) << row.skipped;
@@ -193,7 +197,8 @@ TEST(VersionCheckCode, FieldsAreCutToTheirWidths)
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();
     closed.close();
-    QPointer<VersionCheck> check = new VersionCheck(state, ProgramVersion{1, 10, 2}, QStringLiteral("http://127.0.0.1:%1").arg(port));
+    QPointer<VersionCheck> check =
+        new VersionCheck(state, ProgramVersion{1, 10, 2}, QStringLiteral("http://127.0.0.1:%1").arg(port));
     check->CheckForLatestVersion(42, "https://example.org/download");
     EXPECT_EQ(check->version, "110");
     EXPECT_EQ(check->programNumber, "0042");
