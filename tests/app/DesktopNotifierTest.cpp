@@ -1,3 +1,4 @@
+#include "app/App.h"
 #include "app/DesktopNotifier.h"
 #include "app/Diagnostics.h"
 
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusVariant>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -65,6 +67,8 @@ protected:
         s_daemon->start("dbus-daemon", {"--config-file=" + s_config->fileName(), "--nofork", "--print-address"});
         if (s_daemon->waitForStarted() && s_daemon->waitForReadyRead(5000))
             s_address = QString::fromUtf8(s_daemon->readLine()).trimmed();
+        // The program's own session bus is this one too, for this process only.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", s_address.toUtf8());
     }
 
     static void TearDownTestSuite()
@@ -105,6 +109,24 @@ TEST_F(DesktopNotifierOnPrivateBus, NotificationsReachTheServiceWithEscapedBodyA
     EXPECT_EQ(stub.received[0].body, "8682.0 kHz\nPoint Reyes &lt;USA&gt; Starts at 1430 UTC &amp; more");
     EXPECT_EQ(stub.received[0].soundName, DesktopNotifier::kSoundName);
     EXPECT_EQ(stub.received[1].summary, "DDH Fax Transmission") << "empty texts are still delivered";
+
+    bus.unregisterService("org.freedesktop.Notifications");
+    bus.unregisterObject("/org/freedesktop/Notifications");
+}
+
+TEST_F(DesktopNotifierOnPrivateBus, TheApplicationPostsThroughANewNotifierEachTime)
+{
+    StubNotificationService stub;
+    QDBusConnection bus = service();
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &stub, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+
+    App().SendNotification("NMC Fax Transmission", "8682.0 kHz", "Point Reyes USA Starts at 1430 UTC");
+    QPointer<DesktopNotifier> first = App().notificationCenter;
+    App().SendNotification("DDH Fax Transmission", "7880.0 kHz", "Hamburg Germany Starts at 0430 UTC");
+    EXPECT_TRUE(first.isNull()) << "the earlier notifier is released";
+    ASSERT_TRUE(waitFor([&] { return stub.received.size() == 2; })) << "both are delivered";
+    EXPECT_EQ(stub.received[1].summary, "DDH Fax Transmission");
 
     bus.unregisterService("org.freedesktop.Notifications");
     bus.unregisterObject("/org/freedesktop/Notifications");
