@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Diagnostics.h"
 #include "prefs/PreferencesRecord.h"
+#include "receive/Window1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -73,11 +74,24 @@ void runStep(const std::function<void()> &step)
         step();
 }
 
+// A step on the receive window. A receive window that is closed already (as
+// when the application quits) is not opened again for it.
+std::function<void()> onReceiveWindow(void (Window1::*step)())
+{
+    return [step] {
+        if (Window1 *window = existingWindow<Window1>())
+            (window->*step)();
+    };
+}
+
 // The close steps of the running program.
 PreferencesCloseSteps programCloseSteps()
 {
     PreferencesCloseSteps steps;
+    steps.InitSdrDxInterface = onReceiveWindow(&Window1::InitSdrDxInterface);
+    steps.InitAudioUDPInterface = onReceiveWindow(&Window1::InitAudioUDPInterface);
     steps.WritePrefs = [] { ::App().WritePrefs(); };
+    steps.SetCustomFilter = onReceiveWindow(&Window1::SetCustomFilter);
     return steps;
 }
 

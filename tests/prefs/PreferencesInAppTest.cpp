@@ -2,10 +2,14 @@
 #include "app/MainMenuBar.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/WindowPreferences.h"
+#include "receive/Window1.h"
+
+#include "RecordingEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -96,4 +100,31 @@ TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWrite
     window->close();
     EXPECT_EQ(App().prefsTuningScriptPath, "tune.sh");
     EXPECT_EQ(onDisk().prefsTuningScriptPath, "tune.sh");
+}
+
+TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWindow)
+{
+    RecordingEngine engine;
+    App().prefsSaveDirectory = QDir::tempPath(); // no warning about a missing image folder
+    ::Window1();
+    engine.clearCalls();
+    App().prefsCustomFiltering = true;
+    App().prefsFilterLength = 12;
+    App()._EditPreferences_Action();
+    rv::existingWindow<rv::WindowPreferences>()->close();
+    EXPECT_EQ(engine.callsNamed("SetFaxFilterValues"), QStringList{"SetFaxFilterValues(12, 0.03)"});
+    ::Window1().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
+{
+    RecordingEngine engine;
+    ASSERT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
+    App().prefsCustomFiltering = true;
+    App()._EditPreferences_Action();
+    rv::existingWindow<rv::WindowPreferences>()->close();
+    EXPECT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
+    EXPECT_TRUE(engine.callsNamed("SetFaxFilterValues").isEmpty());
+    EXPECT_TRUE(QFile::exists(prefsPath())) << "the settings are written all the same";
 }
