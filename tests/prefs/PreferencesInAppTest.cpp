@@ -106,6 +106,9 @@ TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWin
 {
     RecordingEngine engine;
     App().prefsSaveDirectory = QDir::tempPath(); // no warning about a missing image folder
+    const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
+    engine.setDevice(0, oneInput, "Built-in Microphone"); // no warning about missing sound inputs
+    engine.setValue("deviceCount", 1);
     ::Window1();
     engine.clearCalls();
     App().prefsCustomFiltering = true;
