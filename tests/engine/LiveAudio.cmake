@@ -6,3 +6,11 @@ target_link_libraries(apt_signal_synth PUBLIC dvd_apt)
 rivadur_add_test(AptDecoderTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AptDecoderTest.cpp
   LIBS apt_signal_synth dvd_apt)
+
+rivadur_add_test(UdpStreamClockTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpStreamClockTest.cpp
+  LIBS dvd_audio)
+
+rivadur_add_test(UdpAudioListenerTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpAudioListenerTest.cpp
+  LIBS dvd_audio)

@@ -1,0 +1,102 @@
+#include "PortAudioSystem.h"
+
+#include <portaudio.h>
+
+namespace audio {
+
+namespace {
+
+class PortAudioInput : public AudioInputStream {
+public:
+    PortAudioInput(PaStream *stream, double rate, int channels)
+        : stream_(stream), rate_(rate), channels_(channels) {}
+    ~PortAudioInput() override
+    {
+        Pa_StopStream(stream_);
+        Pa_CloseStream(stream_);
+    }
+
+    double sampleRate() const override { return rate_; }
+    int channels() const override { return channels_; }
+
+    Read read(float *interleaved, size_t frames, std::string &error) override
+    {
+        const PaError result = Pa_ReadStream(stream_, interleaved, frames);
+        if (result == paNoError)
+            return Read::Ok;
+        if (result == paInputOverflowed)
+            return Read::Overrun;
+        error = Pa_GetErrorText(result);
+        return Read::Failed;
+    }
+
+private:
+    PaStream *stream_;
+    double rate_;
+    int channels_;
+};
+
+PaStreamParameters inputParameters(const SoundDevice &device, int channels)
+{
+    PaStreamParameters p{};
+    p.device = device.backendIndex;
+    p.channelCount = channels;
+    p.sampleFormat = paFloat32;
+    p.suggestedLatency = Pa_GetDeviceInfo(device.backendIndex)->defaultHighInputLatency;
+    return p;
+}
+
+} // namespace
+
+PortAudioSystem::~PortAudioSystem()
+{
+    if (initialised_)
+        Pa_Terminate();
+}
+
+std::vector<SoundDevice> PortAudioSystem::enumerate()
+{
+    if (initialised_)
+        Pa_Terminate(); // PortAudio lists devices only when it starts
+    initialised_ = Pa_Initialize() == paNoError;
+    std::vector<SoundDevice> devices;
+    if (!initialised_)
+        return devices;
+    const int count = Pa_GetDeviceCount();
+    for (int i = 0; i < count; ++i) {
+        const PaDeviceInfo *info = Pa_GetDeviceInfo(i);
+        if (info)
+            devices.push_back({info->name ? info->name : "", info->maxInputChannels, info->maxOutputChannels,
+                               info->defaultSampleRate, i});
+    }
+    return devices;
+}
+
+std::unique_ptr<AudioInputStream> PortAudioSystem::openInput(const SoundDevice &device, std::string &error)
+{
+    if (!initialised_ || device.backendIndex < 0 || device.backendIndex >= Pa_GetDeviceCount()) {
+        error = "device not available";
+        return nullptr;
+    }
+    // Mono where the device allows it, else its first channel of two.
+    for (int channels : {1, 2}) {
+        if (channels > device.inputChannels)
+            break;
+        const PaStreamParameters parameters = inputParameters(device, channels);
+        if (Pa_IsFormatSupported(&parameters, nullptr, device.defaultSampleRate) != paFormatIsSupported)
+            continue;
+        PaStream *stream = nullptr;
+        PaError result = Pa_OpenStream(&stream, &parameters, nullptr, device.defaultSampleRate,
+                                       paFramesPerBufferUnspecified, paClipOff, nullptr, nullptr);
+        if (result == paNoError && (result = Pa_StartStream(stream)) == paNoError)
+            return std::make_unique<PortAudioInput>(stream, device.defaultSampleRate, channels);
+        if (stream)
+            Pa_CloseStream(stream);
+        error = Pa_GetErrorText(result);
+        return nullptr;
+    }
+    error = "no mono or stereo capture at " + std::to_string(int(device.defaultSampleRate)) + " Hz";
+    return nullptr;
+}
+
+} // namespace audio

@@ -1,0 +1,268 @@
+#include "audio/UdpAudioListener.h"
+#include "audio/UdpCommandSender.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A UDP socket on 127.0.0.1 for the test's side.
+class LoopbackSocket {
+public:
+    LoopbackSocket()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a = loopback(0);
+        ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t length = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &length);
+        port_ = ntohs(a.sin_port);
+    }
+    ~LoopbackSocket() { ::close(fd_); }
+
+    static sockaddr_in loopback(uint16_t port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+
+    void send(const void *data, size_t length, uint16_t port) const
+    {
+        const sockaddr_in a = loopback(port);
+        ASSERT_EQ(::sendto(fd_, data, length, 0, reinterpret_cast<const sockaddr *>(&a), sizeof a), ssize_t(length));
+    }
+
+    void sendSamples(const std::vector<int16_t> &samples, uint16_t port) const
+    {
+        std::vector<uint8_t> bytes;
+        for (int16_t s : samples) {
+            bytes.push_back(uint8_t(uint16_t(s) & 0xFF));
+            bytes.push_back(uint8_t(uint16_t(s) >> 8));
+        }
+        send(bytes.data(), bytes.size(), port);
+    }
+
+    // The next datagram within `timeout`, or empty.
+    std::vector<uint8_t> receive(std::chrono::milliseconds timeout = 1000ms) const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, int(timeout.count())) <= 0)
+            return {};
+        std::vector<uint8_t> buffer(70000);
+        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+        buffer.resize(size_t(std::max<ssize_t>(n, 0)));
+        return buffer;
+    }
+
+    uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// The listener with a clock the test moves, and a sink that collects samples.
+class UdpAudioListenerTest : public testing::Test {
+protected:
+    UdpAudioListenerTest()
+        : listener_([this](const float *s, size_t n, double rate) { collect(s, n, rate); },
+                    [this](const std::string &line) {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        log_.push_back(line);
+                    },
+                    [this] { return clock_.load(); })
+    {
+    }
+
+    void collect(const float *s, size_t n, double rate)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.insert(received_.end(), s, s + n);
+        rate_ = rate;
+        arrived_.notify_all();
+    }
+
+    bool waitForSamples(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, 2s, [&] { return received_.size() >= count; });
+    }
+
+    size_t receivedCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_.size();
+    }
+
+    void openOnLoopback()
+    {
+        ASSERT_EQ(listener_.open(0, true), 0);
+        port_ = listener_.boundPort();
+    }
+
+    std::atomic<double> clock_{0.0};
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<float> received_;
+    std::vector<std::string> log_;
+    double rate_ = 0.0;
+    audio::UdpAudioListener listener_;
+    uint16_t port_ = 0;
+};
+
+TEST_F(UdpAudioListenerTest, DeliversLittleEndianSamplesAtTheStreamRate)
+{
+    openOnLoopback();
+    listener_.selectStream(11025.0);
+    LoopbackSocket sender;
+    sender.sendSamples({0, 1, -1, 32767, -32768, 0x1234}, port_);
+    ASSERT_TRUE(waitForSamples(6));
+    const std::vector<float> expected = {0.0f, 1 / 32768.0f, -1 / 32768.0f, 32767 / 32768.0f, -1.0f,
+                                         0x1234 / 32768.0f};
+    EXPECT_EQ(received_, expected);
+    EXPECT_EQ(rate_, 11025.0);
+    EXPECT_EQ(listener_.senderAddress(), htonl(INADDR_LOOPBACK));
+}
+
+TEST_F(UdpAudioListenerTest, DropsMalformedDatagramsAndOtherSenders)
+{
+    openOnLoopback();
+    listener_.selectStream(48000.0);
+    LoopbackSocket stream, intruder;
+    stream.sendSamples({100, 200}, port_);
+    ASSERT_TRUE(waitForSamples(2));
+    const uint8_t odd[3] = {1, 2, 3};
+    stream.send(odd, sizeof odd, port_);
+    stream.send(odd, 0, port_);
+    intruder.sendSamples({7, 7, 7, 7}, port_);
+    clock_ = 0.01;
+    stream.sendSamples({300}, port_);
+    ASSERT_TRUE(waitForSamples(3));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(received_, (std::vector<float>{100 / 32768.0f, 200 / 32768.0f, 300 / 32768.0f}));
+
+    // A new selection forgets the sender: the other one may stream now.
+    listener_.selectStream(48000.0);
+    intruder.sendSamples({7}, port_);
+    ASSERT_TRUE(waitForSamples(4));
+}
+
+TEST_F(UdpAudioListenerTest, IgnoresTheStreamWhileNotSelected)
+{
+    openOnLoopback();
+    LoopbackSocket sender;
+    sender.sendSamples({1, 2, 3}, port_);
+    listener_.selectStream(48000.0);
+    listener_.deselect();
+    sender.sendSamples({1, 2, 3}, port_);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(receivedCount(), 0u);
+}
+
+// Sends a numbered ramp paced by the test clock, leaving out some datagrams:
+// every sample that arrives must land at its own index (no jump after a loss).
+TEST_F(UdpAudioListenerTest, LostDatagramsAreCountedAndFilledInPlace)
+{
+    openOnLoopback();
+    constexpr double kRate = 12000.0;
+    constexpr size_t kPerDatagram = 120;
+    constexpr int kDatagrams = 300;
+    const std::set<int> dropped = {40, 41, 150, 222, 223, 224};
+    listener_.selectStream(kRate);
+    LoopbackSocket sender;
+    size_t expected = 0;
+    for (int d = 0; d < kDatagrams; ++d) {
+        std::vector<int16_t> samples(kPerDatagram);
+        for (size_t i = 0; i < kPerDatagram; ++i)
+            samples[i] = int16_t(1 + (d * kPerDatagram + i) % 30000);
+        clock_ = (d + 1) * kPerDatagram / kRate;
+        if (dropped.count(d))
+            continue;
+        sender.sendSamples(samples, port_);
+        expected = (d + 1) * kPerDatagram;
+        ASSERT_TRUE(waitForSamples(expected)) << "datagram " << d;
+    }
+    EXPECT_EQ(listener_.lostDatagrams(), int64_t(dropped.size()));
+    ASSERT_EQ(received_.size(), expected);
+    for (size_t i = 0; i < received_.size(); ++i) {
+        const bool lost = dropped.count(int(i / kPerDatagram)) > 0;
+        const float source = float(1 + i % 30000) / 32768.0f;
+        ASSERT_EQ(received_[i], lost ? 0.0f : source) << "sample " << i;
+    }
+    listener_.selectStream(kRate);
+    EXPECT_EQ(listener_.lostDatagrams(), 0);
+}
+
+TEST_F(UdpAudioListenerTest, BindsLoopbackOrAllAndRebinds)
+{
+    ASSERT_EQ(listener_.open(0, true), 0);
+    EXPECT_EQ(listener_.boundAddress(), htonl(INADDR_LOOPBACK));
+    ASSERT_EQ(listener_.open(0, false), 0);
+    EXPECT_EQ(listener_.boundAddress(), htonl(INADDR_ANY));
+    port_ = listener_.boundPort();
+    listener_.selectStream(8000.0);
+    LoopbackSocket().sendSamples({5}, port_);
+    EXPECT_TRUE(waitForSamples(1));
+    listener_.close();
+    listener_.close();
+    EXPECT_FALSE(listener_.isOpen());
+}
+
+TEST_F(UdpAudioListenerTest, ReportsABusyPort)
+{
+    LoopbackSocket other;
+    EXPECT_LT(listener_.open(other.port(), true), 0);
+    EXPECT_FALSE(listener_.isOpen());
+}
+
+TEST(UdpCommandSender, SendsToLoopbackBeforeAnyStream)
+{
+    LoopbackSocket radio;
+    audio::UdpCommandSender sender;
+    const char text[] = "staud:1";
+    EXPECT_EQ(sender.send(text, sizeof text, radio.port()), long(sizeof text));
+    const std::vector<uint8_t> got = radio.receive();
+    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(text, sizeof text));
+
+    const std::vector<uint8_t> largest(65507, 'x');
+    EXPECT_EQ(sender.send(largest.data(), 65507, radio.port()), 65507);
+    EXPECT_EQ(radio.receive().size(), 65507u);
+}
+
+TEST(UdpCommandSender, RefusesBadLengthsPortsAndBroadcasts)
+{
+    LoopbackSocket radio;
+    audio::UdpCommandSender sender;
+    const std::vector<uint8_t> data(65508, 'y');
+    for (int64_t length : {int64_t(0), int64_t(-1), int64_t(65508)})
+        EXPECT_LT(sender.send(data.data(), length, radio.port()), 0) << length;
+    EXPECT_LT(sender.send(nullptr, 4, radio.port()), 0);
+    for (int64_t port : {int64_t(0), int64_t(-5), int64_t(65536)})
+        EXPECT_LT(sender.send(data.data(), 4, port), 0) << port;
+
+    sender.setHost(htonl(INADDR_BROADCAST));
+    EXPECT_LT(sender.send(data.data(), 4, radio.port()), 0);
+    sender.setHost(htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(sender.send(data.data(), 4, radio.port()), 4);
+    EXPECT_EQ(radio.receive().size(), 4u);
+    EXPECT_TRUE(radio.receive(50ms).empty()); // nothing else went out
+}
+
+} // namespace
