@@ -14,3 +14,8 @@ rivadur_add_test(UdpStreamClockTest
 rivadur_add_test(UdpAudioListenerTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpAudioListenerTest.cpp
   LIBS dvd_audio)
+
+rivadur_add_test(SoundDevicesTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundDevicesTest.cpp
+  LIBS dvd_audio
+  LOCK sound_devices)
