@@ -6,6 +6,7 @@ add_library(dvd_apt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AptDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptDemodulator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptRangeCorrection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AptSatelliteDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptSyncCorrelator.cpp
 )
 target_include_directories(dvd_apt PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)

@@ -5,6 +5,7 @@ pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
 find_package(Threads REQUIRED)
 
 add_library(dvd_audio STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/LiveAudioSources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PortAudioSystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoundCapture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoundDeviceList.cpp
