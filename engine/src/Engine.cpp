@@ -34,6 +34,7 @@ Engine::Engine()
 {
     engineLog();  // made first, so it outlives the engine at exit
     decoder_ = std::make_unique<FaxDecoder>(latches_);
+    decoder_->setSatelliteDecoder(makeSatelliteDecoder());
     fileDecoder_ = std::make_unique<FileDecoder>(
         [this](const int16_t *samples, size_t count) {
             return pushSamples(samples, count, fileRate_, AudioSource::File);

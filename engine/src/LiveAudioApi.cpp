@@ -29,16 +29,12 @@ audio::LiveAudioSources &liveAudio()
     return *sources;
 }
 
-// The APT decoder takes the satellite slot of the engine when the library loads.
-std::shared_ptr<apt::AptDecoder> installAptDecoder()
+// The APT decoder in the engine's satellite slot, kept here for the range reports.
+std::shared_ptr<apt::AptDecoder> &aptDecoder()
 {
-    auto satellite = std::make_unique<apt::AptSatelliteDecoder>();
-    std::shared_ptr<apt::AptDecoder> decoder = satellite->decoder();
-    Engine::instance().setSatelliteDecoder(std::move(satellite));
+    static std::shared_ptr<apt::AptDecoder> decoder;
     return decoder;
 }
-
-const std::shared_ptr<apt::AptDecoder> aptDecoder = installAptDecoder();
 
 int64_t status(bool accepted)
 {
@@ -46,6 +42,13 @@ int64_t status(bool accepted)
 }
 
 }  // namespace
+
+std::unique_ptr<SatelliteLineDecoder> makeSatelliteDecoder()
+{
+    auto satellite = std::make_unique<apt::AptSatelliteDecoder>();
+    aptDecoder() = satellite->decoder();
+    return satellite;
+}
 
 void stopLiveAudio()
 {
@@ -101,7 +104,10 @@ int64_t setSoundOutputVolume(double)
 
 int64_t SetAptSatelliteRange(double rangeKm)
 {
-    return status(dvd::aptDecoder && dvd::aptDecoder->setRangeKm(rangeKm));
+    if (!dvd::Engine::instance().running()) // made here when this comes first
+        return -1;
+    const std::shared_ptr<apt::AptDecoder> &decoder = dvd::aptDecoder();
+    return status(decoder && decoder->setRangeKm(rangeKm));
 }
 
 int64_t GetNumberOfLostPackets(void)

@@ -105,6 +105,13 @@ protected:
         return arrived_.wait_for(lock, 2s, [&] { return received_.size() >= count; });
     }
 
+    bool waitForReceived(uint64_t datagrams)
+    {
+        for (int i = 0; i < 2000 && listener_.datagramsReceived() < datagrams; ++i)
+            std::this_thread::sleep_for(1ms);
+        return listener_.datagramsReceived() >= datagrams;
+    }
+
     size_t receivedCount()
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -133,6 +140,8 @@ TEST_F(UdpAudioListenerTest, DeliversLittleEndianSamplesAtTheStreamRate)
     listener_.selectStream(11025.0);
     LoopbackSocket sender;
     sender.sendSamples({0, 1, -1, 32767, -32768, 0x1234}, port_);
+    ASSERT_TRUE(waitForReceived(1));
+    clock_ = 1.0; // past the look-ahead
     ASSERT_TRUE(waitForSamples(6));
     const std::vector<float> expected = {0.0f, 1 / 32768.0f, -1 / 32768.0f, 32767 / 32768.0f, -1.0f,
                                          0x1234 / 32768.0f};
@@ -147,20 +156,25 @@ TEST_F(UdpAudioListenerTest, DropsMalformedDatagramsAndOtherSenders)
     listener_.selectStream(48000.0);
     LoopbackSocket stream, intruder;
     stream.sendSamples({100, 200}, port_);
-    ASSERT_TRUE(waitForSamples(2));
+    ASSERT_TRUE(waitForReceived(1));
     const uint8_t odd[3] = {1, 2, 3};
     stream.send(odd, sizeof odd, port_);
     stream.send(odd, 0, port_);
     intruder.sendSamples({7, 7, 7, 7}, port_);
     clock_ = 0.01;
     stream.sendSamples({300}, port_);
+    ASSERT_TRUE(waitForReceived(2));
+    clock_ = 1.0;
     ASSERT_TRUE(waitForSamples(3));
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(received_, (std::vector<float>{100 / 32768.0f, 200 / 32768.0f, 300 / 32768.0f}));
+    EXPECT_EQ(listener_.lostDatagrams(), 0);
 
     // A new selection forgets the sender: the other one may stream now.
     listener_.selectStream(48000.0);
     intruder.sendSamples({7}, port_);
+    ASSERT_TRUE(waitForReceived(3));
+    clock_ = 2.0;
     ASSERT_TRUE(waitForSamples(4));
 }
 
@@ -187,7 +201,7 @@ TEST_F(UdpAudioListenerTest, LostDatagramsAreCountedAndFilledInPlace)
     const std::set<int> dropped = {40, 41, 150, 222, 223, 224};
     listener_.selectStream(kRate);
     LoopbackSocket sender;
-    size_t expected = 0;
+    uint64_t sent = 0;
     for (int d = 0; d < kDatagrams; ++d) {
         std::vector<int16_t> samples(kPerDatagram);
         for (size_t i = 0; i < kPerDatagram; ++i)
@@ -196,9 +210,12 @@ TEST_F(UdpAudioListenerTest, LostDatagramsAreCountedAndFilledInPlace)
         if (dropped.count(d))
             continue;
         sender.sendSamples(samples, port_);
-        expected = (d + 1) * kPerDatagram;
-        ASSERT_TRUE(waitForSamples(expected)) << "datagram " << d;
+        ++sent;
+        ASSERT_TRUE(waitForReceived(sent)) << "datagram " << d;
     }
+    clock_ = clock_ + 1.0; // past the look-ahead: the rest is released
+    const size_t expected = kDatagrams * kPerDatagram;
+    ASSERT_TRUE(waitForSamples(expected));
     EXPECT_EQ(listener_.lostDatagrams(), int64_t(dropped.size()));
     ASSERT_EQ(received_.size(), expected);
     for (size_t i = 0; i < received_.size(); ++i) {
@@ -219,6 +236,8 @@ TEST_F(UdpAudioListenerTest, BindsLoopbackOrAllAndRebinds)
     port_ = listener_.boundPort();
     listener_.selectStream(8000.0);
     LoopbackSocket().sendSamples({5}, port_);
+    ASSERT_TRUE(waitForReceived(1));
+    clock_ = 1.0;
     EXPECT_TRUE(waitForSamples(1));
     listener_.close();
     listener_.close();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace audio {
 
@@ -19,6 +20,7 @@ constexpr size_t kLargestDatagram = 65536;
 constexpr double kSenderSilentSeconds = 5.0; // after this, another sender may take the stream over
 constexpr int kReceiveBufferBytes = 1 << 20;
 constexpr size_t kSilenceChunk = 4096;
+constexpr int kReleasePollMs = 50; // releases the stream's last datagrams when no more come
 
 double steadySeconds()
 {
@@ -42,7 +44,8 @@ bool shouldLogCount(uint64_t count)
 } // namespace
 
 UdpAudioListener::UdpAudioListener(SampleSink sink, LogSink log, Clock clock)
-    : sink_(std::move(sink)), log_(std::move(log)), clock_(clock ? std::move(clock) : Clock(steadySeconds))
+    : sink_(std::move(sink)), log_(std::move(log)), kernelStamps_(!clock),
+      clock_(clock ? std::move(clock) : Clock(steadySeconds))
 {
 }
 
@@ -58,6 +61,8 @@ int UdpAudioListener::open(uint16_t port, bool loopbackOnly)
     if (s < 0)
         return -errno;
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
+    const int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -111,6 +116,7 @@ void UdpAudioListener::selectStream(double sampleRate)
     std::lock_guard<std::mutex> lock(streamMutex_);
     rate_ = sampleRate;
     streamClock_.restart(sampleRate);
+    waiting_.clear();
     senderLocked_ = false;
     lost_ = 0;
     selected_ = true;
@@ -121,6 +127,7 @@ void UdpAudioListener::setRate(double sampleRate)
     std::lock_guard<std::mutex> lock(streamMutex_);
     rate_ = sampleRate;
     streamClock_.restart(sampleRate);
+    waiting_.clear();
 }
 
 void UdpAudioListener::deselect()
@@ -128,23 +135,52 @@ void UdpAudioListener::deselect()
     selected_ = false;
 }
 
+double UdpAudioListener::arrivalSeconds(msghdr &message) const
+{
+    // The kernel's arrival stamp, so that time spent decoding here does not
+    // look like network jitter; moved onto our steady clock.
+    const double now = clock_();
+    if (!kernelStamps_)
+        return now;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{}, wall{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        clock_gettime(CLOCK_REALTIME, &wall);
+        const double age = double(wall.tv_sec - stamp.tv_sec) + 1e-9 * double(wall.tv_nsec - stamp.tv_nsec);
+        return age > 0.0 && age < 10.0 ? now - age : now;
+    }
+    return now;
+}
+
 void UdpAudioListener::receiveLoop(int socket, int wakeRead)
 {
     std::vector<uint8_t> buffer(kLargestDatagram);
     pollfd fds[2] = {{socket, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     for (;;) {
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        const int events = ::poll(fds, 2, kReleasePollMs);
+        if (events < 0 && errno != EINTR)
             return;
         if (fds[1].revents)
             return;
-        if (!(fds[0].revents & POLLIN))
+        if (events <= 0 || !(fds[0].revents & POLLIN)) {
+            releaseReady(clock_());
             continue;
+        }
         sockaddr_in sender{};
-        socklen_t senderLength = sizeof sender;
-        const ssize_t length = ::recvfrom(socket, buffer.data(), buffer.size(), MSG_TRUNC,
-                                          reinterpret_cast<sockaddr *>(&sender), &senderLength);
+        iovec data{buffer.data(), buffer.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC);
         if (length >= 0)
-            handleDatagram(buffer.data(), long(length), &sender);
+            handleDatagram(buffer.data(), long(length), &sender, arrivalSeconds(message));
     }
 }
 
@@ -160,6 +196,7 @@ bool UdpAudioListener::acceptSender(const void *senderAddress, double now)
         lockedPort_ = sender.sin_port;
         senderAddress_ = lockedAddress_;
         streamClock_.restart(rate_);
+        waiting_.clear();
         if (log_)
             log_("UDP audio stream from " + describe(lockedAddress_, lockedPort_));
     }
@@ -167,7 +204,7 @@ bool UdpAudioListener::acceptSender(const void *senderAddress, double now)
     return true;
 }
 
-void UdpAudioListener::handleDatagram(const uint8_t *data, long length, const void *sender)
+void UdpAudioListener::handleDatagram(const uint8_t *data, long length, const void *sender, double now)
 {
     if (length == 0 || length % 2 != 0 || size_t(length) > kLargestDatagram) {
         const uint64_t malformed = ++malformed_;
@@ -179,40 +216,61 @@ void UdpAudioListener::handleDatagram(const uint8_t *data, long length, const vo
     if (!selected_)
         return;
     const size_t count = size_t(length) / 2;
-    UdpStreamClock::Arrival arrival;
+    {
+        std::lock_guard<std::mutex> lock(streamMutex_);
+        if (!acceptSender(sender, now))
+            return;
+        std::vector<float> samples(count);
+        for (size_t i = 0; i < count; ++i)
+            samples[i] = float(int16_t(uint16_t(data[2 * i]) | uint16_t(data[2 * i + 1]) << 8)) / 32768.0f;
+        waiting_.push_back(std::move(samples));
+        streamClock_.arrival(now, count);
+        ++received_;
+    }
+    releaseReady(now);
+}
+
+void UdpAudioListener::releaseReady(double now)
+{
+    struct Ready {
+        UdpStreamClock::Release release;
+        std::vector<float> samples;
+    };
+    std::vector<Ready> ready;
     double rate = 0.0;
     {
         std::lock_guard<std::mutex> lock(streamMutex_);
-        const double now = clock_();
-        if (!acceptSender(sender, now))
-            return;
-        arrival = streamClock_.arrival(now, count);
+        while (streamClock_.ready(now) && !waiting_.empty()) {
+            ready.push_back({streamClock_.release(), std::move(waiting_.front())});
+            waiting_.pop_front();
+        }
         rate = rate_;
     }
-    if (arrival.lostDatagrams > 0) {
-        lost_ += arrival.lostDatagrams;
-        if (log_)
-            log_("UDP audio: " + std::to_string(arrival.lostDatagrams) + " datagram(s) lost, filled with silence");
+    for (Ready &r : ready) {
+        if (!selected_)
+            return;
+        if (r.release.lostDatagrams > 0) {
+            lost_ += r.release.lostDatagrams;
+            if (log_)
+                log_("UDP audio: " + std::to_string(r.release.lostDatagrams) +
+                     " datagram(s) lost, filled with silence");
+        }
+        if (r.release.resynchronised && log_)
+            log_("UDP audio stream resumed after a pause");
+        deliverSilence(r.release.silenceBefore, rate);
+        if (sink_)
+            sink_(r.samples.data(), r.samples.size(), rate);
     }
-    if (arrival.resynchronised && log_)
-        log_("UDP audio stream resumed after a pause");
-
-    deliverSilence(arrival.silenceBefore, rate);
-    samples_.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        samples_[i] = float(int16_t(uint16_t(data[2 * i]) | uint16_t(data[2 * i + 1]) << 8)) / 32768.0f;
-    if (sink_)
-        sink_(samples_.data(), count, rate);
 }
 
 void UdpAudioListener::deliverSilence(size_t count, double rate)
 {
     if (count == 0 || !sink_)
         return;
-    samples_.assign(kSilenceChunk, 0.0f);
+    silence_.assign(kSilenceChunk, 0.0f);
     for (size_t left = count; left > 0;) {
         const size_t n = std::min(left, kSilenceChunk);
-        sink_(samples_.data(), n, rate);
+        sink_(silence_.data(), n, rate);
         left -= n;
     }
 }

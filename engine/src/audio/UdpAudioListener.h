@@ -2,7 +2,8 @@
 // mono PCM datagrams, as common Linux SDR receivers send for their UDP audio
 // output. Runs its own receive thread; while a stream is selected it delivers
 // the samples to the sink, locked to the first sender, with lost datagrams
-// counted and filled with silence.
+// counted and filled with silence. Samples reach the sink about half a second
+// after they arrive (the look-ahead of the loss detection).
 #pragma once
 
 #include "AudioTypes.h"
@@ -10,7 +11,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -18,7 +21,9 @@ namespace audio {
 
 class UdpAudioListener {
 public:
-    using Clock = std::function<double()>; // seconds of a steady clock
+    // Seconds of a steady clock. Without one, the kernel's arrival stamps on
+    // the steady clock are used; with one (tests), its reading at reception.
+    using Clock = std::function<double()>;
 
     UdpAudioListener(SampleSink sink, LogSink log, Clock clock = {});
     ~UdpAudioListener();
@@ -43,18 +48,22 @@ public:
     bool isSelected() const { return selected_.load(); }
 
     int64_t lostDatagrams() const { return lost_.load(); }
+    uint64_t datagramsReceived() const { return received_.load(); } // of the stream, since it began
     // Address (network byte order) of the current stream's sender, 0 before any.
     uint32_t senderAddress() const { return senderAddress_.load(); }
 
 private:
     void receiveLoop(int socket, int wakeRead);
-    void handleDatagram(const uint8_t *data, long length, const void *sender);
+    void handleDatagram(const uint8_t *data, long length, const void *sender, double now);
+    double arrivalSeconds(msghdr &message) const;
     bool acceptSender(const void *sender, double now);
+    void releaseReady(double now);
     void deliverSilence(size_t count, double rate);
     void stopThread();
 
     SampleSink sink_;
     LogSink log_;
+    bool kernelStamps_;
     Clock clock_;
 
     int socket_ = -1;
@@ -73,10 +82,12 @@ private:
     uint16_t lockedPort_ = 0;
     double lastFromSender_ = 0.0;
     UdpStreamClock streamClock_;
+    std::deque<std::vector<float>> waiting_; // datagrams in the loss look-ahead
     std::atomic<uint32_t> senderAddress_{0};
     std::atomic<int64_t> lost_{0};
     std::atomic<uint64_t> malformed_{0};
-    std::vector<float> samples_;
+    std::vector<float> silence_;
+    std::atomic<uint64_t> received_{0};
 };
 
 } // namespace audio
