@@ -22,7 +22,7 @@ rivadur_add_test(SoundDevicesTest
 
 # Live capture through a real PulseAudio server (skipped, with the reason, where it cannot run).
 add_executable(live_capture_probe ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_probe.cpp)
-target_link_libraries(live_capture_probe PRIVATE apt_signal_synth dvd_audio dvd_apt)
+target_link_libraries(live_capture_probe PRIVATE apt_signal_synth faxsynth divedovodorodo)
 set_target_properties(live_capture_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
 add_test(NAME LiveCaptureThroughSoundServer
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_test.sh $<TARGET_FILE:live_capture_probe>)

@@ -1,136 +1,188 @@
-// Helper of the live-capture test: writes a synthetic APT recording as a WAV
-// file, and captures from a sound device (found by name) through the engine's
-// sound inputs, decoding APT from what it hears and printing the figures.
+// Helper of the live-capture test. With a sound server running, it finds the
+// capture device by name through the engine's C interface, captures from it,
+// plays a synthetic radiofax and then a synthetic APT recording into the
+// server's sink (paplay), and checks what the engine made of them: a start
+// and picture lines for the fax, aligned channels for APT in fax type 2.
 //
-//   live_capture_probe write-apt <file.wav>
-//   live_capture_probe capture-apt <device name> <seconds>
+//   live_capture_probe <capture device> <sink> <work folder>
 //
 // Exit status: 0 passed, 1 failed, 77 the device is not there (test skipped).
 #include "AptSignalSynth.h"
-#include "apt/AptDecoder.h"
-#include "audio/PortAudioSystem.h"
-#include "audio/SoundInputs.h"
+#include "FaxSynth.h"
+#include "divedovodorodo.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
 constexpr int kSkip = 77;
+constexpr int kColumns = 1810;
+constexpr double kNominalSlant = 1.01519;
 
-aptsynth::Options recording()
+struct Buffers {
+    std::vector<uint8_t> raw = std::vector<uint8_t>(DVD_RAW_BYTES);
+    std::vector<uint8_t> bitmap = std::vector<uint8_t>(size_t(kColumns) * DVD_ROWS * 4);
+};
+
+std::optional<int64_t> inputRowNamed(const std::string &wanted)
+{
+    const int64_t count = BuildSoundDeviceList();
+    for (int64_t i = 0; i < count; ++i) {
+        char info[1024] = {}, name[1024] = {};
+        uint32_t inputs = 0;
+        if (GetSoundDeviceInfo(i, info, name) == 0 && wanted == name) {
+            std::memcpy(&inputs, info + 4, 4);
+            if (inputs > 0)
+                return i; // recording devices come first: the index is the input row
+        }
+    }
+    std::printf("no recording device named \"%s\" among %lld devices\n", wanted.c_str(), (long long)count);
+    return std::nullopt;
+}
+
+// Plays a file into the sink with paplay; returns its process id.
+pid_t play(const std::string &sink, const std::string &file)
+{
+    const std::string device = "--device=" + sink;
+    char *argv[] = {const_cast<char *>("paplay"), const_cast<char *>(device.c_str()),
+                    const_cast<char *>(file.c_str()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "paplay", nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    return pid;
+}
+
+bool finishPlaying(pid_t pid)
+{
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string message()
+{
+    char text[DVD_TEXT_BLOCK] = {};
+    GetFaxMessage(text);
+    return text;
+}
+
+bool receiveFax(const std::string &sink, const std::string &folder)
+{
+    faxsynth::FaxParams params;
+    params.sampleRate = 11025;
+    params.leadSeconds = 1.0;
+    params.phasingLines = 20;
+    params.stopSeconds = 0.0;
+    params.blackAfterStopSeconds = 4.0; // the decoder looks 3.5 s ahead
+    const faxsynth::Picture chart = faxsynth::testChart(kColumns, 12);
+    const std::string file = folder + "/fax.wav";
+    if (!faxsynth::writeWav(file, faxsynth::synthesizeFax(chart, params), int(params.sampleRate)))
+        return false;
+
+    SetFaxSettings(0, 0, 0, 1, 0, kNominalSlant);
+    SetLPM(120);
+    ClearTheFaxScreen();
+    const pid_t player = play(sink, file);
+    bool startSeen = false;
+    int64_t peak = 0;
+    char unused[DVD_TEXT_BLOCK];
+    while (!startSeen || player > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        peak = std::max(peak, GetCurrentInputVolume());
+        startSeen = startSeen || GetFaxStartTime(unused) != 0;
+        int status = 0;
+        if (waitpid(player, &status, WNOHANG) == player)
+            break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int64_t lines = GetFaxLineCount();
+    std::printf("fax: start %s, %lld lines, input peak %lld, status \"%s\"\n", startSeen ? "detected" : "MISSED",
+                (long long)lines, (long long)peak, message().c_str());
+    // 20 phasing lines and 12 picture lines: 30 or more rows once phasing is in the picture.
+    return startSeen && lines >= 25;
+}
+
+bool receiveApt(const std::string &sink, const std::string &folder, const Buffers &buffers)
 {
     aptsynth::Options options;
-    options.sampleRate = 11025.0;
-    options.lines = 30; // 15 s
-    return options;
-}
+    options.lines = 16;
+    const aptsynth::Signal signal(options);
+    std::vector<int16_t> samples;
+    for (float s : signal.samples())
+        samples.push_back(int16_t(std::lround(s * 32767.0f)));
+    const std::string file = folder + "/apt.wav";
+    if (!faxsynth::writeWav(file, samples, int(options.sampleRate)))
+        return false;
 
-void putLittleEndian(std::ofstream &out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.put(char((value >> (8 * i)) & 0xFF));
-}
+    SetFaxSettings(0, 2, 0, 0, 0, kNominalSlant);
+    DoFaxStart();
+    const bool played = finishPlaying(play(sink, file));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const int64_t lines = GetFaxLineCount();
+    DoFaxStop();
 
-int writeApt(const char *path)
-{
-    const std::vector<float> samples = aptsynth::Signal(recording()).samples();
-    std::ofstream out(path, std::ios::binary);
-    const uint32_t dataBytes = uint32_t(samples.size() * 2);
-    const uint32_t rate = uint32_t(recording().sampleRate);
-    out.write("RIFF", 4);
-    putLittleEndian(out, 36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    putLittleEndian(out, 16, 4);
-    putLittleEndian(out, 1, 2); // PCM
-    putLittleEndian(out, 1, 2); // mono
-    putLittleEndian(out, rate, 4);
-    putLittleEndian(out, rate * 2, 4);
-    putLittleEndian(out, 2, 2);
-    putLittleEndian(out, 16, 2);
-    out.write("data", 4);
-    putLittleEndian(out, dataBytes, 4);
-    for (float s : samples)
-        putLittleEndian(out, uint32_t(uint16_t(int16_t(std::lround(s * 32767.0f)))), 2);
-    return out ? 0 : 1;
-}
-
-// Leaves out the lines captured before the recording began.
-std::vector<std::vector<uint8_t>> fromFirstSignalLine(const aptsynth::Signal &signal,
-                                                      std::vector<std::vector<uint8_t>> lines)
-{
-    for (size_t j = 0; j < lines.size(); ++j)
-        for (int k = 0; k < 3; ++k) {
-            const std::vector<double> ideal = signal.idealColumns(k);
-            if (aptsynth::correlation(std::vector<double>(lines[j].begin(), lines[j].end()), ideal) > 0.8) {
-                lines.erase(lines.begin(), lines.begin() + long(j) - k);
-                return lines;
-            }
-        }
-    return {};
-}
-
-int captureApt(const std::string &deviceName, double seconds)
-{
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> lines;
-    double rate = 0.0;
-    size_t samples = 0;
-    apt::AptDecoder decoder([&](const uint8_t *columns) { lines.emplace_back(columns, columns + apt::kColumns); });
-    audio::SoundInputs inputs(
-        std::make_unique<audio::PortAudioSystem>(),
-        [&](const float *s, size_t n, double r) {
-            std::lock_guard<std::mutex> lock(mutex);
-            decoder.process(s, n, r);
-            rate = r;
-            samples += n;
-        },
-        [](const std::string &line) { std::printf("engine: %s\n", line.c_str()); });
-
-    const int64_t count = inputs.buildList();
-    std::optional<size_t> row;
-    for (int64_t i = 0; i < count && !row; ++i) {
-        char info[1024], name[1024];
-        if (inputs.fillInfo(i, info, name) && deviceName == name)
-            row = size_t(i);
+    std::vector<std::vector<uint8_t>> rows;
+    for (int64_t r = 0; r < lines; ++r) {
+        std::vector<uint8_t> row(kColumns);
+        for (int x = 0; x < kColumns; ++x)
+            row[size_t(x)] = buffers.bitmap[(size_t(r) * kColumns + size_t(x)) * 4];
+        rows.push_back(std::move(row));
     }
-    if (!row) {
-        std::printf("SKIP: no sound device named \"%s\" among %lld devices\n", deviceName.c_str(), (long long)count);
-        return kSkip;
-    }
-    inputs.start(int64_t(*row));
-    std::printf("capturing\n");
-    std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    inputs.stop();
-
-    std::lock_guard<std::mutex> lock(mutex);
-    const aptsynth::Signal signal(recording());
-    const auto signalLines = fromFirstSignalLine(signal, lines);
-    const aptsynth::Evaluation e = aptsynth::evaluate(signal, signalLines);
-    std::printf("device \"%s\" (row %zu): %.0f Hz, %zu samples, %zu lines, %d compared\n", deviceName.c_str(), *row,
-                rate, samples, lines.size(), e.lines);
-    std::printf("sync_a_within_one_column %d of %d\ncorrelation_channel_a %.4f\ncorrelation_channel_b %.4f\n",
-                e.alignedLines, e.lines, e.correlationA, e.correlationB);
-    std::printf("overruns %lld\n", (long long)inputs.overruns());
-    const bool passed = e.lines >= 20 && e.alignedLines >= e.lines - 1 && e.correlationA > 0.9 && e.correlationB > 0.9;
-    std::printf("%s\n", passed ? "PASS" : "FAIL");
-    return passed ? 0 : 1;
+    // Rows painted before the recording reached the sink show noise: start at the first APT row.
+    size_t first = 0;
+    while (first < rows.size() &&
+           aptsynth::correlation(std::vector<double>(rows[first].begin(), rows[first].end()),
+                                 signal.idealColumns(1)) < 0.8 &&
+           aptsynth::correlation(std::vector<double>(rows[first].begin(), rows[first].end()),
+                                 signal.idealColumns(2)) < 0.8)
+        ++first;
+    if (first > 0)
+        --first; // evaluate() finds which source line each row shows
+    rows.erase(rows.begin(), rows.begin() + long(first));
+    const aptsynth::Evaluation e = aptsynth::evaluate(signal, rows);
+    std::printf("apt: %lld rows, %d compared, sync A within one column %d of %d, correlation A %.4f, B %.4f\n",
+                (long long)lines, e.lines, e.alignedLines, e.lines, e.correlationA, e.correlationB);
+    return played && e.lines >= 10 && e.alignedLines == e.lines && e.correlationA > 0.95 && e.correlationB > 0.95;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "write-apt") == 0)
-        return writeApt(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "capture-apt") == 0)
-        return captureApt(argv[2], std::atof(argv[3]));
-    std::fprintf(stderr, "usage: %s write-apt <file.wav> | capture-apt <device> <seconds>\n", argv[0]);
-    return 2;
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <capture device> <sink> <work folder>\n", argv[0]);
+        return 2;
+    }
+    Buffers buffers;
+    CreateFaxBackgroundThread(buffers.raw.data());
+    SetFaxBitmap(buffers.bitmap.data(), kColumns * 4, 4);
+    const std::optional<int64_t> row = inputRowNamed(argv[1]);
+    if (!row) {
+        QuitFaxStuff();
+        return kSkip;
+    }
+    SetAudioStreamingStatus(0, 48000);
+    StartSoundInput(*row);
+    std::printf("capturing from \"%s\", input row %lld\n", argv[1], (long long)*row);
+    const bool fax = receiveFax(argv[2], argv[3]);
+    const bool apt = receiveApt(argv[2], argv[3], buffers);
+    StopSoundInput();
+
+    std::vector<char> log(DVD_SYSLOG_BLOCK);
+    get_syslog_text(log.data());
+    std::printf("engine log:\n%s", log.data());
+    QuitFaxStuff();
+    std::printf("%s\n", fax && apt ? "PASS" : "FAIL");
+    return fax && apt ? 0 : 1;
 }

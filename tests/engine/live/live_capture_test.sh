@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Live capture through a real sound server: a private PulseAudio server with a
 # null sink whose monitor is the default capture source, reached by PortAudio
-# through ALSA's pulse plugin. Plays a synthetic recording into the sink while
-# the engine captures from the device "pulse" and decodes it.
+# through ALSA's pulse plugin. The probe captures from the device "pulse"
+# through the engine while it plays a synthetic fax and APT recording into the sink.
 # Exit status 77 (skipped, reason printed) when the server cannot run here.
 set -u
 probe=$1
@@ -19,7 +19,6 @@ export XDG_RUNTIME_DIR=$work
 export PULSE_RUNTIME_PATH=$work/pulse
 export HOME=$work # the server keeps its cookie and state under the home folder
 cleanup() {
-  [[ -n ${player:-} ]] && kill "$player" 2>/dev/null
   pulseaudio --kill 2>/dev/null
   rm -rf "$work"
 }
@@ -33,18 +32,4 @@ for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null 2>&1 || skip "the PulseAudio server does not answer"
 pactl set-default-sink faxsink && pactl set-default-source faxsink.monitor || exit 1
 
-"$probe" write-apt "$work/apt.wav" || { echo "FAIL: cannot write the recording"; exit 1; }
-
-# Capture for the recording's 15 s plus margin; play once the capture runs.
-"$probe" capture-apt pulse 19 >"$work/probe.out" 2>&1 &
-probe_pid=$!
-for _ in $(seq 100); do grep -q '^capturing' "$work/probe.out" 2>/dev/null && break; sleep 0.05; done
-if grep -q '^capturing' "$work/probe.out"; then
-  sleep 1
-  paplay --device=faxsink "$work/apt.wav" &
-  player=$!
-fi
-wait "$probe_pid"
-status=$?
-cat "$work/probe.out"
-exit $status
+"$probe" pulse faxsink "$work"
