@@ -3,6 +3,8 @@
 // plays a synthetic radiofax and then a synthetic APT recording into the
 // server's sink (paplay), and checks what the engine made of them: a start
 // and picture lines for the fax, aligned channels for APT in fax type 2.
+// Last it stops the server while capturing: the engine must log the lost
+// device and go on.
 //
 //   live_capture_probe <capture device> <sink> <work folder>
 //
@@ -52,22 +54,54 @@ std::optional<int64_t> inputRowNamed(const std::string &wanted)
     return std::nullopt;
 }
 
+pid_t run(std::vector<std::string> arguments)
+{
+    std::vector<char *> argv;
+    for (std::string &a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
 // Plays a file into the sink with paplay; returns its process id.
 pid_t play(const std::string &sink, const std::string &file)
 {
-    const std::string device = "--device=" + sink;
-    char *argv[] = {const_cast<char *>("paplay"), const_cast<char *>(device.c_str()),
-                    const_cast<char *>(file.c_str()), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "paplay", nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    return pid;
+    return run({"paplay", "--device=" + sink, file});
 }
 
 bool finishPlaying(pid_t pid)
 {
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string engineLog()
+{
+    std::vector<char> log(DVD_SYSLOG_BLOCK);
+    get_syslog_text(log.data());
+    return log.data();
+}
+
+// The sound server goes away while the engine captures from it: capture ends
+// with a log line, and the engine goes on answering.
+bool surviveServerLoss(std::string &log)
+{
+    StartSoundInput(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (!finishPlaying(run({"pulseaudio", "--kill"})))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto before = std::chrono::steady_clock::now();
+    StopSoundInput();
+    const double stopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    log += engineLog();
+    const bool logged = log.find(" lost: ") != std::string::npos;
+    std::printf("server loss: %s, StopSoundInput took %.3f s, lines %lld\n", logged ? "logged" : "NOT LOGGED",
+                stopSeconds, (long long)GetFaxLineCount());
+    return logged && stopSeconds < 1.0;
 }
 
 std::string message()
@@ -178,11 +212,11 @@ int main(int argc, char **argv)
     const bool fax = receiveFax(argv[2], argv[3]);
     const bool apt = receiveApt(argv[2], argv[3], buffers);
     StopSoundInput();
-
-    std::vector<char> log(DVD_SYSLOG_BLOCK);
-    get_syslog_text(log.data());
-    std::printf("engine log:\n%s", log.data());
+    std::string log = engineLog();
+    const bool loss = surviveServerLoss(log);
+    std::printf("engine log:\n%s", log.c_str());
     QuitFaxStuff();
-    std::printf("%s\n", fax && apt ? "PASS" : "FAIL");
-    return fax && apt ? 0 : 1;
+    const bool passed = fax && apt && loss;
+    std::printf("%s\n", passed ? "PASS" : "FAIL");
+    return passed ? 0 : 1;
 }
