@@ -14,6 +14,7 @@ rivadur_add_test(UdpStreamClockTest
 rivadur_add_test(UdpAudioListenerTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpAudioListenerTest.cpp
   LIBS dvd_audio)
+target_include_directories(UdpAudioListenerTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
 
 rivadur_add_test(SoundDevicesTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundDevicesTest.cpp

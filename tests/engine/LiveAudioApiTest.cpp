@@ -3,15 +3,12 @@
 // pictures in fax type 2, SendUdpCommand and the guards of every call.
 #include "AptSignalSynth.h"
 #include "EngineSession.h"
+#include "LoopbackSocket.h"
 #include "divedovodorodo.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,53 +23,9 @@ using namespace std::chrono_literals;
 
 constexpr int kColumns = 1810;
 
-// A UDP socket bound to 127.0.0.1 on a port of the system's choice.
-struct LoopbackSocket {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    uint16_t port = 0;
-
-    LoopbackSocket()
-    {
-        sockaddr_in a = address(0);
-        ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        socklen_t length = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
-        port = ntohs(a.sin_port);
-    }
-    ~LoopbackSocket() { ::close(fd); }
-
-    static sockaddr_in address(uint16_t port)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-    void sendTo(const int16_t *samples, size_t count, uint16_t to) const
-    {
-        std::vector<uint8_t> bytes(count * 2);
-        for (size_t i = 0; i < count; ++i) {
-            bytes[2 * i] = uint8_t(uint16_t(samples[i]) & 0xFF);
-            bytes[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
-        }
-        const sockaddr_in a = address(to);
-        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&a), sizeof a);
-    }
-    std::string receive() const
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 1000) <= 0)
-            return {};
-        char buffer[2048];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        return std::string(buffer, size_t(std::max<ssize_t>(n, 0)));
-    }
-};
-
 uint16_t freeLoopbackPort()
 {
-    return LoopbackSocket().port;
+    return LoopbackSocket().port();
 }
 
 std::vector<std::vector<uint8_t>> bitmapRows(const faxsynth::EngineSession &session, int64_t lines)
@@ -175,7 +128,7 @@ TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
     for (size_t d = 0; d * kPerDatagram < audio.size(); ++d) {
         std::this_thread::sleep_until(begin + std::chrono::microseconds(int64_t((d + 1) * kPerDatagram * 1e6 / kRate)));
         if (!dropped.count(d))
-            radio.sendTo(audio.data() + d * kPerDatagram, std::min(kPerDatagram, audio.size() - d * kPerDatagram), port);
+            radio.sendSamples(audio.data() + d * kPerDatagram, std::min(kPerDatagram, audio.size() - d * kPerDatagram), port);
     }
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(GetNumberOfLostPackets(), int64_t(dropped.size()));
@@ -197,11 +150,12 @@ TEST(LiveAudioApi, SendUdpCommandReachesLoopbackOnly)
 {
     LoopbackSocket radio;
     const char text[] = "vrxct:0";
-    EXPECT_EQ(SendUdpCommand(text, sizeof text, radio.port), int64_t(sizeof text));
-    EXPECT_EQ(radio.receive(), std::string(text, sizeof text));
-    EXPECT_LT(SendUdpCommand(text, 0, radio.port), 0);
-    EXPECT_LT(SendUdpCommand(text, 65508, radio.port), 0);
-    EXPECT_LT(SendUdpCommand(nullptr, 4, radio.port), 0);
+    EXPECT_EQ(SendUdpCommand(text, sizeof text, radio.port()), int64_t(sizeof text));
+    const std::vector<uint8_t> got = radio.receive();
+    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(text, sizeof text));
+    EXPECT_LT(SendUdpCommand(text, 0, radio.port()), 0);
+    EXPECT_LT(SendUdpCommand(text, 65508, radio.port()), 0);
+    EXPECT_LT(SendUdpCommand(nullptr, 4, radio.port()), 0);
     EXPECT_LT(SendUdpCommand(text, 4, 0), 0);
     EXPECT_LT(SendUdpCommand(text, 4, 70000), 0);
 }

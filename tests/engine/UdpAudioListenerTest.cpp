@@ -1,13 +1,10 @@
 #include "audio/UdpAudioListener.h"
 #include "audio/UdpCommandSender.h"
+#include "LoopbackSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,64 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A UDP socket on 127.0.0.1 for the test's side.
-class LoopbackSocket {
-public:
-    LoopbackSocket()
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a = loopback(0);
-        ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        socklen_t length = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &length);
-        port_ = ntohs(a.sin_port);
-    }
-    ~LoopbackSocket() { ::close(fd_); }
-
-    static sockaddr_in loopback(uint16_t port)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-
-    void send(const void *data, size_t length, uint16_t port) const
-    {
-        const sockaddr_in a = loopback(port);
-        ASSERT_EQ(::sendto(fd_, data, length, 0, reinterpret_cast<const sockaddr *>(&a), sizeof a), ssize_t(length));
-    }
-
-    void sendSamples(const std::vector<int16_t> &samples, uint16_t port) const
-    {
-        std::vector<uint8_t> bytes;
-        for (int16_t s : samples) {
-            bytes.push_back(uint8_t(uint16_t(s) & 0xFF));
-            bytes.push_back(uint8_t(uint16_t(s) >> 8));
-        }
-        send(bytes.data(), bytes.size(), port);
-    }
-
-    // The next datagram within `timeout`, or empty.
-    std::vector<uint8_t> receive(std::chrono::milliseconds timeout = 1000ms) const
-    {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, int(timeout.count())) <= 0)
-            return {};
-        std::vector<uint8_t> buffer(70000);
-        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
-        buffer.resize(size_t(std::max<ssize_t>(n, 0)));
-        return buffer;
-    }
-
-    uint16_t port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-};
 
 // The listener with a clock the test moves, and a sink that collects samples.
 class UdpAudioListenerTest : public testing::Test {
