@@ -117,6 +117,43 @@ TEST_F(UdpAudioListenerTest, DropsMalformedDatagramsAndOtherSenders)
     ASSERT_TRUE(waitForSamples(4));
 }
 
+TEST_F(UdpAudioListenerTest, AnotherSenderTakesOverOnlyAfterTheStreamFallsSilent)
+{
+    openOnLoopback();
+    listener_.selectStream(8000.0);
+    LoopbackSocket first, second;
+    first.sendSamples({1}, port_);
+    ASSERT_TRUE(waitForReceived(1));
+    clock_ = 4.9; // the first sender has been silent for less than 5 s
+    second.sendSamples({2}, port_);
+    ASSERT_TRUE(waitForSamples(1)); // the first sender's datagram, released meanwhile
+    EXPECT_EQ(listener_.datagramsReceived(), 1u);
+    clock_ = 5.1;
+    second.sendSamples({3}, port_);
+    ASSERT_TRUE(waitForReceived(2));
+    clock_ = 7.0;
+    ASSERT_TRUE(waitForSamples(2));
+    EXPECT_EQ(received_, (std::vector<float>{1 / 32768.0f, 3 / 32768.0f}));
+}
+
+TEST_F(UdpAudioListenerTest, ARateChangeTakesEffectAtOnce)
+{
+    openOnLoopback();
+    listener_.selectStream(48000.0);
+    LoopbackSocket sender;
+    sender.sendSamples({1}, port_);
+    ASSERT_TRUE(waitForReceived(1));
+    listener_.setRate(24000.0); // what was waiting goes; what comes is at the new rate
+    clock_ = 0.1;
+    sender.sendSamples({2}, port_);
+    ASSERT_TRUE(waitForReceived(2));
+    clock_ = 1.0;
+    ASSERT_TRUE(waitForSamples(1));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(received_, std::vector<float>{2 / 32768.0f});
+    EXPECT_EQ(rate_, 24000.0);
+}
+
 TEST_F(UdpAudioListenerTest, IgnoresTheStreamWhileNotSelected)
 {
     openOnLoopback();

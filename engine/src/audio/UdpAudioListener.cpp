@@ -164,24 +164,27 @@ void UdpAudioListener::receiveLoop(int socket, int wakeRead)
             return;
         if (fds[1].revents)
             return;
-        if (events <= 0 || !(fds[0].revents & POLLIN)) {
-            releaseReady(clock_());
-            continue;
-        }
-        sockaddr_in sender{};
-        iovec data{buffer.data(), buffer.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-        msghdr message{};
-        message.msg_name = &sender;
-        message.msg_namelen = sizeof sender;
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC);
-        if (length >= 0)
-            handleDatagram(buffer.data(), long(length), &sender, arrivalSeconds(message));
+        if (events > 0 && (fds[0].revents & POLLIN))
+            receiveOne(socket, buffer);
+        releaseReady(clock_()); // also when nothing came: the stream's last datagrams
     }
+}
+
+void UdpAudioListener::receiveOne(int socket, std::vector<uint8_t> &buffer)
+{
+    sockaddr_in sender{};
+    iovec data{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC);
+    if (length >= 0)
+        handleDatagram(buffer.data(), long(length), &sender, arrivalSeconds(message));
 }
 
 bool UdpAudioListener::acceptSender(const void *senderAddress, double now)
@@ -227,7 +230,6 @@ void UdpAudioListener::handleDatagram(const uint8_t *data, long length, const vo
         streamClock_.arrival(now, count);
         ++received_;
     }
-    releaseReady(now);
 }
 
 void UdpAudioListener::releaseReady(double now)

@@ -54,6 +54,7 @@ public:
 
 private:
     void receiveLoop(int socket, int wakeRead);
+    void receiveOne(int socket, std::vector<uint8_t> &buffer);
     void handleDatagram(const uint8_t *data, long length, const void *sender, double now);
     double arrivalSeconds(msghdr &message) const;
     bool acceptSender(const void *sender, double now);
