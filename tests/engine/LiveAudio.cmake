@@ -20,6 +20,12 @@ rivadur_add_test(SoundDevicesTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundDevicesTest.cpp
   LIBS dvd_audio
   LOCK sound_devices)
+target_include_directories(SoundDevicesTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
+
+rivadur_add_test(LiveAudioSourcesTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveAudioSourcesTest.cpp
+  LIBS dvd_audio)
+target_include_directories(LiveAudioSourcesTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
 
 # Live capture through a real PulseAudio server (skipped, with the reason, where it cannot run).
 add_executable(live_capture_probe ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_probe.cpp)

@@ -1,5 +1,6 @@
 #include "audio/PortAudioSystem.h"
 #include "audio/SoundInputs.h"
+#include "FakeSoundSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -15,52 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using audio::AudioInputStream;
 using audio::SoundDevice;
-
-// A stereo input whose channels hold 0.5 and -0.25; plays a script of read
-// results and then reads forever.
-class FakeStream : public AudioInputStream {
-public:
-    explicit FakeStream(std::deque<Read> script) : script_(std::move(script)) {}
-    double sampleRate() const override { return 44100.0; }
-    int channels() const override { return 2; }
-    Read read(float *interleaved, size_t frames, std::string &error) override
-    {
-        std::this_thread::sleep_for(1ms);
-        for (size_t i = 0; i < frames; ++i) {
-            interleaved[2 * i] = 0.5f;
-            interleaved[2 * i + 1] = -0.25f;
-        }
-        if (script_.empty())
-            return Read::Ok;
-        const Read r = script_.front();
-        script_.pop_front();
-        if (r == Read::Failed)
-            error = "device unplugged";
-        return r;
-    }
-
-private:
-    std::deque<Read> script_;
-};
-
-class FakeSoundSystem : public audio::SoundSystem {
-public:
-    std::vector<SoundDevice> devices;
-    std::deque<AudioInputStream::Read> script;
-    std::vector<std::string> opened;
-    int listings = 0;
-
-    std::vector<SoundDevice> enumerate() override
-    {
-        ++listings;
-        return devices;
-    }
-    std::unique_ptr<AudioInputStream> openInput(const SoundDevice &device, std::string &) override
-    {
-        opened.push_back(device.name);
-        return std::make_unique<FakeStream>(script);
-    }
-};
 
 std::vector<SoundDevice> mixedDevices()
 {
