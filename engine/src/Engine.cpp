@@ -133,7 +133,7 @@ int64_t Engine::setSettings(const FaxSettingsTuple &settings)
         return refuse("SetFaxSettings: slant " + std::to_string(settings.slant) + " ignored");
     if (settings.faxType < 0 || settings.faxType > 2)
         return refuse("SetFaxSettings: fax type " + std::to_string(settings.faxType) + " ignored");
-    if (std::llabs(settings.offset) > PaintGeometry::kMaxOffset)
+    if (settings.offset < -PaintGeometry::kMaxOffset || settings.offset > PaintGeometry::kMaxOffset)
         return refuse("SetFaxSettings: offset " + std::to_string(settings.offset) + " ignored");
     PaintGeometry geometry;
     geometry.slant = settings.slant;

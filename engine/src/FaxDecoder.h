@@ -70,11 +70,11 @@ private:
     FaxStateMachine stateMachine_;
     PictureAssembler assembler_;
     ControlSignalDetector detector_;
+    SmoothingShape smoothingShape_;
     std::unique_ptr<FmDemodulator> demodulator_;
     std::unique_ptr<SmoothingFilter> smoothing_;
     std::unique_ptr<RawSampler> rawSampler_;
     std::unique_ptr<SatelliteLineDecoder> satellite_;
-    SmoothingShape smoothingShape_;
     double inputRate_ = 0.0;
 
     std::vector<float> audio_;

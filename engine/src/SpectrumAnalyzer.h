@@ -42,9 +42,9 @@ private:
     void destroyPlan();
 
     std::mutex audioMutex_;
+    double rate_ = 48000.0;
     std::vector<float> history_;   // ring of the newest samples
     size_t writePos_ = 0;
-    double rate_ = 48000.0;
 
     std::mutex fftMutex_;
     size_t planLength_ = 0;

@@ -14,7 +14,7 @@ namespace dvd {
 struct ToneRunSettings {
     double blockSeconds = 0.1;
     double windowSeconds = 3.0;     // confirmation window
-    double minPresentShare = 0.6;   // share of the window's blocks that must hold the signal
+    double minPresentShare = 0.85;  // share of the window's blocks that must hold the signal
     double endGapSeconds = 0.3;     // absence that ends a confirmed signal
 };
 

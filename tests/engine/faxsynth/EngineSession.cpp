@@ -70,6 +70,8 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
         std::this_thread::sleep_for(kPoll);
         int64_t lines = GetFaxLineCount();
         GetFaxMessage(block);
+        if (result.messages.empty() || result.messages.back() != block)
+            result.messages.emplace_back(block);
         double progress = StillDecodingFaxBlock();
         if (GetFaxSavedReadyTime(block) != 0)
             result.finished.push_back(snapshot(lines));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "FaxSynth.h"
@@ -19,6 +20,7 @@ struct ReceivedFax {
 
 struct DecodeResult {
     int starts = 0;
+    std::vector<std::string> messages;  // status texts seen, without repeats in a row
     std::vector<ReceivedFax> finished;
     double wallSeconds = 0.0;
     bool completed = false;     // progress reached 0 within the time limit
