@@ -57,6 +57,9 @@ protected:
         return received_.size();
     }
 
+    // Moves the test clock past the loss look-ahead of what has arrived.
+    void passLookAhead() { clock_ = clock_ + audio::UdpStreamClock::kLookAheadSeconds + 0.5; }
+
     void openOnLoopback()
     {
         ASSERT_EQ(listener_.open(0, true), 0);
@@ -80,7 +83,7 @@ TEST_F(UdpAudioListenerTest, DeliversLittleEndianSamplesAtTheStreamRate)
     LoopbackSocket sender;
     sender.sendSamples({0, 1, -1, 32767, -32768, 0x1234}, port_);
     ASSERT_TRUE(waitForReceived(1));
-    clock_ = 1.0; // past the look-ahead
+    passLookAhead();
     ASSERT_TRUE(waitForSamples(6));
     const std::vector<float> expected = {0.0f, 1 / 32768.0f, -1 / 32768.0f, 32767 / 32768.0f, -1.0f,
                                          0x1234 / 32768.0f};
@@ -103,7 +106,7 @@ TEST_F(UdpAudioListenerTest, DropsMalformedDatagramsAndOtherSenders)
     clock_ = 0.01;
     stream.sendSamples({300}, port_);
     ASSERT_TRUE(waitForReceived(2));
-    clock_ = 1.0;
+    passLookAhead();
     ASSERT_TRUE(waitForSamples(3));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(received_, (std::vector<float>{100 / 32768.0f, 200 / 32768.0f, 300 / 32768.0f}));
@@ -113,7 +116,7 @@ TEST_F(UdpAudioListenerTest, DropsMalformedDatagramsAndOtherSenders)
     listener_.selectStream(48000.0);
     intruder.sendSamples({7}, port_);
     ASSERT_TRUE(waitForReceived(3));
-    clock_ = 2.0;
+    passLookAhead();
     ASSERT_TRUE(waitForSamples(4));
 }
 
@@ -131,7 +134,7 @@ TEST_F(UdpAudioListenerTest, AnotherSenderTakesOverOnlyAfterTheStreamFallsSilent
     clock_ = 5.1;
     second.sendSamples({3}, port_);
     ASSERT_TRUE(waitForReceived(2));
-    clock_ = 7.0;
+    passLookAhead();
     ASSERT_TRUE(waitForSamples(2));
     EXPECT_EQ(received_, (std::vector<float>{1 / 32768.0f, 3 / 32768.0f}));
 }
@@ -147,7 +150,7 @@ TEST_F(UdpAudioListenerTest, ARateChangeTakesEffectAtOnce)
     clock_ = 0.1;
     sender.sendSamples({2}, port_);
     ASSERT_TRUE(waitForReceived(2));
-    clock_ = 1.0;
+    passLookAhead();
     ASSERT_TRUE(waitForSamples(1));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(received_, std::vector<float>{2 / 32768.0f});
@@ -189,7 +192,7 @@ TEST_F(UdpAudioListenerTest, LostDatagramsAreCountedAndFilledInPlace)
         ++sent;
         ASSERT_TRUE(waitForReceived(sent)) << "datagram " << d;
     }
-    clock_ = clock_ + 1.0; // past the look-ahead: the rest is released
+    passLookAhead(); // the rest is released
     const size_t expected = kDatagrams * kPerDatagram;
     ASSERT_TRUE(waitForSamples(expected));
     EXPECT_EQ(listener_.lostDatagrams(), int64_t(dropped.size()));
@@ -213,7 +216,7 @@ TEST_F(UdpAudioListenerTest, BindsLoopbackOrAllAndRebinds)
     listener_.selectStream(8000.0);
     LoopbackSocket().sendSamples({5}, port_);
     ASSERT_TRUE(waitForReceived(1));
-    clock_ = 1.0;
+    passLookAhead();
     EXPECT_TRUE(waitForSamples(1));
     listener_.close();
     listener_.close();

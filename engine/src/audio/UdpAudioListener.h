@@ -2,7 +2,7 @@
 // mono PCM datagrams, as common Linux SDR receivers send for their UDP audio
 // output. Runs its own receive thread; while a stream is selected it delivers
 // the samples to the sink, locked to the first sender, with lost datagrams
-// counted and filled with silence. Samples reach the sink about half a second
+// counted and filled with silence. Samples reach the sink about a second
 // after they arrive (the look-ahead of the loss detection).
 #pragma once
 

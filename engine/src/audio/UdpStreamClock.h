@@ -16,7 +16,7 @@ namespace audio {
 
 class UdpStreamClock {
 public:
-    static constexpr double kLookAheadSeconds = 0.5;
+    static constexpr double kLookAheadSeconds = 1.0;
 
     struct Release {
         size_t silenceBefore = 0; // samples of silence to insert before this datagram
