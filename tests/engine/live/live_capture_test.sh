@@ -15,6 +15,7 @@ command -v pactl >/dev/null && command -v paplay >/dev/null || skip "pulseaudio-
 
 work=$(mktemp -d)
 chmod 700 "$work"
+unset PULSE_SERVER # a desktop session's server must not be used
 export XDG_RUNTIME_DIR=$work
 export PULSE_RUNTIME_PATH=$work/pulse
 export HOME=$work # the server keeps its cookie and state under the home folder
