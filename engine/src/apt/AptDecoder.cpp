@@ -74,7 +74,7 @@ void AptDecoder::restartAt(double sampleRate)
 void AptDecoder::forgetTiming()
 {
     period_ = nominalPeriod_;
-    haveLineStart_ = locked_ = lineStartHasSync_ = haveLevels_ = false;
+    haveLineStart_ = locked_ = freshLock_ = lineStartHasSync_ = haveLevels_ = false;
     misses_ = 0;
 }
 
@@ -113,9 +113,14 @@ bool AptDecoder::acquireFirstLine()
         return false;
     const SyncMatch match = correlator_->search(envelope_.data(), 1, last);
     lineStart_ = origin_ + match.position;
-    locked_ = lineStartHasSync_ = match.score >= kAcquireScore;
+    locked_ = freshLock_ = lineStartHasSync_ = match.score >= kAcquireScore;
     haveLineStart_ = true;
     return true;
+}
+
+double AptDecoder::clampPeriod(double period) const
+{
+    return std::clamp(period, nominalPeriod_ * (1.0 - kMaxPeriodError), nominalPeriod_ * (1.0 + kMaxPeriodError));
 }
 
 bool AptDecoder::findNextLine(double &next, bool &syncFound)
@@ -131,19 +136,24 @@ bool AptDecoder::findNextLine(double &next, bool &syncFound)
     syncFound = match.score >= (locked_ ? kTrackScore : kAcquireScore);
     if (!syncFound) {
         next = predicted;
+        freshLock_ = false;
         if (locked_ && ++misses_ >= kMissesBeforeSearch)
             locked_ = false;
         return true;
     }
     const double measured = origin_ + match.position;
-    if (locked_) {
-        const double error = measured - predicted;
-        next = predicted + kPhaseGain * error;
-        period_ = std::clamp(period_ + kPeriodGain * error, nominalPeriod_ * (1.0 - kMaxPeriodError),
-                             nominalPeriod_ * (1.0 + kMaxPeriodError));
-    } else {
+    const double error = measured - predicted;
+    if (!locked_) {
         next = measured;
-        locked_ = true;
+        locked_ = freshLock_ = true;
+    } else if (freshLock_) {
+        // The first two syncs in a row: their distance is the line period, clock error included.
+        next = measured;
+        period_ = clampPeriod(period_ + error);
+        freshLock_ = false;
+    } else {
+        next = predicted + kPhaseGain * error;
+        period_ = clampPeriod(period_ + kPeriodGain * error);
     }
     misses_ = 0;
     return true;

@@ -50,6 +50,7 @@ private:
     void decodeAvailableLines();
     bool acquireFirstLine();
     bool findNextLine(double &next, bool &syncFound);
+    double clampPeriod(double period) const;
     void paintLine(double start, double end, bool syncFound);
     double boxAverage(double from, double to) const;
     void updateLevels(double start, double samplesPerWord);
@@ -69,6 +70,7 @@ private:
     double lineStart_ = 0.0;
     bool haveLineStart_ = false;
     bool locked_ = false;
+    bool freshLock_ = false; // locked on one sync; the next one gives the period
     bool lineStartHasSync_ = false;
     int misses_ = 0;
 
