@@ -30,6 +30,8 @@ protected:
             nullptr);
     }
 
+    ~LiveAudioSourcesTest() override { sources_.reset(); } // capture ends before the sink goes
+
     bool waitForMore(size_t samples, std::chrono::milliseconds timeout = 2000ms)
     {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -49,6 +49,14 @@ protected:
             });
     }
 
+    ~SoundInputsTest() override { inputs_.reset(); } // capture ends before the sink goes
+
+    float lastSample()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastSample_;
+    }
+
     bool waitFor(const std::function<bool()> &condition)
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -140,9 +148,12 @@ TEST_F(SoundInputsTest, StartBeforeListingCapturesTheFirstRecordingDevice)
     ASSERT_TRUE(inputs_->start(0));
     ASSERT_TRUE(waitForSamples(2048));
     EXPECT_EQ(system_->listings, 1);
-    EXPECT_EQ(system_->opened, std::vector<std::string>{"Mic"});
-    EXPECT_EQ(lastSample_, 0.5f); // first channel of two
-    EXPECT_EQ(rate_, 44100.0);
+    EXPECT_EQ(system_->opened(), std::vector<std::string>{"Mic"});
+    EXPECT_EQ(lastSample(), 0.5f); // first channel of two
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_EQ(rate_, 44100.0);
+    }
     inputs_->stop();
     inputs_->stop();
     EXPECT_FALSE(inputs_->capturing());
@@ -155,7 +166,7 @@ TEST_F(SoundInputsTest, RowsCountRecordingDevicesOnly)
     EXPECT_FALSE(inputs_->start(3)); // the fourth device cannot record
     EXPECT_FALSE(inputs_->start(-1));
     EXPECT_FALSE(inputs_->capturing());
-    EXPECT_TRUE(waitFor([&] { return system_->opened == std::vector<std::string>{"Mic #2"}; }));
+    EXPECT_TRUE(waitFor([&] { return system_->opened() == std::vector<std::string>{"Mic #2"}; }));
 }
 
 TEST_F(SoundInputsTest, NoDevicesIsHarmless)
@@ -180,14 +191,14 @@ TEST_F(SoundInputsTest, GainAppliesToItsDeviceOnly)
 
     inputs_->start(0);
     ASSERT_TRUE(waitForSamples(2048));
-    EXPECT_EQ(lastSample_, 0.25f);
+    EXPECT_EQ(lastSample(), 0.25f);
     inputs_->setGain(0, 0.0);
     ASSERT_TRUE(waitForSamples(4096));
-    EXPECT_EQ(lastSample_, 0.0f);
+    EXPECT_EQ(lastSample(), 0.0f);
     inputs_->start(1);
-    ASSERT_TRUE(waitFor([&] { return system_->opened.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return system_->opened().size() == 2; }));
     ASSERT_TRUE(waitForSamples(4096));
-    EXPECT_EQ(lastSample_, 0.5f);
+    EXPECT_EQ(lastSample(), 0.5f);
 }
 
 TEST_F(SoundInputsTest, OverrunsAreCountedAndCaptureGoesOn)
@@ -222,8 +233,8 @@ TEST_F(SoundInputsTest, ListingAgainKeepsCapturingTheSameDevice)
     ASSERT_TRUE(waitForSamples(1024));
     system_->devices.erase(system_->devices.begin() + 1); // the first "Mic" is gone: "Headset" moves to row 0
     EXPECT_EQ(inputs_->buildList(), 3);
-    ASSERT_TRUE(waitFor([&] { return system_->opened.size() == 2; }));
-    EXPECT_EQ(system_->opened.back(), "Headset");
+    ASSERT_TRUE(waitFor([&] { return system_->opened().size() == 2; }));
+    EXPECT_EQ(system_->opened().back(), "Headset");
     EXPECT_TRUE(inputs_->capturing());
 
     system_->devices.erase(system_->devices.begin() + 1); // now "Headset" is gone too

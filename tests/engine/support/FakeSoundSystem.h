@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 // A stereo input whose channels hold `level` and -0.25; plays a script of
@@ -40,9 +41,15 @@ class FakeSoundSystem : public audio::SoundSystem {
 public:
     std::vector<audio::SoundDevice> devices;
     std::deque<audio::AudioInputStream::Read> script;
-    std::vector<std::string> opened;
     int listings = 0;
     float level = 0.5f;
+
+    // Devices opened so far (capture threads open them).
+    std::vector<std::string> opened()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return opened_;
+    }
 
     std::vector<audio::SoundDevice> enumerate() override
     {
@@ -51,8 +58,13 @@ public:
     }
     std::unique_ptr<audio::AudioInputStream> openInput(const audio::SoundDevice &device, std::string &) override
     {
-        opened.push_back(device.name);
+        std::lock_guard<std::mutex> lock(mutex_);
+        opened_.push_back(device.name);
         return std::make_unique<FakeStream>(script, level);
     }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> opened_;
 };
 
