@@ -78,24 +78,26 @@ std::unique_ptr<AudioInputStream> PortAudioSystem::openInput(const SoundDevice &
         error = "device not available";
         return nullptr;
     }
-    // Mono where the device allows it, else its first channel of two.
-    for (int channels : {1, 2}) {
-        if (channels > device.inputChannels)
-            break;
-        const PaStreamParameters parameters = inputParameters(device, channels);
-        if (Pa_IsFormatSupported(&parameters, nullptr, device.defaultSampleRate) != paFormatIsSupported)
-            continue;
-        PaStream *stream = nullptr;
-        PaError result = Pa_OpenStream(&stream, &parameters, nullptr, device.defaultSampleRate,
-                                       paFramesPerBufferUnspecified, paClipOff, nullptr, nullptr);
-        if (result == paNoError && (result = Pa_StartStream(stream)) == paNoError)
-            return std::make_unique<PortAudioInput>(stream, device.defaultSampleRate, channels);
-        if (stream)
-            Pa_CloseStream(stream);
-        error = Pa_GetErrorText(result);
-        return nullptr;
-    }
-    error = "no mono or stereo capture at " + std::to_string(int(device.defaultSampleRate)) + " Hz";
+    // The device's own rate, mono where the device allows it, else its first
+    // channel of two; common rates when the device refuses its own.
+    for (double rate : {device.defaultSampleRate, 48000.0, 44100.0})
+        for (int channels : {1, 2}) {
+            if (channels > device.inputChannels || !(rate > 0.0))
+                continue;
+            const PaStreamParameters parameters = inputParameters(device, channels);
+            if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported)
+                continue;
+            PaStream *stream = nullptr;
+            PaError result = Pa_OpenStream(&stream, &parameters, nullptr, rate, paFramesPerBufferUnspecified,
+                                           paClipOff, nullptr, nullptr);
+            if (result == paNoError && (result = Pa_StartStream(stream)) == paNoError)
+                return std::make_unique<PortAudioInput>(stream, rate, channels);
+            if (stream)
+                Pa_CloseStream(stream);
+            error = Pa_GetErrorText(result);
+            return nullptr;
+        }
+    error = "no mono or stereo capture at " + std::to_string(int(device.defaultSampleRate)) + ", 48000 or 44100 Hz";
     return nullptr;
 }
 
