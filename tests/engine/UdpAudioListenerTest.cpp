@@ -146,7 +146,7 @@ TEST_F(UdpAudioListenerTest, ARateChangeTakesEffectAtOnce)
     LoopbackSocket sender;
     sender.sendSamples({1}, port_);
     ASSERT_TRUE(waitForReceived(1));
-    listener_.setRate(24000.0); // what was waiting goes; what comes is at the new rate
+    listener_.selectStream(24000.0); // what was waiting goes; what comes is at the new rate
     clock_ = 0.1;
     sender.sendSamples({2}, port_);
     ASSERT_TRUE(waitForReceived(2));

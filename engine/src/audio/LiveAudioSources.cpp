@@ -41,7 +41,6 @@ bool LiveAudioSources::selectSource(int64_t source, int64_t sampleRate)
     if (source == 0) {
         streaming_ = false;
         listener_.deselect();
-        source_ = 0;
         return true;
     }
     if (sampleRate < kLowestStreamRate || sampleRate > kHighestStreamRate) {
@@ -49,13 +48,8 @@ bool LiveAudioSources::selectSource(int64_t source, int64_t sampleRate)
             log_("Stream rate " + std::to_string(sampleRate) + " Hz refused");
         return false;
     }
-    if (source == source_.load() && listener_.isSelected()) {
-        listener_.setRate(double(sampleRate));
-    } else {
-        sound_.stop();
-        listener_.selectStream(double(sampleRate));
-        source_ = source;
-    }
+    sound_.stop();
+    listener_.selectStream(double(sampleRate)); // also a new rate for the same stream, at once
     streaming_ = true;
     if (log_)
         log_("Audio from UDP stream " + std::to_string(source - 1) + " at " + std::to_string(sampleRate) + " Hz");

@@ -48,7 +48,6 @@ private:
     PcmSink sink_;
     LogSink log_;
     std::atomic<bool> streaming_{false};
-    std::atomic<int64_t> source_{0};
     std::mutex pcmMutex_; // the device and the stream threads may overlap for a moment
     std::vector<int16_t> pcm_;
     SoundInputs sound_;

@@ -122,14 +122,6 @@ void UdpAudioListener::selectStream(double sampleRate)
     selected_ = true;
 }
 
-void UdpAudioListener::setRate(double sampleRate)
-{
-    std::lock_guard<std::mutex> lock(streamMutex_);
-    rate_ = sampleRate;
-    streamClock_.restart(sampleRate);
-    waiting_.clear();
-}
-
 void UdpAudioListener::deselect()
 {
     selected_ = false;

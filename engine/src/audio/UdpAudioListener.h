@@ -39,11 +39,9 @@ public:
     uint16_t boundPort() const { return boundPort_; }
     uint32_t boundAddress() const { return boundAddress_; } // network byte order
 
-    // Delivers the stream at `sampleRate` from now on; forgets the sender and
-    // the lost-datagram count.
+    // Delivers the stream at `sampleRate` from now on (a new rate takes effect
+    // at once); forgets the sender, what waits and the lost-datagram count.
     void selectStream(double sampleRate);
-    // A new rate for the selected stream, at once; sender and count stay.
-    void setRate(double sampleRate);
     void deselect();
     bool isSelected() const { return selected_.load(); }
 
