@@ -5,26 +5,52 @@
 
 namespace dvd {
 
-BinPowerMeter::BinPowerMeter(double rate, std::vector<double> frequenciesHz, size_t blockLength)
-    : blockLength_(std::max<size_t>(blockLength, 1)), sums_(frequenciesHz.size())
+BinPowerMeter::BinPowerMeter(double rate, const std::vector<double> &frequenciesHz, size_t blockLength)
+    : blockLength_(std::max<size_t>(blockLength, 1)),
+      bins_(frequenciesHz.size()),
+      phasorRe_(blockLength_ * bins_),
+      phasorIm_(blockLength_ * bins_),
+      sumRe_(bins_, 0.0f),
+      sumIm_(bins_, 0.0f)
 {
-    for (double hz : frequenciesHz) {
-        std::vector<std::complex<float>> table(blockLength_);
-        for (size_t n = 0; n < blockLength_; ++n) {
-            double phase = -2.0 * M_PI * hz * static_cast<double>(n) / rate;
-            table[n] = std::complex<float>(static_cast<float>(std::cos(phase)), static_cast<float>(std::sin(phase)));
+    for (size_t n = 0; n < blockLength_; ++n)
+        for (size_t k = 0; k < bins_; ++k) {
+            double phase = -2.0 * M_PI * frequenciesHz[k] * static_cast<double>(n) / rate;
+            phasorRe_[n * bins_ + k] = static_cast<float>(std::cos(phase));
+            phasorIm_[n * bins_ + k] = static_cast<float>(std::sin(phase));
         }
-        phasors_.push_back(std::move(table));
-    }
-    last_.power.assign(frequenciesHz.size(), 0.0);
+    last_.power.assign(bins_, 0.0);
 }
 
 bool BinPowerMeter::push(std::complex<float> sample)
 {
-    for (size_t k = 0; k < phasors_.size(); ++k)
-        sums_[k] += std::complex<double>(sample * phasors_[k][position_]);
-    powerSum_ += std::norm(sample);
-    valueSum_ += sample.real();
+    const float *re = &phasorRe_[position_ * bins_];
+    const float *im = &phasorIm_[position_ * bins_];
+    float x = sample.real(), y = sample.imag();
+    for (size_t k = 0; k < bins_; ++k) {
+        sumRe_[k] += x * re[k] - y * im[k];
+        sumIm_[k] += x * im[k] + y * re[k];
+    }
+    powerSum_ += x * x + y * y;
+    valueSum_ += x;
+    return advance();
+}
+
+bool BinPowerMeter::push(float sample)
+{
+    const float *re = &phasorRe_[position_ * bins_];
+    const float *im = &phasorIm_[position_ * bins_];
+    for (size_t k = 0; k < bins_; ++k) {
+        sumRe_[k] += sample * re[k];
+        sumIm_[k] += sample * im[k];
+    }
+    powerSum_ += sample * sample;
+    valueSum_ += sample;
+    return advance();
+}
+
+bool BinPowerMeter::advance()
+{
     if (++position_ < blockLength_)
         return false;
     finishBlock();
@@ -34,9 +60,11 @@ bool BinPowerMeter::push(std::complex<float> sample)
 void BinPowerMeter::finishBlock()
 {
     double n = static_cast<double>(blockLength_);
-    for (size_t k = 0; k < sums_.size(); ++k) {
-        last_.power[k] = std::norm(sums_[k]) / (n * n);
-        sums_[k] = 0.0;
+    for (size_t k = 0; k < bins_; ++k) {
+        double re = sumRe_[k], im = sumIm_[k];
+        last_.power[k] = (re * re + im * im) / (n * n);
+        sumRe_[k] = 0.0f;
+        sumIm_[k] = 0.0f;
     }
     last_.meanPower = powerSum_ / n;
     last_.mean = valueSum_ / n;

@@ -17,21 +17,26 @@ struct BinPowers {
 class BinPowerMeter {
 public:
     // frequenciesHz may be negative (complex input). blockLength >= 1.
-    BinPowerMeter(double rate, std::vector<double> frequenciesHz, size_t blockLength);
+    BinPowerMeter(double rate, const std::vector<double> &frequenciesHz, size_t blockLength);
 
     // Adds one sample; returns true when it completed a block (see last()).
     bool push(std::complex<float> sample);
-    bool push(float sample) { return push(std::complex<float>(sample, 0.0f)); }
+    bool push(float sample);
 
     const BinPowers &last() const { return last_; }
     size_t blockLength() const { return blockLength_; }
 
 private:
+    bool advance();
     void finishBlock();
 
     size_t blockLength_;
-    std::vector<std::vector<std::complex<float>>> phasors_;  // per frequency, one per block sample
-    std::vector<std::complex<double>> sums_;
+    size_t bins_;
+    // Phasors e^{-jwn}, sample-major: entry n * bins_ + k.
+    std::vector<float> phasorRe_;
+    std::vector<float> phasorIm_;
+    std::vector<float> sumRe_;
+    std::vector<float> sumIm_;
     double powerSum_ = 0.0;
     double valueSum_ = 0.0;
     size_t position_ = 0;

@@ -17,8 +17,8 @@ constexpr double kToneBlockSeconds = 0.05;
 // rest are references that lie clear of the signals and their harmonics.
 enum KeyedBin { kStart576, kStart288, kStop, kFirstReference };
 const std::vector<double> kKeyedBins = {kStartToneIoc576Hz, kStartToneIoc288Hz, kStopToneHz, 240.0, 375.0, 560.0, 780.0};
-constexpr double kKeyedMinScore = 8.0;      // signal bin over the mean reference bin
-constexpr double kKeyedMinPower = 0.01;     // a square wave of full swing gives about 0.1
+constexpr double kKeyedMinScore = 6.0;      // signal bin over the mean reference bin
+constexpr double kKeyedMinPower = 0.004;    // a square wave of full swing gives about 0.1
 
 // Plain tones: three bins per tone (20 Hz apart) to allow for mistuning.
 constexpr double kToneSpreadHz = 20.0;

@@ -24,16 +24,20 @@ FaxTransition FaxStateMachine::begin(bool latchStart)
     return transition;
 }
 
+FaxTransition FaxStateMachine::finish(FaxStatus next, bool latchFinished)
+{
+    status_ = next;
+    FaxTransition transition;
+    transition.latchFinished = latchFinished;
+    return transition;
+}
+
 FaxTransition FaxStateMachine::onStartSignal()
 {
     if (!autoMode_)
         return {};
-    if (status_ == FaxStatus::Receiving) {
-        status_ = FaxStatus::Waiting;
-        FaxTransition transition;
-        transition.latchFinished = true;
-        return transition;
-    }
+    if (status_ == FaxStatus::Receiving)
+        return finish(FaxStatus::Waiting, true);
     return begin(true);
 }
 
@@ -41,10 +45,7 @@ FaxTransition FaxStateMachine::onStopSignal()
 {
     if (!autoMode_ || status_ != FaxStatus::Receiving)
         return {};
-    status_ = FaxStatus::StopTone;
-    FaxTransition transition;
-    transition.latchFinished = true;
-    return transition;
+    return finish(FaxStatus::StopTone, true);
 }
 
 FaxTransition FaxStateMachine::onStartCommand()
@@ -64,10 +65,7 @@ FaxTransition FaxStateMachine::onPictureFull()
 {
     if (status_ != FaxStatus::Receiving)
         return {};
-    status_ = FaxStatus::Full;
-    FaxTransition transition;
-    transition.latchFinished = autoMode_;
-    return transition;
+    return finish(FaxStatus::Full, autoMode_);
 }
 
 FaxTransition FaxStateMachine::onClear()

@@ -38,6 +38,7 @@ public:
 
 private:
     FaxTransition begin(bool latchStart);
+    FaxTransition finish(FaxStatus next, bool latchFinished);
 
     FaxStatus status_ = FaxStatus::Waiting;
     bool autoMode_ = false;

@@ -43,6 +43,11 @@ void putPixel(uint8_t *pixel, int64_t pixelBytes, uint8_t grey)
 {
     // grey, grey, grey, opaque; wider pixels keep their extra bytes at 0
     static constexpr int kColourBytes = 3;
+    if (pixelBytes == 4) {
+        const uint8_t bytes[4] = {grey, grey, grey, 0xFF};
+        std::memcpy(pixel, bytes, 4);
+        return;
+    }
     int64_t colourBytes = std::min<int64_t>(pixelBytes, kColourBytes);
     std::memset(pixel, grey, static_cast<size_t>(colourBytes));
     if (pixelBytes > kColourBytes) {
@@ -80,6 +85,10 @@ void fillRowBackground(const BitmapTarget &bitmap, int64_t row)
     if (!bitmap.valid() || row < 0 || row >= kRows)
         return;
     uint8_t *pixel = rowStart(bitmap, row);
+    if (bitmap.pixelBytes == 4 && kBackgroundGrey == 0xFF) {  // white and opaque: every byte 0xFF
+        std::memset(pixel, 0xFF, static_cast<size_t>(kColumns) * 4);
+        return;
+    }
     for (int64_t x = 0; x < kColumns; ++x, pixel += bitmap.pixelBytes)
         putPixel(pixel, bitmap.pixelBytes, kBackgroundGrey);
 }

@@ -54,9 +54,12 @@ void SpectrumAnalyzer::append(const int16_t *samples, size_t count, double rate)
     }
     size_t length = history_.size();
     size_t first = count > length ? count - length : 0;
-    for (size_t i = first; i < count; ++i) {
-        history_[writePos_] = static_cast<float>(samples[i]) * (1.0f / 32768.0f);
-        writePos_ = (writePos_ + 1) % length;
+    while (first < count) {
+        size_t run = std::min(count - first, length - writePos_);
+        for (size_t i = 0; i < run; ++i)
+            history_[writePos_ + i] = static_cast<float>(samples[first + i]) * (1.0f / 32768.0f);
+        writePos_ = (writePos_ + run) % length;
+        first += run;
     }
 }
 

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "EngineSession.h"
 #include "FaxSynth.h"
 #include "divedovodorodo.h"
@@ -18,17 +18,6 @@ using namespace std::chrono_literals;
 using faxsynth::EngineSession;
 
 namespace {
-
-bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds limit = 3000ms)
-{
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 std::string message()
 {

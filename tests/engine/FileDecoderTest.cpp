@@ -5,24 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "FileDecoder.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 5000ms)
-{
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-}  // namespace
 
 TEST(FileDecoder, ReportsProgressFromHandOverUntilTheLastSampleIsDone)
 {
@@ -42,7 +28,7 @@ TEST(FileDecoder, ReportsProgressFromHandOverUntilTheLastSampleIsDone)
     std::this_thread::sleep_for(20ms);
     EXPECT_GE(decoder.progressTenths(), 1.0) << "waiting still counts as decoding";
     gate = true;
-    ASSERT_TRUE(waitFor([&] { return decoder.progressTenths() == 0.0; }));
+    ASSERT_TRUE(eventually([&] { return decoder.progressTenths() == 0.0; }));
     EXPECT_EQ(fed.load(), 100000u);
 }
 
@@ -62,6 +48,6 @@ TEST(FileDecoder, FlushesTheHeldBackSignalBeforeReportingDone)
     dvd::FileDecoder decoder([](const int16_t *, size_t count) { return count; },
                              [&] { return ++flushes >= 3; });
     decoder.start(std::vector<int16_t>(10, 0));
-    ASSERT_TRUE(waitFor([&] { return decoder.progressTenths() == 0.0; }));
+    ASSERT_TRUE(eventually([&] { return decoder.progressTenths() == 0.0; }));
     EXPECT_EQ(flushes.load(), 3);
 }

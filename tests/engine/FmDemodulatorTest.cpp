@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineConstants.h"
+#include "FaxSynth.h"
 #include "FmDemodulator.h"
 
 namespace {
@@ -59,4 +60,26 @@ TEST(FmDemodulator, TuningOffsetCorrectsAMistunedReceiver)
     dvd::FmDemodulator demodulator(11025.0, dvd::kWorkingRate);
     demodulator.setTuningOffset(40.0);
     EXPECT_NEAR(demodulatedLevel(demodulator, tone(1940.0, 11025.0, 0.5)), 0.5, 0.01);
+}
+
+TEST(FmDemodulator, LeansOnTheNarrowChannelOnlyWhenTheSignalIsNoisy)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 30);
+    for (auto [snr, wide] : {std::pair{INFINITY, true}, {0.0, false}}) {
+        faxsynth::FaxParams params;
+        params.snrDb = snr;
+        params.startSeconds = 0.0;
+        params.phasingLines = 0;
+        std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+        std::vector<float> samples(audio.begin(), audio.end());
+        dvd::FmDemodulator demodulator(params.sampleRate, dvd::kWorkingRate);
+        std::vector<float> luminance;
+        std::vector<std::complex<float>> baseband;
+        size_t middle = samples.size() / 2;  // inside the picture
+        demodulator.process(samples.data(), middle, luminance, baseband);
+        if (wide)
+            EXPECT_GT(demodulator.wideShare(), 0.9);
+        else
+            EXPECT_LT(demodulator.wideShare(), 0.1);
+    }
 }

@@ -12,6 +12,7 @@ namespace faxsynth {
 namespace {
 
 constexpr int kPulseWindow = 90;
+constexpr int kColumnSearch = 4;  // columns tried either side of the phasing pulse
 constexpr auto kPoll = std::chrono::milliseconds(2);
 
 int pulsePosition(const uint8_t *row)
@@ -98,8 +99,9 @@ std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &ali
     std::vector<uint8_t> out(static_cast<size_t>(width) * height, 255);
     for (int r = 0; r < height; ++r)
         for (int x = 0; x < width; ++x) {
-            int64_t column = alignment.pulseColumn + static_cast<int64_t>(x) * EngineSession::kColumns / width;
-            int64_t row = alignment.firstPictureRow + r + column / EngineSession::kColumns;
+            int64_t column = alignment.pulseColumn + static_cast<int64_t>(x) * EngineSession::kColumns / width +
+                             EngineSession::kColumns;  // pulse columns may lie just before 0
+            int64_t row = alignment.firstPictureRow + r + column / EngineSession::kColumns - 1;
             column %= EngineSession::kColumns;
             if (row >= 0 && row < fax.lineCount)
                 out[static_cast<size_t>(r) * width + x] = fax.grey[static_cast<size_t>(row) * EngineSession::kColumns + column];
@@ -117,16 +119,17 @@ Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int pha
         positions.push_back(pulsePosition(fax.grey.data() + static_cast<size_t>(row) * EngineSession::kColumns));
     std::nth_element(positions.begin(), positions.begin() + positions.size() / 2, positions.end());
     int pulse = positions[positions.size() / 2];
-    for (int shift = -2; shift <= 2; ++shift) {
-        Alignment candidate;
-        candidate.pulseColumn = pulse;
-        candidate.firstPictureRow = phasingLines + shift;
-        std::vector<uint8_t> picture = alignedPicture(fax, candidate, source.width, source.height);
-        candidate.correlation = correlation(picture, source.grey);
-        candidate.meanAbsoluteError = meanAbsoluteError(picture, source.grey);
-        if (candidate.correlation > best.correlation)
-            best = candidate;
-    }
+    for (int rowShift = -2; rowShift <= 2; ++rowShift)
+        for (int columnShift = -kColumnSearch; columnShift <= kColumnSearch; ++columnShift) {
+            Alignment candidate;
+            candidate.pulseColumn = pulse + columnShift;
+            candidate.firstPictureRow = phasingLines + rowShift;
+            std::vector<uint8_t> picture = alignedPicture(fax, candidate, source.width, source.height);
+            candidate.correlation = correlation(picture, source.grey);
+            candidate.meanAbsoluteError = meanAbsoluteError(picture, source.grey);
+            if (candidate.correlation > best.correlation)
+                best = candidate;
+        }
     return best;
 }
 
