@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <set>
@@ -137,11 +138,15 @@ TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
     ASSERT_GE(lines, 20);
     const auto rows = bitmapRows(session, lines);
     const long first = rowPosition(rows[1], picture, 0, 2 * kColumns);
+    long largestShift = 0;
     for (int64_t r = 2; r < 22; ++r) {
         const long expected = first + (r - 1) * kColumns;
-        EXPECT_NEAR(double(rowPosition(rows[size_t(r)], picture, expected - 80, expected + 80)), double(expected), 3.0)
-            << "row " << r;
+        const long shift = rowPosition(rows[size_t(r)], picture, expected - 80, expected + 80) - expected;
+        EXPECT_LE(std::abs(shift), 3) << "row " << r;
+        largestShift = std::max(largestShift, std::abs(shift));
     }
+    std::printf("%lld of %zu datagrams lost, %lld rows, largest row shift %ld columns (a lost datagram is 72)\n",
+                (long long)GetNumberOfLostPackets(), audio.size() / kPerDatagram, (long long)lines, largestShift);
     EXPECT_EQ(CloseUdpAudioListener(), 0);
     EXPECT_EQ(CloseUdpAudioListener(), 0);
 }
