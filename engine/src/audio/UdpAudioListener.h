@@ -43,7 +43,6 @@ public:
     // at once); forgets the sender, what waits and the lost-datagram count.
     void selectStream(double sampleRate);
     void deselect();
-    bool isSelected() const { return selected_.load(); }
 
     int64_t lostDatagrams() const { return lost_.load(); }
     uint64_t datagramsReceived() const { return received_.load(); } // of the stream, since it began
