@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 
-#include "LiveAudio.h"
 #include "LogBuffer.h"
 
 namespace dvd {
@@ -34,7 +33,6 @@ Engine::Engine()
 {
     engineLog();  // made first, so it outlives the engine at exit
     decoder_ = std::make_unique<FaxDecoder>(latches_);
-    decoder_->setSatelliteDecoder(makeSatelliteDecoder());
     fileDecoder_ = std::make_unique<FileDecoder>(
         [this](const int16_t *samples, size_t count) {
             return pushSamples(samples, count, fileRate_, AudioSource::File);
@@ -290,6 +288,12 @@ void Engine::setSatelliteDecoder(std::unique_ptr<SatelliteLineDecoder> decoder)
         decoder_->setSatelliteDecoder(std::move(decoder));
 }
 
+void Engine::addShutdownStep(std::function<void()> step)
+{
+    std::lock_guard lock(shutdownMutex_);
+    shutdownSteps_.push_back(std::move(step));
+}
+
 int64_t Engine::quit()
 {
     bool expected = false;
@@ -300,7 +304,13 @@ int64_t Engine::quit()
         std::lock_guard lock(fileMutex_);
         fileDecoder_->stop();
     }
-    stopLiveAudio();
+    std::vector<std::function<void()>> steps;
+    {
+        std::lock_guard lock(shutdownMutex_);
+        steps.swap(shutdownSteps_);
+    }
+    for (auto &step : steps)
+        step();
     std::thread worker;
     {
         std::lock_guard lock(commandMutex_);

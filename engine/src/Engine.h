@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "EngineConstants.h"
 #include "FaxDecoder.h"
@@ -75,6 +76,10 @@ public:
     // Installs the satellite (fax type 2) line decoder.
     void setSatelliteDecoder(std::unique_ptr<SatelliteLineDecoder> decoder);
 
+    // Live audio sources (sound devices, UDP audio) register how to stop
+    // them; quit runs these first, after which no source may call in.
+    void addShutdownStep(std::function<void()> step);
+
     // Stops every engine thread; afterwards every call is a harmless no-op.
     int64_t quit();
 
@@ -99,6 +104,9 @@ private:
     std::condition_variable commandReady_;
     std::deque<Command> commands_;
     std::thread worker_;
+
+    std::mutex shutdownMutex_;
+    std::vector<std::function<void()>> shutdownSteps_;
 
     std::mutex fileMutex_;              // serialises file hand-over and stop
     std::unique_ptr<FileDecoder> fileDecoder_;

@@ -21,9 +21,10 @@ constexpr double kStartToneIoc576Hz = 300.0;
 constexpr double kStartToneIoc288Hz = 675.0;
 constexpr double kStopToneHz = 450.0;
 
-// The demodulator's working rate: twice the raw rate at 120 lines a minute,
-// so the raw samples are an integer decimation of it (2 at 120, 4 at 60 LPM).
-constexpr double kWorkingRate = 4.0 * kRawPerLine;
+// The demodulator's working rate: the raw rate at 120 lines a minute (the
+// complex baseband needs no more), so the raw samples are the working
+// samples at 120 and every second one, low-passed, at 60 LPM.
+constexpr double kWorkingRate = 2.0 * kRawPerLine;
 
 constexpr double kMinSampleRate = 2000.0;
 constexpr double kMaxSampleRate = 384000.0;

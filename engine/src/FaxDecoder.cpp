@@ -136,17 +136,18 @@ bool FaxDecoder::flush(bool pauseAfterFinish)
 
 void FaxDecoder::demodulate(const float *audio, size_t count)
 {
-    luminance_.clear();
-    baseband_.clear();
-    demodulator_->process(audio, count, luminance_, baseband_);
-    smoothing_->process(luminance_.data(), luminance_.size());
+    demodulated_.clear();
+    demodulator_->process(audio, count, demodulated_);
+    std::vector<float> &luminance = demodulated_.luminance;
+    smoothing_->process(luminance.data(), luminance.size());
     size_t before = events_.size();
-    detector_.process(luminance_.data(), baseband_.data(), luminance_.size(), streamIndex_, events_);
+    detector_.process(demodulated_.wideLuminance.data(), demodulated_.baseband.data(), luminance.size(), streamIndex_,
+                      events_);
     if (events_.size() != before)
         std::stable_sort(events_.begin(), events_.end(),
                          [](const ControlEvent &a, const ControlEvent &b) { return a.sample < b.sample; });
-    streamIndex_ += static_cast<int64_t>(luminance_.size());
-    pending_.insert(pending_.end(), luminance_.begin(), luminance_.end());
+    streamIndex_ += static_cast<int64_t>(luminance.size());
+    pending_.insert(pending_.end(), luminance.begin(), luminance.end());
 }
 
 void FaxDecoder::decodeSatellite(const float *audio, size_t count)

@@ -78,8 +78,7 @@ private:
     double inputRate_ = 0.0;
 
     std::vector<float> audio_;
-    std::vector<float> luminance_;
-    std::vector<std::complex<float>> baseband_;
+    FmDemodulator::Output demodulated_;
     std::vector<uint8_t> rawBytes_;
     std::vector<ControlEvent> events_;
 

@@ -17,7 +17,7 @@ constexpr unsigned kResamplerBranches = 16;
 constexpr float kResamplerStopbandDb = 50.0f;
 constexpr unsigned kChannelTaps = 31;
 constexpr double kWideChannelHz = 1200.0;      // one-sided, around the centre
-constexpr double kNarrowChannelHz = 700.0;
+constexpr double kNarrowChannelHz = 600.0;
 // Smoothed squared luminance difference of the channels at which the output
 // is all wide, and all narrow; the time constant of its smoothing.
 constexpr float kCleanDisagreement = 0.004f;
@@ -113,8 +113,14 @@ void FmDemodulator::setTuningOffset(double hz)
     nco_crcf_set_frequency(mixer_, static_cast<float>(2.0 * M_PI * (kCentreHz + hz) / mixingRate_));
 }
 
-void FmDemodulator::process(const float *audio, size_t count, std::vector<float> &luminance,
-                            std::vector<std::complex<float>> &baseband)
+void FmDemodulator::Output::clear()
+{
+    luminance.clear();
+    wideLuminance.clear();
+    baseband.clear();
+}
+
+void FmDemodulator::process(const float *audio, size_t count, Output &out)
 {
     while (count > 0) {
         size_t taken = std::min(count, kBlock);
@@ -125,10 +131,10 @@ void FmDemodulator::process(const float *audio, size_t count, std::vector<float>
         unsigned produced = 0;
         resamp_crcf_execute_block(resampler_, mixedBlock_.data(), static_cast<unsigned>(n),
                                   resampledBlock_.data(), &produced);
-        baseband.insert(baseband.end(), resampledBlock_.begin(), resampledBlock_.begin() + produced);
+        out.baseband.insert(out.baseband.end(), resampledBlock_.begin(), resampledBlock_.begin() + produced);
         firfilt_crcf_execute_block(wideFilter_, resampledBlock_.data(), produced, wideBlock_.data());
         firfilt_crcf_execute_block(narrowFilter_, resampledBlock_.data(), produced, narrowBlock_.data());
-        demodulate(produced, luminance);
+        demodulate(produced, out);
         audio += taken;
         count -= taken;
     }
@@ -161,11 +167,13 @@ float FmDemodulator::discriminate(std::complex<float> z, std::complex<float> &pr
     return std::clamp(value, kLowestLuminance, kHighestLuminance);
 }
 
-void FmDemodulator::demodulate(size_t count, std::vector<float> &out)
+void FmDemodulator::demodulate(size_t count, Output &out)
 {
-    size_t first = out.size();
-    out.resize(first + count);
-    float *lum = out.data() + first;
+    size_t first = out.luminance.size();
+    out.luminance.resize(first + count);
+    out.wideLuminance.resize(first + count);
+    float *lum = out.luminance.data() + first;
+    float *wideLum = out.wideLuminance.data() + first;
     const auto smoothing = static_cast<float>(1.0 / (kDisagreementSeconds * outputRate_));
     for (size_t i = 0; i < count; ++i) {
         float wide = discriminate(wideBlock_[i], previousWide_);
@@ -175,6 +183,7 @@ void FmDemodulator::demodulate(size_t count, std::vector<float> &out)
         wideShare_ = std::clamp((kNoisyDisagreement - disagreement_) / (kNoisyDisagreement - kCleanDisagreement),
                                 0.0f, 1.0f);
         lum[i] = narrow + wideShare_ * difference;
+        wideLum[i] = wide;
     }
 }
 

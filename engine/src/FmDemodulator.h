@@ -25,11 +25,16 @@ public:
     FmDemodulator(const FmDemodulator &) = delete;
     FmDemodulator &operator=(const FmDemodulator &) = delete;
 
-    // Demodulates audio samples (any scale) and appends luminance samples at
-    // the output rate to luminance, and the matching baseband samples (mixed
-    // down and resampled, before the channel filter) to baseband.
-    void process(const float *audio, size_t count, std::vector<float> &luminance,
-                 std::vector<std::complex<float>> &baseband);
+    // What one call produces, sample for sample at the output rate.
+    struct Output {
+        std::vector<float> luminance;                 // the picture signal
+        std::vector<float> wideLuminance;             // the wide channel alone, for the control signals
+        std::vector<std::complex<float>> baseband;    // mixed down and resampled, before the channel filters
+        void clear();
+    };
+
+    // Demodulates audio samples (any scale) and appends to out.
+    void process(const float *audio, size_t count, Output &out);
 
     // Shifts the centre the demodulator expects by hz (a receiver mistuned by
     // +30 Hz puts black at 1530 Hz: correct it with 30).
@@ -44,7 +49,7 @@ public:
 
 private:
     size_t decimate(const float *audio, size_t count);
-    void demodulate(size_t count, std::vector<float> &out);
+    void demodulate(size_t count, Output &out);
     float discriminate(std::complex<float> z, std::complex<float> &previous) const;
 
     double inputRate_;

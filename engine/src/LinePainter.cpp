@@ -15,7 +15,8 @@ bool PaintGeometry::isUsableSlant(double slant)
 
 bool BitmapTarget::isUsable(const void *firstRow, int64_t rowBytes, int64_t pixelBytes)
 {
-    return firstRow != nullptr && pixelBytes >= 1 && pixelBytes <= kMaxPixelBytes && rowBytes >= kColumns * pixelBytes;
+    return firstRow != nullptr && pixelBytes >= 1 && pixelBytes <= kMaxPixelBytes &&
+           rowBytes >= kColumns * pixelBytes && rowBytes <= kMaxRowBytes;
 }
 
 int64_t rawIndexFor(const PaintGeometry &geometry, int64_t row, int64_t column)

@@ -29,8 +29,9 @@ struct BitmapTarget {
 
     bool valid() const { return firstRow != nullptr; }
     static constexpr int64_t kMaxPixelBytes = 16;
+    static constexpr int64_t kMaxRowBytes = 65536;
     // A bitmap description the engine can use: a pointer, 1..16 bytes a pixel,
-    // rows wide enough for the 1810 columns.
+    // rows wide enough for the 1810 columns and no wider than 64 KiB.
     static bool isUsable(const void *firstRow, int64_t rowBytes, int64_t pixelBytes);
 };
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Engine.h"
-#include "LiveAudio.h"
 #include "LogBuffer.h"
 #include "apt/AptSatelliteDecoder.h"
 #include "audio/LiveAudioSources.h"
@@ -16,24 +15,44 @@ namespace dvd {
 
 namespace {
 
-// Made on first use and kept to the end of the process: the engine stops it
-// (stopLiveAudio) while shutting down, also from its own destructor at exit.
-audio::LiveAudioSources &liveAudio()
+// The live sources, and the APT decoder in the engine's satellite slot (kept
+// here for the range reports).
+struct LiveAudio {
+    LiveAudio()
+        : sources(
+              std::make_unique<audio::PortAudioSystem>(),
+              [](const int16_t *samples, size_t count, double rate) {
+                  Engine::instance().pushSamples(samples, count, rate, AudioSource::Live);
+              },
+              [](const std::string &line) { logLine(line); })
+    {
+    }
+
+    audio::LiveAudioSources sources;
+    std::shared_ptr<apt::AptDecoder> apt;
+};
+
+// Made by the first live-audio call (the program's first call into the engine
+// is StartSoundInput): puts the APT decoder into the engine's satellite slot
+// and has the engine stop the sources first when it shuts down. Kept to the
+// end of the process, so that the engine can stop it from its own destructor.
+LiveAudio &liveAudio()
 {
-    static auto *sources = new audio::LiveAudioSources(
-        std::make_unique<audio::PortAudioSystem>(),
-        [](const int16_t *samples, size_t count, double rate) {
-            Engine::instance().pushSamples(samples, count, rate, AudioSource::Live);
-        },
-        [](const std::string &line) { logLine(line); });
-    return *sources;
+    static LiveAudio *live = [] {
+        auto *made = new LiveAudio;
+        auto satellite = std::make_unique<apt::AptSatelliteDecoder>();
+        made->apt = satellite->decoder();
+        Engine &engine = Engine::instance();
+        engine.setSatelliteDecoder(std::move(satellite));
+        engine.addShutdownStep([made] { made->sources.stopAll(); });
+        return made;
+    }();
+    return *live;
 }
 
-// The APT decoder in the engine's satellite slot, kept here for the range reports.
-std::shared_ptr<apt::AptDecoder> &aptDecoder()
+audio::LiveAudioSources &sources()
 {
-    static std::shared_ptr<apt::AptDecoder> decoder;
-    return decoder;
+    return liveAudio().sources;
 }
 
 int64_t status(bool accepted)
@@ -43,45 +62,33 @@ int64_t status(bool accepted)
 
 }  // namespace
 
-std::unique_ptr<SatelliteLineDecoder> makeSatelliteDecoder()
-{
-    auto satellite = std::make_unique<apt::AptSatelliteDecoder>();
-    aptDecoder() = satellite->decoder();
-    return satellite;
-}
-
-void stopLiveAudio()
-{
-    liveAudio().stopAll();
-}
-
 }  // namespace dvd
 
-using dvd::liveAudio;
+using dvd::sources;
 using dvd::status;
 
 extern "C" {
 
 int64_t BuildSoundDeviceList(void)
 {
-    return dvd::Engine::instance().running() ? liveAudio().soundInputs().buildList() : 0;
+    return dvd::Engine::instance().running() ? sources().soundInputs().buildList() : 0;
 }
 
 int64_t GetSoundDeviceInfo(int64_t index, void *info1024, void *name1024)
 {
-    return status(liveAudio().soundInputs().fillInfo(index, info1024, name1024));
+    return status(sources().soundInputs().fillInfo(index, info1024, name1024));
 }
 
 int64_t StartSoundInput(int64_t inputIndex)
 {
     if (!dvd::Engine::instance().running())
         return -1;
-    return status(liveAudio().soundInputs().start(inputIndex));
+    return status(sources().soundInputs().start(inputIndex));
 }
 
 int64_t StopSoundInput(void)
 {
-    liveAudio().soundInputs().stop();
+    sources().soundInputs().stop();
     return 0;
 }
 
@@ -89,12 +96,12 @@ int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate)
 {
     if (!dvd::Engine::instance().running())
         return -1;
-    return status(liveAudio().selectSource(source, sampleRate));
+    return status(sources().selectSource(source, sampleRate));
 }
 
 int64_t SetInputGain(int64_t inputRow, double gain)
 {
-    return status(liveAudio().soundInputs().setGain(inputRow, gain));
+    return status(sources().soundInputs().setGain(inputRow, gain));
 }
 
 int64_t setSoundOutputVolume(double)
@@ -104,33 +111,32 @@ int64_t setSoundOutputVolume(double)
 
 int64_t SetAptSatelliteRange(double rangeKm)
 {
-    if (!dvd::Engine::instance().running()) // made here when this comes first
+    if (!dvd::Engine::instance().running())
         return -1;
-    const std::shared_ptr<apt::AptDecoder> &decoder = dvd::aptDecoder();
-    return status(decoder && decoder->setRangeKm(rangeKm));
+    return status(dvd::liveAudio().apt->setRangeKm(rangeKm));
 }
 
 int64_t GetNumberOfLostPackets(void)
 {
-    return liveAudio().lostDatagrams();
+    return sources().lostDatagrams();
 }
 
 int64_t CreateUdpAudioListener(int64_t port, int64_t loopback)
 {
     if (!dvd::Engine::instance().running())
         return -1;
-    return liveAudio().createListener(port, loopback);
+    return sources().createListener(port, loopback);
 }
 
 int64_t CloseUdpAudioListener(void)
 {
-    liveAudio().closeListener();
+    sources().closeListener();
     return 0;
 }
 
 int64_t SendUdpCommand(const void *data, int64_t length, int64_t port)
 {
-    const long sent = liveAudio().sendCommand(data, length, port);
+    const long sent = sources().sendCommand(data, length, port);
     if (sent < 0)
         dvd::logLine("SendUdpCommand: " + std::to_string(length) + " bytes to port " + std::to_string(port) +
                      " not sent");

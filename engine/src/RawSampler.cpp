@@ -10,24 +10,28 @@ constexpr float kStopbandDb = 40.0f;
 }  // namespace
 
 RawSampler::RawSampler(unsigned decimation)
-    : decimation_(decimation), decimator_(firdecim_rrrf_create_kaiser(decimation, kFilterSemiLength, kStopbandDb))
+    : decimation_(decimation)
 {
-    firdecim_rrrf_set_scale(decimator_, 1.0f / static_cast<float>(decimation));
+    if (decimation_ > 1) {
+        decimator_ = firdecim_rrrf_create_kaiser(decimation, kFilterSemiLength, kStopbandDb);
+        firdecim_rrrf_set_scale(decimator_, 1.0f / static_cast<float>(decimation));
+    }
     pending_.reserve(decimation);
 }
 
 RawSampler::~RawSampler()
 {
-    firdecim_rrrf_destroy(decimator_);
+    if (decimator_)
+        firdecim_rrrf_destroy(decimator_);
 }
 
 unsigned RawSampler::decimationForLpm(int64_t lpm)
 {
     switch (lpm) {
     case 120:
-        return 2;
+        return 1;
     case 60:
-        return 4;
+        return 2;
     default:
         return 0;
     }
@@ -35,6 +39,11 @@ unsigned RawSampler::decimationForLpm(int64_t lpm)
 
 void RawSampler::process(const float *luminance, size_t count, float bias, std::vector<uint8_t> &out)
 {
+    if (!decimator_) {
+        for (size_t i = 0; i < count; ++i)
+            out.push_back(luminanceByte(luminance[i] - bias));
+        return;
+    }
     for (size_t i = 0; i < count; ++i) {
         pending_.push_back(luminance[i] - bias);
         if (pending_.size() < decimation_)

@@ -1,5 +1,5 @@
-// Turns working-rate luminance into raw line bytes: low-pass, decimate by an
-// integer factor (2 at 120 lines a minute, 4 at 60) and quantise to 0..255.
+// Turns working-rate luminance into raw line bytes: low-pass and decimate by
+// an integer factor (1 at 120 lines a minute, 2 at 60) and quantise to 0..255.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,7 @@ public:
 
 private:
     unsigned decimation_;
-    firdecim_rrrf decimator_;
+    firdecim_rrrf decimator_ = nullptr;  // none when every sample is kept
     std::vector<float> pending_;
 };
 

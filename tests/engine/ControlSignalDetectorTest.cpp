@@ -8,7 +8,6 @@
 #include "EngineConstants.h"
 #include "FaxSynth.h"
 #include "FmDemodulator.h"
-#include "SmoothingFilter.h"
 
 using dvd::ControlEvent;
 
@@ -19,21 +18,18 @@ struct TimedEvent {
     double seconds;
 };
 
-// Runs audio through the demodulator, the smoothing and the detector.
+// Runs audio through the demodulator and the detector.
 std::vector<TimedEvent> detect(const std::vector<int16_t> &audio, double rate)
 {
     dvd::FmDemodulator demodulator(rate, dvd::kWorkingRate);
-    dvd::SmoothingFilter smoothing(dvd::SmoothingShape{}, dvd::kWorkingRate);
     dvd::ControlSignalDetector detector(dvd::kWorkingRate);
     std::vector<float> samples(audio.size());
     for (size_t i = 0; i < audio.size(); ++i)
         samples[i] = audio[i] / 32768.0f;
-    std::vector<float> luminance;
-    std::vector<std::complex<float>> baseband;
-    demodulator.process(samples.data(), samples.size(), luminance, baseband);
-    smoothing.process(luminance.data(), luminance.size());
+    dvd::FmDemodulator::Output out;
+    demodulator.process(samples.data(), samples.size(), out);
     std::vector<ControlEvent> events;
-    detector.process(luminance.data(), baseband.data(), luminance.size(), 0, events);
+    detector.process(out.wideLuminance.data(), out.baseband.data(), out.wideLuminance.size(), 0, events);
     std::vector<TimedEvent> timed;
     for (const ControlEvent &event : events)
         timed.push_back({event.kind, static_cast<double>(event.sample) / dvd::kWorkingRate});
@@ -53,6 +49,7 @@ struct SignalCase {
     faxsynth::ControlForm form;
     double snrDb;
     double mistuneHz;
+    double rate;
 };
 
 class ControlSignals : public testing::TestWithParam<SignalCase> {};
@@ -66,6 +63,7 @@ TEST_P(ControlSignals, FindsTheEndOfTheStartAndTheBeginningOfTheStop)
     params.controlForm = c.form;
     params.snrDb = c.snrDb;
     params.mistuneHz = c.mistuneHz;
+    params.sampleRate = c.rate;
     params.phasingLines = 20;
     faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
     std::vector<TimedEvent> events = detect(faxsynth::synthesizeFax(picture, params), params.sampleRate);
@@ -79,11 +77,13 @@ TEST_P(ControlSignals, FindsTheEndOfTheStartAndTheBeginningOfTheStop)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ControlSignals,
-    testing::Values(SignalCase{"keyed576", 576, faxsynth::ControlForm::Keyed, INFINITY, 0.0},
-                    SignalCase{"keyed288", 288, faxsynth::ControlForm::Keyed, INFINITY, 0.0},
-                    SignalCase{"keyedNoisyMistuned", 576, faxsynth::ControlForm::Keyed, 3.0, 50.0},
-                    SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0},
-                    SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0}),
+    testing::Values(SignalCase{"keyed576", 576, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 11025.0},
+                    SignalCase{"keyed288", 288, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 48000.0},
+                    SignalCase{"keyedNoisyMistuned", 576, faxsynth::ControlForm::Keyed, 3.0, 50.0, 8000.0},
+                    SignalCase{"keyed288Noisy", 288, faxsynth::ControlForm::Keyed, 3.0, -50.0, 44100.0},
+                    SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0, 48000.0},
+                    SignalCase{"tones576Mistuned", 576, faxsynth::ControlForm::AudioTone, 20.0, 25.0, 11025.0},
+                    SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0, 11025.0}),
     [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
 
 TEST(ControlSignalDetector, StaysQuietOnNoise)

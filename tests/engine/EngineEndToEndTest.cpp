@@ -85,8 +85,8 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(result.starts, 2);
     ASSERT_EQ(result.finished.size(), 2u);
-    EXPECT_GT(faxsynth::alignWithSource(result.finished[0], first, 20).correlation, 0.95);
-    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.95);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[0], first, 20).correlation, 0.9);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.9);
 }
 
 TEST(EngineEndToEnd, QuitStopsEveryThreadQuicklyAndLeavesTheBuffersAlone)

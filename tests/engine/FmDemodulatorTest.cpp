@@ -21,12 +21,13 @@ std::vector<float> tone(double hz, double rate, double seconds)
 // Mean luminance of the second half of the output (after the filters settle).
 double demodulatedLevel(dvd::FmDemodulator &demodulator, const std::vector<float> &audio, size_t *produced = nullptr)
 {
-    std::vector<float> luminance;
-    std::vector<std::complex<float>> baseband;
-    demodulator.process(audio.data(), audio.size(), luminance, baseband);
+    dvd::FmDemodulator::Output out;
+    demodulator.process(audio.data(), audio.size(), out);
+    const std::vector<float> &luminance = out.luminance;
     if (produced)
         *produced = luminance.size();
-    EXPECT_EQ(luminance.size(), baseband.size());
+    EXPECT_EQ(luminance.size(), out.baseband.size());
+    EXPECT_EQ(luminance.size(), out.wideLuminance.size());
     return std::accumulate(luminance.begin() + luminance.size() / 2, luminance.end(), 0.0) /
            static_cast<double>(luminance.size() - luminance.size() / 2);
 }
@@ -73,10 +74,9 @@ TEST(FmDemodulator, LeansOnTheNarrowChannelOnlyWhenTheSignalIsNoisy)
         std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
         std::vector<float> samples(audio.begin(), audio.end());
         dvd::FmDemodulator demodulator(params.sampleRate, dvd::kWorkingRate);
-        std::vector<float> luminance;
-        std::vector<std::complex<float>> baseband;
+        dvd::FmDemodulator::Output out;
         size_t middle = samples.size() / 2;  // inside the picture
-        demodulator.process(samples.data(), middle, luminance, baseband);
+        demodulator.process(samples.data(), middle, out);
         if (wide)
             EXPECT_GT(demodulator.wideShare(), 0.9);
         else

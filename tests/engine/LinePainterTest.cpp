@@ -115,6 +115,7 @@ TEST(LinePainter, AcceptsOnlyUsableBitmapsAndSlants)
     EXPECT_FALSE(BitmapTarget::isUsable(&byte, -7240, 4));
     EXPECT_FALSE(BitmapTarget::isUsable(&byte, 1810 * 4, 0));
     EXPECT_FALSE(BitmapTarget::isUsable(&byte, 1810 * 40, 17));
+    EXPECT_FALSE(BitmapTarget::isUsable(&byte, INT64_MAX, 4));
     for (double slant : {0.0, -1.01519, std::nan(""), double(INFINITY), 1e9})
         EXPECT_FALSE(PaintGeometry::isUsableSlant(slant)) << slant;
     EXPECT_TRUE(PaintGeometry::isUsableSlant(1.01519));

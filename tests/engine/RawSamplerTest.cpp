@@ -7,7 +7,7 @@
 
 TEST(RawSampler, DecimatesByLineRateAndKeepsLevels)
 {
-    for (auto [lpm, factor] : {std::pair{120, 2u}, {60, 4u}}) {
+    for (auto [lpm, factor] : {std::pair{120, 1u}, {60, 2u}}) {
         unsigned decimation = dvd::RawSampler::decimationForLpm(lpm);
         ASSERT_EQ(decimation, factor);
         dvd::RawSampler sampler(decimation);
