@@ -29,7 +29,10 @@ bool SpectrumRequest::isValid() const
            highHz > lowHz && std::isfinite(floorDb) && std::isfinite(ceilingDb) && ceilingDb > floorDb;
 }
 
-SpectrumAnalyzer::SpectrumAnalyzer() : history_(fftLengthFor(rate_), 0.0f) {}
+SpectrumAnalyzer::SpectrumAnalyzer() : history_(fftLengthFor(rate_), 0.0f)
+{
+    plannerMutex();  // made first, so it outlives every analyser at exit
+}
 
 SpectrumAnalyzer::~SpectrumAnalyzer()
 {

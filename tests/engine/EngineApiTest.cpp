@@ -1,5 +1,6 @@
 // The C interface with hostile values, before set-up, and its polling,
 // settings and progress semantics. Every test runs in a process of its own.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -238,4 +239,21 @@ TEST(EngineApi, StopsPaintingAtTheLastRowAndReportsTheFinishedPicture)
     ASSERT_EQ(result.finished.size(), 1u);
     EXPECT_EQ(result.finished[0].lineCount, EngineSession::kRows);
     EXPECT_EQ(message().rfind("Picture full", 0), 0u);
+}
+
+TEST(EngineApi, LibraryExportsTheInterfaceAndNothingElse)
+{
+    void *library = dlopen(DVD_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    for (const char *name :
+         {"CreateFaxBackgroundThread", "SetFaxBitmap", "DoFaxStart", "DoFaxStop", "ClearTheFaxScreen", "QuitFaxStuff",
+          "BuildSoundDeviceList", "GetSoundDeviceInfo", "StartSoundInput", "StopSoundInput", "SetAudioStreamingStatus",
+          "SetInputGain", "setSoundOutputVolume", "SetFaxSettings", "SetLPM", "SetFaxFilterValues",
+          "SetAptSatelliteRange", "GetFaxLineCount", "GetFaxMessage", "GetFaxSavedReadyTime", "GetFaxStartTime",
+          "GetFaxSpectrum", "GetCurrentInputVolume", "GetNumberOfLostPackets", "get_syslog_text", "FaxDecodeBlock",
+          "StillDecodingFaxBlock", "StopFaxDecodeBlock", "CreateUdpAudioListener", "CloseUdpAudioListener",
+          "SendUdpCommand"})
+        EXPECT_NE(dlsym(library, name), nullptr) << name;
+    EXPECT_EQ(dlsym(library, "_ZN3dvd6Engine8instanceEv"), nullptr) << "engine internals are visible";
+    dlclose(library);
 }
