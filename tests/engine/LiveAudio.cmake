@@ -28,7 +28,8 @@ rivadur_add_test(LiveAudioSourcesTest
 target_include_directories(LiveAudioSourcesTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
 
 # Live capture through a real PulseAudio server (skipped, with the reason, where it cannot run).
-add_executable(live_capture_probe ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_probe.cpp)
+add_executable(live_capture_probe ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_probe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp)
 target_link_libraries(live_capture_probe PRIVATE apt_signal_synth faxsynth divedovodorodo)
 set_target_properties(live_capture_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
 add_test(NAME LiveCaptureThroughSoundServer
@@ -37,5 +38,5 @@ set_tests_properties(LiveCaptureThroughSoundServer PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 90 RESOURCE_LOCK sound_devices)
 
 rivadur_add_test(LiveAudioApiTest
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveAudioApiTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveAudioApiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp
   LIBS apt_signal_synth faxsession divedovodorodo)

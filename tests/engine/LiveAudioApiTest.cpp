@@ -4,6 +4,7 @@
 #include "AptSignalSynth.h"
 #include "EngineSession.h"
 #include "LoopbackSocket.h"
+#include "SoundSystemLeaks.h"
 #include "divedovodorodo.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,7 @@ TEST(LiveAudioApi, SendUdpCommandReachesLoopbackOnly)
 
 TEST(LiveAudioApi, RefusesBadArgumentsHarmlessly)
 {
+    const SoundSystemLeaksIgnored leaks; // the first start lists the sound devices
     char info[1024], name[1024];
     EXPECT_LT(GetSoundDeviceInfo(-1, info, name), 0);
     EXPECT_LT(GetSoundDeviceInfo(100000, info, name), 0);

@@ -1,6 +1,7 @@
 #include "audio/PortAudioSystem.h"
 #include "audio/SoundInputs.h"
 #include "FakeSoundSystem.h"
+#include "SoundSystemLeaks.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,7 @@ TEST_F(SoundInputsTest, ListingAgainKeepsCapturingTheSameDevice)
 // must not fail, with or without devices.
 TEST(PortAudioSystem, ListsAndStartsWithoutHarm)
 {
+    const SoundSystemLeaksIgnored leaks;
     audio::SoundInputs inputs(std::make_unique<audio::PortAudioSystem>(), nullptr, nullptr);
     const int64_t count = inputs.buildList();
     EXPECT_GE(count, 0);

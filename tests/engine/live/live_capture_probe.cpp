@@ -11,6 +11,7 @@
 // Exit status: 0 passed, 1 failed, 77 the device is not there (test skipped).
 #include "AptSignalSynth.h"
 #include "FaxSynth.h"
+#include "SoundSystemLeaks.h"
 #include "divedovodorodo.h"
 
 #include <spawn.h>
@@ -198,6 +199,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s <capture device> <sink> <work folder>\n", argv[0]);
         return 2;
     }
+    const SoundSystemLeaksIgnored leaks;
     Buffers buffers;
     CreateFaxBackgroundThread(buffers.raw.data());
     SetFaxBitmap(buffers.bitmap.data(), kColumns * 4, 4);
