@@ -2,6 +2,7 @@
 # stream listener and the UDP command sender. Linked into the engine and its tests.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 find_package(Threads REQUIRED)
 
 add_library(dvd_audio STATIC
@@ -15,7 +16,7 @@ add_library(dvd_audio STATIC
   ${CMAKE_CURRENT_LIST_DIR}/UdpStreamClock.cpp
 )
 target_include_directories(dvd_audio PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(dvd_audio PUBLIC PkgConfig::PORTAUDIO Threads::Threads)
+target_link_libraries(dvd_audio PUBLIC PkgConfig::PORTAUDIO PkgConfig::ALSA Threads::Threads)
 set_target_properties(dvd_audio PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden

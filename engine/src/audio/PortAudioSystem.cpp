@@ -1,5 +1,6 @@
 #include "PortAudioSystem.h"
 
+#include <alsa/asoundlib.h>
 #include <portaudio.h>
 
 namespace audio {
@@ -36,6 +37,11 @@ private:
     int channels_;
 };
 
+// ALSA reports every device configuration it cannot open while PortAudio
+// probes them all; those reports are not errors of ours and would only fill
+// the terminal. Failures that matter come back through PortAudio.
+void ignoreAlsaReport(const char *, int, const char *, int, const char *, ...) {}
+
 PaStreamParameters inputParameters(const SoundDevice &device, int channels)
 {
     PaStreamParameters p{};
@@ -58,6 +64,7 @@ std::vector<SoundDevice> PortAudioSystem::enumerate()
 {
     if (initialised_)
         Pa_Terminate(); // PortAudio lists devices only when it starts
+    snd_lib_error_set_handler(ignoreAlsaReport);
     initialised_ = Pa_Initialize() == paNoError;
     std::vector<SoundDevice> devices;
     if (!initialised_)
