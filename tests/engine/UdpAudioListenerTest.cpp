@@ -223,6 +223,29 @@ TEST_F(UdpAudioListenerTest, BindsLoopbackOrAllAndRebinds)
     EXPECT_FALSE(listener_.isOpen());
 }
 
+TEST_F(UdpAudioListenerTest, RebindingAndClosingWhileAStreamFlowsIsSafe)
+{
+    openOnLoopback();
+    listener_.selectStream(8000.0);
+    std::atomic<bool> sending{true};
+    std::thread flood([&] {
+        LoopbackSocket sender;
+        const std::vector<int16_t> samples(160, 1000);
+        while (sending)
+            sender.sendSamples(samples, port_);
+    });
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(listener_.open(port_, i % 2 == 0), 0) << "round " << i;
+        clock_ = clock_ + 0.1;
+        if (i % 10 == 9)
+            listener_.close();
+    }
+    sending = false;
+    flood.join();
+    listener_.close();
+    EXPECT_FALSE(listener_.isOpen());
+}
+
 TEST_F(UdpAudioListenerTest, ReportsABusyPort)
 {
     LoopbackSocket other;
