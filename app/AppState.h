@@ -17,7 +17,9 @@
 class MapLineObject;
 class WindowProgSchedule;
 class DesktopNotifier;
+namespace rv {
 class IdleInhibitor;
+}
 
 // Number of entries of each window placement array (window numbers 0..20).
 inline constexpr int kWindowSlots = 21;
@@ -63,7 +65,7 @@ struct AppState {
     int64_t prefsLPM = 120;
     int64_t prefsAlertSeconds = 60;
     DesktopNotifier *notificationCenter = nullptr;   // the service the latest notification went through
-    IdleInhibitor *SleepDisableHandle = nullptr;     // held for the whole run
+    rv::IdleInhibitor *SleepDisableHandle = nullptr; // held for the whole run
     bool prefsDaySavedDirectory = false;
     double prefsSkedFreqOffset = -1.9;
     QString prefsKiwiScriptPath;

@@ -1,9 +1,12 @@
-#include <QApplication>
+#include "app/App.h"
+
 #include <gtest/gtest.h>
 
+// The tests run inside the program's own application object, so that App()
+// and the shared menu bar are there as in the program.
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    rv::App application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

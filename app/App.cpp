@@ -1,0 +1,259 @@
+#include "app/App.h"
+
+#include "app/Diagnostics.h"
+#include "app/IdleInhibitor.h"
+#include "app/MainMenuBar.h"
+#include "reception/DecodingEngine.h"
+
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QToolTip>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace rv {
+
+namespace {
+
+const QString kPreferencesFileName = QStringLiteral("KVS ZO Rivadur Evu Prefs");
+const QString kLongVersionPrefix = QStringLiteral("Korvane ZO Rivadur Evu ");
+
+// The names of the running processes, as the kernel reports them.
+QStringList runningProcessNames()
+{
+    QStringList names;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isProcess = false;
+        entry.toLongLong(&isProcess);
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
+        if (isProcess && comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+} // namespace
+
+VersionData thisRelease()
+{
+    VersionData version;
+    version.MajorVersion = RIVADUR_VERSION_MAJOR;
+    version.MinorVersion = RIVADUR_VERSION_MINOR;
+    version.BugVersion = RIVADUR_VERSION_PATCH;
+    version.NonReleaseVersion = 0;
+    version.StageCode = kStageFinal;
+    version.ShortVersion = QStringLiteral("%1.%2.%3").arg(version.MajorVersion).arg(version.MinorVersion).arg(version.BugVersion);
+    version.LongVersion = kLongVersionPrefix + version.ShortVersion;
+    version.BundleIdentifier = QStringLiteral("org.rivadur.rivadur");
+    return version;
+}
+
+int64_t wholeHoursFromUtc(const QDateTime &time)
+{
+    return time.offsetFromUtc() / 3600;  // integer division truncates toward zero
+}
+
+bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames)
+{
+    const QString prefix = companionFileName.left(7);
+    for (const QString &name : processNames)
+        if (name.left(7).compare(prefix, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+App::App(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("rivadur"));
+    static_cast<VersionData &>(*this) = thisRelease();
+    setApplicationVersion(ShortVersion);
+    // Quitting is ours: it runs the quit sequence once, whichever way it starts.
+    setQuitOnLastWindowClosed(false);
+    connect(this, &QGuiApplication::lastWindowClosed, this, [this] {
+        if (AutoQuit)
+            Quit();
+    });
+    connect(this, &QCoreApplication::aboutToQuit, this, &App::Quit);
+    MainMenuBar::instance();
+    _ApplicationAddMenuHandlers();
+}
+
+App::~App() = default;
+
+void App::_ApplicationAddMenuHandlers()
+{
+    MainMenuBar &bar = MainMenuBar::instance();
+    auto bind = [this, &bar](const char *name, bool (App::*command)()) {
+        bar.bindAppHandler(QString::fromLatin1(name), [this, command](int64_t) { return (this->*command)(); });
+    };
+    bind("EditAboutKorvaneZORivadurEvu", &App::_EditAboutKorvaneZORivadurEvu_Action);
+    bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
+    bind("FileDatedSaveDirectory", &App::_FileDatedSaveDirectory_Action);
+    bind("EditPreferences", &App::_EditPreferences_Action);
+    bind("FileOpenSatelliteImage", &App::_FileOpenSatelliteImage_Action);
+    bind("EditLoggingWindow", &App::_EditLoggingWindow_Action);
+    bind("EditGraphicalScheduleWindow", &App::_EditGraphicalScheduleWindow_Action);
+    bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
+    bind("FileNewProgrammableScheduleWindow", &App::_FileNewProgrammableScheduleWindow_Action);
+    bind("FileOpenProgrammableScheduleWindow", &App::_FileOpenProgrammableScheduleWindow_Action);
+    bar.bindAppHandler(QStringLiteral("FileEditReceivedImage"),
+                       [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
+    bind("EditTileWindows", &App::_EditTileWindows_Action);
+    bar.bindAppHandler(QStringLiteral("FileQuit"), [this](int64_t) {
+        Quit();
+        return true;
+    });
+    bar.setAppEnablingStep([this] { Event_EnableMenuItems(); });
+}
+
+void App::makeFileTypes()
+{
+    textType = {QStringLiteral("Text File (*.txt)"), QStringLiteral("txt")};
+    csvType = {QStringLiteral("CSV File (*.csv)"), QStringLiteral("csv")};
+    wavType = {QStringLiteral("WAV File (*.wav)"), QStringLiteral("wav")};
+}
+
+void App::Event_Open()
+{
+    makeFileTypes();
+    ReadPrefs();
+    m_prefsRead = true;
+    isDarkMode = IsDarkModeCheck();
+    AutoQuit = true;
+    m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
+    SleepDisableHandle = m_idleInhibitor.get();
+    DatabaseOpen();
+    ShowReceiveWindow();
+    for (int number : {kSkedWindowNumber, kLoggingsWindowNumber, kGraphicalSkedWindowNumber})
+        if (windowWasOpen[number])
+            ShowSecondaryWindow(number);
+    if (!noUpdateCheck)
+        CheckForTheLatestVersion();
+}
+
+bool App::Event_CancelClose()
+{
+    // A failing engine shutdown must not keep the settings from being saved.
+    runGuarded("QuitFaxStuff", [] { Engine().QuitFaxStuff(); });
+    // Settings that were never read from the file must not overwrite it.
+    if (m_prefsRead)
+        WritePrefs();
+    return false;
+}
+
+void App::Quit()
+{
+    if (m_quitStarted)
+        return;
+    m_quitStarted = true;
+    closeWindowsForQuit();
+    runGuarded("App.Event_CancelClose", [this] { Event_CancelClose(); });
+    m_quitFinished = true;
+    QCoreApplication::exit(0);
+}
+
+// Each window's close step runs before the preferences are written, so the
+// fields it keeps in App reach the file.
+void App::closeWindowsForQuit()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        QPointer<QWidget> alive(window);
+        if (alive && alive->isVisible())
+            alive->close();
+    }
+}
+
+void App::MyShowToolTip(const QString &text)
+{
+    if (prefsHideTooltips)
+        return;
+    QToolTip::showText(QCursor::pos() + QPoint(0, 20), text);
+}
+
+bool App::IsDarkModeCheck()
+{
+    return false;
+}
+
+std::optional<QFileInfo> App::TryToOpenNativePath(const QString &path)
+{
+    if (path.size() < 3 || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
+        return std::nullopt;
+    return QFileInfo(path);
+}
+
+void App::SetUTCOffset()
+{
+    utcOffset = wholeHoursFromUtc(QDateTime::currentDateTime());
+}
+
+void App::WriteToSyslogWindow(const QString &text)
+{
+    Diagnostics::write(text);
+}
+
+void App::MakeWindowDark(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(palette);
+    }
+}
+
+void App::LaunchUdoUdp()
+{
+    if (prefsUnoUdpPath.size() < 5)
+        return;
+    const std::optional<QFileInfo> companion = TryToOpenNativePath(prefsUnoUdpPath);
+    if (!companion || !companion->exists())
+        return;
+    if (isCompanionRunning(companion->fileName(), runningProcessNames()))
+        return;
+    if (companion->isFile() && companion->isExecutable())
+        QProcess::startDetached(companion->absoluteFilePath(), {});
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(companion->absoluteFilePath()));
+}
+
+QString preferencesFilePath(const QString &programFolder, const QString &configFolder)
+{
+    if (QDir::isAbsolutePath(programFolder)) {
+        const QString beside = QDir(programFolder).filePath(kPreferencesFileName);
+        if (QFileInfo::exists(beside))
+            return beside;
+    }
+    return QDir(configFolder).filePath(kPreferencesFileName);
+}
+
+QString preferencesFilePath()
+{
+    return preferencesFilePath(QCoreApplication::applicationDirPath(), userConfigFolder());
+}
+
+QString userConfigFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("rivadur"));
+}
+
+} // namespace rv
+
+rv::App &App()
+{
+    auto *app = qobject_cast<rv::App *>(QCoreApplication::instance());
+    if (!app)
+        throw std::logic_error("the application object does not exist");
+    return *app;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QDateTime;
+
+namespace rv {
+
+class IdleInhibitor;
+
+// Release stages of StageCode.
+enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
+
+// The version of this program, set once at start-up and read by the About box
+// and the version check.
+struct VersionData {
+    int64_t MajorVersion = 0;
+    int64_t MinorVersion = 0;
+    int64_t BugVersion = 0;
+    int64_t NonReleaseVersion = 0;
+    int64_t StageCode = kStageFinal;
+    QString LongVersion;   // "Korvane ZO Rivadur Evu " followed by ShortVersion
+    QString ShortVersion;  // the release text, e.g. "1.0.0"
+    QString BundleIdentifier;
+};
+
+// The version data of this build.
+VersionData thisRelease();
+
+// The whole hours of a time's offset from UTC, truncated toward zero
+// (+5:30 gives 5, -3:30 gives -3).
+int64_t wholeHoursFromUtc(const QDateTime &time);
+
+// Whether a process named in `processNames` counts as the companion program
+// `companionFileName`: the first 7 characters match, letter case aside.
+bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames);
+
+// The application object: holds every setting and all shared state (AppState),
+// runs start-up (Event_Open) and quit (Quit, Event_CancelClose), binds the
+// application-wide menu commands, and offers the helpers that windows all over
+// the program use. Reached through the global accessor ::App().
+//
+// Quitting: Quit() runs the quit sequence once, whichever way quitting starts
+// (the Quit command, the last window closed, SIGTERM/SIGINT, Qt's own quit):
+// every open window is closed first (a window's close step can tell from
+// isQuitting() that the application is quitting, so that it keeps its open
+// flag and stores its fields in App), then Event_CancelClose shuts the engine
+// down and writes the preferences, then the event loop ends.
+class App : public QApplication, public AppState, public VersionData {
+    Q_OBJECT
+public:
+    // Creates the application object with this build's version data and the
+    // shared menu bar, and binds the application-wide menu commands.
+    App(int &argc, char **argv);
+    ~App() override;
+
+    // Closing the last window quits the application (set by the open step).
+    bool AutoQuit = false;
+
+    // The start-up sequence; run once, before the event loop dispatches user events.
+    void Event_Open();
+    // Shuts the decoding engine down and writes the preferences; never cancels (returns false).
+    bool Event_CancelClose();
+    // The application's own step of the menu-enabling pass.
+    void Event_EnableMenuItems();
+
+    void Quit();
+    bool isQuitting() const { return m_quitStarted; }
+    // True once the quit sequence has run to its end.
+    bool hasQuit() const { return m_quitFinished; }
+
+    // Application-wide menu commands; each returns true when it carried the command out.
+    bool _EditAboutKorvaneZORivadurEvu_Action();
+    bool _EditUpcomingTransmissions_Action();
+    bool _FileDatedSaveDirectory_Action();
+    bool _EditPreferences_Action();
+    bool _FileOpenSatelliteImage_Action();
+    bool _EditLoggingWindow_Action();
+    bool _EditGraphicalScheduleWindow_Action();
+    bool _EditOpenRfaxScheduleInBrowser_Action();
+    bool _FileNewProgrammableScheduleWindow_Action();
+    bool _FileOpenProgrammableScheduleWindow_Action();
+    bool _FileEditReceivedImage_Action(int64_t index);
+    bool _EditTileWindows_Action();
+
+    // Shows `text` as a tooltip 20 pixels below the mouse pointer, unless
+    // tooltips are switched off (prefsHideTooltips).
+    void MyShowToolTip(const QString &text);
+    // The desktop's dark appearance is not followed: always false.
+    bool IsDarkModeCheck();
+    // A file item for an absolute native path, or nothing for a path of fewer
+    // than 3 characters or one that is not an absolute native path (a relative
+    // path would depend on the working directory). The file need not exist.
+    std::optional<QFileInfo> TryToOpenNativePath(const QString &path);
+    // Refreshes utcOffset, the whole hours between local time and UTC. Code
+    // that shows, compares or names UTC times takes them from the system's UTC
+    // clock (QDateTime::currentDateTimeUtc()), not from this offset.
+    void SetUTCOffset();
+    // The program-wide entry point for diagnostic lines (rv::Diagnostics).
+    void WriteToSyslogWindow(const QString &text);
+    // Turns the text of every label of `window` white.
+    void MakeWindowDark(QWidget *window);
+    // Starts the companion program at prefsUnoUdpPath unless a process of
+    // that name runs already.
+    void LaunchUdoUdp();
+
+    // Entry points of neighbouring parts of the program.
+    virtual void ReadPrefs();
+    virtual void WritePrefs();
+    virtual void DatabaseOpen();
+    virtual void CheckForTheLatestVersion();
+    // Shows the receive window (its first reference creates and opens it).
+    virtual void ShowReceiveWindow();
+    // Shows the secondary window of that window number (schedule, logbook or
+    // graphical schedule), creating it on first reference.
+    virtual void ShowSecondaryWindow(int windowNumber);
+
+private:
+    void _ApplicationAddMenuHandlers();
+    void makeFileTypes();
+    void closeWindowsForQuit();
+
+    std::unique_ptr<IdleInhibitor> m_idleInhibitor;
+    bool m_prefsRead = false;
+    bool m_quitStarted = false;
+    bool m_quitFinished = false;
+};
+
+// Where the preferences file "KVS ZO Rivadur Evu Prefs" is read from and
+// written to: beside the program when a file of that name lies there (a
+// portable install), else in the user's configuration folder. Never the
+// working directory: the file holds command lines that the program runs.
+QString preferencesFilePath(const QString &programFolder, const QString &configFolder);
+// The same for this program's folder and the user's configuration folder.
+QString preferencesFilePath();
+// The program's folder in the user's configuration folder (~/.config/rivadur).
+QString userConfigFolder();
+
+} // namespace rv
+
+// The application object; valid from its creation at start-up to the end of the run.
+rv::App &App();

@@ -1,0 +1,22 @@
+// The application-wide menu commands and the application's menu-enabling
+// step. Until a command is built it reports that it did nothing.
+#include "app/App.h"
+
+namespace rv {
+
+void App::Event_EnableMenuItems() {}
+
+bool App::_EditAboutKorvaneZORivadurEvu_Action() { return false; }
+bool App::_EditUpcomingTransmissions_Action() { return false; }
+bool App::_FileDatedSaveDirectory_Action() { return false; }
+bool App::_EditPreferences_Action() { return false; }
+bool App::_FileOpenSatelliteImage_Action() { return false; }
+bool App::_EditLoggingWindow_Action() { return false; }
+bool App::_EditGraphicalScheduleWindow_Action() { return false; }
+bool App::_EditOpenRfaxScheduleInBrowser_Action() { return false; }
+bool App::_FileNewProgrammableScheduleWindow_Action() { return false; }
+bool App::_FileOpenProgrammableScheduleWindow_Action() { return false; }
+bool App::_FileEditReceivedImage_Action(int64_t) { return false; }
+bool App::_EditTileWindows_Action() { return false; }
+
+} // namespace rv

@@ -1,0 +1,20 @@
+// Entry points through which start-up and quit reach the preferences file,
+// the logbook, the version check and the windows. Each body here stands in
+// until its part of the program exists; that part replaces the body.
+#include "app/App.h"
+
+namespace rv {
+
+void App::ReadPrefs() {}
+
+void App::WritePrefs() {}
+
+void App::DatabaseOpen() {}
+
+void App::CheckForTheLatestVersion() {}
+
+void App::ShowReceiveWindow() {}
+
+void App::ShowSecondaryWindow(int) {}
+
+} // namespace rv

@@ -1,0 +1,485 @@
+#include "app/MainMenuBar.h"
+
+#include "app/Diagnostics.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace rv {
+
+namespace {
+
+using Kind = MenuItemKind;
+
+struct MenuTitle {
+    const char *name;
+    const char *text;
+};
+
+const MenuTitle kMenus[] = {
+    {"FileMenu", "&File"},
+    {"EditMenu", "&Edit"},
+    {"ControlMenu", "Control"},
+};
+
+MenuItemSpec file(const char *name, const char *text, const char *shortcut = "",
+                  Kind kind = Kind::Ordinary, int64_t index = kNoMenuIndex)
+{
+    return {"FileMenu", name, text, shortcut, kind, index};
+}
+
+MenuItemSpec edit(const char *name, const char *text, const char *shortcut = "", Kind kind = Kind::Ordinary)
+{
+    return {"EditMenu", name, text, shortcut, kind};
+}
+
+MenuItemSpec control(const char *name, const char *text, const char *shortcut, int64_t index = kNoMenuIndex)
+{
+    return {"ControlMenu", name, text, shortcut, Kind::Ordinary, index};
+}
+
+MenuItemSpec checkable(MenuItemSpec spec)
+{
+    spec.checkable = true;
+    return spec;
+}
+
+MenuItemSpec notAutoEnabled(MenuItemSpec spec)
+{
+    spec.autoEnabled = false;
+    return spec;
+}
+
+std::vector<MenuItemSpec> buildDesign()
+{
+    return {
+        file("FileDecodeAudioFile", "Decode Audio File", "Cmd+O"),
+        file("FileStopDecodingAudioFile", "Stop Decoding Audio File", "Cmd+K"),
+        file("FileSetImageSaveDirectory", "Set Image Save Directory..."),
+        checkable(file("FileDatedSaveDirectory", "Dated Save Directory")),
+        file("FileSaveTimestampedImage", "Save Timestamped Image", "Cmd+S"),
+        file("FileOpenSatelliteImage", "Open Satellite Image...", "Cmd+Shift+T"),
+        file("FileEditReceivedImage", "Open And Edit Received Image...", "", Kind::Ordinary, 1),
+        file("FileSaveEditedImage", "Save Edited Image..."),
+        file("FileNewProgrammableScheduleWindow", "New Programmable Schedule Window"),
+        file("FileOpenProgrammableScheduleWindow", "Open Programmable Schedule Window..."),
+        file("FileSaveProgrammableScheduleWindow", "Save Programmable Schedule Window"),
+        file("FileClose", "Close", "Cmd+W"),
+        file("FileQuit", "&Quit", "Cmd+Q", Kind::Quit),
+
+        edit("EditHideControls", "Hide Controls", "Cmd+J"),
+        edit("ControlZoomIn", "Zoom In", "Cmd++"),
+        edit("ControlZoomOut", "Zoom Out", "Cmd+-"),
+        edit("EditZoomReset", "Zoom Reset", "Cmd+="),
+        edit("EditCopyImage", "Copy Image", "Cmd+G"),
+        edit("EditUndo", "&Undo", "Cmd+Z", Kind::StandardEdit),
+        edit("EditSeparator1", "-", "", Kind::Separator),
+        edit("EditCut", "Cu&t", "Cmd+X", Kind::StandardEdit),
+        edit("EditCopy", "&Copy", "Cmd+C", Kind::StandardEdit),
+        edit("EditPaste", "&Paste", "Cmd+V", Kind::StandardEdit),
+        edit("EditClear", "&Delete", "", Kind::StandardEdit),
+        edit("EditCopyFrequency", "Copy Frequency", "Cmd+F"),
+        edit("EditSeparator2", "-", "", Kind::Separator),
+        edit("EditSelectAll", "Select &All", "Cmd+A", Kind::StandardEdit),
+        edit("EditAboutKorvaneZORivadurEvu", "About Korvane ZO Rivadur Evu...", "", Kind::ApplicationMenu),
+        edit("EditPreferences", "Preferences...", "", Kind::ApplicationMenu),
+        edit("EditTileWindows", "Tile Windows"),
+        edit("EditUpcomingTransmissions", "Upcoming Transmissions", "Cmd+K"),
+        edit("EditGraphicalScheduleWindow", "Graphical Schedule Window"),
+        edit("EditOpenRfaxScheduleInBrowser", "Open Rfax Schedule In Browser"),
+        edit("EditLoggingWindow", "Logging Window"),
+        notAutoEnabled(edit("EditKiwiSDR", "KiwiSDR", "Cmd+B")),
+        checkable(edit("EditViewSavedImages", "View Saved Images", "Cmd+M")),
+        edit("EditViewNextSavedImage", "View Next Saved Image", "Cmd+Shift+M"),
+        edit("EditViewPreviousSavedImage", "View Previous Saved Image", "Cmd+Option+M"),
+
+        control("ControlSlantLeft", "Slant Left", "Cmd+,"),
+        control("ControlSlantLeftMore", "Slant Left More", "Cmd+Shift+,"),
+        control("ControlSlantLeftMost", "Slant Left Most", "Cmd+Option+,"),
+        control("ControlSlantRight", "Slant Right", "Cmd+."),
+        control("ControlSlantRightMore", "Slant Right More", "Cmd+Shift+."),
+        control("ControlSlantRightMost", "Slant Right Most", "Cmd+Option+."),
+        control("ControlShiftLeft", "Shift Left", "Cmd+["),
+        control("ControlShiftLeftMore", "Shift Left More", "Cmd+Shift+["),
+        control("ControlShiftLeftMost", "Shift Left Most", "Cmd+Option+[", 0),
+        control("ControlShiftRight", "Shift Right", "Cmd+]"),
+        control("ControlShiftRightMore", "Shift Right More", "Cmd+Shift+]"),
+        control("ControlShiftRightMost", "Shift Right Most", "Cmd+Option+]"),
+        control("ControlClear", "Clear", "Cmd+L"),
+        control("ControlStart", "Start", "Cmd+R", 0),
+        control("ControlStop", "Stop", "Cmd+T", 0),
+        checkable(control("ControlFreeRun", "Free Run", "Cmd+F")),
+        checkable(control("ControlInvert", "Invert", "Cmd+I")),
+        checkable(control("ControlAuto", "Auto", "Cmd+A")),
+        checkable(control("ControlAutoSave", "Auto Save", "Cmd+E")),
+    };
+}
+
+// The text control that the standard editing items act on, if one has focus.
+QWidget *focusedTextControl()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
+        return focus;
+    return nullptr;
+}
+
+template <class TextArea> void editTextArea(TextArea *area, const QString &name)
+{
+    if (name == QLatin1String("EditUndo"))
+        area->undo();
+    else if (name == QLatin1String("EditCut"))
+        area->cut();
+    else if (name == QLatin1String("EditCopy"))
+        area->copy();
+    else if (name == QLatin1String("EditPaste"))
+        area->paste();
+    else if (name == QLatin1String("EditSelectAll"))
+        area->selectAll();
+    else if (name == QLatin1String("EditClear"))
+        area->textCursor().removeSelectedText();
+}
+
+void editLine(QLineEdit *line, const QString &name)
+{
+    if (name == QLatin1String("EditUndo"))
+        line->undo();
+    else if (name == QLatin1String("EditCut"))
+        line->cut();
+    else if (name == QLatin1String("EditCopy"))
+        line->copy();
+    else if (name == QLatin1String("EditPaste"))
+        line->paste();
+    else if (name == QLatin1String("EditSelectAll"))
+        line->selectAll();
+    else if (name == QLatin1String("EditClear"))
+        line->del();
+}
+
+// Carries out a standard editing item on the focused text control.
+bool performStandardEdit(const QString &name)
+{
+    QWidget *focus = focusedTextControl();
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        editLine(line, name);
+    else if (auto *text = qobject_cast<QTextEdit *>(focus))
+        editTextArea(text, name);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        editTextArea(plain, name);
+    return focus != nullptr;
+}
+
+QAction::MenuRole roleOf(const MenuItemSpec &spec)
+{
+    if (spec.kind == Kind::Quit)
+        return QAction::QuitRole;
+    if (spec.kind != Kind::ApplicationMenu)
+        return QAction::NoRole;
+    return spec.name == QLatin1String("EditPreferences") ? QAction::PreferencesRole : QAction::AboutRole;
+}
+
+} // namespace
+
+MainMenuBar &MainMenuBar::instance()
+{
+    static MainMenuBar *bar = new MainMenuBar;  // lives until the process ends
+    return *bar;
+}
+
+const std::vector<MenuItemSpec> &MainMenuBar::design()
+{
+    static const std::vector<MenuItemSpec> items = buildDesign();
+    return items;
+}
+
+QKeySequence MainMenuBar::keys(const QString &shortcutText)
+{
+    if (shortcutText.isEmpty())
+        return {};
+    const QChar key = shortcutText.back();
+    Qt::KeyboardModifiers modifiers;
+    for (const QString &word : shortcutText.chopped(1).split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("Cmd"))
+            modifiers |= Qt::ControlModifier;
+        else if (word == QLatin1String("Shift"))
+            modifiers |= Qt::ShiftModifier;
+        else if (word == QLatin1String("Option"))
+            modifiers |= Qt::AltModifier;
+    }
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(key.toUpper().unicode())));
+}
+
+MainMenuBar::MainMenuBar()
+{
+    build();
+    qApp->installEventFilter(this);
+}
+
+void MainMenuBar::build()
+{
+    for (const MenuTitle &title : kMenus)
+        m_menus.push_back({QString::fromLatin1(title.name), QString::fromLatin1(title.text), {}});
+    QHash<QKeySequence, std::vector<QAction *>> byKeys;
+    for (const MenuItemSpec &spec : design()) {
+        auto menu = std::find_if(m_menus.begin(), m_menus.end(), [&](const Menu &m) { return m.name == spec.menu; });
+        QAction *action = makeAction(spec);
+        menu->items.push_back({spec, action});
+        if (!spec.shortcut.isEmpty())
+            byKeys[keys(spec.shortcut)].push_back(action);
+    }
+    for (const auto &group : std::as_const(byKeys))  // each group in bar order
+        if (group.size() > 1)
+            m_sharedKeyGroups.push_back(group);
+}
+
+QAction *MainMenuBar::makeAction(const MenuItemSpec &spec)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(spec.name);
+    action->setSeparator(spec.kind == Kind::Separator);
+    if (spec.kind != Kind::Separator)
+        action->setText(spec.text);
+    action->setShortcut(keys(spec.shortcut));
+    action->setMenuRole(roleOf(spec));
+    action->setCheckable(spec.checkable);
+    connect(action, &QAction::triggered, this, [this, action] { onTriggered(action); });
+    return action;
+}
+
+void MainMenuBar::attachTo(QMainWindow *window)
+{
+    QMenuBar *bar = window->menuBar();
+    for (const Menu &menu : m_menus) {
+        QMenu *shown = bar->addMenu(menu.text);
+        shown->setObjectName(menu.name);
+        for (const Item &item : menu.items)
+            shown->addAction(item.action);
+        connect(shown, &QMenu::aboutToShow, this, &MainMenuBar::runEnablingPass);
+        m_shownMenus.append(shown);
+    }
+}
+
+const MainMenuBar::Item *MainMenuBar::find(const QString &name) const
+{
+    for (const Menu &menu : m_menus)
+        for (const Item &item : menu.items)
+            if (item.spec.name == name)
+                return &item;
+    return nullptr;
+}
+
+QAction *MainMenuBar::item(const QString &name) const
+{
+    const Item *found = find(name);
+    return found ? found->action : nullptr;
+}
+
+QAction *MainMenuBar::item(const QString &name, int64_t index) const
+{
+    const Item *found = find(name);
+    return found && found->spec.index == index ? found->action : nullptr;
+}
+
+const MenuItemSpec *MainMenuBar::spec(const QString &name) const
+{
+    const Item *found = find(name);
+    return found ? &found->spec : nullptr;
+}
+
+QStringList MainMenuBar::itemNames(const QString &menuName) const
+{
+    QStringList names;
+    for (const Menu &menu : m_menus)
+        if (menu.name == menuName)
+            for (const Item &item : menu.items)
+                names << item.spec.name;
+    return names;
+}
+
+QString MainMenuBar::menuText(const QString &menuName) const
+{
+    for (const Menu &menu : m_menus)
+        if (menu.name == menuName)
+            return menu.text;
+    return {};
+}
+
+bool MainMenuBar::removeItem(const QString &name)
+{
+    for (Menu &menu : m_menus) {
+        auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const Item &item) { return item.spec.name == name; });
+        if (it == menu.items.end())
+            continue;
+        QAction *action = it->action;
+        menu.items.erase(it);
+        for (const QPointer<QMenu> &shown : std::as_const(m_shownMenus))
+            if (shown)
+                shown->removeAction(action);
+        for (auto &group : m_sharedKeyGroups)
+            std::erase(group, action);
+        action->deleteLater();
+        return true;
+    }
+    return false;
+}
+
+MainMenuBar::WindowBindings &MainMenuBar::bindingsFor(QWidget *window)
+{
+    if (!m_windows.contains(window))
+        connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
+    return m_windows[window];
+}
+
+namespace {
+void bind(QHash<QString, MainMenuBar::Handler> &handlers, const QString &itemName, MainMenuBar::Handler handler)
+{
+    if (handler)
+        handlers.insert(itemName, std::move(handler));
+    else
+        handlers.remove(itemName);
+}
+} // namespace
+
+void MainMenuBar::bindWindowHandler(QWidget *window, const QString &itemName, Handler handler)
+{
+    bind(bindingsFor(window).handlers, itemName, std::move(handler));
+}
+
+void MainMenuBar::bindAppHandler(const QString &itemName, Handler handler)
+{
+    bind(m_app.handlers, itemName, std::move(handler));
+}
+
+void MainMenuBar::setEnablingStep(QWidget *window, EnablingStep step)
+{
+    bindingsFor(window).enablingStep = std::move(step);
+}
+
+void MainMenuBar::setAppEnablingStep(EnablingStep step)
+{
+    m_app.enablingStep = std::move(step);
+}
+
+QWidget *MainMenuBar::frontmostWindow() const
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return m_lastActive && m_lastActive->isVisible() ? m_lastActive.data() : nullptr;
+}
+
+bool MainMenuBar::canServe(const MenuItemSpec &spec, QWidget *front) const
+{
+    if (spec.kind == Kind::StandardEdit)
+        return focusedTextControl() != nullptr;
+    if (front && m_windows.value(front).handlers.contains(spec.name))
+        return true;
+    return m_app.handlers.contains(spec.name);
+}
+
+void MainMenuBar::runEnablingPass()
+{
+    QWidget *front = frontmostWindow();
+    for (const Menu &menu : m_menus)
+        for (const Item &item : menu.items)
+            if (item.spec.kind != Kind::Separator)
+                item.action->setEnabled(item.spec.autoEnabled && canServe(item.spec, front));
+    if (m_app.enablingStep)
+        runGuarded("App.Event_EnableMenuItems", m_app.enablingStep);
+    if (front) {
+        const EnablingStep step = m_windows.value(front).enablingStep;
+        if (step)
+            runGuarded("Event_EnableMenuItems", step);
+    }
+    resolveSharedShortcuts();
+}
+
+// Qt fires no action when two enabled actions share a key. Only the first
+// enabled one of each group keeps a window-wide shortcut; the others keep
+// their key for display, bound to their menus alone.
+void MainMenuBar::resolveSharedShortcuts()
+{
+    for (const auto &group : m_sharedKeyGroups) {
+        auto winner = std::find_if(group.begin(), group.end(),
+                                   [](QAction *action) { return action->isEnabled() && action->isVisible(); });
+        for (QAction *action : group)
+            action->setShortcutContext(winner == group.end() || action == *winner ? Qt::WindowShortcut
+                                                                                 : Qt::WidgetShortcut);
+    }
+}
+
+QAction *MainMenuBar::itemForKeys(const QKeySequence &keys) const
+{
+    for (const Menu &menu : m_menus)
+        for (const Item &item : menu.items)
+            if (item.action->shortcut() == keys && item.action->isEnabled() && item.action->isVisible())
+                return item.action;
+    return nullptr;
+}
+
+bool MainMenuBar::choose(const QString &name)
+{
+    runEnablingPass();
+    const Item *found = find(name);
+    if (!found || !found->action->isEnabled() || !found->action->isVisible())
+        return false;
+    return dispatch(*found, frontmostWindow());
+}
+
+void MainMenuBar::onTriggered(QAction *action)
+{
+    if (action->isCheckable()) {  // the handler sets the mark; undo Qt's own toggle
+        const QSignalBlocker blocker(action);
+        action->setChecked(!action->isChecked());
+    }
+    if (const Item *found = find(action->objectName()))
+        dispatch(*found, frontmostWindow());
+}
+
+bool MainMenuBar::runHandler(const Handler &handler, const MenuItemSpec &spec, bool *handled)
+{
+    const QByteArray handlerName = ('_' + spec.name + QLatin1String("_Action")).toUtf8();
+    return runGuarded(handlerName.constData(), [&] { *handled = handler(spec.index); });
+}
+
+bool MainMenuBar::dispatch(const Item &item, QWidget *front)
+{
+    if (item.spec.kind == Kind::StandardEdit)
+        return performStandardEdit(item.spec.name);
+    bool handled = false;
+    if (front) {
+        const Handler handler = m_windows.value(front).handlers.value(item.spec.name);
+        if (handler && (!runHandler(handler, item.spec, &handled) || handled))
+            return handled;
+    }
+    const Handler appHandler = m_app.handlers.value(item.spec.name);
+    if (appHandler)
+        runHandler(appHandler, item.spec, &handled);
+    return handled;
+}
+
+bool MainMenuBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow())
+            m_lastActive = widget;
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        // Every menu shortcut holds Ctrl: bring the items up to date before
+        // Qt's shortcut map decides which action the key belongs to.
+        if (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ControlModifier)
+            runEnablingPass();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace rv

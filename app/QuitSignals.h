@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace rv {
+
+// Turns SIGTERM and SIGINT into a normal quit: the signal handler only writes
+// a byte to a socket pair, and `onSignal` runs from the event loop.
+// One instance per process.
+class QuitSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit QuitSignals(std::function<void()> onSignal, QObject *parent = nullptr);
+    ~QuitSignals() override;
+
+private:
+    void readSignal();
+
+    std::function<void()> m_onSignal;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace rv

@@ -1,0 +1,604 @@
+#include "receive/Window1.h"
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "receive/ControlEvents.h"
+#include "receive/EdgeLocks.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+#include <limits>
+#include <variant>
+
+namespace rv {
+
+namespace {
+
+// ---- Controls and their design values -----------------------------------
+
+enum class Kind {
+    PopupMenu,
+    Slider,
+    ProgressBar,
+    Timer,
+    Canvas,
+    Label,
+    PushButton,
+    CheckBox,
+    VerticalScrollBar,
+    HorizontalScrollBar,
+    TextField,
+};
+
+constexpr EdgeLocks::Edges kLeftTop = EdgeLocks::Left | EdgeLocks::Top;
+constexpr EdgeLocks::Edges kAllEdges = EdgeLocks::Left | EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom;
+constexpr EdgeLocks::Edges kRightColumn = EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom;
+constexpr EdgeLocks::Edges kBottomRow = EdgeLocks::Left | EdgeLocks::Right | EdgeLocks::Bottom;
+
+// Value range of a slider, scroll bar or level meter; the arrow step is 1.
+struct Range {
+    int minimum = 0;
+    int maximum = 0;
+    int value = 0;
+    int pageStep = 0;
+};
+
+struct DesignValues {
+    QString text;                                   // caption of a button or check box, text of a label
+    QStringList rows;                               // rows of a popup menu, row 0 selected
+    Range range;
+    Qt::Alignment alignment = Qt::AlignLeft;        // of a label's text
+    bool opaque = false;                            // a label that fills its background
+    int periodMs = 0;                               // of a timer, which runs from its creation
+};
+
+DesignValues text(const char *caption, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    DesignValues values;
+    values.text = QString::fromUtf8(caption);
+    values.alignment = alignment;
+    return values;
+}
+
+// A label that fills its background.
+DesignValues opaqueText(const char *caption)
+{
+    DesignValues values = text(caption);
+    values.opaque = true;
+    return values;
+}
+
+DesignValues rows(const QStringList &rows)
+{
+    DesignValues values;
+    values.rows = rows;
+    return values;
+}
+
+DesignValues range(int minimum, int maximum, int value, int pageStep = 0)
+{
+    DesignValues values;
+    values.range = {minimum, maximum, value, pageStep};
+    return values;
+}
+
+DesignValues period(int milliseconds)
+{
+    DesignValues values;
+    values.periodMs = milliseconds;
+    return values;
+}
+
+struct ControlSpec {
+    const char *name;
+    Kind kind;
+    QRect frame;                                    // in the content area; none for a timer
+    EdgeLocks::Edges locks;
+    int tabIndex;                                   // the focus moves in ascending order
+    DesignValues values = DesignValues();
+};
+
+// Every control of the form, in creation order.
+const std::vector<ControlSpec> &controlSpecs()
+{
+    static const std::vector<ControlSpec> specs = {
+        {"SoundInputPopupMenu", Kind::PopupMenu, {114, 20, 248, 20}, kLeftTop, 2},
+        {"InputGainSlider", Kind::Slider, {560, 20, 90, 23}, kLeftTop, 6, range(0, 100, 100, 20)},
+        {"VolumeProgressBar", Kind::ProgressBar, {430, 20, 70, 20}, kLeftTop, 7, range(0, 32767, 50)},
+        {"Timer1", Kind::Timer, {}, {}, 0, period(250)},
+        {"FaxImageCanvas", Kind::Canvas, {20, 219, 839, 475}, kAllEdges, 8},
+        {"Label9", Kind::Label, {20, 52, 100, 20}, kLeftTop, 9, text("Spectrum:")},
+        {"LabelMaxFreq", Kind::Label, {180, 52, 81, 20}, kLeftTop, 10, text("-", Qt::AlignRight)},
+        {"SpectrumCanvas", Kind::Canvas, {20, 84, 246, 89}, kLeftTop, 11},
+        {"LabelSlant", Kind::Label, {532, 55, 100, 20}, kLeftTop, 12, text("Untitled", Qt::AlignHCenter)},
+        {"PushButton1", Kind::PushButton, {642, 55, 50, 20}, kLeftTop, 13, text(">")},
+        {"PushButton2", Kind::PushButton, {704, 55, 50, 20}, kLeftTop, 14, text(">>")},
+        {"PushButton3", Kind::PushButton, {766, 55, 50, 20}, kLeftTop, 15, text(">>>")},
+        {"PushButton4", Kind::PushButton, {470, 56, 50, 20}, kLeftTop, 16, text("<")},
+        {"PushButton5", Kind::PushButton, {411, 56, 50, 20}, kLeftTop, 17, text("<<")},
+        {"PushButton6", Kind::PushButton, {349, 55, 50, 20}, kLeftTop, 18, text("<<<")},
+        {"LabelOffset", Kind::Label, {532, 87, 100, 20}, kLeftTop, 19, text("Untitled", Qt::AlignHCenter)},
+        {"PushButton7", Kind::PushButton, {642, 87, 50, 20}, kLeftTop, 20, text(">")},
+        {"PushButton8", Kind::PushButton, {704, 87, 50, 20}, kLeftTop, 21, text(">>")},
+        {"PushButton9", Kind::PushButton, {766, 87, 50, 20}, kLeftTop, 22, text(">>>")},
+        {"PushButton10", Kind::PushButton, {470, 87, 50, 20}, kLeftTop, 23, text("<")},
+        {"PushButton11", Kind::PushButton, {411, 87, 50, 20}, kLeftTop, 24, text("<<")},
+        {"PushButton12", Kind::PushButton, {349, 87, 50, 20}, kLeftTop, 25, text("<<<")},
+        {"Timer2", Kind::Timer, {}, {}, 0, period(1000)},
+        {"ScrollBarVertical", Kind::VerticalScrollBar, {854, 219, 20, 475}, kRightColumn, 27, range(0, 4000, 0, 100)},
+        {"PushButtonZoomOut", Kind::PushButton, {377, 188, 80, 20}, kLeftTop, 28, text("Zoom Out")},
+        {"PushButtonZoomIn", Kind::PushButton, {285, 188, 80, 20}, kLeftTop, 29, text("Zoom In")},
+        {"PushButtonClear", Kind::PushButton, {470, 188, 80, 20}, kLeftTop, 30, text("Clear")},
+        {"PopupMenuMode", Kind::PopupMenu, {730, 20, 65, 20}, kLeftTop, 33, rows({"Gray ", "B&W", "Sat"})},
+        {"PopupMenuIOC", Kind::PopupMenu, {660, 20, 65, 20}, kLeftTop, 34, rows({"288", "576"})},
+        {"CheckBoxAutoSave", Kind::CheckBox, {520, 120, 89, 20}, kLeftTop, 36, text("Auto Save")},
+        {"CheckBoxAutoMode", Kind::CheckBox, {455, 120, 57, 20}, kLeftTop, 37, text("Auto")},
+        {"CheckBoxInvert", Kind::CheckBox, {285, 120, 65, 20}, kLeftTop, 38, text("Invert")},
+        {"SaveFormatPopupMenu", Kind::PopupMenu, {626, 120, 65, 20}, kLeftTop, 39, rows({"JPG", "PNG"})},
+        {"PushButtonSave", Kind::PushButton, {704, 120, 50, 20}, kLeftTop, 40, text("Save")},
+        {"CheckBoxFreeRun", Kind::CheckBox, {362, 120, 80, 20}, kLeftTop, 42, text("Free Run")},
+        {"Label1", Kind::Label, {20, 20, 88, 20}, kLeftTop, 43, text("Input Device:")},
+        {"Label10", Kind::Label, {371, 20, 55, 20}, kLeftTop, 44, text("Volume:")},
+        {"Label11", Kind::Label, {520, 20, 36, 21}, kLeftTop, 45, text("Gain:")},
+        {"Label12", Kind::Label, {285, 55, 52, 20}, kLeftTop, 46, text("Slant:")},
+        {"Label13", Kind::Label, {285, 87, 52, 20}, kLeftTop, 47, text("Offset:")},
+        {"PushButtonStart", Kind::PushButton, {562, 188, 80, 20}, kLeftTop, 50, text("Start")},
+        {"PushButtonStop", Kind::PushButton, {659, 188, 80, 20}, kLeftTop, 51, text("Stop")},
+        {"ScrollBarHorizontal", Kind::HorizontalScrollBar, {20, 694, 838, 15}, kBottomRow, 52, range(0, 1838, 0, 100)},
+        {"PushButton13", Kind::PushButton, {828, 55, 30, 20}, kLeftTop, 53, text("R")},
+        {"PushButton14", Kind::PushButton, {828, 87, 30, 20}, kLeftTop, 54, text("R")},
+        {"PopupMenuLPM", Kind::PopupMenu, {751, 188, 105, 20}, kLeftTop, 55, rows({"60 LPM", "120 LPM"})},
+        {"PopupMenuRotation", Kind::PopupMenu, {766, 120, 80, 20}, kLeftTop, 56, rows({"0°", "90°", "180°", "270°"})},
+        {"PushButtonSked", Kind::PushButton, {800, 20, 55, 20}, kLeftTop, 57, text("Sked")},
+        {"CheckBoxRangeCorrection", Kind::CheckBox, {285, 152, 133, 20}, kLeftTop, 58, text("Range Correction")},
+        {"PushButtonZoomReset", Kind::PushButton, {173, 188, 100, 20}, kLeftTop, 59, text("Zoom Reset")},
+        {"TextFieldFrequency", Kind::TextField, {621, 151, 80, 22}, kLeftTop, 60},
+        {"Label14", Kind::Label, {710, 152, 32, 20}, kLeftTop, 61, opaqueText("kHz")},
+        {"Label15", Kind::Label, {535, 152, 77, 20}, kLeftTop, 62, opaqueText("Frequency:")},
+        {"PushButtonVoid", Kind::PushButton, {750, 151, 55, 20}, kLeftTop, 63, text("Void")},
+        {"LabelDebugInfo", Kind::Label, {678, 0, 188, 20}, kLeftTop, 64, opaqueText("Untitled")},
+    };
+    return specs;
+}
+
+QWidget *makePopupMenu(const DesignValues &values, QWidget *content)
+{
+    auto *popup = new QComboBox(content);
+    popup->addItems(values.rows);
+    return popup;
+}
+
+void setRange(QAbstractSlider *slider, const Range &range)
+{
+    slider->setRange(range.minimum, range.maximum);
+    slider->setValue(range.value);
+    slider->setSingleStep(1);
+    slider->setPageStep(range.pageStep);
+    slider->setTracking(true);
+}
+
+QWidget *makeSlider(const DesignValues &values, QWidget *content)
+{
+    auto *slider = new QSlider(Qt::Horizontal, content);
+    setRange(slider, values.range);
+    slider->setTickPosition(QSlider::NoTicks);
+    return slider;
+}
+
+QWidget *makeScrollBar(Qt::Orientation orientation, const DesignValues &values, QWidget *content)
+{
+    auto *scrollBar = new QScrollBar(orientation, content);
+    setRange(scrollBar, values.range);
+    return scrollBar;
+}
+
+QWidget *makeProgressBar(const DesignValues &values, QWidget *content)
+{
+    auto *meter = new QProgressBar(content);
+    meter->setRange(values.range.minimum, values.range.maximum);
+    meter->setValue(values.range.value);
+    meter->setTextVisible(false);
+    return meter;
+}
+
+QWidget *makeLabel(const DesignValues &values, QWidget *content)
+{
+    auto *label = new QLabel(values.text, content);
+    label->setAlignment(values.alignment | Qt::AlignVCenter);
+    label->setWordWrap(false);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->setAutoFillBackground(values.opaque);
+    return label;
+}
+
+QWidget *makePushButton(const DesignValues &values, QWidget *content)
+{
+    auto *button = new QPushButton(values.text, content);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QWidget *makeTextField(QWidget *content)
+{
+    auto *field = new QLineEdit(content);
+    field->setFrame(true);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    field->setMaxLength(std::numeric_limits<int>::max());
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
+    return field;
+}
+
+QWidget *makeWidget(const ControlSpec &spec, QWidget *content)
+{
+    switch (spec.kind) {
+    case Kind::PopupMenu:
+        return makePopupMenu(spec.values, content);
+    case Kind::Slider:
+        return makeSlider(spec.values, content);
+    case Kind::ProgressBar:
+        return makeProgressBar(spec.values, content);
+    case Kind::Canvas:
+        return new Canvas(content);
+    case Kind::Label:
+        return makeLabel(spec.values, content);
+    case Kind::PushButton:
+        return makePushButton(spec.values, content);
+    case Kind::CheckBox:
+        return new QCheckBox(spec.values.text, content);
+    case Kind::VerticalScrollBar:
+        return makeScrollBar(Qt::Vertical, spec.values, content);
+    case Kind::HorizontalScrollBar:
+        return makeScrollBar(Qt::Horizontal, spec.values, content);
+    case Kind::TextField:
+        return makeTextField(content);
+    case Kind::Timer:
+        break;
+    }
+    Q_UNREACHABLE();
+}
+
+// Controls that take the keyboard focus are tab stops; labels, the level
+// meter and the canvases take none.
+bool takesFocus(Kind kind)
+{
+    return kind != Kind::Label && kind != Kind::ProgressBar && kind != Kind::Canvas;
+}
+
+QTimer *makeTimer(const DesignValues &values, QObject *window)
+{
+    auto *timer = new QTimer(window);
+    timer->setInterval(values.periodMs);
+    timer->start();
+    return timer;
+}
+
+// ---- Event bindings ------------------------------------------------------
+
+enum class Event {
+    Action,
+    Change,
+    ValueChanged,
+    MouseEnter,
+    MouseExit,
+    MouseWheel,
+    MouseDown,
+    Paint,
+    ConstructContextualMenu,
+    ContextualMenuAction,
+    Open,
+};
+
+using PlainHandler = void (Window1::*)();
+using WheelHandler = bool (Window1::*)(int x, int y, int deltaX, int deltaY);
+using MouseDownHandler = bool (Window1::*)(int x, int y);
+using PaintHandler = void (Window1::*)(QPainter &g);
+using MenuBuildHandler = bool (Window1::*)(QMenu &base, int x, int y);
+using MenuChoiceHandler = bool (Window1::*)(QAction &hitItem);
+using Handler = std::variant<PlainHandler, WheelHandler, MouseDownHandler, PaintHandler, MenuBuildHandler, MenuChoiceHandler>;
+
+template <class... Visitors> struct Overloaded : Visitors... {
+    using Visitors::operator()...;
+};
+
+struct HandlerBinding {
+    const char *control;
+    const char *eventName;
+    Event event;
+    Handler handler;
+
+    QByteArray handlerName() const { return QByteArray(control) + '_' + eventName; }
+};
+
+// A handler is the window's method named after its control and event.
+#define HANDLER(control, event) HandlerBinding{#control, #event, Event::event, &Window1::control##_##event}
+
+// Every handled event, grouped by control in creation order.
+const std::vector<HandlerBinding> &handlerBindings()
+{
+    static const std::vector<HandlerBinding> bindings = {
+        HANDLER(SoundInputPopupMenu, Change), HANDLER(SoundInputPopupMenu, MouseEnter),
+        HANDLER(SoundInputPopupMenu, MouseExit),
+        HANDLER(InputGainSlider, ValueChanged), HANDLER(InputGainSlider, MouseWheel),
+        HANDLER(InputGainSlider, MouseEnter), HANDLER(InputGainSlider, MouseExit),
+        HANDLER(VolumeProgressBar, MouseEnter), HANDLER(VolumeProgressBar, MouseExit),
+        HANDLER(Timer1, Action),
+        HANDLER(FaxImageCanvas, Paint), HANDLER(FaxImageCanvas, MouseExit), HANDLER(FaxImageCanvas, MouseEnter),
+        HANDLER(FaxImageCanvas, MouseWheel),
+        HANDLER(SpectrumCanvas, Paint), HANDLER(SpectrumCanvas, MouseEnter), HANDLER(SpectrumCanvas, MouseExit),
+        HANDLER(SpectrumCanvas, ConstructContextualMenu), HANDLER(SpectrumCanvas, ContextualMenuAction),
+        HANDLER(LabelSlant, MouseDown), HANDLER(LabelSlant, MouseExit), HANDLER(LabelSlant, MouseEnter),
+        HANDLER(PushButton1, Action), HANDLER(PushButton1, MouseExit), HANDLER(PushButton1, MouseEnter),
+        HANDLER(PushButton2, Action), HANDLER(PushButton2, MouseExit), HANDLER(PushButton2, MouseEnter),
+        HANDLER(PushButton3, Action), HANDLER(PushButton3, MouseExit), HANDLER(PushButton3, MouseEnter),
+        HANDLER(PushButton4, Action), HANDLER(PushButton4, MouseExit), HANDLER(PushButton4, MouseEnter),
+        HANDLER(PushButton5, Action), HANDLER(PushButton5, MouseExit), HANDLER(PushButton5, MouseEnter),
+        HANDLER(PushButton6, Action), HANDLER(PushButton6, MouseExit), HANDLER(PushButton6, MouseEnter),
+        HANDLER(LabelOffset, MouseExit), HANDLER(LabelOffset, MouseEnter),
+        HANDLER(PushButton7, Action), HANDLER(PushButton7, MouseExit), HANDLER(PushButton7, MouseEnter),
+        HANDLER(PushButton8, Action), HANDLER(PushButton8, MouseExit), HANDLER(PushButton8, MouseEnter),
+        HANDLER(PushButton9, Action), HANDLER(PushButton9, MouseExit), HANDLER(PushButton9, MouseEnter),
+        HANDLER(PushButton10, Action), HANDLER(PushButton10, MouseExit), HANDLER(PushButton10, MouseEnter),
+        HANDLER(PushButton11, Action), HANDLER(PushButton11, MouseExit), HANDLER(PushButton11, MouseEnter),
+        HANDLER(PushButton12, Action), HANDLER(PushButton12, MouseExit), HANDLER(PushButton12, MouseEnter),
+        HANDLER(Timer2, Action),
+        HANDLER(ScrollBarVertical, ValueChanged), HANDLER(ScrollBarVertical, MouseWheel),
+        HANDLER(PushButtonZoomOut, Action), HANDLER(PushButtonZoomOut, MouseExit),
+        HANDLER(PushButtonZoomOut, MouseEnter),
+        HANDLER(PushButtonZoomIn, Action), HANDLER(PushButtonZoomIn, MouseExit), HANDLER(PushButtonZoomIn, MouseEnter),
+        HANDLER(PushButtonClear, Action), HANDLER(PushButtonClear, MouseExit), HANDLER(PushButtonClear, MouseEnter),
+        HANDLER(PopupMenuMode, Change), HANDLER(PopupMenuMode, MouseExit), HANDLER(PopupMenuMode, MouseEnter),
+        HANDLER(PopupMenuIOC, Change), HANDLER(PopupMenuIOC, MouseExit), HANDLER(PopupMenuIOC, MouseEnter),
+        HANDLER(CheckBoxAutoSave, Action), HANDLER(CheckBoxAutoSave, MouseExit), HANDLER(CheckBoxAutoSave, MouseEnter),
+        HANDLER(CheckBoxAutoMode, Action), HANDLER(CheckBoxAutoMode, MouseExit), HANDLER(CheckBoxAutoMode, MouseEnter),
+        HANDLER(CheckBoxInvert, Action), HANDLER(CheckBoxInvert, MouseExit), HANDLER(CheckBoxInvert, MouseEnter),
+        HANDLER(SaveFormatPopupMenu, Change), HANDLER(SaveFormatPopupMenu, MouseEnter),
+        HANDLER(SaveFormatPopupMenu, MouseExit),
+        HANDLER(PushButtonSave, Action), HANDLER(PushButtonSave, MouseExit), HANDLER(PushButtonSave, MouseEnter),
+        HANDLER(CheckBoxFreeRun, Action), HANDLER(CheckBoxFreeRun, MouseExit), HANDLER(CheckBoxFreeRun, MouseEnter),
+        HANDLER(PushButtonStart, Action), HANDLER(PushButtonStart, MouseExit), HANDLER(PushButtonStart, MouseEnter),
+        HANDLER(PushButtonStop, Action), HANDLER(PushButtonStop, MouseExit), HANDLER(PushButtonStop, MouseEnter),
+        HANDLER(ScrollBarHorizontal, ValueChanged),
+        HANDLER(PushButton13, MouseExit), HANDLER(PushButton13, MouseEnter), HANDLER(PushButton13, Action),
+        HANDLER(PushButton14, MouseExit), HANDLER(PushButton14, MouseEnter), HANDLER(PushButton14, Action),
+        HANDLER(PopupMenuLPM, Change), HANDLER(PopupMenuLPM, MouseExit), HANDLER(PopupMenuLPM, MouseEnter),
+        HANDLER(PopupMenuRotation, Change), HANDLER(PopupMenuRotation, MouseExit),
+        HANDLER(PopupMenuRotation, MouseEnter),
+        HANDLER(PushButtonSked, Action), HANDLER(PushButtonSked, MouseExit), HANDLER(PushButtonSked, MouseEnter),
+        HANDLER(CheckBoxRangeCorrection, Action), HANDLER(CheckBoxRangeCorrection, MouseExit),
+        HANDLER(CheckBoxRangeCorrection, MouseEnter),
+        HANDLER(PushButtonZoomReset, Action), HANDLER(PushButtonZoomReset, MouseExit),
+        HANDLER(PushButtonZoomReset, MouseEnter),
+        HANDLER(TextFieldFrequency, MouseExit), HANDLER(TextFieldFrequency, MouseEnter),
+        HANDLER(PushButtonVoid, Action), HANDLER(PushButtonVoid, MouseExit), HANDLER(PushButtonVoid, MouseEnter),
+        HANDLER(LabelDebugInfo, Open),
+    };
+    return bindings;
+}
+
+#undef HANDLER
+
+// Binds an event whose handler takes no arguments.
+void bindPlainEvent(ControlEvents &events, QObject *control, Event event, const QByteArray &name,
+                    ControlEvents::Action handler)
+{
+    switch (event) {
+    case Event::Action:
+        if (auto *timer = qobject_cast<QTimer *>(control))
+            events.bindAction(timer, name, std::move(handler));
+        else
+            events.bindAction(qobject_cast<QAbstractButton *>(control), name, std::move(handler));
+        return;
+    case Event::Change:
+        events.bindChange(qobject_cast<QComboBox *>(control), name, std::move(handler));
+        return;
+    case Event::ValueChanged:
+        events.bindValueChanged(qobject_cast<QAbstractSlider *>(control), name, std::move(handler));
+        return;
+    case Event::MouseEnter:
+        events.bindMouseEnter(qobject_cast<QWidget *>(control), name, std::move(handler));
+        return;
+    case Event::MouseExit:
+        events.bindMouseExit(qobject_cast<QWidget *>(control), name, std::move(handler));
+        return;
+    default:
+        Q_UNREACHABLE();
+    }
+}
+
+// ---- Menu commands ---------------------------------------------------------
+
+using MenuCommand = bool (Window1::*)();
+using IndexedMenuCommand = bool (Window1::*)(int64_t index);
+
+struct MenuCommandBinding {
+    const char *item;
+    std::variant<MenuCommand, IndexedMenuCommand> command;
+};
+
+// A menu command is the window's method named after its item.
+#define MENU_COMMAND(item) MenuCommandBinding{#item, &Window1::_##item##_Action}
+
+const std::vector<MenuCommandBinding> &menuCommands()
+{
+    static const std::vector<MenuCommandBinding> commands = {
+        MENU_COMMAND(EditCopyImage),
+        MENU_COMMAND(FileSetImageSaveDirectory),
+        MENU_COMMAND(FileDecodeAudioFile),
+        MENU_COMMAND(ControlShiftLeft),
+        MENU_COMMAND(ControlShiftLeftMore),
+        MENU_COMMAND(ControlShiftLeftMost),
+        MENU_COMMAND(ControlShiftRight),
+        MENU_COMMAND(ControlShiftRightMore),
+        MENU_COMMAND(ControlShiftRightMost),
+        MENU_COMMAND(ControlSlantLeft),
+        MENU_COMMAND(ControlSlantLeftMost),
+        MENU_COMMAND(ControlSlantLeftMore),
+        MENU_COMMAND(ControlSlantRight),
+        MENU_COMMAND(ControlSlantRightMore),
+        MENU_COMMAND(ControlSlantRightMost),
+        MENU_COMMAND(ControlZoomIn),
+        MENU_COMMAND(ControlZoomOut),
+        MENU_COMMAND(FileSaveTimestampedImage),
+        MENU_COMMAND(ControlStart),
+        MENU_COMMAND(ControlStop),
+        MENU_COMMAND(ControlClear),
+        MENU_COMMAND(ControlAuto),
+        MENU_COMMAND(ControlAutoSave),
+        MENU_COMMAND(ControlFreeRun),
+        MENU_COMMAND(ControlInvert),
+        MENU_COMMAND(EditHideControls),
+        MENU_COMMAND(FileStopDecodingAudioFile),
+        MENU_COMMAND(EditZoomReset),
+        MENU_COMMAND(EditViewSavedImages),
+        MENU_COMMAND(EditViewNextSavedImage),
+        MENU_COMMAND(EditViewPreviousSavedImage),
+    };
+    return commands;
+}
+
+#undef MENU_COMMAND
+
+} // namespace
+
+Window1::Window1(WindowCreation)
+    : m_events(std::make_unique<ControlEvents>())
+{
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+}
+
+Window1::~Window1() = default;
+
+// The window's own design values: a resizable titled window whose content
+// area is designed at 876 x 710 and never smaller than 876 x 600.
+void Window1::Layout()
+{
+    MainMenuBar::instance().attachTo(this);
+    auto *content = new QWidget(this);
+    content->setMinimumSize(kMinimumSize);
+    content->setMaximumSize(kMaximumSize);
+    setCentralWidget(content);
+    setWindowTitle(QStringLiteral("Korvane ZO Rivadur Evu"));
+    const int menuBarHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(kDesignSize.width(), kDesignSize.height() + menuBarHeight);
+}
+
+// Each control is completed (created, named, given its design values) before
+// its events are bound, so building the form runs no handler.
+void Window1::CreateControls()
+{
+    QWidget *content = centralWidget();
+    auto *edgeLocks = new EdgeLocks(content, kDesignSize);
+    std::vector<std::pair<int, QWidget *>> tabStops;
+    for (const ControlSpec &spec : controlSpecs()) {
+        if (spec.kind == Kind::Timer) {
+            makeTimer(spec.values, this)->setObjectName(QLatin1String(spec.name));
+        } else {
+            QWidget *widget = makeWidget(spec, content);
+            widget->setObjectName(QLatin1String(spec.name));
+            widget->setGeometry(spec.frame);
+            widget->setFocusPolicy(takesFocus(spec.kind) ? Qt::StrongFocus : Qt::NoFocus);
+            edgeLocks->lock(widget, spec.locks);
+            if (takesFocus(spec.kind))
+                tabStops.emplace_back(spec.tabIndex, widget);
+        }
+        bindHandlers(spec.name);
+    }
+    setTabOrder(tabStops);
+}
+
+void Window1::setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops)
+{
+    auto ordered = tabStops;
+    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < ordered.size(); ++i)
+        QWidget::setTabOrder(ordered[i - 1].second, ordered[i].second);
+}
+
+void Window1::bindHandlers(const char *controlName)
+{
+    QObject *control = findChild<QObject *>(QLatin1String(controlName));
+    auto *widget = qobject_cast<QWidget *>(control);
+    auto *canvas = qobject_cast<Canvas *>(control);
+    for (const HandlerBinding &binding : handlerBindings()) {
+        if (qstrcmp(binding.control, controlName) != 0)
+            continue;
+        const QByteArray name = binding.handlerName();
+        std::visit(Overloaded{
+                       [&](PlainHandler method) {
+                           auto handler = std::bind_front(method, this);
+                           if (binding.event == Event::Open)
+                               m_openHandlers.emplace_back(name, handler);
+                           else
+                               bindPlainEvent(*m_events, control, binding.event, name, handler);
+                       },
+                       [&](WheelHandler method) { m_events->bindMouseWheel(widget, name, std::bind_front(method, this)); },
+                       [&](MouseDownHandler method) { m_events->bindMouseDown(widget, name, std::bind_front(method, this)); },
+                       [&](PaintHandler method) { m_events->bindPaint(canvas, name, std::bind_front(method, this)); },
+                       [&](MenuBuildHandler method) { m_events->bindMenuBuild(canvas, name, std::bind_front(method, this)); },
+                       [&](MenuChoiceHandler method) { m_events->bindMenuChoice(canvas, name, std::bind_front(method, this)); },
+                   },
+                   binding.handler);
+    }
+}
+
+void Window1::Event_Open()
+{
+    for (const auto &[name, handler] : m_openHandlers)
+        ControlEvents::run(name, handler);
+}
+
+// Each command runs under its own name; the menu bar offers a command that
+// answers false to the application object next.
+void Window1::AddMenuHandlers()
+{
+    MainMenuBar &bar = MainMenuBar::instance();
+    for (const MenuCommandBinding &binding : menuCommands()) {
+        const QByteArray name = '_' + QByteArray(binding.item) + "_Action";
+        bar.bindWindowHandler(this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
+            bool done = false;
+            ControlEvents::run(name, [&] {
+                done = std::visit(Overloaded{
+                                      [&](MenuCommand method) { return (this->*method)(); },
+                                      [&](IndexedMenuCommand method) { return (this->*method)(index); },
+                                  },
+                                  command);
+            });
+            return done;
+        });
+    }
+    bar.setEnablingStep(this, [this] { ControlEvents::run("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+}
+
+// The close request never keeps the window open when it fails.
+void Window1::closeEvent(QCloseEvent *event)
+{
+    bool keepOpen = false;
+    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(::App().isQuitting()); });
+    event->setAccepted(!keepOpen);
+}
+
+void Window1::LabelDebugInfo_Open()
+{
+    LabelDebugInfo()->clear();
+}
+
+} // namespace rv
+
+rv::Window1 &Window1()
+{
+    return rv::singleWindow<rv::Window1>();
+}

@@ -1,0 +1,406 @@
+#pragma once
+
+#include "app/SingleWindow.h"
+#include "receive/Canvas.h"
+#include "receive/SoundDeviceClass.h"
+
+#include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPainter;
+
+namespace rv {
+
+class ControlEvents;
+class DatabaseRecordsClass;
+class ELadFdmSw2Class;
+class SdrDxUDPSocketClass;
+class SdrSharpNetRemoteClass;
+
+// The receive window, the program's main window: the picture being received,
+// the input spectrum and every reception control. Its receive state is kept
+// in public fields that the window's handlers and the rest of the program
+// read and write directly. There is one at a time, reached through the global
+// accessor ::Window1().
+class Window1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Size of the content area as designed, and the smallest it may become.
+    static constexpr QSize kDesignSize{876, 710};
+    static constexpr QSize kMinimumSize{876, 600};
+    static constexpr QSize kMaximumSize{32000, 32000};
+    // Height of the control panel above the image.
+    static constexpr int kPanelHeight = 219;
+
+    explicit Window1(WindowCreation);
+    ~Window1() override;
+
+    // The open step: runs once, after the form is built and before the
+    // window is shown. The controls' own open handlers run first.
+    void Event_Open();
+
+    // ---- Receive state --------------------------------------------------
+    // Audio devices as the engine reports them, and the indexes of those
+    // with input and with output channels.
+    std::vector<SoundDeviceClass> soundDevices;
+    std::vector<int64_t> soundInputDeviceIDs;
+    std::vector<int64_t> soundOutputDeviceIDs;
+    // Latest input spectrum in dB, one double per column of SpectrumCanvas
+    // (a view of a process-lifetime block; empty until the open step).
+    std::span<double> spectrumDbBuf;
+    int64_t maxFreq = 0;                  // Hz of the strongest spectrum column
+    // The decode bitmap the engine paints into, as a view sharing its pixels
+    // (null until the open step); read it through const access only.
+    QImage faxPicture;
+    int64_t offset = 0;                   // horizontal phase offset, pixels of the 1810-pixel line
+    int64_t lineCount = 0;                // lines the engine has decoded so far
+    QString faxMsg;                       // the engine's status text
+    int64_t audioNumChannels = 0;         // header of the WAV file being decoded
+    int64_t audioSampleRate = 0;
+    int64_t audioBitSize = 0;
+    bool faxHasStarted = false;           // from a detected start until phasing is done
+    int64_t lastPhasedLine = 0;
+    // The raw line buffer the engine writes, one grey byte a sample (a view
+    // of a process-lifetime block; empty until the open step).
+    std::span<uint8_t> pixelBuffer;
+    int64_t phasedIndex = 0;
+    int64_t CorrAvgCount = 0;
+    int64_t CorrAvgSum = 0;
+    bool controlsHidden = false;
+    bool isDecodingAudioFile = false;
+    std::shared_ptr<SdrDxUDPSocketClass> theSdrDxUDPSocket;
+    QList<QFileInfo> savedImages;         // saved images being viewed instead of the live picture
+    int64_t savedImageViewIndex = 0;
+    std::vector<int64_t> linePhasingOffset = std::vector<int64_t>(10001, 0);
+    std::vector<int64_t> syncCorrArray;
+    int64_t audioStreamRate = 0;          // Hz of the UDP audio stream
+    bool isStreamingAudio = false;
+    QString vrxChString;                  // virtual receiver prefix of texts sent to the radio program
+    int64_t satelliteDistance = 0;        // latest satellite position report
+    double satelliteElevation = 0.0;
+    int64_t satAutoStartState = 0;        // 0 waiting for the satellite to rise, 1 receiving
+    uint64_t satelliteTimestamp = 0;
+    int64_t satelliteHeight = 0;
+    double satelliteLatitude = 0.0;
+    double satelliteLongitude = 0.0;
+    double faxStartTimestamp = 0.0;       // start of the satellite reception, seconds since 1970 UTC
+    // The satellite track of the current reception: element i of the six
+    // arrays is one position report; they always have the same length.
+    std::vector<int64_t> satelliteDistanceArray;
+    std::vector<double> satelliteElevationArray;
+    std::vector<int64_t> satelliteHeightArray;
+    std::vector<double> satelliteLatitudeArray;
+    std::vector<double> satelliteLongitudeArray;
+    std::vector<uint64_t> satelliteTimestampArray;
+    bool faxModeStarted = false;          // between the Start and the Stop button
+    int64_t forceInvalidate = 0;          // whole-picture repaints the refresh still owes
+    double currentDrawRatio = 0.0;        // scale of the last picture paint
+    std::shared_ptr<ELadFdmSw2Class> theEladSw2;
+    std::shared_ptr<SdrSharpNetRemoteClass> theSdrSharp;
+    std::span<double> spectrumDbBufAvg;   // smoothed spectrum in dB (view, as spectrumDbBuf)
+    std::shared_ptr<DatabaseRecordsClass> lastClickedSked;   // broadcast last chosen for logging
+    double ourlastStartTime = 0.0;        // start of the current fax, seconds since 1904-01-01
+
+    // ---- Controls, in creation order ------------------------------------
+    QComboBox *SoundInputPopupMenu() const { return control<QComboBox>("SoundInputPopupMenu"); }
+    QSlider *InputGainSlider() const { return control<QSlider>("InputGainSlider"); }
+    QProgressBar *VolumeProgressBar() const { return control<QProgressBar>("VolumeProgressBar"); }
+    QTimer *Timer1() const { return control<QTimer>("Timer1"); }
+    Canvas *FaxImageCanvas() const { return control<Canvas>("FaxImageCanvas"); }
+    QLabel *Label9() const { return control<QLabel>("Label9"); }
+    QLabel *LabelMaxFreq() const { return control<QLabel>("LabelMaxFreq"); }
+    Canvas *SpectrumCanvas() const { return control<Canvas>("SpectrumCanvas"); }
+    QLabel *LabelSlant() const { return control<QLabel>("LabelSlant"); }
+    QPushButton *PushButton1() const { return control<QPushButton>("PushButton1"); }
+    QPushButton *PushButton2() const { return control<QPushButton>("PushButton2"); }
+    QPushButton *PushButton3() const { return control<QPushButton>("PushButton3"); }
+    QPushButton *PushButton4() const { return control<QPushButton>("PushButton4"); }
+    QPushButton *PushButton5() const { return control<QPushButton>("PushButton5"); }
+    QPushButton *PushButton6() const { return control<QPushButton>("PushButton6"); }
+    QLabel *LabelOffset() const { return control<QLabel>("LabelOffset"); }
+    QPushButton *PushButton7() const { return control<QPushButton>("PushButton7"); }
+    QPushButton *PushButton8() const { return control<QPushButton>("PushButton8"); }
+    QPushButton *PushButton9() const { return control<QPushButton>("PushButton9"); }
+    QPushButton *PushButton10() const { return control<QPushButton>("PushButton10"); }
+    QPushButton *PushButton11() const { return control<QPushButton>("PushButton11"); }
+    QPushButton *PushButton12() const { return control<QPushButton>("PushButton12"); }
+    QTimer *Timer2() const { return control<QTimer>("Timer2"); }
+    QScrollBar *ScrollBarVertical() const { return control<QScrollBar>("ScrollBarVertical"); }
+    QPushButton *PushButtonZoomOut() const { return control<QPushButton>("PushButtonZoomOut"); }
+    QPushButton *PushButtonZoomIn() const { return control<QPushButton>("PushButtonZoomIn"); }
+    QPushButton *PushButtonClear() const { return control<QPushButton>("PushButtonClear"); }
+    QComboBox *PopupMenuMode() const { return control<QComboBox>("PopupMenuMode"); }
+    QComboBox *PopupMenuIOC() const { return control<QComboBox>("PopupMenuIOC"); }
+    QCheckBox *CheckBoxAutoSave() const { return control<QCheckBox>("CheckBoxAutoSave"); }
+    QCheckBox *CheckBoxAutoMode() const { return control<QCheckBox>("CheckBoxAutoMode"); }
+    QCheckBox *CheckBoxInvert() const { return control<QCheckBox>("CheckBoxInvert"); }
+    QComboBox *SaveFormatPopupMenu() const { return control<QComboBox>("SaveFormatPopupMenu"); }
+    QPushButton *PushButtonSave() const { return control<QPushButton>("PushButtonSave"); }
+    QCheckBox *CheckBoxFreeRun() const { return control<QCheckBox>("CheckBoxFreeRun"); }
+    QLabel *Label1() const { return control<QLabel>("Label1"); }
+    QLabel *Label10() const { return control<QLabel>("Label10"); }
+    QLabel *Label11() const { return control<QLabel>("Label11"); }
+    QLabel *Label12() const { return control<QLabel>("Label12"); }
+    QLabel *Label13() const { return control<QLabel>("Label13"); }
+    QPushButton *PushButtonStart() const { return control<QPushButton>("PushButtonStart"); }
+    QPushButton *PushButtonStop() const { return control<QPushButton>("PushButtonStop"); }
+    QScrollBar *ScrollBarHorizontal() const { return control<QScrollBar>("ScrollBarHorizontal"); }
+    QPushButton *PushButton13() const { return control<QPushButton>("PushButton13"); }
+    QPushButton *PushButton14() const { return control<QPushButton>("PushButton14"); }
+    QComboBox *PopupMenuLPM() const { return control<QComboBox>("PopupMenuLPM"); }
+    QComboBox *PopupMenuRotation() const { return control<QComboBox>("PopupMenuRotation"); }
+    QPushButton *PushButtonSked() const { return control<QPushButton>("PushButtonSked"); }
+    QCheckBox *CheckBoxRangeCorrection() const { return control<QCheckBox>("CheckBoxRangeCorrection"); }
+    QPushButton *PushButtonZoomReset() const { return control<QPushButton>("PushButtonZoomReset"); }
+    QLineEdit *TextFieldFrequency() const { return control<QLineEdit>("TextFieldFrequency"); }
+    QLabel *Label14() const { return control<QLabel>("Label14"); }
+    QLabel *Label15() const { return control<QLabel>("Label15"); }
+    QPushButton *PushButtonVoid() const { return control<QPushButton>("PushButtonVoid"); }
+    QLabel *LabelDebugInfo() const { return control<QLabel>("LabelDebugInfo"); }
+
+    // ---- Control event handlers -----------------------------------------
+    // Each is named after its control and event. Handlers whose work is not
+    // built yet do nothing (wheel, mouse-down and menu handlers answer false:
+    // not handled).
+    void SoundInputPopupMenu_Change() {}
+    void SoundInputPopupMenu_MouseEnter() {}
+    void SoundInputPopupMenu_MouseExit() {}
+
+    void InputGainSlider_ValueChanged() {}
+    bool InputGainSlider_MouseWheel(int /*x*/, int /*y*/, int /*deltaX*/, int /*deltaY*/) { return false; }
+    void InputGainSlider_MouseEnter() {}
+    void InputGainSlider_MouseExit() {}
+
+    void VolumeProgressBar_MouseEnter() {}
+    void VolumeProgressBar_MouseExit() {}
+
+    void Timer1_Action() {}
+
+    void FaxImageCanvas_Paint(QPainter & /*g*/) {}
+    void FaxImageCanvas_MouseExit() {}
+    void FaxImageCanvas_MouseEnter() {}
+    bool FaxImageCanvas_MouseWheel(int /*x*/, int /*y*/, int /*deltaX*/, int /*deltaY*/) { return false; }
+
+    void SpectrumCanvas_Paint(QPainter & /*g*/) {}
+    void SpectrumCanvas_MouseEnter() {}
+    void SpectrumCanvas_MouseExit() {}
+    bool SpectrumCanvas_ConstructContextualMenu(QMenu & /*base*/, int /*x*/, int /*y*/) { return false; }
+    bool SpectrumCanvas_ContextualMenuAction(QAction & /*hitItem*/) { return false; }
+
+    bool LabelSlant_MouseDown(int /*x*/, int /*y*/) { return false; }
+    void LabelSlant_MouseExit() {}
+    void LabelSlant_MouseEnter() {}
+
+    void PushButton1_Action() {}
+    void PushButton1_MouseExit() {}
+    void PushButton1_MouseEnter() {}
+    void PushButton2_Action() {}
+    void PushButton2_MouseExit() {}
+    void PushButton2_MouseEnter() {}
+    void PushButton3_Action() {}
+    void PushButton3_MouseExit() {}
+    void PushButton3_MouseEnter() {}
+    void PushButton4_Action() {}
+    void PushButton4_MouseExit() {}
+    void PushButton4_MouseEnter() {}
+    void PushButton5_Action() {}
+    void PushButton5_MouseExit() {}
+    void PushButton5_MouseEnter() {}
+    void PushButton6_Action() {}
+    void PushButton6_MouseExit() {}
+    void PushButton6_MouseEnter() {}
+
+    void LabelOffset_MouseExit() {}
+    void LabelOffset_MouseEnter() {}
+
+    void PushButton7_Action() {}
+    void PushButton7_MouseExit() {}
+    void PushButton7_MouseEnter() {}
+    void PushButton8_Action() {}
+    void PushButton8_MouseExit() {}
+    void PushButton8_MouseEnter() {}
+    void PushButton9_Action() {}
+    void PushButton9_MouseExit() {}
+    void PushButton9_MouseEnter() {}
+    void PushButton10_Action() {}
+    void PushButton10_MouseExit() {}
+    void PushButton10_MouseEnter() {}
+    void PushButton11_Action() {}
+    void PushButton11_MouseExit() {}
+    void PushButton11_MouseEnter() {}
+    void PushButton12_Action() {}
+    void PushButton12_MouseExit() {}
+    void PushButton12_MouseEnter() {}
+
+    void Timer2_Action() {}
+
+    void ScrollBarVertical_ValueChanged() {}
+    bool ScrollBarVertical_MouseWheel(int /*x*/, int /*y*/, int /*deltaX*/, int /*deltaY*/) { return false; }
+
+    void PushButtonZoomOut_Action() {}
+    void PushButtonZoomOut_MouseExit() {}
+    void PushButtonZoomOut_MouseEnter() {}
+    void PushButtonZoomIn_Action() {}
+    void PushButtonZoomIn_MouseExit() {}
+    void PushButtonZoomIn_MouseEnter() {}
+    void PushButtonClear_Action() {}
+    void PushButtonClear_MouseExit() {}
+    void PushButtonClear_MouseEnter() {}
+
+    void PopupMenuMode_Change() {}
+    void PopupMenuMode_MouseExit() {}
+    void PopupMenuMode_MouseEnter() {}
+    void PopupMenuIOC_Change() {}
+    void PopupMenuIOC_MouseExit() {}
+    void PopupMenuIOC_MouseEnter() {}
+
+    void CheckBoxAutoSave_Action() {}
+    void CheckBoxAutoSave_MouseExit() {}
+    void CheckBoxAutoSave_MouseEnter() {}
+    void CheckBoxAutoMode_Action() {}
+    void CheckBoxAutoMode_MouseExit() {}
+    void CheckBoxAutoMode_MouseEnter() {}
+    void CheckBoxInvert_Action() {}
+    void CheckBoxInvert_MouseExit() {}
+    void CheckBoxInvert_MouseEnter() {}
+
+    void SaveFormatPopupMenu_Change() {}
+    void SaveFormatPopupMenu_MouseEnter() {}
+    void SaveFormatPopupMenu_MouseExit() {}
+
+    void PushButtonSave_Action() {}
+    void PushButtonSave_MouseExit() {}
+    void PushButtonSave_MouseEnter() {}
+    void CheckBoxFreeRun_Action() {}
+    void CheckBoxFreeRun_MouseExit() {}
+    void CheckBoxFreeRun_MouseEnter() {}
+    void PushButtonStart_Action() {}
+    void PushButtonStart_MouseExit() {}
+    void PushButtonStart_MouseEnter() {}
+    void PushButtonStop_Action() {}
+    void PushButtonStop_MouseExit() {}
+    void PushButtonStop_MouseEnter() {}
+
+    void ScrollBarHorizontal_ValueChanged() {}
+
+    void PushButton13_MouseExit() {}
+    void PushButton13_MouseEnter() {}
+    void PushButton13_Action() {}
+    void PushButton14_MouseExit() {}
+    void PushButton14_MouseEnter() {}
+    void PushButton14_Action() {}
+
+    void PopupMenuLPM_Change() {}
+    void PopupMenuLPM_MouseExit() {}
+    void PopupMenuLPM_MouseEnter() {}
+    void PopupMenuRotation_Change() {}
+    void PopupMenuRotation_MouseExit() {}
+    void PopupMenuRotation_MouseEnter() {}
+
+    void PushButtonSked_Action() {}
+    void PushButtonSked_MouseExit() {}
+    void PushButtonSked_MouseEnter() {}
+    void CheckBoxRangeCorrection_Action() {}
+    void CheckBoxRangeCorrection_MouseExit() {}
+    void CheckBoxRangeCorrection_MouseEnter() {}
+    void PushButtonZoomReset_Action() {}
+    void PushButtonZoomReset_MouseExit() {}
+    void PushButtonZoomReset_MouseEnter() {}
+
+    void TextFieldFrequency_MouseExit() {}
+    void TextFieldFrequency_MouseEnter() {}
+
+    void PushButtonVoid_Action() {}
+    void PushButtonVoid_MouseExit() {}
+    void PushButtonVoid_MouseEnter() {}
+
+    void LabelDebugInfo_Open();
+
+    // ---- Menu commands and window events ----------------------------------
+    // Binds each menu command below to the menu item of its name.
+    void AddMenuHandlers();
+    // The window's step of the menu-enabling pass, while it is in front.
+    void Event_EnableMenuItems() {}
+    // The close request, also when the program quits; true keeps the window open.
+    bool Event_CancelClose(bool /*quitting*/) { return false; }
+
+    // Each is named after its menu item and answers whether it carried the
+    // command out; commands whose work is not built yet answer false.
+    bool _EditCopyImage_Action() { return false; }
+    bool _FileSetImageSaveDirectory_Action() { return false; }
+    bool _FileDecodeAudioFile_Action() { return false; }
+    bool _ControlShiftLeft_Action() { return false; }
+    bool _ControlShiftLeftMore_Action() { return false; }
+    bool _ControlShiftLeftMost_Action(int64_t /*index*/) { return false; }
+    bool _ControlShiftRight_Action() { return false; }
+    bool _ControlShiftRightMore_Action() { return false; }
+    bool _ControlShiftRightMost_Action() { return false; }
+    bool _ControlSlantLeft_Action() { return false; }
+    bool _ControlSlantLeftMost_Action() { return false; }
+    bool _ControlSlantLeftMore_Action() { return false; }
+    bool _ControlSlantRight_Action() { return false; }
+    bool _ControlSlantRightMore_Action() { return false; }
+    bool _ControlSlantRightMost_Action() { return false; }
+    bool _ControlZoomIn_Action() { return false; }
+    bool _ControlZoomOut_Action() { return false; }
+    bool _FileSaveTimestampedImage_Action() { return false; }
+    bool _ControlStart_Action(int64_t /*index*/) { return false; }
+    bool _ControlStop_Action(int64_t /*index*/) { return false; }
+    bool _ControlClear_Action() { return false; }
+    bool _ControlAuto_Action() { return false; }
+    bool _ControlAutoSave_Action() { return false; }
+    bool _ControlFreeRun_Action() { return false; }
+    bool _ControlInvert_Action() { return false; }
+    bool _EditHideControls_Action() { return false; }
+    bool _FileStopDecodingAudioFile_Action() { return false; }
+    bool _EditZoomReset_Action() { return false; }
+    bool _EditViewSavedImages_Action() { return false; }
+    bool _EditViewNextSavedImage_Action() { return false; }
+    bool _EditViewPreviousSavedImage_Action() { return false; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Building the form: the menu bar and the window's own design values,
+    // then the controls, each with its design values before its events are bound.
+    void Layout();
+    void CreateControls();
+    void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
+    void bindHandlers(const char *controlName);
+
+    template <typename Control> Control *control(const char *name) const
+    {
+        return findChild<Control *>(QLatin1String(name));
+    }
+
+    std::unique_ptr<ControlEvents> m_events;
+    // Handlers of the controls' open event, run by the open step.
+    std::vector<std::pair<QByteArray, std::function<void()>>> m_openHandlers;
+};
+
+} // namespace rv
+
+// The receive window, made (and opened) on first reference and after a close.
+rv::Window1 &Window1();

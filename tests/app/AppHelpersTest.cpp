@@ -1,0 +1,168 @@
+#include "app/App.h"
+#include "app/Diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
+{
+    EXPECT_EQ(App().prefsSlant, 1.0);
+    EXPECT_EQ(App().prefsFaxAuto, 1);
+    EXPECT_EQ(App().prefsFaxIOC, 576);
+    EXPECT_EQ(App().prefsSkedFreqOffset, -1.9);
+    EXPECT_EQ(App().prefsControlAddress, "127.0.0.1");
+    EXPECT_EQ(App().windowPositionWidth.size(), 21u);
+    EXPECT_EQ(App().utcOffset, 0);
+    EXPECT_FALSE(App().AutoQuit) << "set by the open step";
+}
+
+TEST(AppHelpers, TooltipShownBelowThePointerUnlessHidden)
+{
+    QCursor::setPos(200, 150);
+    App().prefsHideTooltips = true;
+    App().MyShowToolTip("Slant correction");
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    App().prefsHideTooltips = false;
+    App().MyShowToolTip("Slant correction");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Slant correction");
+    int tips = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            ++tips;
+            EXPECT_GE(widget->y(), 150 + 20);
+        }
+    }
+    EXPECT_EQ(tips, 1);
+    QToolTip::hideText();
+}
+
+TEST(AppHelpers, NativePathRule)
+{
+    QTemporaryDir folder;
+    const QString missing = folder.filePath("no such file.png");
+    EXPECT_FALSE(App().TryToOpenNativePath(""));
+    EXPECT_FALSE(App().TryToOpenNativePath("/a"));
+    EXPECT_TRUE(App().TryToOpenNativePath("/ab")) << "three characters are tried";
+    EXPECT_FALSE(App().TryToOpenNativePath("images/today")) << "relative to the working directory";
+    EXPECT_FALSE(App().TryToOpenNativePath("~/images"));
+    EXPECT_FALSE(App().TryToOpenNativePath(QString("/tmp/a") + QChar(0) + "b"));
+    const auto item = App().TryToOpenNativePath(missing);
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->exists());
+    EXPECT_EQ(item->absoluteFilePath(), missing);
+    EXPECT_TRUE(App().TryToOpenNativePath(folder.path())->isDir());
+}
+
+TEST(AppHelpers, UtcOffsetKeepsWholeHoursTruncatedTowardZero)
+{
+    const struct {
+        const char *zone;
+        int64_t hours;
+    } cases[] = {
+        {"Asia/Kolkata", 5},        // +5:30
+        {"Asia/Kathmandu", 5},      // +5:45
+        {"America/St_Johns", -3},   // -3:30 in January
+        {"Pacific/Marquesas", -9},  // -9:30
+        {"Pacific/Kiritimati", 14},
+        {"Etc/GMT+12", -12},
+        {"UTC", 0},
+    };
+    for (const auto &c : cases) {
+        const QTimeZone zone(c.zone);
+        ASSERT_TRUE(zone.isValid()) << c.zone;
+        const QDateTime january(QDate(2026, 1, 15), QTime(12, 0), zone);
+        EXPECT_EQ(rv::wholeHoursFromUtc(january), c.hours) << c.zone;
+    }
+    App().SetUTCOffset();
+    EXPECT_EQ(App().utcOffset, rv::wholeHoursFromUtc(QDateTime::currentDateTime()));
+}
+
+TEST(AppHelpers, MakeWindowDarkTurnsOnlyLabelsWhite)
+{
+    QMainWindow window;
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *label = new QLabel("Slant");
+    auto *button = new QPushButton("Start");
+    layout->addWidget(label);
+    layout->addWidget(button);
+    window.setCentralWidget(content);
+    const QPalette buttonBefore = button->palette();
+    const QPalette windowBefore = window.palette();
+
+    App().MakeWindowDark(&window);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(button->palette(), buttonBefore);
+    EXPECT_EQ(window.palette(), windowBefore);
+
+    QMainWindow bare;
+    const QPalette bareBefore = bare.palette();
+    App().MakeWindowDark(&bare);
+    EXPECT_EQ(bare.palette(), bareBefore);
+    EXPECT_FALSE(App().IsDarkModeCheck());
+}
+
+TEST(AppHelpers, CompanionCountsAsRunningByItsFirstSevenLetters)
+{
+    const struct {
+        const char *companion;
+        QStringList processes;
+        bool running;
+    } cases[] = {
+        {"UnoUdpBridge", {"bash", "unoudpb-other"}, true},  // a different program, same 7 letters
+        {"UnoUdpBridge", {"bash", "UnoUdp"}, false},
+        {"Uno", {"uno"}, true},                            // a short name is taken whole
+        {"Uno", {"unox"}, false},
+        {"UnoUdpBridge", {}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rv::isCompanionRunning(c.companion, c.processes), c.running) << c.companion;
+}
+
+TEST(AppHelpers, CompanionWithAShortOrMissingPathIsNotLaunched)
+{
+    for (const char *path : {"", "/a/b", "/nonexistent/UnoUdpBridge"}) {
+        App().prefsUnoUdpPath = path;
+        EXPECT_NO_THROW(App().LaunchUdoUdp()) << path;
+    }
+}
+
+TEST(AppHelpers, DiagnosticLinesGoToTheSink)
+{
+    QStringList lines;
+    rv::Diagnostics::setListener([&](const QString &line) { lines << line; });
+    App().WriteToSyslogWindow("Elad init");
+    rv::Diagnostics::setListener({});
+    EXPECT_EQ(lines, QStringList({"Elad init"}));
+}
+
+TEST(AppHelpers, PreferencesFileBesideTheProgramElseInTheConfigFolder)
+{
+    QTemporaryDir program, config, working;
+    const QString name = "KVS ZO Rivadur Evu Prefs";
+    const QString previousWorkingDir = QDir::currentPath();
+    QDir::setCurrent(working.path());
+    QFile(working.filePath(name)).open(QIODevice::WriteOnly);  // never looked at
+
+    EXPECT_EQ(rv::preferencesFilePath(program.path(), config.path()), config.filePath(name));
+    EXPECT_EQ(rv::preferencesFilePath("", config.path()), config.filePath(name));
+    EXPECT_EQ(rv::preferencesFilePath(".", config.path()), config.filePath(name));
+    QFile(program.filePath(name)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(rv::preferencesFilePath(program.path(), config.path()), program.filePath(name));
+
+    EXPECT_TRUE(rv::userConfigFolder().endsWith("/rivadur"));
+    EXPECT_TRUE(QDir::isAbsolutePath(rv::preferencesFilePath()));
+    QDir::setCurrent(previousWorkingDir);
+}

@@ -1,0 +1,286 @@
+#include "app/Diagnostics.h"
+#include "app/MainMenuBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <stdexcept>
+
+using rv::MainMenuBar;
+
+namespace {
+
+MainMenuBar &bar() { return MainMenuBar::instance(); }
+
+// A shown, active window holding the shared menu bar.
+struct FrontWindow {
+    QMainWindow window;
+    FrontWindow()
+    {
+        bar().attachTo(&window);
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+QStringList shownNames(QMainWindow &window, const QString &menuName)
+{
+    QStringList names;
+    for (QAction *menuAction : window.menuBar()->actions())
+        if (menuAction->menu()->objectName() == menuName)
+            for (QAction *action : menuAction->menu()->actions())
+                names << action->objectName();
+    return names;
+}
+
+} // namespace
+
+TEST(MainMenuBar, HoldsEveryItemInBarOrder)
+{
+    EXPECT_EQ(bar().itemNames("FileMenu").size(), 13);
+    EXPECT_EQ(bar().itemNames("EditMenu").size(), 25);
+    EXPECT_EQ(bar().itemNames("ControlMenu").size(), 19);
+    EXPECT_EQ(bar().itemNames("FileMenu").at(5), "FileOpenSatelliteImage");
+    EXPECT_EQ(bar().itemNames("EditMenu").at(13), "EditSelectAll");
+    EXPECT_EQ(bar().itemNames("ControlMenu").at(18), "ControlAutoSave");
+    EXPECT_EQ(bar().menuText("FileMenu"), "&File");
+    EXPECT_EQ(bar().menuText("ControlMenu"), "Control");
+
+    EXPECT_EQ(bar().item("FileQuit")->text(), "&Quit");
+    EXPECT_EQ(bar().spec("FileOpenSatelliteImage")->shortcut, "Cmd+Shift+T");
+    EXPECT_TRUE(bar().item("EditSeparator2")->isSeparator());
+    EXPECT_FALSE(bar().spec("EditKiwiSDR")->autoEnabled);
+    EXPECT_TRUE(bar().spec("EditTileWindows")->autoEnabled);
+
+    EXPECT_EQ(bar().spec("FileEditReceivedImage")->index, 1);
+    for (const char *name : {"ControlShiftLeftMost", "ControlStart", "ControlStop"}) {
+        EXPECT_EQ(bar().spec(name)->index, 0) << name;
+        EXPECT_NE(bar().item(name, 0), nullptr) << name;
+        EXPECT_EQ(bar().item(name, 1), nullptr) << name;
+    }
+    EXPECT_EQ(bar().spec("ControlShiftLeft")->index, rv::kNoMenuIndex);
+    EXPECT_EQ(bar().item("NoSuchItem"), nullptr);
+}
+
+TEST(MainMenuBar, ShortcutTextsMapCmdToCtrlAndOptionToAlt)
+{
+    const struct {
+        const char *stored;
+        QKeySequence expected;
+    } cases[] = {
+        {"Cmd+O", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"Cmd+Shift+T", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+        {"Cmd+Option+]", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_BracketRight)},
+        {"Cmd++", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"Cmd+-", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {"Cmd+=", QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        {"Cmd+,", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"Cmd+Shift+.", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Period)},
+        {"", QKeySequence()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MainMenuBar::keys(c.stored), c.expected) << c.stored;
+    EXPECT_EQ(bar().item("ControlSlantLeftMost")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Comma));
+}
+
+TEST(MainMenuBar, OneSetOfItemsShownInEveryWindow)
+{
+    QMainWindow first, second;
+    bar().attachTo(&first);
+    bar().attachTo(&second);
+    EXPECT_EQ(shownNames(first, "EditMenu"), bar().itemNames("EditMenu"));
+    EXPECT_EQ(shownNames(second, "ControlMenu"), bar().itemNames("ControlMenu"));
+
+    QAction *invert = bar().item("ControlInvert");
+    invert->setChecked(true);
+    for (QMainWindow *window : {&first, &second})
+        for (QAction *menuAction : window->menuBar()->actions())
+            for (QAction *action : menuAction->menu()->actions())
+                if (action->objectName() == "ControlInvert")
+                    EXPECT_TRUE(action->isChecked());
+
+    EXPECT_TRUE(bar().removeItem("FileOpenSatelliteImage"));
+    EXPECT_FALSE(bar().removeItem("FileOpenSatelliteImage")) << "a removed item is gone for good";
+    EXPECT_EQ(shownNames(first, "FileMenu").size(), 12);
+    EXPECT_EQ(shownNames(second, "FileMenu").at(5), "FileEditReceivedImage");
+    EXPECT_EQ(bar().item("FileOpenSatelliteImage"), nullptr);
+}
+
+TEST(MainMenuBar, ChosenItemGoesToFrontWindowThenToApp)
+{
+    FrontWindow front;
+    QMainWindow other;
+    QStringList calls;
+    bar().bindWindowHandler(&front.window, "ControlStart", [&](int64_t index) {
+        calls << QString("window %1").arg(index);
+        return true;
+    });
+    bar().bindWindowHandler(&other, "EditTileWindows", [&](int64_t) {
+        calls << "background window";
+        return true;
+    });
+    bar().bindAppHandler("ControlStart", [&](int64_t) {
+        calls << "app start";
+        return true;
+    });
+    bar().bindAppHandler("EditTileWindows", [&](int64_t) {
+        calls << "app tile";
+        return true;
+    });
+    bar().bindAppHandler("FileEditReceivedImage", [&](int64_t index) {
+        calls << QString("app edit %1").arg(index);
+        return true;
+    });
+
+    EXPECT_TRUE(bar().choose("ControlStart"));
+    EXPECT_TRUE(bar().choose("EditTileWindows"));
+    EXPECT_TRUE(bar().choose("FileEditReceivedImage"));
+    EXPECT_EQ(calls, QStringList({"window 0", "app tile", "app edit 1"}));
+
+    // A window handler that declines passes the command on.
+    calls.clear();
+    bar().bindWindowHandler(&front.window, "ControlStart", [&](int64_t) {
+        calls << "window declines";
+        return false;
+    });
+    EXPECT_TRUE(bar().choose("ControlStart"));
+    EXPECT_EQ(calls, QStringList({"window declines", "app start"}));
+
+    // A handler that throws ends the command and reports to the sink.
+    calls.clear();
+    QStringList diagnostics;
+    rv::Diagnostics::setListener([&](const QString &line) { diagnostics << line; });
+    bar().bindWindowHandler(&front.window, "ControlStart", [&](int64_t) -> bool {
+        throw std::runtime_error("no such engine function");
+    });
+    EXPECT_FALSE(bar().choose("ControlStart"));
+    EXPECT_TRUE(calls.isEmpty());
+    ASSERT_EQ(diagnostics.size(), 1);
+    EXPECT_TRUE(diagnostics[0].contains("_ControlStart_Action")) << diagnostics[0].toStdString();
+    rv::Diagnostics::setListener({});
+    for (const char *name : {"ControlStart", "EditTileWindows", "FileEditReceivedImage"})
+        bar().bindAppHandler(name, {});
+}
+
+TEST(MainMenuBar, EnablingPassDisablesWhatNothingServesAndRunsSteps)
+{
+    FrontWindow front;
+    bar().bindWindowHandler(&front.window, "ControlClear", [](int64_t) { return true; });
+    bar().bindWindowHandler(&front.window, "EditKiwiSDR", [](int64_t) { return true; });
+    int appSteps = 0;
+    bar().setAppEnablingStep([&] { ++appSteps; });
+    bar().setEnablingStep(&front.window, [] { bar().item("ControlClear")->setChecked(false); });
+
+    bar().runEnablingPass();
+    EXPECT_TRUE(bar().item("ControlClear")->isEnabled());
+    EXPECT_FALSE(bar().item("ControlStart")->isEnabled()) << "no handler anywhere";
+    EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled()) << "not auto-enabled";
+    EXPECT_FALSE(bar().item("EditCopy")->isEnabled()) << "no text field has focus";
+    EXPECT_EQ(appSteps, 1);
+    EXPECT_FALSE(bar().choose("ControlStart"));
+    bar().setAppEnablingStep({});
+}
+
+TEST(MainMenuBar, ShortcutRunsTheEnablingPassFirst)
+{
+    FrontWindow front;
+    bool decoding = false;
+    int stops = 0;
+    bar().bindWindowHandler(&front.window, "FileStopDecodingAudioFile", [&](int64_t) { return ++stops, true; });
+    // The item is disabled by the last pass; only the pass run for the key
+    // press itself can enable it.
+    bar().setEnablingStep(&front.window, [&] { bar().item("FileStopDecodingAudioFile")->setEnabled(decoding); });
+    bar().runEnablingPass();
+    decoding = true;
+    QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(stops, 1);
+}
+
+TEST(MainMenuBar, SharedKeyActsOnTheFirstEnabledItemOnly)
+{
+    FrontWindow front;
+    bool decoding = true;
+    QStringList calls;
+    auto record = [&](const char *what) {
+        return [&calls, what](int64_t) {
+            calls << what;
+            return true;
+        };
+    };
+    bar().bindWindowHandler(&front.window, "FileStopDecodingAudioFile", record("stop decoding"));
+    bar().bindWindowHandler(&front.window, "ControlFreeRun", record("free run"));
+    bar().bindWindowHandler(&front.window, "ControlAuto", record("auto"));
+    bar().bindAppHandler("EditUpcomingTransmissions", record("upcoming"));
+    bar().setEnablingStep(&front.window, [&] { bar().item("FileStopDecodingAudioFile")->setEnabled(decoding); });
+
+    QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier);
+    decoding = false;
+    QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier);
+    // Copy Frequency has no handler on this window, so Free Run takes Ctrl+F.
+    QTest::keyClick(&front.window, Qt::Key_F, Qt::ControlModifier);
+    // Without a focused text field Select All cannot act, so Auto takes Ctrl+A.
+    QTest::keyClick(&front.window, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(calls, QStringList({"stop decoding", "upcoming", "free run", "auto"}));
+    EXPECT_EQ(bar().itemForKeys(QKeySequence(Qt::CTRL | Qt::Key_K)), bar().item("EditUpcomingTransmissions"));
+    bar().bindAppHandler("EditUpcomingTransmissions", {});
+}
+
+TEST(MainMenuBar, TextFieldKeepsItsEditingKeys)
+{
+    FrontWindow front;
+    auto *field = new QLineEdit("frequency", &front.window);
+    front.window.setCentralWidget(field);
+    field->show();
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    int autoCalls = 0;
+    bar().bindWindowHandler(&front.window, "ControlAuto", [&](int64_t) { return ++autoCalls, true; });
+
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), "frequency");
+    EXPECT_EQ(autoCalls, 0);
+
+    // The menu's editing items act on the focused field.
+    field->deselect();
+    EXPECT_TRUE(bar().choose("EditSelectAll"));
+    EXPECT_EQ(field->selectedText(), "frequency");
+    EXPECT_TRUE(bar().choose("EditClear"));
+    EXPECT_EQ(field->text(), "");
+}
+
+TEST(MainMenuBar, CheckMarkEndsFlippedExactlyOnce)
+{
+    FrontWindow front;
+    QAction *dated = bar().item("FileDatedSaveDirectory");
+    ASSERT_TRUE(dated->isCheckable());
+    dated->setChecked(false);
+    // The handler flips the mark itself, as the command's own step does.
+    bar().bindAppHandler("FileDatedSaveDirectory", [dated](int64_t) {
+        dated->setChecked(!dated->isChecked());
+        return true;
+    });
+    dated->trigger();  // as Qt does for a click in the menu
+    EXPECT_TRUE(dated->isChecked());
+    dated->trigger();
+    EXPECT_FALSE(dated->isChecked());
+
+    // A mark that an enabling step sets from a setting follows the setting only.
+    int64_t invert = 0;
+    QAction *invertItem = bar().item("ControlInvert");
+    bar().bindWindowHandler(&front.window, "ControlInvert", [&](int64_t) { return invert = 1 - invert, true; });
+    bar().setEnablingStep(&front.window, [&] { invertItem->setChecked(invert == 1); });
+    QTest::keyClick(&front.window, Qt::Key_I, Qt::ControlModifier);
+    bar().runEnablingPass();
+    EXPECT_EQ(invert, 1);
+    EXPECT_TRUE(invertItem->isChecked());
+    bar().bindAppHandler("FileDatedSaveDirectory", {});
+}

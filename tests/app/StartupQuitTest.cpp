@@ -1,0 +1,178 @@
+// Start-up and quit order, with the neighbours' entry points recorded and the
+// recording stand-in engine in place of the decoding engine.
+#include "RecordingEngine.h"
+
+#include "app/App.h"
+#include "app/Diagnostics.h"
+#include "app/MainMenuBar.h"
+#include "reception/DecodingEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace {
+
+// The application object with its neighbours' entry points recorded.
+class RecordingApp : public rv::App {
+public:
+    using rv::App::App;
+
+    QStringList steps;
+    std::function<void()> prefsFile = [] {};  // what reading the preferences brings
+    const RecordingEngine *engine = nullptr;
+
+    void ReadPrefs() override
+    {
+        steps << QString("ReadPrefs, text type '%1'").arg(textType.name);
+        isDarkMode = true;  // must be replaced by the dark-mode check that follows
+        prefsFile();
+    }
+    void WritePrefs() override
+    {
+        QString step = QString("WritePrefs, display x %1").arg(windowDisplayPositionX);
+        if (engine)
+            step += ", engine: " + engine->calls().join(' ');
+        steps << step;
+    }
+    void DatabaseOpen() override
+    {
+        steps << QString("DatabaseOpen, dark %1, auto quit %2, activity %3")
+                     .arg(isDarkMode)
+                     .arg(AutoQuit)
+                     .arg(SleepDisableHandle != nullptr);
+    }
+    void CheckForTheLatestVersion() override { steps << "CheckForTheLatestVersion"; }
+    void ShowReceiveWindow() override { steps << "ShowReceiveWindow"; }
+    void ShowSecondaryWindow(int number) override { steps << QString("ShowSecondaryWindow %1").arg(number); }
+
+    int writes() const { return int(steps.filter("WritePrefs").size()); }
+};
+
+RecordingApp *recordingApp = nullptr;
+RecordingApp &app() { return *recordingApp; }
+
+// A window that, like the graphical schedule, keeps a field in App at its close.
+class FieldKeepingWindow : public QMainWindow {
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        app().steps << QString("window closes, quitting %1").arg(app().isQuitting());
+        app().windowDisplayPositionX = 77;
+        event->accept();
+    }
+};
+
+} // namespace
+
+TEST(Startup, OpenStepRunsInOrder)
+{
+    app().prefsFile = [] {
+        app().windowWasOpen[0] = true;  // the log window is never reopened
+        app().windowWasOpen[1] = true;
+        app().windowWasOpen[3] = true;
+        app().windowWasOpen[4] = true;  // nor the programmable schedule
+    };
+    app().Event_Open();
+    EXPECT_EQ(app().steps, QStringList({
+                               "ReadPrefs, text type 'Text File (*.txt)'",
+                               "DatabaseOpen, dark 0, auto quit 1, activity 1",
+                               "ShowReceiveWindow",
+                               "ShowSecondaryWindow 1",
+                               "ShowSecondaryWindow 3",
+                               "CheckForTheLatestVersion",
+                           }));
+    EXPECT_EQ(app().csvType.name, "CSV File (*.csv)");
+    EXPECT_EQ(app().wavType.extension, "wav");
+}
+
+TEST(Startup, NoVersionCheckWhenSwitchedOff)
+{
+    app().prefsFile = [] { app().noUpdateCheck = true; };
+    app().Event_Open();
+    EXPECT_FALSE(app().steps.contains("CheckForTheLatestVersion"));
+    EXPECT_EQ(app().steps.filter("ShowSecondaryWindow").size(), 0) << "no window was open at the last quit";
+}
+
+TEST(Startup, ApplicationObjectCarriesVersionAndCommands)
+{
+    EXPECT_EQ(&::App(), recordingApp);
+    EXPECT_TRUE(app().LongVersion.startsWith("Korvane ZO Rivadur Evu "));
+    EXPECT_TRUE(app().LongVersion.endsWith(app().ShortVersion));
+    EXPECT_EQ(app().ShortVersion, QString("%1.%2.%3").arg(app().MajorVersion).arg(app().MinorVersion).arg(app().BugVersion));
+    // The application's own commands are served whatever window is in front.
+    rv::MainMenuBar::instance().runEnablingPass();
+    for (const char *name : {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "FileEditReceivedImage",
+                             "EditPreferences", "FileQuit"})
+        EXPECT_TRUE(rv::MainMenuBar::instance().item(name)->isEnabled()) << name;
+}
+
+TEST(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
+{
+    RecordingEngine recorder;
+    app().engine = &recorder;
+    app().Event_Open();
+    FieldKeepingWindow window;
+    window.show();
+    app().steps.clear();
+
+    rv::MainMenuBar::instance().choose("FileQuit");
+    app().Quit();                       // a second request
+    emit app().lastWindowClosed();      // the last window closing
+    QMetaObject::invokeMethod(&app(), "aboutToQuit");  // Qt's own quit
+
+    EXPECT_EQ(app().steps, QStringList({
+                               "window closes, quitting 1",
+                               "WritePrefs, display x 77, engine: QuitFaxStuff()",
+                           }));
+    EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
+    EXPECT_TRUE(app().hasQuit());
+}
+
+TEST(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
+{
+    app().Event_Open();
+    rv::Engine().useLibrary("/nonexistent/libdivedovodorodo.so");
+    QStringList diagnostics;
+    rv::Diagnostics::setListener([&](const QString &line) { diagnostics << line; });
+    app().Quit();
+    rv::Diagnostics::setListener({});
+    EXPECT_EQ(app().writes(), 1);
+    ASSERT_EQ(diagnostics.size(), 1);
+    EXPECT_TRUE(diagnostics[0].startsWith("QuitFaxStuff")) << diagnostics[0].toStdString();
+}
+
+TEST(Quit, UnreadPrefsAreNeverOverwritten)
+{
+    RecordingEngine recorder;
+    app().prefsFile = [] { throw std::runtime_error("unreadable preferences"); };
+    EXPECT_FALSE(rv::runGuarded("App.Event_Open", [] { app().Event_Open(); }));
+    app().Quit();
+    EXPECT_EQ(app().writes(), 0);
+    EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
+}
+
+TEST(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
+{
+    RecordingEngine recorder;
+    app().Event_Open();
+    auto *window = new FieldKeepingWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QTimer::singleShot(0, window, &QWidget::close);
+    QTimer::singleShot(5000, &app(), [] { ADD_FAILURE() << "still running"; QCoreApplication::exit(1); });
+    EXPECT_EQ(app().exec(), 0);
+    EXPECT_EQ(app().steps.filter("window closes").join(""), "window closes, quitting 0")
+        << "a window the user closes is not closed by quitting";
+    EXPECT_EQ(app().writes(), 1);
+}
+
+int main(int argc, char **argv)
+{
+    RecordingApp application(argc, argv);
+    recordingApp = &application;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,160 @@
+#include "receive/ControlEvents.h"
+
+#include "app/Diagnostics.h"
+#include "receive/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QWheelEvent>
+
+#include <stdexcept>
+
+using rv::ControlEvents;
+
+namespace {
+
+// Records the handlers that run and the diagnostic lines written meanwhile.
+class ControlEventsTest : public ::testing::Test {
+protected:
+    ControlEventsTest()
+    {
+        previousObserver = ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+        previousListener = rv::Diagnostics::setListener([this](const QString &line) { diagnostics << line; });
+    }
+    ~ControlEventsTest() override
+    {
+        ControlEvents::setObserver(previousObserver);
+        rv::Diagnostics::setListener(previousListener);
+    }
+
+    ControlEvents events;
+    QStringList ran;
+    QStringList diagnostics;
+    ControlEvents::Observer previousObserver;
+    rv::Diagnostics::Listener previousListener;
+};
+
+bool send(QObject *receiver, QEvent &&event)
+{
+    QApplication::sendEvent(receiver, &event);
+    return event.isAccepted();
+}
+
+QWheelEvent wheel(QPoint angleDelta)
+{
+    return QWheelEvent(QPointF(5, 6), QPointF(5, 6), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+}
+
+} // namespace
+
+TEST_F(ControlEventsTest, AThrowingHandlerEndsInTheDiagnosticSink)
+{
+    QPushButton button;
+    events.bindAction(&button, "Button_Action", [] { throw std::runtime_error("SetLPM not found"); });
+
+    EXPECT_NO_THROW(button.click());
+    EXPECT_EQ(ran, QStringList{"Button_Action"});
+    ASSERT_EQ(diagnostics.size(), 1);
+    EXPECT_TRUE(diagnostics[0].contains("Button_Action")) << diagnostics[0].toStdString();
+    EXPECT_TRUE(diagnostics[0].contains("SetLPM not found"));
+}
+
+TEST_F(ControlEventsTest, ChangesMadeByCodeRunTheirHandlers)
+{
+    QCheckBox box;
+    QSlider slider;
+    int boxActions = 0, sliderChanges = 0;
+    events.bindAction(&box, "Box_Action", [&] { ++boxActions; });
+    events.bindValueChanged(&slider, "Slider_ValueChanged", [&] { ++sliderChanges; });
+
+    box.setChecked(true);
+    box.setChecked(true);   // no change, no action
+    box.setChecked(false);
+    slider.setValue(30);
+
+    EXPECT_EQ(boxActions, 2);
+    EXPECT_EQ(sliderChanges, 1);
+}
+
+TEST_F(ControlEventsTest, WheelStepsReachTheHandlerInsteadOfTheControl)
+{
+    QSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(50);
+    QList<QPoint> steps;
+    events.bindMouseWheel(&slider, "Slider_MouseWheel", [&](int x, int y, int deltaX, int deltaY) {
+        EXPECT_EQ(QPoint(x, y), QPoint(5, 6));
+        steps << QPoint(deltaX, deltaY);
+        return false;
+    });
+
+    send(&slider, wheel(QPoint(0, -120)));   // one notch towards the user
+    send(&slider, wheel(QPoint(0, 240)));
+
+    const int lines = QApplication::wheelScrollLines();
+    EXPECT_EQ(steps, (QList<QPoint>{QPoint(0, lines), QPoint(0, -2 * lines)}));
+    EXPECT_EQ(slider.value(), 50) << "the slider's own wheel step is replaced by the handler";
+}
+
+TEST_F(ControlEventsTest, MouseEnterExitAndDownReachTheirHandlers)
+{
+    QWidget label;
+    bool consume = false;
+    events.bindMouseEnter(&label, "Label_MouseEnter", [] {});
+    events.bindMouseExit(&label, "Label_MouseExit", [] {});
+    events.bindMouseDown(&label, "Label_MouseDown", [&](int x, int y) {
+        EXPECT_EQ(QPoint(x, y), QPoint(3, 4));
+        return consume;
+    });
+
+    send(&label, QEnterEvent(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1)));
+    send(&label, QEvent(QEvent::Leave));
+    auto press = [&] {
+        return QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 4), QPointF(3, 4), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+    };
+    send(&label, press());
+    consume = true;
+    send(&label, press());
+
+    EXPECT_EQ(ran, (QStringList{"Label_MouseEnter", "Label_MouseExit", "Label_MouseDown", "Label_MouseDown"}));
+}
+
+TEST_F(ControlEventsTest, CanvasPaintsAndOffersItsMenuThroughTheHandlers)
+{
+    rv::Canvas canvas(nullptr);
+    canvas.resize(40, 30);
+    events.bindPaint(&canvas, "Canvas_Paint", [](QPainter &painter) { painter.fillRect(0, 0, 40, 30, Qt::red); });
+    QString chosen;
+    events.bindMenuBuild(&canvas, "Canvas_ConstructContextualMenu", [](QMenu &menu, int, int) {
+        menu.addAction("Spectrum Color");
+        menu.addAction("Background Color");
+        return true;
+    });
+    events.bindMenuChoice(&canvas, "Canvas_ContextualMenuAction", [&](QAction &item) {
+        chosen = item.text();
+        return true;
+    });
+
+    EXPECT_EQ(canvas.grab().toImage().pixelColor(20, 15), QColor(Qt::red));
+
+    canvas.show();
+    send(&canvas, QContextMenuEvent(QContextMenuEvent::Mouse, QPoint(4, 4), canvas.mapToGlobal(QPoint(4, 4))));
+    auto *menu = canvas.findChild<QMenu *>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(chosen, "Background Color");
+    EXPECT_EQ(ran, (QStringList{"Canvas_Paint", "Canvas_ConstructContextualMenu", "Canvas_ContextualMenuAction"}));
+    menu->close();
+}

@@ -1,0 +1,505 @@
+#include "receive/Window1.h"
+
+#include "RecordingEngine.h"
+#include "app/App.h"
+#include "receive/ControlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+namespace {
+
+// The form as designed: every control in creation order, with its class,
+// its frame in the content area and its tab index (timers have neither).
+struct DesignedControl {
+    const char *name;
+    const char *className;
+    QRect frame;
+    int tabIndex;
+};
+
+const DesignedControl kDesign[] = {
+    {"SoundInputPopupMenu", "QComboBox", {114, 20, 248, 20}, 2},
+    {"InputGainSlider", "QSlider", {560, 20, 90, 23}, 6},
+    {"VolumeProgressBar", "QProgressBar", {430, 20, 70, 20}, 7},
+    {"Timer1", "QTimer", {}, 0},
+    {"FaxImageCanvas", "rv::Canvas", {20, 219, 839, 475}, 8},
+    {"Label9", "QLabel", {20, 52, 100, 20}, 9},
+    {"LabelMaxFreq", "QLabel", {180, 52, 81, 20}, 10},
+    {"SpectrumCanvas", "rv::Canvas", {20, 84, 246, 89}, 11},
+    {"LabelSlant", "QLabel", {532, 55, 100, 20}, 12},
+    {"PushButton1", "QPushButton", {642, 55, 50, 20}, 13},
+    {"PushButton2", "QPushButton", {704, 55, 50, 20}, 14},
+    {"PushButton3", "QPushButton", {766, 55, 50, 20}, 15},
+    {"PushButton4", "QPushButton", {470, 56, 50, 20}, 16},
+    {"PushButton5", "QPushButton", {411, 56, 50, 20}, 17},
+    {"PushButton6", "QPushButton", {349, 55, 50, 20}, 18},
+    {"LabelOffset", "QLabel", {532, 87, 100, 20}, 19},
+    {"PushButton7", "QPushButton", {642, 87, 50, 20}, 20},
+    {"PushButton8", "QPushButton", {704, 87, 50, 20}, 21},
+    {"PushButton9", "QPushButton", {766, 87, 50, 20}, 22},
+    {"PushButton10", "QPushButton", {470, 87, 50, 20}, 23},
+    {"PushButton11", "QPushButton", {411, 87, 50, 20}, 24},
+    {"PushButton12", "QPushButton", {349, 87, 50, 20}, 25},
+    {"Timer2", "QTimer", {}, 0},
+    {"ScrollBarVertical", "QScrollBar", {854, 219, 20, 475}, 27},
+    {"PushButtonZoomOut", "QPushButton", {377, 188, 80, 20}, 28},
+    {"PushButtonZoomIn", "QPushButton", {285, 188, 80, 20}, 29},
+    {"PushButtonClear", "QPushButton", {470, 188, 80, 20}, 30},
+    {"PopupMenuMode", "QComboBox", {730, 20, 65, 20}, 33},
+    {"PopupMenuIOC", "QComboBox", {660, 20, 65, 20}, 34},
+    {"CheckBoxAutoSave", "QCheckBox", {520, 120, 89, 20}, 36},
+    {"CheckBoxAutoMode", "QCheckBox", {455, 120, 57, 20}, 37},
+    {"CheckBoxInvert", "QCheckBox", {285, 120, 65, 20}, 38},
+    {"SaveFormatPopupMenu", "QComboBox", {626, 120, 65, 20}, 39},
+    {"PushButtonSave", "QPushButton", {704, 120, 50, 20}, 40},
+    {"CheckBoxFreeRun", "QCheckBox", {362, 120, 80, 20}, 42},
+    {"Label1", "QLabel", {20, 20, 88, 20}, 43},
+    {"Label10", "QLabel", {371, 20, 55, 20}, 44},
+    {"Label11", "QLabel", {520, 20, 36, 21}, 45},
+    {"Label12", "QLabel", {285, 55, 52, 20}, 46},
+    {"Label13", "QLabel", {285, 87, 52, 20}, 47},
+    {"PushButtonStart", "QPushButton", {562, 188, 80, 20}, 50},
+    {"PushButtonStop", "QPushButton", {659, 188, 80, 20}, 51},
+    {"ScrollBarHorizontal", "QScrollBar", {20, 694, 838, 15}, 52},
+    {"PushButton13", "QPushButton", {828, 55, 30, 20}, 53},
+    {"PushButton14", "QPushButton", {828, 87, 30, 20}, 54},
+    {"PopupMenuLPM", "QComboBox", {751, 188, 105, 20}, 55},
+    {"PopupMenuRotation", "QComboBox", {766, 120, 80, 20}, 56},
+    {"PushButtonSked", "QPushButton", {800, 20, 55, 20}, 57},
+    {"CheckBoxRangeCorrection", "QCheckBox", {285, 152, 133, 20}, 58},
+    {"PushButtonZoomReset", "QPushButton", {173, 188, 100, 20}, 59},
+    {"TextFieldFrequency", "QLineEdit", {621, 151, 80, 22}, 60},
+    {"Label14", "QLabel", {710, 152, 32, 20}, 61},
+    {"Label15", "QLabel", {535, 152, 77, 20}, 62},
+    {"PushButtonVoid", "QPushButton", {750, 151, 55, 20}, 63},
+    {"LabelDebugInfo", "QLabel", {678, 0, 188, 20}, 64},
+};
+
+// Captions of buttons and check boxes, texts of labels.
+const std::pair<const char *, const char *> kCaptions[] = {
+    {"Label9", "Spectrum:"}, {"LabelMaxFreq", "-"}, {"LabelSlant", "Untitled"},
+    {"PushButton1", ">"}, {"PushButton2", ">>"}, {"PushButton3", ">>>"},
+    {"PushButton4", "<"}, {"PushButton5", "<<"}, {"PushButton6", "<<<"},
+    {"LabelOffset", "Untitled"},
+    {"PushButton7", ">"}, {"PushButton8", ">>"}, {"PushButton9", ">>>"},
+    {"PushButton10", "<"}, {"PushButton11", "<<"}, {"PushButton12", "<<<"},
+    {"PushButtonZoomOut", "Zoom Out"}, {"PushButtonZoomIn", "Zoom In"}, {"PushButtonClear", "Clear"},
+    {"CheckBoxAutoSave", "Auto Save"}, {"CheckBoxAutoMode", "Auto"}, {"CheckBoxInvert", "Invert"},
+    {"PushButtonSave", "Save"}, {"CheckBoxFreeRun", "Free Run"},
+    {"Label1", "Input Device:"}, {"Label10", "Volume:"}, {"Label11", "Gain:"}, {"Label12", "Slant:"},
+    {"Label13", "Offset:"}, {"PushButtonStart", "Start"}, {"PushButtonStop", "Stop"},
+    {"PushButton13", "R"}, {"PushButton14", "R"}, {"PushButtonSked", "Sked"},
+    {"CheckBoxRangeCorrection", "Range Correction"}, {"PushButtonZoomReset", "Zoom Reset"},
+    {"TextFieldFrequency", ""}, {"Label14", "kHz"}, {"Label15", "Frequency:"}, {"PushButtonVoid", "Void"},
+    {"LabelDebugInfo", "Untitled"},
+};
+
+const std::pair<const char *, QStringList> kPopupRows[] = {
+    {"SoundInputPopupMenu", {}},
+    {"PopupMenuMode", {"Gray ", "B&W", "Sat"}},
+    {"PopupMenuIOC", {"288", "576"}},
+    {"SaveFormatPopupMenu", {"JPG", "PNG"}},
+    {"PopupMenuLPM", {"60 LPM", "120 LPM"}},
+    {"PopupMenuRotation", {"0°", "90°", "180°", "270°"}},
+};
+
+// Every handled event, by the name of its handler.
+const char *const kHandlers[] = {
+    "SoundInputPopupMenu_Change", "SoundInputPopupMenu_MouseEnter", "SoundInputPopupMenu_MouseExit",
+    "InputGainSlider_ValueChanged", "InputGainSlider_MouseWheel", "InputGainSlider_MouseEnter",
+    "InputGainSlider_MouseExit",
+    "VolumeProgressBar_MouseEnter", "VolumeProgressBar_MouseExit",
+    "Timer1_Action",
+    "FaxImageCanvas_Paint", "FaxImageCanvas_MouseExit", "FaxImageCanvas_MouseEnter", "FaxImageCanvas_MouseWheel",
+    "SpectrumCanvas_Paint", "SpectrumCanvas_MouseEnter", "SpectrumCanvas_MouseExit",
+    "SpectrumCanvas_ConstructContextualMenu", "SpectrumCanvas_ContextualMenuAction",
+    "LabelSlant_MouseDown", "LabelSlant_MouseExit", "LabelSlant_MouseEnter",
+    "PushButton1_Action", "PushButton1_MouseExit", "PushButton1_MouseEnter",
+    "PushButton2_Action", "PushButton2_MouseExit", "PushButton2_MouseEnter",
+    "PushButton3_Action", "PushButton3_MouseExit", "PushButton3_MouseEnter",
+    "PushButton4_Action", "PushButton4_MouseExit", "PushButton4_MouseEnter",
+    "PushButton5_Action", "PushButton5_MouseExit", "PushButton5_MouseEnter",
+    "PushButton6_Action", "PushButton6_MouseExit", "PushButton6_MouseEnter",
+    "LabelOffset_MouseExit", "LabelOffset_MouseEnter",
+    "PushButton7_Action", "PushButton7_MouseExit", "PushButton7_MouseEnter",
+    "PushButton8_Action", "PushButton8_MouseExit", "PushButton8_MouseEnter",
+    "PushButton9_Action", "PushButton9_MouseExit", "PushButton9_MouseEnter",
+    "PushButton10_Action", "PushButton10_MouseExit", "PushButton10_MouseEnter",
+    "PushButton11_Action", "PushButton11_MouseExit", "PushButton11_MouseEnter",
+    "PushButton12_Action", "PushButton12_MouseExit", "PushButton12_MouseEnter",
+    "Timer2_Action",
+    "ScrollBarVertical_ValueChanged", "ScrollBarVertical_MouseWheel",
+    "PushButtonZoomOut_Action", "PushButtonZoomOut_MouseExit", "PushButtonZoomOut_MouseEnter",
+    "PushButtonZoomIn_Action", "PushButtonZoomIn_MouseExit", "PushButtonZoomIn_MouseEnter",
+    "PushButtonClear_Action", "PushButtonClear_MouseExit", "PushButtonClear_MouseEnter",
+    "PopupMenuMode_Change", "PopupMenuMode_MouseExit", "PopupMenuMode_MouseEnter",
+    "PopupMenuIOC_Change", "PopupMenuIOC_MouseExit", "PopupMenuIOC_MouseEnter",
+    "CheckBoxAutoSave_Action", "CheckBoxAutoSave_MouseExit", "CheckBoxAutoSave_MouseEnter",
+    "CheckBoxAutoMode_Action", "CheckBoxAutoMode_MouseExit", "CheckBoxAutoMode_MouseEnter",
+    "CheckBoxInvert_Action", "CheckBoxInvert_MouseExit", "CheckBoxInvert_MouseEnter",
+    "SaveFormatPopupMenu_Change", "SaveFormatPopupMenu_MouseEnter", "SaveFormatPopupMenu_MouseExit",
+    "PushButtonSave_Action", "PushButtonSave_MouseExit", "PushButtonSave_MouseEnter",
+    "CheckBoxFreeRun_Action", "CheckBoxFreeRun_MouseExit", "CheckBoxFreeRun_MouseEnter",
+    "PushButtonStart_Action", "PushButtonStart_MouseExit", "PushButtonStart_MouseEnter",
+    "PushButtonStop_Action", "PushButtonStop_MouseExit", "PushButtonStop_MouseEnter",
+    "ScrollBarHorizontal_ValueChanged",
+    "PushButton13_MouseExit", "PushButton13_MouseEnter", "PushButton13_Action",
+    "PushButton14_MouseExit", "PushButton14_MouseEnter", "PushButton14_Action",
+    "PopupMenuLPM_Change", "PopupMenuLPM_MouseExit", "PopupMenuLPM_MouseEnter",
+    "PopupMenuRotation_Change", "PopupMenuRotation_MouseExit", "PopupMenuRotation_MouseEnter",
+    "PushButtonSked_Action", "PushButtonSked_MouseExit", "PushButtonSked_MouseEnter",
+    "CheckBoxRangeCorrection_Action", "CheckBoxRangeCorrection_MouseExit", "CheckBoxRangeCorrection_MouseEnter",
+    "PushButtonZoomReset_Action", "PushButtonZoomReset_MouseExit", "PushButtonZoomReset_MouseEnter",
+    "TextFieldFrequency_MouseExit", "TextFieldFrequency_MouseEnter",
+    "PushButtonVoid_Action", "PushButtonVoid_MouseExit", "PushButtonVoid_MouseEnter",
+    "LabelDebugInfo_Open",
+};
+
+// A receive window built directly (not through its accessor), with a record
+// of every handler that runs.
+class Window1FormTest : public ::testing::Test {
+protected:
+    Window1FormTest()
+    {
+        previousObserver = rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+        window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    }
+    ~Window1FormTest() override
+    {
+        window.reset();
+        rv::ControlEvents::setObserver(previousObserver);
+    }
+
+    QObject *control(const char *name) const { return window->findChild<QObject *>(QLatin1String(name)); }
+    QWidget *widget(const char *name) const { return window->findChild<QWidget *>(QLatin1String(name)); }
+
+    void show()
+    {
+        window->show();
+        QApplication::processEvents();
+    }
+
+    // Resizes the window so that its content area (below the menu bar) gets that size.
+    void resizeContent(QSize contentSize)
+    {
+        const QSize menuBarAndFrame = window->size() - window->centralWidget()->size();
+        window->resize(contentSize + menuBarAndFrame);
+        QApplication::processEvents();
+    }
+
+    void expectDesignFramesExcept(const std::set<QString> &resized) const
+    {
+        for (const DesignedControl &design : kDesign) {
+            if (QWidget *w = widget(design.name); w && !resized.count(design.name)) {
+                EXPECT_EQ(w->geometry(), design.frame) << design.name;
+            }
+        }
+    }
+
+    QStringList ran;
+    rv::ControlEvents::Observer previousObserver;
+    std::unique_ptr<rv::Window1> window;
+};
+
+void send(QObject *receiver, QEvent &&event) { QApplication::sendEvent(receiver, &event); }
+
+} // namespace
+
+void PrintTo(const QSize &size, std::ostream *out) { *out << size.width() << " x " << size.height(); }
+void PrintTo(const QRect &frame, std::ostream *out)
+{
+    *out << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+}
+
+namespace {
+
+// Makes the named event of a control happen.
+void fire(rv::Window1 &window, QObject *control, const QString &event)
+{
+    auto *widget = qobject_cast<QWidget *>(control);
+    const QPointF inside(3, 3);
+    if (event == "Action") {
+        if (auto *timer = qobject_cast<QTimer *>(control))
+            QMetaObject::invokeMethod(timer, "timeout");
+        else if (auto *button = qobject_cast<QAbstractButton *>(control); button->isCheckable())
+            button->toggle();
+        else
+            button->click();
+    } else if (event == "Change") {
+        auto *popup = qobject_cast<QComboBox *>(control);
+        if (popup->count() == 0)
+            popup->addItem("Streaming");
+        else
+            popup->setCurrentIndex((popup->currentIndex() + 1) % popup->count());
+    } else if (event == "ValueChanged") {
+        auto *slider = qobject_cast<QAbstractSlider *>(control);
+        slider->setValue(slider->value() == slider->minimum() ? slider->minimum() + 1 : slider->minimum());
+    } else if (event == "MouseEnter") {
+        send(widget, QEnterEvent(inside, inside, inside));
+    } else if (event == "MouseExit") {
+        send(widget, QEvent(QEvent::Leave));
+    } else if (event == "MouseWheel") {
+        send(widget, QWheelEvent(inside, inside, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                 Qt::NoScrollPhase, false));
+    } else if (event == "MouseDown") {
+        send(widget, QMouseEvent(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton,
+                                 Qt::NoModifier));
+    } else if (event == "Paint") {
+        widget->grab();
+    } else if (event == "ConstructContextualMenu") {
+        send(widget, QContextMenuEvent(QContextMenuEvent::Mouse, QPoint(3, 3), widget->mapToGlobal(QPoint(3, 3))));
+    } else if (event == "Open") {
+        window.Event_Open();
+    }
+}
+
+} // namespace
+
+// The settings that the window's controls and frame mirror.
+auto mirroredSettings(const AppState &app)
+{
+    return std::make_tuple(app.prefsFaxType, app.prefsFaxInvert, app.prefsFaxIOC, app.prefsFaxAuto,
+                           app.prefsFaxAutoSave, app.prefsFreeRun, app.prefsLPM, app.prefsRangeCorrection,
+                           app.prefsSaveFormat, app.prefsSlant, app.prefsZoom, app.prefsOutputVolume,
+                           app.defaultSoundInputDevice, app.windowDisplayPositionX, app.windowDisplayPositionY,
+                           app.windowDisplayPositionWidth, app.windowDisplayPositionHeight);
+}
+
+TEST_F(Window1FormTest, BuildingTheFormRunsNoHandlerAndChangesNothingOutside)
+{
+    RecordingEngine engine;
+    AppState &app = ::App();
+    const AppState defaults = app;
+    app.prefsFaxType = kFaxTypeSatellite;
+    app.prefsFaxInvert = 1;
+    app.prefsFaxIOC = 288;
+    app.prefsFaxAuto = 0;
+    app.prefsFaxAutoSave = 1;
+    app.prefsFreeRun = 1;
+    app.prefsLPM = 60;
+    app.prefsRangeCorrection = 1;
+    app.prefsSaveFormat = 1;
+    app.prefsSlant = 1.0002;
+    app.prefsZoom = 0.8;
+    app.defaultSoundInputDevice = "Streaming 01";
+    app.windowDisplayPositionWidth = 1200;
+    const auto before = mirroredSettings(app);
+    ran.clear();
+
+    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{});
+
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(", ").toStdString();
+    EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+    EXPECT_EQ(mirroredSettings(app), before);
+    static_cast<AppState &>(app) = defaults;
+}
+
+TEST_F(Window1FormTest, FiftyFiveControlsInCreationOrderWithTheirKinds)
+{
+    QStringList widgetsInOrder, timersInOrder, designedWidgets, designedTimers;
+    for (QObject *child : window->centralWidget()->children())
+        if (child->isWidgetType())
+            widgetsInOrder << child->objectName();
+    for (QTimer *timer : window->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+        timersInOrder << timer->objectName();
+    for (const DesignedControl &design : kDesign) {
+        (QLatin1String(design.className) == "QTimer" ? designedTimers : designedWidgets) << design.name;
+        QObject *object = control(design.name);
+        ASSERT_NE(object, nullptr) << design.name;
+        EXPECT_STREQ(object->metaObject()->className(), design.className) << design.name;
+    }
+
+    EXPECT_EQ(std::size(kDesign), 55u);
+    EXPECT_EQ(widgetsInOrder, designedWidgets);
+    EXPECT_EQ(timersInOrder, designedTimers);
+}
+
+TEST_F(Window1FormTest, AccessorsReachTheControlsOfTheirNames)
+{
+    const std::pair<QObject *, const char *> accessed[] = {
+        {window->SoundInputPopupMenu(), "SoundInputPopupMenu"}, {window->Timer1(), "Timer1"},
+        {window->FaxImageCanvas(), "FaxImageCanvas"}, {window->SpectrumCanvas(), "SpectrumCanvas"},
+        {window->PushButton6(), "PushButton6"}, {window->PushButton12(), "PushButton12"},
+        {window->Timer2(), "Timer2"}, {window->ScrollBarVertical(), "ScrollBarVertical"},
+        {window->CheckBoxInvert(), "CheckBoxInvert"}, {window->ScrollBarHorizontal(), "ScrollBarHorizontal"},
+        {window->PopupMenuRotation(), "PopupMenuRotation"}, {window->TextFieldFrequency(), "TextFieldFrequency"},
+        {window->LabelDebugInfo(), "LabelDebugInfo"},
+    };
+    for (const auto &[object, name] : accessed) {
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->objectName(), name);
+    }
+}
+
+TEST_F(Window1FormTest, ControlsCarryTheirDesignValues)
+{
+    for (const auto &[name, caption] : kCaptions)
+        EXPECT_EQ(control(name)->property("text").toString(), QString::fromUtf8(caption)) << name;
+    for (const auto &[name, rows] : kPopupRows) {
+        auto *popup = qobject_cast<QComboBox *>(control(name));
+        QStringList shown;
+        for (int row = 0; row < popup->count(); ++row)
+            shown << popup->itemText(row);
+        EXPECT_EQ(shown, rows) << name;
+        EXPECT_EQ(popup->currentIndex(), rows.isEmpty() ? -1 : 0) << name;
+    }
+    for (QCheckBox *box : window->centralWidget()->findChildren<QCheckBox *>())
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    for (QWidget *control : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(control->isEnabled() && !control->isHidden()) << control->objectName().toStdString();
+        EXPECT_TRUE(control->toolTip().isEmpty()) << "help texts come from the mouse-enter handlers";
+    }
+    for (QPushButton *button : window->centralWidget()->findChildren<QPushButton *>())
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->objectName().toStdString();
+
+    struct SliderValues { QAbstractSlider *slider; int minimum, maximum, value, pageStep; };
+    for (const SliderValues &expected : {SliderValues{window->InputGainSlider(), 0, 100, 100, 20},
+                                         SliderValues{window->ScrollBarVertical(), 0, 4000, 0, 100},
+                                         SliderValues{window->ScrollBarHorizontal(), 0, 1838, 0, 100}}) {
+        const QAbstractSlider *slider = expected.slider;
+        EXPECT_EQ(slider->minimum(), expected.minimum) << slider->objectName().toStdString();
+        EXPECT_EQ(slider->maximum(), expected.maximum);
+        EXPECT_EQ(slider->value(), expected.value);
+        EXPECT_EQ(slider->singleStep(), 1);
+        EXPECT_EQ(slider->pageStep(), expected.pageStep);
+        EXPECT_TRUE(slider->hasTracking()) << "value changes are reported while the thumb is dragged";
+    }
+    EXPECT_EQ(window->InputGainSlider()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(window->ScrollBarVertical()->orientation(), Qt::Vertical);
+    EXPECT_EQ(window->ScrollBarHorizontal()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(window->VolumeProgressBar()->maximum(), 32767);
+    EXPECT_EQ(window->VolumeProgressBar()->value(), 50);
+
+    EXPECT_TRUE(window->LabelMaxFreq()->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(window->LabelSlant()->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(window->LabelOffset()->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(window->Label9()->alignment() & Qt::AlignLeft);
+
+    EXPECT_EQ(window->Timer1()->interval(), 250);
+    EXPECT_EQ(window->Timer2()->interval(), 1000);
+    for (QTimer *timer : {window->Timer1(), window->Timer2()}) {
+        EXPECT_TRUE(timer->isActive()) << "timers run from their creation";
+        EXPECT_FALSE(timer->isSingleShot());
+    }
+    EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu");
+}
+
+TEST_F(Window1FormTest, TabStopsFollowAscendingTabIndex)
+{
+    std::vector<std::pair<int, QString>> expected;
+    for (const DesignedControl &design : kDesign)
+        if (QWidget *w = widget(design.name); w && (w->focusPolicy() & Qt::TabFocus))
+            expected.emplace_back(design.tabIndex, design.name);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 38u) << "popups, slider, buttons, check boxes, scroll bars and the text field";
+
+    QWidget *current = widget(qPrintable(expected.front().second));
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        do
+            current = current->nextInFocusChain();
+        while (!(current->focusPolicy() & Qt::TabFocus));
+        EXPECT_EQ(current->objectName(), expected[i].second) << "after " << expected[i - 1].second.toStdString();
+    }
+    for (const char *unfocused : {"FaxImageCanvas", "SpectrumCanvas", "VolumeProgressBar", "LabelSlant"})
+        EXPECT_EQ(widget(unfocused)->focusPolicy(), Qt::NoFocus) << unfocused;
+}
+
+TEST_F(Window1FormTest, OpensAtTheDesignGeometryOf876By710)
+{
+    show();
+    EXPECT_EQ(window->centralWidget()->size(), QSize(876, 710));
+    expectDesignFramesExcept({});
+}
+
+TEST_F(Window1FormTest, ImageAreaFollowsTheWindowDownToTheMinimumSize)
+{
+    show();
+    resizeContent(QSize(500, 300));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(876, 600)) << "the window is never smaller than 876 x 600";
+    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 839, 365));
+    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(854, 219, 20, 365));
+    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 584, 838, 15));
+    expectDesignFramesExcept({"FaxImageCanvas", "ScrollBarVertical", "ScrollBarHorizontal"});
+
+    resizeContent(QSize(1000, 900));
+    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 963, 665));
+    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(978, 219, 20, 665)) << "2 pixels from the right edge";
+    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 884, 962, 15)) << "1 pixel from the bottom edge";
+    expectDesignFramesExcept({"FaxImageCanvas", "ScrollBarVertical", "ScrollBarHorizontal"});
+
+    resizeContent(rv::Window1::kDesignSize);
+    expectDesignFramesExcept({});
+}
+
+TEST_F(Window1FormTest, EveryHandledEventRunsTheHandlerOfItsName)
+{
+    ASSERT_EQ(std::size(kHandlers), 130u);
+    for (const char *handler : kHandlers) {
+        const QString name = QString::fromLatin1(handler);
+        const QString controlName = name.section('_', 0, 0);
+        const QString event = name.section('_', 1);
+        if (event == "ContextualMenuAction")
+            continue;   // reached only through a menu that the (not yet built) menu handler offers
+        ran.clear();
+        fire(*window, control(qPrintable(controlName)), event);
+        EXPECT_EQ(ran, QStringList{name}) << handler;
+    }
+}
+
+TEST_F(Window1FormTest, OpeningEmptiesTheDebugLabel)
+{
+    window->Event_Open();
+    EXPECT_EQ(ran, QStringList{"LabelDebugInfo_Open"});
+    EXPECT_TRUE(window->LabelDebugInfo()->text().isEmpty());
+}
+
+TEST_F(Window1FormTest, TheCloseRequestRunsAndTheWindowCloses)
+{
+    show();
+    ran.clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ran, QStringList{"Event_CancelClose"});
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Window1FormTest, ANewWindowStartsWithEmptyState)
+{
+    EXPECT_EQ(window->linePhasingOffset.size(), 10001u);
+    EXPECT_TRUE(std::all_of(window->linePhasingOffset.begin(), window->linePhasingOffset.end(),
+                            [](int64_t value) { return value == 0; }));
+    EXPECT_TRUE(window->soundDevices.empty() && window->soundInputDeviceIDs.empty() &&
+                window->soundOutputDeviceIDs.empty() && window->savedImages.empty() && window->syncCorrArray.empty());
+    EXPECT_TRUE(window->satelliteDistanceArray.empty() && window->satelliteElevationArray.empty() &&
+                window->satelliteHeightArray.empty() && window->satelliteLatitudeArray.empty() &&
+                window->satelliteLongitudeArray.empty() && window->satelliteTimestampArray.empty());
+    EXPECT_TRUE(window->faxPicture.isNull());
+    EXPECT_TRUE(window->pixelBuffer.empty() && window->spectrumDbBuf.empty() && window->spectrumDbBufAvg.empty());
+    EXPECT_FALSE(window->theSdrDxUDPSocket || window->theEladSw2 || window->theSdrSharp || window->lastClickedSked);
+    EXPECT_EQ(window->offset, 0);
+    EXPECT_EQ(window->satelliteElevation, 0.0);
+    EXPECT_FALSE(window->controlsHidden);
+}
+
+TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
+{
+    rv::Window1 &first = ::Window1();
+    EXPECT_EQ(&first, &::Window1());
+    EXPECT_TRUE(first.LabelDebugInfo()->text().isEmpty()) << "the open step ran";
+
+    QPointer<rv::Window1> closed(&first);
+    first.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    rv::Window1 &second = ::Window1();
+    EXPECT_TRUE(second.LabelDebugInfo()->text().isEmpty());
+    delete &second;
+}

@@ -1,0 +1,100 @@
+#include "receive/Window1.h"
+
+#include "app/MainMenuBar.h"
+#include "receive/ControlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+using rv::MainMenuBar;
+
+namespace {
+
+MainMenuBar &bar() { return MainMenuBar::instance(); }
+
+// The action that a window's own menu bar shows for the item of that name.
+QAction *shownItem(rv::Window1 &window, const QString &name)
+{
+    for (QAction *menuAction : window.menuBar()->actions())
+        for (QAction *action : menuAction->menu()->actions())
+            if (action->objectName() == name)
+                return action;
+    return nullptr;
+}
+
+std::unique_ptr<rv::Window1> frontWindow()
+{
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    return window;
+}
+
+// Records every handler that runs while it lives.
+struct HandlerLog {
+    QStringList ran;
+    rv::ControlEvents::Observer previous =
+        rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+    ~HandlerLog() { rv::ControlEvents::setObserver(previous); }
+};
+
+const char *const kWindowCommands[] = {
+    "EditCopyImage", "FileSetImageSaveDirectory", "FileDecodeAudioFile",
+    "ControlShiftLeft", "ControlShiftLeftMore", "ControlShiftLeftMost",
+    "ControlShiftRight", "ControlShiftRightMore", "ControlShiftRightMost",
+    "ControlSlantLeft", "ControlSlantLeftMost", "ControlSlantLeftMore",
+    "ControlSlantRight", "ControlSlantRightMore", "ControlSlantRightMost",
+    "ControlZoomIn", "ControlZoomOut", "FileSaveTimestampedImage",
+    "ControlStart", "ControlStop", "ControlClear",
+    "ControlAuto", "ControlAutoSave", "ControlFreeRun", "ControlInvert",
+    "EditHideControls", "FileStopDecodingAudioFile", "EditZoomReset",
+    "EditViewSavedImages", "EditViewNextSavedImage", "EditViewPreviousSavedImage",
+};
+
+} // namespace
+
+TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
+{
+    auto first = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    QAction *inFirst = shownItem(*first, "EditHideControls");
+    QAction *inSecond = shownItem(*second, "EditHideControls");
+    ASSERT_NE(inFirst, nullptr);
+    ASSERT_NE(inSecond, nullptr);
+
+    inFirst->setText("Show Controls");
+    EXPECT_EQ(inSecond->text(), "Show Controls");
+    inFirst->setText("Hide Controls");
+
+    shownItem(*second, "ControlAuto")->setChecked(true);
+    EXPECT_TRUE(shownItem(*first, "ControlAuto")->isChecked());
+    shownItem(*second, "ControlAuto")->setChecked(false);
+
+    shownItem(*first, "EditViewNextSavedImage")->setEnabled(false);
+    EXPECT_FALSE(shownItem(*second, "EditViewNextSavedImage")->isEnabled());
+}
+
+TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
+{
+    auto window = frontWindow();
+    HandlerLog log;
+    ASSERT_EQ(std::size(kWindowCommands), 31u);
+    for (const char *item : kWindowCommands) {
+        log.ran.clear();
+        bar().choose(QString::fromLatin1(item));
+        EXPECT_EQ(log.ran, (QStringList{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)})) << item;
+    }
+}
+
+TEST(Window1Menu, BuildingTheWindowRunsNoMenuHandler)
+{
+    HandlerLog log;
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    EXPECT_TRUE(log.ran.isEmpty()) << log.ran.join(", ").toStdString();
+}
