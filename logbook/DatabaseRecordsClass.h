@@ -8,7 +8,8 @@ namespace rv {
 
 // One logbook entry, or the broadcast last chosen in a schedule window on its
 // way to the automatic logging (then `id` is 0: it stands for no row).
-struct DatabaseRecordsClass {
+class DatabaseRecordsClass {
+public:
     QString Timestamp;      // start, a logbook timestamp
     QString Notes;
     QString Callsign;

@@ -3,6 +3,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace rv {
@@ -14,14 +15,31 @@ bool isQuarterTurn(int rotationRow)
     return rotationRow == 1 || rotationRow == 3;
 }
 
-QImage turned(const QImage &picture, int rotationRow)
+struct Extent {
+    double width;
+    double height;
+};
+
+Extent displayExtent(QSize turnedSize, double zoom, int64_t ioc, int rotationRow)
+{
+    const bool doubled = ioc == 288;
+    return {std::trunc(turnedSize.width() * zoom) * (doubled && isQuarterTurn(rotationRow) ? 2 : 1),
+            std::trunc(turnedSize.height() * zoom) * (doubled && !isQuarterTurn(rotationRow) ? 2 : 1)};
+}
+
+int toPixels(double extent)
+{
+    return int(std::clamp(extent, 0.0, double(INT_MAX)));
+}
+
+} // namespace
+
+QImage ImageCopy::turned(const QImage &picture, int rotationRow)
 {
     if (rotationRow < 1 || rotationRow > 3)
         return picture;
     return picture.transformed(QTransform().rotate(90.0 * rotationRow));
 }
-
-} // namespace
 
 int ImageCopy::liveRows(int64_t lineCount)
 {
@@ -30,16 +48,20 @@ int ImageCopy::liveRows(int64_t lineCount)
     return static_cast<int>(std::min<int64_t>(lineCount, 10000));
 }
 
+QSize ImageCopy::displaySize(QSize turnedSize, double zoom, int64_t ioc, int rotationRow)
+{
+    const Extent extent = displayExtent(turnedSize, zoom, ioc, rotationRow);
+    return {toPixels(extent.width), toPixels(extent.height)};
+}
+
 QSize ImageCopy::copySize(QSize turnedSize, double zoom, int64_t ioc, int rotationRow)
 {
-    const bool doubled = ioc == 288;
-    double width = std::trunc(turnedSize.width() * zoom) * (doubled && isQuarterTurn(rotationRow) ? 2 : 1);
-    double height = std::trunc(turnedSize.height() * zoom) * (doubled && !isQuarterTurn(rotationRow) ? 2 : 1);
-    width = std::max(width, 1.0);
-    height = std::max(height, 1.0);
+    const Extent extent = displayExtent(turnedSize, zoom, ioc, rotationRow);
+    const double width = std::max(extent.width, 1.0);
+    const double height = std::max(extent.height, 1.0);
     const double scale = std::min({1.0, std::sqrt(double(kMaxPixels) / (width * height)), kMaxSide / width,
                                    kMaxSide / height});
-    return {std::max(1, int(width * scale)), std::max(1, int(height * scale))};
+    return {std::max(1, toPixels(width * scale)), std::max(1, toPixels(height * scale))};
 }
 
 QImage ImageCopy::build(const QImage &liveBitmap, int64_t lineCount, const QImage &savedImage, int rotationRow,

@@ -19,8 +19,13 @@ public:
     // `rotationRow` 0..3 stands for 0, 90, 180 and 270 degrees. Null when there is no bitmap.
     static QImage build(const QImage &liveBitmap, int64_t lineCount, const QImage &savedImage, int rotationRow,
                         double zoom, int64_t ioc);
-    // The size of the copy of a turned picture of size `turned`, within the caps above.
+    // The size a turned picture is drawn at: zoomed (truncated to whole
+    // pixels) and, at IOC 288, doubled along the direction the lines follow each other.
+    static QSize displaySize(QSize turned, double zoom, int64_t ioc, int rotationRow);
+    // The display size within the caps above, at least 1 x 1.
     static QSize copySize(QSize turned, double zoom, int64_t ioc, int rotationRow);
+    // The picture turned by the rotation row, a quarter turn clockwise per row.
+    static QImage turned(const QImage &picture, int rotationRow);
     // The rows of the live bitmap a copy takes: the line count, 4000 for none, at most 10000.
     static int liveRows(int64_t lineCount);
 };

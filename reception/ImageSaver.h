@@ -10,7 +10,7 @@
 
 namespace rv {
 
-struct DatabaseRecordsClass;
+class DatabaseRecordsClass;
 
 // The current moment in UTC; tests give a fixed one.
 using UtcClock = std::function<QDateTime()>;

@@ -29,11 +29,15 @@ QByteArray readerFormatOf(const QString &path)
 
 } // namespace
 
-void SavedImageBrowser::toggleViewing(const QString &saveDirectory)
+SavedImageBrowser::SavedImageBrowser(QList<QFileInfo> &savedImages, int64_t &savedImageViewIndex)
+    : m_savedImages(savedImages), m_savedImageViewIndex(savedImageViewIndex)
 {
-    m_viewingChecked = !m_viewingChecked;
+}
+
+void SavedImageBrowser::viewSavedImages(bool viewingOn, const QString &saveDirectory)
+{
     m_savedImages.clear();
-    if (!m_viewingChecked)
+    if (!viewingOn)
         return;
     const QString folder = ImageSaver::resolveNativePath(saveDirectory);
     if (!folder.isEmpty())
@@ -61,7 +65,7 @@ void SavedImageBrowser::scanFolder(const QString &folder, QSet<QString> &visited
         if (entry.isDir())
             scanFolder(entry.filePath(), visited);
         else if (listedAsImage(entry.fileName()))
-            m_savedImages.append(entry.filePath());
+            m_savedImages.append(entry);
     }
 }
 
@@ -90,7 +94,7 @@ QString SavedImageBrowser::currentImagePath() const
 {
     if (m_savedImageViewIndex < 0 || m_savedImageViewIndex >= m_savedImages.size())
         return {};
-    return m_savedImages.at(m_savedImageViewIndex);
+    return m_savedImages.at(m_savedImageViewIndex).filePath();
 }
 
 QImage SavedImageBrowser::currentImage() const

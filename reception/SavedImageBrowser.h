@@ -1,31 +1,31 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
 namespace rv {
 
-// Paging through the images saved in the image save folder: the list found by
-// the last scan, the position shown, and the View Saved Images check mark.
+// Paging through the images saved in the image save folder. It works on the
+// receive window's own list of found images and the position shown, which
+// the window's paint, title and menus read.
 class SavedImageBrowser {
 public:
-    // View Saved Images: flips the check mark, empties the list and, when the
-    // mark is now set, scans the save folder. The position is kept.
-    void toggleViewing(const QString &saveDirectory);
+    SavedImageBrowser(QList<QFileInfo> &savedImages, int64_t &savedImageViewIndex);
+
+    // View Saved Images, once its check mark has been flipped: empties the
+    // list and, when viewing is now on, scans the save folder. The position is kept.
+    void viewSavedImages(bool viewingOn, const QString &saveDirectory);
     // Appends the .png and .jpg files under `folder`, depth first in name order;
     // a folder reached again through a link is not scanned twice.
     void scan(const QString &folder);
     void next();
     void previous();
 
-    bool viewingChecked() const { return m_viewingChecked; }
-    bool isViewing() const { return !m_savedImages.isEmpty(); }
-    const QStringList &savedImages() const { return m_savedImages; }
-    int64_t savedImageViewIndex() const { return m_savedImageViewIndex; }
     // The file at the position shown, or empty when the position lies outside the list.
     QString currentImagePath() const;
     // The picture at the position shown; null when there is none or it cannot be read.
@@ -40,9 +40,8 @@ private:
     void scanFolder(const QString &folder, QSet<QString> &visited);
     void wrapIndex();
 
-    QStringList m_savedImages;
-    int64_t m_savedImageViewIndex = 0;
-    bool m_viewingChecked = false;
+    QList<QFileInfo> &m_savedImages;
+    int64_t &m_savedImageViewIndex;
 };
 
 } // namespace rv

@@ -32,24 +32,26 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    QStringList listed(const SavedImageBrowser &browser) const
+    QStringList listed() const
     {
         QStringList names;
-        for (const QString &path : browser.savedImages())
-            names.append(QDir(root).relativeFilePath(path));
+        for (const QFileInfo &file : savedImages)
+            names.append(QDir(root).relativeFilePath(file.filePath()));
         return names;
     }
-    SavedImageBrowser viewing(int count)
+    void viewing(int count)
     {
         for (int i = 0; i < count; ++i)
             image(QString("%1.png").arg(i));
-        SavedImageBrowser browser;
-        browser.toggleViewing(root);
-        return browser;
+        browser.viewSavedImages(true, root);
     }
 
     QTemporaryDir dir;
     QString root;
+    // The receive window's fields the browser works on.
+    QList<QFileInfo> savedImages;
+    int64_t savedImageViewIndex = 0;
+    SavedImageBrowser browser{savedImages, savedImageViewIndex};
 };
 
 TEST_F(SavedImageBrowserTest, ScanListsPngAndJpgDepthFirst)
@@ -61,10 +63,8 @@ TEST_F(SavedImageBrowserTest, ScanListsPngAndJpgDepthFirst)
     image("sub/e.JPG");
     image("sub/deeper/f.png");
     file("xpng");
-    SavedImageBrowser browser;
-    browser.toggleViewing(root);
-    EXPECT_TRUE(browser.viewingChecked());
-    EXPECT_EQ(listed(browser), (QStringList{"a.PNG", "b.jpg", "sub/deeper/f.png", "sub/e.JPG", "xpng"}));
+    browser.viewSavedImages(true, root);
+    EXPECT_EQ(listed(), (QStringList{"a.PNG", "b.jpg", "sub/deeper/f.png", "sub/e.JPG", "xpng"}));
 }
 
 TEST_F(SavedImageBrowserTest, LinkLoopsAreScannedOnce)
@@ -73,60 +73,56 @@ TEST_F(SavedImageBrowserTest, LinkLoopsAreScannedOnce)
     image("sub/b.png");
     ASSERT_TRUE(QFile::link(root, root + "/sub/back-to-top"));
     ASSERT_TRUE(QFile::link(root + "/sub", root + "/sub/self"));
-    SavedImageBrowser browser;
     browser.scan(root);
-    EXPECT_EQ(listed(browser), (QStringList{"a.png", "sub/b.png"}));
+    EXPECT_EQ(listed(), (QStringList{"a.png", "sub/b.png"}));
 }
 
-TEST_F(SavedImageBrowserTest, ViewingTogglesAndAMissingFolderListsNothing)
+TEST_F(SavedImageBrowserTest, ViewingOffOrAMissingFolderListsNothing)
 {
-    SavedImageBrowser browser;
-    browser.toggleViewing(dir.filePath("gone"));
-    EXPECT_TRUE(browser.viewingChecked());
-    EXPECT_FALSE(browser.isViewing());
-    browser.toggleViewing("");
-    EXPECT_FALSE(browser.viewingChecked());
-
     image("a.png");
-    browser.toggleViewing(root);
-    EXPECT_TRUE(browser.isViewing());
-    browser.toggleViewing(root);
-    EXPECT_FALSE(browser.viewingChecked());
-    EXPECT_FALSE(browser.isViewing());
+    browser.viewSavedImages(true, root);
+    EXPECT_EQ(savedImages.size(), 1);
+    browser.viewSavedImages(false, root);
+    EXPECT_TRUE(savedImages.isEmpty());
+    for (const QString &folder : {dir.filePath("gone"), QString(""), QString("im"), QString("images")}) {
+        browser.viewSavedImages(true, root);
+        browser.viewSavedImages(true, folder);
+        EXPECT_TRUE(savedImages.isEmpty()) << folder.toStdString();
+    }
 }
 
 TEST_F(SavedImageBrowserTest, NextAndPreviousWrapAround)
 {
-    SavedImageBrowser browser = viewing(3);
-    EXPECT_EQ(browser.savedImageViewIndex(), 0);
+    viewing(3);
+    EXPECT_EQ(savedImageViewIndex, 0);
     browser.previous();
-    EXPECT_EQ(browser.savedImageViewIndex(), 2);
+    EXPECT_EQ(savedImageViewIndex, 2);
     browser.next();
-    EXPECT_EQ(browser.savedImageViewIndex(), 0);
+    EXPECT_EQ(savedImageViewIndex, 0);
     browser.next();
     browser.next();
-    EXPECT_EQ(browser.savedImageViewIndex(), 2);
+    EXPECT_EQ(savedImageViewIndex, 2);
     EXPECT_EQ(QFileInfo(browser.currentImagePath()).fileName(), "2.png");
 }
 
 TEST_F(SavedImageBrowserTest, APositionBeyondAShorterListGoesToTheFirstImage)
 {
-    SavedImageBrowser browser = viewing(10);
+    viewing(10);
     for (int i = 0; i < 7; ++i)
         browser.next();
-    browser.toggleViewing(root);   // off
+    browser.viewSavedImages(false, root);
     for (int i = 3; i < 10; ++i)
         QFile::remove(root + QString("/%1.png").arg(i));
-    browser.toggleViewing(root);   // on again, three images
-    EXPECT_EQ(browser.savedImageViewIndex(), 7);
+    browser.viewSavedImages(true, root);   // three images now
+    EXPECT_EQ(savedImageViewIndex, 7);
     EXPECT_TRUE(browser.currentImagePath().isEmpty());
     EXPECT_TRUE(browser.currentImage().isNull());
 
-    SavedImageBrowser forward = browser;
-    forward.next();
-    EXPECT_EQ(forward.savedImageViewIndex(), 0);
+    browser.next();
+    EXPECT_EQ(savedImageViewIndex, 0);
+    savedImageViewIndex = 7;
     browser.previous();
-    EXPECT_EQ(browser.savedImageViewIndex(), 0);
+    EXPECT_EQ(savedImageViewIndex, 0);
 }
 
 TEST_F(SavedImageBrowserTest, ImagesOpenByTheTypeOfTheirName)
