@@ -1,5 +1,5 @@
 // Entry points through which start-up and quit reach the preferences file,
-// the logbook, the version check and the windows. Each body here stands in
+// the version check and the windows. Each body here stands in
 // until its part of the program exists; that part replaces the body.
 #include "app/App.h"
 
@@ -8,8 +8,6 @@ namespace rv {
 void App::ReadPrefs() {}
 
 void App::WritePrefs() {}
-
-void App::DatabaseOpen() {}
 
 void App::CheckForTheLatestVersion() {}
 

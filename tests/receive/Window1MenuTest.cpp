@@ -1,5 +1,6 @@
 #include "receive/Window1.h"
 
+#include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 
@@ -44,6 +45,19 @@ struct HandlerLog {
     ~HandlerLog() { rv::ControlEvents::setObserver(previous); }
 };
 
+// Cancels every dialog, so that commands that ask for a file or folder return at once.
+class CancellingDialogs final : public rv::DialogLayer {
+public:
+    CancellingDialogs() { rv::SetDialogLayer(this); }
+    ~CancellingDialogs() override { rv::SetDialogLayer(nullptr); }
+    void message(QWidget *, const QString &) override {}
+    int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
+    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
+    QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }
+};
+
 const char *const kWindowCommands[] = {
     "EditCopyImage", "FileSetImageSaveDirectory", "FileDecodeAudioFile",
     "ControlShiftLeft", "ControlShiftLeftMore", "ControlShiftLeftMost",
@@ -83,12 +97,16 @@ TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
 TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
 {
     auto window = frontWindow();
+    CancellingDialogs dialogs;
     HandlerLog log;
     ASSERT_EQ(std::size(kWindowCommands), 31u);
     for (const char *item : kWindowCommands) {
         log.ran.clear();
         bar().choose(QString::fromLatin1(item));
-        EXPECT_EQ(log.ran, (QStringList{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)})) << item;
+        QStringList expected{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)};
+        if (QLatin1String(item) == QLatin1String("FileSaveTimestampedImage"))
+            expected << "PushButtonSave_Action";   // the command pushes the Save button
+        EXPECT_EQ(log.ran, expected) << item;
     }
 }
 
