@@ -1,7 +1,9 @@
 // Entry points through which start-up and quit reach the preferences file,
-// the version check and the windows. Each body here stands in
+// the version check and the windows. An empty body stands in
 // until its part of the program exists; that part replaces the body.
 #include "app/App.h"
+
+#include "receive/Window1.h"
 
 namespace rv {
 
@@ -11,7 +13,10 @@ void App::WritePrefs() {}
 
 void App::CheckForTheLatestVersion() {}
 
-void App::ShowReceiveWindow() {}
+void App::ShowReceiveWindow()
+{
+    ::Window1().show();
+}
 
 void App::ShowSecondaryWindow(int) {}
 

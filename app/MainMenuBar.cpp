@@ -134,36 +134,24 @@ QWidget *focusedTextControl()
     return nullptr;
 }
 
-template <class TextArea> void editTextArea(TextArea *area, const QString &name)
-{
-    if (name == QLatin1String("EditUndo"))
-        area->undo();
-    else if (name == QLatin1String("EditCut"))
-        area->cut();
-    else if (name == QLatin1String("EditCopy"))
-        area->copy();
-    else if (name == QLatin1String("EditPaste"))
-        area->paste();
-    else if (name == QLatin1String("EditSelectAll"))
-        area->selectAll();
-    else if (name == QLatin1String("EditClear"))
-        area->textCursor().removeSelectedText();
-}
+void deleteSelection(QLineEdit *line) { line->del(); }
 
-void editLine(QLineEdit *line, const QString &name)
+template <class TextArea> void deleteSelection(TextArea *area) { area->textCursor().removeSelectedText(); }
+
+template <class Editor> void editText(Editor *editor, const QString &name)
 {
     if (name == QLatin1String("EditUndo"))
-        line->undo();
+        editor->undo();
     else if (name == QLatin1String("EditCut"))
-        line->cut();
+        editor->cut();
     else if (name == QLatin1String("EditCopy"))
-        line->copy();
+        editor->copy();
     else if (name == QLatin1String("EditPaste"))
-        line->paste();
+        editor->paste();
     else if (name == QLatin1String("EditSelectAll"))
-        line->selectAll();
+        editor->selectAll();
     else if (name == QLatin1String("EditClear"))
-        line->del();
+        deleteSelection(editor);
 }
 
 // Carries out a standard editing item on the focused text control.
@@ -171,11 +159,11 @@ bool performStandardEdit(const QString &name)
 {
     QWidget *focus = focusedTextControl();
     if (auto *line = qobject_cast<QLineEdit *>(focus))
-        editLine(line, name);
+        editText(line, name);
     else if (auto *text = qobject_cast<QTextEdit *>(focus))
-        editTextArea(text, name);
+        editText(text, name);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
-        editTextArea(plain, name);
+        editText(plain, name);
     return focus != nullptr;
 }
 

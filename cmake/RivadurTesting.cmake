@@ -15,7 +15,10 @@ function(rivadur_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RIVADUR_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT ${T_TIMEOUT})
+  # One variable per property: test discovery flattens a list inside a property.
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "RIVADUR_BUILD_DIR=set:${CMAKE_BINARY_DIR}"
+    TIMEOUT ${T_TIMEOUT})
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()

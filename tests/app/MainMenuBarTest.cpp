@@ -102,11 +102,11 @@ TEST(MainMenuBar, OneSetOfItemsShownInEveryWindow)
 
     QAction *invert = bar().item("ControlInvert");
     invert->setChecked(true);
-    for (QMainWindow *window : {&first, &second})
-        for (QAction *menuAction : window->menuBar()->actions())
-            for (QAction *action : menuAction->menu()->actions())
-                if (action->objectName() == "ControlInvert")
-                    EXPECT_TRUE(action->isChecked());
+    for (QMainWindow *window : {&first, &second}) {
+        QAction *shown = window->menuBar()->findChild<QMenu *>("ControlMenu")->actions().at(16);
+        EXPECT_EQ(shown->objectName(), "ControlInvert");
+        EXPECT_TRUE(shown->isChecked());
+    }
 
     EXPECT_TRUE(bar().removeItem("FileOpenSatelliteImage"));
     EXPECT_FALSE(bar().removeItem("FileOpenSatelliteImage")) << "a removed item is gone for good";
@@ -187,6 +187,14 @@ TEST(MainMenuBar, EnablingPassDisablesWhatNothingServesAndRunsSteps)
     EXPECT_FALSE(bar().item("EditCopy")->isEnabled()) << "no text field has focus";
     EXPECT_EQ(appSteps, 1);
     EXPECT_FALSE(bar().choose("ControlStart"));
+
+    // Opening a menu runs the pass first.
+    auto *fileMenu = front.window.menuBar()->findChild<QMenu *>("FileMenu");
+    ASSERT_NE(fileMenu, nullptr);
+    const int before = appSteps;
+    fileMenu->popup(QPoint(10, 10));
+    EXPECT_EQ(appSteps, before + 1);
+    fileMenu->close();
     bar().setAppEnablingStep({});
 }
 

@@ -1,5 +1,7 @@
 // Start-up and quit order, with the neighbours' entry points recorded and the
-// recording stand-in engine in place of the decoding engine.
+// recording stand-in engine in place of the decoding engine. Start-up and quit
+// happen once per process, so each test needs a process of its own, as CTest
+// runs them; in a run of several tests at once the later ones are skipped.
 #include "RecordingEngine.h"
 
 #include "app/App.h"
@@ -65,9 +67,21 @@ protected:
     }
 };
 
+// Gives each test a fresh process or skips it.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int testsInThisProcess = 0;
+        if (testsInThisProcess++ > 0)
+            GTEST_SKIP() << "needs a process of its own";
+    }
+};
+using Quit = Startup;
+
 } // namespace
 
-TEST(Startup, OpenStepRunsInOrder)
+TEST_F(Startup, OpenStepRunsInOrder)
 {
     app().prefsFile = [] {
         app().windowWasOpen[0] = true;  // the log window is never reopened
@@ -88,7 +102,7 @@ TEST(Startup, OpenStepRunsInOrder)
     EXPECT_EQ(app().wavType.extension, "wav");
 }
 
-TEST(Startup, NoVersionCheckWhenSwitchedOff)
+TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
 {
     app().prefsFile = [] { app().noUpdateCheck = true; };
     app().Event_Open();
@@ -96,7 +110,7 @@ TEST(Startup, NoVersionCheckWhenSwitchedOff)
     EXPECT_EQ(app().steps.filter("ShowSecondaryWindow").size(), 0) << "no window was open at the last quit";
 }
 
-TEST(Startup, ApplicationObjectCarriesVersionAndCommands)
+TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
 {
     EXPECT_EQ(&::App(), recordingApp);
     EXPECT_TRUE(app().LongVersion.startsWith("Korvane ZO Rivadur Evu "));
@@ -109,7 +123,7 @@ TEST(Startup, ApplicationObjectCarriesVersionAndCommands)
         EXPECT_TRUE(rv::MainMenuBar::instance().item(name)->isEnabled()) << name;
 }
 
-TEST(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
+TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
 {
     RecordingEngine recorder;
     app().engine = &recorder;
@@ -131,7 +145,7 @@ TEST(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
     EXPECT_TRUE(app().hasQuit());
 }
 
-TEST(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
+TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
 {
     app().Event_Open();
     rv::Engine().useLibrary("/nonexistent/libdivedovodorodo.so");
@@ -144,7 +158,7 @@ TEST(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
     EXPECT_TRUE(diagnostics[0].startsWith("QuitFaxStuff")) << diagnostics[0].toStdString();
 }
 
-TEST(Quit, UnreadPrefsAreNeverOverwritten)
+TEST_F(Quit, UnreadPrefsAreNeverOverwritten)
 {
     RecordingEngine recorder;
     app().prefsFile = [] { throw std::runtime_error("unreadable preferences"); };
@@ -154,7 +168,7 @@ TEST(Quit, UnreadPrefsAreNeverOverwritten)
     EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
 }
 
-TEST(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
+TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
 {
     RecordingEngine recorder;
     app().Event_Open();

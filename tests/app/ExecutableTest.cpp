@@ -1,0 +1,72 @@
+// Starts the real program from the build tree under the offscreen platform and
+// quits it as the desktop would.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+// Every file and folder below `root`, relative to it.
+QStringList entriesBelow(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(root).relativeFilePath(it.next());
+    return entries;
+}
+
+struct ProgramRun {
+    QTemporaryDir home;     // HOME, with the XDG folders inside
+    QTemporaryDir working;  // the working directory
+    QProcess process;
+
+    ProgramRun()
+    {
+        QDir(home.path()).mkpath("runtime");
+        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment environment;
+        environment.insert("PATH", qEnvironmentVariable("PATH"));
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(working.path());
+        process.setProgram(qEnvironmentVariable("RIVADUR_BUILD_DIR") + "/bin/rivadur");
+    }
+};
+
+} // namespace
+
+TEST(Executable, QuitsCleanlyOnTerminationSignals)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        ProgramRun run;
+        run.process.start();
+        ASSERT_TRUE(run.process.waitForStarted(10000)) << run.process.errorString().toStdString();
+        QThread::msleep(500);  // let start-up run; a signal that comes earlier is handled after it
+        ::kill(pid_t(run.process.processId()), signal);
+        ASSERT_TRUE(run.process.waitForFinished(10000)) << "still running after signal " << signal;
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();
+        EXPECT_EQ(run.process.exitCode(), 0);
+
+        EXPECT_EQ(entriesBelow(run.working.path()), QStringList()) << "wrote into the working directory";
+        // The configuration folder holds the preferences; the data folder the
+        // logbook; the run-time folder belongs to the session.
+        for (const QString &entry : entriesBelow(run.home.path()))
+            EXPECT_TRUE(entry.startsWith(".config") || entry.startsWith(".local") || entry.startsWith("runtime"))
+                << "wrote " << entry.toStdString();
+    }
+}
