@@ -9,6 +9,16 @@
  * they are given.
  *
  * Fixed geometry: 1810 columns, 4000 bitmap rows, 10,000,000 raw bytes.
+ *
+ * Raw line buffer: demodulated luminance (0 black = 1500 Hz, 255 white =
+ * 2300 Hz), 1810 x 1.01519 samples per nominal line period, from index 0 at
+ * each fax start. Bitmap row n, column x shows raw sample
+ * trunc(slant * (n * 1810 + x)) + offset; unwritten positions show white.
+ * Pixels are written grey, grey, grey, 0xFF (4 bytes) or grey only.
+ * A row is counted by GetFaxLineCount only once it is completely written.
+ *
+ * Log text, status texts and the spectrum are copied into the caller's block
+ * during the call. Refused calls return -1 and say why in the log text.
  */
 #ifndef DIVEDOVODORODO_H
 #define DIVEDOVODORODO_H
@@ -50,7 +60,11 @@ DVD_API int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
 DVD_API int64_t SetInputGain(int64_t inputRow, double gain);
 DVD_API int64_t setSoundOutputVolume(double volume);
 
-/* Decoding settings. */
+/* Decoding settings. Settings changes are applied by the engine's own
+ * thread; a change of slant, offset, invert or fax type repaints the rows
+ * already received. Slant 0.5..2.0; fax type 0 grey, 1 two-level,
+ * 2 satellite; flags 0 off, other values on; LPM 60 or 120; filter length
+ * 1..24, decay 0.01..1 (24 and 0.03 are the built-in filter). */
 DVD_API int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert,
                                int64_t autoMode, int64_t freeRun, double slant);
 DVD_API int64_t SetLPM(int64_t lpm);
@@ -68,7 +82,11 @@ DVD_API int64_t GetCurrentInputVolume(void);                      /* result: 0..
 DVD_API int64_t GetNumberOfLostPackets(void);                     /* result: lost datagrams */
 DVD_API int64_t get_syslog_text(void *text1100000);
 
-/* Recorded audio. */
+/* Recorded audio: 16-bit mono samples, copied during the call, decoded
+ * faster than real time as if they came from a sound card; 2000..384000 Hz.
+ * Progress is in tenths of a percent, at least 1 until the last sample is
+ * decoded, then 0. After a finished fax the file waits until the program has
+ * read the finished time (and polled for a start time, or a second passed). */
 DVD_API int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode,
                                int64_t sampleRate);
 DVD_API double StillDecodingFaxBlock(void);                       /* result: tenths of a percent */

@@ -1,0 +1,328 @@
+#include "Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "LogBuffer.h"
+
+namespace dvd {
+
+namespace {
+
+constexpr int64_t kMaxFileSamples = int64_t{1} << 32;
+
+int64_t refuse(const std::string &why)
+{
+    logLine(why);
+    return -1;
+}
+
+}  // namespace
+
+Engine &Engine::instance()
+{
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine()
+{
+    engineLog();  // made first, so it outlives the engine at exit
+    decoder_ = std::make_unique<FaxDecoder>(latches_);
+    fileDecoder_ = std::make_unique<FileDecoder>(
+        [this](const int16_t *samples, size_t count) {
+            return pushSamples(samples, count, fileRate_, AudioSource::File);
+        },
+        [this] { return flushFile(); });
+}
+
+Engine::~Engine()
+{
+    quit();
+}
+
+int64_t Engine::post(Command command)
+{
+    if (!running())
+        return refuse("Engine is shut down: call ignored");
+    {
+        std::lock_guard lock(commandMutex_);
+        commands_.push_back(std::move(command));
+    }
+    ensureWorker();
+    commandReady_.notify_one();
+    return 0;
+}
+
+void Engine::ensureWorker()
+{
+    std::lock_guard lock(commandMutex_);
+    if (!worker_.joinable() && running())
+        worker_ = std::thread(&Engine::workerLoop, this);
+}
+
+void Engine::workerLoop()
+{
+    while (true) {
+        {
+            std::unique_lock lock(commandMutex_);
+            commandReady_.wait(lock, [this] { return !commands_.empty() || !running(); });
+            if (!running())
+                return;
+        }
+        std::lock_guard lock(decoderMutex_);
+        runCommandsLocked();
+    }
+}
+
+void Engine::runCommandsLocked()
+{
+    std::deque<Command> batch;
+    {
+        std::lock_guard lock(commandMutex_);
+        batch.swap(commands_);
+    }
+    for (Command &command : batch)
+        command(*decoder_);
+}
+
+int64_t Engine::createBackgroundThread(void *rawLineBuffer)
+{
+    if (!rawLineBuffer)
+        return refuse("CreateFaxBackgroundThread: no raw line buffer given");
+    auto *raw = static_cast<uint8_t *>(rawLineBuffer);
+    int64_t status = post([raw](FaxDecoder &decoder) { decoder.setRawBuffer(raw); });
+    if (status == 0)
+        logLine("Decoding thread ready");
+    return status;
+}
+
+int64_t Engine::setBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes)
+{
+    if (!BitmapTarget::isUsable(firstRow, rowBytes, pixelBytes))
+        return refuse("SetFaxBitmap: unusable bitmap (row bytes " + std::to_string(rowBytes) + ", pixel bytes " +
+                      std::to_string(pixelBytes) + ")");
+    BitmapTarget bitmap{static_cast<uint8_t *>(firstRow), rowBytes, pixelBytes};
+    return post([bitmap](FaxDecoder &decoder) { decoder.setBitmap(bitmap); });
+}
+
+int64_t Engine::startFax()
+{
+    return post([](FaxDecoder &decoder) { decoder.startCommand(); });
+}
+
+int64_t Engine::stopFax()
+{
+    return post([](FaxDecoder &decoder) { decoder.stopCommand(); });
+}
+
+int64_t Engine::clearScreen()
+{
+    return post([](FaxDecoder &decoder) { decoder.clearCommand(); });
+}
+
+int64_t Engine::setSettings(const FaxSettingsTuple &settings)
+{
+    if (!PaintGeometry::isUsableSlant(settings.slant))
+        return refuse("SetFaxSettings: slant " + std::to_string(settings.slant) + " ignored");
+    if (settings.faxType < 0 || settings.faxType > 2)
+        return refuse("SetFaxSettings: fax type " + std::to_string(settings.faxType) + " ignored");
+    if (settings.offset < -PaintGeometry::kMaxOffset || settings.offset > PaintGeometry::kMaxOffset)
+        return refuse("SetFaxSettings: offset " + std::to_string(settings.offset) + " ignored");
+    PaintGeometry geometry;
+    geometry.slant = settings.slant;
+    geometry.offset = settings.offset;
+    geometry.type = static_cast<FaxType>(settings.faxType);
+    geometry.invert = settings.invert != 0;
+    bool autoMode = settings.autoMode != 0;
+    bool freeRun = settings.freeRun != 0;
+    return post([geometry, autoMode, freeRun](FaxDecoder &decoder) {
+        decoder.setGeometry(geometry);
+        decoder.setModes(autoMode, freeRun);
+    });
+}
+
+int64_t Engine::setLpm(int64_t lpm)
+{
+    if (RawSampler::decimationForLpm(lpm) == 0)
+        return refuse("SetLPM: " + std::to_string(lpm) + " lines a minute not supported");
+    return post([lpm](FaxDecoder &decoder) { decoder.setLpm(lpm); });
+}
+
+int64_t Engine::setFilter(int64_t length, double decay)
+{
+    SmoothingShape shape;
+    if (length < SmoothingShape::kMinLength || length > SmoothingShape::kMaxLength)
+        return refuse("SetFaxFilterValues: length " + std::to_string(length) + " ignored");
+    shape.length = static_cast<int>(length);
+    shape.decay = decay;
+    if (!shape.isValid())
+        return refuse("SetFaxFilterValues: decay " + std::to_string(decay) + " ignored");
+    return post([shape](FaxDecoder &decoder) { decoder.setSmoothing(shape); });
+}
+
+int64_t Engine::lineCount() const
+{
+    return running() ? decoder_->lineCount() : 0;
+}
+
+int64_t Engine::message(char *text, size_t size) const
+{
+    if (!text || size == 0)
+        return -1;
+    std::string status = running() ? faxStatusText(decoder_->status(), decoder_->autoMode(), decoder_->startShown())
+                                   : std::string("Engine shut down");
+    size_t length = std::min(status.size(), size - 1);
+    std::memcpy(text, status.data(), length);
+    text[length] = '\0';
+    return 0;
+}
+
+int64_t Engine::takeStartTime()
+{
+    return running() ? latches_.takeStart() : 0;
+}
+
+int64_t Engine::takeFinishedTime()
+{
+    return running() ? latches_.takeFinished() : 0;
+}
+
+int64_t Engine::spectrum(const SpectrumRequest &request, double *out)
+{
+    if (!running())
+        return -1;
+    if (!spectrum_.compute(request, out))
+        return refuse("GetFaxSpectrum: request refused (" + std::to_string(request.points) + " points)");
+    return 0;
+}
+
+int64_t Engine::takeInputPeak()
+{
+    return running() ? inputPeak_.exchange(0, std::memory_order_acq_rel) : 0;
+}
+
+void Engine::meterInput(const int16_t *samples, size_t count, double sampleRate)
+{
+    int64_t peak = 0;
+    for (size_t i = 0; i < count; ++i)
+        peak = std::max<int64_t>(peak, std::abs(static_cast<int>(samples[i])));
+    peak = std::min<int64_t>(peak, 32767);
+    int64_t seen = inputPeak_.load(std::memory_order_relaxed);
+    while (peak > seen && !inputPeak_.compare_exchange_weak(seen, peak, std::memory_order_acq_rel)) {
+    }
+    spectrum_.append(samples, count, sampleRate);
+}
+
+size_t Engine::pushSamples(const int16_t *samples, size_t count, double sampleRate, AudioSource source)
+{
+    if (!samples || count == 0 || !isValidSampleRate(sampleRate))
+        return count;
+    if (source == AudioSource::Live && fileDecoder_->active())
+        return count;
+    std::lock_guard lock(decoderMutex_);
+    if (!running())
+        return count;
+    runCommandsLocked();
+    size_t taken = decoder_->process(samples, count, sampleRate, source == AudioSource::File);
+    meterInput(samples, taken, sampleRate);
+    return taken;
+}
+
+bool Engine::flushFile()
+{
+    std::lock_guard lock(decoderMutex_);
+    if (!running())
+        return true;
+    runCommandsLocked();
+    return decoder_->flush(true);
+}
+
+int64_t Engine::decodeFile(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate)
+{
+    if (!running())
+        return refuse("FaxDecodeBlock: engine is shut down");
+    if (!samples16 || sampleCount <= 0 || sampleCount > kMaxFileSamples)
+        return refuse("FaxDecodeBlock: no samples to decode (" + std::to_string(sampleCount) + ")");
+    if (!isValidSampleRate(static_cast<double>(sampleRate)))
+        return refuse("FaxDecodeBlock: sample rate " + std::to_string(sampleRate) + " Hz refused");
+    if (mode != 0)
+        logLine("FaxDecodeBlock: mode " + std::to_string(mode) + " treated as 0");
+    std::vector<int16_t> copy;
+    try {
+        const auto *first = static_cast<const int16_t *>(samples16);
+        copy.assign(first, first + sampleCount);
+    } catch (const std::bad_alloc &) {
+        return refuse("FaxDecodeBlock: not enough memory for " + std::to_string(sampleCount) + " samples");
+    }
+    std::lock_guard lock(fileMutex_);
+    fileDecoder_->stop();
+    fileRate_ = static_cast<double>(sampleRate);
+    fileDecoder_->start(std::move(copy));
+    logLine("Decoding " + std::to_string(sampleCount) + " recorded samples at " + std::to_string(sampleRate) + " Hz");
+    return 0;
+}
+
+double Engine::fileProgress() const
+{
+    return running() ? fileDecoder_->progressTenths() : 0.0;
+}
+
+int64_t Engine::stopFile()
+{
+    std::lock_guard lock(fileMutex_);
+    if (fileDecoder_->active())
+        logLine("Decoding of recorded samples stopped");
+    fileDecoder_->stop();
+    return 0;
+}
+
+void Engine::setSatelliteDecoder(std::unique_ptr<SatelliteLineDecoder> decoder)
+{
+    std::lock_guard lock(decoderMutex_);
+    if (running())
+        decoder_->setSatelliteDecoder(std::move(decoder));
+}
+
+void Engine::addShutdownStep(std::function<void()> step)
+{
+    std::lock_guard lock(shutdownMutex_);
+    shutdownSteps_.push_back(std::move(step));
+}
+
+int64_t Engine::quit()
+{
+    bool expected = false;
+    if (!quit_.compare_exchange_strong(expected, true))
+        return 0;
+    logLine("Engine shutting down");
+    {
+        std::lock_guard lock(fileMutex_);
+        fileDecoder_->stop();
+    }
+    std::vector<std::function<void()>> steps;
+    {
+        std::lock_guard lock(shutdownMutex_);
+        steps.swap(shutdownSteps_);
+    }
+    for (auto &step : steps)
+        step();
+    std::thread worker;
+    {
+        std::lock_guard lock(commandMutex_);
+        worker = std::move(worker_);
+    }
+    commandReady_.notify_all();
+    if (worker.joinable())
+        worker.join();
+    std::lock_guard lock(decoderMutex_);
+    decoder_->setRawBuffer(nullptr);
+    decoder_->setBitmap({});
+    return 0;
+}
+
+}  // namespace dvd

@@ -1,0 +1,96 @@
+// The radiofax decoding pipeline: audio -> FM demodulator -> smoothing ->
+// control-signal detector, then, a few seconds behind (so a stop signal ends
+// the picture where it began), the state machine and the raw sampler that
+// feeds the picture assembler. Not thread-safe: the engine serialises calls.
+#pragma once
+
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ControlSignalDetector.h"
+#include "FaxStateMachine.h"
+#include "FaxTimeLatches.h"
+#include "FmDemodulator.h"
+#include "PictureAssembler.h"
+#include "RawSampler.h"
+#include "SatelliteLineDecoder.h"
+#include "SmoothingFilter.h"
+
+namespace dvd {
+
+class FaxDecoder {
+public:
+    // Seconds of demodulated signal held back before it becomes picture.
+    static constexpr double kLookAheadSeconds = 3.5;
+
+    explicit FaxDecoder(FaxTimeLatches &latches);
+    ~FaxDecoder();
+
+    void setRawBuffer(uint8_t *raw) { assembler_.setRawBuffer(raw); }
+    void setBitmap(const BitmapTarget &bitmap) { assembler_.setBitmap(bitmap); }
+    void setGeometry(const PaintGeometry &geometry);
+    void setModes(bool autoMode, bool freeRun);
+    bool setLpm(int64_t lpm);
+    void setSmoothing(const SmoothingShape &shape);
+    void setSatelliteDecoder(std::unique_ptr<SatelliteLineDecoder> decoder);
+
+    void startCommand();
+    void stopCommand();
+    void clearCommand();
+
+    // Decodes 16-bit samples at rate. With pauseAfterFinish it stops right
+    // after a finished fax until the program has seen it, and returns how many
+    // samples it took (0 while waiting); otherwise it takes them all.
+    size_t process(const int16_t *samples, size_t count, double rate, bool pauseAfterFinish);
+
+    // Decodes the held-back signal (end of a file). True when all is done.
+    bool flush(bool pauseAfterFinish);
+
+    int64_t lineCount() const { return assembler_.lineCount(); }
+    FaxStatus status() const { return publishedStatus_.load(std::memory_order_acquire); }
+    bool startShown() const;
+    bool autoMode() const { return publishedAuto_.load(std::memory_order_acquire); }
+    const PaintGeometry &geometry() const { return assembler_.geometry(); }
+
+private:
+    void configureFor(double rate);
+    void demodulate(const float *audio, size_t count);
+    void decodeSatellite(const float *audio, size_t count);
+    bool drain(bool pauseAfterFinish, size_t keepBack);
+    bool applyDueEvent(int64_t position);
+    void writePicture(const float *luminance, size_t count);
+    void apply(const FaxTransition &transition);
+    void publishStatus();
+    size_t pendingCount() const { return pending_.size() - pendingRead_; }
+
+    FaxTimeLatches &latches_;
+    FaxStateMachine stateMachine_;
+    PictureAssembler assembler_;
+    ControlSignalDetector detector_;
+    SmoothingShape smoothingShape_;
+    std::unique_ptr<FmDemodulator> demodulator_;
+    std::unique_ptr<SmoothingFilter> smoothing_;
+    std::unique_ptr<RawSampler> rawSampler_;
+    std::unique_ptr<SatelliteLineDecoder> satellite_;
+    double inputRate_ = 0.0;
+
+    std::vector<float> audio_;
+    FmDemodulator::Output demodulated_;
+    std::vector<uint8_t> rawBytes_;
+    std::vector<ControlEvent> events_;
+
+    std::vector<float> pending_;     // demodulated, not yet turned into picture
+    size_t pendingRead_ = 0;
+    int64_t pendingFirstIndex_ = 0;  // stream index of pending_[pendingRead_]
+    int64_t streamIndex_ = 0;        // stream index of the next demodulated sample
+    float luminanceBias_ = 0.0f;
+
+    std::atomic<FaxStatus> publishedStatus_{FaxStatus::Waiting};
+    std::atomic<bool> publishedAuto_{false};
+    std::atomic<int64_t> startShownUntilNs_{0};
+};
+
+}  // namespace dvd

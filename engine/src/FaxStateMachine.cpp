@@ -1,0 +1,95 @@
+#include "FaxStateMachine.h"
+
+namespace dvd {
+
+void FaxStateMachine::setModes(bool autoMode, bool freeRun)
+{
+    autoMode_ = autoMode;
+    freeRun_ = freeRun;
+}
+
+FaxTransition FaxStateMachine::resumeFreeRun()
+{
+    if (freeRun_ && status_ != FaxStatus::Receiving && status_ != FaxStatus::Full)
+        return begin(false);
+    return {};
+}
+
+FaxTransition FaxStateMachine::begin(bool latchStart)
+{
+    status_ = FaxStatus::Receiving;
+    FaxTransition transition;
+    transition.beginPicture = true;
+    transition.latchStart = latchStart;
+    return transition;
+}
+
+FaxTransition FaxStateMachine::finish(FaxStatus next, bool latchFinished)
+{
+    status_ = next;
+    FaxTransition transition;
+    transition.latchFinished = latchFinished;
+    return transition;
+}
+
+FaxTransition FaxStateMachine::onStartSignal()
+{
+    if (!autoMode_)
+        return {};
+    if (status_ == FaxStatus::Receiving)
+        return finish(FaxStatus::Waiting, true);
+    return begin(true);
+}
+
+FaxTransition FaxStateMachine::onStopSignal()
+{
+    if (!autoMode_ || status_ != FaxStatus::Receiving)
+        return {};
+    return finish(FaxStatus::StopTone, true);
+}
+
+FaxTransition FaxStateMachine::onStartCommand()
+{
+    return begin(false);
+}
+
+FaxTransition FaxStateMachine::onStopCommand()
+{
+    if (freeRun_)
+        return {};
+    status_ = FaxStatus::Stopped;
+    return {};
+}
+
+FaxTransition FaxStateMachine::onPictureFull()
+{
+    if (status_ != FaxStatus::Receiving)
+        return {};
+    return finish(FaxStatus::Full, autoMode_);
+}
+
+FaxTransition FaxStateMachine::onClear()
+{
+    if (status_ == FaxStatus::Full)
+        status_ = FaxStatus::Receiving;
+    return {};
+}
+
+std::string faxStatusText(FaxStatus status, bool autoMode, bool startShown)
+{
+    switch (status) {
+    case FaxStatus::Receiving:
+        return startShown ? "Start tone detected, receiving" : "Receiving";
+    case FaxStatus::StopTone:
+        return autoMode ? "Stop tone received, waiting for start tone" : "Stop tone received";
+    case FaxStatus::Stopped:
+        return autoMode ? "Stopped, waiting for start tone" : "Stopped";
+    case FaxStatus::Full:
+        return autoMode ? "Picture full, waiting for start tone" : "Picture full, press Clear or Start";
+    case FaxStatus::Waiting:
+        break;
+    }
+    return autoMode ? "Waiting for start tone" : "Idle, press Start or tick Auto";
+}
+
+}  // namespace dvd

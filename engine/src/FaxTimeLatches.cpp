@@ -1,0 +1,68 @@
+#include "FaxTimeLatches.h"
+
+namespace dvd {
+
+void FaxTimeLatches::latchStart(int64_t unixSeconds)
+{
+    std::lock_guard lock(mutex_);
+    start_ = unixSeconds;
+}
+
+void FaxTimeLatches::latchFinished(int64_t unixSeconds)
+{
+    std::lock_guard lock(mutex_);
+    finished_ = unixSeconds;
+    finishedState_ = Finished::Latched;
+}
+
+int64_t FaxTimeLatches::takeStart()
+{
+    std::lock_guard lock(mutex_);
+    if (finishedState_ == Finished::Read)
+        finishedState_ = Finished::None;
+    int64_t value = start_;
+    start_ = 0;
+    return value;
+}
+
+int64_t FaxTimeLatches::takeFinished(Clock::time_point now)
+{
+    std::lock_guard lock(mutex_);
+    if (finishedState_ == Finished::Latched) {
+        finishedState_ = Finished::Read;
+        readAt_ = now;
+    }
+    int64_t value = finished_;
+    finished_ = 0;
+    return value;
+}
+
+bool FaxTimeLatches::finishedUnseen(Clock::time_point now) const
+{
+    std::lock_guard lock(mutex_);
+    switch (finishedState_) {
+    case Finished::Latched:
+        return true;
+    case Finished::Read:
+        return now - readAt_ < kSaveAllowance;
+    case Finished::None:
+        break;
+    }
+    return false;
+}
+
+void FaxTimeLatches::clear()
+{
+    std::lock_guard lock(mutex_);
+    start_ = 0;
+    finished_ = 0;
+    finishedState_ = Finished::None;
+}
+
+int64_t unixSecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace dvd

@@ -1,0 +1,42 @@
+// Start and finished times (Unix seconds UTC), each reported once, and the
+// hand-shake that lets file decoding wait until the program has seen a
+// finished fax: a finished time counts as seen once it has been read and then
+// a start time has been asked for (the program saves in between), or a while
+// after it was read.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+namespace dvd {
+
+class FaxTimeLatches {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kSaveAllowance{1000};
+
+    void latchStart(int64_t unixSeconds);
+    void latchFinished(int64_t unixSeconds);
+
+    int64_t takeStart();
+    int64_t takeFinished(Clock::time_point now = Clock::now());
+
+    // True while a finished fax has not yet been seen by the program.
+    bool finishedUnseen(Clock::time_point now = Clock::now()) const;
+
+    void clear();
+
+private:
+    enum class Finished { None, Latched, Read };
+
+    mutable std::mutex mutex_;
+    int64_t start_ = 0;
+    int64_t finished_ = 0;
+    Finished finishedState_ = Finished::None;
+    Clock::time_point readAt_{};
+};
+
+int64_t unixSecondsNow();
+
+}  // namespace dvd

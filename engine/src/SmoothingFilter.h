@@ -1,0 +1,49 @@
+// Post-demodulation smoothing: an exponentially decaying FIR window.
+//
+// The window is specified as at 48000 Hz: `length` taps (1..24) weighted
+// exp(-decay * k). At another working rate the same stretch of time is used
+// (at least one tap), so the filter acts alike whatever the audio rate. The
+// defaults (24, 0.03) are the engine's built-in filter.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <liquid/liquid.h>
+
+namespace dvd {
+
+struct SmoothingShape {
+    int length = 24;
+    double decay = 0.03;
+
+    static constexpr int kMinLength = 1;
+    static constexpr int kMaxLength = 24;
+    static constexpr double kMinDecay = 0.01;
+    static constexpr double kMaxDecay = 1.0;
+    static constexpr double kReferenceRate = 48000.0;
+
+    bool isValid() const;
+};
+
+// Tap weights for the shape at the given rate, normalised to a sum of 1.
+std::vector<float> smoothingTaps(const SmoothingShape &shape, double rate);
+
+class SmoothingFilter {
+public:
+    SmoothingFilter(const SmoothingShape &shape, double rate);
+    ~SmoothingFilter();
+    SmoothingFilter(const SmoothingFilter &) = delete;
+    SmoothingFilter &operator=(const SmoothingFilter &) = delete;
+
+    // Filters count samples in place.
+    void process(float *samples, size_t count);
+
+    size_t tapCount() const { return tapCount_; }
+
+private:
+    firfilt_rrrf filter_;
+    size_t tapCount_;
+};
+
+}  // namespace dvd

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "ControlSignalDetector.h"
+#include "EngineConstants.h"
+#include "FaxSynth.h"
+#include "FmDemodulator.h"
+
+using dvd::ControlEvent;
+
+namespace {
+
+struct TimedEvent {
+    ControlEvent::Kind kind;
+    double seconds;
+};
+
+// Runs audio through the demodulator and the detector.
+std::vector<TimedEvent> detect(const std::vector<int16_t> &audio, double rate)
+{
+    dvd::FmDemodulator demodulator(rate, dvd::kWorkingRate);
+    dvd::ControlSignalDetector detector(dvd::kWorkingRate);
+    std::vector<float> samples(audio.size());
+    for (size_t i = 0; i < audio.size(); ++i)
+        samples[i] = audio[i] / 32768.0f;
+    dvd::FmDemodulator::Output out;
+    demodulator.process(samples.data(), samples.size(), out);
+    std::vector<ControlEvent> events;
+    detector.process(out.wideLuminance.data(), out.baseband.data(), out.wideLuminance.size(), 0, events);
+    std::vector<TimedEvent> timed;
+    for (const ControlEvent &event : events)
+        timed.push_back({event.kind, static_cast<double>(event.sample) / dvd::kWorkingRate});
+    return timed;
+}
+
+faxsynth::Picture smallChart()
+{
+    return faxsynth::testChart(1810, 40);
+}
+
+}  // namespace
+
+struct SignalCase {
+    const char *name;
+    int ioc;
+    faxsynth::ControlForm form;
+    double snrDb;
+    double mistuneHz;
+    double rate;
+};
+
+class ControlSignals : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(ControlSignals, FindsTheEndOfTheStartAndTheBeginningOfTheStop)
+{
+    const SignalCase &c = GetParam();
+    faxsynth::Picture picture = smallChart();
+    faxsynth::FaxParams params;
+    params.ioc = c.ioc;
+    params.controlForm = c.form;
+    params.snrDb = c.snrDb;
+    params.mistuneHz = c.mistuneHz;
+    params.sampleRate = c.rate;
+    params.phasingLines = 20;
+    faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
+    std::vector<TimedEvent> events = detect(faxsynth::synthesizeFax(picture, params), params.sampleRate);
+
+    ASSERT_EQ(events.size(), 2u) << c.name;
+    EXPECT_EQ(events[0].kind, ControlEvent::Kind::StartEnded);
+    EXPECT_NEAR(events[0].seconds, timeline.startSignalEnd, 0.15) << c.name;
+    EXPECT_EQ(events[1].kind, ControlEvent::Kind::StopBegan);
+    EXPECT_NEAR(events[1].seconds, timeline.stopSignalBegin, 0.2) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ControlSignals,
+    testing::Values(SignalCase{"keyed576", 576, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 11025.0},
+                    SignalCase{"keyed288", 288, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 48000.0},
+                    SignalCase{"keyedNoisyMistuned", 576, faxsynth::ControlForm::Keyed, 3.0, 50.0, 8000.0},
+                    SignalCase{"keyed288Noisy", 288, faxsynth::ControlForm::Keyed, 3.0, -50.0, 44100.0},
+                    SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0, 48000.0},
+                    SignalCase{"tones576Mistuned", 576, faxsynth::ControlForm::AudioTone, 20.0, 25.0, 11025.0},
+                    SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0, 11025.0}),
+    [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
+
+TEST(ControlSignalDetector, StaysQuietOnNoise)
+{
+    EXPECT_TRUE(detect(faxsynth::synthesizeNoise(120.0, 11025.0, 0.0, 3), 11025.0).empty());
+}
+
+TEST(ControlSignalDetector, IgnoresAFewSecondsOfPictureThatLooksLikeASignal)
+{
+    // Two seconds of stripes keyed at the start rate, then at the stop rate,
+    // inside an ordinary picture.
+    faxsynth::Picture picture = faxsynth::testChart(1810, 60);
+    for (int y = 20; y < 24; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.at(x, y) = (x / 6) % 2 ? 255 : 0;        // about 300 Hz
+    for (int y = 40; y < 44; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.at(x, y) = (x / 4) % 2 ? 255 : 0;        // about 450 Hz
+    faxsynth::FaxParams params;
+    params.startSeconds = 0.0;
+    params.stopSeconds = 0.0;
+    params.phasingLines = 0;
+    EXPECT_TRUE(detect(faxsynth::synthesizeFax(picture, params), params.sampleRate).empty());
+}

@@ -1,0 +1,120 @@
+// Synthesised faxes through the C interface, as the program receives them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineSession.h"
+#include "FaxSynth.h"
+#include "divedovodorodo.h"
+
+using namespace std::chrono_literals;
+using faxsynth::EngineSession;
+
+namespace {
+
+// Reads the samples of a canonical 16-bit mono WAV file.
+std::vector<int16_t> readWavSamples(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples((bytes.size() - 44) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+std::string temporaryPath(const std::string &name)
+{
+    return (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".wav")).string();
+}
+
+}  // namespace
+
+TEST(EngineEndToEnd, SynthesisedFaxWavDecodesToItsPicture)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 200);
+    faxsynth::FaxParams params;
+    params.snrDb = 20.0;
+    std::string path = temporaryPath("engine-e2e");
+    ASSERT_TRUE(faxsynth::writeWav(path, faxsynth::synthesizeFax(picture, params), 11025));
+    std::vector<int16_t> samples = readWavSamples(path);
+    std::filesystem::remove(path);
+
+    EngineSession session;
+    faxsynth::DecodeResult result = session.decode(samples, 11025);
+    ASSERT_TRUE(result.completed);
+    EXPECT_EQ(result.starts, 1);
+    ASSERT_EQ(result.finished.size(), 1u);
+    const faxsynth::ReceivedFax &fax = result.finished[0];
+    EXPECT_NEAR(static_cast<double>(fax.lineCount), params.phasingLines + picture.height, 2.0);
+
+    faxsynth::Alignment alignment = faxsynth::alignWithSource(fax, picture, params.phasingLines);
+    EXPECT_NEAR(alignment.firstPictureRow, params.phasingLines, 1);
+    EXPECT_GT(alignment.correlation, 0.95);
+    EXPECT_LT(alignment.meanAbsoluteError, 20.0);
+
+    int startTexts = 0;
+    for (const std::string &text : result.messages)
+        startTexts += text.rfind("Start", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(startTexts, 1);
+    EXPECT_NE(result.messages.back().find("Stop tone"), std::string::npos) << result.messages.back();
+}
+
+TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
+{
+    faxsynth::Picture first = faxsynth::testChart(1810, 60);
+    faxsynth::Picture second = first;
+    for (uint8_t &grey : second.grey)
+        grey = static_cast<uint8_t>(255 - grey);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    std::vector<int16_t> samples = faxsynth::synthesizeFax(first, params);
+    params.seed = 2;
+    std::vector<int16_t> more = faxsynth::synthesizeFax(second, params);
+    samples.insert(samples.end(), more.begin(), more.end());
+
+    EngineSession session;
+    faxsynth::DecodeResult result = session.decode(samples, 11025);
+    ASSERT_TRUE(result.completed);
+    EXPECT_EQ(result.starts, 2);
+    ASSERT_EQ(result.finished.size(), 2u);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[0], first, 20).correlation, 0.9);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.9);
+}
+
+TEST(EngineEndToEnd, QuitStopsEveryThreadQuicklyAndLeavesTheBuffersAlone)
+{
+    EngineSession session;
+    SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
+    std::vector<int16_t> noise = faxsynth::synthesizeNoise(1500.0, 8000.0, 10.0, 11);
+    ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
+    std::this_thread::sleep_for(50ms);
+    SetFaxSettings(10, 0, 1, 1, 1, 1.0);  // a repaint may be under way
+
+    auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(QuitFaxStuff(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+
+    std::vector<uint8_t> raw = session.rawBuffer();
+    std::vector<uint8_t> bitmap = session.bitmap();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(raw == session.rawBuffer());
+    EXPECT_TRUE(bitmap == session.bitmap());
+
+    EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
+    EXPECT_EQ(GetFaxLineCount(), 0);
+    EXPECT_LT(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
+    EXPECT_LT(DoFaxStart(), 0);
+    EXPECT_LT(SetFaxSettings(0, 0, 0, 1, 0, 1.01519), 0);
+    EXPECT_EQ(QuitFaxStuff(), 0);
+    std::vector<char> text(DVD_TEXT_BLOCK, 0);
+    EXPECT_EQ(GetFaxMessage(text.data()), 0);
+    EXPECT_STRNE(text.data(), "");
+}

@@ -1,0 +1,76 @@
+// The engine object itself: live audio takes the same way into the decoder
+// as recorded audio, without waiting for the program.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Engine.h"
+#include "Eventually.h"
+#include "FaxSynth.h"
+
+namespace {
+
+struct EngineFixture : testing::Test {
+    EngineFixture() : raw(dvd::kRawBytes), bitmap(static_cast<size_t>(dvd::kColumns) * dvd::kRows * 4)
+    {
+        engine.createBackgroundThread(raw.data());
+        engine.setBitmap(bitmap.data(), dvd::kColumns * 4, 4);
+        engine.setSettings({0, 0, 0, 1, 0, dvd::kRawPerColumn});
+    }
+
+    void pushLive(const std::vector<int16_t> &audio, double rate)
+    {
+        constexpr size_t kPeriod = 1024;  // what a sound card callback hands over
+        for (size_t first = 0; first < audio.size(); first += kPeriod) {
+            size_t count = std::min(kPeriod, audio.size() - first);
+            ASSERT_EQ(engine.pushSamples(audio.data() + first, count, rate, dvd::AudioSource::Live), count);
+        }
+    }
+
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t> bitmap;
+    dvd::Engine engine;
+};
+
+}  // namespace
+
+TEST_F(EngineFixture, LiveAudioIsDecodedLikeAFileWithoutWaiting)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 40);
+    faxsynth::FaxParams params;
+    params.sampleRate = 48000.0;
+    params.phasingLines = 20;
+    std::vector<int16_t> twoFaxes = faxsynth::synthesizeFax(picture, params);
+    std::vector<int16_t> second = faxsynth::synthesizeFax(picture, params);
+    twoFaxes.insert(twoFaxes.end(), second.begin(), second.end());
+
+    pushLive(twoFaxes, params.sampleRate);
+    EXPECT_NE(engine.takeStartTime(), 0);
+    EXPECT_NE(engine.takeFinishedTime(), 0);
+    EXPECT_NEAR(static_cast<double>(engine.lineCount()), params.phasingLines + picture.height, 3.0);
+    EXPECT_GT(engine.takeInputPeak(), 0);
+}
+
+TEST_F(EngineFixture, LiveAudioWaitsWhileAFileIsDecoded)
+{
+    std::vector<int16_t> noise = faxsynth::synthesizeNoise(3000.0, 8000.0, 10.0, 4);
+    ASSERT_EQ(engine.decodeFile(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
+    std::vector<int16_t> loud(4800, 30000);
+    engine.takeInputPeak();
+    EXPECT_EQ(engine.pushSamples(loud.data(), loud.size(), 48000.0, dvd::AudioSource::Live), loud.size());
+    EXPECT_LT(engine.takeInputPeak(), 30000) << "live samples reached the meter during a file";
+    engine.stopFile();
+    EXPECT_EQ(engine.pushSamples(loud.data(), loud.size(), 48000.0, dvd::AudioSource::Live), loud.size());
+    EXPECT_EQ(engine.takeInputPeak(), 30000);
+}
+
+TEST_F(EngineFixture, QuitStopsTheLiveSourcesFirstAndThenRefusesAudio)
+{
+    bool sourceStopped = false;
+    engine.addShutdownStep([&] { sourceStopped = engine.lineCount() == 0 && !engine.running(); });
+    EXPECT_EQ(engine.quit(), 0);
+    EXPECT_TRUE(sourceStopped);
+    std::vector<int16_t> loud(4800, 30000);
+    engine.pushSamples(loud.data(), loud.size(), 48000.0, dvd::AudioSource::Live);
+    EXPECT_EQ(engine.takeInputPeak(), 0);
+}

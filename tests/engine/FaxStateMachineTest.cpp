@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "FaxStateMachine.h"
+
+using dvd::FaxStatus;
+using dvd::FaxStateMachine;
+
+TEST(FaxStateMachine, AutomaticModeFollowsStartAndStopSignals)
+{
+    FaxStateMachine machine;
+    machine.setModes(true, false);
+    dvd::FaxTransition start = machine.onStartSignal();
+    EXPECT_TRUE(start.beginPicture && start.latchStart && !start.latchFinished);
+    EXPECT_EQ(machine.status(), FaxStatus::Receiving);
+
+    dvd::FaxTransition stop = machine.onStopSignal();
+    EXPECT_TRUE(stop.latchFinished && !stop.beginPicture);
+    EXPECT_EQ(machine.status(), FaxStatus::StopTone);
+    EXPECT_FALSE(machine.onStopSignal().latchFinished) << "a second stop finishes nothing";
+}
+
+TEST(FaxStateMachine, StartWhileReceivingFinishesFirstThenBegins)
+{
+    FaxStateMachine machine;
+    machine.setModes(true, false);
+    machine.onStartSignal();
+    dvd::FaxTransition first = machine.onStartSignal();
+    EXPECT_TRUE(first.latchFinished && !first.beginPicture);
+    dvd::FaxTransition second = machine.onStartSignal();
+    EXPECT_TRUE(second.beginPicture && second.latchStart);
+}
+
+TEST(FaxStateMachine, ManualModeIgnoresSignalsAndObeysCommands)
+{
+    FaxStateMachine machine;
+    machine.setModes(false, false);
+    EXPECT_FALSE(machine.onStartSignal().beginPicture);
+    dvd::FaxTransition start = machine.onStartCommand();
+    EXPECT_TRUE(start.beginPicture && !start.latchStart);
+    EXPECT_FALSE(machine.onStopSignal().latchFinished);
+    EXPECT_TRUE(machine.receiving());
+    dvd::FaxTransition stop = machine.onStopCommand();
+    EXPECT_FALSE(stop.latchFinished);
+    EXPECT_EQ(machine.status(), FaxStatus::Stopped);
+}
+
+TEST(FaxStateMachine, FullPictureStopsPaintingAndLatchesInAutomaticModeOnly)
+{
+    for (bool autoMode : {true, false}) {
+        FaxStateMachine machine;
+        machine.setModes(autoMode, false);
+        machine.onStartCommand();
+        EXPECT_EQ(machine.onPictureFull().latchFinished, autoMode);
+        EXPECT_EQ(machine.status(), FaxStatus::Full);
+        machine.onClear();
+        EXPECT_TRUE(machine.receiving());
+    }
+}
+
+TEST(FaxStateMachine, FreeRunNeverStaysIdle)
+{
+    FaxStateMachine machine;
+    machine.setModes(true, true);
+    EXPECT_TRUE(machine.resumeFreeRun().beginPicture);
+    EXPECT_FALSE(machine.onStopCommand().beginPicture);
+    EXPECT_TRUE(machine.receiving());
+    EXPECT_TRUE(machine.onStopSignal().latchFinished);
+    EXPECT_TRUE(machine.resumeFreeRun().beginPicture);
+}
+
+TEST(FaxStateMachine, OnlyTheNewStartTextBeginsWithStart)
+{
+    for (FaxStatus status : {FaxStatus::Waiting, FaxStatus::Receiving, FaxStatus::StopTone, FaxStatus::Stopped,
+                             FaxStatus::Full})
+        for (bool autoMode : {true, false}) {
+            std::string text = dvd::faxStatusText(status, autoMode, false);
+            EXPECT_FALSE(text.empty());
+            EXPECT_NE(text.rfind("Start", 0), 0u) << text;
+        }
+    EXPECT_EQ(dvd::faxStatusText(FaxStatus::Receiving, true, true).rfind("Start", 0), 0u);
+}

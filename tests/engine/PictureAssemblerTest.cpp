@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "EngineConstants.h"
+#include "PictureAssembler.h"
+
+using dvd::PaintGeometry;
+
+namespace {
+
+struct AssemblerFixture : testing::Test {
+    AssemblerFixture() : raw(dvd::kRawBytes, 0), bitmap(static_cast<size_t>(dvd::kColumns) * dvd::kRows * 4, 0)
+    {
+        assembler.setRawBuffer(raw.data());
+        assembler.setBitmap({bitmap.data(), dvd::kColumns * 4, 4});
+        assembler.beginPicture();
+    }
+    uint8_t grey(int64_t row, int64_t column) const
+    {
+        return bitmap[static_cast<size_t>((row * dvd::kColumns + column) * 4)];
+    }
+    void append(size_t count, uint8_t value)
+    {
+        std::vector<uint8_t> bytes(count, value);
+        assembler.appendRaw(bytes.data(), bytes.size());
+    }
+
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t> bitmap;
+    dvd::PictureAssembler assembler;
+};
+
+}  // namespace
+
+TEST_F(AssemblerFixture, CountsARowOnlyOnceAllItsSamplesAreThere)
+{
+    int64_t needed = dvd::lastRawIndexOfRow(assembler.geometry(), 0) + 1;  // 1838 at 1.01519
+    append(static_cast<size_t>(needed - 1), 40);
+    EXPECT_EQ(assembler.lineCount(), 0);
+    append(1, 40);
+    EXPECT_EQ(assembler.lineCount(), 1);
+    EXPECT_EQ(grey(0, 1809), 40);
+    EXPECT_EQ(grey(1, 0), dvd::kBackgroundGrey) << "row 1 not painted yet";
+}
+
+TEST_F(AssemblerFixture, RepaintsReceivedRowsWhenTheGeometryChanges)
+{
+    std::vector<uint8_t> ramp(5500);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<uint8_t>(i);
+    assembler.appendRaw(ramp.data(), ramp.size());
+    ASSERT_EQ(assembler.lineCount(), 2);
+
+    PaintGeometry geometry;
+    geometry.slant = 1.0;
+    geometry.offset = 100;
+    geometry.invert = true;
+    assembler.setGeometry(geometry);
+    EXPECT_EQ(grey(0, 0), 255 - ramp[100]);
+    EXPECT_EQ(grey(1, 5), 255 - ramp[1810 + 5 + 100]);
+    EXPECT_GE(assembler.lineCount(), 2);
+}
+
+TEST_F(AssemblerFixture, NewPictureStartsAtRowZeroWithAClearedBitmap)
+{
+    append(5000, 0);
+    ASSERT_GT(assembler.lineCount(), 0);
+    assembler.beginPicture();
+    EXPECT_EQ(assembler.lineCount(), 0);
+    EXPECT_EQ(assembler.rawCount(), 0u);
+    EXPECT_EQ(grey(0, 0), dvd::kBackgroundGrey);
+}
+
+TEST_F(AssemblerFixture, StopsAtTheLastRowAndNeverWritesPastTheBuffers)
+{
+    PaintGeometry geometry;
+    geometry.slant = 2.0;  // more raw samples a row than the raw buffer holds for 4000 rows
+    assembler.setGeometry(geometry);
+    for (int i = 0; i < 12; ++i)
+        append(1000000, 200);
+    EXPECT_EQ(assembler.rawCount(), dvd::kRawBytes);
+    EXPECT_TRUE(assembler.full());
+    EXPECT_LT(assembler.lineCount(), dvd::kRows);
+
+    assembler.beginPicture();
+    assembler.setGeometry(PaintGeometry{});
+    for (int i = 0; i < 12; ++i)
+        append(1000000, 100);
+    EXPECT_EQ(assembler.lineCount(), dvd::kRows);
+    EXPECT_TRUE(assembler.full());
+    EXPECT_EQ(grey(dvd::kRows - 1, dvd::kColumns - 1), 100);
+}
+
+TEST(PictureAssembler, PaintsNothingWithoutABitmapAndCatchesUpWhenGivenOne)
+{
+    std::vector<uint8_t> raw(dvd::kRawBytes);
+    dvd::PictureAssembler assembler;
+    assembler.setRawBuffer(raw.data());
+    std::vector<uint8_t> bytes(4000, 9);
+    assembler.appendRaw(bytes.data(), bytes.size());
+    EXPECT_EQ(assembler.lineCount(), 0);
+    std::vector<uint8_t> bitmap(static_cast<size_t>(dvd::kColumns) * dvd::kRows);
+    assembler.setBitmap({bitmap.data(), dvd::kColumns, 1});
+    EXPECT_EQ(assembler.lineCount(), 2);
+    EXPECT_EQ(bitmap[0], 9);
+}

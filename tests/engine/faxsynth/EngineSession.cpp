@@ -1,0 +1,172 @@
+#include "EngineSession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "divedovodorodo.h"
+
+namespace faxsynth {
+
+namespace {
+
+constexpr int kPulseWindow = 90;
+constexpr int kColumnSearch = 4;  // columns tried either side of the phasing pulse
+constexpr auto kPoll = std::chrono::milliseconds(2);
+
+int pulsePosition(const uint8_t *row)
+{
+    int sum = 0;
+    for (int i = 0; i < kPulseWindow; ++i)
+        sum += row[i];
+    int best = sum, position = 0;
+    for (int k = 1; k < EngineSession::kColumns; ++k) {
+        int entering = k + kPulseWindow - 1;
+        sum += row[entering % EngineSession::kColumns] - row[k - 1];
+        if (sum > best) {
+            best = sum;
+            position = k;
+        }
+    }
+    return position;
+}
+
+}  // namespace
+
+EngineSession::EngineSession() : raw_(DVD_RAW_BYTES, 0), bitmap_(static_cast<size_t>(kColumns) * kRows * 4, 0)
+{
+    CreateFaxBackgroundThread(raw_.data());
+    SetFaxBitmap(bitmap_.data(), kColumns * 4, 4);
+    configure(1.01519, 120);
+}
+
+EngineSession::~EngineSession() = default;
+
+void EngineSession::configure(double slant, int lpm, bool autoMode, int64_t offset)
+{
+    SetFaxSettings(offset, 0, 0, autoMode ? 1 : 0, 0, slant);
+    SetLPM(lpm);
+}
+
+ReceivedFax EngineSession::snapshot(int64_t lines) const
+{
+    ReceivedFax fax;
+    fax.lineCount = std::clamp<int64_t>(lines, 0, kRows);
+    fax.grey.resize(static_cast<size_t>(fax.lineCount) * kColumns);
+    for (size_t i = 0; i < fax.grey.size(); ++i)
+        fax.grey[i] = bitmap_[i * 4];
+    return fax;
+}
+
+DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds)
+{
+    DecodeResult result;
+    char block[DVD_TEXT_BLOCK];
+    auto began = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
+    if (FaxDecodeBlock(static_cast<int64_t>(samples.size()), samples.data(), 0, sampleRate) != 0)
+        return result;
+    while (elapsed() < timeLimitSeconds) {
+        std::this_thread::sleep_for(kPoll);
+        int64_t lines = GetFaxLineCount();
+        GetFaxMessage(block);
+        if (result.messages.empty() || result.messages.back() != block)
+            result.messages.emplace_back(block);
+        double progress = StillDecodingFaxBlock();
+        if (GetFaxSavedReadyTime(block) != 0)
+            result.finished.push_back(snapshot(lines));
+        if (GetFaxStartTime(block) != 0)
+            ++result.starts;
+        if (progress == 0.0) {
+            result.completed = true;
+            break;
+        }
+    }
+    result.wallSeconds = elapsed();
+    if (!result.completed)
+        StopFaxDecodeBlock();
+    // a finished time latched by the last samples
+    if (GetFaxSavedReadyTime(block) != 0)
+        result.finished.push_back(snapshot(GetFaxLineCount()));
+    if (GetFaxStartTime(block) != 0)
+        ++result.starts;
+    return result;
+}
+
+std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &alignment, int width, int height)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(width) * height, 255);
+    for (int r = 0; r < height; ++r)
+        for (int x = 0; x < width; ++x) {
+            int64_t column = alignment.pulseColumn + static_cast<int64_t>(x) * EngineSession::kColumns / width +
+                             EngineSession::kColumns;  // pulse columns may lie just before 0
+            int64_t row = alignment.firstPictureRow + r + column / EngineSession::kColumns - 1;
+            column %= EngineSession::kColumns;
+            if (row >= 0 && row < fax.lineCount)
+                out[static_cast<size_t>(r) * width + x] = fax.grey[static_cast<size_t>(row) * EngineSession::kColumns + column];
+        }
+    return out;
+}
+
+Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int phasingLines)
+{
+    Alignment best;
+    if (fax.lineCount < 45)
+        return best;
+    std::vector<int> positions;
+    for (int row = 10; row < std::min(phasingLines - 5, 40); ++row)
+        positions.push_back(pulsePosition(fax.grey.data() + static_cast<size_t>(row) * EngineSession::kColumns));
+    std::nth_element(positions.begin(), positions.begin() + positions.size() / 2, positions.end());
+    int pulse = positions[positions.size() / 2];
+    for (int rowShift = -2; rowShift <= 2; ++rowShift)
+        for (int columnShift = -kColumnSearch; columnShift <= kColumnSearch; ++columnShift) {
+            Alignment candidate;
+            candidate.pulseColumn = pulse + columnShift;
+            candidate.firstPictureRow = phasingLines + rowShift;
+            std::vector<uint8_t> picture = alignedPicture(fax, candidate, source.width, source.height);
+            candidate.correlation = correlation(picture, source.grey);
+            candidate.meanAbsoluteError = meanAbsoluteError(picture, source.grey);
+            if (candidate.correlation > best.correlation)
+                best = candidate;
+        }
+    return best;
+}
+
+namespace {
+
+double bandShift(const std::vector<uint8_t> &aligned, const Picture &source, int firstRow, int rows)
+{
+    constexpr int kMaxShift = 40;
+    std::vector<double> scores;
+    for (int shift = -kMaxShift; shift <= kMaxShift; ++shift) {
+        double sum = 0.0;
+        for (int y = firstRow; y < firstRow + rows; ++y)
+            for (int x = kMaxShift; x < source.width - kMaxShift; ++x) {
+                double a = aligned[static_cast<size_t>(y) * source.width + x + shift] - 128.0;
+                double b = source.at(x, y) - 128.0;
+                sum += a * b;
+            }
+        scores.push_back(sum);
+    }
+    auto peak = static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+    double offset = 0.0;
+    if (peak > 0 && peak + 1 < static_cast<int>(scores.size())) {
+        double l = scores[peak - 1], c = scores[peak], r = scores[peak + 1];
+        double denominator = l - 2 * c + r;
+        if (denominator != 0.0)
+            offset = 0.5 * (l - r) / denominator;
+    }
+    return peak - kMaxShift + offset;
+}
+
+}  // namespace
+
+double measureDrift(const std::vector<uint8_t> &aligned, const Picture &source, int bandRows)
+{
+    int top = source.height / 8;  // below the grey wedge
+    int bottom = source.height - bandRows;
+    return bandShift(aligned, source, bottom, bandRows) - bandShift(aligned, source, top, bandRows);
+}
+
+}  // namespace faxsynth

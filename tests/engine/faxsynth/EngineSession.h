@@ -1,0 +1,71 @@
+// Drives the engine's C interface the way the program does: hands over the
+// buffers, sends the settings, decodes a block of samples and polls every few
+// milliseconds for progress, start and finished times, saving a copy of the
+// picture at each finished time. Also aligns a received picture with its
+// source. The engine is one per process, so is this session.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FaxSynth.h"
+
+namespace faxsynth {
+
+struct ReceivedFax {
+    int64_t lineCount = 0;
+    std::vector<uint8_t> grey;  // lineCount rows of 1810 grey values
+};
+
+struct DecodeResult {
+    int starts = 0;
+    std::vector<std::string> messages;  // status texts seen, without repeats in a row
+    std::vector<ReceivedFax> finished;
+    double wallSeconds = 0.0;
+    bool completed = false;     // progress reached 0 within the time limit
+};
+
+struct Alignment {
+    int pulseColumn = 0;        // where the phasing pulse begins in the rows
+    int firstPictureRow = 0;    // received row holding the picture's row 0
+    double correlation = 0.0;
+    double meanAbsoluteError = 255.0;
+};
+
+class EngineSession {
+public:
+    static constexpr int kColumns = 1810;
+    static constexpr int kRows = 4000;
+
+    EngineSession();
+    ~EngineSession();
+
+    // Sends the settings tuple (slant as the engine takes it) and the LPM.
+    void configure(double slant, int lpm, bool autoMode = true, int64_t offset = 0);
+
+    DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds = 120.0);
+
+    const std::vector<uint8_t> &rawBuffer() const { return raw_; }
+    const std::vector<uint8_t> &bitmap() const { return bitmap_; }
+
+    // The first lines rows of the bitmap, as the program saves them.
+    ReceivedFax snapshot(int64_t lines) const;
+
+private:
+    std::vector<uint8_t> raw_;
+    std::vector<uint8_t> bitmap_;
+};
+
+// Finds the phasing pulse and the picture rows in a received fax and measures
+// how closely they match the source (received rows taken 1:1 as columns).
+Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int phasingLines);
+
+// The received picture cut to the source's geometry for an alignment.
+std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &alignment, int width, int height);
+
+// Horizontal drift in columns from the top to the bottom of the aligned
+// picture (positive: lines start later and later).
+double measureDrift(const std::vector<uint8_t> &aligned, const Picture &source, int bandRows = 60);
+
+}  // namespace faxsynth

@@ -1,0 +1,243 @@
+#include "FaxSynth.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace faxsynth {
+
+namespace {
+
+constexpr double kBlackHz = 1500.0;
+constexpr double kShiftHz = 800.0;
+constexpr double kStopHz = 450.0;
+constexpr double kNoiseBandHz = 3000.0;
+constexpr double kHeadroom = 0.9;
+
+void fillRect(Picture &p, int x0, int y0, int x1, int y1, uint8_t grey)
+{
+    for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(p.width, x1); ++x)
+            p.at(x, y) = grey;
+}
+
+void drawDisc(Picture &p, int cx, int cy, int radius, uint8_t grey)
+{
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x)
+            if (x >= 0 && y >= 0 && x < p.width && y < p.height &&
+                (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+                p.at(x, y) = grey;
+}
+
+double startSignalHz(int ioc)
+{
+    return ioc == 288 ? 675.0 : 300.0;
+}
+
+// Noise and signal amplitudes (full scale 1) for an SNR in the noise band.
+struct Levels {
+    double signal;
+    double noiseSigma;
+};
+
+Levels levelsFor(double snrDb, double sampleRate)
+{
+    if (!std::isfinite(snrDb))
+        return {0.5, 0.0};
+    // noise power in the 3 kHz band = signal power / snr
+    double sigmaOverSignal = std::sqrt(0.5 / std::pow(10.0, snrDb / 10.0) * (sampleRate / 2.0) / kNoiseBandHz);
+    double signal = std::min(0.5, kHeadroom / (1.0 + 3.0 * sigmaOverSignal));
+    return {signal, signal * sigmaOverSignal};
+}
+
+int16_t toSample(double value)
+{
+    return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 32767.0 / 32768.0) * 32768.0));
+}
+
+}  // namespace
+
+Picture testChart(int width, int height)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.grey.assign(static_cast<size_t>(width) * height, 255);
+    int wedgeRows = height / 8;
+    for (int step = 0; step < 8; ++step)
+        fillRect(p, step * width / 8, 0, (step + 1) * width / 8, wedgeRows, static_cast<uint8_t>(step * 255 / 7));
+    for (int x = 0; x < width; x += 100)
+        fillRect(p, x, wedgeRows, x + 3, height, 0);
+    for (int y = wedgeRows; y < height; y += 50)
+        fillRect(p, 0, y, width, y + 2, 0);
+    drawDisc(p, width / 4, height / 2, height / 6, 0);
+    drawDisc(p, width / 4, height / 2, height / 10, 160);
+    for (int t = 0; t < height / 2; ++t)
+        fillRect(p, width / 2 + t, wedgeRows + t, width / 2 + t + 5, wedgeRows + t + 1, 0);
+    std::mt19937 random(7);
+    for (int y = height / 2; y + 14 < height; y += 20)
+        for (int x = width * 5 / 8; x + 10 < width; x += 12)
+            if (random() % 3 != 0)
+                fillRect(p, x, y, x + 8, y + 12, 0);
+    for (int y = height * 3 / 4; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            p.at(x, y) = static_cast<uint8_t>(x * 255 / (width / 2));
+    return p;
+}
+
+FaxTimeline timelineFor(const Picture &picture, const FaxParams &params)
+{
+    double line = 60.0 / params.lpm;
+    FaxTimeline t;
+    t.startSignalBegin = params.leadSeconds;
+    t.startSignalEnd = t.startSignalBegin + params.startSeconds;
+    t.pictureBegin = t.startSignalEnd + params.phasingLines * line;
+    t.stopSignalBegin = t.pictureBegin + picture.height * line;
+    t.total = t.stopSignalBegin + params.stopSeconds + params.blackAfterStopSeconds + params.tailSeconds;
+    return t;
+}
+
+std::vector<int16_t> synthesizeFax(const Picture &picture, const FaxParams &params)
+{
+    FaxTimeline t = timelineFor(picture, params);
+    double line = 60.0 / params.lpm;
+    double trueRate = params.sampleRate * (1.0 + params.ppm * 1e-6);
+    Levels levels = levelsFor(params.snrDb, params.sampleRate);
+    double stopEnd = t.stopSignalBegin + params.stopSeconds;
+    double blackEnd = stopEnd + params.blackAfterStopSeconds;
+    bool tones = params.controlForm == ControlForm::AudioTone;
+
+    auto square = [](double time, double hz) { return std::fmod(time * hz, 1.0) < 0.5 ? 1.0 : 0.0; };
+    // Luminance at a time, or a negative value where no fax carrier is sent.
+    auto luminance = [&](double time) -> double {
+        if (time < t.startSignalBegin || time >= blackEnd)
+            return -1.0;
+        if (time < t.startSignalEnd)
+            return tones ? -1.0 : square(time, startSignalHz(params.ioc));
+        if (time < t.pictureBegin) {
+            double phase = std::fmod(time - t.startSignalEnd, line) / line;
+            return phase < 0.05 ? 1.0 : 0.0;
+        }
+        if (time < t.stopSignalBegin) {
+            double lines = (time - t.pictureBegin) / line;
+            int row = std::min(picture.height - 1, static_cast<int>(lines));
+            int column = std::min(picture.width - 1, static_cast<int>((lines - row) * picture.width));
+            return picture.at(column, row) / 255.0;
+        }
+        if (time < stopEnd)
+            return tones ? -1.0 : square(time, kStopHz);
+        return 0.0;
+    };
+    auto plainTone = [&](double time) -> double {
+        if (!tones)
+            return 0.0;
+        if (time >= t.startSignalBegin && time < t.startSignalEnd)
+            return startSignalHz(params.ioc);
+        if (time >= t.stopSignalBegin && time < stopEnd)
+            return kStopHz;
+        return 0.0;
+    };
+
+    auto count = static_cast<size_t>(t.total * params.sampleRate);
+    std::vector<int16_t> out(count);
+    std::mt19937 random(params.seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    double phase = 0.0;
+    for (size_t n = 0; n < count; ++n) {
+        double time = static_cast<double>(n) / trueRate;
+        double value = 0.0;
+        double lum = luminance(time);
+        double toneHz = plainTone(time);
+        double hz = lum >= 0.0 ? kBlackHz + kShiftHz * lum : toneHz;
+        if (hz > 0.0) {
+            phase += 2.0 * M_PI * (hz + params.mistuneHz) / trueRate;
+            phase = std::fmod(phase, 2.0 * M_PI);
+            value = levels.signal * std::sin(phase);
+        }
+        if (levels.noiseSigma > 0.0)
+            value += levels.noiseSigma * gauss(random);
+        out[n] = toSample(value);
+    }
+    return out;
+}
+
+std::vector<int16_t> synthesizeNoise(double seconds, double sampleRate, double snrDb, uint32_t seed)
+{
+    Levels levels = levelsFor(std::isfinite(snrDb) ? snrDb : 0.0, sampleRate);
+    auto count = static_cast<size_t>(seconds * sampleRate);
+    std::vector<int16_t> out(count);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, levels.noiseSigma);
+    for (auto &sample : out)
+        sample = toSample(gauss(random));
+    return out;
+}
+
+bool writeWav(const std::string &path, const std::vector<int16_t> &samples, int sampleRate)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    auto put32 = [&](uint32_t v) {
+        uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::fwrite(b, 1, 4, file);
+    };
+    auto put16 = [&](uint16_t v) {
+        uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::fwrite(b, 1, 2, file);
+    };
+    auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::fwrite("RIFF", 1, 4, file);
+    put32(36 + dataBytes);
+    std::fwrite("WAVEfmt ", 1, 8, file);
+    put32(16);
+    put16(1);  // PCM
+    put16(1);  // mono
+    put32(static_cast<uint32_t>(sampleRate));
+    put32(static_cast<uint32_t>(sampleRate) * 2);
+    put16(2);
+    put16(16);
+    std::fwrite("data", 1, 4, file);
+    put32(dataBytes);
+    for (int16_t s : samples)
+        put16(static_cast<uint16_t>(s));
+    bool ok = std::ferror(file) == 0;
+    return std::fclose(file) == 0 && ok;
+}
+
+double correlation(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    size_t n = std::min(a.size(), b.size());
+    if (n == 0)
+        return 0.0;
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= n;
+    mb /= n;
+    double sab = 0, saa = 0, sbb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double da = a[i] - ma, db = b[i] - mb;
+        sab += da * db;
+        saa += da * da;
+        sbb += db * db;
+    }
+    return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.0;
+}
+
+double meanAbsoluteError(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    size_t n = std::min(a.size(), b.size());
+    if (n == 0)
+        return 0.0;
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / n;
+}
+
+}  // namespace faxsynth

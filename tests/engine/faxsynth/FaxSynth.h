@@ -1,0 +1,74 @@
+// Radiofax signal synthesiser for tests and benchmarks: turns a grey picture
+// into the audio of a transmission (start signal, phasing, picture lines,
+// stop signal) with a chosen sample rate, line rate, IOC, noise, sample-clock
+// error and mistuning, and writes 16-bit mono WAV files.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace faxsynth {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> grey;  // row by row
+
+    uint8_t at(int x, int y) const { return grey[static_cast<size_t>(y) * width + x]; }
+    uint8_t &at(int x, int y) { return grey[static_cast<size_t>(y) * width + x]; }
+};
+
+// A weather-chart-like test picture: grey wedge, grid lines, bold shapes,
+// text-like blocks and a smooth ramp.
+Picture testChart(int width = 1810, int height = 600);
+
+enum class ControlForm {
+    Keyed,      // luminance keyed black/white at the signal rate (the usual form)
+    AudioTone   // plain audio tone at the signal rate
+};
+
+struct FaxParams {
+    double sampleRate = 11025.0;
+    int lpm = 120;
+    int ioc = 576;                      // 576: start at 300 Hz, 288: at 675 Hz
+    double snrDb = INFINITY;            // signal to noise in a 3 kHz bandwidth
+    double ppm = 0.0;                   // sound card clock error: true rate = nominal * (1 + ppm/1e6)
+    double mistuneHz = 0.0;             // every audio frequency moved by this
+    double leadSeconds = 2.0;           // noise only, before the start signal
+    double startSeconds = 5.0;
+    int phasingLines = 60;
+    double stopSeconds = 5.0;
+    double blackAfterStopSeconds = 10.0;
+    double tailSeconds = 1.0;           // noise only, at the end
+    ControlForm controlForm = ControlForm::Keyed;
+    uint32_t seed = 1;
+};
+
+// Where things lie in the synthesised audio, in seconds of nominal time.
+struct FaxTimeline {
+    double startSignalBegin = 0.0;
+    double startSignalEnd = 0.0;        // first phasing line begins here
+    double pictureBegin = 0.0;
+    double stopSignalBegin = 0.0;
+    double total = 0.0;
+};
+
+FaxTimeline timelineFor(const Picture &picture, const FaxParams &params);
+
+std::vector<int16_t> synthesizeFax(const Picture &picture, const FaxParams &params);
+
+// Noise only, at the level synthesizeFax uses for snrDb (or a fixed level for
+// infinite SNR).
+std::vector<int16_t> synthesizeNoise(double seconds, double sampleRate, double snrDb, uint32_t seed);
+
+// Writes a canonical 44-byte-header, 16-bit mono PCM WAV file.
+bool writeWav(const std::string &path, const std::vector<int16_t> &samples, int sampleRate);
+
+// Pearson correlation and mean absolute difference of two equally sized grey
+// sample sets.
+double correlation(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
+double meanAbsoluteError(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
+
+}  // namespace faxsynth
