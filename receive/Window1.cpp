@@ -1,6 +1,7 @@
 #include "receive/Window1.h"
 
 #include "app/App.h"
+#include "app/Diagnostics.h"
 #include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 #include "receive/EdgeLocks.h"
@@ -559,6 +560,7 @@ void Window1::Event_Open()
 {
     for (const auto &[name, handler] : m_openHandlers)
         ControlEvents::run(name, handler);
+    runGuarded("Event_Open", [this] { OpenReception(); });
 }
 
 // Each command runs under its own name; the menu bar offers a command that

@@ -2,6 +2,7 @@
 
 #include "app/SingleWindow.h"
 #include "receive/Canvas.h"
+#include "receive/FaxImageView.h"
 #include "receive/SoundDeviceClass.h"
 #include "reception/ImageSaver.h"
 
@@ -189,25 +190,25 @@ public:
     void SoundInputPopupMenu_MouseExit() {}
 
     void InputGainSlider_ValueChanged() {}
-    bool InputGainSlider_MouseWheel(int /*x*/, int /*y*/, int /*deltaX*/, int /*deltaY*/) { return false; }
+    bool InputGainSlider_MouseWheel(int x, int y, int deltaX, int deltaY);
     void InputGainSlider_MouseEnter() {}
     void InputGainSlider_MouseExit() {}
 
     void VolumeProgressBar_MouseEnter() {}
     void VolumeProgressBar_MouseExit() {}
 
-    void Timer1_Action() {}
+    void Timer1_Action();
 
-    void FaxImageCanvas_Paint(QPainter & /*g*/) {}
+    void FaxImageCanvas_Paint(QPainter &g);
     void FaxImageCanvas_MouseExit() {}
     void FaxImageCanvas_MouseEnter() {}
-    bool FaxImageCanvas_MouseWheel(int /*x*/, int /*y*/, int /*deltaX*/, int /*deltaY*/) { return false; }
+    bool FaxImageCanvas_MouseWheel(int x, int y, int deltaX, int deltaY);
 
-    void SpectrumCanvas_Paint(QPainter & /*g*/) {}
+    void SpectrumCanvas_Paint(QPainter &g);
     void SpectrumCanvas_MouseEnter() {}
     void SpectrumCanvas_MouseExit() {}
-    bool SpectrumCanvas_ConstructContextualMenu(QMenu & /*base*/, int /*x*/, int /*y*/) { return false; }
-    bool SpectrumCanvas_ContextualMenuAction(QAction & /*hitItem*/) { return false; }
+    bool SpectrumCanvas_ConstructContextualMenu(QMenu &base, int x, int y);
+    bool SpectrumCanvas_ContextualMenuAction(QAction &hitItem);
 
     bool LabelSlant_MouseDown(int /*x*/, int /*y*/) { return false; }
     void LabelSlant_MouseExit() {}
@@ -254,18 +255,18 @@ public:
     void PushButton12_MouseExit() {}
     void PushButton12_MouseEnter() {}
 
-    void Timer2_Action() {}
+    void Timer2_Action();
 
-    void ScrollBarVertical_ValueChanged() {}
-    bool ScrollBarVertical_MouseWheel(int /*x*/, int /*y*/, int /*deltaX*/, int /*deltaY*/) { return false; }
+    void ScrollBarVertical_ValueChanged();
+    bool ScrollBarVertical_MouseWheel(int x, int y, int deltaX, int deltaY);
 
-    void PushButtonZoomOut_Action() {}
+    void PushButtonZoomOut_Action();
     void PushButtonZoomOut_MouseExit() {}
     void PushButtonZoomOut_MouseEnter() {}
-    void PushButtonZoomIn_Action() {}
+    void PushButtonZoomIn_Action();
     void PushButtonZoomIn_MouseExit() {}
     void PushButtonZoomIn_MouseEnter() {}
-    void PushButtonClear_Action() {}
+    void PushButtonClear_Action();
     void PushButtonClear_MouseExit() {}
     void PushButtonClear_MouseEnter() {}
 
@@ -296,14 +297,14 @@ public:
     void CheckBoxFreeRun_Action() {}
     void CheckBoxFreeRun_MouseExit() {}
     void CheckBoxFreeRun_MouseEnter() {}
-    void PushButtonStart_Action() {}
+    void PushButtonStart_Action();
     void PushButtonStart_MouseExit() {}
     void PushButtonStart_MouseEnter() {}
-    void PushButtonStop_Action() {}
+    void PushButtonStop_Action();
     void PushButtonStop_MouseExit() {}
     void PushButtonStop_MouseEnter() {}
 
-    void ScrollBarHorizontal_ValueChanged() {}
+    void ScrollBarHorizontal_ValueChanged();
 
     void PushButton13_MouseExit() {}
     void PushButton13_MouseEnter() {}
@@ -315,7 +316,7 @@ public:
     void PopupMenuLPM_Change() {}
     void PopupMenuLPM_MouseExit() {}
     void PopupMenuLPM_MouseEnter() {}
-    void PopupMenuRotation_Change() {}
+    void PopupMenuRotation_Change();
     void PopupMenuRotation_MouseExit() {}
     void PopupMenuRotation_MouseEnter() {}
 
@@ -325,7 +326,7 @@ public:
     void CheckBoxRangeCorrection_Action() {}
     void CheckBoxRangeCorrection_MouseExit() {}
     void CheckBoxRangeCorrection_MouseEnter() {}
-    void PushButtonZoomReset_Action() {}
+    void PushButtonZoomReset_Action();
     void PushButtonZoomReset_MouseExit() {}
     void PushButtonZoomReset_MouseEnter() {}
 
@@ -344,7 +345,7 @@ public:
     // The window's step of the menu-enabling pass, while it is in front.
     void Event_EnableMenuItems() {}
     // The close request, also when the program quits; true keeps the window open.
-    bool Event_CancelClose(bool /*quitting*/) { return false; }
+    bool Event_CancelClose(bool quitting);
 
     // Each is named after its menu item and answers whether it carried the
     // command out; commands whose work is not built yet answer false.
@@ -363,19 +364,19 @@ public:
     bool _ControlSlantRight_Action() { return false; }
     bool _ControlSlantRightMore_Action() { return false; }
     bool _ControlSlantRightMost_Action() { return false; }
-    bool _ControlZoomIn_Action() { return false; }
-    bool _ControlZoomOut_Action() { return false; }
+    bool _ControlZoomIn_Action();
+    bool _ControlZoomOut_Action();
     bool _FileSaveTimestampedImage_Action();
-    bool _ControlStart_Action(int64_t /*index*/) { return false; }
-    bool _ControlStop_Action(int64_t /*index*/) { return false; }
-    bool _ControlClear_Action() { return false; }
+    bool _ControlStart_Action(int64_t index);
+    bool _ControlStop_Action(int64_t index);
+    bool _ControlClear_Action();
     bool _ControlAuto_Action() { return false; }
     bool _ControlAutoSave_Action() { return false; }
     bool _ControlFreeRun_Action() { return false; }
     bool _ControlInvert_Action() { return false; }
-    bool _EditHideControls_Action() { return false; }
+    bool _EditHideControls_Action();
     bool _FileStopDecodingAudioFile_Action() { return false; }
-    bool _EditZoomReset_Action() { return false; }
+    bool _EditZoomReset_Action();
     bool _EditViewSavedImages_Action();
     bool _EditViewNextSavedImage_Action();
     bool _EditViewPreviousSavedImage_Action();
@@ -394,6 +395,32 @@ public:
     // Names and places saved images; its clock and fallback folder can be replaced.
     ImageSaver imageSaver;
 
+    // ---- Methods ---------------------------------------------------------
+    // Reception: settings, polling and phasing.
+    void UpdateFaxSettings();
+    void GetLineCountAndMessage();
+    void IsSavedFaxReady();
+    void DidNewFaxStart();
+    void CheckPhasing();
+    void ApplyPhaseCorrection(int64_t position);
+    int64_t FilterSyncCorrArray();
+    void SetFaxLPM();
+    void SetCustomFilter();
+    void SetInputGainLevel(double gain);
+    void SetOutputVolume(double volume);
+    void SetSoundOutputDevice() {}
+    void ForceStartSoundInput();
+
+    // Methods whose work is not built yet do nothing (and answer 0).
+    void GetSoundDevices() {}
+    void SetSoundInputDevice() {}
+    double DecodingFaxBlockStatus() { return 0.0; }
+    void DoSatModeStuff() {}
+    void SetSatModeFaxStartStuff() {}
+    void InitSdrDxInterface() {}
+    void InitAudioUDPInterface() {}
+    void SendSdrDxMessage(const QString & /*text*/) {}
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -404,6 +431,19 @@ private:
     void CreateControls();
     void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
     void bindHandlers(const char *controlName);
+
+    // The reception part of the open step.
+    void OpenReception();
+    void SetStoredControlValues();
+    // The window's frame as the preferences keep it: the content area's
+    // size at the window's position.
+    QRect DisplayFrame() const;
+    int MenuBarHeight() const;
+    void SetDisplayFrame(const QRect &frame);
+    void ShowStatusTitle();
+    DisplayOptions CurrentDisplayOptions() const;
+    void SetZoom(double zoom);
+    bool MoveByWheel(QAbstractSlider *control, int deltaY);
 
     template <typename Control> Control *control(const char *name) const
     {

@@ -7,6 +7,7 @@
 #include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
 #include "logbook/DatabaseRecordsClass.h"
+#include "receive/FaxImageView.h"
 #include "reception/ImageCopy.h"
 #include "reception/SavedImageBrowser.h"
 
@@ -101,13 +102,11 @@ void Window1::PaintSavedImage(QPainter &g)
     const QImage image = SavedImageBrowser(savedImages, savedImageViewIndex).currentImage();
     if (image.isNull())
         return;
-    const int rotationRow = PopupMenuRotation()->currentIndex();
-    // A turned picture is cut to its first 10000 rows before it is turned.
-    const QImage cut = rotationRow == 0 ? image : image.copy(0, 0, image.width(), std::min(image.height(), 10000));
-    const QImage picture = ImageCopy::turned(cut, rotationRow);
-    const QSize size = ImageCopy::displaySize(picture.size(), ::App().prefsZoom, ::App().prefsFaxIOC, rotationRow);
-    g.drawImage(QRect(QPoint(0, 0), size), picture,
-                QRect(ScrollBarHorizontal()->value(), ScrollBarVertical()->value(), picture.width(), picture.height()));
+    const DisplayOptions options = CurrentDisplayOptions();
+    // A turned saved image shows at most its first 10000 rows, as the live picture does.
+    const int64_t rows = options.rotation == 0 ? image.height()
+                                               : std::min<int64_t>(image.height(), FaxImageView::kMaxTurnedRows);
+    FaxImageView::paint(g, FaxImageCanvas()->size(), palette().color(QPalette::Window), image, rows, options);
 }
 
 bool Window1::_EditCopyImage_Action()

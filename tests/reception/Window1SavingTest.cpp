@@ -166,7 +166,7 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
-        window.PaintSavedImage(painter);
+        window.FaxImageCanvas_Paint(painter);   // hands over to the saved image while viewing
     }
     EXPECT_EQ(canvas.pixel(50, 50), QColor(Qt::red).rgb());
 

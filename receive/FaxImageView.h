@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+
+class QPainter;
+
+namespace rv {
+
+// How the picture is shown: zoom factor, index of cooperation, the rotation
+// popup's row (0°, 90°, 180°, 270°) and the scroll offsets, counted in pixels
+// of the turned picture.
+struct DisplayOptions {
+    double zoom = 1.0;
+    int64_t ioc = 576;
+    int rotation = 0;
+    int64_t horizontalScroll = 0;
+    int64_t verticalScroll = 0;
+};
+
+// The drawn size of a picture and the scale that the refresh band uses.
+struct DisplayExtent {
+    int64_t width = 0;
+    int64_t height = 0;
+    double drawRatio = 0.0;
+};
+
+// What the one-second refresh asks to repaint.
+struct RefreshRequest {
+    bool wholeCanvas = false;
+    QRect band;  // used when not wholeCanvas
+};
+
+// The display geometry of the image canvas, shared by the live picture and
+// the saved-image viewer: the picture is turned, zoomed, stretched along its
+// line direction for IOC 288 and scrolled. Only the part of the picture that
+// falls on the canvas is ever copied or drawn, so any zoom is safe.
+class FaxImageView {
+public:
+    static constexpr int64_t kMaxTurnedRows = 10000;
+    static constexpr double kZoomInFactor = 1.25;
+    static constexpr double kZoomOutFactor = 0.8;
+    // Drawn sizes are capped here: far beyond any screen, far below overflow.
+    static constexpr int64_t kLargestExtent = int64_t(1) << 40;
+
+    // The zoom commands: the stored factor only ever takes values that the
+    // opposite command can bring back (never infinite, never zero).
+    static double zoomedIn(double zoom);
+    static double zoomedOut(double zoom);
+
+    // Rows of the live bitmap that a turned view shows: the line count, all
+    // of the bitmap while nothing is counted, at most 10000.
+    static int64_t turnedRows(int64_t lineCount, int64_t bitmapRows);
+
+    // Drawn size of a turned picture of that size.
+    static DisplayExtent extent(int64_t pictureWidth, int64_t pictureHeight, const DisplayOptions &options);
+
+    // Fills the canvas with `background`, then draws the first `rows` rows of
+    // `source` (rows past its end stay blank) turned, zoomed and scrolled as
+    // `options` says. Returns the draw ratio.
+    static double paint(QPainter &painter, const QSize &canvas, const QColor &background,
+                        const QImage &source, int64_t rows, const DisplayOptions &options);
+
+    // The live bitmap: whole at 0°, cut to the counted lines when turned.
+    static double paintLive(QPainter &painter, const QSize &canvas, const QColor &background,
+                            const QImage &bitmap, int64_t lineCount, const DisplayOptions &options);
+
+    // The refresh of one second: the whole canvas while turned or while
+    // whole repaints are owed (one is counted off), else the band from 100
+    // lines above the newest line to 5 below it at the last paint's scale.
+    static RefreshRequest refresh(int rotation, int64_t lineCount, int64_t verticalScroll, double drawRatio,
+                                  int64_t &forceInvalidate, int canvasWidth);
+};
+
+} // namespace rv

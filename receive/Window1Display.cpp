@@ -1,0 +1,213 @@
+// The receive window's display: the picture and spectrum canvases, the
+// one-second refresh, scrolling, zoom, rotation and hiding the controls.
+#include "receive/Window1.h"
+
+#include "app/App.h"
+#include "app/Dialogs.h"
+#include "app/MainMenuBar.h"
+#include "receive/ControlsLayout.h"
+#include "receive/SpectrumView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+
+#include <array>
+
+namespace rv {
+
+namespace {
+
+struct SpectrumColorChoice {
+    const char *itemText;
+    const char *prompt;
+    QColor AppState::*setting;
+};
+
+const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
+{
+    static const std::array<SpectrumColorChoice, 4> choices = {{
+        {"Set specrum color", "Select Spectrum Color", &AppState::prefsSpectrumColor},
+        {"Set background color", "Select Spectrum Background Color", &AppState::prefsSpectrumBackgroundColor},
+        {"Set tick color", "Select Spectrum Tick Color", &AppState::prefsSpectrumTickColor},
+        {"Set marker color", "Select Spectrum MarkerColor", &AppState::prefsSpectrumMarkerColor},
+    }};
+    return choices;
+}
+
+} // namespace
+
+// ---- Picture -----------------------------------------------------------------
+
+DisplayOptions Window1::CurrentDisplayOptions() const
+{
+    return DisplayOptions{::App().prefsZoom, ::App().prefsFaxIOC, PopupMenuRotation()->currentIndex(),
+                          ScrollBarHorizontal()->value(), ScrollBarVertical()->value()};
+}
+
+void Window1::FaxImageCanvas_Paint(QPainter &g)
+{
+    if (!savedImages.isEmpty()) {
+        PaintSavedImage(g);
+        return;
+    }
+    const QColor background = palette().color(QPalette::Window);
+    if (faxPicture.isNull()) {
+        g.fillRect(FaxImageCanvas()->rect(), background);
+        return;
+    }
+    currentDrawRatio = FaxImageView::paintLive(g, FaxImageCanvas()->size(), background, std::as_const(faxPicture),
+                                               lineCount, CurrentDisplayOptions());
+}
+
+void Window1::Timer2_Action()
+{
+    const RefreshRequest request =
+        FaxImageView::refresh(PopupMenuRotation()->currentIndex(), lineCount, ScrollBarVertical()->value(),
+                              currentDrawRatio, forceInvalidate, FaxImageCanvas()->width());
+    if (request.wholeCanvas)
+        FaxImageCanvas()->update();
+    else
+        FaxImageCanvas()->update(request.band);
+    const QRect frame = DisplayFrame();
+    ::App().windowDisplayPositionX = frame.x();
+    ::App().windowDisplayPositionY = frame.y();
+    ::App().windowDisplayPositionWidth = frame.width();
+    ::App().windowDisplayPositionHeight = frame.height();
+}
+
+void Window1::ScrollBarVertical_ValueChanged()
+{
+    FaxImageCanvas()->update();
+}
+
+void Window1::ScrollBarHorizontal_ValueChanged()
+{
+    FaxImageCanvas()->update();
+}
+
+void Window1::PopupMenuRotation_Change()
+{
+    FaxImageCanvas()->update();
+}
+
+// The wheel moves the control's value; the control keeps it in its range
+// and its change handler runs.
+bool Window1::MoveByWheel(QAbstractSlider *control, int deltaY)
+{
+    control->setValue(control->value() + (::App().prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
+    return false;
+}
+
+bool Window1::FaxImageCanvas_MouseWheel(int, int, int, int deltaY)
+{
+    return MoveByWheel(ScrollBarVertical(), deltaY);
+}
+
+bool Window1::ScrollBarVertical_MouseWheel(int, int, int, int deltaY)
+{
+    return MoveByWheel(ScrollBarVertical(), deltaY);
+}
+
+bool Window1::InputGainSlider_MouseWheel(int, int, int, int deltaY)
+{
+    return MoveByWheel(InputGainSlider(), deltaY);
+}
+
+// ---- Zoom --------------------------------------------------------------------
+
+void Window1::SetZoom(double zoom)
+{
+    ::App().prefsZoom = zoom;
+    FaxImageCanvas()->update();
+}
+
+void Window1::PushButtonZoomIn_Action()
+{
+    SetZoom(FaxImageView::zoomedIn(::App().prefsZoom));
+}
+
+void Window1::PushButtonZoomOut_Action()
+{
+    SetZoom(FaxImageView::zoomedOut(::App().prefsZoom));
+}
+
+void Window1::PushButtonZoomReset_Action()
+{
+    SetZoom(1.0);
+}
+
+bool Window1::_ControlZoomIn_Action()
+{
+    PushButtonZoomIn()->click();
+    return true;
+}
+
+bool Window1::_ControlZoomOut_Action()
+{
+    PushButtonZoomOut()->click();
+    return true;
+}
+
+bool Window1::_EditZoomReset_Action()
+{
+    SetZoom(1.0);
+    return true;
+}
+
+// ---- Spectrum ------------------------------------------------------------------
+
+void Window1::SpectrumCanvas_Paint(QPainter &g)
+{
+    const SpectrumColors colors{::App().prefsSpectrumColor, ::App().prefsSpectrumBackgroundColor,
+                                ::App().prefsSpectrumTickColor, ::App().prefsSpectrumMarkerColor};
+    if (spectrumDbBuf.size() < size_t(SpectrumView::kMaxColumns)) {
+        g.fillRect(SpectrumCanvas()->rect(), colors.background);
+        return;
+    }
+    maxFreq = SpectrumView::paint(g, SpectrumCanvas()->size(), spectrumDbBuf.data(), spectrumDbBufAvg.data(), colors,
+                                  maxFreq);
+    LabelMaxFreq()->setText(SpectrumView::peakLabel(maxFreq));
+}
+
+bool Window1::SpectrumCanvas_ConstructContextualMenu(QMenu &base, int, int)
+{
+    int number = 0;
+    for (const SpectrumColorChoice &choice : spectrumColorChoices())
+        base.addAction(QString::fromUtf8(choice.itemText))->setData(++number);
+    return true;
+}
+
+bool Window1::SpectrumCanvas_ContextualMenuAction(QAction &hitItem)
+{
+    const int number = hitItem.data().toInt();
+    if (number < 1 || number > int(spectrumColorChoices().size()))
+        return true;
+    const SpectrumColorChoice &choice = spectrumColorChoices()[size_t(number - 1)];
+    QColor &setting = ::App().*choice.setting;
+    const QColor picked = Dialogs().pickColor(this, QString::fromUtf8(choice.prompt), setting);
+    if (picked.isValid())
+        setting = picked;
+    return true;
+}
+
+// ---- Hiding the controls ----------------------------------------------------------
+
+bool Window1::_EditHideControls_Action()
+{
+    controlsHidden = !controlsHidden;
+    for (const QString &name : ControlsLayout::panelControlNames())
+        if (auto *control = findChild<QWidget *>(name))
+            control->setVisible(!controlsHidden);
+    const ImageFrames now{FaxImageCanvas()->geometry(), ScrollBarVertical()->geometry(),
+                          ScrollBarHorizontal()->geometry()};
+    const ImageFrames next = controlsHidden ? ControlsLayout::hidden(now) : ControlsLayout::shown(now);
+    FaxImageCanvas()->setGeometry(next.canvas);
+    ScrollBarVertical()->setGeometry(next.verticalScrollBar);
+    ScrollBarHorizontal()->setGeometry(next.horizontalScrollBar);
+    if (QAction *item = MainMenuBar::instance().item(QStringLiteral("EditHideControls")))
+        item->setText(ControlsLayout::menuText(controlsHidden));
+    return true;
+}
+
+} // namespace rv

@@ -1,0 +1,62 @@
+#include "reception/FaxSettings.h"
+
+#include "app/AppState.h"
+#include "reception/DecodingEngine.h"
+
+#include <cmath>
+
+namespace rv {
+
+namespace {
+bool isUsableFactor(double value)
+{
+    return std::isfinite(value) && value > 0.0;
+}
+} // namespace
+
+FaxSettings FaxSettings::from(int64_t offset, const AppState &settings)
+{
+    FaxSettings tuple;
+    tuple.offset = offset;
+    tuple.faxType = settings.prefsFaxType;
+    tuple.invert = settings.prefsFaxInvert;
+    tuple.autoMode = settings.prefsFaxType == kFaxTypeSatellite ? 0 : settings.prefsFaxAuto;
+    tuple.freeRun = settings.prefsFreeRun;
+    tuple.slant = settings.prefsSlant * kEngineSlantScale;
+    return tuple;
+}
+
+bool FaxSettings::repair(AppState &settings)
+{
+    bool repaired = false;
+    if (!isUsableFactor(settings.prefsSlant)) {
+        settings.prefsSlant = 1.0;
+        repaired = true;
+    }
+    if (!isUsableFactor(settings.prefsZoom)) {
+        settings.prefsZoom = 1.0;
+        repaired = true;
+    }
+    if (settings.prefsFaxType < kFaxTypeGrey || settings.prefsFaxType > kFaxTypeSatellite) {
+        settings.prefsFaxType = kFaxTypeGrey;
+        repaired = true;
+    }
+    return repaired;
+}
+
+QString FaxSettings::slantLabelText(double prefsSlant)
+{
+    return QString::number(1.0 / prefsSlant);
+}
+
+QString FaxSettings::offsetLabelText(int64_t offset)
+{
+    return QString::number(-offset);
+}
+
+void FaxSettings::send() const
+{
+    Engine().SetFaxSettings(offset, faxType, invert, autoMode, freeRun, slant);
+}
+
+} // namespace rv

@@ -1,0 +1,53 @@
+#include "reception/OpenStep.h"
+
+#include "app/AppState.h"
+
+namespace rv {
+
+namespace {
+int rowOrFirst(int64_t value, int rows)
+{
+    return value >= 0 && value < rows ? int(value) : 0;
+}
+} // namespace
+
+QRect OpenStep::restoredFrame(const QRect &layout, const AppState &s)
+{
+    QRect frame = layout;
+    if (s.windowDisplayPositionX >= 0)
+        frame.moveLeft(int(s.windowDisplayPositionX));
+    if (s.windowDisplayPositionY >= 90)
+        frame.moveTop(int(s.windowDisplayPositionY));
+    if (s.windowDisplayPositionWidth >= 876)
+        frame.setWidth(int(s.windowDisplayPositionWidth));
+    if (s.windowDisplayPositionHeight >= 710)
+        frame.setHeight(int(s.windowDisplayPositionHeight));
+    return frame;
+}
+
+StoredControlValues OpenStep::controlValues(const AppState &s)
+{
+    StoredControlValues v;
+    v.modeRow = rowOrFirst(s.prefsFaxType, 3);
+    v.invert = s.prefsFaxInvert != 0;
+    v.iocRow = s.prefsFaxIOC == 576 ? 1 : 0;
+    v.autoMode = s.prefsFaxAuto != 0;
+    v.autoSave = s.prefsFaxAutoSave == 1;
+    v.freeRun = s.prefsFreeRun == 1;
+    v.lpmRow = s.prefsLPM == 60 ? 0 : 1;
+    v.rangeCorrection = s.prefsRangeCorrection == 1;
+    v.saveFormatRow = rowOrFirst(s.prefsSaveFormat, 2);
+    return v;
+}
+
+QString OpenStep::missingSaveFolderText()
+{
+    return QStringLiteral("Please set the Image Save Directory (under the File menu) so you can save your decoded images");
+}
+
+bool OpenStep::isStreamingChoice(const QString &inputText)
+{
+    return inputText.left(9) == QLatin1String("Streaming");
+}
+
+} // namespace rv

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/Diagnostics.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace rv {
+
+// Horizontal alignment of a new fax from its phasing lines: in each of lines
+// 9 to 45 the 90-sample stretch with the largest sum (the phasing pulse) is
+// found in the raw line buffer; the offset follows the running average of the
+// pulse positions and is set from their median once line 46 arrives.
+class Phasing {
+public:
+    static constexpr int kLineSamples = 1810;
+    static constexpr int kPulseSamples = 90;
+    static constexpr int64_t kFirstPhasedLine = 9;
+    static constexpr int64_t kLastPhasedLine = 45;
+    static constexpr double kRowSlantScale = 1.01519;
+    static constexpr double kOffsetScale = 1.0149;
+    static constexpr int64_t kOffsetLead = 92;
+
+    // Line `line` - 2 of the raw stream stretched by `slant`, as 1810
+    // samples; nothing when any of its samples would lie outside the buffer
+    // (a damaged or extreme slant), so that no byte outside it is read.
+    static std::optional<std::vector<uint8_t>> sampleRow(const uint8_t *raw, int64_t rawSize,
+                                                         int64_t line, double slant);
+    // First sample of the 90-sample window (wrapping past the row's end) with
+    // the largest sum; on equal sums the earliest position wins.
+    static int64_t pulsePosition(const std::vector<uint8_t> &row);
+    // The offset the engine takes for a pulse position.
+    static int64_t offsetForPosition(int64_t position);
+    // Distance of a position from the nearer line end, in half lines.
+    static double medianKey(int64_t position);
+
+    // The median of the positions by their distance from the nearer line end
+    // (the lower middle one for an even count), 0 when there are none. The
+    // positions are left sorted by that distance.
+    template <class Positions> static int64_t medianPosition(Positions &positions);
+
+    // Examines the lines counted since the last call. `state` carries the
+    // phasing counters (lastPhasedLine, phasedIndex, CorrAvgSum,
+    // CorrAvgCount, syncCorrArray, faxHasStarted, forceInvalidate);
+    // `applyCorrection` takes each new pulse position.
+    template <class State>
+    static void check(State &state, int64_t lineCount, const uint8_t *raw, int64_t rawSize,
+                      double slant, const std::function<void(int64_t)> &applyCorrection);
+
+    // Arms phasing for a newly started fax.
+    template <class State> static void reset(State &state);
+
+private:
+    static void writeLine(const QString &text) { Diagnostics::write(text); }
+};
+
+template <class Positions> int64_t Phasing::medianPosition(Positions &positions)
+{
+    if (positions.empty())
+        return 0;
+    for (int64_t position : positions) {
+        const int64_t fromEnd = position <= 905 ? position : 1809 - position;
+        writeLine(QString::number(position) + " " + QString::number(fromEnd) + " "
+                  + QString::number(medianKey(position)));
+    }
+    std::stable_sort(positions.begin(), positions.end(),
+                     [](int64_t a, int64_t b) { return medianKey(a) < medianKey(b); });
+    writeLine(QStringLiteral("Sorted"));
+    for (size_t i = 0; i < size_t(positions.size()); ++i)
+        writeLine(QString::number(i) + " " + QString::number(positions[i]) + " "
+                  + QString::number(medianKey(positions[i])));
+    const size_t middle = (size_t(positions.size()) - 1) / 2;
+    writeLine("middle index " + QString::number(middle) + " " + QString::number(positions[middle]));
+    return positions[middle];
+}
+
+template <class State>
+void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t rawSize,
+                    double slant, const std::function<void(int64_t)> &applyCorrection)
+{
+    while (state.lastPhasedLine < lineCount) {
+        const int64_t line = ++state.lastPhasedLine;
+        if (line < kFirstPhasedLine)
+            return;
+        if (line > kLastPhasedLine) {
+            writeLine("Done phasing " + QString::number(double(state.CorrAvgSum) / double(state.CorrAvgCount)));
+            state.faxHasStarted = false;
+            applyCorrection(medianPosition(state.syncCorrArray));
+            state.forceInvalidate = 1;
+            return;
+        }
+        const auto row = sampleRow(raw, rawSize, line, slant);
+        if (!row) {
+            writeLine("CheckPhasing " + QString::number(line) + " skipped: outside the raw buffer");
+            continue;
+        }
+        const int64_t position = pulsePosition(*row);
+        state.syncCorrArray.push_back(position);
+        writeLine("CheckPhasing " + QString::number(line) + "  " + QString::number(state.phasedIndex)
+                  + "    " + QString::number(position));
+        state.CorrAvgSum += position;
+        state.CorrAvgCount += 1;
+        applyCorrection(int64_t(std::trunc(double(state.CorrAvgSum) / double(state.CorrAvgCount))));
+        state.forceInvalidate = 1;
+        state.phasedIndex += 1;
+    }
+}
+
+template <class State> void Phasing::reset(State &state)
+{
+    state.CorrAvgSum = 0;
+    state.CorrAvgCount = 0;
+    state.syncCorrArray.clear();
+    state.phasedIndex = 0;
+    state.lastPhasedLine = 0;
+    state.faxHasStarted = true;
+}
+
+} // namespace rv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace rv {
+
+// The engine polls of the 250 ms status tick: status text, start and finish
+// times of a fax, and the spectrum with its smoothed copy.
+class ReceptionPolling {
+public:
+    // Engine times count seconds from 1970; the program's date seconds from 1904.
+    static constexpr double kUnixToDateSeconds = 2082844800.0;
+    // Doubles in each of the window's spectrum blocks.
+    static constexpr int64_t kSpectrumBlockPoints = 4096;
+    static constexpr double kSpectrumNew = 0.08;
+    static constexpr double kSpectrumKept = 0.92;
+
+    // The engine's NUL-ended status text.
+    static QString faxMessage();
+    // A status text beginning "Start" marks a newly detected fax start.
+    static bool announcesStart(const QString &faxMsg);
+    // Date seconds of a fax the engine finished since the last poll, else 0.
+    static double finishedFaxTime();
+    // Date seconds of a fax start the engine detected since the last poll, else 0.
+    static double newStartTime();
+    // The current time as UTC date seconds.
+    static double nowDateSeconds();
+
+    // How many spectrum points to ask for a canvas of that width: never
+    // more than the spectrum blocks hold.
+    static int64_t spectrumPoints(int64_t canvasWidth);
+    // Fetches the spectrum for a canvas of that width into `current` and
+    // folds it into `average` (an exponential average of about 3 s).
+    static void fetchSpectrum(int64_t canvasWidth, double *current, double *average);
+
+private:
+    static double toDateSeconds(int64_t engineTime);
+};
+
+} // namespace rv

@@ -1,0 +1,60 @@
+#include "reception/StatusTitle.h"
+
+#include <cmath>
+
+namespace rv {
+
+namespace {
+QString receivingStatus(const QString &faxMsg)
+{
+    return faxMsg.isEmpty() ? QStringLiteral("Receiving") : faxMsg;
+}
+} // namespace
+
+QString StatusTitle::lostText(bool streaming, int64_t lostPackets)
+{
+    return streaming ? " Lost: " + QString::number(lostPackets) : QString();
+}
+
+QString StatusTitle::signedFixed(double value, int integerDigits)
+{
+    const QString digits = QStringLiteral("%1").arg(std::fabs(value), integerDigits + 3, 'f', 2, QLatin1Char('0'));
+    return (value < 0.0 ? QStringLiteral("-") : QStringLiteral("+")) + digits;
+}
+
+QString StatusTitle::satelliteText(bool satelliteMode, const SatellitePosition &p)
+{
+    if (!satelliteMode || p.distance <= 0)
+        return QString();
+    return " " + QString::number(p.distance) + " km " + QString::number(p.elevation) + " deg "
+           + signedFixed(p.latitude, 2) + " " + signedFixed(p.longitude, 3) + " "
+           + QString::number(p.height) + " " + QString::number(p.timestamp);
+}
+
+TitleOutcome StatusTitle::compose(const TitleInputs &in)
+{
+    const QString tail = lostText(in.streaming, in.lostPackets) + satelliteText(in.satelliteMode, in.satellite);
+    const QString prefix = windowTitle() + "   ";
+    TitleOutcome out;
+    out.faxMsg = in.faxMsg;
+    if (!in.faxHasStarted) {
+        out.faxMsg = receivingStatus(in.faxMsg);
+        out.title = prefix + out.faxMsg + " Line: " + QString::number(in.lineCount) + tail;
+    } else {
+        out.title = prefix + "Phasing Line: " + QString::number(in.lineCount) + tail;
+        out.checkPhasing = !in.satelliteMode;
+    }
+    if (in.decodingAudioFile) {
+        if (in.decodingProgress == 0.0)
+            out.decodingFinished = true;
+        else
+            out.title += "  Decoding File: " + QString::number(in.decodingProgress) + "%"
+                         + satelliteText(in.satelliteMode, in.satellite);
+    }
+    if (in.savedImageCount > 0)
+        out.title = "Viewing image " + QString::number(in.savedImageIndex + 1) + " of "
+                    + QString::number(in.savedImageCount) + satelliteText(in.satelliteMode, in.satellite);
+    return out;
+}
+
+} // namespace rv

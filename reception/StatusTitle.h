@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace rv {
+
+// The latest satellite position report.
+struct SatellitePosition {
+    int64_t distance = 0;       // km; 0 until a report arrives
+    double elevation = -999.0;  // degrees
+    double latitude = 0.0;
+    double longitude = 0.0;
+    int64_t height = 0;
+    uint64_t timestamp = 0;
+};
+
+// What one status tick knows when it writes the window title.
+struct TitleInputs {
+    QString faxMsg;
+    int64_t lineCount = 0;
+    bool faxHasStarted = false;
+    bool satelliteMode = false;
+    SatellitePosition satellite;
+    bool streaming = false;
+    int64_t lostPackets = 0;            // read only while streaming
+    bool decodingAudioFile = false;
+    double decodingProgress = 0.0;      // per cent; read only while decoding
+    int64_t savedImageCount = 0;
+    int64_t savedImageIndex = 0;
+};
+
+// What the tick writes back after its title step.
+struct TitleOutcome {
+    QString title;
+    QString faxMsg;                 // "Receiving" in place of an empty text
+    bool checkPhasing = false;      // a start is being phased (never in satellite mode)
+    bool decodingFinished = false;  // the file decoder reported 0 per cent
+};
+
+// The window title is the program's status line: it shows the engine's
+// status text and line count (or the phasing line count), lost stream
+// packets, the satellite position, file-decoding progress, or which saved
+// image is being viewed.
+class StatusTitle {
+public:
+    static QString windowTitle() { return QStringLiteral("Korvane ZO Rivadur Evu"); }
+
+    static TitleOutcome compose(const TitleInputs &in);
+
+    static QString lostText(bool streaming, int64_t lostPackets);
+    static QString satelliteText(bool satelliteMode, const SatellitePosition &position);
+    // A number with its sign always written, at least `integerDigits`
+    // integer digits and exactly two decimals ("+05.50", "-012.25").
+    static QString signedFixed(double value, int integerDigits);
+};
+
+} // namespace rv

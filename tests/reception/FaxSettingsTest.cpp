@@ -1,0 +1,72 @@
+#include "RecordingEngine.h"
+
+#include "app/AppState.h"
+#include "reception/FaxSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using rv::FaxSettings;
+
+TEST(FaxSettings, TupleScalesTheSlantAndSendsAutoOffInSatelliteMode)
+{
+    RecordingEngine recorder;
+    AppState settings;
+    settings.prefsSlant = 1.0;
+    settings.prefsFaxType = 1;
+    settings.prefsFaxInvert = 2;
+    settings.prefsFaxAuto = 1;
+    settings.prefsFreeRun = 1;
+    FaxSettings::from(25, settings).send();
+
+    settings.prefsFaxType = 2;
+    settings.prefsSlant = 0.5;
+    FaxSettings::from(-3, settings).send();
+
+    EXPECT_EQ(recorder.calls(), QStringList({"SetFaxSettings(25, 1, 2, 1, 1, 1.01519)",
+                                             "SetFaxSettings(-3, 2, 2, 0, 1, 0.507595)"}));
+}
+
+TEST(FaxSettings, LabelsShowTheReciprocalSlantAndTheNegatedOffset)
+{
+    EXPECT_EQ(FaxSettings::slantLabelText(1.0), "1");
+    EXPECT_EQ(FaxSettings::slantLabelText(0.8), "1.25");
+    EXPECT_EQ(FaxSettings::offsetLabelText(25), "-25");
+    EXPECT_EQ(FaxSettings::offsetLabelText(-7), "7");
+}
+
+TEST(FaxSettings, DamagedSettingsAreRepairedAndSoundOnesKept)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double slant, zoom;
+        int64_t faxType;
+        bool repaired;
+        double slantAfter, zoomAfter;
+        int64_t faxTypeAfter;
+    } cases[] = {
+        {1.003, 0.8, 2, false, 1.003, 0.8, 2},
+        {nan, 1.0, 0, true, 1.0, 1.0, 0},
+        {inf, 1.0, 0, true, 1.0, 1.0, 0},
+        {0.0, 1.0, 0, true, 1.0, 1.0, 0},
+        {-1.0, 1.0, 0, true, 1.0, 1.0, 0},
+        {1.0, nan, 0, true, 1.0, 1.0, 0},
+        {1.0, -2.0, 0, true, 1.0, 1.0, 0},
+        {1.0, 1e-300, 1, false, 1.0, 1e-300, 1},
+        {1.0, 1.0, 3, true, 1.0, 1.0, 0},
+        {1.0, 1.0, -1, true, 1.0, 1.0, 0},
+    };
+    for (const Case &c : cases) {
+        AppState settings;
+        settings.prefsSlant = c.slant;
+        settings.prefsZoom = c.zoom;
+        settings.prefsFaxType = c.faxType;
+        EXPECT_EQ(FaxSettings::repair(settings), c.repaired) << c.slant << " " << c.zoom << " " << c.faxType;
+        EXPECT_EQ(settings.prefsSlant, c.slantAfter);
+        EXPECT_EQ(settings.prefsZoom, c.zoomAfter);
+        EXPECT_EQ(settings.prefsFaxType, c.faxTypeAfter);
+    }
+}

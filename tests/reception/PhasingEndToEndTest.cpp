@@ -1,0 +1,105 @@
+// A synthesised fax goes through the real decoding engine while the receive
+// window polls it; the window's phasing must put the end of the phasing pulse
+// at the start of the bitmap's lines.
+#include "FaxSynth.h"
+#include "QuietDialogs.h"
+
+#include "app/App.h"
+#include "receive/ReceiveBuffers.h"
+#include "receive/Window1.h"
+#include "reception/DecodingEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kColumns = 1810;
+
+int grey(const QImage &bitmap, int x, int y)
+{
+    return qRed(bitmap.pixel(x, y));
+}
+
+// Columns from the end of the white phasing pulse in a bitmap row to the
+// row's start, counted round the line: 0 when the line starts right after the
+// pulse, positive when it starts later, negative when earlier.
+int pulseEndDistance(const QImage &bitmap, int row)
+{
+    int best = 0, bestSum = -1;
+    for (int start = 0; start < kColumns; ++start) {
+        int sum = 0;
+        for (int i = 0; i < 90; ++i)
+            sum += grey(bitmap, (start + i) % kColumns, row);
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = start;
+        }
+    }
+    int end = best + 90;
+    while (grey(bitmap, end % kColumns, row) > 128 && end < best + 200)
+        ++end;
+    int distance = (kColumns - end % kColumns) % kColumns;
+    return distance > kColumns / 2 ? distance - kColumns : distance;
+}
+
+} // namespace
+
+TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
+{
+    rv::Engine().useLibrary(QStringLiteral(REAL_ENGINE_PATH));
+    QuietDialogs dialogs;
+    rv::App &app = ::App();
+    app.prefsFaxType = 0;
+    app.prefsFaxAuto = 1;
+    app.prefsSlant = 1.0;
+    app.prefsLPM = 120;
+    app.prefsFaxIOC = 576;
+    app.prefsSaveDirectory = QStringLiteral("/tmp");
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    window->Event_Open();
+    window->SetFaxLPM();
+    ASSERT_TRUE(window->CheckBoxAutoMode()->isChecked());
+
+    // Start signals of different lengths put the pulse at different places
+    // of the engine's first lines.
+    for (double startSeconds : {5.0, 5.137}) {
+        faxsynth::FaxParams params;
+        params.phasingLines = 60;
+        params.snrDb = 30.0;
+        params.startSeconds = startSeconds;
+        const faxsynth::Picture picture = faxsynth::testChart(kColumns, 60);
+        const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+        window->lineCount = 0;
+        rv::Engine().FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
+
+        bool started = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            window->Timer1_Action();
+            started = started || window->faxHasStarted;
+            if (started && !window->faxHasStarted && window->lineCount > 80)
+                break;
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(started) << "the engine reported a start";
+        ASSERT_FALSE(window->faxHasStarted) << "phasing finished";
+        QThread::msleep(300);  // the engine repaints with the final offset
+
+        const QImage bitmap = std::as_const(window->faxPicture);
+        std::printf("start %.3f s: offset %lld, distances:", startSeconds, (long long)window->offset);
+        for (int row = 46; row <= 58; ++row)
+            std::printf(" %d", pulseEndDistance(bitmap, row));
+        std::printf("\n");
+        for (int row = 48; row <= 56; ++row)
+            EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2) << "row " << row << ", offset " << window->offset;
+        rv::Engine().StopFaxDecodeBlock();
+    }
+}

@@ -1,0 +1,373 @@
+#include "QuietDialogs.h"
+#include "RecordingEngine.h"
+
+#include "app/App.h"
+#include "app/Diagnostics.h"
+#include "app/MainMenuBar.h"
+#include "receive/ReceiveBuffers.h"
+#include "receive/Window1.h"
+#include "reception/OpenStep.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMenu>
+
+#include <cmath>
+#include <memory>
+
+using rv::ReceiveBuffers;
+
+namespace {
+
+QString address(const void *p)
+{
+    return QString::asprintf("%p", p);
+}
+
+// A receive window opened against the recording engine, with the settings
+// that a fresh preferences file gives.
+class ReceptionWindowTest : public ::testing::Test {
+protected:
+    ReceptionWindowTest()
+    {
+        rv::App &app = ::App();
+        app.prefsSlant = 1.0;
+        app.prefsZoom = 1.0;
+        app.prefsFaxType = 0;
+        app.prefsFaxInvert = 0;
+        app.prefsFaxAuto = 1;
+        app.prefsFreeRun = 0;
+        app.prefsFaxIOC = 576;
+        app.prefsLPM = 120;
+        app.prefsCustomFiltering = false;
+        app.prefsSaveDirectory = QStringLiteral("/tmp");
+        app.windowDisplayPositionX = app.windowDisplayPositionY = 0;
+        app.windowDisplayPositionWidth = app.windowDisplayPositionHeight = 0;
+    }
+
+    std::unique_ptr<rv::Window1> open()
+    {
+        auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+        window->Event_Open();
+        return window;
+    }
+
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuffers)
+{
+    ::App().prefsSaveDirectory.clear();
+    ::App().prefsCustomFiltering = true;
+    ::App().prefsFilterLength = 24;
+    ::App().prefsFilterDecay = 0.03;
+    auto first = open();
+
+    ReceiveBuffers &buffers = ReceiveBuffers::process();
+    EXPECT_EQ(engine.calls(), QStringList({
+                                  "StartSoundInput(0)",
+                                  "CreateFaxBackgroundThread(" + address(buffers.rawLines().data()) + ")",
+                                  "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
+                                  "SetFaxBitmap(" + address(buffers.bitmapFirstRow()) + ", 7240, 4)",
+                                  "SetFaxFilterValues(24, 0.03)",
+                              }));
+    EXPECT_EQ(dialogs.messages, QStringList{rv::OpenStep::missingSaveFolderText()});
+    EXPECT_EQ(first->satelliteElevation, -999.0);
+    EXPECT_EQ(first->currentDrawRatio, 1.0);
+    EXPECT_EQ(first->audioStreamRate, 48000);
+    EXPECT_EQ(first->LabelSlant()->text(), "1");
+    EXPECT_EQ(first->LabelOffset()->text(), "0");
+    EXPECT_EQ(first->pixelBuffer.size(), 10'000'000u);
+    EXPECT_EQ(first->faxPicture.size(), QSize(1810, 4000));
+    EXPECT_EQ(first->faxPicture.constBits(), buffers.bitmapFirstRow());
+    EXPECT_EQ(rv::MainMenuBar::instance().item("FileOpenSatelliteImage"), nullptr);
+    first->close();
+    first.reset();
+
+    engine.clearCalls();
+    ::App().prefsCustomFiltering = false;
+    ::App().prefsSaveDirectory = QStringLiteral("/tmp");
+    auto second = open();
+    EXPECT_EQ(engine.calls(), QStringList({"StartSoundInput(0)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}))
+        << "the engine keeps the buffers and the bitmap it has";
+    EXPECT_EQ(second->pixelBuffer.data(), buffers.rawLines().data());
+    EXPECT_EQ(dialogs.messages.size(), 1) << "a save folder is set now";
+}
+
+TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
+{
+    ::App().windowDisplayPositionX = 30;
+    ::App().windowDisplayPositionY = 95;
+    ::App().windowDisplayPositionWidth = 1000;
+    ::App().windowDisplayPositionHeight = 709;
+    ::App().prefsFaxInvert = 2;
+    ::App().prefsFreeRun = 2;
+    ::App().prefsLPM = 60;
+    auto window = open();
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->centralWidget()->size(), QSize(1000, 710)) << "a width of 1000 applies, a height of 709 not";
+    EXPECT_TRUE(window->CheckBoxInvert()->isChecked());
+    EXPECT_FALSE(window->CheckBoxFreeRun()->isChecked());
+    EXPECT_TRUE(window->CheckBoxAutoMode()->isChecked());
+    EXPECT_EQ(window->PopupMenuLPM()->currentIndex(), 0);
+
+    window->Timer2_Action();
+    EXPECT_EQ(::App().windowDisplayPositionWidth, 1000);
+    EXPECT_EQ(::App().windowDisplayPositionHeight, 710);
+}
+
+TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
+{
+    auto window = open();
+    engine.clearCalls();
+    ::App().prefsFaxType = 2;
+    ::App().prefsFaxInvert = 1;
+    ::App().prefsFreeRun = 1;
+    ::App().prefsSlant = 0.8;
+    window->offset = 25;
+    window->UpdateFaxSettings();
+    EXPECT_EQ(window->LabelSlant()->text(), "1.25");
+    EXPECT_EQ(window->LabelOffset()->text(), "-25");
+
+    ::App().prefsSlant = std::nan("");
+    ::App().prefsFaxType = 9;
+    window->UpdateFaxSettings();
+    EXPECT_EQ(engine.calls(), QStringList({"SetFaxSettings(25, 2, 1, 0, 1, 0.812152)",
+                                           "SetFaxSettings(25, 0, 1, 1, 1, 1.01519)"}))
+        << "auto is 0 in satellite mode; a damaged slant and fax type are repaired first";
+    EXPECT_EQ(::App().prefsSlant, 1.0);
+}
+
+TEST_F(ReceptionWindowTest, StatusTitles)
+{
+    auto window = open();
+    window->Timer1_Action();
+    EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving Line: 0");
+    EXPECT_EQ(window->faxMsg, "Receiving");
+    EXPECT_EQ(engine.callsNamed("GetFaxSpectrum"), QStringList{"GetFaxSpectrum(246)"});
+
+    engine.setValue("lineCount", 120);
+    engine.setText("message", "Receiving 120 LPM");
+    engine.setValue("lostPackets", 17);
+    window->isStreamingAudio = true;
+    window->Timer1_Action();
+    EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 Lost: 17");
+
+    window->isStreamingAudio = false;
+    ::App().prefsFaxType = 2;
+    window->satelliteDistance = 980;
+    window->satelliteElevation = 12.5;
+    window->satelliteLatitude = 5.5;
+    window->satelliteLongitude = -12.25;
+    window->satelliteHeight = 850;
+    window->satelliteTimestamp = 77;
+    window->faxHasStarted = true;
+    window->Timer1_Action();
+    EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Phasing Line: 120 980 km 12.5 deg +05.50 -012.25 850 77");
+    EXPECT_EQ(window->lastPhasedLine, 0) << "satellite pictures are not phased";
+
+    window->isDecodingAudioFile = true;
+    window->Timer1_Action();
+    EXPECT_FALSE(window->isDecodingAudioFile) << "a progress of 0 means the file is done";
+
+    window->savedImages = {QFileInfo("/a.png"), QFileInfo("/b.png"), QFileInfo("/c.png")};
+    window->savedImageViewIndex = 1;
+    window->Timer1_Action();
+    EXPECT_EQ(window->windowTitle(), "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
+}
+
+TEST_F(ReceptionWindowTest, FinishedFaxIsSavedBeforeANewStartResetsPhasing)
+{
+    auto window = open();
+    window->faxHasStarted = false;
+    window->lastPhasedLine = 46;
+    window->syncCorrArray = {5, 6};
+    QStringList lines;
+    auto previous = rv::Diagnostics::setListener([&](const QString &line) { lines << line; });
+    engine.setValue("savedReadyTime", 1700000000);
+    engine.setValue("startTime", 1700000600);
+    window->Timer1_Action();
+    rv::Diagnostics::setListener(previous);
+
+    EXPECT_EQ(lines, QStringList({"Fax finished 3782844800", "Fax started 3782845400"}));
+    EXPECT_EQ(window->ourlastStartTime, 1700000600.0 + 2082844800.0);
+    EXPECT_TRUE(window->faxHasStarted);
+    EXPECT_EQ(window->lastPhasedLine, 0);
+    EXPECT_TRUE(window->syncCorrArray.empty());
+}
+
+TEST_F(ReceptionWindowTest, StartIsOnlyPolledInAutoMode)
+{
+    auto window = open();
+    window->CheckBoxAutoMode()->setChecked(false);
+    engine.setValue("startTime", 1700000600);
+    engine.setText("message", "Start 120");
+    window->ScrollBarVertical()->setValue(700);
+    window->Timer1_Action();
+    EXPECT_FALSE(window->faxHasStarted);
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 700) << "without Auto a start text scrolls nothing";
+
+    window->CheckBoxAutoMode()->setChecked(true);
+    window->Timer1_Action();
+    EXPECT_TRUE(window->faxHasStarted);
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
+}
+
+TEST_F(ReceptionWindowTest, PhasingAlignsTheOffsetFromTheRawLines)
+{
+    auto window = open();
+    // Lines 9 to 45 carry their pulse at 300, read two lines back at slant 1.
+    auto raw = window->pixelBuffer;
+    std::fill(raw.begin(), raw.begin() + 50 * 1810 * 2, uint8_t(20));
+    for (int64_t line = 9; line <= 45; ++line)
+        for (int i = 300; i < 390; ++i)
+            raw[size_t(std::trunc(double((line - 2) * 1810 + i) * 1.01519))] = 230;
+    engine.setValue("startTime", 1700000600);
+    window->Timer1_Action();
+    ASSERT_TRUE(window->faxHasStarted);
+    engine.clearCalls();
+
+    engine.setValue("lineCount", 46);
+    for (int tick = 0; tick < 9; ++tick)
+        window->Timer1_Action();
+    EXPECT_FALSE(window->faxHasStarted);
+    EXPECT_EQ(window->offset, int64_t((300 + 92) * 1.0149));
+    EXPECT_EQ(window->LabelOffset()->text(), "-397");
+    EXPECT_EQ(window->forceInvalidate, 1);
+    const QStringList sent = engine.callsNamed("SetFaxSettings");
+    ASSERT_EQ(sent.size(), 38) << "37 running averages and the median";
+    EXPECT_EQ(sent.back(), "SetFaxSettings(397, 0, 0, 1, 0, 1.01519)");
+    std::fill(raw.begin(), raw.begin() + 50 * 1810 * 2, uint8_t(0));
+}
+
+TEST_F(ReceptionWindowTest, ReceptionCommandsFromButtonsAndMenu)
+{
+    auto window = open();
+    engine.clearCalls();
+    window->ScrollBarVertical()->setValue(500);
+    const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
+    window->_ControlStart_Action(0);
+    EXPECT_TRUE(window->faxModeStarted);
+    EXPECT_EQ(window->satAutoStartState, 1);
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
+    EXPECT_GE(window->ourlastStartTime, before);
+    EXPECT_LE(window->ourlastStartTime, before + 2);
+
+    window->ScrollBarVertical()->setValue(500);
+    window->_ControlClear_Action();
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
+    EXPECT_TRUE(window->faxModeStarted) << "Clear leaves the reception state";
+
+    window->_ControlStop_Action(0);
+    EXPECT_FALSE(window->faxModeStarted);
+    EXPECT_EQ(window->satAutoStartState, 0);
+    EXPECT_EQ(engine.calls(), QStringList({"DoFaxStart()", "ClearTheFaxScreen()", "DoFaxStop()"}));
+}
+
+TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
+{
+    auto window = open();
+    window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(window->centralWidget()->size(), QSize(876, 710));
+    QAction *item = rv::MainMenuBar::instance().item("EditHideControls");
+    ASSERT_NE(item, nullptr);
+
+    EXPECT_TRUE(window->_EditHideControls_Action());
+    EXPECT_TRUE(window->controlsHidden);
+    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(0, 0, 859, 694));
+    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(854, 0, 20, 694));
+    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(0, 694, 858, 15));
+    EXPECT_FALSE(window->PushButtonStart()->isVisible());
+    EXPECT_FALSE(window->SpectrumCanvas()->isVisible());
+    EXPECT_TRUE(window->FaxImageCanvas()->isVisible());
+    EXPECT_EQ(item->text(), "Show Controls");
+
+    EXPECT_TRUE(window->_EditHideControls_Action());
+    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 839, 475));
+    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(854, 219, 20, 475));
+    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 694, 838, 15));
+    EXPECT_TRUE(window->PushButtonStart()->isVisible());
+    EXPECT_EQ(item->text(), "Hide Controls");
+
+    // Resized while hidden: showing gives the design layout of the new size.
+    window->_EditHideControls_Action();
+    const QSize frameExtra = window->size() - window->centralWidget()->size();
+    window->resize(QSize(1000, 800) + frameExtra);
+    QApplication::processEvents();
+    window->_EditHideControls_Action();
+    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 963, 565));
+    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(978, 219, 20, 565));
+    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 784, 962, 15));
+}
+
+TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
+{
+    auto window = open();
+    ::App().prefsInvertScrollWheelPolarity = false;
+    EXPECT_FALSE(window->FaxImageCanvas_MouseWheel(5, 5, 7, 3));
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 3);
+    ::App().prefsInvertScrollWheelPolarity = true;
+    window->ScrollBarVertical_MouseWheel(5, 5, 0, 3);
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
+    window->ScrollBarVertical()->setValue(4000);
+    window->FaxImageCanvas_MouseWheel(5, 5, 0, -3);
+    EXPECT_EQ(window->ScrollBarVertical()->value(), 4000) << "the bar holds its range";
+    window->InputGainSlider_MouseWheel(5, 5, 0, 20);
+    EXPECT_EQ(window->InputGainSlider()->value(), 80);
+    ::App().prefsInvertScrollWheelPolarity = false;
+}
+
+TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
+{
+    auto window = open();
+    auto *pixels = reinterpret_cast<uint32_t *>(ReceiveBuffers::process().bitmapFirstRow());
+    pixels[1810 * 10 + 20] = 0xFF112233u;
+    QImage shown = window->FaxImageCanvas()->grab().toImage();
+    EXPECT_EQ(shown.pixel(20, 10), 0xFF112233u);
+    EXPECT_EQ(shown.pixel(21, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(window->currentDrawRatio, 1.0);
+
+    ::App().prefsZoom = 2.0;
+    shown = window->FaxImageCanvas()->grab().toImage();
+    EXPECT_EQ(shown.pixel(40, 20), 0xFF112233u);
+    EXPECT_EQ(window->currentDrawRatio, 2.0);
+    pixels[1810 * 10 + 20] = 0xFFFFFFFFu;
+
+    window->PushButtonZoomIn()->click();
+    EXPECT_DOUBLE_EQ(::App().prefsZoom, 2.5);
+    window->_EditZoomReset_Action();
+    EXPECT_EQ(::App().prefsZoom, 1.0);
+}
+
+TEST_F(ReceptionWindowTest, SpectrumColourMenu)
+{
+    auto window = open();
+    QMenu menu;
+    EXPECT_TRUE(window->SpectrumCanvas_ConstructContextualMenu(menu, 3, 3));
+    ASSERT_EQ(menu.actions().size(), 4);
+    EXPECT_EQ(menu.actions()[0]->text(), "Set specrum color");
+
+    dialogs.colorAnswer = QColor(10, 20, 30);
+    EXPECT_TRUE(window->SpectrumCanvas_ContextualMenuAction(*menu.actions()[2]));
+    EXPECT_EQ(::App().prefsSpectrumTickColor, QColor(10, 20, 30));
+    dialogs.colorAnswer = QColor();
+    const QColor before = ::App().prefsSpectrumColor;
+    EXPECT_TRUE(window->SpectrumCanvas_ContextualMenuAction(*menu.actions()[0]));
+    EXPECT_EQ(::App().prefsSpectrumColor, before) << "cancelled";
+    EXPECT_EQ(dialogs.colorPrompts, QStringList({"Select Spectrum Tick Color", "Select Spectrum Color"}));
+}
+
+TEST_F(ReceptionWindowTest, CloseReleasesTheAudioListener)
+{
+    auto window = open();
+    engine.clearCalls();
+    EXPECT_FALSE(window->Event_CancelClose(false));
+    EXPECT_EQ(engine.calls(), QStringList{"CloseUdpAudioListener()"});
+}
