@@ -3,6 +3,7 @@
 #include "app/Diagnostics.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "logbook/LogbookStore.h"
+#include "reception/ReceptionPolling.h"
 #include "reception/SavedImageName.h"
 
 #include <QDir>
@@ -18,9 +19,6 @@
 namespace rv {
 
 namespace {
-
-// Seconds from 1904-01-01 to 1970-01-01.
-constexpr double kDateSecondsAt1970 = 2082844800.0;
 
 // The number a text begins with (sign, digits, optional fraction); 0 when it begins with none.
 double leadingNumber(const QString &text)
@@ -67,7 +65,7 @@ QDateTime ImageSaver::receptionTime(double startTime) const
 {
     if (startTime <= 0)
         return m_clock().toUTC();
-    const auto secondsSince1970 = static_cast<qint64>(std::floor(startTime - kDateSecondsAt1970));
+    const auto secondsSince1970 = static_cast<qint64>(std::floor(startTime - ReceptionPolling::kUnixToDateSeconds));
     return QDateTime::fromSecsSinceEpoch(secondsSince1970, QTimeZone::utc());
 }
 
