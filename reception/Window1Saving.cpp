@@ -54,7 +54,9 @@ void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
         return;
     if (plan.target->logPath)
         Diagnostics::write(QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path));
-    SaveCurrentFaxImage(plan.target->path);
+    // A satellite image carries its position trailer; a failed write gets none.
+    if (SaveCurrentFaxImage(plan.target->path) && app.prefsFaxType == kFaxTypeSatellite)
+        SatModeAppendPositionInfo(plan.target->path);
 }
 
 bool Window1::SaveCurrentFaxImage(const QString &path)

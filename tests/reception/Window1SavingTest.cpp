@@ -52,6 +52,7 @@ protected:
         app.prefsZoom = 1.0;
         app.prefsAutoLogFromSked = true;
         app.prefsAutoCopyToClipboard = false;
+        app.prefsFaxType = kFaxTypeGrey;
         QDir().mkpath(images());
 
         window.imageSaver = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
@@ -140,6 +141,23 @@ TEST_F(Window1SavingTest, DatedFoldersAndTooFewLines)
     ::App().prefsFaxIOC = 288;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
+}
+
+TEST_F(Window1SavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
+{
+    ::App().prefsFaxType = kFaxTypeSatellite;
+    ::App().prefsSaveFormat = 1;
+    window.lineCount = 1;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    EXPECT_TRUE(imageFiles().isEmpty());
+
+    window.lineCount = 50;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    const QString path = images() + "/20240305-070409-8038.1.png";
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().endsWith("POSITION_END"));
+    EXPECT_EQ(QImageReader(path).size(), QSize(1810, 50));
 }
 
 TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
