@@ -1,6 +1,6 @@
 #include "receive/Window1.h"
 
-#include "app/Dialogs.h"
+#include "QuietDialogs.h"
 #include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 
@@ -45,19 +45,6 @@ struct HandlerLog {
     ~HandlerLog() { rv::ControlEvents::setObserver(previous); }
 };
 
-// Cancels every dialog, so that commands that ask for a file or folder return at once.
-class CancellingDialogs final : public rv::DialogLayer {
-public:
-    CancellingDialogs() { rv::SetDialogLayer(this); }
-    ~CancellingDialogs() override { rv::SetDialogLayer(nullptr); }
-    void message(QWidget *, const QString &) override {}
-    int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
-    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }
-};
-
 const char *const kWindowCommands[] = {
     "EditCopyImage", "FileSetImageSaveDirectory", "FileDecodeAudioFile",
     "ControlShiftLeft", "ControlShiftLeftMore", "ControlShiftLeftMost",
@@ -97,7 +84,7 @@ TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
 TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
 {
     auto window = frontWindow();
-    CancellingDialogs dialogs;
+    QuietDialogs dialogs;   // commands that ask for a file or folder are answered at once
     HandlerLog log;
     ASSERT_EQ(std::size(kWindowCommands), 31u);
     for (const char *item : kWindowCommands) {
