@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Engine.h"
+#include "LiveAudioApi.h"
 #include "LogBuffer.h"
 #include "apt/AptSatelliteDecoder.h"
 #include "audio/LiveAudioSources.h"
@@ -61,6 +62,11 @@ int64_t status(bool accepted)
 }
 
 }  // namespace
+
+void installLiveAudio()
+{
+    liveAudio();
+}
 
 }  // namespace dvd
 

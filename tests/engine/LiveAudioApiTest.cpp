@@ -39,11 +39,12 @@ std::vector<std::vector<uint8_t>> bitmapRows(const faxsynth::EngineSession &sess
     return rows;
 }
 
+// A satellite recording decodes as APT even when no live-audio call came
+// first: the file path alone must reach the APT decoder.
 TEST(LiveAudioApi, SatelliteModePaintsEachAptLineOnOneAlignedRow)
 {
     faxsynth::EngineSession session;
     SetFaxSettings(0, 2, 0, 0, 0, 1.01519);
-    ASSERT_EQ(SetAptSatelliteRange(1200.0), 0);
     ASSERT_EQ(DoFaxStart(), 0);
 
     aptsynth::Options options;
