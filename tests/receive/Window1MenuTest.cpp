@@ -1,5 +1,6 @@
 #include "receive/Window1.h"
 
+#include "QuietDialogs.h"
 #include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 
@@ -85,8 +86,8 @@ TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
 TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
 {
     auto window = frontWindow();
+    QuietDialogs dialogs;   // commands that ask for a file or folder are answered at once
     HandlerLog log;
-    QuietDialogs dialogs; // the file dialog of Decode Audio File is cancelled
     ASSERT_EQ(std::size(kWindowCommands), 31u);
     for (const char *item : kWindowCommands) {
         log.ran.clear();
