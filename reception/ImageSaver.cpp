@@ -20,6 +20,17 @@ namespace rv {
 
 namespace {
 
+// A picture saved in the same second as an earlier one (a recording decodes
+// far faster than it was sent) is numbered instead of replacing it.
+QString unusedPath(const QDir &folder, const QString &name)
+{
+    const QFileInfo named(name);
+    QString path = folder.filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("%1-%2.%3").arg(named.completeBaseName()).arg(n).arg(named.suffix()));
+    return path;
+}
+
 // The number a text begins with (sign, digits, optional fraction); 0 when it begins with none.
 double leadingNumber(const QString &text)
 {
@@ -123,7 +134,7 @@ std::optional<SaveTarget> ImageSaver::target(const QDateTime &receptionUtc, cons
         folder = documentsFolder();
         QDir().mkpath(folder);
     }
-    return SaveTarget{QDir(folder).filePath(name), !saveFolder.isEmpty()};
+    return SaveTarget{unusedPath(QDir(folder), name), !saveFolder.isEmpty()};
 }
 
 QImage ImageSaver::renderReceived(const QImage &bitmap, int64_t lineCount, int64_t ioc)

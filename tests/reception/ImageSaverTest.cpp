@@ -158,6 +158,21 @@ TEST_F(ImageSaverTest, FolderChoice)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
 }
 
+TEST_F(ImageSaverTest, APictureOfTheSameSecondDoesNotReplaceTheEarlierOne)
+{
+    QDir().mkpath(saveFolder());
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        const auto target = saver().target(kNow, "8038.1", saveFolder(), false, 1);
+        ASSERT_TRUE(target.has_value());
+        ASSERT_TRUE(ImageSaver::writeImage(stripes(8, 4 + i), target->path));
+        names << QFileInfo(target->path).fileName();
+    }
+    EXPECT_EQ(names, (QStringList{"20240305-070409-8038.1.png", "20240305-070409-8038.1-2.png",
+                                  "20240305-070409-8038.1-3.png"}));
+    EXPECT_EQ(QImage(QDir(saveFolder()).filePath(names[0])).height(), 4) << "the first picture is kept";
+}
+
 TEST_F(ImageSaverTest, RenderedPictureHoldsTheDecodedLines)
 {
     const QImage bitmap = stripes(181, 400);
