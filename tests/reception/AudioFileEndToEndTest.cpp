@@ -1,0 +1,211 @@
+// The program decodes a recording that holds two faxes: the real receive
+// window with the real decoding engine, driven through the Decode Audio File
+// command, saves both pictures under their timestamped names and logs both
+// receptions.
+#include "EngineSession.h"
+#include "FaxSynth.h"
+
+#include "../receive/QuietDialogs.h"
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "logbook/DatabaseRecordsClass.h"
+#include "receive/Window1.h"
+#include "reception/DecodingEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSampleRate = 11025;
+constexpr int kPhasingLines = 60;
+constexpr int kPictureRows = 160;
+constexpr int kColumns = 1810;
+
+// Answers the open-file dialog with the recording.
+struct RecordingDialogs : QuietDialogs {
+    QString recording;
+    QString openFile(QWidget *, const QString &, const QString &) override { return recording; }
+};
+
+faxsynth::Picture mirrored(faxsynth::Picture picture)
+{
+    for (int y = 0; y < picture.height; ++y)
+        std::reverse(picture.grey.begin() + y * picture.width, picture.grey.begin() + (y + 1) * picture.width);
+    return picture;
+}
+
+// Two transmissions one after the other, as one recording.
+std::vector<int16_t> twoFaxes(const faxsynth::Picture &first, const faxsynth::Picture &second)
+{
+    faxsynth::FaxParams params;
+    params.sampleRate = kSampleRate;
+    params.phasingLines = kPhasingLines;
+    params.snrDb = 30;
+    std::vector<int16_t> samples = faxsynth::synthesizeFax(first, params);
+    params.seed = 2;
+    const std::vector<int16_t> next = faxsynth::synthesizeFax(second, params);
+    samples.insert(samples.end(), next.begin(), next.end());
+    return samples;
+}
+
+faxsynth::ReceivedFax greyRows(const QImage &image)
+{
+    faxsynth::ReceivedFax fax;
+    fax.lineCount = image.height();
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        fax.grey.insert(fax.grey.end(), grey.constScanLine(y), grey.constScanLine(y) + grey.width());
+    return fax;
+}
+
+int loggedReceptions()
+{
+    QSqlQuery query(::App().dbSQL);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM Loggings")) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+// One saved image and the transmission whose picture it holds best.
+struct SavedFax {
+    QString name;
+    QSize size;
+    int source = -1;
+    faxsynth::Alignment alignment;
+};
+
+// The program as a user runs it: logbook open, Auto and Auto Save ticked, an
+// image folder set, a broadcast chosen for logging and its frequency shown;
+// then Decode Audio File on a recording of two faxes, until decoding ends.
+class AudioFileEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
+        rv::Engine().useLibrary(QStringLiteral(DVD_LIBRARY_PATH));
+
+        imageFolder = QDir(home.path()).filePath("images");
+        ASSERT_TRUE(QDir().mkpath(imageFolder));
+        rv::App &app = ::App();
+        app.prefsSaveDirectory = imageFolder;
+        app.prefsFaxAuto = 1;
+        app.prefsFaxAutoSave = 1;
+        app.prefsSaveFormat = 1; // PNG: the saved pixels are the decoded ones
+        app.prefsAutoLogFromSked = true;
+        app.DatabaseOpen();
+        ASSERT_EQ(loggedReceptions(), 0);
+
+        dialogs.recording = QDir(home.path()).filePath("two-faxes.wav");
+        ASSERT_TRUE(faxsynth::writeWav(dialogs.recording.toStdString(), twoFaxes(sources[0], sources[1]), kSampleRate));
+    }
+
+    void decodeRecording()
+    {
+        rv::Window1 &window = ::Window1();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(window.CheckBoxAutoMode()->isChecked());
+        ASSERT_TRUE(window.CheckBoxAutoSave()->isChecked());
+        window.TextFieldFrequency()->setText(QStringLiteral("8038.1"));
+        auto broadcast = std::make_shared<rv::DatabaseRecordsClass>();
+        broadcast->Callsign = QStringLiteral("NMF");
+        broadcast->Station = QStringLiteral("Boston");
+        broadcast->Country = QStringLiteral("USA");
+        window.lastClickedSked = broadcast;
+
+        QObject::connect(&window, &QWidget::windowTitleChanged, [this](const QString &title) {
+            if (title.contains(QLatin1String("  Decoding File: ")))
+                progressTitles << title;
+        });
+        ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
+        ASSERT_TRUE(window.isDecodingAudioFile);
+        const QDeadlineTimer deadline(60000);
+        while (window.isDecodingAudioFile && !deadline.hasExpired())
+            QTest::qWait(50);
+        ASSERT_FALSE(window.isDecodingAudioFile) << "decoding ends";
+        QTest::qWait(600); // a tick or two for the last save
+        finalTitle = window.windowTitle();
+
+        const QDir folder(imageFolder);
+        for (const QString &file : folder.entryList(QDir::Files, QDir::Name))
+            saved.push_back(savedFax(folder.filePath(file)));
+    }
+
+    SavedFax savedFax(const QString &path) const
+    {
+        SavedFax fax;
+        fax.name = QFileInfo(path).fileName();
+        const QImage image(path);
+        fax.size = image.size();
+        for (int i = 0; i < 2; ++i) {
+            const faxsynth::Alignment alignment = faxsynth::alignWithSource(greyRows(image), sources[i], kPhasingLines);
+            if (alignment.correlation > fax.alignment.correlation) {
+                fax.alignment = alignment;
+                fax.source = i;
+            }
+        }
+        return fax;
+    }
+
+    QTemporaryDir home;
+    QString imageFolder;
+    RecordingDialogs dialogs;
+    const faxsynth::Picture sources[2] = {faxsynth::testChart(kColumns, kPictureRows),
+                                          mirrored(faxsynth::testChart(kColumns, kPictureRows))};
+    QStringList progressTitles;
+    QString finalTitle;
+    std::vector<SavedFax> saved;
+};
+
+} // namespace
+
+TEST_F(AudioFileEndToEnd, BothFaxesAreSavedUnderTheirNamesAndLogged)
+{
+    decodeRecording();
+    EXPECT_FALSE(progressTitles.isEmpty()) << "progress shows in the title";
+    EXPECT_FALSE(finalTitle.contains(QLatin1String("Decoding File"))) << finalTitle.toStdString();
+    EXPECT_TRUE(dialogs.messages.filter(QLatin1String("audio file")).isEmpty());
+
+    ASSERT_EQ(saved.size(), 2u);
+    const QRegularExpression name(QStringLiteral("^\\d{8}-\\d{6}-8038\\.1(-\\d+)?\\.png$"));
+    std::vector<int> sourcesSeen;
+    for (const SavedFax &fax : saved) {
+        SCOPED_TRACE(fax.name.toStdString());
+        EXPECT_TRUE(name.match(fax.name).hasMatch());
+        EXPECT_EQ(fax.size.width(), kColumns);
+        EXPECT_GE(fax.size.height(), kPhasingLines + kPictureRows - 2);
+        EXPECT_LE(fax.size.height(), kPhasingLines + kPictureRows + 40);
+        EXPECT_GT(fax.alignment.correlation, 0.9);
+        sourcesSeen.push_back(fax.source);
+    }
+    std::sort(sourcesSeen.begin(), sourcesSeen.end());
+    EXPECT_EQ(sourcesSeen, (std::vector<int>{0, 1})) << "each image holds one of the two transmissions";
+    EXPECT_EQ(loggedReceptions(), 2);
+}
+
+// The engine decodes a recording more than a thousand times faster than it
+// was sent, so a whole transmission can pass between two status ticks and be
+// saved before the window has examined its phasing lines. Enabled once the
+// engine holds a recording after its phasing lines until the window has phased.
+TEST_F(AudioFileEndToEnd, DISABLED_EveryFaxOfARecordingIsPhased)
+{
+    decodeRecording();
+    ASSERT_EQ(saved.size(), 2u);
+    for (const SavedFax &fax : saved) {
+        const int pulse = (fax.alignment.pulseColumn + kColumns) % kColumns;
+        EXPECT_LT(std::min(pulse, kColumns - pulse), 30) << fax.name.toStdString() << ": pulse at " << pulse;
+    }
+}
