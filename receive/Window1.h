@@ -439,8 +439,8 @@ private:
     void SetSlantAndRepaint(double prefsSlant);
     void SetOffsetAndRepaint(int64_t newOffset);
     // A menu toggle of a switch: flips the stored flag and sets the check
-    // box to match, which runs the box's own handler.
-    void ToggleSwitch(int64_t &flag, QCheckBox *box);
+    // box to match, which runs the box's own handler as a click does.
+    void ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)());
     // The control's help text under the pointer, and taking it away.
     void ShowHelpText(const char *controlName);
     void HideHelpText();

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "receive/ControlEvents.h"
 #include "receive/FaxAdjustments.h"
 #include "receive/ReceiveHelpTexts.h"
 #include "receive/ReceiveMenuStates.h"
@@ -13,6 +14,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QToolTip>
+
+#include <functional>
 
 namespace rv {
 
@@ -192,35 +195,35 @@ void Window1::CheckBoxRangeCorrection_Action()
     ::App().prefsRangeCorrection = Step::flagForBox(CheckBoxRangeCorrection()->isChecked());
 }
 
-void Window1::ToggleSwitch(int64_t &flag, QCheckBox *box)
+void Window1::ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)())
 {
     flag = Step::toggledFlag(flag);
-    box->setChecked(Step::ticksBox(flag));
+    ControlEvents::setChecked(box, Step::ticksBox(flag), boxHandlerName, std::bind_front(boxHandler, this));
 }
 
 bool Window1::_ControlAuto_Action()
 {
-    ToggleSwitch(::App().prefsFaxAuto, CheckBoxAutoMode());
+    ToggleSwitch(::App().prefsFaxAuto, CheckBoxAutoMode(), "CheckBoxAutoMode_Action", &Window1::CheckBoxAutoMode_Action);
     UpdateFaxSettings();
     return true;
 }
 
 bool Window1::_ControlAutoSave_Action()
 {
-    ToggleSwitch(::App().prefsFaxAutoSave, CheckBoxAutoSave());
+    ToggleSwitch(::App().prefsFaxAutoSave, CheckBoxAutoSave(), "CheckBoxAutoSave_Action", &Window1::CheckBoxAutoSave_Action);
     return true;
 }
 
 bool Window1::_ControlInvert_Action()
 {
-    ToggleSwitch(::App().prefsFaxInvert, CheckBoxInvert());
+    ToggleSwitch(::App().prefsFaxInvert, CheckBoxInvert(), "CheckBoxInvert_Action", &Window1::CheckBoxInvert_Action);
     UpdateFaxSettings();
     return true;
 }
 
 bool Window1::_ControlFreeRun_Action()
 {
-    ToggleSwitch(::App().prefsFreeRun, CheckBoxFreeRun());
+    ToggleSwitch(::App().prefsFreeRun, CheckBoxFreeRun(), "CheckBoxFreeRun_Action", &Window1::CheckBoxFreeRun_Action);
     UpdateFaxSettings();
     return true;
 }
