@@ -201,11 +201,12 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
 {
     const PopupCase cases[] = {
         {"mode B&W", &rv::Window1::PopupMenuMode, 1, &AppState::prefsFaxType, 1,
-         {"SetFaxSettings(0, 1, 0, 0, 0, 1.01519)"}},
+         {"SetFaxSettings(0, 1, 0, 1, 0, 1.01519)"}},
+        // Satellite mode never starts or stops by tones: auto goes as off.
         {"mode Sat", &rv::Window1::PopupMenuMode, 2, &AppState::prefsFaxType, 2,
          {"SetFaxSettings(0, 2, 0, 0, 0, 1.01519)"}},
         {"mode Gray", &rv::Window1::PopupMenuMode, 0, &AppState::prefsFaxType, 0,
-         {"SetFaxSettings(0, 0, 0, 0, 0, 1.01519)"}},
+         {"SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}},
         {"IOC 288", &rv::Window1::PopupMenuIOC, 0, &AppState::prefsFaxIOC, 288, {}},
         {"IOC 576", &rv::Window1::PopupMenuIOC, 1, &AppState::prefsFaxIOC, 576, {}},
         {"60 LPM", &rv::Window1::PopupMenuLPM, 0, &AppState::prefsLPM, 60, {"SetLPM(60)"}},
@@ -213,6 +214,7 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
         {"PNG", &rv::Window1::SaveFormatPopupMenu, 1, &AppState::prefsSaveFormat, 1, {}},
         {"JPG", &rv::Window1::SaveFormatPopupMenu, 0, &AppState::prefsSaveFormat, 0, {}},
     };
+    ::App().prefsFaxAuto = 1;
     for (const PopupCase &c : cases) {
         QComboBox *popup = (window.get()->*c.popup)();
         {
