@@ -123,6 +123,28 @@ public:
     std::shared_ptr<DatabaseRecordsClass> lastClickedSked;   // broadcast last chosen for logging
     double ourlastStartTime = 0.0;        // start of the current fax, seconds since 1904-01-01
 
+    // ---- Receiver links and satellite mode --------------------------------
+    // Opens the link of the receiver-control choice and switches the others off.
+    void InitSdrDxInterface();
+    // Starts the engine's UDP audio listener for the sdrUNO choice.
+    void InitAudioUDPInterface();
+    // Sends one text (without its NUL) over the UDP text link.
+    void SendSdrDxMessage(const QString &text);
+    // Tunes the receiver to `kHz` in USB over the chosen link.
+    void SetSdrDxFreq(double kHz);
+    // Lists one "Streaming <i>" input per virtual receiver of the radio program.
+    void NumberVRX(int64_t n);
+    // One satellite position report of the radio program.
+    void SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
+                                 int64_t height, uint64_t timestamp);
+    // The automatic start and stop by elevation, once per status tick in satellite mode.
+    void DoSatModeStuff();
+    // A satellite reception starts: its start time is taken and its track emptied.
+    void SetSatModeFaxStartStuff();
+    // Appends the position trailer to an image just saved successfully;
+    // answers whether it was appended.
+    bool SatModeAppendPositionInfo(const QString &savedImagePath);
+
     // ---- Controls, in creation order ------------------------------------
     QComboBox *SoundInputPopupMenu() const { return control<QComboBox>("SoundInputPopupMenu"); }
     QSlider *InputGainSlider() const { return control<QSlider>("InputGainSlider"); }
@@ -401,12 +423,7 @@ public:
     void SetSoundInputDevice() {}
     void SaveCurrentFaxImageWithTimestampFilename(double /*dateSeconds*/) {}
     double DecodingFaxBlockStatus() { return 0.0; }
-    void DoSatModeStuff() {}
-    void SetSatModeFaxStartStuff() {}
     void PaintSavedImage(QPainter & /*g*/) {}
-    void InitSdrDxInterface() {}
-    void InitAudioUDPInterface() {}
-    void SendSdrDxMessage(const QString & /*text*/) {}
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,20 +1,12 @@
 #pragma once
 
+#include "receivers/SatellitePosition.h"
+
 #include <QString>
 
 #include <cstdint>
 
 namespace rv {
-
-// The latest satellite position report.
-struct SatellitePosition {
-    int64_t distance = 0;       // km; 0 until a report arrives
-    double elevation = -999.0;  // degrees
-    double latitude = 0.0;
-    double longitude = 0.0;
-    int64_t height = 0;
-    uint64_t timestamp = 0;
-};
 
 // What one status tick knows when it writes the window title.
 struct TitleInputs {

@@ -7,6 +7,7 @@
 #include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 #include "receive/ReceiveBuffers.h"
+#include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/DecodingEngine.h"
 #include "reception/EngineHandover.h"
 #include "reception/FaxSettings.h"
@@ -50,6 +51,7 @@ void Window1::OpenReception()
     EngineHandover::handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
                                    ReceiveBuffers::kBitmapPixelBytes);
 
+    theSdrDxUDPSocket = std::make_shared<SdrDxUDPSocketClass>();
     InitSdrDxInterface();
     InitAudioUDPInterface();
     if (::App().prefsCustomFiltering)
@@ -96,6 +98,8 @@ bool Window1::Event_CancelClose(bool)
     Engine().CloseUdpAudioListener();
     if (OpenStep::isStreamingChoice(SoundInputPopupMenu()->currentText()))
         SendSdrDxMessage(vrxChString + QStringLiteral("staud:0"));
+    if (theSdrDxUDPSocket)
+        theSdrDxUDPSocket->close();
     return false;
 }
 

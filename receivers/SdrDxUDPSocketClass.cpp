@@ -1,0 +1,118 @@
+#include "receivers/SdrDxUDPSocketClass.h"
+
+#include "app/Diagnostics.h"
+#include "receivers/SdrDxReport.h"
+#include "receivers/SdrDxUDPSocketDataClass.h"
+#include "reception/DecodingEngine.h"
+
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+
+namespace rv {
+
+QHostAddress interfaceBroadcastAddress()
+{
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        if (!interface.flags().testFlag(QNetworkInterface::IsRunning)
+            || interface.flags().testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.broadcast().isNull())
+                return entry.broadcast();
+        }
+    }
+    return QHostAddress(QHostAddress::Broadcast);
+}
+
+SdrDxUDPSocketClass::SdrDxUDPSocketClass(BroadcastAddressSource broadcastAddress)
+    : m_broadcastAddress(broadcastAddress ? std::move(broadcastAddress) : interfaceBroadcastAddress)
+{
+}
+
+SdrDxUDPSocketClass::~SdrDxUDPSocketClass() = default;
+
+// A replaced listener is closed at once so that its port is free for the
+// new one.
+void SdrDxUDPSocketClass::replaceListener(QPointer<SdrDxUDPSocketDataClass> &slot, quint16 listenPort)
+{
+    if (slot) {
+        slot->close();
+        slot->deleteLater();
+    }
+    slot = new SdrDxUDPSocketDataClass(*this);
+    const QHostAddress address(listenOnLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+    slot->bindListener(address, listenPort);
+}
+
+void SdrDxUDPSocketClass::connect()
+{
+    replaceListener(theSocket, quint16(port));
+    replaceListener(theSocket2, kSecondListenerPort);
+}
+
+void SdrDxUDPSocketClass::close()
+{
+    if (theSocket)
+        theSocket->close();
+}
+
+// The message goes out through the main listener while it is bound, and in
+// every case to the engine, which sends its own copy to the same port.
+void SdrDxUDPSocketClass::Write(const SdrDxDatagram &datagram)
+{
+    if (theSocket && theSocket->state() == QAbstractSocket::BoundState)
+        theSocket->writeDatagram(datagram.data, QHostAddress(datagram.address), quint16(datagram.port));
+    Engine().SendUdpCommand(datagram.data.constData(), datagram.data.size(), datagram.port);
+}
+
+namespace {
+void writeReceived(const QString &label, const QByteArray &text)
+{
+    Diagnostics::write(label + QString::fromLatin1(text) + QLatin1Char('\n'));
+}
+} // namespace
+
+void SdrDxUDPSocketClass::NewPacket(const QByteArray &text)
+{
+    const SdrDxReport report = parseSdrDxReport(text);
+    switch (report.kind) {
+    case SdrDxReport::Kind::StreamRate:
+        if (reports.streamRate)
+            reports.streamRate(report.whole);
+        Diagnostics::write(QStringLiteral("streamrate:%1").arg(report.number));
+        break;
+    case SdrDxReport::Kind::ReceiverCount:
+        if (reports.virtualReceivers)
+            reports.virtualReceivers(report.whole);
+        Diagnostics::write(QStringLiteral("vrxcount:%1").arg(report.whole));
+        break;
+    case SdrDxReport::Kind::SatellitePosition:
+        if (reports.satellitePosition)
+            reports.satellitePosition(report.position);
+        writeReceived(QStringLiteral("UDP:"), text);
+        break;
+    case SdrDxReport::Kind::Rejected:
+        writeReceived(QStringLiteral("UDP report out of range, ignored:"), text);
+        break;
+    case SdrDxReport::Kind::Other:
+        writeReceived(QStringLiteral("UDP:"), text);
+        break;
+    }
+}
+
+QString SdrDxUDPSocketClass::BroadcastAddress() const
+{
+    return theSocket ? m_broadcastAddress().toString() : QString();
+}
+
+int64_t SdrDxUDPSocketClass::LastErrorCode() const
+{
+    return theSocket ? theSocket->lastErrorCode() : 0;
+}
+
+quint16 SdrDxUDPSocketClass::boundPort() const
+{
+    return theSocket && theSocket->state() == QAbstractSocket::BoundState ? theSocket->localPort() : 0;
+}
+
+} // namespace rv

@@ -1,0 +1,73 @@
+#include "receivers/TcpReceiverLink.h"
+
+#include "app/Diagnostics.h"
+
+#include <QHostAddress>
+
+namespace rv {
+
+TcpReceiverLink::TcpReceiverLink(QString errorLine, QObject *parent)
+    : QTcpSocket(parent), m_errorLine(std::move(errorLine))
+{
+    QObject::connect(this, &QTcpSocket::readyRead, this,
+                     [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); }); });
+    QObject::connect(this, &QTcpSocket::errorOccurred, this, [this] { Event_Error(); });
+}
+
+void TcpReceiverLink::Connect()
+{
+    const bool samePeer = peerName() == address && peerPort() == port;
+    if (state() != UnconnectedState && samePeer)
+        return;
+    abort();
+    connectToHost(address, port);
+}
+
+QTimer *TcpReceiverLink::makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(periodMs);
+    QObject::connect(timer, &QTimer::timeout, this, [this, action, name] { runGuarded(name, [this, action] { (this->*action)(); }); });
+    timer->start();
+    return timer;
+}
+
+void TcpReceiverLink::init()
+{
+    if (!theTimer)
+        theTimer = makeTimer(kPollPeriodMs, &TcpReceiverLink::TimerRun, "TcpReceiverLink.TimerRun");
+    if (!sendTimer)
+        sendTimer = makeTimer(kSendPeriodMs, &TcpReceiverLink::SendTimerRun, "TcpReceiverLink.SendTimerRun");
+    active = true;
+}
+
+void TcpReceiverLink::queue(const QByteArray &command)
+{
+    if (active)
+        sendBuf.append(command);
+}
+
+// One command leaves the queue per tick whatever the connection's state; it
+// is written only while connected (a socket that is not open takes nothing).
+void TcpReceiverLink::SendTimerRun()
+{
+    if (!active || sendBuf.isEmpty())
+        return;
+    const QByteArray command = sendBuf.takeFirst();
+    if (state() == ConnectedState)
+        write(command);
+}
+
+void TcpReceiverLink::Event_DataAvailable()
+{
+    const QByteArray bytes = readAll();
+    if (active)
+        received(bytes);
+}
+
+void TcpReceiverLink::Event_Error()
+{
+    Diagnostics::write(m_errorLine + QString::number(int(error())));
+}
+
+} // namespace rv

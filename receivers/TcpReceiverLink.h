@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdint>
+
+namespace rv {
+
+// What the ELAD FDM-SW2 and SDR# net remote links have in common: a TCP
+// client socket with a send queue that a 100 ms timer drains one command at
+// a time, a poll of the receiver program every second, and an `active` flag
+// without which nothing is queued, sent or parsed.
+class TcpReceiverLink : public QTcpSocket {
+    Q_OBJECT
+public:
+    static constexpr int kPollPeriodMs = 1000;
+    static constexpr int kSendPeriodMs = 100;
+
+    QString address;       // the receiver program's computer
+    quint16 port = 0;
+    bool active = false;
+    QList<QByteArray> sendBuf; // oldest command first, each exactly as written
+
+    // Connects to `address` and `port` without waiting. A connection to the
+    // same place that is open or opening is kept; any other is dropped first.
+    void Connect();
+
+    // Makes the poll and send timers where missing and makes the link active.
+    virtual void init();
+
+    virtual void SendFreq(double kHz) = 0;
+    virtual void SendMode(int64_t mode) = 0;
+
+    virtual void TimerRun() = 0;   // the poll, every second
+    void SendTimerRun();           // writes the oldest queued command
+
+    bool hasTimers() const { return theTimer && sendTimer; }
+
+protected:
+    // `errorLine` begins the diagnostic line of a socket error.
+    explicit TcpReceiverLink(QString errorLine, QObject *parent = nullptr);
+
+    // Appends a whole command to the queue while the link is active.
+    void queue(const QByteArray &command);
+
+    // Handles the text of one read; called only while the link is active.
+    virtual void received(const QByteArray &bytes) = 0;
+
+private:
+    void Event_DataAvailable();
+    void Event_Error();
+    QTimer *makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name);
+
+    QString m_errorLine;
+    QPointer<QTimer> theTimer;
+    QPointer<QTimer> sendTimer;
+};
+
+} // namespace rv

@@ -1,0 +1,97 @@
+#pragma once
+
+// Fake receiver programs on the loopback interface for the link tests.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <functional>
+#include <ostream>
+
+// Readable byte arrays in test failures.
+inline void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << '"' << bytes.toStdString() << '"';
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; answers `done`.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 3000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Lets the event loop run for `ms` milliseconds.
+inline void runEventsFor(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+// A radio program listening for the text link's datagrams on one address
+// and port; it can send datagrams of its own.
+class FakeUdpProgram {
+public:
+    explicit FakeUdpProgram(quint16 port, const QHostAddress &address = QHostAddress::LocalHost)
+    {
+        bound = socket.bind(address, port);
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+            while (socket.hasPendingDatagrams())
+                received.append(socket.receiveDatagram().data());
+        });
+    }
+
+    void sendTo(quint16 port, const QByteArray &bytes)
+    {
+        socket.writeDatagram(bytes, QHostAddress::LocalHost, port);
+    }
+
+    bool waitForDatagrams(qsizetype count, int timeoutMs = 3000)
+    {
+        return waitUntil([&] { return received.size() >= count; }, timeoutMs);
+    }
+
+    bool bound = false;
+    QUdpSocket socket;
+    QByteArrayList received;
+};
+
+// A receiver program's TCP server on 127.0.0.1 at a free port: it keeps
+// every byte it receives and can answer on the connection.
+class FakeTcpProgram {
+public:
+    FakeTcpProgram()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            connection = server.nextPendingConnection();
+            QObject::connect(connection, &QTcpSocket::readyRead, [this] { received += connection->readAll(); });
+        });
+    }
+
+    quint16 port() const { return server.serverPort(); }
+
+    bool waitForConnection() { return waitUntil([this] { return !connection.isNull(); }); }
+
+    bool waitForBytes(const QByteArray &expected, int timeoutMs = 3000)
+    {
+        return waitUntil([&] { return received == expected; }, timeoutMs);
+    }
+
+    void reply(const QByteArray &bytes)
+    {
+        connection->write(bytes);
+        connection->flush();
+    }
+
+    QTcpServer server;
+    QPointer<QTcpSocket> connection;
+    QByteArray received;
+};

@@ -1,0 +1,246 @@
+#include "FakePeers.h"
+
+#include "app/Diagnostics.h"
+#include "receivers/ELadFdmSw2Class.h"
+#include "receivers/SdrSharpNetRemoteClass.h"
+
+#include <gtest/gtest.h>
+
+using namespace rv;
+
+namespace {
+// A GS03 status reply: local oscillator, span offsets at characters 71,
+// 82 and 93.
+QByteArray statusReply(int64_t lo, int64_t minSpectrum, int64_t maxSpectrum)
+{
+    auto field = [](int64_t v) {
+        const QByteArray digits = QByteArray::number(v < 0 ? -v : v).rightJustified(v < 0 ? 10 : 11, '0');
+        return v < 0 ? '-' + digits : digits;
+    };
+    return "GS03" + QByteArray(66, 'x') + field(lo) + field(minSpectrum) + field(maxSpectrum) + ';';
+}
+
+template <class Link> void startLinkTo(Link &link, FakeTcpProgram &program)
+{
+    link.address = "127.0.0.1";
+    link.port = program.port();
+    link.Connect();
+    link.init();
+    ASSERT_TRUE(program.waitForConnection());
+    ASSERT_TRUE(waitUntil([&] { return link.state() == QAbstractSocket::ConnectedState; }));
+}
+
+// Drains the queue by hand, one command per call as the send timer does.
+template <class Link> void drain(Link &link)
+{
+    while (!link.sendBuf.isEmpty())
+        link.SendTimerRun();
+}
+} // namespace
+
+TEST(ELadFdmSw2, FirstTuningMovesTheLocalOscillatorThenRepeatsNothing)
+{
+    ELadFdmSw2Class elad;
+    elad.init();
+    elad.SendFreq(14100.0);
+    elad.SendMode(3);
+    EXPECT_EQ(elad.sendBuf, (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
+    EXPECT_EQ(elad.loFreq, 14100000);
+    EXPECT_EQ(elad.minFreq, 14100000);
+    EXPECT_EQ(elad.maxFreq, 14100000);
+    EXPECT_EQ(elad.currentFreq, 14100000);
+
+    elad.sendBuf.clear();
+    elad.SendFreq(14100.0);
+    elad.SendMode(3);
+    EXPECT_EQ(elad.sendBuf, QByteArrayList{"MD003;"});
+}
+
+TEST(ELadFdmSw2, StatusReplySetsTheTuningWindowWithItsMargin)
+{
+    ELadFdmSw2Class elad;
+    elad.init();
+    const int64_t lo = 7000000, a = -90000, b = 90000;
+    elad.ReadDataStateMachine(statusReply(lo, a, b).left(10));
+    elad.ReadDataStateMachine(statusReply(lo, a, b).mid(10));
+    EXPECT_EQ(elad.minFreq, lo + a + 3000);
+    EXPECT_EQ(elad.maxFreq, lo + b - 3000);
+
+    elad.SendFreq((lo + a + 3000) / 1000.0);
+    elad.SendFreq((lo + b - 3000) / 1000.0);
+    EXPECT_EQ(elad.sendBuf, (QByteArrayList{"FX0000006913000;", "FX0000007087000;"}));
+
+    elad.sendBuf.clear();
+    elad.SendFreq((lo + b - 2999) / 1000.0);
+    EXPECT_EQ(elad.sendBuf, (QByteArrayList{"CF0000007087001;", "FX0000007087001;"}));
+    EXPECT_EQ(elad.minFreq, 7087001 + a) << "no margin until the next status reply";
+    EXPECT_EQ(elad.maxFreq, 7087001 + b);
+}
+
+TEST(ELadFdmSw2, FrequencyReplyAndSnappedConversion)
+{
+    ELadFdmSw2Class elad;
+    elad.init();
+    elad.ReadDataStateMachine("FX0000016408100;");
+    EXPECT_EQ(elad.currentFreq, 16408100);
+    elad.SendFreq(16408.1);
+    EXPECT_TRUE(elad.sendBuf.isEmpty()) << "16408.1 kHz is 16408100 Hz, the frequency already tuned";
+    elad.SendFreq(14099.9999);
+    EXPECT_EQ(elad.sendBuf.last(), "FX0000014099999;");
+}
+
+TEST(ELadFdmSw2, RepliesSplitJoinedOrMangled)
+{
+    ELadFdmSw2Class elad;
+    elad.init();
+    elad.ReadDataStateMachine("FX0000000001000;FX0000000002000;\r\nFX0000000003000;");
+    EXPECT_EQ(elad.currentFreq, 2000) << "a reply after a line break no longer begins FX";
+    elad.ReadDataStateMachine("FX;");
+    EXPECT_EQ(elad.currentFreq, 0);
+    elad.ReadDataStateMachine("GS03short;");
+    EXPECT_EQ(elad.loFreq, 0);
+    EXPECT_EQ(elad.minFreq, 3000);
+}
+
+TEST(ELadFdmSw2, ReceiveBufferIsBounded)
+{
+    ELadFdmSw2Class elad;
+    elad.init();
+    const QByteArray flood(ELadFdmSw2Class::kMaxReplyLength * 3, '7');
+    elad.ReadDataStateMachine("FX00" + flood);
+    EXPECT_LE(elad.recBuf.size(), ELadFdmSw2Class::kMaxReplyLength);
+    elad.ReadDataStateMachine(flood + ";");
+    EXPECT_EQ(elad.currentFreq, 0) << "an overlong reply is dropped whole";
+    elad.ReadDataStateMachine("FX0000000005000;");
+    EXPECT_EQ(elad.currentFreq, 5000) << "the next reply is read again";
+}
+
+TEST(ELadFdmSw2, ModeDigitsAndPoll)
+{
+    ELadFdmSw2Class elad;
+    elad.init();
+    for (int64_t mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1})
+        elad.SendMode(mode);
+    elad.TimerRun();
+    EXPECT_EQ(elad.sendBuf, (QByteArrayList{"MD005;", "MD009;", "MD006;", "MD003;", "MD004;", "MD001;", "MD002;",
+                                            "MD008;", "MD004;", "MD003;", "MD000;", "MD000;", "GS03;", "FX00;"}));
+}
+
+TEST(ELadFdmSw2, InactiveLinkQueuesSendsAndParsesNothing)
+{
+    ELadFdmSw2Class elad;
+    elad.init();
+    elad.SendString("KEEP");
+    elad.active = false;
+    elad.SendFreq(14100.0);
+    elad.SendMode(3);
+    elad.TimerRun();
+    elad.SendTimerRun();
+    EXPECT_EQ(elad.sendBuf, QByteArrayList{"KEEP;"});
+    EXPECT_EQ(elad.currentFreq, 14100000) << "the requested frequency is still noted";
+}
+
+TEST(ELadFdmSw2, TalksToAFakeServerOneCommandPerTick)
+{
+    FakeTcpProgram program;
+    ELadFdmSw2Class elad;
+    startLinkTo(elad, program);
+    elad.init(); // a repeated init makes no second pair of timers
+    elad.SendFreq(14100.0);
+    elad.SendMode(3);
+    EXPECT_TRUE(program.waitForBytes("CF0000014100000;FX0000014100000;MD003;"));
+
+    program.reply(statusReply(14000000, -96000, 96000) + "FX0000014050000;");
+    ASSERT_TRUE(waitUntil([&] { return elad.currentFreq == 14050000; }));
+    EXPECT_EQ(elad.maxFreq, 14093000);
+
+    program.received.clear();
+    ASSERT_TRUE(program.waitForBytes("GS03;FX00;", 2500)) << "the poll, once a second";
+}
+
+TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
+{
+    QStringList lines;
+    auto previous = Diagnostics::setListener([&](const QString &line) { lines << line; });
+    ELadFdmSw2Class elad;
+    FakeTcpProgram closed;
+    const quint16 unusedPort = closed.port();
+    closed.server.close();
+    elad.address = "127.0.0.1";
+    elad.port = unusedPort;
+    elad.Connect();
+    elad.init();
+    elad.SendFreq(14100.0);
+    const bool diagnosed = waitUntil([&] { return lines.filter("Elad socket error ").size() == 1; });
+    runEventsFor(300); // the send timer keeps ticking on an unconnected socket
+    Diagnostics::setListener(previous);
+    EXPECT_TRUE(diagnosed);
+    EXPECT_TRUE(elad.active);
+}
+
+TEST(SdrSharpNetRemote, TuningAndDetectorCommandsByteForByte)
+{
+    SdrSharpNetRemoteClass sdr;
+    sdr.init();
+    sdr.SendFreq(14100.0);
+    sdr.SendMode(3);
+    sdr.SendFreq(14100.0);
+    sdr.SendMode(4);
+    sdr.SendMode(8);
+    sdr.SendMode(10);
+    sdr.SendMode(-1);
+    sdr.TimerRun();
+    const QByteArray tune = R"({"Command": "Set", "Method": "Frequency", "Value": 00014100000})";
+    EXPECT_EQ(sdr.sendBuf, (QByteArrayList{tune, R"({"Command": "Set", "Method": "DetectorType", "Value":"USB"})", tune,
+                                           R"({"Command": "Set", "Method": "DetectorType", "Value":"LSB"})",
+                                           R"({"Command": "Set", "Method": "DetectorType", "Value":"LSB"})",
+                                           R"({"Command": "Get", "Method": "Frequency"})"}));
+    EXPECT_EQ(sdr.currentFreq, 14100000.0);
+}
+
+TEST(SdrSharpNetRemote, ConversionSnapsThenTruncates)
+{
+    SdrSharpNetRemoteClass sdr;
+    sdr.init();
+    sdr.SendFreq(16408.1);
+    sdr.SendFreq(14099.9999);
+    EXPECT_TRUE(sdr.sendBuf[0].contains("00016408100}"));
+    EXPECT_TRUE(sdr.sendBuf[1].contains("00014099999}"));
+}
+
+TEST(SdrSharpNetRemote, FrequencyResultFromAFakeServer)
+{
+    FakeTcpProgram program;
+    SdrSharpNetRemoteClass sdr;
+    startLinkTo(sdr, program);
+    sdr.SendFreq(7880.0);
+    EXPECT_TRUE(program.waitForBytes(R"({"Command": "Set", "Method": "Frequency", "Value": 00007880000})"));
+
+    program.reply(R"({"Result":"OK","Method":"Frequency","Value":14100000}{"Result":"OK","Method":"Frequency","Value":5})");
+    ASSERT_TRUE(waitUntil([&] { return sdr.currentFreq == 14100000.0; })) << "the first result counts";
+
+    program.reply(R"({"Result":"OK","Method":"Frequency","Value":"abc"})");
+    ASSERT_TRUE(waitUntil([&] { return sdr.currentFreq == 0.0; }));
+
+    sdr.active = false;
+    program.reply(R"({"Result":"OK","Method":"Frequency","Value":9000})");
+    runEventsFor(200);
+    EXPECT_EQ(sdr.currentFreq, 0.0) << "an inactive link drops what it reads";
+}
+
+TEST(TcpReceiverLink, ReconnectKeepsAnOpenConnectionToTheSamePlace)
+{
+    FakeTcpProgram program;
+    SdrSharpNetRemoteClass sdr;
+    startLinkTo(sdr, program);
+    QTcpSocket *first = program.connection;
+    sdr.Connect();
+    runEventsFor(200);
+    EXPECT_EQ(program.connection, first);
+    EXPECT_EQ(sdr.state(), QAbstractSocket::ConnectedState);
+
+    FakeTcpProgram other;
+    sdr.port = other.port();
+    sdr.Connect();
+    EXPECT_TRUE(other.waitForConnection()) << "a new address or port makes a new connection";
+}

@@ -1,0 +1,129 @@
+#include "reception/PositionTrailer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+using namespace rv;
+
+namespace {
+std::vector<SatellitePosition> track(int count)
+{
+    std::vector<SatellitePosition> positions;
+    for (int i = 0; i < count; ++i)
+        positions.push_back({1000 + i, 10.5 + i, -33.25 + i, 151.125 - i, 850, uint64_t(1700000000 + i)});
+    return positions;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+uint32_t littleEndian32(const QByteArray &bytes, qsizetype at)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+} // namespace
+
+TEST(PositionTrailer, LayoutIsLittleEndianWithMarkersAndBackPointer)
+{
+    const QByteArray bytes = positionTrailerBytes(1700000123.9, track(1), 5000);
+    ASSERT_EQ(bytes.size(), 41 + 36);
+    EXPECT_EQ(bytes.left(16), QByteArray("\x0fPOSITION_HEADER"));
+    EXPECT_EQ(littleEndian32(bytes, 16), 1700000123u) << "start time truncated to whole seconds";
+    EXPECT_EQ(littleEndian32(bytes, 20), 1u);
+    EXPECT_EQ(littleEndian32(bytes, 24), 1000u);
+    double elevation = 0;
+    std::memcpy(&elevation, bytes.constData() + 28, 8); // the build machine is little-endian
+    EXPECT_EQ(elevation, 10.5);
+    EXPECT_EQ(littleEndian32(bytes, 52), 850u);
+    EXPECT_EQ(littleEndian32(bytes, 56), 1700000000u);
+    EXPECT_EQ(littleEndian32(bytes, 60), 5000u);
+    EXPECT_EQ(bytes.right(13), QByteArray("\x0cPOSITION_END"));
+}
+
+TEST(PositionTrailer, WideValuesKeepTheirLow32Bits)
+{
+    SatellitePosition wide{int64_t(0x100000007), 0, 0, 0, int64_t(0x200000009), 0x30000000Bull};
+    const auto parsed = parsePositionTrailer(QByteArray(3, 'x') + positionTrailerBytes(-1.0, {wide}, 3));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->positions[0].distance, 7);
+    EXPECT_EQ(parsed->positions[0].height, 9);
+    EXPECT_EQ(parsed->positions[0].timestamp, 11u);
+}
+
+TEST(PositionTrailer, AppendedToAnImageAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pass.png");
+    const QByteArray image(12345, '\x89');
+    writeFile(path, image);
+
+    const TrailerAppendResult result = appendPositionTrailer(path, 1700000000.0, track(100));
+    ASSERT_TRUE(result.appended) << result.error.toStdString();
+    const QByteArray file = readAll(path);
+    EXPECT_EQ(file.size(), image.size() + 3641);
+    EXPECT_EQ(file.left(image.size()), image) << "the image data is untouched";
+    EXPECT_EQ(littleEndian32(file, file.size() - 17), uint32_t(image.size()));
+
+    const auto trailer = readPositionTrailer(path);
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->startTime, 1700000000u);
+    EXPECT_EQ(trailer->positions, track(100));
+}
+
+TEST(PositionTrailer, EmptyTrackStillGivesATrailer)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("quiet.jpg");
+    writeFile(path, "JPEG");
+    ASSERT_TRUE(appendPositionTrailer(path, 0.0, {}).appended);
+    const auto trailer = readPositionTrailer(path);
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->startTime, 0u);
+    EXPECT_TRUE(trailer->positions.empty());
+}
+
+TEST(PositionTrailer, NoTrailerForAMissingFileOrAFolder)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("never-saved.png");
+    const TrailerAppendResult result = appendPositionTrailer(missing, 1.0, track(2));
+    EXPECT_FALSE(result.appended);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(QFile::exists(missing)) << "no file is created for the trailer";
+    EXPECT_FALSE(appendPositionTrailer(dir.path(), 1.0, track(2)).appended);
+}
+
+TEST(PositionTrailer, ReaderRefusesFilesWithoutAWholeTrailer)
+{
+    const QByteArray good = QByteArray(50, 'i') + positionTrailerBytes(5.0, track(3), 50);
+    ASSERT_TRUE(parsePositionTrailer(good));
+
+    QByteArray wrongOffset = good;
+    wrongOffset[good.size() - 17] = 49;
+    QByteArray wrongCount = good;
+    wrongCount[50 + 20] = 4;
+    QByteArray hugeOffset = good;
+    hugeOffset[good.size() - 14] = char(0xff);
+    const QByteArray cases[] = {
+        QByteArray(),           QByteArray(40, 'x'),      QByteArray(500, 'x'), good.left(good.size() - 1),
+        good.mid(1),            wrongOffset,              wrongCount,           hugeOffset,
+    };
+    for (const QByteArray &bytes : cases)
+        EXPECT_FALSE(parsePositionTrailer(bytes)) << bytes.size();
+}

@@ -1,0 +1,179 @@
+#include "FakePeers.h"
+#include "RecordingEngine.h"
+
+#include "app/AppState.h"
+#include "app/Diagnostics.h"
+#include "receivers/ELadFdmSw2Class.h"
+#include "receivers/SdrSharpNetRemoteClass.h"
+#include "reception/ReceiverLinkDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace rv;
+
+namespace {
+// The driver with its UDP link made, broadcasting to an injected loopback
+// address, and the diagnostic lines collected.
+class LinkDriverTest : public ::testing::Test {
+protected:
+    LinkDriverTest()
+        : udp(std::make_shared<SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); })),
+          driver(settings, udp, elad, sdrSharp)
+    {
+        previous = Diagnostics::setListener([this](const QString &line) { lines << line; });
+    }
+    ~LinkDriverTest() override { Diagnostics::setListener(previous); }
+
+    QStringList sentToEngine() const { return engine.callsNamed("SendUdpCommand"); }
+
+    RecordingEngine engine;
+    AppState settings;
+    std::shared_ptr<SdrDxUDPSocketClass> udp;
+    std::shared_ptr<ELadFdmSw2Class> elad;
+    std::shared_ptr<SdrSharpNetRemoteClass> sdrSharp;
+    ReceiverLinkDriver driver;
+    QStringList lines;
+    Diagnostics::Listener previous;
+};
+} // namespace
+
+TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
+{
+    settings.prefsSdrDxControlType = kSdrUnoPlugin;
+    settings.prefsUseLoopback = 1;
+    FakeUdpProgram plugin(58284);
+    ASSERT_TRUE(plugin.bound);
+    driver.InitSdrDxInterface();
+    driver.InitAudioUDPInterface();
+
+    EXPECT_EQ(udp->boundPort(), 58283);
+    ASSERT_TRUE(plugin.waitForDatagrams(1));
+    EXPECT_EQ(plugin.received[0], QByteArray("vrxct:0\0", 8));
+    EXPECT_EQ(sentToEngine(), QStringList{"SendUdpCommand(vrxct:0, 8, 58284)"});
+    EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"), QStringList{"CreateUdpAudioListener(58286, 1)"});
+    EXPECT_TRUE(lines.contains("connect 0"));
+    EXPECT_TRUE(lines.contains("Loopback: vrxct:0"));
+    EXPECT_FALSE(elad->active);
+    EXPECT_FALSE(sdrSharp->active);
+}
+
+TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
+{
+    settings.prefsSdrDxControlType = kSdrUnoPlugin;
+    settings.prefsUseLoopback = 0;
+    FakeUdpProgram broadcastListener(58284, QHostAddress("127.0.0.2"));
+    ASSERT_TRUE(broadcastListener.bound);
+    driver.InitSdrDxInterface();
+    ASSERT_TRUE(broadcastListener.waitForDatagrams(1));
+    EXPECT_EQ(broadcastListener.received[0], QByteArray("vrxct:0\0", 8));
+    EXPECT_TRUE(lines.contains("vrxct:0"));
+}
+
+TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
+{
+    settings.prefsSdrDxControlType = kSdrDxControl;
+    settings.prefsUseLoopback = 1;
+    settings.prefSdrDxUdpRxPort = 50123;
+    settings.prefSdrDxUdpTxPort = 50124;
+    FakeUdpProgram sdrDx(50124);
+    driver.InitSdrDxInterface();
+    EXPECT_EQ(udp->boundPort(), 50123);
+
+    driver.SetSdrDxFreq(8680.1, "01");
+    ASSERT_TRUE(sdrDx.waitForDatagrams(2));
+    EXPECT_EQ(sdrDx.received, (QByteArrayList{QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
+    EXPECT_EQ(sentToEngine(), (QStringList{"SendUdpCommand(01ofreq:8680100, 16, 50124)",
+                                           "SendUdpCommand(01mode:3, 9, 50124)"}));
+}
+
+TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
+{
+    settings.prefsSdrDxControlType = kSdrDxControl;
+    settings.prefsUseLoopback = 1;
+    settings.prefSdrDxUdpTxPort = 50124;
+    for (int64_t port : {1023, 0, 70000}) {
+        settings.prefSdrDxUdpRxPort = port;
+        driver.InitSdrDxInterface();
+        EXPECT_EQ(udp->boundPort(), 0) << port;
+    }
+    EXPECT_TRUE(lines.filter("connect ").isEmpty());
+    driver.SetSdrDxFreq(14100.0, "");
+    EXPECT_EQ(sentToEngine(), (QStringList{"SendUdpCommand(ofreq:14100000, 15, 50124)",
+                                           "SendUdpCommand(mode:3, 7, 50124)"}));
+}
+
+TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
+{
+    std::shared_ptr<SdrDxUDPSocketClass> noLink;
+    settings.prefsSdrDxControlType = kSdrUnoPlugin;
+    ReceiverLinkDriver(settings, noLink, elad, sdrSharp).InitSdrDxInterface();
+    ReceiverLinkDriver(settings, noLink, elad, sdrSharp).SendSdrDxMessage("staud:1");
+
+    for (int64_t type : {kNoControl, kEladSw2, kSdrSharpNetRemote}) {
+        settings.prefsSdrDxControlType = type;
+        driver.SendSdrDxMessage("staud:1");
+    }
+    settings.prefsSdrDxControlType = kNoControl;
+    driver.InitSdrDxInterface();
+    driver.InitAudioUDPInterface();
+    driver.SetSdrDxFreq(14100.0, "00");
+    EXPECT_TRUE(sentToEngine().isEmpty());
+    EXPECT_TRUE(engine.callsNamed("CreateUdpAudioListener").isEmpty());
+    EXPECT_FALSE(elad->active);
+    EXPECT_FALSE(sdrSharp->active);
+}
+
+TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
+{
+    settings.prefsSdrDxControlType = kEladSw2;
+    driver.InitSdrDxInterface();
+    EXPECT_EQ(elad->port, ELadFdmSw2Class::kPort);
+    EXPECT_EQ(elad->address, "127.0.0.1");
+    EXPECT_TRUE(elad->active);
+    EXPECT_FALSE(sdrSharp->active);
+
+    driver.SetSdrDxFreq(14100.0, "01");
+    EXPECT_EQ(elad->sendBuf.mid(0, 3),
+              (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
+    driver.SendSdrDxMessage("staud:1");
+    EXPECT_TRUE(sentToEngine().isEmpty()) << "no UDP text with a TCP choice";
+}
+
+TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
+{
+    settings.prefsControlAddress = "";
+    settings.prefsSdrDxControlType = kSdrSharpNetRemote;
+    driver.InitSdrDxInterface();
+    SdrSharpNetRemoteClass *sdr = sdrSharp.get();
+    EXPECT_EQ(sdr->port, SdrSharpNetRemoteClass::kPort);
+    EXPECT_EQ(sdr->address, "127.0.0.1") << "an empty control address means this computer";
+    driver.SetSdrDxFreq(7880.0, "");
+    EXPECT_EQ(sdr->sendBuf.size(), 2);
+
+    settings.prefsSdrDxControlType = kEladSw2;
+    driver.InitSdrDxInterface();
+    EXPECT_FALSE(sdr->active);
+    EXPECT_TRUE(elad->active);
+    settings.prefsSdrDxControlType = kSdrSharpNetRemote;
+    driver.InitSdrDxInterface();
+    EXPECT_EQ(sdrSharp.get(), sdr) << "the links are made once";
+    EXPECT_TRUE(sdr->active);
+    EXPECT_FALSE(elad->active);
+}
+
+TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
+{
+    settings.prefsSdrDxControlType = kSdrUnoPlugin;
+    settings.prefsUseLoopback = 1;
+    std::vector<int64_t> counts;
+    udp->reports.virtualReceivers = [&](int64_t n) { counts.push_back(n); };
+    driver.InitSdrDxInterface();
+    udp->close();
+    settings.prefsSdrDxControlType = kNoControl;
+    driver.InitSdrDxInterface();
+    EXPECT_EQ(udp->boundPort(), 0);
+    FakeUdpProgram plugin(0);
+    plugin.sendTo(58287, "vrxcount:4");
+    ASSERT_TRUE(waitUntil([&] { return !counts.empty(); }));
+    EXPECT_EQ(counts, std::vector<int64_t>{4});
+}

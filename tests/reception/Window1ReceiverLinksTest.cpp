@@ -1,0 +1,152 @@
+#include "FakePeers.h"
+#include "RecordingEngine.h"
+
+#include "app/App.h"
+#include "app/Dialogs.h"
+#include "receive/Window1.h"
+#include "receivers/SdrDxUDPSocketClass.h"
+#include "reception/PositionTrailer.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <ctime>
+
+namespace {
+// Answers every dialog at once, so that no step of the window blocks a test.
+class DismissingDialogs : public rv::DialogLayer {
+public:
+    DismissingDialogs() { rv::SetDialogLayer(this); }
+    ~DismissingDialogs() override { rv::SetDialogLayer(nullptr); }
+    void message(QWidget *, const QString &) override {}
+    int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
+    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
+    QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }
+};
+
+// The receive window with a UDP text link for the sdrUNO plug-in on the
+// loopback interface and an input popup of one device and "Streaming".
+class Window1LinksTest : public ::testing::Test {
+protected:
+    Window1LinksTest() : window(::Window1())
+    {
+        ::App().prefsSdrDxControlType = kSdrUnoPlugin;
+        ::App().prefsUseLoopback = 1;
+        window.theSdrDxUDPSocket = std::make_shared<rv::SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); });
+        window.SoundInputPopupMenu()->clear();
+        window.SoundInputPopupMenu()->addItems({"Built-in Microphone", "Streaming"});
+    }
+
+    DismissingDialogs dialogs;
+    RecordingEngine engine;
+    rv::Window1 &window;
+};
+
+QStringList rows(const QComboBox &popup)
+{
+    QStringList texts;
+    for (int i = 0; i < popup.count(); ++i)
+        texts << popup.itemText(i);
+    return texts;
+}
+} // namespace
+
+TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
+{
+    ::App().prefsRangeCorrection = 1;
+    window.faxModeStarted = true;
+    window.InitSdrDxInterface();
+    FakeUdpProgram plugin(0);
+    plugin.sendTo(58283, QByteArray("vrxcount:3\0", 11));
+    plugin.sendTo(58283, QByteArray("streamrate:96000\0", 17));
+    plugin.sendTo(58287, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
+    ASSERT_TRUE(waitUntil([&] { return window.satelliteDistance == 1234; }));
+    EXPECT_EQ(rows(*window.SoundInputPopupMenu()),
+              (QStringList{"Built-in Microphone", "Streaming 0", "Streaming 1", "Streaming 2"}));
+    EXPECT_EQ(window.audioStreamRate, 96000);
+    EXPECT_EQ(window.satelliteElevation, 45.5);
+    EXPECT_EQ(window.satelliteLatitude, -33.25);
+    EXPECT_EQ(window.satelliteLongitude, 151.125);
+    EXPECT_EQ(window.satelliteHeight, 850);
+    EXPECT_EQ(window.satelliteTimestamp, 1700000000u);
+    EXPECT_EQ(window.satelliteDistanceArray, std::vector<int64_t>{1234}) << "recorded while started";
+    EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
+}
+
+TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
+{
+    FakeUdpProgram plugin(58284);
+    ASSERT_TRUE(plugin.bound);
+    window.InitSdrDxInterface();
+    window.InitAudioUDPInterface();
+    window.vrxChString = "01";
+    window.SetSdrDxFreq(8680.1);
+    ASSERT_TRUE(plugin.waitForDatagrams(3));
+    EXPECT_EQ(plugin.received, (QByteArrayList{QByteArray("vrxct:0\0", 8), QByteArray("01ofreq:8680100\0", 16),
+                                               QByteArray("01mode:3\0", 9)}));
+    EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"), QStringList{"CreateUdpAudioListener(58286, 1)"});
+}
+
+TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
+{
+    ::App().prefsStartSatElevation = 5;
+    ::App().prefsStopSatElevation = 3;
+    window.CheckBoxAutoMode()->setChecked(true);
+    window.CheckBoxAutoSave()->setChecked(true);
+    window.satAutoStartState = 0;
+    QStringList pushed;
+    for (QPushButton *button : {window.PushButtonStart(), window.PushButtonSave(), window.PushButtonStop()})
+        QObject::connect(button, &QPushButton::clicked, [&pushed, button] { pushed << button->text(); });
+
+    QStringList perTick;
+    for (double elevation : {4.9, 5.0, 3.0, 2.9}) {
+        pushed.clear();
+        window.SetTheSatelliteDistance(2000, elevation, 0, 0, 850, 0);
+        window.DoSatModeStuff();
+        perTick << pushed.join('+');
+    }
+    EXPECT_EQ(perTick, (QStringList{"", "Start", "", "Save+Stop"}));
+    EXPECT_EQ(window.satAutoStartState, 0);
+}
+
+TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
+{
+    window.satelliteDistanceArray = {1};
+    window.satelliteElevationArray = {1};
+    window.satelliteLatitudeArray = {1};
+    window.satelliteLongitudeArray = {1};
+    window.satelliteHeightArray = {1};
+    window.satelliteTimestampArray = {1};
+    window.SetSatModeFaxStartStuff();
+    EXPECT_NEAR(window.faxStartTimestamp, double(std::time(nullptr)), 2.0) << "true UTC seconds";
+    EXPECT_TRUE(window.satelliteDistanceArray.empty() && window.satelliteTimestampArray.empty());
+
+    window.faxModeStarted = true;
+    window.SetTheSatelliteDistance(1500, 20.5, 50.25, 8.5, 840, 1700000001);
+    window.SetTheSatelliteDistance(1400, 25.5, 49.25, 8.0, 840, 1700000002);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("2026-12-12-151500.png");
+    {
+        QFile image(path);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write("PNG image data");
+    }
+    ASSERT_TRUE(window.SatModeAppendPositionInfo(path));
+    const auto trailer = rv::readPositionTrailer(path);
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->startTime, uint32_t(window.faxStartTimestamp));
+    EXPECT_EQ(trailer->positions, (std::vector<rv::SatellitePosition>{{1500, 20.5, 50.25, 8.5, 840, 1700000001},
+                                                                     {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));
+
+    const QString unsaved = dir.filePath("unsaved.png");
+    EXPECT_FALSE(window.SatModeAppendPositionInfo(unsaved));
+    EXPECT_FALSE(QFile::exists(unsaved));
+}
