@@ -117,6 +117,8 @@ public:
     virtual void WritePrefs();
     virtual void DatabaseOpen();
     virtual void CheckForTheLatestVersion();
+    // Posts a desktop notification at once (the schedule's start alert).
+    virtual void SendNotification(const QString &title, const QString &subtitle, const QString &text);
     // Shows the receive window (its first reference creates and opens it).
     virtual void ShowReceiveWindow();
     // Shows the secondary window of that window number (schedule, logbook or

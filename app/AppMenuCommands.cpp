@@ -2,6 +2,8 @@
 // step. Until a command is built it reports that it did nothing.
 #include "app/App.h"
 
+#include "prefs/WindowPreferences.h"
+
 namespace rv {
 
 void App::Event_EnableMenuItems() {}
@@ -9,7 +11,14 @@ void App::Event_EnableMenuItems() {}
 bool App::_EditAboutKorvaneZORivadurEvu_Action() { return false; }
 bool App::_EditUpcomingTransmissions_Action() { return false; }
 bool App::_FileDatedSaveDirectory_Action() { return false; }
-bool App::_EditPreferences_Action() { return false; }
+bool App::_EditPreferences_Action()
+{
+    rv::WindowPreferences &window = ::WindowPreferences();
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return true;
+}
 bool App::_FileOpenSatelliteImage_Action() { return false; }
 bool App::_EditLoggingWindow_Action() { return false; }
 bool App::_EditGraphicalScheduleWindow_Action() { return false; }

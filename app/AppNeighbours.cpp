@@ -3,17 +3,45 @@
 // until its part of the program exists; that part replaces the body.
 #include "app/App.h"
 
+#include "app/DesktopNotifier.h"
+#include "app/MainMenuBar.h"
+#include "app/VersionCheck.h"
+#include "prefs/PreferencesFile.h"
 #include "receive/Window1.h"
+
+#include <QAction>
 
 namespace rv {
 
-void App::ReadPrefs() {}
+void App::ReadPrefs()
+{
+    using Outcome = PreferencesFile::ReadOutcome;
+    const Outcome outcome = PreferencesFile(preferencesFilePath()).read(*this);
+    if (outcome != Outcome::Whole && outcome != Outcome::Truncated)
+        return;
+    if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
+        item->setChecked(prefsDaySavedDirectory);
+}
 
-void App::WritePrefs() {}
+void App::WritePrefs()
+{
+    PreferencesFile(preferencesFilePath()).write(*this);
+}
 
 void App::DatabaseOpen() {}
 
-void App::CheckForTheLatestVersion() {}
+void App::CheckForTheLatestVersion()
+{
+    auto *check = new VersionCheck(*this, ProgramVersion{MajorVersion, MinorVersion, BugVersion});
+    check->CheckForLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
+}
+
+void App::SendNotification(const QString &title, const QString &subtitle, const QString &text)
+{
+    delete notificationCenter;
+    notificationCenter = new DesktopNotifier(QDBusConnection::sessionBus(), this);
+    notificationCenter->deliverNotification(title, subtitle, text);
+}
 
 void App::ShowReceiveWindow()
 {

@@ -1,5 +1,7 @@
 // Starts the real program from the build tree under the offscreen platform and
 // quits it as the desktop would.
+#include "prefs/PreferencesFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -45,6 +47,10 @@ struct ProgramRun {
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(working.path());
         process.setProgram(qEnvironmentVariable("RIVADUR_BUILD_DIR") + "/bin/rivadur");
+        // Without this the start-up would ask the version server on the network.
+        AppState settings;
+        settings.noUpdateCheck = true;
+        rv::PreferencesFile(home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs")).write(settings);
     }
 };
 

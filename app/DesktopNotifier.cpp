@@ -1,0 +1,46 @@
+#include "app/DesktopNotifier.h"
+
+#include "app/Diagnostics.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+constexpr int kReplyTimeoutMs = 5000;
+constexpr int kServerDecidesExpiry = -1;
+} // namespace
+
+const QString DesktopNotifier::kSoundName = QStringLiteral("message-new-instant");
+
+DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) { }
+
+void DesktopNotifier::deliverNotification(const QString &title, const QString &subtitle, const QString &text)
+{
+    if (!m_bus.isConnected()) {
+        rv::Diagnostics::write(QStringLiteral("Notification not posted: no session bus"));
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    const QVariantMap hints{{QStringLiteral("sound-name"), kSoundName}};
+    call << QCoreApplication::applicationName() << uint(0) << QString() << title << body(subtitle, text)
+         << QStringList() << hints << kServerDecidesExpiry;
+    // Asynchronous, so a service that never answers cannot hold up the program.
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kReplyTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *finished) {
+        const QDBusPendingReply<uint> reply = *finished;
+        if (reply.isError())
+            rv::Diagnostics::write(QStringLiteral("Notification not posted: %1").arg(reply.error().message()));
+        finished->deleteLater();
+    });
+}
+
+QString DesktopNotifier::body(const QString &subtitle, const QString &text)
+{
+    return (subtitle + QLatin1Char('\n') + text).toHtmlEscaped();
+}

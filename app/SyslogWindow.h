@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/SingleWindow.h"
+#include "app/WindowPlacement.h"
+
+#include <QString>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QTimer;
+
+namespace rv {
+
+// The log window "SysLog": once a second it appends the decoding engine's new
+// log text to a plain-text view that keeps only the newest lines. No command
+// opens it; AddString creates it hidden. Window number 0 of the placement memory.
+class SyslogWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // The view keeps at most this many lines and characters; older text is dropped.
+    static constexpr int kMaxLines = 5000;
+    static constexpr int kMaxCharacters = 200000;
+
+    explicit SyslogWindow(WindowCreation);
+
+    // Goes back to the saved frame of window number 0 and sets its open flag.
+    void Event_Open();
+    // A close by the user clears the open flag; the window always closes.
+    bool Event_CancelClose(bool quitting);
+    // Both hide the window; the text is not shown.
+    void AddString(const QString &text);
+    void AddStringBuffered(const QString &text);
+    // The log pump: appends the text the engine gathered since the last call.
+    void Timer1_Action();
+
+    QPlainTextEdit *TextArea1 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void appendLogText(const QString &text);
+    void dropOldestText();
+
+    WindowPlacement m_placement;
+};
+
+} // namespace rv
+
+// The log window; the first reference creates it.
+rv::SyslogWindow &SyslogWindow();

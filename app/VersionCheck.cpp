@@ -1,0 +1,162 @@
+#include "app/VersionCheck.h"
+
+#include "app/Diagnostics.h"
+#include "app/Dialogs.h"
+
+#include <QDesktopServices>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QUrlQuery>
+
+#include <limits>
+
+namespace rv {
+
+namespace {
+const QString kVersionPath = QStringLiteral("/version/versionb.html");
+const QString kLinuxLetter = QStringLiteral("L");
+const QString kReservedCharacters = QStringLiteral("00000");
+constexpr int kTransferTimeoutMs = 30000;
+
+enum Choice { kYes = 0, kNotNow = 1, kSkipThisVersion = 2 };
+
+QString zeroPadded(int64_t value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+int64_t digitsOf(const QString &versionText)
+{
+    return QString(versionText).remove(QLatin1Char('.')).toLongLong();
+}
+} // namespace
+
+const QString VersionCheck::kDefaultServerAddress = QStringLiteral("https://rivadur.org");
+const QString VersionCheck::kDefaultDownloadPage = QStringLiteral("https://rivadur.org/download");
+
+VersionCheck::VersionCheck(AppState &state, ProgramVersion programVersion, QString serverAddress, QObject *parent)
+    : QObject(parent), m_state(state), m_programVersion(programVersion), m_serverAddress(std::move(serverAddress)),
+      m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+{
+}
+
+QString VersionCheck::versionDigits(ProgramVersion programVersion, int64_t lastUpdateCheckVersion)
+{
+    QString digits = QString::number(programVersion.major) + QString::number(programVersion.minor) +
+        QString::number(programVersion.bug);
+    if (lastUpdateCheckVersion > digits.toLongLong())
+        digits = QString::number(lastUpdateCheckVersion);
+    return digits;
+}
+
+QString VersionCheck::osVersionDigits(const QString &productVersion)
+{
+    const QStringList parts = productVersion.split(QLatin1Char('.'));
+    const int64_t major = parts.value(0).toLongLong();
+    const int64_t minor = parts.value(1).toLongLong();
+    return zeroPadded(major, 2) + zeroPadded(minor, 2);
+}
+
+std::optional<QString> VersionCheck::offeredVersion(const QByteArray &body)
+{
+    static const QRegularExpression versionPattern(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
+    const QString word = QString::fromUtf8(body).trimmed().section(whiteSpace, 0, 0);
+    if (word.compare(QLatin1String("LATEST"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    if (!versionPattern.match(word).hasMatch())
+        return std::nullopt;
+    // The skipped version is kept in 32 bits.
+    bool fits = false;
+    const uint64_t digits = QString(word).remove(QLatin1Char('.')).toULongLong(&fits);
+    if (!fits || digits > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    return word;
+}
+
+void VersionCheck::CheckForLatestVersion(int64_t number, const QString &downloadPage)
+{
+    OS = kLinuxLetter;
+    osVersion = osVersionDigits(QSysInfo::productVersion()).left(4);
+    downloadUrl = downloadPage;
+    version = versionDigits(m_programVersion, m_state.lastUpdateCheckVersion).left(3);
+    programNumber = zeroPadded(number, 4).left(4);
+
+    QUrl url(m_serverAddress + kVersionPath);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("p"), queryCode());
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    m_reply = m_network.get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this,
+        [this] { runGuarded("VersionCheck.readyRead", [this] { readSome(); }); });
+    connect(m_reply, &QNetworkReply::finished, this,
+        [this] { runGuarded("VersionCheck.PageReceived", [this] { replyFinished(); }); });
+}
+
+QString VersionCheck::queryCode() const
+{
+    return programNumber + version + OS + osVersion + kReservedCharacters;
+}
+
+void VersionCheck::readSome()
+{
+    m_body += m_reply->read(kMaxReplyBytes + 1 - m_body.size());
+    if (m_body.size() > kMaxReplyBytes) {
+        m_tooLong = true;
+        m_reply->abort();
+    }
+}
+
+void VersionCheck::replyFinished()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_reply->error() != QNetworkReply::NoError || m_tooLong || status < 200 || status > 299) {
+        Diagnostics::write(QStringLiteral("Version check failed: %1")
+                               .arg(m_tooLong ? QStringLiteral("reply too long") : m_reply->errorString()));
+        finish();
+        return;
+    }
+    readSome();
+    if (!m_tooLong)
+        Event_PageReceived(m_body);
+    finish();
+}
+
+void VersionCheck::Event_PageReceived(const QByteArray &body)
+{
+    if (const auto newVersion = offeredVersion(body))
+        offer(*newVersion);
+}
+
+void VersionCheck::offer(const QString &newVersion)
+{
+    DialogQuestion question;
+    question.message = QStringLiteral("A new version of this program, %1, is now available. Would you like your web "
+                                      "browser to open the download page so you can get a copy?")
+                           .arg(newVersion);
+    question.buttons = {QStringLiteral("Yes"), QStringLiteral("Not Now"), QStringLiteral("Skip This Version")};
+    switch (Dialogs().ask(nullptr, question)) {
+    case kYes:
+        m_openUrl(QUrl(downloadUrl));
+        break;
+    case kSkipThisVersion:
+        m_state.lastUpdateCheckVersion = digitsOf(newVersion);
+        break;
+    default:
+        break;
+    }
+}
+
+void VersionCheck::finish()
+{
+    if (m_reply)
+        m_reply->deleteLater();
+    emit finished();
+    deleteLater();
+}
+
+} // namespace rv

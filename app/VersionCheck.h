@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QNetworkReply;
+
+namespace rv {
+
+// The program's own version numbers, as the version check reports them.
+struct ProgramVersion {
+    int64_t major = 0;
+    int64_t minor = 0;
+    int64_t bug = 0;
+};
+
+// One check for a newer release: an HTTP GET to the version server whose
+// reply names the newest version or says "LATEST". A newer version is offered
+// in a dialog (open the download page, not now, skip this version). A failed
+// exchange, an error reply or a reply that names no version shows nothing.
+// The object deletes itself once the exchange is over.
+class VersionCheck : public QObject {
+    Q_OBJECT
+
+public:
+    static const QString kDefaultServerAddress;
+    static const QString kDefaultDownloadPage;
+    static constexpr int64_t kProgramNumber = 1420;
+    // Replies are a word or two; anything longer than this is not one.
+    static constexpr qint64 kMaxReplyBytes = 4096;
+
+    using UrlOpener = std::function<void(const QUrl &)>;
+
+    VersionCheck(AppState &state, ProgramVersion programVersion, QString serverAddress = kDefaultServerAddress,
+        QObject *parent = nullptr);
+
+    // Builds the version query code and starts the request; returns at once.
+    void CheckForLatestVersion(int64_t programNumber, const QString &downloadPage);
+    // Judges a successful reply's body and offers a newer version.
+    void Event_PageReceived(const QByteArray &body);
+
+    // Replaces the web browser for "Yes" (tests record the address instead).
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+
+    // The fields of the version query code, each cut to its width.
+    QString OS;
+    QString version;
+    QString osVersion;
+    QString programNumber;
+    QString downloadUrl;
+
+    static QString versionDigits(ProgramVersion programVersion, int64_t lastUpdateCheckVersion);
+    // "1200" for "12", "1009" for "10.9"; "0000" when the text holds no number.
+    static QString osVersionDigits(const QString &productVersion);
+    // The newest version named by a reply body, or nothing when the body says
+    // "LATEST" or names no version.
+    static std::optional<QString> offeredVersion(const QByteArray &body);
+
+signals:
+    void finished();
+
+private:
+    QString queryCode() const;
+    void readSome();
+    void replyFinished();
+    void offer(const QString &newVersion);
+    void finish();
+
+    AppState &m_state;
+    ProgramVersion m_programVersion;
+    QString m_serverAddress;
+    QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    bool m_tooLong = false;
+    UrlOpener m_openUrl;
+};
+
+} // namespace rv

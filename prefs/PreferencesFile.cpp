@@ -1,0 +1,50 @@
+#include "prefs/PreferencesFile.h"
+
+#include "app/Diagnostics.h"
+#include "prefs/PreferencesRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace rv {
+
+namespace {
+// Far beyond any real record; a damaged file is not read whole into memory.
+constexpr qint64 kMaxRecordBytes = 16 * 1024 * 1024;
+} // namespace
+
+PreferencesFile::PreferencesFile(QString path) : m_path(std::move(path)) { }
+
+PreferencesFile::ReadOutcome PreferencesFile::read(AppState &state) const
+{
+    QFile file(m_path);
+    if (!file.exists()) {
+        PreferencesRecord::applyDefaults(state);
+        return ReadOutcome::NoFile;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        Diagnostics::write(QStringLiteral("Preferences file %1 not read: %2").arg(m_path, file.errorString()));
+        return ReadOutcome::Unreadable;
+    }
+    if (PreferencesRecord::decode(file.read(kMaxRecordBytes), state))
+        return ReadOutcome::Whole;
+    Diagnostics::write(QStringLiteral("Preferences file %1 ends early; later settings keep their values").arg(m_path));
+    return ReadOutcome::Truncated;
+}
+
+bool PreferencesFile::write(const AppState &state) const
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(PreferencesRecord::encode(state));
+        if (file.commit())
+            return true;
+    }
+    Diagnostics::write(QStringLiteral("Preferences file %1 not written: %2").arg(m_path, file.errorString()));
+    return false;
+}
+
+} // namespace rv

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/SingleWindow.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace rv {
+
+// What closing the Preferences window asks of the rest of the program, in the
+// order the close step calls them; a step left empty is skipped.
+struct PreferencesCloseSteps {
+    std::function<void()> InitSdrDxInterface;
+    std::function<void()> InitAudioUDPInterface;
+    std::function<void()> WritePrefs;
+    std::function<void()> SetCustomFilter;
+};
+
+// The Preferences window: the receiver link, clipboard copy, satellite
+// elevations, custom filter, automatic logging, tooltips, the programmable
+// schedule's early start and the tuning command. It works on copies: opening
+// copies the settings into the controls, and every close stores them back,
+// re-opens the receiver link and writes the preferences file. There is no
+// way to discard an edit.
+class WindowPreferences : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WindowPreferences(WindowCreation);
+
+    // Copies the application's settings into the controls.
+    void Event_Open();
+    // Stores the controls into the application's settings and writes the
+    // preferences file; the same on every close, quitting or not. Never
+    // keeps the window open.
+    bool Event_CancelClose(bool quitting);
+
+    // The open step: copies the settings into the controls.
+    void loadSettings(const AppState &state);
+    // The close step: stores the controls into the settings, repairing the
+    // custom filter's length and decay, and runs the steps in their places.
+    void storeSettings(AppState &state, const PreferencesCloseSteps &steps);
+
+    void CheckBoxCustomFiltering_Action();
+    void PopupMenuRigControl_Change();
+    void SetControlVisibility();
+
+    QLabel *LabelUdpSend = nullptr;
+    QLineEdit *TextFieldUdpTxPort = nullptr;
+    QLabel *LabelUdpRec = nullptr;
+    QLineEdit *TextFieldUdpRxPort = nullptr;
+    QCheckBox *CheckBoxAutoCopySavedToClipboard = nullptr;
+    QCheckBox *CheckBoxLoopback = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *TextFieldStartElevation = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *TextFieldEndElevation = nullptr;
+    QLabel *Label5 = nullptr;
+    QPlainTextEdit *TextAreaTuningScript = nullptr;
+    QCheckBox *CheckBoxCustomFiltering = nullptr;
+    QLabel *LabelLength = nullptr;
+    QLabel *LabelDecay = nullptr;
+    QLineEdit *TextFieldLength = nullptr;
+    QLineEdit *TextFieldDecay = nullptr;
+    QLabel *LabelAddress = nullptr;
+    QLineEdit *TextFieldAddress = nullptr;
+    QComboBox *PopupMenuRigControl = nullptr;
+    QCheckBox *CheckBoxAutoLogFromSked = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *TextFieldProgSkedEarlySecs = nullptr;
+    QCheckBox *CheckBoxShowTooltips = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+};
+
+} // namespace rv
+
+// The Preferences window; the first reference creates and opens it.
+rv::WindowPreferences &WindowPreferences();

@@ -1,0 +1,100 @@
+#include "RecordingEngine.h"
+
+#include "app/App.h"
+#include "app/SyslogWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+class SyslogWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App().windowWasOpen[kLogWindowNumber] = false;
+        App().windowPositionWidth[kLogWindowNumber] = 0;
+    }
+
+    void TearDown() override
+    {
+        if (rv::SyslogWindow *window = rv::existingWindow<rv::SyslogWindow>())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString pump(const char *engineText)
+    {
+        engine.setText("syslog", engineText);
+        rv::SyslogWindow &window = ::SyslogWindow();
+        window.Timer1_Action();
+        return window.TextArea1->toPlainText();
+    }
+
+    RecordingEngine engine;
+};
+
+} // namespace
+
+TEST_F(SyslogWindowTest, EngineTextIsAppendedAsReceivedAndShownPlain)
+{
+    EXPECT_EQ(pump("tone 300 Hz "), "tone 300 Hz ");
+    EXPECT_EQ(pump("detected\n<b>start</b>\n"), "tone 300 Hz detected\n<b>start</b>\n")
+        << "no line end is added; markup is shown as typed";
+    rv::SyslogWindow &window = ::SyslogWindow();
+    window.TextArea1->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(pump(""), "tone 300 Hz detected\n<b>start</b>\n");
+    EXPECT_EQ(window.TextArea1->verticalScrollBar()->value(), 0) << "an empty fetch leaves the view alone";
+}
+
+TEST_F(SyslogWindowTest, OldLinesAreDroppedWhenTheTextGrows)
+{
+    QByteArray lines;
+    for (int i = 0; i < rv::SyslogWindow::kMaxLines + 1000; ++i)
+        lines += "line " + QByteArray::number(i) + "\n";
+    const QString shown = pump(lines.constData());
+    EXPECT_LE(shown.count('\n'), rv::SyslogWindow::kMaxLines);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("line %1\n").arg(rv::SyslogWindow::kMaxLines + 999)));
+    EXPECT_FALSE(shown.startsWith("line 0\n"));
+
+    const QByteArray oneLongLine(rv::SyslogWindow::kMaxCharacters + 50000, 'x');
+    const QString longShown = pump((oneLongLine + "!").constData());
+    EXPECT_LE(longShown.size(), rv::SyslogWindow::kMaxCharacters);
+    EXPECT_TRUE(longShown.endsWith("x!"));
+}
+
+TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
+{
+    ASSERT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
+    ::SyslogWindow().AddString("/data/noaa19.png");
+    rv::SyslogWindow *window = rv::existingWindow<rv::SyslogWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_EQ(window->Timer1->interval(), 1000);
+    EXPECT_TRUE(window->TextArea1->toPlainText().isEmpty()) << "the text passed is shown nowhere";
+    EXPECT_EQ(window->windowTitle(), "SysLog");
+    EXPECT_TRUE(App().windowWasOpen[kLogWindowNumber]);
+    EXPECT_EQ(App().windowPositionWidth[kLogWindowNumber], 600) << "the created frame is remembered";
+}
+
+TEST_F(SyslogWindowTest, OnlyAUserCloseClearsTheOpenFlag)
+{
+    ::SyslogWindow().Event_CancelClose(true);
+    EXPECT_TRUE(App().windowWasOpen[kLogWindowNumber]);
+    ::SyslogWindow().close();
+    EXPECT_FALSE(App().windowWasOpen[kLogWindowNumber]);
+}
+
+TEST_F(SyslogWindowTest, AfterACloseTheNextReferenceMakesAFreshWindow)
+{
+    pump("old text");
+    ::SyslogWindow().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
+    EXPECT_TRUE(::SyslogWindow().TextArea1->toPlainText().isEmpty());
+}

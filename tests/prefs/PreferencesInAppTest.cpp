@@ -1,0 +1,130 @@
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "prefs/PreferencesFile.h"
+#include "prefs/WindowPreferences.h"
+#include "receive/Window1.h"
+
+#include "RecordingEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+// Runs with the user's configuration folder in a temporary folder and gives
+// the application object its settings back afterwards.
+class PreferencesInAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        m_savedState = App();
+    }
+
+    void TearDown() override
+    {
+        if (rv::WindowPreferences *window = rv::existingWindow<rv::WindowPreferences>())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        static_cast<AppState &>(App()) = m_savedState;
+        qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
+    }
+
+    QString prefsPath() const { return QDir(m_config.filePath("rivadur")).filePath("KVS ZO Rivadur Evu Prefs"); }
+
+    AppState onDisk() const
+    {
+        AppState state;
+        rv::PreferencesFile(prefsPath()).read(state);
+        return state;
+    }
+
+private:
+    QTemporaryDir m_config;
+    QByteArray m_savedConfigHome;
+    AppState m_savedState;
+};
+
+} // namespace
+
+TEST_F(PreferencesInAppTest, TheApplicationKeepsItsSettingsInTheUsersFolder)
+{
+    ASSERT_EQ(rv::preferencesFilePath(), prefsPath());
+    App().prefsLPM = 60;
+    App().prefsDaySavedDirectory = true;
+    App().WritePrefs();
+    ASSERT_TRUE(QFile::exists(prefsPath()));
+
+    QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
+    ASSERT_NE(dated, nullptr);
+    dated->setChecked(false);
+    App().prefsLPM = 120;
+    App().prefsProSkedLeadSeconds = 30;
+    App().ReadPrefs();
+    EXPECT_EQ(App().prefsLPM, 60);
+    EXPECT_TRUE(dated->isChecked()) << "the menu mark follows the setting read";
+    EXPECT_EQ(App().prefsProSkedLeadSeconds, 0);
+}
+
+TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
+{
+    QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
+    dated->setChecked(true);
+    App().prefsLPM = 60;
+    App().ReadPrefs();
+    EXPECT_EQ(App().prefsLPM, 120);
+    EXPECT_TRUE(dated->isChecked());
+}
+
+TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWritesTheFile)
+{
+    App().prefsTuningScriptPath = "rigctl F";
+    ASSERT_TRUE(App()._EditPreferences_Action());
+    rv::WindowPreferences *window = rv::existingWindow<rv::WindowPreferences>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->TextAreaTuningScript->toPlainText(), "rigctl F");
+
+    window->TextAreaTuningScript->setPlainText("tune.sh");
+    ASSERT_TRUE(App()._EditPreferences_Action());
+    EXPECT_EQ(rv::existingWindow<rv::WindowPreferences>(), window) << "no second window";
+    EXPECT_EQ(window->TextAreaTuningScript->toPlainText(), "tune.sh") << "the open step does not run again";
+
+    window->close();
+    EXPECT_EQ(App().prefsTuningScriptPath, "tune.sh");
+    EXPECT_EQ(onDisk().prefsTuningScriptPath, "tune.sh");
+}
+
+TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWindow)
+{
+    RecordingEngine engine;
+    App().prefsSaveDirectory = QDir::tempPath(); // no warning about a missing image folder
+    ::Window1();
+    engine.clearCalls();
+    App().prefsCustomFiltering = true;
+    App().prefsFilterLength = 12;
+    App()._EditPreferences_Action();
+    rv::existingWindow<rv::WindowPreferences>()->close();
+    EXPECT_EQ(engine.callsNamed("SetFaxFilterValues"), QStringList{"SetFaxFilterValues(12, 0.03)"});
+    ::Window1().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
+{
+    RecordingEngine engine;
+    ASSERT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
+    App().prefsCustomFiltering = true;
+    App()._EditPreferences_Action();
+    rv::existingWindow<rv::WindowPreferences>()->close();
+    EXPECT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
+    EXPECT_TRUE(engine.callsNamed("SetFaxFilterValues").isEmpty());
+    EXPECT_TRUE(QFile::exists(prefsPath())) << "the settings are written all the same";
+}

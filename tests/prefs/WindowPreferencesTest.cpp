@@ -1,0 +1,211 @@
+#include "prefs/WindowPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+class WindowPreferencesTest : public ::testing::Test {
+protected:
+    // Closes the window onto `state`, keeping the order of the steps and what
+    // the settings held at each.
+    void close()
+    {
+        rv::PreferencesCloseSteps steps;
+        steps.InitSdrDxInterface = [this] {
+            calls.append(QStringLiteral("InitSdrDxInterface type %1 port %2")
+                             .arg(state.prefsSdrDxControlType)
+                             .arg(state.prefSdrDxUdpTxPort));
+        };
+        steps.InitAudioUDPInterface = [this] { calls.append("InitAudioUDPInterface"); };
+        steps.WritePrefs = [this] {
+            calls.append(QStringLiteral("WritePrefs length %1 decay %2 tooltips hidden %3")
+                             .arg(state.prefsFilterLength)
+                             .arg(state.prefsFilterDecay)
+                             .arg(state.prefsHideTooltips));
+        };
+        steps.SetCustomFilter = [this] { calls.append("SetCustomFilter"); };
+        window.storeSettings(state, steps);
+    }
+
+    static bool shown(QWidget *control) { return !control->isHidden(); }
+
+    AppState state;
+    rv::WindowPreferences window{rv::WindowCreation{}};
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(WindowPreferencesTest, TheFormHasItsControlsInTabOrder)
+{
+    EXPECT_EQ(window.windowTitle(), "Preferences");
+    EXPECT_EQ(window.size(), QSize(600, 388));
+    QStringList names;
+    for (QObject *child : window.children())
+        if (child->isWidgetType())
+            names.append(child->objectName());
+    EXPECT_EQ(names,
+        QStringList({"LabelUdpSend", "TextFieldUdpTxPort", "LabelUdpRec", "TextFieldUdpRxPort",
+            "CheckBoxAutoCopySavedToClipboard", "CheckBoxLoopback", "Label1", "TextFieldStartElevation", "Label4",
+            "TextFieldEndElevation", "Label5", "TextAreaTuningScript", "CheckBoxCustomFiltering", "LabelLength",
+            "LabelDecay", "TextFieldLength", "TextFieldDecay", "LabelAddress", "TextFieldAddress",
+            "PopupMenuRigControl", "CheckBoxAutoLogFromSked", "Label6", "TextFieldProgSkedEarlySecs",
+            "CheckBoxShowTooltips"}));
+    EXPECT_EQ(window.TextAreaTuningScript->geometry(), QRect(20, 287, 560, 81));
+    EXPECT_EQ(window.PopupMenuRigControl->count(), 5);
+    EXPECT_EQ(window.PopupMenuRigControl->itemText(4), "SDR# NetRemote");
+}
+
+TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
+{
+    state.prefSdrDxUdpTxPort = 58283;
+    state.prefSdrDxUdpRxPort = -1;
+    state.prefsTuningScriptPath = "rigctl -m 2 F\nsecond";
+    state.prefsSdrDxControlType = kSdrUnoPlugin;
+    state.prefsControlAddress = "192.168.1.9";
+    state.prefsUseLoopback = 5;
+    state.prefsStartSatElevation = 10;
+    state.prefsStopSatElevation = 12.5;
+    state.prefsFilterDecay = 0.03;
+    state.prefsFilterLength = 12;
+    state.prefsCustomFiltering = true;
+    state.prefsProSkedLeadSeconds = 30;
+    state.prefsHideTooltips = true;
+    window.loadSettings(state);
+    EXPECT_EQ(window.TextFieldUdpTxPort->text(), "58283");
+    EXPECT_EQ(window.TextFieldUdpRxPort->text(), "-1");
+    EXPECT_EQ(window.TextAreaTuningScript->toPlainText(), "rigctl -m 2 F\nsecond");
+    EXPECT_EQ(window.PopupMenuRigControl->currentIndex(), 2);
+    EXPECT_EQ(window.TextFieldAddress->text(), "192.168.1.9");
+    EXPECT_TRUE(window.CheckBoxLoopback->isChecked());
+    EXPECT_EQ(window.TextFieldStartElevation->text(), "10");
+    EXPECT_EQ(window.TextFieldEndElevation->text(), "12.5");
+    EXPECT_EQ(window.TextFieldDecay->text(), "0.03");
+    EXPECT_EQ(window.TextFieldLength->text(), "12");
+    EXPECT_EQ(window.TextFieldProgSkedEarlySecs->text(), "30");
+    EXPECT_FALSE(window.CheckBoxShowTooltips->isChecked());
+    EXPECT_TRUE(shown(window.CheckBoxLoopback));
+    EXPECT_FALSE(shown(window.TextFieldAddress));
+    EXPECT_TRUE(window.TextFieldLength->isEnabled());
+
+    state.prefsUseLoopback = -3;
+    state.prefsSdrDxControlType = 9;
+    window.loadSettings(state);
+    EXPECT_FALSE(window.CheckBoxLoopback->isChecked());
+    EXPECT_EQ(window.PopupMenuRigControl->currentIndex(), 0) << "an unknown type shows No Control";
+}
+
+TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)
+{
+    window.loadSettings(state);
+    for (QWidget *control : {(QWidget *)window.LabelAddress, (QWidget *)window.TextFieldAddress,
+             (QWidget *)window.LabelUdpSend, (QWidget *)window.TextFieldUdpTxPort, (QWidget *)window.LabelUdpRec,
+             (QWidget *)window.TextFieldUdpRxPort, (QWidget *)window.CheckBoxLoopback})
+        EXPECT_FALSE(shown(control)) << control->objectName().toStdString();
+    EXPECT_FALSE(window.TextFieldLength->isEnabled());
+    EXPECT_FALSE(window.LabelDecay->isEnabled());
+
+    struct Row {
+        int type;
+        QStringList shownControls;
+    };
+    const std::vector<Row> rows = {
+        {1, {"LabelUdpSend", "TextFieldUdpTxPort", "LabelUdpRec", "TextFieldUdpRxPort"}},
+        {2, {"CheckBoxLoopback"}},
+        {3, {"LabelAddress", "TextFieldAddress"}},
+        {4, {"LabelAddress", "TextFieldAddress"}},
+        {0, {}},
+    };
+    for (const Row &row : rows) {
+        window.PopupMenuRigControl->setCurrentIndex(row.type);
+        QStringList shownNow;
+        for (QWidget *control : {(QWidget *)window.LabelAddress, (QWidget *)window.TextFieldAddress,
+                 (QWidget *)window.LabelUdpSend, (QWidget *)window.TextFieldUdpTxPort, (QWidget *)window.LabelUdpRec,
+                 (QWidget *)window.TextFieldUdpRxPort, (QWidget *)window.CheckBoxLoopback})
+            if (shown(control))
+                shownNow.append(control->objectName());
+        EXPECT_EQ(shownNow, row.shownControls) << row.type;
+    }
+    window.CheckBoxCustomFiltering->setChecked(true);
+    EXPECT_TRUE(window.TextFieldDecay->isEnabled());
+    EXPECT_TRUE(window.LabelLength->isEnabled());
+}
+
+TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
+{
+    state.prefsSdrDxControlType = kEladSw2;
+    state.prefSdrDxUdpTxPort = 1000;
+    state.prefsCustomFiltering = true;
+    window.loadSettings(state);
+    window.TextFieldUdpTxPort->setText("70000");
+    window.TextFieldUdpRxPort->setText("abc");
+    window.PopupMenuRigControl->setCurrentIndex(kSdrDxControl);
+    window.TextFieldAddress->setText("10.0.0.2");
+    window.CheckBoxLoopback->setChecked(true);
+    window.TextFieldStartElevation->setText("7.5 degrees");
+    window.TextFieldEndElevation->setText("-2");
+    window.TextFieldProgSkedEarlySecs->setText("30.7");
+    window.CheckBoxShowTooltips->setChecked(false);
+    window.TextAreaTuningScript->setPlainText("tune.sh\n--fast");
+    window.CheckBoxAutoLogFromSked->setChecked(true);
+    close();
+
+    EXPECT_EQ(calls,
+        QStringList(
+            {"InitSdrDxInterface type 3 port 70000", "InitAudioUDPInterface", "InitSdrDxInterface type 1 port 70000",
+                "WritePrefs length 24 decay 0.03 tooltips hidden 1", "SetCustomFilter"}));
+    EXPECT_EQ(state.prefSdrDxUdpTxPort, 70000) << "ports are stored as typed";
+    EXPECT_EQ(state.prefSdrDxUdpRxPort, 0);
+    EXPECT_EQ(state.prefsControlAddress, "10.0.0.2");
+    EXPECT_EQ(state.prefsUseLoopback, 1);
+    EXPECT_EQ(state.prefsStartSatElevation, 7.5);
+    EXPECT_EQ(state.prefsStopSatElevation, -2.0);
+    EXPECT_EQ(state.prefsProSkedLeadSeconds, 30);
+    EXPECT_TRUE(state.prefsHideTooltips);
+    EXPECT_EQ(state.prefsTuningScriptPath, "tune.sh\n--fast");
+    EXPECT_TRUE(state.prefsAutoLogFromSked);
+}
+
+TEST_F(WindowPreferencesTest, FilterLengthAndDecayAreRepairedOnClosing)
+{
+    struct Row {
+        QString length;
+        int64_t storedLength;
+        QString decay;
+        double storedDecay;
+    };
+    const std::vector<Row> rows = {
+        {"0", 24, "0.005", 0.03},
+        {"-5", 24, "0", 0.03},
+        {"", 24, "", 0.03},
+        {"25", 24, "1.5", 1.0},
+        {"12.9", 12, "0.01", 0.01},
+        {"1", 1, "1", 1.0},
+        {"24", 24, "abc", 0.03},
+        {"1e30", 24, "1e999", 0.03},
+    };
+    for (const Row &row : rows) {
+        window.TextFieldLength->setText(row.length);
+        window.TextFieldDecay->setText(row.decay);
+        close();
+        EXPECT_EQ(state.prefsFilterLength, row.storedLength) << row.length.toStdString();
+        EXPECT_EQ(state.prefsFilterDecay, row.storedDecay) << row.decay.toStdString();
+    }
+}
+
+TEST_F(WindowPreferencesTest, WithoutCustomFilteringNothingIsSentToTheEngine)
+{
+    state.prefsCustomFiltering = true;
+    window.loadSettings(state);
+    window.CheckBoxCustomFiltering->setChecked(false);
+    close();
+    EXPECT_FALSE(state.prefsCustomFiltering);
+    EXPECT_FALSE(calls.contains("SetCustomFilter"));
+    EXPECT_TRUE(calls.last().startsWith("WritePrefs"));
+}
