@@ -3,6 +3,7 @@
 #include "divedovodorodo.h"
 
 #include "Engine.h"
+#include "LiveAudioApi.h"
 #include "LogBuffer.h"
 
 using dvd::Engine;
@@ -11,6 +12,7 @@ extern "C" {
 
 int64_t CreateFaxBackgroundThread(void *rawLineBuffer)
 {
+    dvd::installLiveAudio();
     return Engine::instance().createBackgroundThread(rawLineBuffer);
 }
 
@@ -42,6 +44,7 @@ int64_t QuitFaxStuff(void)
 int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
                        double slant)
 {
+    dvd::installLiveAudio();
     return Engine::instance().setSettings({offset, faxType, invert, autoMode, freeRun, slant});
 }
 
@@ -101,6 +104,7 @@ int64_t get_syslog_text(void *text1100000)
 
 int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate)
 {
+    dvd::installLiveAudio();
     return Engine::instance().decodeFile(sampleCount, samples16, mode, sampleRate);
 }
 

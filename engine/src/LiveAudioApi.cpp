@@ -1,95 +1,152 @@
-// Live audio part of the C interface (sound devices, UDP audio, satellite
-// range). Until live audio is built, each call is a safe no-op that logs.
-// Live sources hand their samples to Engine::pushSamples (AudioSource::Live)
-// and register their stop with Engine::addShutdownStep.
+// Live audio part of the C interface: sound devices, the UDP audio stream and
+// its command sender, and the satellite range for APT.
 #include "divedovodorodo.h"
 
-#include <cstring>
+#include <memory>
 #include <string>
 
 #include "Engine.h"
+#include "LiveAudioApi.h"
 #include "LogBuffer.h"
+#include "apt/AptSatelliteDecoder.h"
+#include "audio/LiveAudioSources.h"
+#include "audio/PortAudioSystem.h"
 
 namespace dvd {
 
 namespace {
 
-int64_t notAvailable(const std::string &call)
+// The live sources, and the APT decoder in the engine's satellite slot (kept
+// here for the range reports).
+struct LiveAudio {
+    LiveAudio()
+        : sources(
+              std::make_unique<audio::PortAudioSystem>(),
+              [](const int16_t *samples, size_t count, double rate) {
+                  Engine::instance().pushSamples(samples, count, rate, AudioSource::Live);
+              },
+              [](const std::string &line) { logLine(line); })
+    {
+    }
+
+    audio::LiveAudioSources sources;
+    std::shared_ptr<apt::AptDecoder> apt;
+};
+
+// Made by the first live-audio call (the program's first call into the engine
+// is StartSoundInput): puts the APT decoder into the engine's satellite slot
+// and has the engine stop the sources first when it shuts down. Kept to the
+// end of the process, so that the engine can stop it from its own destructor.
+LiveAudio &liveAudio()
 {
-    logLine(call + ": live audio is not available in this build");
-    return Engine::instance().running() ? 0 : -1;
+    static LiveAudio *live = [] {
+        auto *made = new LiveAudio;
+        auto satellite = std::make_unique<apt::AptSatelliteDecoder>();
+        made->apt = satellite->decoder();
+        Engine &engine = Engine::instance();
+        engine.setSatelliteDecoder(std::move(satellite));
+        engine.addShutdownStep([made] { made->sources.stopAll(); });
+        return made;
+    }();
+    return *live;
+}
+
+audio::LiveAudioSources &sources()
+{
+    return liveAudio().sources;
+}
+
+int64_t status(bool accepted)
+{
+    return accepted && Engine::instance().running() ? 0 : -1;
 }
 
 }  // namespace
 
+void installLiveAudio()
+{
+    liveAudio();
+}
+
 }  // namespace dvd
+
+using dvd::sources;
+using dvd::status;
 
 extern "C" {
 
 int64_t BuildSoundDeviceList(void)
 {
-    dvd::notAvailable("BuildSoundDeviceList");
-    return 0;
+    return dvd::Engine::instance().running() ? sources().soundInputs().buildList() : 0;
 }
 
 int64_t GetSoundDeviceInfo(int64_t index, void *info1024, void *name1024)
 {
-    if (info1024)
-        std::memset(info1024, 0, DVD_TEXT_BLOCK);
-    if (name1024)
-        std::memset(name1024, 0, DVD_TEXT_BLOCK);
-    dvd::notAvailable("GetSoundDeviceInfo " + std::to_string(index));
-    return -1;
+    return status(sources().soundInputs().fillInfo(index, info1024, name1024));
 }
 
 int64_t StartSoundInput(int64_t inputIndex)
 {
-    return dvd::notAvailable("StartSoundInput " + std::to_string(inputIndex));
+    if (!dvd::Engine::instance().running())
+        return -1;
+    return status(sources().soundInputs().start(inputIndex));
 }
 
 int64_t StopSoundInput(void)
 {
-    return dvd::notAvailable("StopSoundInput");
+    sources().soundInputs().stop();
+    return 0;
 }
 
 int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate)
 {
-    return dvd::notAvailable("SetAudioStreamingStatus " + std::to_string(source) + " " + std::to_string(sampleRate));
+    if (!dvd::Engine::instance().running())
+        return -1;
+    return status(sources().selectSource(source, sampleRate));
 }
 
 int64_t SetInputGain(int64_t inputRow, double gain)
 {
-    return dvd::notAvailable("SetInputGain " + std::to_string(inputRow) + " " + std::to_string(gain));
+    return status(sources().soundInputs().setGain(inputRow, gain));
 }
 
-int64_t setSoundOutputVolume(double volume)
+int64_t setSoundOutputVolume(double)
 {
-    return dvd::notAvailable("setSoundOutputVolume " + std::to_string(volume));
+    return 0; // the engine plays no sound
 }
 
 int64_t SetAptSatelliteRange(double rangeKm)
 {
-    return dvd::notAvailable("SetAptSatelliteRange " + std::to_string(rangeKm));
+    if (!dvd::Engine::instance().running())
+        return -1;
+    return status(dvd::liveAudio().apt->setRangeKm(rangeKm));
 }
 
 int64_t GetNumberOfLostPackets(void)
 {
-    return 0;
+    return sources().lostDatagrams();
 }
 
 int64_t CreateUdpAudioListener(int64_t port, int64_t loopback)
 {
-    return dvd::notAvailable("CreateUdpAudioListener " + std::to_string(port) + " " + std::to_string(loopback));
+    if (!dvd::Engine::instance().running())
+        return -1;
+    return sources().createListener(port, loopback);
 }
 
 int64_t CloseUdpAudioListener(void)
 {
-    return dvd::notAvailable("CloseUdpAudioListener");
+    sources().closeListener();
+    return 0;
 }
 
-int64_t SendUdpCommand(const void *, int64_t length, int64_t port)
+int64_t SendUdpCommand(const void *data, int64_t length, int64_t port)
 {
-    return dvd::notAvailable("SendUdpCommand " + std::to_string(length) + " bytes to port " + std::to_string(port));
+    const long sent = sources().sendCommand(data, length, port);
+    if (sent < 0)
+        dvd::logLine("SendUdpCommand: " + std::to_string(length) + " bytes to port " + std::to_string(port) +
+                     " not sent");
+    return sent;
 }
 
 }  // extern "C"

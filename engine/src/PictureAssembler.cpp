@@ -37,7 +37,7 @@ void PictureAssembler::beginPicture()
 
 void PictureAssembler::appendRaw(const uint8_t *bytes, size_t count)
 {
-    if (!raw_)
+    if (!raw_ || count == 0)
         return;
     size_t room = kRawBytes - rawCount_;
     size_t copied = std::min(count, room);

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace dvd {
+
+// Makes the live sources and puts the APT decoder into the engine's satellite
+// slot, once; every call that can start decoding makes sure of it, so that a
+// satellite recording decodes as APT whichever call comes first.
+void installLiveAudio();
+
+}  // namespace dvd

@@ -1,0 +1,88 @@
+// Decoder of NOAA APT audio: finds every line by its Sync A, follows the line
+// rate (sample-clock error, Doppler, optional range reports) and paints each
+// line onto 1810 columns, channel A in 0..904 and channel B in 905..1809, so
+// that the picture comes out straight and aligned without phasing.
+//
+// process() and reset() belong to one thread (the engine's decoding thread);
+// setRangeKm() may be called from any thread.
+#pragma once
+
+#include "AptFormat.h"
+#include "AptRangeCorrection.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace apt {
+
+class AptDemodulator;
+class AptSyncCorrelator;
+
+class AptDecoder {
+public:
+    using LineSink = std::function<void(const uint8_t *columns)>; // kColumns bytes, 0 black .. 255 white
+
+    explicit AptDecoder(LineSink sink);
+    ~AptDecoder();
+
+    // Audio at any rate; a new rate starts the decoder afresh.
+    void process(const float *samples, size_t count, double sampleRate);
+
+    // A new reception: forgets the line timing, the levels and the range reports.
+    void reset();
+
+    // Satellite range for the range correction; returns false (and ignores the
+    // value) unless it is finite, above 0 and at most 10,000 km.
+    bool setRangeKm(double km);
+
+    uint64_t linesDecoded() const { return lines_.load(); }
+    bool locked() const { return locked_; }
+
+private:
+    void restartAt(double sampleRate);
+    void forgetTiming();
+    void takeRangeReports();
+    void decodeAvailableLines();
+    bool acquireFirstLine();
+    bool findNextLine(double &next, bool &syncFound);
+    double clampPeriod(double period) const;
+    void paintLine(double start, double end, bool syncFound);
+    double boxAverage(double from, double to) const;
+    void updateLevels(double start, double samplesPerWord);
+    void dropConsumedEnvelope();
+
+    LineSink sink_;
+    std::unique_ptr<AptDemodulator> demodulator_;
+    std::unique_ptr<AptSyncCorrelator> correlator_;
+    std::unique_ptr<AptRangeCorrection> range_;
+
+    std::vector<float> envelope_;
+    std::vector<double> prefix_; // running sums of envelope_ (prefix_[i] = sum of the first i samples)
+    double origin_ = 0.0;        // position of envelope_[0] since the decoder started
+    double envelopeRate_ = 0.0;
+    double nominalPeriod_ = 0.0;
+    double period_ = 0.0;
+    double lineStart_ = 0.0;
+    bool haveLineStart_ = false;
+    bool locked_ = false;
+    bool freshLock_ = false; // locked on one sync; the next one gives the period
+    bool lineStartHasSync_ = false;
+    int misses_ = 0;
+
+    bool haveLevels_ = false;
+    double black_ = 0.0, white_ = 1.0;
+
+    std::mutex rangeMutex_;
+    std::vector<double> pendingRangesKm_;
+
+    std::atomic<uint64_t> lines_{0};
+    std::array<uint8_t, kColumns> columns_{};
+    std::array<double, kColumns> values_{};
+};
+
+} // namespace apt

@@ -1,0 +1,100 @@
+#include "SoundInputs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace audio {
+
+SoundInputs::SoundInputs(std::unique_ptr<SoundSystem> system, SampleSink sink, LogSink log)
+    : system_(std::move(system)), log_(log), capture_(std::move(sink), std::move(log))
+{
+}
+
+SoundInputs::~SoundInputs()
+{
+    capture_.stop(); // before the sound system goes
+}
+
+int64_t SoundInputs::buildList()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return buildListLocked();
+}
+
+int64_t SoundInputs::buildListLocked()
+{
+    const bool wasCapturing = !capturingName_.empty();
+    capture_.stop();
+    list_ = SoundDeviceList(system_->enumerate());
+    listed_ = true;
+    if (log_)
+        log_("Sound devices: " + std::to_string(list_.size()) + ", " + std::to_string(list_.inputCount()) +
+             " can record");
+    if (wasCapturing) {
+        const std::optional<size_t> row = list_.inputRow(capturingName_);
+        capturingName_.clear();
+        if (row)
+            startLocked(*row);
+        else if (log_)
+            log_("Sound input is gone from the list; capture stopped");
+    }
+    return int64_t(list_.size());
+}
+
+bool SoundInputs::fillInfo(int64_t index, void *info, void *name) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return index >= 0 && list_.fillInfo(size_t(index), info, name);
+}
+
+bool SoundInputs::start(int64_t row)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    capture_.stop();
+    capturingName_.clear();
+    if (!listed_)
+        buildListLocked();
+    if (row < 0 || size_t(row) >= list_.inputCount()) {
+        if (log_)
+            log_("No sound input " + std::to_string(row) + " (" + std::to_string(list_.inputCount()) + " listed)");
+        return false;
+    }
+    return startLocked(size_t(row));
+}
+
+bool SoundInputs::startLocked(size_t row)
+{
+    const SoundDevice device = *list_.input(row);
+    capturingName_ = device.name;
+    capture_.setGain(gainOf(device.name));
+    capture_.start([this, device](std::string &error) { return system_->openInput(device, error); }, device.name);
+    return true;
+}
+
+void SoundInputs::stop()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    capture_.stop();
+    capturingName_.clear();
+}
+
+float SoundInputs::gainOf(const std::string &name) const
+{
+    const auto found = gains_.find(name);
+    return found == gains_.end() ? 1.0f : found->second;
+}
+
+bool SoundInputs::setGain(int64_t row, double gain)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (row < 0 || size_t(row) >= list_.inputCount() || !std::isfinite(gain))
+        return false;
+    const std::string &name = list_.input(size_t(row))->name;
+    const float clamped = float(std::clamp(gain, 0.0, 1.0));
+    gains_[name] = clamped;
+    if (name == capturingName_)
+        capture_.setGain(clamped);
+    return true;
+}
+
+} // namespace audio

@@ -1,0 +1,272 @@
+#include "UdpAudioListener.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+namespace audio {
+
+namespace {
+
+constexpr size_t kLargestDatagram = 65536;
+constexpr double kSenderSilentSeconds = 5.0; // after this, another sender may take the stream over
+constexpr int kReceiveBufferBytes = 1 << 20;
+constexpr size_t kSilenceChunk = 4096;
+constexpr int kReleasePollMs = 50; // releases the stream's last datagrams when no more come
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string describe(uint32_t address, uint16_t port)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = address;
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(port));
+}
+
+bool shouldLogCount(uint64_t count)
+{
+    return count == 1 || count % 1000 == 0;
+}
+
+} // namespace
+
+UdpAudioListener::UdpAudioListener(SampleSink sink, LogSink log, Clock clock)
+    : sink_(std::move(sink)), log_(std::move(log)), kernelStamps_(!clock),
+      clock_(clock ? std::move(clock) : Clock(steadySeconds))
+{
+}
+
+UdpAudioListener::~UdpAudioListener()
+{
+    close();
+}
+
+int UdpAudioListener::open(uint16_t port, bool loopbackOnly)
+{
+    close();
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -errno;
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
+    const int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+    int wake[2];
+    if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(s);
+        if (log_)
+            log_("UDP audio listener: cannot bind port " + std::to_string(port) + ": " + std::strerror(error));
+        return -error;
+    }
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
+    boundPort_ = ntohs(address.sin_port);
+    boundAddress_ = address.sin_addr.s_addr;
+    socket_ = s;
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
+    thread_ = std::thread(&UdpAudioListener::receiveLoop, this, socket_, wakeRead_);
+    if (log_)
+        log_("UDP audio listener on " + std::string(loopbackOnly ? "127.0.0.1" : "all interfaces") + " port " +
+             std::to_string(boundPort_));
+    return 0;
+}
+
+void UdpAudioListener::close()
+{
+    if (socket_ < 0)
+        return;
+    stopThread();
+    ::close(socket_);
+    ::close(wakeRead_);
+    ::close(wakeWrite_);
+    socket_ = wakeRead_ = wakeWrite_ = -1;
+    boundPort_ = 0;
+    boundAddress_ = 0;
+}
+
+void UdpAudioListener::stopThread()
+{
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void UdpAudioListener::selectStream(double sampleRate)
+{
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    rate_ = sampleRate;
+    streamClock_.restart(sampleRate);
+    waiting_.clear();
+    senderLocked_ = false;
+    lost_ = 0;
+    selected_ = true;
+}
+
+void UdpAudioListener::deselect()
+{
+    selected_ = false;
+}
+
+double UdpAudioListener::arrivalSeconds(msghdr &message) const
+{
+    // The kernel's arrival stamp, so that time spent decoding here does not
+    // look like network jitter; moved onto our steady clock.
+    const double now = clock_();
+    if (!kernelStamps_)
+        return now;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{}, wall{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        clock_gettime(CLOCK_REALTIME, &wall);
+        const double age = double(wall.tv_sec - stamp.tv_sec) + 1e-9 * double(wall.tv_nsec - stamp.tv_nsec);
+        return age > 0.0 && age < 10.0 ? now - age : now;
+    }
+    return now;
+}
+
+void UdpAudioListener::receiveLoop(int socket, int wakeRead)
+{
+    std::vector<uint8_t> buffer(kLargestDatagram);
+    pollfd fds[2] = {{socket, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    for (;;) {
+        const int events = ::poll(fds, 2, kReleasePollMs);
+        if (events < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents)
+            return;
+        if (events > 0 && (fds[0].revents & POLLIN))
+            receiveOne(socket, buffer);
+        releaseReady(clock_()); // also when nothing came: the stream's last datagrams
+    }
+}
+
+void UdpAudioListener::receiveOne(int socket, std::vector<uint8_t> &buffer)
+{
+    sockaddr_in sender{};
+    iovec data{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC);
+    if (length >= 0)
+        handleDatagram(buffer.data(), long(length), &sender, arrivalSeconds(message));
+}
+
+bool UdpAudioListener::acceptSender(const void *senderAddress, double now)
+{
+    const auto &sender = *static_cast<const sockaddr_in *>(senderAddress);
+    const bool same = senderLocked_ && sender.sin_addr.s_addr == lockedAddress_ && sender.sin_port == lockedPort_;
+    if (senderLocked_ && !same && now - lastFromSender_ < kSenderSilentSeconds)
+        return false;
+    if (!same) {
+        senderLocked_ = true;
+        lockedAddress_ = sender.sin_addr.s_addr;
+        lockedPort_ = sender.sin_port;
+        senderAddress_ = lockedAddress_;
+        streamClock_.restart(rate_);
+        waiting_.clear();
+        if (log_)
+            log_("UDP audio stream from " + describe(lockedAddress_, lockedPort_));
+    }
+    lastFromSender_ = now;
+    return true;
+}
+
+void UdpAudioListener::handleDatagram(const uint8_t *data, long length, const void *sender, double now)
+{
+    if (length == 0 || length % 2 != 0 || size_t(length) > kLargestDatagram) {
+        const uint64_t malformed = ++malformed_;
+        if (log_ && shouldLogCount(malformed))
+            log_("UDP audio: dropped a datagram of " + std::to_string(length) + " bytes (" +
+                 std::to_string(malformed) + " so far)");
+        return;
+    }
+    if (!selected_)
+        return;
+    const size_t count = size_t(length) / 2;
+    {
+        std::lock_guard<std::mutex> lock(streamMutex_);
+        if (!acceptSender(sender, now))
+            return;
+        std::vector<float> samples(count);
+        for (size_t i = 0; i < count; ++i)
+            samples[i] = float(int16_t(uint16_t(data[2 * i]) | uint16_t(data[2 * i + 1]) << 8)) / 32768.0f;
+        waiting_.push_back(std::move(samples));
+        streamClock_.arrival(now, count);
+        ++received_;
+    }
+}
+
+void UdpAudioListener::releaseReady(double now)
+{
+    struct Ready {
+        UdpStreamClock::Release release;
+        std::vector<float> samples;
+    };
+    std::vector<Ready> ready;
+    double rate = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(streamMutex_);
+        while (streamClock_.ready(now) && !waiting_.empty()) {
+            ready.push_back({streamClock_.release(), std::move(waiting_.front())});
+            waiting_.pop_front();
+        }
+        rate = rate_;
+    }
+    for (Ready &r : ready) {
+        if (!selected_)
+            return;
+        if (r.release.lostDatagrams > 0) {
+            lost_ += r.release.lostDatagrams;
+            if (log_)
+                log_("UDP audio: " + std::to_string(r.release.lostDatagrams) +
+                     " datagram(s) lost, filled with silence");
+        }
+        if (r.release.resynchronised && log_)
+            log_("UDP audio stream resumed after a pause");
+        deliverSilence(r.release.silenceBefore, rate);
+        if (sink_)
+            sink_(r.samples.data(), r.samples.size(), rate);
+    }
+}
+
+void UdpAudioListener::deliverSilence(size_t count, double rate)
+{
+    if (count == 0 || !sink_)
+        return;
+    silence_.assign(kSilenceChunk, 0.0f);
+    for (size_t left = count; left > 0;) {
+        const size_t n = std::min(left, kSilenceChunk);
+        sink_(silence_.data(), n, rate);
+        left -= n;
+    }
+}
+
+} // namespace audio

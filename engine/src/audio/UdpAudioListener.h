@@ -1,0 +1,91 @@
+// Receives the UDP audio stream of an SDR program: raw 16-bit little-endian
+// mono PCM datagrams, as common Linux SDR receivers send for their UDP audio
+// output. Runs its own receive thread; while a stream is selected it delivers
+// the samples to the sink, locked to the first sender, with lost datagrams
+// counted and filled with silence. Samples reach the sink about a second
+// after they arrive (the look-ahead of the loss detection).
+#pragma once
+
+#include "AudioTypes.h"
+#include "UdpStreamClock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+namespace audio {
+
+class UdpAudioListener {
+public:
+    // Seconds of a steady clock. Without one, the kernel's arrival stamps on
+    // the steady clock are used; with one (tests), its reading at reception.
+    using Clock = std::function<double()>;
+
+    UdpAudioListener(SampleSink sink, LogSink log, Clock clock = {});
+    ~UdpAudioListener();
+    UdpAudioListener(const UdpAudioListener &) = delete;
+    UdpAudioListener &operator=(const UdpAudioListener &) = delete;
+
+    // Binds 127.0.0.1 (loopbackOnly) or every interface; an open listener is
+    // closed and bound again. Returns 0, or a negative errno when binding fails.
+    int open(uint16_t port, bool loopbackOnly);
+    void close(); // idempotent
+
+    bool isOpen() const { return socket_ >= 0; }
+    uint16_t boundPort() const { return boundPort_; }
+    uint32_t boundAddress() const { return boundAddress_; } // network byte order
+
+    // Delivers the stream at `sampleRate` from now on (a new rate takes effect
+    // at once); forgets the sender, what waits and the lost-datagram count.
+    void selectStream(double sampleRate);
+    void deselect();
+
+    int64_t lostDatagrams() const { return lost_.load(); }
+    uint64_t datagramsReceived() const { return received_.load(); } // of the stream, since it began
+    // Address (network byte order) of the current stream's sender, 0 before any.
+    uint32_t senderAddress() const { return senderAddress_.load(); }
+
+private:
+    void receiveLoop(int socket, int wakeRead);
+    void receiveOne(int socket, std::vector<uint8_t> &buffer);
+    void handleDatagram(const uint8_t *data, long length, const void *sender, double now);
+    double arrivalSeconds(msghdr &message) const;
+    bool acceptSender(const void *sender, double now);
+    void releaseReady(double now);
+    void deliverSilence(size_t count, double rate);
+    void stopThread();
+
+    SampleSink sink_;
+    LogSink log_;
+    bool kernelStamps_;
+    Clock clock_;
+
+    int socket_ = -1;
+    int wakeWrite_ = -1;
+    int wakeRead_ = -1;
+    uint16_t boundPort_ = 0;
+    uint32_t boundAddress_ = 0;
+    std::thread thread_;
+
+    std::mutex streamMutex_; // selection, rate, sender lock and clock
+    std::atomic<bool> selected_{false};
+    bool rateChanged_ = false;
+    double rate_ = 48000.0;
+    bool senderLocked_ = false;
+    uint32_t lockedAddress_ = 0;
+    uint16_t lockedPort_ = 0;
+    double lastFromSender_ = 0.0;
+    UdpStreamClock streamClock_;
+    std::deque<std::vector<float>> waiting_; // datagrams in the loss look-ahead
+    std::atomic<uint32_t> senderAddress_{0};
+    std::atomic<int64_t> lost_{0};
+    std::atomic<uint64_t> malformed_{0};
+    std::vector<float> silence_;
+    std::atomic<uint64_t> received_{0};
+};
+
+} // namespace audio

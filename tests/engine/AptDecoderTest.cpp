@@ -1,0 +1,178 @@
+#include "AptSignalSynth.h"
+#include "apt/AptDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using aptsynth::Options;
+
+struct Decoded {
+    std::vector<std::vector<uint8_t>> lines;
+    aptsynth::Evaluation evaluation;
+};
+
+// Feeds the signal in half-second blocks; `beforeBlock` runs before each block
+// with the block's start time in seconds.
+Decoded decode(const Options &options, const std::function<void(apt::AptDecoder &, double)> &beforeBlock = {})
+{
+    const aptsynth::Signal signal(options);
+    const std::vector<float> samples = signal.samples();
+    Decoded result;
+    apt::AptDecoder decoder([&result](const uint8_t *columns) {
+        result.lines.emplace_back(columns, columns + apt::kColumns);
+    });
+    const size_t block = size_t(options.sampleRate / 2);
+    for (size_t i = 0; i < samples.size(); i += block) {
+        if (beforeBlock)
+            beforeBlock(decoder, double(i) / options.sampleRate);
+        decoder.process(samples.data() + i, std::min(block, samples.size() - i), options.sampleRate);
+    }
+    result.evaluation = aptsynth::evaluate(signal, result.lines);
+    return result;
+}
+
+class AptDecoderRate : public testing::TestWithParam<double> {};
+
+TEST_P(AptDecoderRate, CleanSignalGivesStraightAlignedChannels)
+{
+    Options options;
+    options.sampleRate = GetParam();
+    options.lines = 40;
+    const Decoded decoded = decode(options);
+    const aptsynth::Evaluation &e = decoded.evaluation;
+    // Two lines a second: about one line per source line less the partial first one.
+    EXPECT_NEAR(double(decoded.lines.size()), options.lines - 1, 1.0);
+    ASSERT_GT(e.lines, 30);
+    EXPECT_EQ(e.alignedLines, e.lines);
+    EXPECT_LT(e.worstShift, 0.5);
+    EXPECT_GT(e.correlationA, 0.97);
+    EXPECT_GT(e.correlationB, 0.97);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleRates, AptDecoderRate, testing::Values(8000.0, 11025.0, 22050.0, 44100.0, 48000.0));
+
+class AptDecoderClockError : public testing::TestWithParam<double> {};
+
+TEST_P(AptDecoderClockError, NoisyMistunedSignalStaysAligned)
+{
+    Options options;
+    options.lines = 80;
+    options.snrDb = 10.0;
+    options.clockErrorPpm = GetParam();
+    options.subcarrierOffsetHz = -40.0;
+    options.seed = 7;
+    const aptsynth::Evaluation e = decode(options).evaluation;
+    ASSERT_GT(e.lines, 70);
+    EXPECT_GE(e.alignedLines, e.lines * 99 / 100);
+    EXPECT_LT(e.worstShift, 1.0);
+    EXPECT_GT(e.correlationA, 0.85);
+    EXPECT_GT(e.correlationB, 0.85);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ppm, AptDecoderClockError, testing::Values(-500.0, 0.0, 500.0));
+
+// A range whose rate swings from -8 to +8 km/s between 15 s and 55 s.
+double swingingRangeKm(double t)
+{
+    if (t < 15.0)
+        return 2000.0 - 8.0 * t;
+    if (t <= 55.0)
+        return 1880.0 - 8.0 * (t - 15.0) + 0.2 * (t - 15.0) * (t - 15.0);
+    return 1880.0 + 8.0 * (t - 55.0);
+}
+
+Options rangeOptions()
+{
+    Options options;
+    options.lines = 110;
+    options.rangeKm = swingingRangeKm;
+    options.blankSyncFirst = 40; // 20 s to 50 s without Sync A: timing from the range alone
+    options.blankSyncLast = 100;
+    return options;
+}
+
+TEST(AptDecoderRange, RangeReportsKeepLinesAlignedWithoutSync)
+{
+    const Decoded withReports = decode(rangeOptions(), [](apt::AptDecoder &decoder, double t) {
+        EXPECT_TRUE(decoder.setRangeKm(swingingRangeKm(t)));
+    });
+    EXPECT_LT(withReports.evaluation.worstShift, 1.0);
+
+    // The same signal without reports drifts: the correction above did the work.
+    const Decoded without = decode(rangeOptions());
+    EXPECT_GT(without.evaluation.worstShift, 1.5);
+}
+
+TEST(AptDecoderRange, RefusesRangesOutsideTheValidSpan)
+{
+    apt::AptDecoder decoder(nullptr);
+    for (double km : {0.0, -5.0, 10000.5, std::numeric_limits<double>::quiet_NaN(),
+                      std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(decoder.setRangeKm(km)) << km;
+    for (double km : {0.001, 850.0, 10000.0})
+        EXPECT_TRUE(decoder.setRangeKm(km)) << km;
+}
+
+TEST(AptDecoderRange, GarbageReportsDoNotDisturbDecoding)
+{
+    const Decoded decoded = decode(rangeOptions(), [](apt::AptDecoder &decoder, double t) {
+        decoder.setRangeKm(std::fmod(t, 2.0) < 1.0 ? std::numeric_limits<double>::quiet_NaN() : -1.0);
+    });
+    EXPECT_GT(decoded.evaluation.lines, 100);
+    EXPECT_GT(decoded.evaluation.correlationB, 0.97);
+}
+
+TEST(AptDecoder, NoiseAloneStillGivesTwoLinesASecond)
+{
+    std::vector<float> noise(11025 * 20);
+    uint32_t state = 12345;
+    for (float &s : noise) {
+        state = state * 1664525u + 1013904223u;
+        s = float(int32_t(state)) / 2147483648.0f * 0.3f;
+    }
+    uint64_t lines = 0;
+    apt::AptDecoder decoder([&lines](const uint8_t *) { ++lines; });
+    decoder.process(noise.data(), noise.size(), 11025.0);
+    EXPECT_NEAR(double(lines), 39.0, 2.0); // 20 s, less the first line and the look-ahead
+    EXPECT_EQ(decoder.linesDecoded(), lines);
+    EXPECT_FALSE(decoder.locked());
+}
+
+TEST(AptDecoder, ResetAndRateChangeStartAfresh)
+{
+    Options first;
+    first.lines = 20;
+    first.startWord = 1500;
+    Options second = first;
+    second.sampleRate = 48000.0;
+    second.startWord = 300;
+    const std::vector<float> a = aptsynth::Signal(first).samples();
+    const std::vector<float> b = aptsynth::Signal(second).samples();
+
+    std::vector<std::vector<uint8_t>> lines;
+    apt::AptDecoder decoder([&lines](const uint8_t *c) { lines.emplace_back(c, c + apt::kColumns); });
+    decoder.process(a.data(), a.size(), first.sampleRate);
+    decoder.reset();
+    lines.clear();
+    decoder.process(b.data(), b.size(), second.sampleRate);
+    const aptsynth::Evaluation e = aptsynth::evaluate(aptsynth::Signal(second), lines);
+    ASSERT_GT(e.lines, 14);
+    EXPECT_EQ(e.alignedLines, e.lines);
+    EXPECT_GT(e.correlationA, 0.97);
+}
+
+TEST(AptDecoder, IgnoresEmptyBlocksAndBadRates)
+{
+    apt::AptDecoder decoder(nullptr);
+    const float sample = 0.5f;
+    decoder.process(&sample, 0, 11025.0);
+    decoder.process(&sample, 1, 0.0);
+    decoder.process(&sample, 1, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(decoder.linesDecoded(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// The live-audio part of the engine's C interface, through the library as the
+// program loads it: the UDP audio stream into the fax decoder, satellite (APT)
+// pictures in fax type 2, SendUdpCommand and the guards of every call.
+#include "AptSignalSynth.h"
+#include "EngineSession.h"
+#include "LoopbackSocket.h"
+#include "SoundSystemLeaks.h"
+#include "divedovodorodo.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kColumns = 1810;
+
+uint16_t freeLoopbackPort()
+{
+    return LoopbackSocket().port();
+}
+
+std::vector<std::vector<uint8_t>> bitmapRows(const faxsynth::EngineSession &session, int64_t lines)
+{
+    const faxsynth::ReceivedFax fax = session.snapshot(lines);
+    std::vector<std::vector<uint8_t>> rows;
+    for (int64_t r = 0; r < fax.lineCount; ++r)
+        rows.emplace_back(fax.grey.begin() + r * kColumns, fax.grey.begin() + (r + 1) * kColumns);
+    return rows;
+}
+
+// A satellite recording decodes as APT even when no live-audio call came
+// first: the file path alone must reach the APT decoder.
+TEST(LiveAudioApi, SatelliteModePaintsEachAptLineOnOneAlignedRow)
+{
+    faxsynth::EngineSession session;
+    SetFaxSettings(0, 2, 0, 0, 0, 1.01519);
+    ASSERT_EQ(DoFaxStart(), 0);
+
+    aptsynth::Options options;
+    options.lines = 40;
+    options.snrDb = 20.0;
+    options.clockErrorPpm = 150.0;
+    const aptsynth::Signal signal(options);
+    std::vector<int16_t> samples;
+    for (float s : signal.samples())
+        samples.push_back(int16_t(std::lround(s * 32767.0f)));
+    const faxsynth::DecodeResult result = session.decode(samples, int(options.sampleRate), 60.0);
+    ASSERT_TRUE(result.completed);
+
+    const int64_t lines = GetFaxLineCount();
+    EXPECT_NEAR(double(lines), options.lines - 1, 2.0); // two rows a second
+    const aptsynth::Evaluation e = aptsynth::evaluate(signal, bitmapRows(session, lines));
+    ASSERT_GT(e.lines, 30);
+    EXPECT_EQ(e.alignedLines, e.lines);
+    EXPECT_GT(e.correlationA, 0.95);
+    EXPECT_GT(e.correlationB, 0.95);
+}
+
+// A picture of grey blocks that differ from row to row, so that every row's
+// horizontal position can be measured.
+faxsynth::Picture blockPicture(int rows)
+{
+    faxsynth::Picture picture{kColumns, rows, std::vector<uint8_t>(size_t(kColumns) * rows)};
+    std::mt19937 random(11);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < kColumns; x += 30) {
+            const uint8_t grey = uint8_t(random() % 256);
+            for (int k = x; k < std::min(kColumns, x + 30); ++k)
+                picture.at(k, y) = grey;
+        }
+    return picture;
+}
+
+// Where in the source's line-after-line column stream a received row starts,
+// searched in [from, to).
+long rowPosition(const std::vector<uint8_t> &row, const faxsynth::Picture &source, long from, long to)
+{
+    const long total = long(source.grey.size());
+    double bestError = std::numeric_limits<double>::max();
+    long best = from;
+    for (long p = std::max(0L, from); p < to && p + kColumns <= total; ++p) {
+        double error = 0.0;
+        for (int x = 0; x < kColumns; x += 2) {
+            const double d = double(row[size_t(x)]) - source.grey[size_t(p + x)];
+            error += d * d;
+        }
+        if (error < bestError) {
+            bestError = error;
+            best = p;
+        }
+    }
+    return best;
+}
+
+// Streams a fax in real time over UDP to the engine's listener (started by
+// hand, no start signal), leaving out datagrams: the lost ones are counted and
+// every row stays where it belongs.
+TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
+{
+    faxsynth::EngineSession session;
+    session.configure(1.01519, 120, false);
+    const uint16_t port = freeLoopbackPort();
+    ASSERT_EQ(CreateUdpAudioListener(port, 1), 0);
+    constexpr int kRate = 8000;
+    ASSERT_EQ(SetAudioStreamingStatus(1, kRate), 0);
+    ASSERT_EQ(DoFaxStart(), 0);
+
+    const faxsynth::Picture picture = blockPicture(24);
+    faxsynth::FaxParams params;
+    params.sampleRate = kRate;
+    params.leadSeconds = params.startSeconds = params.stopSeconds = params.tailSeconds = 0.0;
+    params.phasingLines = 0;
+    params.blackAfterStopSeconds = 4.0; // pushes the decoder's look-ahead through
+    const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+
+    constexpr size_t kPerDatagram = 160; // 20 ms
+    const std::set<size_t> dropped = {150, 151, 300, 420};
+    LoopbackSocket radio;
+    const auto begin = std::chrono::steady_clock::now();
+    for (size_t d = 0; d * kPerDatagram < audio.size(); ++d) {
+        std::this_thread::sleep_until(begin + std::chrono::microseconds(int64_t((d + 1) * kPerDatagram * 1e6 / kRate)));
+        if (!dropped.count(d))
+            radio.sendSamples(audio.data() + d * kPerDatagram, std::min(kPerDatagram, audio.size() - d * kPerDatagram), port);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(GetNumberOfLostPackets(), int64_t(dropped.size()));
+
+    const int64_t lines = GetFaxLineCount();
+    ASSERT_GE(lines, 20);
+    const auto rows = bitmapRows(session, lines);
+    const long first = rowPosition(rows[1], picture, 0, 2 * kColumns);
+    long largestShift = 0;
+    for (int64_t r = 2; r < 22; ++r) {
+        const long expected = first + (r - 1) * kColumns;
+        const long shift = rowPosition(rows[size_t(r)], picture, expected - 80, expected + 80) - expected;
+        EXPECT_LE(std::abs(shift), 3) << "row " << r;
+        largestShift = std::max(largestShift, std::abs(shift));
+    }
+    std::printf("%lld of %zu datagrams lost, %lld rows, largest row shift %ld columns (a lost datagram is 72)\n",
+                (long long)GetNumberOfLostPackets(), audio.size() / kPerDatagram, (long long)lines, largestShift);
+    EXPECT_EQ(CloseUdpAudioListener(), 0);
+    EXPECT_EQ(CloseUdpAudioListener(), 0);
+}
+
+TEST(LiveAudioApi, SendUdpCommandReachesLoopbackOnly)
+{
+    LoopbackSocket radio;
+    const char text[] = "vrxct:0";
+    EXPECT_EQ(SendUdpCommand(text, sizeof text, radio.port()), int64_t(sizeof text));
+    const std::vector<uint8_t> got = radio.receive();
+    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(text, sizeof text));
+    EXPECT_LT(SendUdpCommand(text, 0, radio.port()), 0);
+    EXPECT_LT(SendUdpCommand(text, 65508, radio.port()), 0);
+    EXPECT_LT(SendUdpCommand(nullptr, 4, radio.port()), 0);
+    EXPECT_LT(SendUdpCommand(text, 4, 0), 0);
+    EXPECT_LT(SendUdpCommand(text, 4, 70000), 0);
+}
+
+TEST(LiveAudioApi, RefusesBadArgumentsHarmlessly)
+{
+    const SoundSystemLeaksIgnored leaks; // the first start lists the sound devices
+    char info[1024], name[1024];
+    EXPECT_LT(GetSoundDeviceInfo(-1, info, name), 0);
+    EXPECT_LT(GetSoundDeviceInfo(100000, info, name), 0);
+    EXPECT_LT(StartSoundInput(-1), 0);
+    EXPECT_EQ(StopSoundInput(), 0);
+    EXPECT_EQ(StopSoundInput(), 0);
+    EXPECT_LT(SetInputGain(-1, 0.5), 0);
+    EXPECT_LT(SetInputGain(100000, 0.5), 0);
+    for (int64_t rate : {int64_t(0), int64_t(1999), int64_t(384001)})
+        EXPECT_LT(SetAudioStreamingStatus(1, rate), 0) << rate;
+    EXPECT_LT(SetAudioStreamingStatus(-1, 48000), 0);
+    EXPECT_EQ(SetAudioStreamingStatus(2, 2000), 0);
+    EXPECT_EQ(SetAudioStreamingStatus(2, 384000), 0); // a new rate for the same stream
+    EXPECT_EQ(SetAudioStreamingStatus(0, 0), 0);
+    EXPECT_LT(CreateUdpAudioListener(0, 1), 0);
+    EXPECT_LT(CreateUdpAudioListener(65536, 1), 0);
+    for (double km : {0.0, -1.0, 10001.0, double(std::nan("")), double(INFINITY)})
+        EXPECT_LT(SetAptSatelliteRange(km), 0) << km;
+    EXPECT_EQ(SetAptSatelliteRange(10000.0), 0);
+    EXPECT_EQ(GetNumberOfLostPackets(), 0);
+}
+
+TEST(LiveAudioApi, EverythingIsHarmlessAfterShutdown)
+{
+    EXPECT_EQ(QuitFaxStuff(), 0);
+    EXPECT_EQ(BuildSoundDeviceList(), 0);
+    EXPECT_LT(StartSoundInput(0), 0);
+    EXPECT_LT(CreateUdpAudioListener(freeLoopbackPort(), 1), 0);
+    EXPECT_LT(SetAudioStreamingStatus(1, 48000), 0);
+    EXPECT_EQ(StopSoundInput(), 0);
+    EXPECT_EQ(CloseUdpAudioListener(), 0);
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "audio/PortAudioSystem.h"
+#include "audio/SoundInputs.h"
+#include "FakeSoundSystem.h"
+#include "SoundSystemLeaks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using audio::AudioInputStream;
+using audio::SoundDevice;
+
+std::vector<SoundDevice> mixedDevices()
+{
+    return {{"Speakers (hw:0,0)", 0, 2, 48000, 0},
+            {"Mic (hw:1,0)", 1, 0, 44100, 1},
+            {"Headset", 2, 2, 48000, 2},
+            {"Mic (hw:2,0)", 1, 0, 44100, 3}};
+}
+
+class SoundInputsTest : public testing::Test {
+protected:
+    SoundInputsTest()
+    {
+        auto fake = std::make_unique<FakeSoundSystem>();
+        system_ = fake.get();
+        system_->devices = mixedDevices();
+        inputs_ = std::make_unique<audio::SoundInputs>(
+            std::move(fake),
+            [this](const float *s, size_t n, double rate) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (n > 0)
+                    lastSample_ = s[0];
+                samples_ += n;
+                rate_ = rate;
+                cv_.notify_all();
+            },
+            [this](const std::string &line) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                log_.push_back(line);
+                cv_.notify_all();
+            });
+    }
+
+    ~SoundInputsTest() override { inputs_.reset(); } // capture ends before the sink goes
+
+    float lastSample()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastSample_;
+    }
+
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, 2s, condition);
+    }
+    bool waitForSamples(size_t more)
+    {
+        size_t target;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            target = samples_ + more;
+        }
+        return waitFor([&] { return samples_ >= target; });
+    }
+    bool logContains(const std::string &text)
+    {
+        for (const std::string &line : log_)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    FakeSoundSystem *system_;
+    std::unique_ptr<audio::SoundInputs> inputs_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    size_t samples_ = 0;
+    float lastSample_ = 0.0f;
+    double rate_ = 0.0;
+    std::vector<std::string> log_;
+};
+
+TEST(SoundDeviceList, RecordingDevicesFirstWithStableUniqueNames)
+{
+    const audio::SoundDeviceList list(mixedDevices());
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.inputCount(), 3u);
+    const char *names[] = {"Mic", "Headset", "Mic #2", "Speakers"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(list.device(i)->name, names[i]);
+    EXPECT_EQ(list.inputRow("Mic #2"), 2u);
+    EXPECT_FALSE(list.inputRow("Speakers"));
+}
+
+TEST(SoundDeviceList, FillsOnlyTheLaidOutBytes)
+{
+    const audio::SoundDeviceList list(mixedDevices());
+    struct Expected {
+        uint32_t words[6];
+        const char *name;
+    };
+    const Expected expected[] = {{{0, 1, 0, 0, 0xFFFFFFFF, 1}, "Mic"},
+                                 {{1, 2, 2, 1, 0, 1}, "Headset"},
+                                 {{2, 1, 0, 2, 0xFFFFFFFF, 1}, "Mic #2"},
+                                 {{3, 0, 2, 0xFFFFFFFF, 1, 0}, "Speakers"}};
+    for (size_t i = 0; i < 4; ++i) {
+        std::vector<uint8_t> info(1024, 0xAB), name(1024, 0xCD);
+        ASSERT_TRUE(list.fillInfo(i, info.data(), name.data()));
+        uint32_t words[6];
+        std::memcpy(words, info.data(), sizeof words);
+        for (int w = 0; w < 6; ++w)
+            EXPECT_EQ(words[w], expected[i].words[w]) << "device " << i << " word " << w;
+        EXPECT_TRUE(std::all_of(info.begin() + 24, info.end(), [](uint8_t b) { return b == 0xAB; }));
+        const size_t length = std::strlen(expected[i].name);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(name.data())), expected[i].name);
+        EXPECT_TRUE(std::all_of(name.begin() + long(length) + 1, name.end(), [](uint8_t b) { return b == 0xCD; }));
+    }
+    std::vector<uint8_t> info(1024, 0xAB), name(1024, 0xCD);
+    EXPECT_FALSE(list.fillInfo(4, info.data(), name.data()));
+    EXPECT_FALSE(list.fillInfo(0, nullptr, name.data()));
+    EXPECT_TRUE(std::all_of(info.begin(), info.end(), [](uint8_t b) { return b == 0xAB; }));
+    EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](uint8_t b) { return b == 0xCD; }));
+}
+
+TEST(SoundDeviceList, CutsLongNamesOnACharacterBoundary)
+{
+    std::string longName;
+    for (int i = 0; i < 700; ++i)
+        longName += "\xC3\xA9"; // é, two bytes
+    const std::string cut = audio::stableDeviceName(longName);
+    EXPECT_LE(cut.size(), 1023u);
+    EXPECT_EQ(cut.size() % 2, 0u);
+    EXPECT_EQ(audio::stableDeviceName("USB Audio: - (hw:3,0)"), "USB Audio: -");
+    EXPECT_EQ(audio::stableDeviceName("pulse"), "pulse");
+}
+
+TEST_F(SoundInputsTest, StartBeforeListingCapturesTheFirstRecordingDevice)
+{
+    ASSERT_TRUE(inputs_->start(0));
+    ASSERT_TRUE(waitForSamples(2048));
+    EXPECT_EQ(system_->listings, 1);
+    EXPECT_EQ(system_->opened(), std::vector<std::string>{"Mic"});
+    EXPECT_EQ(lastSample(), 0.5f); // first channel of two
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_EQ(rate_, 44100.0);
+    }
+    inputs_->stop();
+    inputs_->stop();
+    EXPECT_FALSE(inputs_->capturing());
+}
+
+TEST_F(SoundInputsTest, RowsCountRecordingDevicesOnly)
+{
+    EXPECT_EQ(inputs_->buildList(), 4);
+    EXPECT_TRUE(inputs_->start(2));
+    EXPECT_FALSE(inputs_->start(3)); // the fourth device cannot record
+    EXPECT_FALSE(inputs_->start(-1));
+    EXPECT_FALSE(inputs_->capturing());
+    EXPECT_TRUE(waitFor([&] { return system_->opened() == std::vector<std::string>{"Mic #2"}; }));
+}
+
+TEST_F(SoundInputsTest, NoDevicesIsHarmless)
+{
+    system_->devices.clear();
+    EXPECT_FALSE(inputs_->start(0));
+    EXPECT_EQ(inputs_->buildList(), 0);
+    EXPECT_FALSE(inputs_->setGain(0, 0.5));
+    std::vector<uint8_t> info(1024), name(1024);
+    EXPECT_FALSE(inputs_->fillInfo(0, info.data(), name.data()));
+    inputs_->stop();
+}
+
+TEST_F(SoundInputsTest, GainAppliesToItsDeviceOnly)
+{
+    inputs_->buildList();
+    EXPECT_TRUE(inputs_->setGain(0, 0.5));
+    EXPECT_TRUE(inputs_->setGain(1, 2.0)); // clamped to 1
+    for (int64_t row : {int64_t(-1), int64_t(3), int64_t(99)})
+        EXPECT_FALSE(inputs_->setGain(row, 0.1)) << row;
+    EXPECT_FALSE(inputs_->setGain(0, std::nan("")));
+
+    inputs_->start(0);
+    ASSERT_TRUE(waitForSamples(2048));
+    EXPECT_EQ(lastSample(), 0.25f);
+    inputs_->setGain(0, 0.0);
+    ASSERT_TRUE(waitForSamples(4096));
+    EXPECT_EQ(lastSample(), 0.0f);
+    inputs_->start(1);
+    ASSERT_TRUE(waitFor([&] { return system_->opened().size() == 2; }));
+    ASSERT_TRUE(waitForSamples(4096));
+    EXPECT_EQ(lastSample(), 0.5f);
+}
+
+TEST_F(SoundInputsTest, OverrunsAreCountedAndCaptureGoesOn)
+{
+    using R = AudioInputStream::Read;
+    system_->script = {R::Ok, R::Overrun, R::Ok, R::Overrun};
+    inputs_->start(0);
+    ASSERT_TRUE(waitForSamples(8 * 1024));
+    EXPECT_EQ(inputs_->overruns(), 2);
+    EXPECT_TRUE(inputs_->capturing());
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_TRUE(logContains("overrun"));
+}
+
+TEST_F(SoundInputsTest, ALostDeviceEndsCaptureWithALogLine)
+{
+    using R = AudioInputStream::Read;
+    system_->script = {R::Ok, R::Ok, R::Failed};
+    inputs_->start(0);
+    ASSERT_TRUE(waitFor([&] { return logContains("lost: device unplugged"); }));
+    for (int i = 0; i < 100 && inputs_->capturing(); ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(inputs_->capturing());
+    EXPECT_TRUE(inputs_->start(0)); // a new start works again
+    EXPECT_TRUE(waitForSamples(1024));
+}
+
+TEST_F(SoundInputsTest, ListingAgainKeepsCapturingTheSameDevice)
+{
+    inputs_->buildList();
+    inputs_->start(1); // "Headset"
+    ASSERT_TRUE(waitForSamples(1024));
+    system_->devices.erase(system_->devices.begin() + 1); // the first "Mic" is gone: "Headset" moves to row 0
+    EXPECT_EQ(inputs_->buildList(), 3);
+    ASSERT_TRUE(waitFor([&] { return system_->opened().size() == 2; }));
+    EXPECT_EQ(system_->opened().back(), "Headset");
+    EXPECT_TRUE(inputs_->capturing());
+
+    system_->devices.erase(system_->devices.begin() + 1); // now "Headset" is gone too
+    inputs_->buildList();
+    EXPECT_FALSE(inputs_->capturing());
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_TRUE(logContains("gone"));
+}
+
+// The real sound system of this machine, whatever it has: listing and a start
+// must not fail, with or without devices.
+TEST(PortAudioSystem, ListsAndStartsWithoutHarm)
+{
+    const SoundSystemLeaksIgnored leaks;
+    audio::SoundInputs inputs(std::make_unique<audio::PortAudioSystem>(), nullptr, nullptr);
+    const int64_t count = inputs.buildList();
+    EXPECT_GE(count, 0);
+    for (int64_t i = 0; i < count; ++i) {
+        std::vector<char> info(1024), name(1024, 1);
+        EXPECT_TRUE(inputs.fillInfo(i, info.data(), name.data()));
+        EXPECT_LT(std::strlen(name.data()), 1024u);
+    }
+    inputs.start(0);
+    std::this_thread::sleep_for(50ms);
+    inputs.stop();
+    EXPECT_FALSE(inputs.capturing());
+}
+
+} // namespace
