@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "logbook/LogbookStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -125,12 +126,28 @@ public:
     // graphical schedule), creating it on first reference.
     virtual void ShowSecondaryWindow(int windowNumber);
 
+    // The logbook (LogbookStore), after DatabaseOpen above.
+    void DatabaseDelete();
+    void DatabaseDeleteLog(int64_t id);
+    int64_t DatabaseNumberOfRows();
+    void DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
+                        const QString &timestamp, const QString &timestampEnd, double freq, const QString &notes);
+    LogbookRecords DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
+                                  const QString &callsign, const QString &station, const QString &country,
+                                  double freq);
+    QString DateToTimestampString(const QDateTime &d);
+    QString CurrentDateToTimestampString();
+    void DatabaseUpdateRecord(const DatabaseRecordsClass *rec);
+    // The store behind them, made on first use.
+    LogbookStore &logbook();
+
 private:
     void _ApplicationAddMenuHandlers();
     void makeFileTypes();
     void closeWindowsForQuit();
 
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
+    std::unique_ptr<LogbookStore> m_logbook;
     bool m_prefsRead = false;
     bool m_quitStarted = false;
     bool m_quitFinished = false;

@@ -1,5 +1,5 @@
 // Entry points through which start-up and quit reach the preferences file,
-// the logbook, the version check and the windows. An empty body stands in
+// the version check and the windows. An empty body stands in
 // until its part of the program exists; that part replaces the body.
 #include "app/App.h"
 
@@ -27,8 +27,6 @@ void App::WritePrefs()
 {
     PreferencesFile(preferencesFilePath()).write(*this);
 }
-
-void App::DatabaseOpen() {}
 
 void App::CheckForTheLatestVersion()
 {

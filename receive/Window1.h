@@ -4,6 +4,7 @@
 #include "receive/Canvas.h"
 #include "receive/FaxImageView.h"
 #include "receive/SoundDeviceClass.h"
+#include "reception/ImageSaver.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -312,7 +313,7 @@ public:
     void SaveFormatPopupMenu_MouseEnter() { ShowHelpText("SaveFormatPopupMenu"); }
     void SaveFormatPopupMenu_MouseExit() { HideHelpText(); }
 
-    void PushButtonSave_Action() {}
+    void PushButtonSave_Action();
     void PushButtonSave_MouseExit() { HideHelpText(); }
     void PushButtonSave_MouseEnter() { ShowHelpText("PushButtonSave"); }
     void CheckBoxFreeRun_Action();
@@ -370,8 +371,8 @@ public:
 
     // Each is named after its menu item and answers whether it carried the
     // command out; commands whose work is not built yet answer false.
-    bool _EditCopyImage_Action() { return false; }
-    bool _FileSetImageSaveDirectory_Action() { return false; }
+    bool _EditCopyImage_Action();
+    bool _FileSetImageSaveDirectory_Action();
     bool _FileDecodeAudioFile_Action() { return false; }
     bool _ControlShiftLeft_Action();
     bool _ControlShiftLeftMore_Action();
@@ -387,7 +388,7 @@ public:
     bool _ControlSlantRightMost_Action();
     bool _ControlZoomIn_Action();
     bool _ControlZoomOut_Action();
-    bool _FileSaveTimestampedImage_Action() { return false; }
+    bool _FileSaveTimestampedImage_Action();
     bool _ControlStart_Action(int64_t index);
     bool _ControlStop_Action(int64_t index);
     bool _ControlClear_Action();
@@ -398,9 +399,23 @@ public:
     bool _EditHideControls_Action();
     bool _FileStopDecodingAudioFile_Action() { return false; }
     bool _EditZoomReset_Action();
-    bool _EditViewSavedImages_Action() { return false; }
-    bool _EditViewNextSavedImage_Action() { return false; }
-    bool _EditViewPreviousSavedImage_Action() { return false; }
+    bool _EditViewSavedImages_Action();
+    bool _EditViewNextSavedImage_Action();
+    bool _EditViewPreviousSavedImage_Action();
+
+    // ---- Saving received images and viewing saved ones --------------------
+    // Adds the logbook entry when so set, then, with "Auto" and "Auto Save"
+    // ticked, saves the decoded lines under their timestamped name. startTime:
+    // seconds since 1904-01-01 UTC; 0 or less stands for now.
+    void SaveCurrentFaxImageWithTimestampFilename(double startTime);
+    // Writes the decoded lines to `path` (and to the clipboard when so set);
+    // false when nothing was written.
+    bool SaveCurrentFaxImage(const QString &path);
+    // Draws the saved image being viewed; the canvas paint hands over to it
+    // while savedImages holds entries.
+    void PaintSavedImage(QPainter &g);
+    // Names and places saved images; its clock and fallback folder can be replaced.
+    ImageSaver imageSaver;
 
     // ---- Methods ---------------------------------------------------------
     // Reception: settings, polling and phasing.
@@ -421,9 +436,7 @@ public:
     // Methods whose work is not built yet do nothing (and answer 0).
     void GetSoundDevices() {}
     void SetSoundInputDevice() {}
-    void SaveCurrentFaxImageWithTimestampFilename(double /*dateSeconds*/) {}
     double DecodingFaxBlockStatus() { return 0.0; }
-    void PaintSavedImage(QPainter & /*g*/) {}
 
 protected:
     void closeEvent(QCloseEvent *event) override;

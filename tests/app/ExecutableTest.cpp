@@ -74,5 +74,7 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
         for (const QString &entry : entriesBelow(run.home.path()))
             EXPECT_TRUE(entry.startsWith(".config") || entry.startsWith(".local") || entry.startsWith("runtime"))
                 << "wrote " << entry.toStdString();
+        EXPECT_TRUE(QFile::exists(run.home.filePath(".local/share/KVS REDED/KVS-REDED-Logbook.sqlite")))
+            << "start-up opens (and creates) the logbook";
     }
 }

@@ -1,5 +1,6 @@
 #include "receive/Window1.h"
 
+#include "QuietDialogs.h"
 #include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 
@@ -83,6 +84,7 @@ TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
 TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
 {
     auto window = frontWindow();
+    QuietDialogs dialogs;   // commands that ask for a file or folder are answered at once
     HandlerLog log;
     ASSERT_EQ(std::size(kWindowCommands), 31u);
     for (const char *item : kWindowCommands) {

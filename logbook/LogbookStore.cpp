@@ -1,0 +1,360 @@
+#include "logbook/LogbookStore.h"
+
+#include "app/AppState.h"
+#include "app/Diagnostics.h"
+#include "app/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+
+namespace rv {
+
+namespace {
+
+const QString kFolderName = QStringLiteral("KVS REDED");
+const QString kFileName = QStringLiteral("KVS-REDED-Logbook.sqlite");
+
+// The whole schema. "IF NOT EXISTS" also repairs an existing file that lost its table.
+const QString kSchema = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS Loggings (ID INTEGER NOT NULL, Timestamp TEXT, TimestampEnd TEXT, "
+    "Freq REAL, Callsign TEXT, Station TEXT, Country TEXT, Notes TEXT, PRIMARY KEY(ID));");
+const QString kReadEveryColumn = QStringLiteral(
+    "SELECT ID, Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes FROM Loggings LIMIT 0");
+
+const QString kWriteError = QStringLiteral("Loggings database error: ");
+const QString kDeleteError = QStringLiteral("Error deleting log: ");
+
+QString newConnectionName()
+{
+    static std::atomic<int> serial{0};
+    return QStringLiteral("rivadur-logbook-%1").arg(++serial);
+}
+
+// Texts are stored as texts, an empty one included, never as NULL.
+QVariant storedText(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// A LIKE pattern that matches any value containing `text` literally.
+QString containsPattern(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+bool execute(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    if (query.exec(statement))
+        return true;
+    Diagnostics::write(QStringLiteral("Logbook: %1: %2").arg(statement, query.lastError().text()));
+    return false;
+}
+
+// The search's conditions with their bound values.
+class SearchConditions {
+public:
+    void add(const QString &condition, const QVariantList &values)
+    {
+        m_conditions.append(condition);
+        m_values.append(values);
+    }
+    void addContains(const QString &column, const QString &text)
+    {
+        if (!text.isEmpty())
+            add(column + QStringLiteral(" LIKE ? ESCAPE '\\'"), {containsPattern(text)});
+    }
+    QString statement() const
+    {
+        QString statement = QStringLiteral("SELECT * FROM Loggings");
+        if (!m_conditions.isEmpty())
+            statement += QStringLiteral(" WHERE ") + m_conditions.join(QStringLiteral(" AND "));
+        return statement;
+    }
+    const QVariantList &values() const { return m_values; }
+
+private:
+    QStringList m_conditions;
+    QVariantList m_values;
+};
+
+// Prepares `statement`, binds `values` to its "?" marks in order and runs it.
+bool runBound(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)
+{
+    auto record = std::make_shared<DatabaseRecordsClass>();
+    record->Timestamp = row.value(QStringLiteral("Timestamp")).toString();
+    record->TimestampEnd = row.value(QStringLiteral("TimestampEnd")).toString();
+    record->Callsign = row.value(QStringLiteral("Callsign")).toString();
+    record->Station = row.value(QStringLiteral("Station")).toString();
+    record->Country = row.value(QStringLiteral("Country")).toString();
+    record->Notes = row.value(QStringLiteral("Notes")).toString();
+    record->Freq = row.value(QStringLiteral("Freq")).toDouble();
+    record->id = row.value(QStringLiteral("ID")).toLongLong();
+    return record;
+}
+
+} // namespace
+
+LogbookStore::LogbookStore(AppState &state, QString dataFolder)
+    : m_state(state), m_dataFolder(std::move(dataFolder)), m_connectionName(newConnectionName())
+{
+}
+
+LogbookStore::~LogbookStore()
+{
+    dropConnection();
+}
+
+QString LogbookStore::logbookFolder() const
+{
+    QString dataFolder = m_dataFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             : m_dataFolder;
+    return dataFolder.isEmpty() ? QString() : QDir(dataFolder).filePath(kFolderName);
+}
+
+QString LogbookStore::logbookFile() const
+{
+    QString folder = logbookFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(kFileName);
+}
+
+void LogbookStore::DatabaseOpen()
+{
+    if (!m_state.dbSQL.isValid())
+        m_state.dbSQL = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    const QString file = logbookFile();
+    if (file.isEmpty()) {
+        // Without a data folder the driver would open a throw-away database instead.
+        m_state.gDBError = true;
+        Dialogs().message(nullptr, QStringLiteral("Database error: no folder for user data"));
+        m_state.numberOfDatabaseRows = 0;
+        return;
+    }
+    QDir().mkpath(logbookFolder());
+    m_state.dbSQL.setDatabaseName(file);
+    if (QFileInfo::exists(file)) {
+        if (!connectLogbook())
+            return;
+    } else {
+        createLogbook();
+    }
+    m_state.numberOfDatabaseRows = DatabaseNumberOfRows();
+}
+
+bool LogbookStore::createLogbook()
+{
+    QSqlDatabase &db = m_state.dbSQL;
+    if (db.open() && execute(db, kSchema)) {
+        m_state.gDBError = false;
+        return true;
+    }
+    const QString message = db.lastError().text();
+    db.close();
+    m_state.gDBError = true;
+    Dialogs().message(nullptr, QStringLiteral("Database error: ") + message);
+    return false;
+}
+
+bool LogbookStore::connectLogbook()
+{
+    QSqlDatabase &db = m_state.dbSQL;
+    if (db.open() && ensureReadableTable()) {
+        m_state.gDBError = false;
+        reportOpenedTables();
+        return true;
+    }
+    Diagnostics::write(QStringLiteral("Logbook: cannot use %1: %2").arg(db.databaseName(), db.lastError().text()));
+    db.close();
+    m_state.gDBError = true;
+    Dialogs().message(nullptr, QStringLiteral("Database Connection Error"));
+    return false;
+}
+
+// Recreates a missing Loggings table and checks that every column can be read.
+bool LogbookStore::ensureReadableTable()
+{
+    return execute(m_state.dbSQL, kSchema) && execute(m_state.dbSQL, kReadEveryColumn);
+}
+
+void LogbookStore::reportOpenedTables()
+{
+    Diagnostics::write(QString());
+    Diagnostics::write(QStringLiteral("********* DB opened *********"));
+    Diagnostics::write(QString());
+    for (const QString &table : m_state.dbSQL.tables())
+        Diagnostics::write(table);
+}
+
+void LogbookStore::dropConnection()
+{
+    if (!m_state.dbSQL.isValid())
+        return;
+    m_state.dbSQL.close();
+    m_state.dbSQL = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void LogbookStore::DatabaseDelete()
+{
+    dropConnection();
+    QDir().mkpath(logbookFolder());
+    const QString file = logbookFile();
+    if (QFileInfo::exists(file) && !QFile::remove(file))
+        Diagnostics::write(QStringLiteral("Logbook: cannot delete %1").arg(file));
+    DatabaseOpen();
+}
+
+int64_t LogbookStore::DatabaseNumberOfRows()
+{
+    QSqlQuery query(m_state.dbSQL);
+    if (!query.exec(QStringLiteral("SELECT COUNT(ID) FROM Loggings")) || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+// One write as its own transaction. A failure is rolled back before the caller
+// reports it, so no transaction stays open behind a message box.
+LogbookStore::WriteOutcome LogbookStore::write(const QString &statement, const QVariantList &values)
+{
+    QSqlDatabase &db = m_state.dbSQL;
+    if (!db.isOpen())
+        return {false, 0, QStringLiteral("the logbook is not open")};
+    if (!db.transaction())
+        return {false, 0, db.lastError().text()};
+    QSqlQuery query(db);
+    if (!runBound(query, statement, values)) {
+        WriteOutcome failed{false, 0, query.lastError().text()};
+        query.finish();
+        db.rollback();
+        return failed;
+    }
+    const int rowsChanged = query.numRowsAffected();
+    query.finish();
+    if (!db.commit()) {
+        WriteOutcome failed{false, 0, db.lastError().text()};
+        db.rollback();
+        return failed;
+    }
+    return {true, rowsChanged, {}};
+}
+
+void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
+                                  const QString &timestamp, const QString &timestampEnd, double freq,
+                                  const QString &notes)
+{
+    if (!m_state.dbSQL.isValid() || m_state.gDBError)
+        return;
+    const WriteOutcome outcome = write(
+        QStringLiteral("INSERT INTO Loggings (Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {storedText(timestamp), storedText(timestampEnd), freq, storedText(callsign), storedText(station),
+         storedText(country), storedText(notes)});
+    if (!outcome.ok) {
+        Dialogs().message(nullptr, kWriteError + outcome.error);
+        return;
+    }
+    m_state.numberOfDatabaseRows += outcome.rowsChanged;
+}
+
+void LogbookStore::DatabaseDeleteLog(int64_t id)
+{
+    if (id < 1)
+        return;
+    const WriteOutcome outcome =
+        write(QStringLiteral("DELETE FROM Loggings WHERE ID = ?"), {QVariant::fromValue<qlonglong>(id)});
+    if (!outcome.ok) {
+        Dialogs().message(nullptr, kDeleteError + outcome.error);
+        return;
+    }
+    m_state.numberOfDatabaseRows = std::max<int64_t>(0, m_state.numberOfDatabaseRows - outcome.rowsChanged);
+}
+
+void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
+{
+    if (!rec || rec->id < 1)
+        return;
+    const WriteOutcome outcome = write(
+        QStringLiteral("UPDATE Loggings SET Timestamp = ?, TimestampEnd = ?, Freq = ?, Callsign = ?, "
+                       "Station = ?, Country = ?, Notes = ? WHERE ID = ?"),
+        {storedText(rec->Timestamp), storedText(rec->TimestampEnd), rec->Freq, storedText(rec->Callsign),
+         storedText(rec->Station), storedText(rec->Country), storedText(rec->Notes),
+         QVariant::fromValue<qlonglong>(rec->id)});
+    if (!outcome.ok)
+        Dialogs().message(nullptr, kWriteError + outcome.error);
+}
+
+LogbookRecords LogbookStore::DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
+                                            const QString &callsign, const QString &station,
+                                            const QString &country, double freq)
+{
+    SearchConditions conditions;
+    if (id > -1)
+        conditions.add(QStringLiteral("ID= ?"), {QVariant::fromValue<qlonglong>(id)});
+    if (freq > 0)
+        conditions.add(QStringLiteral("Freq= ?"), {freq});
+    if (!rangeStart.isEmpty() && rangeEnd.isEmpty())
+        conditions.add(QStringLiteral("Timestamp >= ?"), {rangeStart});
+    else if (rangeStart.isEmpty() && !rangeEnd.isEmpty())
+        conditions.add(QStringLiteral("Timestamp <= ?"), {rangeEnd});
+    else if (!rangeStart.isEmpty())
+        conditions.add(QStringLiteral("Timestamp BETWEEN ? AND ?"), {rangeStart, rangeEnd});
+    conditions.addContains(QStringLiteral("Callsign"), callsign);
+    conditions.addContains(QStringLiteral("Station"), station);
+    conditions.addContains(QStringLiteral("Country"), country);
+
+    const QString statement = conditions.statement();
+    Diagnostics::write(statement);
+    LogbookRecords records;
+    QSqlQuery query(m_state.dbSQL);
+    if (!runBound(query, statement, conditions.values())) {
+        Diagnostics::write(QStringLiteral("Logbook: search failed: %1").arg(query.lastError().text()));
+        return records;
+    }
+    while (query.next())
+        records.push_back(recordOfRow(query));
+    return records;
+}
+
+QString LogbookStore::DateToTimestampString(const QDateTime &d)
+{
+    if (!d.isValid())
+        return {};
+    const QDate date = d.date();
+    const QTime time = d.time();
+    const QLatin1Char zero('0');
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(date.year(), 4, 10, zero)
+        .arg(date.month(), 2, 10, zero)
+        .arg(date.day(), 2, 10, zero)
+        .arg(time.hour(), 2, 10, zero)
+        .arg(time.minute(), 2, 10, zero)
+        .arg(time.second(), 2, 10, zero);
+}
+
+QString LogbookStore::CurrentDateToTimestampString()
+{
+    return DateToTimestampString(QDateTime::currentDateTimeUtc());
+}
+
+} // namespace rv

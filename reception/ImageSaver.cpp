@@ -1,0 +1,168 @@
+#include "reception/ImageSaver.h"
+
+#include "app/Diagnostics.h"
+#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookStore.h"
+#include "reception/ReceptionPolling.h"
+#include "reception/SavedImageName.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace rv {
+
+namespace {
+
+// The number a text begins with (sign, digits, optional fraction); 0 when it begins with none.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+}
+
+void reportNotSaved(const QString &path, const QString &reason)
+{
+    Diagnostics::write(QStringLiteral("Image not saved: %1: %2").arg(path, reason));
+}
+
+QByteArray imageFormatOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName().toLower();
+    if (name.endsWith(QLatin1String("png")))
+        return "png";
+    if (name.endsWith(QLatin1String("jpg")) || name.endsWith(QLatin1String("jpeg")))
+        return "jpeg";
+    return {};
+}
+
+} // namespace
+
+ImageSaver::ImageSaver(UtcClock clock, QString documentsFolder)
+    : m_clock(std::move(clock)), m_documentsFolder(std::move(documentsFolder))
+{
+}
+
+UtcClock ImageSaver::systemUtcClock()
+{
+    return [] { return QDateTime::currentDateTimeUtc(); };
+}
+
+QString ImageSaver::documentsFolder() const
+{
+    return m_documentsFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                       : m_documentsFolder;
+}
+
+QDateTime ImageSaver::receptionTime(double startTime) const
+{
+    if (startTime <= 0)
+        return m_clock().toUTC();
+    const auto secondsSince1970 = static_cast<qint64>(std::floor(startTime - ReceptionPolling::kUnixToDateSeconds));
+    return QDateTime::fromSecsSinceEpoch(secondsSince1970, QTimeZone::utc());
+}
+
+TimestampedSavePlan ImageSaver::plan(const TimestampedSaveRequest &request) const
+{
+    TimestampedSavePlan plan;
+    plan.receptionTime = receptionTime(request.startTime);
+    plan.logEntry = logEntry(request, plan.receptionTime);
+    if (request.autoMode && request.autoSave)
+        plan.target = target(plan.receptionTime, request.frequencyText, request.saveDirectory,
+                             request.daySavedDirectory, request.saveFormat);
+    return plan;
+}
+
+std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &request,
+                                                 const QDateTime &receptionUtc) const
+{
+    const double freq = leadingNumber(request.frequencyText);
+    if (!request.autoLogFromSked || !request.lastClickedSked || freq <= 0)
+        return std::nullopt;
+    const DatabaseRecordsClass &sked = *request.lastClickedSked;
+    return AutoLogEntry{sked.Callsign,
+                        sked.Station,
+                        sked.Country,
+                        LogbookStore::DateToTimestampString(receptionUtc),
+                        LogbookStore::DateToTimestampString(m_clock().toUTC()),
+                        freq};
+}
+
+QString ImageSaver::resolveNativePath(const QString &nativePath)
+{
+    if (nativePath.size() < 3 || !QDir::isAbsolutePath(nativePath))
+        return {};
+    return QDir::cleanPath(nativePath);
+}
+
+std::optional<SaveTarget> ImageSaver::target(const QDateTime &receptionUtc, const QString &frequencyText,
+                                             const QString &saveDirectory, bool daySavedDirectory,
+                                             int64_t saveFormat) const
+{
+    const QString name = SavedImageName::build(receptionUtc, frequencyText, saveFormat);
+    if (name.isEmpty()) {
+        Diagnostics::write(QStringLiteral("Image not saved: no safe name for frequency text \"%1\"").arg(frequencyText));
+        return std::nullopt;
+    }
+    const QString saveFolder = resolveNativePath(saveDirectory);
+    QString folder;
+    if (!saveFolder.isEmpty() && QFileInfo(saveFolder).isDir()) {
+        folder = saveFolder;
+        if (daySavedDirectory) {
+            folder = QDir(saveFolder).filePath(SavedImageName::dayFolder(receptionUtc));
+            QDir().mkpath(folder);
+        }
+    } else {
+        folder = documentsFolder();
+        QDir().mkpath(folder);
+    }
+    return SaveTarget{QDir(folder).filePath(name), !saveFolder.isEmpty()};
+}
+
+QImage ImageSaver::renderReceived(const QImage &bitmap, int64_t lineCount, int64_t ioc)
+{
+    if (lineCount < 2 || bitmap.isNull())
+        return {};
+    // Rows beyond the bitmap were never painted; the picture ends with the bitmap.
+    const int rows = static_cast<int>(std::min<int64_t>(lineCount, bitmap.height()));
+    const int height = ioc == 288 ? 2 * rows : rows;
+    return bitmap.copy(0, 0, bitmap.width(), rows)
+        .scaled(bitmap.width(), height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool ImageSaver::writeImage(const QImage &image, const QString &path)
+{
+    const QByteArray format = imageFormatOf(path);
+    if (format.isEmpty()) {
+        reportNotSaved(path, QStringLiteral("the name has no .png, .jpg or .jpeg ending"));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportNotSaved(path, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, format);
+    if (format == "jpeg")
+        writer.setQuality(100);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        reportNotSaved(path, writer.errorString());
+        return false;
+    }
+    if (!file.commit()) {
+        reportNotSaved(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace rv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace rv {
+
+class DatabaseRecordsClass;
+
+// The current moment in UTC; tests give a fixed one.
+using UtcClock = std::function<QDateTime()>;
+
+// A logbook entry the timestamped save adds before it decides whether to save.
+struct AutoLogEntry {
+    QString callsign;
+    QString station;
+    QString country;
+    QString timestamp;
+    QString timestampEnd;
+    double freq = 0.0;
+};
+
+// Where a save writes its file.
+struct SaveTarget {
+    QString path;
+    // True when the file lies in the save folder (or its day sub-folder), or in
+    // Documents because the save folder is gone; false when the save folder
+    // setting could not be resolved at all.
+    bool logPath = false;
+};
+
+// What the receive window knows when it saves a finished fax.
+struct TimestampedSaveRequest {
+    double startTime = 0;              // seconds since 1904-01-01, UTC; 0 or less: now
+    QString frequencyText;             // the frequency field as typed
+    bool autoMode = false;             // "Auto"
+    bool autoSave = false;             // "Auto Save"
+    bool autoLogFromSked = false;
+    const DatabaseRecordsClass *lastClickedSked = nullptr;
+    QString saveDirectory;
+    bool daySavedDirectory = false;
+    int64_t saveFormat = 0;            // 0 JPEG, otherwise PNG
+};
+
+// The decisions of one timestamped save, in the order they are carried out.
+struct TimestampedSavePlan {
+    QDateTime receptionTime;                 // UTC
+    std::optional<AutoLogEntry> logEntry;    // added first, whatever follows
+    std::optional<SaveTarget> target;        // absent: the Auto/Auto Save gate is closed or no safe name
+};
+
+// Saving received images: the timestamped name and folder, the picture made
+// from the decoded lines, and a write that never leaves a half-written file.
+class ImageSaver {
+public:
+    // `documentsFolder` is the fallback folder; empty means the user's Documents folder.
+    explicit ImageSaver(UtcClock clock = systemUtcClock(), QString documentsFolder = {});
+
+    static UtcClock systemUtcClock();
+
+    TimestampedSavePlan plan(const TimestampedSaveRequest &request) const;
+    // The reception time of a start time in seconds since 1904-01-01 (now for 0 or less).
+    QDateTime receptionTime(double startTime) const;
+    // Chooses (and creates where needed) the folder and names the file.
+    std::optional<SaveTarget> target(const QDateTime &receptionUtc, const QString &frequencyText,
+                                     const QString &saveDirectory, bool daySavedDirectory,
+                                     int64_t saveFormat) const;
+    QString documentsFolder() const;
+
+    // The absolute path of a typed folder path, or empty when it cannot name one.
+    static QString resolveNativePath(const QString &nativePath);
+    // Rows 0 .. lineCount-1 of the decode bitmap, doubled in height at IOC 288;
+    // a null image for fewer than 2 lines.
+    static QImage renderReceived(const QImage &bitmap, int64_t lineCount, int64_t ioc);
+    // Writes PNG or JPEG (quality 100) by the name's extension through a
+    // temporary file renamed on success; a failure goes to the diagnostic log
+    // and leaves an existing file untouched. Returns whether the file was written.
+    static bool writeImage(const QImage &image, const QString &path);
+
+private:
+    std::optional<AutoLogEntry> logEntry(const TimestampedSaveRequest &request, const QDateTime &receptionUtc) const;
+
+    UtcClock m_clock;
+    QString m_documentsFolder;
+};
+
+} // namespace rv

@@ -1,0 +1,124 @@
+// The receive window's commands for saving received images, viewing saved
+// ones and copying the picture shown.
+#include "receive/Window1.h"
+
+#include "app/App.h"
+#include "app/Diagnostics.h"
+#include "app/Dialogs.h"
+#include "app/MainMenuBar.h"
+#include "logbook/DatabaseRecordsClass.h"
+#include "receive/FaxImageView.h"
+#include "reception/ImageCopy.h"
+#include "reception/SavedImageBrowser.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace rv {
+
+void Window1::PushButtonSave_Action()
+{
+    SaveCurrentFaxImageWithTimestampFilename(ourlastStartTime);
+}
+
+bool Window1::_FileSaveTimestampedImage_Action()
+{
+    PushButtonSave()->click();
+    return true;
+}
+
+void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
+{
+    const rv::App &app = ::App();
+    TimestampedSaveRequest request;
+    request.startTime = startTime;
+    request.frequencyText = TextFieldFrequency()->text();
+    request.autoMode = CheckBoxAutoMode()->isChecked();
+    request.autoSave = CheckBoxAutoSave()->isChecked();
+    request.autoLogFromSked = app.prefsAutoLogFromSked;
+    request.lastClickedSked = lastClickedSked.get();
+    request.saveDirectory = app.prefsSaveDirectory;
+    request.daySavedDirectory = app.prefsDaySavedDirectory;
+    request.saveFormat = app.prefsSaveFormat;
+    const TimestampedSavePlan plan = imageSaver.plan(request);
+
+    if (const auto &entry = plan.logEntry)
+        ::App().DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp,
+                               entry->timestampEnd, entry->freq, QString());
+    if (!plan.target)
+        return;
+    if (plan.target->logPath)
+        Diagnostics::write(QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path));
+    // A satellite image carries its position trailer; a failed write gets none.
+    if (SaveCurrentFaxImage(plan.target->path) && app.prefsFaxType == kFaxTypeSatellite)
+        SatModeAppendPositionInfo(plan.target->path);
+}
+
+bool Window1::SaveCurrentFaxImage(const QString &path)
+{
+    const QImage picture = ImageSaver::renderReceived(faxPicture, lineCount, ::App().prefsFaxIOC);
+    if (picture.isNull())
+        return false;
+    if (::App().prefsAutoCopyToClipboard)
+        QGuiApplication::clipboard()->setImage(picture);
+    return ImageSaver::writeImage(picture, path);
+}
+
+bool Window1::_FileSetImageSaveDirectory_Action()
+{
+    const QString current = ImageSaver::resolveNativePath(::App().prefsSaveDirectory);
+    const QString start = QFileInfo(current).isDir() ? current : QString();
+    const QString chosen = Dialogs().selectFolder(this, QStringLiteral("Receive Image Directory"), start);
+    if (!chosen.isEmpty())
+        ::App().prefsSaveDirectory = QDir::toNativeSeparators(chosen);
+    return true;
+}
+
+bool Window1::_EditViewSavedImages_Action()
+{
+    QAction *item = MainMenuBar::instance().item(QStringLiteral("EditViewSavedImages"));
+    item->setChecked(!item->isChecked());
+    SavedImageBrowser(savedImages, savedImageViewIndex).viewSavedImages(item->isChecked(), ::App().prefsSaveDirectory);
+    return true;
+}
+
+bool Window1::_EditViewNextSavedImage_Action()
+{
+    SavedImageBrowser(savedImages, savedImageViewIndex).next();
+    return true;
+}
+
+bool Window1::_EditViewPreviousSavedImage_Action()
+{
+    SavedImageBrowser(savedImages, savedImageViewIndex).previous();
+    return true;
+}
+
+void Window1::PaintSavedImage(QPainter &g)
+{
+    const QImage image = SavedImageBrowser(savedImages, savedImageViewIndex).currentImage();
+    if (image.isNull())
+        return;
+    const DisplayOptions options = CurrentDisplayOptions();
+    // A turned saved image shows at most its first 10000 rows, as the live picture does.
+    const int64_t rows = options.rotation == 0 ? image.height()
+                                               : std::min<int64_t>(image.height(), FaxImageView::kMaxTurnedRows);
+    FaxImageView::paint(g, FaxImageCanvas()->size(), palette().color(QPalette::Window), image, rows, options);
+}
+
+bool Window1::_EditCopyImage_Action()
+{
+    const QImage viewed = SavedImageBrowser(savedImages, savedImageViewIndex).currentImage();
+    const QImage copy = ImageCopy::build(faxPicture, lineCount, viewed, PopupMenuRotation()->currentIndex(),
+                                         ::App().prefsZoom, ::App().prefsFaxIOC);
+    if (!copy.isNull())
+        QGuiApplication::clipboard()->setImage(copy);
+    return true;
+}
+
+} // namespace rv

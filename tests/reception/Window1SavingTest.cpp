@@ -1,0 +1,229 @@
+// The receive window's save step, saved-image commands and image copy, with
+// the application object and a logbook in a temporary data folder.
+#include "app/App.h"
+#include "app/Diagnostics.h"
+#include "app/Dialogs.h"
+#include "app/MainMenuBar.h"
+#include "logbook/DatabaseRecordsClass.h"
+#include "receive/Window1.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
+constexpr double kDateSecondsAt1970 = 2082844800.0;
+
+class FolderDialogs final : public rv::DialogLayer {
+public:
+    QString answer;
+    QStringList asked;
+    void message(QWidget *, const QString &) override {}
+    int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
+    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString selectFolder(QWidget *, const QString &title, const QString &start) override
+    {
+        asked << title + " | " + start;
+        return answer;
+    }
+    QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }
+};
+
+class Window1SavingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousListener = rv::Diagnostics::setListener([this](const QString &line) { diagnostics.append(line); });
+        rv::App &app = ::App();
+        app.prefsSaveDirectory = images();
+        app.prefsDaySavedDirectory = false;
+        app.prefsSaveFormat = 0;
+        app.prefsFaxIOC = 576;
+        app.prefsZoom = 1.0;
+        app.prefsAutoLogFromSked = true;
+        app.prefsAutoCopyToClipboard = false;
+        app.prefsFaxType = kFaxTypeGrey;
+        QDir().mkpath(images());
+
+        window.imageSaver = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
+        QImage bitmap(1810, 4000, QImage::Format_RGB32);
+        bitmap.fill(Qt::gray);
+        window.faxPicture = bitmap;
+        window.lineCount = 100;
+        auto sked = std::make_shared<rv::DatabaseRecordsClass>();
+        sked->Callsign = "NMF";
+        sked->Station = "Boston";
+        sked->Country = "USA";
+        window.lastClickedSked = sked;
+        window.TextFieldFrequency()->setText("8038.1");
+        tick(true, true);
+    }
+    void TearDown() override
+    {
+        rv::Diagnostics::setListener(previousListener);
+        rv::SetDialogLayer(nullptr);
+    }
+
+    // Sets the two switches without running their handlers.
+    void tick(bool autoMode, bool autoSave)
+    {
+        const QSignalBlocker blockAuto(window.CheckBoxAutoMode());
+        const QSignalBlocker blockSave(window.CheckBoxAutoSave());
+        window.CheckBoxAutoMode()->setChecked(autoMode);
+        window.CheckBoxAutoSave()->setChecked(autoSave);
+    }
+    QString images() const { return dir.filePath("images"); }
+    QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
+    rv::LogbookRecords logbook() { return ::App().DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
+
+    QTemporaryDir dir;
+    rv::Window1 window{rv::WindowCreation{}};
+    QStringList diagnostics;
+    rv::Diagnostics::Listener previousListener;
+};
+
+TEST_F(Window1SavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
+{
+    const int64_t rowsBefore = ::App().numberOfDatabaseRows;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+
+    const QString path = images() + "/20240305-070409-8038.1.jpg";
+    EXPECT_EQ(imageFiles(), QStringList{"20240305-070409-8038.1.jpg"});
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(1810, 100));
+    EXPECT_TRUE(diagnostics.contains("NativePath " + path));
+
+    EXPECT_EQ(::App().numberOfDatabaseRows, rowsBefore + 1);
+    const auto entry = logbook().back();
+    EXPECT_EQ(entry->Callsign, "NMF");
+    EXPECT_EQ(entry->Station, "Boston");
+    EXPECT_EQ(entry->Country, "USA");
+    EXPECT_EQ(entry->Timestamp, "2024-03-05 07:04:09");
+    EXPECT_DOUBLE_EQ(entry->Freq, 8038.1);
+}
+
+TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
+{
+    tick(true, false);
+    ::App().prefsSaveFormat = 1;
+    window.ourlastStartTime =
+        double(QDateTime(QDate(2024, 3, 5), QTime(6, 0, 0), QTimeZone::utc()).toSecsSinceEpoch()) + kDateSecondsAt1970;
+    const int64_t rowsBefore = ::App().numberOfDatabaseRows;
+    EXPECT_TRUE(window._FileSaveTimestampedImage_Action());
+    EXPECT_TRUE(imageFiles().isEmpty());
+    EXPECT_EQ(::App().numberOfDatabaseRows, rowsBefore + 1);
+    EXPECT_EQ(logbook().back()->Timestamp, "2024-03-05 06:00:00");
+
+    tick(true, true);
+    window.PushButtonSave()->click();
+    EXPECT_EQ(imageFiles(), QStringList{"20240305-060000-8038.1.png"});
+}
+
+TEST_F(Window1SavingTest, DatedFoldersAndTooFewLines)
+{
+    ::App().prefsDaySavedDirectory = true;
+    window.lineCount = 1;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    EXPECT_TRUE(QDir(images() + "/20240305").entryList(QDir::Files).isEmpty());
+
+    window.lineCount = 2;
+    ::App().prefsFaxIOC = 288;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
+}
+
+TEST_F(Window1SavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
+{
+    ::App().prefsFaxType = kFaxTypeSatellite;
+    ::App().prefsSaveFormat = 1;
+    window.lineCount = 1;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    EXPECT_TRUE(imageFiles().isEmpty());
+
+    window.lineCount = 50;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    const QString path = images() + "/20240305-070409-8038.1.png";
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().endsWith("POSITION_END"));
+    EXPECT_EQ(QImageReader(path).size(), QSize(1810, 50));
+}
+
+TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
+{
+    for (const char *name : {"a.png", "b.png", "c.png"}) {
+        QImage picture(1810, 1200, QImage::Format_RGB32);
+        picture.fill(name[0] == 'b' ? Qt::red : Qt::blue);
+        ASSERT_TRUE(picture.save(images() + "/" + name));
+    }
+    QAction *viewItem = rv::MainMenuBar::instance().item("EditViewSavedImages");
+    viewItem->setChecked(false);
+
+    EXPECT_TRUE(window._EditViewSavedImages_Action());
+    EXPECT_TRUE(viewItem->isChecked());
+    ASSERT_EQ(window.savedImages.size(), 3);
+    EXPECT_EQ(window.savedImageViewIndex, 0);
+    EXPECT_TRUE(window._EditViewPreviousSavedImage_Action());
+    EXPECT_EQ(window.savedImageViewIndex, 2);
+    EXPECT_TRUE(window._EditViewNextSavedImage_Action());
+    EXPECT_TRUE(window._EditViewNextSavedImage_Action());
+    EXPECT_EQ(window.savedImageViewIndex, 1);
+
+    QImage canvas(100, 100, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        window.FaxImageCanvas_Paint(painter);   // hands over to the saved image while viewing
+    }
+    EXPECT_EQ(canvas.pixel(50, 50), QColor(Qt::red).rgb());
+
+    window.PopupMenuRotation()->setCurrentIndex(1);
+    EXPECT_TRUE(window._EditCopyImage_Action());
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(1200, 1810));
+    EXPECT_EQ(copied.pixel(10, 10), QColor(Qt::red).rgb());
+
+    EXPECT_TRUE(window._EditViewSavedImages_Action());
+    EXPECT_FALSE(viewItem->isChecked());
+    EXPECT_TRUE(window.savedImages.isEmpty());
+    window.PopupMenuRotation()->setCurrentIndex(0);
+    EXPECT_TRUE(window._EditCopyImage_Action());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1810, 100));
+}
+
+TEST_F(Window1SavingTest, ChoosingTheSaveFolder)
+{
+    FolderDialogs dialogs;
+    rv::SetDialogLayer(&dialogs);
+    dialogs.answer = dir.filePath("elsewhere");
+    EXPECT_TRUE(window._FileSetImageSaveDirectory_Action());
+    EXPECT_EQ(::App().prefsSaveDirectory, dir.filePath("elsewhere"));
+
+    dialogs.answer.clear();
+    EXPECT_TRUE(window._FileSetImageSaveDirectory_Action());
+    EXPECT_EQ(::App().prefsSaveDirectory, dir.filePath("elsewhere"));
+    EXPECT_EQ(dialogs.asked, (QStringList{"Receive Image Directory | " + images(), "Receive Image Directory | "}));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    rv::App application(argc, argv);
+    application.DatabaseOpen();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
