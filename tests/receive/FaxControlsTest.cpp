@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "logbook/DatabaseRecordsClass.h"
 #include "receive/ControlEvents.h"
 #include "receive/Window1.h"
 #include "reception/FaxSettings.h"
@@ -325,10 +326,7 @@ TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
 
 TEST_F(FaxControlsTest, VoidForgetsTheBroadcastAndEmptiesTheFrequency)
 {
-    int record = 0;
-    // The record's contents do not matter here, only that it is forgotten.
-    window->lastClickedSked = std::shared_ptr<rv::DatabaseRecordsClass>(
-        std::shared_ptr<void>(), reinterpret_cast<rv::DatabaseRecordsClass *>(&record));
+    window->lastClickedSked = std::make_shared<rv::DatabaseRecordsClass>();
     window->TextFieldFrequency()->setText("8038.1");
     window->PushButtonVoid()->click();
     EXPECT_EQ(window->lastClickedSked, nullptr);
