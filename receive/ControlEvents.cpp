@@ -56,6 +56,23 @@ ControlEvents::Observer ControlEvents::setObserver(Observer observer)
     return std::exchange(observerSlot(), std::move(observer));
 }
 
+void ControlEvents::setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName,
+                               const Action &handler)
+{
+    if (box->isChecked() == checked)
+        run(handlerName, handler);
+    else
+        box->setChecked(checked);
+}
+
+void ControlEvents::setRow(QComboBox *popup, int row, const QByteArray &handlerName, const Action &handler)
+{
+    if (popup->currentIndex() == row)
+        run(handlerName, handler);
+    else
+        popup->setCurrentIndex(row);
+}
+
 void ControlEvents::bindAction(QAbstractButton *button, const QByteArray &handlerName, Action handler)
 {
     auto runHandler = [handlerName, handler = std::move(handler)] { run(handlerName, handler); };

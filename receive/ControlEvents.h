@@ -56,6 +56,13 @@ public:
     // returns the previous one.
     static Observer setObserver(Observer observer);
 
+    // Set a box's state or a popup's row in code so that its handler runs
+    // exactly once, as for a user's change: through the control's own signal
+    // when the state changes, directly when the control shows it already
+    // (Qt signals no change then).
+    static void setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName, const Action &handler);
+    static void setRow(QComboBox *popup, int row, const QByteArray &handlerName, const Action &handler);
+
     void bindAction(QAbstractButton *button, const QByteArray &handlerName, Action handler);
     void bindAction(QTimer *timer, const QByteArray &handlerName, Action handler);
     void bindChange(QComboBox *popup, const QByteArray &handlerName, Action handler);

@@ -208,74 +208,74 @@ public:
     // built yet do nothing (wheel, mouse-down and menu handlers answer false:
     // not handled).
     void SoundInputPopupMenu_Change();
-    void SoundInputPopupMenu_MouseEnter() {}
-    void SoundInputPopupMenu_MouseExit() {}
+    void SoundInputPopupMenu_MouseEnter() { ShowHelpText("SoundInputPopupMenu"); }
+    void SoundInputPopupMenu_MouseExit() { HideHelpText(); }
 
     void InputGainSlider_ValueChanged();
     bool InputGainSlider_MouseWheel(int x, int y, int deltaX, int deltaY);
-    void InputGainSlider_MouseEnter() {}
-    void InputGainSlider_MouseExit() {}
+    void InputGainSlider_MouseEnter() { ShowHelpText("InputGainSlider"); }
+    void InputGainSlider_MouseExit() { HideHelpText(); }
 
-    void VolumeProgressBar_MouseEnter() {}
-    void VolumeProgressBar_MouseExit() {}
+    void VolumeProgressBar_MouseEnter() { ShowHelpText("VolumeProgressBar"); }
+    void VolumeProgressBar_MouseExit() { HideHelpText(); }
 
     void Timer1_Action();
 
     void FaxImageCanvas_Paint(QPainter &g);
-    void FaxImageCanvas_MouseExit() {}
-    void FaxImageCanvas_MouseEnter() {}
+    void FaxImageCanvas_MouseExit() { HideHelpText(); }
+    void FaxImageCanvas_MouseEnter() { ShowHelpText("FaxImageCanvas"); }
     bool FaxImageCanvas_MouseWheel(int x, int y, int deltaX, int deltaY);
 
     void SpectrumCanvas_Paint(QPainter &g);
-    void SpectrumCanvas_MouseEnter() {}
-    void SpectrumCanvas_MouseExit() {}
+    void SpectrumCanvas_MouseEnter() { ShowHelpText("SpectrumCanvas"); }
+    void SpectrumCanvas_MouseExit() { HideHelpText(); }
     bool SpectrumCanvas_ConstructContextualMenu(QMenu &base, int x, int y);
     bool SpectrumCanvas_ContextualMenuAction(QAction &hitItem);
 
-    bool LabelSlant_MouseDown(int /*x*/, int /*y*/) { return false; }
-    void LabelSlant_MouseExit() {}
-    void LabelSlant_MouseEnter() {}
+    bool LabelSlant_MouseDown(int x, int y);
+    void LabelSlant_MouseExit() { HideHelpText(); }
+    void LabelSlant_MouseEnter() { ShowHelpText("LabelSlant"); }
 
-    void PushButton1_Action() {}
-    void PushButton1_MouseExit() {}
-    void PushButton1_MouseEnter() {}
-    void PushButton2_Action() {}
-    void PushButton2_MouseExit() {}
-    void PushButton2_MouseEnter() {}
-    void PushButton3_Action() {}
-    void PushButton3_MouseExit() {}
-    void PushButton3_MouseEnter() {}
-    void PushButton4_Action() {}
-    void PushButton4_MouseExit() {}
-    void PushButton4_MouseEnter() {}
-    void PushButton5_Action() {}
-    void PushButton5_MouseExit() {}
-    void PushButton5_MouseEnter() {}
-    void PushButton6_Action() {}
-    void PushButton6_MouseExit() {}
-    void PushButton6_MouseEnter() {}
+    void PushButton1_Action();
+    void PushButton1_MouseExit() { HideHelpText(); }
+    void PushButton1_MouseEnter() { ShowHelpText("PushButton1"); }
+    void PushButton2_Action();
+    void PushButton2_MouseExit() { HideHelpText(); }
+    void PushButton2_MouseEnter() { ShowHelpText("PushButton2"); }
+    void PushButton3_Action();
+    void PushButton3_MouseExit() { HideHelpText(); }
+    void PushButton3_MouseEnter() { ShowHelpText("PushButton3"); }
+    void PushButton4_Action();
+    void PushButton4_MouseExit() { HideHelpText(); }
+    void PushButton4_MouseEnter() { ShowHelpText("PushButton4"); }
+    void PushButton5_Action();
+    void PushButton5_MouseExit() { HideHelpText(); }
+    void PushButton5_MouseEnter() { ShowHelpText("PushButton5"); }
+    void PushButton6_Action();
+    void PushButton6_MouseExit() { HideHelpText(); }
+    void PushButton6_MouseEnter() { ShowHelpText("PushButton6"); }
 
-    void LabelOffset_MouseExit() {}
-    void LabelOffset_MouseEnter() {}
+    void LabelOffset_MouseExit() { HideHelpText(); }
+    void LabelOffset_MouseEnter() { ShowHelpText("LabelOffset"); }
 
-    void PushButton7_Action() {}
-    void PushButton7_MouseExit() {}
-    void PushButton7_MouseEnter() {}
-    void PushButton8_Action() {}
-    void PushButton8_MouseExit() {}
-    void PushButton8_MouseEnter() {}
-    void PushButton9_Action() {}
-    void PushButton9_MouseExit() {}
-    void PushButton9_MouseEnter() {}
-    void PushButton10_Action() {}
-    void PushButton10_MouseExit() {}
-    void PushButton10_MouseEnter() {}
-    void PushButton11_Action() {}
-    void PushButton11_MouseExit() {}
-    void PushButton11_MouseEnter() {}
-    void PushButton12_Action() {}
-    void PushButton12_MouseExit() {}
-    void PushButton12_MouseEnter() {}
+    void PushButton7_Action();
+    void PushButton7_MouseExit() { HideHelpText(); }
+    void PushButton7_MouseEnter() { ShowHelpText("PushButton7"); }
+    void PushButton8_Action();
+    void PushButton8_MouseExit() { HideHelpText(); }
+    void PushButton8_MouseEnter() { ShowHelpText("PushButton8"); }
+    void PushButton9_Action();
+    void PushButton9_MouseExit() { HideHelpText(); }
+    void PushButton9_MouseEnter() { ShowHelpText("PushButton9"); }
+    void PushButton10_Action();
+    void PushButton10_MouseExit() { HideHelpText(); }
+    void PushButton10_MouseEnter() { ShowHelpText("PushButton10"); }
+    void PushButton11_Action();
+    void PushButton11_MouseExit() { HideHelpText(); }
+    void PushButton11_MouseEnter() { ShowHelpText("PushButton11"); }
+    void PushButton12_Action();
+    void PushButton12_MouseExit() { HideHelpText(); }
+    void PushButton12_MouseEnter() { ShowHelpText("PushButton12"); }
 
     void Timer2_Action();
 
@@ -283,81 +283,81 @@ public:
     bool ScrollBarVertical_MouseWheel(int x, int y, int deltaX, int deltaY);
 
     void PushButtonZoomOut_Action();
-    void PushButtonZoomOut_MouseExit() {}
-    void PushButtonZoomOut_MouseEnter() {}
+    void PushButtonZoomOut_MouseExit() { HideHelpText(); }
+    void PushButtonZoomOut_MouseEnter() { ShowHelpText("PushButtonZoomOut"); }
     void PushButtonZoomIn_Action();
-    void PushButtonZoomIn_MouseExit() {}
-    void PushButtonZoomIn_MouseEnter() {}
+    void PushButtonZoomIn_MouseExit() { HideHelpText(); }
+    void PushButtonZoomIn_MouseEnter() { ShowHelpText("PushButtonZoomIn"); }
     void PushButtonClear_Action();
-    void PushButtonClear_MouseExit() {}
-    void PushButtonClear_MouseEnter() {}
+    void PushButtonClear_MouseExit() { HideHelpText(); }
+    void PushButtonClear_MouseEnter() { ShowHelpText("PushButtonClear"); }
 
-    void PopupMenuMode_Change() {}
-    void PopupMenuMode_MouseExit() {}
-    void PopupMenuMode_MouseEnter() {}
-    void PopupMenuIOC_Change() {}
-    void PopupMenuIOC_MouseExit() {}
-    void PopupMenuIOC_MouseEnter() {}
+    void PopupMenuMode_Change();
+    void PopupMenuMode_MouseExit() { HideHelpText(); }
+    void PopupMenuMode_MouseEnter() { ShowHelpText("PopupMenuMode"); }
+    void PopupMenuIOC_Change();
+    void PopupMenuIOC_MouseExit() { HideHelpText(); }
+    void PopupMenuIOC_MouseEnter() { ShowHelpText("PopupMenuIOC"); }
 
-    void CheckBoxAutoSave_Action() {}
-    void CheckBoxAutoSave_MouseExit() {}
-    void CheckBoxAutoSave_MouseEnter() {}
-    void CheckBoxAutoMode_Action() {}
-    void CheckBoxAutoMode_MouseExit() {}
-    void CheckBoxAutoMode_MouseEnter() {}
-    void CheckBoxInvert_Action() {}
-    void CheckBoxInvert_MouseExit() {}
-    void CheckBoxInvert_MouseEnter() {}
+    void CheckBoxAutoSave_Action();
+    void CheckBoxAutoSave_MouseExit() { HideHelpText(); }
+    void CheckBoxAutoSave_MouseEnter() { ShowHelpText("CheckBoxAutoSave"); }
+    void CheckBoxAutoMode_Action();
+    void CheckBoxAutoMode_MouseExit() { HideHelpText(); }
+    void CheckBoxAutoMode_MouseEnter() { ShowHelpText("CheckBoxAutoMode"); }
+    void CheckBoxInvert_Action();
+    void CheckBoxInvert_MouseExit() { HideHelpText(); }
+    void CheckBoxInvert_MouseEnter() { ShowHelpText("CheckBoxInvert"); }
 
-    void SaveFormatPopupMenu_Change() {}
-    void SaveFormatPopupMenu_MouseEnter() {}
-    void SaveFormatPopupMenu_MouseExit() {}
+    void SaveFormatPopupMenu_Change();
+    void SaveFormatPopupMenu_MouseEnter() { ShowHelpText("SaveFormatPopupMenu"); }
+    void SaveFormatPopupMenu_MouseExit() { HideHelpText(); }
 
     void PushButtonSave_Action();
-    void PushButtonSave_MouseExit() {}
-    void PushButtonSave_MouseEnter() {}
-    void CheckBoxFreeRun_Action() {}
-    void CheckBoxFreeRun_MouseExit() {}
-    void CheckBoxFreeRun_MouseEnter() {}
+    void PushButtonSave_MouseExit() { HideHelpText(); }
+    void PushButtonSave_MouseEnter() { ShowHelpText("PushButtonSave"); }
+    void CheckBoxFreeRun_Action();
+    void CheckBoxFreeRun_MouseExit() { HideHelpText(); }
+    void CheckBoxFreeRun_MouseEnter() { ShowHelpText("CheckBoxFreeRun"); }
     void PushButtonStart_Action();
-    void PushButtonStart_MouseExit() {}
-    void PushButtonStart_MouseEnter() {}
+    void PushButtonStart_MouseExit() { HideHelpText(); }
+    void PushButtonStart_MouseEnter() { ShowHelpText("PushButtonStart"); }
     void PushButtonStop_Action();
-    void PushButtonStop_MouseExit() {}
-    void PushButtonStop_MouseEnter() {}
+    void PushButtonStop_MouseExit() { HideHelpText(); }
+    void PushButtonStop_MouseEnter() { ShowHelpText("PushButtonStop"); }
 
     void ScrollBarHorizontal_ValueChanged();
 
-    void PushButton13_MouseExit() {}
-    void PushButton13_MouseEnter() {}
-    void PushButton13_Action() {}
-    void PushButton14_MouseExit() {}
-    void PushButton14_MouseEnter() {}
-    void PushButton14_Action() {}
+    void PushButton13_MouseExit() { HideHelpText(); }
+    void PushButton13_MouseEnter() { ShowHelpText("PushButton13"); }
+    void PushButton13_Action();
+    void PushButton14_MouseExit() { HideHelpText(); }
+    void PushButton14_MouseEnter() { ShowHelpText("PushButton14"); }
+    void PushButton14_Action();
 
-    void PopupMenuLPM_Change() {}
-    void PopupMenuLPM_MouseExit() {}
-    void PopupMenuLPM_MouseEnter() {}
+    void PopupMenuLPM_Change();
+    void PopupMenuLPM_MouseExit() { HideHelpText(); }
+    void PopupMenuLPM_MouseEnter() { ShowHelpText("PopupMenuLPM"); }
     void PopupMenuRotation_Change();
-    void PopupMenuRotation_MouseExit() {}
-    void PopupMenuRotation_MouseEnter() {}
+    void PopupMenuRotation_MouseExit() { HideHelpText(); }
+    void PopupMenuRotation_MouseEnter() { ShowHelpText("PopupMenuRotation"); }
 
-    void PushButtonSked_Action() {}
-    void PushButtonSked_MouseExit() {}
-    void PushButtonSked_MouseEnter() {}
-    void CheckBoxRangeCorrection_Action() {}
-    void CheckBoxRangeCorrection_MouseExit() {}
-    void CheckBoxRangeCorrection_MouseEnter() {}
+    void PushButtonSked_Action();
+    void PushButtonSked_MouseExit() { HideHelpText(); }
+    void PushButtonSked_MouseEnter() { ShowHelpText("PushButtonSked"); }
+    void CheckBoxRangeCorrection_Action();
+    void CheckBoxRangeCorrection_MouseExit() { HideHelpText(); }
+    void CheckBoxRangeCorrection_MouseEnter() { ShowHelpText("CheckBoxRangeCorrection"); }
     void PushButtonZoomReset_Action();
-    void PushButtonZoomReset_MouseExit() {}
-    void PushButtonZoomReset_MouseEnter() {}
+    void PushButtonZoomReset_MouseExit() { HideHelpText(); }
+    void PushButtonZoomReset_MouseEnter() { ShowHelpText("PushButtonZoomReset"); }
 
-    void TextFieldFrequency_MouseExit() {}
-    void TextFieldFrequency_MouseEnter() {}
+    void TextFieldFrequency_MouseExit() { HideHelpText(); }
+    void TextFieldFrequency_MouseEnter() { ShowHelpText("TextFieldFrequency"); }
 
-    void PushButtonVoid_Action() {}
-    void PushButtonVoid_MouseExit() {}
-    void PushButtonVoid_MouseEnter() {}
+    void PushButtonVoid_Action();
+    void PushButtonVoid_MouseExit() { HideHelpText(); }
+    void PushButtonVoid_MouseEnter() { ShowHelpText("PushButtonVoid"); }
 
     void LabelDebugInfo_Open();
 
@@ -374,28 +374,28 @@ public:
     bool _EditCopyImage_Action();
     bool _FileSetImageSaveDirectory_Action();
     bool _FileDecodeAudioFile_Action();
-    bool _ControlShiftLeft_Action() { return false; }
-    bool _ControlShiftLeftMore_Action() { return false; }
-    bool _ControlShiftLeftMost_Action(int64_t /*index*/) { return false; }
-    bool _ControlShiftRight_Action() { return false; }
-    bool _ControlShiftRightMore_Action() { return false; }
-    bool _ControlShiftRightMost_Action() { return false; }
-    bool _ControlSlantLeft_Action() { return false; }
-    bool _ControlSlantLeftMost_Action() { return false; }
-    bool _ControlSlantLeftMore_Action() { return false; }
-    bool _ControlSlantRight_Action() { return false; }
-    bool _ControlSlantRightMore_Action() { return false; }
-    bool _ControlSlantRightMost_Action() { return false; }
+    bool _ControlShiftLeft_Action();
+    bool _ControlShiftLeftMore_Action();
+    bool _ControlShiftLeftMost_Action(int64_t index);
+    bool _ControlShiftRight_Action();
+    bool _ControlShiftRightMore_Action();
+    bool _ControlShiftRightMost_Action();
+    bool _ControlSlantLeft_Action();
+    bool _ControlSlantLeftMost_Action();
+    bool _ControlSlantLeftMore_Action();
+    bool _ControlSlantRight_Action();
+    bool _ControlSlantRightMore_Action();
+    bool _ControlSlantRightMost_Action();
     bool _ControlZoomIn_Action();
     bool _ControlZoomOut_Action();
     bool _FileSaveTimestampedImage_Action();
     bool _ControlStart_Action(int64_t index);
     bool _ControlStop_Action(int64_t index);
     bool _ControlClear_Action();
-    bool _ControlAuto_Action() { return false; }
-    bool _ControlAutoSave_Action() { return false; }
-    bool _ControlFreeRun_Action() { return false; }
-    bool _ControlInvert_Action() { return false; }
+    bool _ControlAuto_Action();
+    bool _ControlAutoSave_Action();
+    bool _ControlFreeRun_Action();
+    bool _ControlInvert_Action();
     bool _EditHideControls_Action();
     bool _FileStopDecodingAudioFile_Action();
     bool _EditZoomReset_Action();
@@ -469,6 +469,19 @@ private:
     DisplayOptions CurrentDisplayOptions() const;
     void SetZoom(double zoom);
     bool MoveByWheel(QAbstractSlider *control, int deltaY);
+
+    // Adjustments: each new slant factor or offset goes to the engine at
+    // once; a button also asks the refresh for one whole-picture repaint.
+    void SetSlant(double prefsSlant);
+    void SetOffset(int64_t newOffset);
+    void SetSlantAndRepaint(double prefsSlant);
+    void SetOffsetAndRepaint(int64_t newOffset);
+    // A menu toggle of a switch: flips the stored flag and sets the check
+    // box to match, which runs the box's own handler as a click does.
+    void ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)());
+    // The control's help text under the pointer, and taking it away.
+    void ShowHelpText(const char *controlName);
+    void HideHelpText();
 
     template <typename Control> Control *control(const char *name) const
     {

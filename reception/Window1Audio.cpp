@@ -38,12 +38,6 @@ void Window1::SoundInputPopupMenu_Change()
     SetSoundInputDevice();
 }
 
-// The slider runs from 0 to 100; the engine takes the gain from 0.0 to 1.0.
-void Window1::InputGainSlider_ValueChanged()
-{
-    SetInputGainLevel(InputGainSlider()->value() / 100.0);
-}
-
 bool Window1::_FileDecodeAudioFile_Action()
 {
     const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), QString());
@@ -82,11 +76,6 @@ void Window1::StopDecodingAudioFile()
 double Window1::DecodingFaxBlockStatus()
 {
     return AudioFileDecoder::progressPercent();
-}
-
-void Window1::Event_EnableMenuItems()
-{
-    AudioFileDecoder::enableMenuItems(isDecodingAudioFile);
 }
 
 } // namespace rv

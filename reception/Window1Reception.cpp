@@ -20,29 +20,6 @@
 
 namespace rv {
 
-namespace {
-
-// The open step sets each control so that its change handler runs exactly
-// once: through the control's own signal when the value changes, directly
-// when the control shows that value already (Qt signals no change then).
-void selectRow(QComboBox *popup, int row, const char *handlerName, const std::function<void()> &handler)
-{
-    if (popup->currentIndex() == row)
-        ControlEvents::run(handlerName, handler);
-    else
-        popup->setCurrentIndex(row);
-}
-
-void tick(QCheckBox *box, bool ticked, const char *handlerName, const std::function<void()> &handler)
-{
-    if (box->isChecked() == ticked)
-        ControlEvents::run(handlerName, handler);
-    else
-        box->setChecked(ticked);
-}
-
-} // namespace
-
 // ---- Open and close --------------------------------------------------------
 
 void Window1::OpenReception()
@@ -82,19 +59,20 @@ void Window1::OpenReception()
     MainMenuBar::instance().removeItem(QStringLiteral("FileOpenSatelliteImage"));
 }
 
+// Each control's handler runs once, as for a user's change.
 void Window1::SetStoredControlValues()
 {
     const StoredControlValues v = OpenStep::controlValues(::App());
-    selectRow(PopupMenuMode(), v.modeRow, "PopupMenuMode_Change", [this] { PopupMenuMode_Change(); });
-    tick(CheckBoxInvert(), v.invert, "CheckBoxInvert_Action", [this] { CheckBoxInvert_Action(); });
-    selectRow(PopupMenuIOC(), v.iocRow, "PopupMenuIOC_Change", [this] { PopupMenuIOC_Change(); });
-    tick(CheckBoxAutoMode(), v.autoMode, "CheckBoxAutoMode_Action", [this] { CheckBoxAutoMode_Action(); });
-    tick(CheckBoxAutoSave(), v.autoSave, "CheckBoxAutoSave_Action", [this] { CheckBoxAutoSave_Action(); });
-    tick(CheckBoxFreeRun(), v.freeRun, "CheckBoxFreeRun_Action", [this] { CheckBoxFreeRun_Action(); });
-    selectRow(PopupMenuLPM(), v.lpmRow, "PopupMenuLPM_Change", [this] { PopupMenuLPM_Change(); });
-    tick(CheckBoxRangeCorrection(), v.rangeCorrection, "CheckBoxRangeCorrection_Action",
+    ControlEvents::setRow(PopupMenuMode(), v.modeRow, "PopupMenuMode_Change", [this] { PopupMenuMode_Change(); });
+    ControlEvents::setChecked(CheckBoxInvert(), v.invert, "CheckBoxInvert_Action", [this] { CheckBoxInvert_Action(); });
+    ControlEvents::setRow(PopupMenuIOC(), v.iocRow, "PopupMenuIOC_Change", [this] { PopupMenuIOC_Change(); });
+    ControlEvents::setChecked(CheckBoxAutoMode(), v.autoMode, "CheckBoxAutoMode_Action", [this] { CheckBoxAutoMode_Action(); });
+    ControlEvents::setChecked(CheckBoxAutoSave(), v.autoSave, "CheckBoxAutoSave_Action", [this] { CheckBoxAutoSave_Action(); });
+    ControlEvents::setChecked(CheckBoxFreeRun(), v.freeRun, "CheckBoxFreeRun_Action", [this] { CheckBoxFreeRun_Action(); });
+    ControlEvents::setRow(PopupMenuLPM(), v.lpmRow, "PopupMenuLPM_Change", [this] { PopupMenuLPM_Change(); });
+    ControlEvents::setChecked(CheckBoxRangeCorrection(), v.rangeCorrection, "CheckBoxRangeCorrection_Action",
          [this] { CheckBoxRangeCorrection_Action(); });
-    selectRow(SaveFormatPopupMenu(), v.saveFormatRow, "SaveFormatPopupMenu_Change",
+    ControlEvents::setRow(SaveFormatPopupMenu(), v.saveFormatRow, "SaveFormatPopupMenu_Change",
               [this] { SaveFormatPopupMenu_Change(); });
 }
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -157,4 +158,27 @@ TEST_F(ControlEventsTest, CanvasPaintsAndOffersItsMenuThroughTheHandlers)
     EXPECT_EQ(chosen, "Background Color");
     EXPECT_EQ(ran, (QStringList{"Canvas_Paint", "Canvas_ConstructContextualMenu", "Canvas_ContextualMenuAction"}));
     menu->close();
+}
+
+TEST_F(ControlEventsTest, StateSetInCodeRunsTheHandlerOnceWhetherOrNotItChanges)
+{
+    QCheckBox box;
+    QComboBox popup;
+    popup.addItems({"60 LPM", "120 LPM"});
+    int boxRuns = 0;
+    int popupRuns = 0;
+    events.bindAction(&box, "Box_Action", [&] { ++boxRuns; });
+    events.bindChange(&popup, "Popup_Change", [&] { ++popupRuns; });
+    const auto countBox = [&] { ++boxRuns; };
+    const auto countPopup = [&] { ++popupRuns; };
+
+    ControlEvents::setChecked(&box, true, "Box_Action", countBox);
+    ControlEvents::setChecked(&box, true, "Box_Action", countBox);
+    ControlEvents::setRow(&popup, 1, "Popup_Change", countPopup);
+    ControlEvents::setRow(&popup, 1, "Popup_Change", countPopup);
+    EXPECT_EQ(boxRuns, 2);
+    EXPECT_EQ(popupRuns, 2);
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(popup.currentIndex(), 1);
+    EXPECT_EQ(ran, QStringList({"Box_Action", "Box_Action", "Popup_Change", "Popup_Change"}));
 }

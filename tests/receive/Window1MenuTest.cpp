@@ -90,14 +90,21 @@ TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
     HandlerLog log;
     ASSERT_EQ(std::size(kWindowCommands), 31u);
     for (const char *item : kWindowCommands) {
+        // The enabling step offers Stop Decoding only while a file is being
+        // decoded, and Next and Previous only while saved images are shown.
+        const QString name = QString::fromLatin1(item);
+        window->isDecodingAudioFile = name == "FileStopDecodingAudioFile";
+        window->savedImages.clear();
+        if (name.startsWith("EditViewNext") || name.startsWith("EditViewPrevious"))
+            window->savedImages = {QFileInfo(QStringLiteral("/nonexistent/20260101-1200.jpg"))};
         log.ran.clear();
-        // Stop Decoding Audio File is enabled only while a file is decoded.
-        window->isDecodingAudioFile = qstrcmp(item, "FileStopDecodingAudioFile") == 0;
-        bar().choose(QString::fromLatin1(item));
+        bar().choose(name);
         // A command that pushes a button runs the button's handler after its own.
         EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)}))
             << item;
     }
+    window->isDecodingAudioFile = false;
+    window->savedImages.clear();
 }
 
 TEST(Window1Menu, BuildingTheWindowRunsNoMenuHandler)

@@ -75,11 +75,18 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     auto first = open();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
+    // The stored controls' handlers run as for a user's change: mode, invert,
+    // auto and free run resend the settings, the speed goes on its own.
+    const QStringList settingsAndStoredControls = {
+        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
+        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
+        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetLPM(120)",
+    };
     EXPECT_EQ(engine.calls(), QStringList({
                                   "StartSoundInput(0)",
                                   "CreateFaxBackgroundThread(" + address(buffers.rawLines().data()) + ")",
-                                  "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
-                              }) + listingDevices
+                              }) + settingsAndStoredControls.mid(0, 1) + listingDevices
+                                  + settingsAndStoredControls.mid(1)
                                   + QStringList({
                                       "SetFaxBitmap(" + address(buffers.bitmapFirstRow()) + ", 7240, 4)",
                                       "SetFaxFilterValues(24, 0.03)",
@@ -101,8 +108,8 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     ::App().prefsCustomFiltering = false;
     ::App().prefsSaveDirectory = QStringLiteral("/tmp");
     auto second = open();
-    EXPECT_EQ(engine.calls(),
-              QStringList({"StartSoundInput(0)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}) + listingDevices)
+    EXPECT_EQ(engine.calls(), QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices
+                                  + settingsAndStoredControls.mid(1))
         << "the engine keeps the buffers and the bitmap it has";
     EXPECT_EQ(second->pixelBuffer.data(), buffers.rawLines().data());
     EXPECT_EQ(dialogs.messages.size(), 1) << "a save folder is set now";

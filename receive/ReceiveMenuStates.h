@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+struct AppState;
+
+namespace rv {
+
+// What the receive window's step of the menu-enabling pass sets: the check
+// marks of the four switch commands, which follow the stored flags (ticked
+// only by exactly 1), and the enabled state of the audio-file and
+// saved-image browsing commands, which follow the window's state. No other
+// item is touched.
+struct ReceiveMenuStates {
+    struct ItemState {
+        QString item;
+        bool on = false;
+    };
+
+    std::vector<ItemState> checkMarks;
+    std::vector<ItemState> enabled;
+
+    static ReceiveMenuStates from(const AppState &settings, bool decodingAudioFile, qsizetype savedImageCount);
+};
+
+} // namespace rv

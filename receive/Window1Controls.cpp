@@ -1,0 +1,285 @@
+// The receive window's adjustment and switch controls, the menu commands
+// that do the same, the window's step of the menu-enabling pass and the
+// controls' help texts.
+#include "receive/Window1.h"
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "receive/ControlEvents.h"
+#include "receive/FaxAdjustments.h"
+#include "receive/ReceiveHelpTexts.h"
+#include "receive/ReceiveMenuStates.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QToolTip>
+
+#include <functional>
+
+namespace rv {
+
+using Step = FaxAdjustments;
+
+// ---- Slant -------------------------------------------------------------------
+
+void Window1::SetSlant(double prefsSlant)
+{
+    ::App().prefsSlant = prefsSlant;
+    UpdateFaxSettings();
+}
+
+void Window1::SetSlantAndRepaint(double prefsSlant)
+{
+    SetSlant(prefsSlant);
+    forceInvalidate = 1;
+}
+
+void Window1::PushButton4_Action() { SetSlantAndRepaint(::App().prefsSlant + Step::kSlantButtonStep); }
+void Window1::PushButton5_Action() { SetSlantAndRepaint(::App().prefsSlant + Step::kSlantMoreStep); }
+void Window1::PushButton6_Action() { SetSlantAndRepaint(::App().prefsSlant + Step::kSlantMostStep); }
+void Window1::PushButton1_Action() { SetSlantAndRepaint(::App().prefsSlant - Step::kSlantButtonStep); }
+void Window1::PushButton2_Action() { SetSlantAndRepaint(::App().prefsSlant - Step::kSlantMoreStep); }
+void Window1::PushButton3_Action() { SetSlantAndRepaint(::App().prefsSlant - Step::kSlantMostStep); }
+void Window1::PushButton13_Action() { SetSlantAndRepaint(Step::kNoSlant); }
+
+bool Window1::_ControlSlantLeft_Action()
+{
+    SetSlant(::App().prefsSlant + Step::kSlantMenuStep);
+    return true;
+}
+
+bool Window1::_ControlSlantLeftMore_Action()
+{
+    SetSlant(::App().prefsSlant + Step::kSlantMoreStep);
+    return true;
+}
+
+bool Window1::_ControlSlantLeftMost_Action()
+{
+    SetSlant(::App().prefsSlant + Step::kSlantMostStep);
+    return true;
+}
+
+bool Window1::_ControlSlantRight_Action()
+{
+    SetSlant(::App().prefsSlant - Step::kSlantMenuStep);
+    return true;
+}
+
+bool Window1::_ControlSlantRightMore_Action()
+{
+    SetSlant(::App().prefsSlant - Step::kSlantMoreStep);
+    return true;
+}
+
+bool Window1::_ControlSlantRightMost_Action()
+{
+    SetSlant(::App().prefsSlant - Step::kSlantMostStep);
+    return true;
+}
+
+// ---- Offset ------------------------------------------------------------------
+
+void Window1::SetOffset(int64_t newOffset)
+{
+    offset = newOffset;
+    UpdateFaxSettings();
+}
+
+void Window1::SetOffsetAndRepaint(int64_t newOffset)
+{
+    SetOffset(newOffset);
+    forceInvalidate = 1;
+}
+
+void Window1::PushButton10_Action() { SetOffsetAndRepaint(offset + Step::kShiftStep); }
+void Window1::PushButton11_Action() { SetOffsetAndRepaint(offset + Step::kShiftMoreStep); }
+void Window1::PushButton12_Action() { SetOffsetAndRepaint(offset + Step::kShiftMostStep); }
+void Window1::PushButton7_Action() { SetOffsetAndRepaint(offset - Step::kShiftStep); }
+void Window1::PushButton8_Action() { SetOffsetAndRepaint(offset - Step::kShiftMoreStep); }
+void Window1::PushButton9_Action() { SetOffsetAndRepaint(offset - Step::kShiftMostStep); }
+void Window1::PushButton14_Action() { SetOffsetAndRepaint(0); }
+
+bool Window1::_ControlShiftLeft_Action()
+{
+    SetOffset(offset + Step::kShiftStep);
+    return true;
+}
+
+bool Window1::_ControlShiftLeftMore_Action()
+{
+    SetOffset(offset + Step::kShiftMoreStep);
+    return true;
+}
+
+// The item carries an index, which the command does not need.
+bool Window1::_ControlShiftLeftMost_Action(int64_t)
+{
+    SetOffset(offset + Step::kShiftMostStep);
+    return true;
+}
+
+bool Window1::_ControlShiftRight_Action()
+{
+    SetOffset(offset - Step::kShiftStep);
+    return true;
+}
+
+bool Window1::_ControlShiftRightMore_Action()
+{
+    SetOffset(offset - Step::kShiftMoreStep);
+    return true;
+}
+
+bool Window1::_ControlShiftRightMost_Action()
+{
+    SetOffset(offset - Step::kShiftMostStep);
+    return true;
+}
+
+// ---- Popup menus -------------------------------------------------------------
+
+void Window1::PopupMenuMode_Change()
+{
+    ::App().prefsFaxType = PopupMenuMode()->currentIndex();
+    UpdateFaxSettings();
+}
+
+// The IOC only matters to painting and saving, which read it when they run.
+void Window1::PopupMenuIOC_Change()
+{
+    ::App().prefsFaxIOC = Step::iocForRow(PopupMenuIOC()->currentIndex());
+}
+
+void Window1::PopupMenuLPM_Change()
+{
+    ::App().prefsLPM = Step::lpmForRow(PopupMenuLPM()->currentIndex());
+    SetFaxLPM();
+}
+
+void Window1::SaveFormatPopupMenu_Change()
+{
+    ::App().prefsSaveFormat = SaveFormatPopupMenu()->currentIndex();
+}
+
+// ---- Switches ------------------------------------------------------------------
+
+void Window1::CheckBoxAutoMode_Action()
+{
+    ::App().prefsFaxAuto = Step::flagForBox(CheckBoxAutoMode()->isChecked());
+    UpdateFaxSettings();
+}
+
+// The save step reads the box itself.
+void Window1::CheckBoxAutoSave_Action()
+{
+    ::App().prefsFaxAutoSave = Step::flagForBox(CheckBoxAutoSave()->isChecked());
+}
+
+void Window1::CheckBoxInvert_Action()
+{
+    ::App().prefsFaxInvert = Step::flagForBox(CheckBoxInvert()->isChecked());
+    UpdateFaxSettings();
+}
+
+void Window1::CheckBoxFreeRun_Action()
+{
+    ::App().prefsFreeRun = Step::flagForBox(CheckBoxFreeRun()->isChecked());
+    UpdateFaxSettings();
+}
+
+// Read when the receiver link reports a satellite's range.
+void Window1::CheckBoxRangeCorrection_Action()
+{
+    ::App().prefsRangeCorrection = Step::flagForBox(CheckBoxRangeCorrection()->isChecked());
+}
+
+void Window1::ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)())
+{
+    flag = Step::toggledFlag(flag);
+    ControlEvents::setChecked(box, Step::ticksBox(flag), boxHandlerName, std::bind_front(boxHandler, this));
+}
+
+bool Window1::_ControlAuto_Action()
+{
+    ToggleSwitch(::App().prefsFaxAuto, CheckBoxAutoMode(), "CheckBoxAutoMode_Action", &Window1::CheckBoxAutoMode_Action);
+    UpdateFaxSettings();
+    return true;
+}
+
+bool Window1::_ControlAutoSave_Action()
+{
+    ToggleSwitch(::App().prefsFaxAutoSave, CheckBoxAutoSave(), "CheckBoxAutoSave_Action", &Window1::CheckBoxAutoSave_Action);
+    return true;
+}
+
+bool Window1::_ControlInvert_Action()
+{
+    ToggleSwitch(::App().prefsFaxInvert, CheckBoxInvert(), "CheckBoxInvert_Action", &Window1::CheckBoxInvert_Action);
+    UpdateFaxSettings();
+    return true;
+}
+
+bool Window1::_ControlFreeRun_Action()
+{
+    ToggleSwitch(::App().prefsFreeRun, CheckBoxFreeRun(), "CheckBoxFreeRun_Action", &Window1::CheckBoxFreeRun_Action);
+    UpdateFaxSettings();
+    return true;
+}
+
+// ---- Gain, slant label, schedule and frequency -------------------------------
+
+// The slider runs from 0 to 100 and reports every value while dragged.
+void Window1::InputGainSlider_ValueChanged()
+{
+    SetInputGainLevel(InputGainSlider()->value() / 100.0);
+}
+
+// Copies the slant as shown, in the unit a broadcast's skew uses; the click
+// is left to the label.
+bool Window1::LabelSlant_MouseDown(int, int)
+{
+    QGuiApplication::clipboard()->setText(LabelSlant()->text());
+    return false;
+}
+
+void Window1::PushButtonSked_Action()
+{
+    ::App().ShowSecondaryWindow(kSkedWindowNumber);
+}
+
+// Forgets the broadcast chosen for logging and the frequency for file names.
+void Window1::PushButtonVoid_Action()
+{
+    lastClickedSked.reset();
+    TextFieldFrequency()->clear();
+}
+
+// ---- Menu enabling -------------------------------------------------------------
+
+void Window1::Event_EnableMenuItems()
+{
+    const ReceiveMenuStates states = ReceiveMenuStates::from(::App(), isDecodingAudioFile, savedImages.size());
+    const MainMenuBar &bar = MainMenuBar::instance();
+    for (const auto &[item, checked] : states.checkMarks)
+        if (QAction *action = bar.item(item))
+            action->setChecked(checked);
+    for (const auto &[item, enabled] : states.enabled)
+        if (QAction *action = bar.item(item))
+            action->setEnabled(enabled);
+}
+
+// ---- Help texts ------------------------------------------------------------------
+
+void Window1::ShowHelpText(const char *controlName)
+{
+    ::App().MyShowToolTip(ReceiveHelpTexts::forControl(controlName));
+}
+
+void Window1::HideHelpText()
+{
+    QToolTip::hideText();
+}
+
+} // namespace rv

@@ -1,0 +1,8 @@
+# Tests of the receive window's adjustment and switch controls, its menu
+# states and its help texts.
+rivadur_add_test(receive_controls_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FaxControlsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReceiveMenuStatesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HelpTextsTest.cpp
+  LIBS qt_gtest_main Qt6::Test)

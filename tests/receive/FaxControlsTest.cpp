@@ -1,0 +1,443 @@
+// The receive window's adjustment and switch controls and their menu
+// commands, against the recording engine.
+#include "QuietDialogs.h"
+#include "RecordingEngine.h"
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "logbook/DatabaseRecordsClass.h"
+#include "receive/ControlEvents.h"
+#include "receive/Window1.h"
+#include "reception/FaxSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalBlocker>
+#include <QTest>
+
+#include <memory>
+
+using rv::MainMenuBar;
+
+namespace {
+
+MainMenuBar &bar() { return MainMenuBar::instance(); }
+
+using Button = QPushButton *(rv::Window1::*)() const;
+using Box = QCheckBox *(rv::Window1::*)() const;
+using Popup = QComboBox *(rv::Window1::*)() const;
+
+// Records every handler that runs while it lives.
+struct HandlerLog {
+    QStringList ran;
+    rv::ControlEvents::Observer previous =
+        rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+    ~HandlerLog() { rv::ControlEvents::setObserver(previous); }
+};
+
+// The receive window opened against the recording engine and brought to the
+// front, so that menu commands and shortcuts reach it.
+class FaxControlsTest : public ::testing::Test {
+protected:
+    FaxControlsTest()
+    {
+        rv::App &app = ::App();
+        app.prefsSlant = 1.0;
+        app.prefsZoom = 1.0;
+        app.prefsFaxType = 0;
+        app.prefsFaxInvert = 0;
+        app.prefsFaxAuto = 0;
+        app.prefsFaxAutoSave = 0;
+        app.prefsFreeRun = 0;
+        app.prefsRangeCorrection = 0;
+        app.prefsFaxIOC = 576;
+        app.prefsLPM = 120;
+        app.prefsSaveFormat = 0;
+        app.prefsCustomFiltering = false;
+        app.prefsHideTooltips = false;
+        app.prefsSaveDirectory = QStringLiteral("/tmp");
+        window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+        window->Event_Open();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->PushButtonClear()->setFocus();  // no text field takes the editing keys
+        engine.clearCalls();
+    }
+
+    ~FaxControlsTest() override { ::App().prefsSlant = 1.0; }
+
+    QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
+
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    std::unique_ptr<rv::Window1> window;
+};
+
+// A command chosen from the menu, as the user chooses it.
+bool choose(const char *item)
+{
+    return bar().choose(QString::fromLatin1(item));
+}
+
+struct SlantCase {
+    const char *control;  // a button, or else a menu item
+    Button button;
+    double change;        // added to the factor of 1.0
+    bool reset;           // the button sets 1.0 instead
+};
+
+} // namespace
+
+TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuDoNot)
+{
+    const SlantCase cases[] = {
+        {"PushButton4 <", &rv::Window1::PushButton4, 0.000001, false},
+        {"PushButton5 <<", &rv::Window1::PushButton5, 0.00005, false},
+        {"PushButton6 <<<", &rv::Window1::PushButton6, 0.001, false},
+        {"PushButton1 >", &rv::Window1::PushButton1, -0.000001, false},
+        {"PushButton2 >>", &rv::Window1::PushButton2, -0.00005, false},
+        {"PushButton3 >>>", &rv::Window1::PushButton3, -0.001, false},
+        {"PushButton13 R", &rv::Window1::PushButton13, 0.0, true},
+        {"ControlSlantLeft", nullptr, 0.000002, false},
+        {"ControlSlantLeftMore", nullptr, 0.00005, false},
+        {"ControlSlantLeftMost", nullptr, 0.001, false},
+        {"ControlSlantRight", nullptr, -0.000002, false},
+        {"ControlSlantRightMore", nullptr, -0.00005, false},
+        {"ControlSlantRightMost", nullptr, -0.001, false},
+    };
+    for (const SlantCase &c : cases) {
+        const double start = c.reset ? 1.25 : 1.0;
+        ::App().prefsSlant = start;
+        window->forceInvalidate = 2;
+        engine.clearCalls();
+        if (c.button)
+            (window.get()->*c.button)()->click();
+        else
+            EXPECT_TRUE(choose(c.control)) << c.control;
+
+        const double expected = c.reset ? 1.0 : start + c.change;
+        EXPECT_EQ(::App().prefsSlant, expected) << c.control;
+        EXPECT_EQ(settingsSent(), QStringList{QString::asprintf("SetFaxSettings(0, 0, 0, 0, 0, %.9g)",
+                                                                expected * rv::FaxSettings::kEngineSlantScale)})
+            << c.control;
+        EXPECT_EQ(window->LabelSlant()->text(), rv::FaxSettings::slantLabelText(expected)) << c.control;
+        EXPECT_EQ(window->forceInvalidate, c.button ? 1 : 2) << c.control << ": a button asks for one repaint";
+    }
+}
+
+TEST_F(FaxControlsTest, TwoSmallestButtonStepsMakeOneSmallestMenuStep)
+{
+    window->PushButton4()->click();
+    window->PushButton4()->click();
+    const double byButtons = ::App().prefsSlant;
+    ::App().prefsSlant = 1.0;
+    ASSERT_TRUE(choose("ControlSlantLeft"));
+    EXPECT_DOUBLE_EQ(byButtons, ::App().prefsSlant);
+    EXPECT_NE(byButtons, 1.0 + 0.000001);
+}
+
+struct OffsetCase {
+    const char *control;
+    Button button;
+    int64_t expected;  // from an offset of 5
+};
+
+TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenuDoNot)
+{
+    const OffsetCase cases[] = {
+        {"PushButton10 <", &rv::Window1::PushButton10, 6},
+        {"PushButton11 <<", &rv::Window1::PushButton11, 15},
+        {"PushButton12 <<<", &rv::Window1::PushButton12, 105},
+        {"PushButton7 >", &rv::Window1::PushButton7, 4},
+        {"PushButton8 >>", &rv::Window1::PushButton8, -5},
+        {"PushButton9 >>>", &rv::Window1::PushButton9, -95},
+        {"PushButton14 R", &rv::Window1::PushButton14, 0},
+        {"ControlShiftLeft", nullptr, 6},
+        {"ControlShiftLeftMore", nullptr, 15},
+        {"ControlShiftLeftMost", nullptr, 105},
+        {"ControlShiftRight", nullptr, 4},
+        {"ControlShiftRightMore", nullptr, -5},
+        {"ControlShiftRightMost", nullptr, -95},
+    };
+    for (const OffsetCase &c : cases) {
+        window->offset = 5;
+        window->forceInvalidate = 2;
+        engine.clearCalls();
+        if (c.button)
+            (window.get()->*c.button)()->click();
+        else
+            EXPECT_TRUE(choose(c.control)) << c.control;
+
+        EXPECT_EQ(window->offset, c.expected) << c.control;
+        EXPECT_EQ(settingsSent(), QStringList{QString("SetFaxSettings(%1, 0, 0, 0, 0, 1.01519)").arg(c.expected)})
+            << c.control;
+        EXPECT_EQ(window->LabelOffset()->text(), QString::number(-c.expected)) << c.control;
+        EXPECT_EQ(window->forceInvalidate, c.button ? 1 : 2) << c.control;
+    }
+}
+
+TEST_F(FaxControlsTest, MenuStepsAlsoComeFromTheirShortcuts)
+{
+    QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(::App().prefsSlant, 1.0 - 0.000002);
+    QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(window->offset, 100);
+    EXPECT_EQ(settingsSent().size(), 2);
+}
+
+struct PopupCase {
+    const char *name;
+    Popup popup;
+    int row;
+    int64_t AppState::*setting;
+    int64_t stored;
+    QStringList sent;
+};
+
+TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
+{
+    const PopupCase cases[] = {
+        {"mode B&W", &rv::Window1::PopupMenuMode, 1, &AppState::prefsFaxType, 1,
+         {"SetFaxSettings(0, 1, 0, 1, 0, 1.01519)"}},
+        // Satellite mode never starts or stops by tones: auto goes as off.
+        {"mode Sat", &rv::Window1::PopupMenuMode, 2, &AppState::prefsFaxType, 2,
+         {"SetFaxSettings(0, 2, 0, 0, 0, 1.01519)"}},
+        {"mode Gray", &rv::Window1::PopupMenuMode, 0, &AppState::prefsFaxType, 0,
+         {"SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}},
+        {"IOC 288", &rv::Window1::PopupMenuIOC, 0, &AppState::prefsFaxIOC, 288, {}},
+        {"IOC 576", &rv::Window1::PopupMenuIOC, 1, &AppState::prefsFaxIOC, 576, {}},
+        {"60 LPM", &rv::Window1::PopupMenuLPM, 0, &AppState::prefsLPM, 60, {"SetLPM(60)"}},
+        {"120 LPM", &rv::Window1::PopupMenuLPM, 1, &AppState::prefsLPM, 120, {"SetLPM(120)"}},
+        {"PNG", &rv::Window1::SaveFormatPopupMenu, 1, &AppState::prefsSaveFormat, 1, {}},
+        {"JPG", &rv::Window1::SaveFormatPopupMenu, 0, &AppState::prefsSaveFormat, 0, {}},
+    };
+    ::App().prefsFaxAuto = 1;
+    for (const PopupCase &c : cases) {
+        QComboBox *popup = (window.get()->*c.popup)();
+        {
+            const QSignalBlocker quiet(popup);
+            popup->setCurrentIndex(c.row == 0 ? 1 : 0);
+        }
+        ::App().*c.setting = -7;
+        window->forceInvalidate = 0;
+        engine.clearCalls();
+        popup->setCurrentIndex(c.row);
+        EXPECT_EQ(::App().*c.setting, c.stored) << c.name;
+        EXPECT_EQ(engine.calls(), c.sent) << c.name;
+        EXPECT_EQ(window->forceInvalidate, 0) << c.name;
+    }
+}
+
+struct SwitchCase {
+    const char *name;
+    Box box;
+    int64_t AppState::*flag;
+    const char *menuItem;   // the menu command that toggles it, if any
+    Qt::Key key;            // its shortcut with Ctrl
+    bool sends;             // the engine receives the switch
+};
+
+const SwitchCase kSwitches[] = {
+    {"Auto", &rv::Window1::CheckBoxAutoMode, &AppState::prefsFaxAuto, "ControlAuto", Qt::Key_A, true},
+    {"Auto Save", &rv::Window1::CheckBoxAutoSave, &AppState::prefsFaxAutoSave, "ControlAutoSave", Qt::Key_E, false},
+    {"Invert", &rv::Window1::CheckBoxInvert, &AppState::prefsFaxInvert, "ControlInvert", Qt::Key_I, true},
+    {"Free Run", &rv::Window1::CheckBoxFreeRun, &AppState::prefsFreeRun, "ControlFreeRun", Qt::Key_F, true},
+    {"Range Correction", &rv::Window1::CheckBoxRangeCorrection, &AppState::prefsRangeCorrection, nullptr,
+     Qt::Key_unknown, false},
+};
+
+TEST_F(FaxControlsTest, EachCheckBoxStoresZeroOrOneAndResendsOnlyTheEngineSwitches)
+{
+    for (const SwitchCase &c : kSwitches) {
+        QCheckBox *box = (window.get()->*c.box)();
+        for (const bool ticked : {true, false}) {
+            ::App().*c.flag = 5;
+            engine.clearCalls();
+            box->click();
+            ASSERT_EQ(box->isChecked(), ticked) << c.name;
+            EXPECT_EQ(::App().*c.flag, ticked ? 1 : 0) << c.name;
+            EXPECT_EQ(settingsSent().size(), c.sends ? 1 : 0) << c.name;
+            EXPECT_EQ(engine.calls().size(), settingsSent().size()) << c.name;
+        }
+    }
+}
+
+TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
+{
+    for (const SwitchCase &c : kSwitches) {
+        if (!c.menuItem)
+            continue;
+        QCheckBox *box = (window.get()->*c.box)();
+        QAction *item = bar().item(c.menuItem);
+        for (const int64_t expected : {1, 0}) {
+            engine.clearCalls();
+            ASSERT_TRUE(choose(c.menuItem)) << c.name;
+            EXPECT_EQ(::App().*c.flag, expected) << c.name;
+            EXPECT_EQ(box->isChecked(), expected == 1) << c.name;
+            // The box's own handler resends, then the command does.
+            EXPECT_EQ(settingsSent().size(), c.sends ? 2 : 0) << c.name;
+            bar().runEnablingPass();
+            EXPECT_EQ(item->isChecked(), expected == 1) << c.name;
+        }
+    }
+}
+
+TEST_F(FaxControlsTest, MenuTogglesAlsoComeFromTheirShortcuts)
+{
+    for (const SwitchCase &c : kSwitches) {
+        if (!c.menuItem)
+            continue;
+        QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(::App().*c.flag, 1) << c.name;
+        EXPECT_TRUE((window.get()->*c.box)()->isChecked()) << c.name;
+    }
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 0, 1, 1, 1, 1.01519)");
+}
+
+TEST_F(FaxControlsTest, AToggleOfAFlagThatIsNeitherZeroNorOneClearsTheBox)
+{
+    ::App().prefsFaxAutoSave = 2;
+    ASSERT_TRUE(choose("ControlAutoSave"));
+    EXPECT_EQ(::App().prefsFaxAutoSave, 0) << "the box's handler stores its cleared state";
+    EXPECT_FALSE(window->CheckBoxAutoSave()->isChecked());
+}
+
+TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
+{
+    window->InputGainSlider()->setValue(37);
+    window->InputGainSlider()->setValue(0);
+    window->InputGainSlider()->setValue(100);
+    EXPECT_EQ(engine.callsNamed("SetInputGain"),
+              QStringList({"SetInputGain(-1, 0.37)", "SetInputGain(-1, 0)", "SetInputGain(-1, 1)"}));
+}
+
+TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
+{
+    ::App().prefsSlant = 0.8;
+    window->UpdateFaxSettings();
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(window->LabelSlant(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1.25");
+}
+
+TEST_F(FaxControlsTest, VoidForgetsTheBroadcastAndEmptiesTheFrequency)
+{
+    window->lastClickedSked = std::make_shared<rv::DatabaseRecordsClass>();
+    window->TextFieldFrequency()->setText("8038.1");
+    window->PushButtonVoid()->click();
+    EXPECT_EQ(window->lastClickedSked, nullptr);
+    EXPECT_EQ(window->TextFieldFrequency()->text(), "");
+
+    window->PushButtonVoid()->click();
+    EXPECT_EQ(window->TextFieldFrequency()->text(), "");
+}
+
+TEST_F(FaxControlsTest, SkedButtonAsksForTheScheduleWindowOnly)
+{
+    HandlerLog log;
+    const QStringList before = engine.calls();
+    window->PushButtonSked()->click();
+    EXPECT_EQ(log.ran, QStringList{"PushButtonSked_Action"});
+    EXPECT_EQ(engine.calls(), before);
+}
+
+TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
+{
+    rv::App &app = ::App();
+    app.prefsFaxType = 1;
+    app.prefsFaxInvert = 3;
+    app.prefsFaxAuto = 1;
+    app.prefsFreeRun = 1;
+    app.prefsFaxAutoSave = 1;
+    app.prefsRangeCorrection = 2;
+    app.prefsFaxIOC = 288;
+    app.prefsLPM = 60;
+    app.prefsSaveFormat = 1;
+    window.reset();
+    engine.clearCalls();
+    window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    window->Event_Open();
+
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 1, 1, 1, 1.01519)");
+    EXPECT_EQ(engine.callsNamed("SetLPM"), QStringList{"SetLPM(60)"});
+    EXPECT_EQ(app.prefsFaxInvert, 1) << "the ticked box stores 1";
+    EXPECT_EQ(app.prefsRangeCorrection, 0) << "only exactly 1 ticks the box, which then stores 0";
+    EXPECT_EQ(app.prefsFaxIOC, 288);
+    EXPECT_EQ(app.prefsSaveFormat, 1);
+    EXPECT_EQ(app.prefsFaxAutoSave, 1);
+    EXPECT_TRUE(window->CheckBoxAutoSave()->isChecked());
+}
+
+// ---- Menu enabling -----------------------------------------------------------
+
+TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
+{
+    QAction *decode = bar().item("FileDecodeAudioFile");
+    QAction *stop = bar().item("FileStopDecodingAudioFile");
+    QAction *view = bar().item("EditViewSavedImages");
+    QAction *next = bar().item("EditViewNextSavedImage");
+    QAction *previous = bar().item("EditViewPreviousSavedImage");
+
+    bar().runEnablingPass();
+    EXPECT_TRUE(decode->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(previous->isEnabled());
+
+    window->isDecodingAudioFile = true;
+    window->savedImages = {QFileInfo("/nonexistent/20260101-120000.jpg")};
+    bar().runEnablingPass();
+    EXPECT_FALSE(decode->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_TRUE(bar().item("ControlShiftLeft")->isEnabled()) << "the other bound items stay enabled";
+    window->isDecodingAudioFile = false;
+    window->savedImages.clear();
+}
+
+TEST_F(FaxControlsTest, DisabledCommandsIgnoreTheirShortcuts)
+{
+    HandlerLog log;
+    const auto ranCommand = [&](const char *handler) { return log.ran.contains(QLatin1String(handler)); };
+
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(ranCommand("_EditViewNextSavedImage_Action"));
+    EXPECT_FALSE(ranCommand("_EditViewPreviousSavedImage_Action"));
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(ranCommand("_FileStopDecodingAudioFile_Action"));
+
+    // The pass run for the key press itself sees the new state.
+    window->savedImages = {QFileInfo("/nonexistent/20260101-120000.jpg")};
+    window->isDecodingAudioFile = true;
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier); // stops the decoding: last
+    EXPECT_TRUE(ranCommand("_EditViewNextSavedImage_Action"));
+    EXPECT_TRUE(ranCommand("_EditViewPreviousSavedImage_Action"));
+    EXPECT_TRUE(ranCommand("_FileStopDecodingAudioFile_Action"));
+    EXPECT_FALSE(ranCommand("_FileDecodeAudioFile_Action")) << "no file is opened while one is being decoded";
+    window->isDecodingAudioFile = false;
+    window->savedImages.clear();
+}
+
+TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
+{
+    ::App().prefsFaxAuto = 1;
+    ::App().prefsFaxAutoSave = 2;
+    ::App().prefsFreeRun = 1;
+    ::App().prefsFaxInvert = -1;
+    bar().runEnablingPass();
+    EXPECT_TRUE(bar().item("ControlAuto")->isChecked());
+    EXPECT_FALSE(bar().item("ControlAutoSave")->isChecked());
+    EXPECT_TRUE(bar().item("ControlFreeRun")->isChecked());
+    EXPECT_FALSE(bar().item("ControlInvert")->isChecked());
+    EXPECT_FALSE(window->CheckBoxAutoMode()->isChecked()) << "the pass leaves the boxes alone";
+}

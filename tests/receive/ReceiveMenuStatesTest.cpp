@@ -1,0 +1,62 @@
+#include "receive/ReceiveMenuStates.h"
+
+#include "app/AppState.h"
+
+#include <gtest/gtest.h>
+
+using rv::ReceiveMenuStates;
+
+namespace {
+
+bool stateOf(const std::vector<ReceiveMenuStates::ItemState> &states, const char *item)
+{
+    for (const auto &state : states)
+        if (state.item == QLatin1String(item))
+            return state.on;
+    ADD_FAILURE() << item << " not set";
+    return false;
+}
+
+} // namespace
+
+TEST(ReceiveMenuStates, CheckMarksOnlyForFlagsOfExactlyOne)
+{
+    const struct {
+        int64_t flag;
+        bool ticked;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {-1, false}};
+    for (const auto &c : cases) {
+        AppState settings;
+        settings.prefsFaxAuto = settings.prefsFaxAutoSave = settings.prefsFreeRun = settings.prefsFaxInvert = c.flag;
+        const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, 0);
+        for (const char *item : {"ControlAuto", "ControlAutoSave", "ControlFreeRun", "ControlInvert"})
+            EXPECT_EQ(stateOf(states.checkMarks, item), c.ticked) << item << " with flag " << c.flag;
+    }
+}
+
+TEST(ReceiveMenuStates, EachFlagHasItsOwnItem)
+{
+    AppState settings;
+    settings.prefsFaxAuto = 0;
+    settings.prefsFaxAutoSave = 1;
+    const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, 0);
+    EXPECT_FALSE(stateOf(states.checkMarks, "ControlAuto"));
+    EXPECT_TRUE(stateOf(states.checkMarks, "ControlAutoSave"));
+}
+
+TEST(ReceiveMenuStates, DecodeAndStopSwapAndBrowsingNeedsSavedImages)
+{
+    const AppState settings;
+    const ReceiveMenuStates idle = ReceiveMenuStates::from(settings, false, 0);
+    EXPECT_TRUE(stateOf(idle.enabled, "FileDecodeAudioFile"));
+    EXPECT_FALSE(stateOf(idle.enabled, "FileStopDecodingAudioFile"));
+    EXPECT_FALSE(stateOf(idle.enabled, "EditViewNextSavedImage"));
+    EXPECT_FALSE(stateOf(idle.enabled, "EditViewPreviousSavedImage"));
+
+    const ReceiveMenuStates busy = ReceiveMenuStates::from(settings, true, 1);
+    EXPECT_FALSE(stateOf(busy.enabled, "FileDecodeAudioFile"));
+    EXPECT_TRUE(stateOf(busy.enabled, "FileStopDecodingAudioFile"));
+    EXPECT_TRUE(stateOf(busy.enabled, "EditViewNextSavedImage"));
+    EXPECT_TRUE(stateOf(busy.enabled, "EditViewPreviousSavedImage"));
+    EXPECT_EQ(busy.enabled.size() + busy.checkMarks.size(), 8u) << "no other item is touched";
+}
