@@ -56,6 +56,13 @@ public:
     // Arms phasing for a newly started fax.
     template <class State> static void reset(State &state);
 
+    // True while counted lines still wait to be phased. A recording decodes
+    // far faster than the window polls, so a whole fax can be finished
+    // before its phasing lines have been examined; its save waits until
+    // phasing is done (a fax that ends before the last phasing line is saved
+    // once its lines have been looked at).
+    template <class State> static bool pending(const State &state, int64_t lineCount);
+
 private:
     static void writeLine(const QString &text) { Diagnostics::write(text); }
 };
@@ -110,6 +117,11 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
         state.forceInvalidate = 1;
         state.phasedIndex += 1;
     }
+}
+
+template <class State> bool Phasing::pending(const State &state, int64_t lineCount)
+{
+    return state.faxHasStarted && state.lastPhasedLine < std::min(lineCount, kLastPhasedLine + 1);
 }
 
 template <class State> void Phasing::reset(State &state)

@@ -150,8 +150,13 @@ void Window1::Timer1_Action()
         SpectrumCanvas()->update();
     }
     GetLineCountAndMessage();
+    // A finished fax is read (and saved) only in a tick that began with its
+    // phasing done, so the engine has repainted it with the final offset.
+    const bool phasingPending =
+        ::App().prefsFaxType != kFaxTypeSatellite && Phasing::pending(*this, lineCount);
     ShowStatusTitle();
-    IsSavedFaxReady();
+    if (!phasingPending)
+        IsSavedFaxReady();
     if (CheckBoxAutoMode()->isChecked())
         DidNewFaxStart();
     if (::App().prefsFaxType == kFaxTypeSatellite)

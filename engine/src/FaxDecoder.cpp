@@ -163,7 +163,7 @@ void FaxDecoder::decodeSatellite(const float *audio, size_t count)
 bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
 {
     while (true) {
-        if (pauseAfterFinish && latches_.finishedUnseen())
+        if (pauseAfterFinish && (latches_.finishedUnseen() || latches_.startUnseen()))
             return false;
         apply(stateMachine_.resumeFreeRun());
         int64_t position = pendingFirstIndex_;

@@ -2,10 +2,11 @@
 
 namespace dvd {
 
-void FaxTimeLatches::latchStart(int64_t unixSeconds)
+void FaxTimeLatches::latchStart(int64_t unixSeconds, Clock::time_point now)
 {
     std::lock_guard lock(mutex_);
     start_ = unixSeconds;
+    startLatchedAt_ = now;
 }
 
 void FaxTimeLatches::latchFinished(int64_t unixSeconds)
@@ -49,6 +50,12 @@ bool FaxTimeLatches::finishedUnseen(Clock::time_point now) const
         break;
     }
     return false;
+}
+
+bool FaxTimeLatches::startUnseen(Clock::time_point now) const
+{
+    std::lock_guard lock(mutex_);
+    return start_ != 0 && now - startLatchedAt_ < kStartAllowance;
 }
 
 void FaxTimeLatches::clear()

@@ -15,8 +15,9 @@ class FaxTimeLatches {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kSaveAllowance{1000};
+    static constexpr std::chrono::milliseconds kStartAllowance{2000};
 
-    void latchStart(int64_t unixSeconds);
+    void latchStart(int64_t unixSeconds, Clock::time_point now = Clock::now());
     void latchFinished(int64_t unixSeconds);
 
     int64_t takeStart();
@@ -24,6 +25,10 @@ public:
 
     // True while a finished fax has not yet been seen by the program.
     bool finishedUnseen(Clock::time_point now = Clock::now()) const;
+    // True while a start has not yet been read, for at most kStartAllowance:
+    // the program arms its phasing when it reads the start, so a recording
+    // must not run on into the picture before that.
+    bool startUnseen(Clock::time_point now = Clock::now()) const;
 
     void clear();
 
@@ -35,6 +40,7 @@ private:
     int64_t finished_ = 0;
     Finished finishedState_ = Finished::None;
     Clock::time_point readAt_{};
+    Clock::time_point startLatchedAt_{};
 };
 
 int64_t unixSecondsNow();

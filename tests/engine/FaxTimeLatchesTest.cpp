@@ -37,3 +37,16 @@ TEST(FaxTimeLatches, ReadFinishedFaxCountsAsSeenAfterTheSaveAllowance)
     latches.takeFinished(now);
     EXPECT_FALSE(latches.finishedUnseen(now + dvd::FaxTimeLatches::kSaveAllowance));
 }
+
+TEST(FaxTimeLatches, StartIsUnseenUntilReadOrForAtMostTheStartAllowance)
+{
+    dvd::FaxTimeLatches latches;
+    Clock::time_point now = Clock::now();
+    EXPECT_FALSE(latches.startUnseen(now));
+    latches.latchStart(7, now);
+    EXPECT_TRUE(latches.startUnseen(now));
+    EXPECT_FALSE(latches.startUnseen(now + dvd::FaxTimeLatches::kStartAllowance))
+        << "a program that never asks must not stall a recording";
+    latches.takeStart();
+    EXPECT_FALSE(latches.startUnseen(now));
+}

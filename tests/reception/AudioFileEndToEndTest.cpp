@@ -197,15 +197,17 @@ TEST_F(AudioFileEndToEnd, BothFaxesAreSavedUnderTheirNamesAndLogged)
 }
 
 // The engine decodes a recording more than a thousand times faster than it
-// was sent, so a whole transmission can pass between two status ticks and be
-// saved before the window has examined its phasing lines. Enabled once the
-// engine holds a recording after its phasing lines until the window has phased.
-TEST_F(AudioFileEndToEnd, DISABLED_EveryFaxOfARecordingIsPhased)
+// was sent, so a whole transmission can pass between two status ticks; its
+// save must still wait until the window has phased it.
+TEST_F(AudioFileEndToEnd, EveryFaxOfARecordingIsPhased)
 {
     decodeRecording();
     ASSERT_EQ(saved.size(), 2u);
+    // Phasing puts the end of the 90-column white pulse at the line start.
+    constexpr int kPulseColumns = 90;
     for (const SavedFax &fax : saved) {
-        const int pulse = (fax.alignment.pulseColumn + kColumns) % kColumns;
-        EXPECT_LT(std::min(pulse, kColumns - pulse), 30) << fax.name.toStdString() << ": pulse at " << pulse;
+        const int pulseEnd = ((fax.alignment.pulseColumn + kPulseColumns) % kColumns + kColumns) % kColumns;
+        EXPECT_LE(std::min(pulseEnd, kColumns - pulseEnd), 3)
+            << fax.name.toStdString() << ": pulse ends at column " << pulseEnd;
     }
 }

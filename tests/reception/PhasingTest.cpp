@@ -125,6 +125,22 @@ TEST(Phasing, PassesOverOneEarlyLinePerCallThenPhasesTheRestInOneCall)
     EXPECT_EQ(run.counters.lastPhasedLine, 20);
 }
 
+TEST(Phasing, IsPendingWhileCountedPhasingLinesWaitToBeExamined)
+{
+    PhasingRun run;
+    EXPECT_TRUE(Phasing::pending(run.counters, 300)) << "a whole fax counted at once";
+    for (int call = 1; call <= 9; ++call)
+        run.check(300);
+    EXPECT_FALSE(run.counters.faxHasStarted);
+    EXPECT_FALSE(Phasing::pending(run.counters, 300));
+
+    PhasingRun shortFax;
+    EXPECT_TRUE(Phasing::pending(shortFax.counters, 3));
+    for (int call = 1; call <= 3; ++call)
+        shortFax.check(3);
+    EXPECT_FALSE(Phasing::pending(shortFax.counters, 3)) << "a fax shorter than the phasing lines is not held";
+}
+
 TEST(Phasing, FollowsTheRunningAverageThenSettlesOnTheMedian)
 {
     PhasingRun run;
