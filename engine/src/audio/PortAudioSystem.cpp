@@ -3,9 +3,30 @@
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
 
+// Present only in sanitizer builds.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace audio {
 
 namespace {
+
+// The sound plug-ins that PortAudio loads while it lists the devices keep a
+// few blocks they never free, in libraries they unload again; leak checking
+// in sanitizer builds looks away while they run.
+class SoundPluginLeaksIgnored {
+public:
+    SoundPluginLeaksIgnored()
+    {
+        if (__lsan_disable)
+            __lsan_disable();
+    }
+    ~SoundPluginLeaksIgnored()
+    {
+        if (__lsan_enable)
+            __lsan_enable();
+    }
+};
 
 class PortAudioInput : public AudioInputStream {
 public:
@@ -65,6 +86,7 @@ std::vector<SoundDevice> PortAudioSystem::enumerate()
     if (initialised_)
         Pa_Terminate(); // PortAudio lists devices only when it starts
     snd_lib_error_set_handler(ignoreAlsaReport);
+    const SoundPluginLeaksIgnored pluginLeaks;
     initialised_ = Pa_Initialize() == paNoError;
     std::vector<SoundDevice> devices;
     if (!initialised_)
