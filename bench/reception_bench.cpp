@@ -2,7 +2,7 @@
 // live picture at each rotation and zoom, one phasing pass over lines 9 to 46,
 // one spectrum paint and one status title.
 #include "receive/FaxImageView.h"
-#include "receive/SpectrumView.h"
+#include "receive/FrequencyPlot.h"
 #include "reception/Phasing.h"
 #include "reception/StatusTitle.h"
 
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     const rv::SpectrumColors colors{Qt::red, Qt::gray, Qt::black, Qt::blue};
     const double spectrumUs = microsecondsPer(200, [&] {
         QPainter painter(&spectrumCanvas);
-        rv::SpectrumView::paint(painter, spectrumCanvas.size(), spectrum.data(), average.data(), colors, 0);
+        rv::FrequencyPlot::paint(painter, spectrumCanvas.size(), spectrum.data(), average.data(), colors, 0);
     });
     std::printf("spectrum_paint us=%.1f\n", spectrumUs);
 

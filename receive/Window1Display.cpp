@@ -6,7 +6,7 @@
 #include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
 #include "receive/ControlsLayout.h"
-#include "receive/SpectrumView.h"
+#include "receive/FrequencyPlot.h"
 
 #include <QAction>
 #include <QMenu>
@@ -161,13 +161,13 @@ void Window1::SpectrumCanvas_Paint(QPainter &g)
 {
     const SpectrumColors colors{::App().prefsSpectrumColor, ::App().prefsSpectrumBackgroundColor,
                                 ::App().prefsSpectrumTickColor, ::App().prefsSpectrumMarkerColor};
-    if (spectrumDbBuf.size() < size_t(SpectrumView::kMaxColumns)) {
+    if (spectrumDbBuf.size() < size_t(FrequencyPlot::kMaxColumns)) {
         g.fillRect(SpectrumCanvas()->rect(), colors.background);
         return;
     }
-    maxFreq = SpectrumView::paint(g, SpectrumCanvas()->size(), spectrumDbBuf.data(), spectrumDbBufAvg.data(), colors,
+    maxFreq = FrequencyPlot::paint(g, SpectrumCanvas()->size(), spectrumDbBuf.data(), spectrumDbBufAvg.data(), colors,
                                   maxFreq);
-    LabelMaxFreq()->setText(SpectrumView::peakLabel(maxFreq));
+    LabelMaxFreq()->setText(FrequencyPlot::peakLabel(maxFreq));
 }
 
 bool Window1::SpectrumCanvas_ConstructContextualMenu(QMenu &base, int, int)

@@ -18,7 +18,7 @@
 #include "FaxDecoder.h"
 #include "FaxTimeLatches.h"
 #include "FileDecoder.h"
-#include "SpectrumAnalyzer.h"
+#include "FrequencyAnalyzer.h"
 
 namespace dvd {
 
@@ -111,7 +111,7 @@ private:
     std::mutex fileMutex_;              // serialises file hand-over and stop
     std::unique_ptr<FileDecoder> fileDecoder_;
 
-    SpectrumAnalyzer spectrum_;
+    FrequencyAnalyzer spectrum_;
     std::atomic<int64_t> inputPeak_{0};
 };
 

@@ -2,6 +2,6 @@
 rivadur_add_test(receive_display_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FaxImageViewTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SpectrumViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FrequencyPlotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlsLayoutTest.cpp
   LIBS qt_gtest_main)

@@ -1,4 +1,4 @@
-#include "SpectrumAnalyzer.h"
+#include "FrequencyAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,17 +29,17 @@ bool SpectrumRequest::isValid() const
            highHz > lowHz && std::isfinite(floorDb) && std::isfinite(ceilingDb) && ceilingDb > floorDb;
 }
 
-SpectrumAnalyzer::SpectrumAnalyzer() : history_(fftLengthFor(rate_), 0.0f)
+FrequencyAnalyzer::FrequencyAnalyzer() : history_(fftLengthFor(rate_), 0.0f)
 {
     plannerMutex();  // made first, so it outlives every analyser at exit
 }
 
-SpectrumAnalyzer::~SpectrumAnalyzer()
+FrequencyAnalyzer::~FrequencyAnalyzer()
 {
     destroyPlan();
 }
 
-size_t SpectrumAnalyzer::fftLengthFor(double rate)
+size_t FrequencyAnalyzer::fftLengthFor(double rate)
 {
     size_t length = 256;
     while (length < kMaxFft && static_cast<double>(length) * kBinHz < rate)
@@ -47,7 +47,7 @@ size_t SpectrumAnalyzer::fftLengthFor(double rate)
     return length;
 }
 
-void SpectrumAnalyzer::append(const int16_t *samples, size_t count, double rate)
+void FrequencyAnalyzer::append(const int16_t *samples, size_t count, double rate)
 {
     std::lock_guard lock(audioMutex_);
     if (rate != rate_) {
@@ -66,7 +66,7 @@ void SpectrumAnalyzer::append(const int16_t *samples, size_t count, double rate)
     }
 }
 
-void SpectrumAnalyzer::ensurePlan(size_t length)
+void FrequencyAnalyzer::ensurePlan(size_t length)
 {
     if (length == planLength_)
         return;
@@ -79,7 +79,7 @@ void SpectrumAnalyzer::ensurePlan(size_t length)
     planLength_ = length;
 }
 
-void SpectrumAnalyzer::destroyPlan()
+void FrequencyAnalyzer::destroyPlan()
 {
     if (!plan_)
         return;
@@ -93,7 +93,7 @@ void SpectrumAnalyzer::destroyPlan()
     planLength_ = 0;
 }
 
-bool SpectrumAnalyzer::compute(const SpectrumRequest &request, double *out)
+bool FrequencyAnalyzer::compute(const SpectrumRequest &request, double *out)
 {
     if (!out || !request.isValid())
         return false;

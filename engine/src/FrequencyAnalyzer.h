@@ -20,12 +20,12 @@ struct SpectrumRequest {
     bool isValid() const;
 };
 
-class SpectrumAnalyzer {
+class FrequencyAnalyzer {
 public:
-    SpectrumAnalyzer();
-    ~SpectrumAnalyzer();
-    SpectrumAnalyzer(const SpectrumAnalyzer &) = delete;
-    SpectrumAnalyzer &operator=(const SpectrumAnalyzer &) = delete;
+    FrequencyAnalyzer();
+    ~FrequencyAnalyzer();
+    FrequencyAnalyzer(const FrequencyAnalyzer &) = delete;
+    FrequencyAnalyzer &operator=(const FrequencyAnalyzer &) = delete;
 
     // Adds audio (16-bit samples at rate); keeps the newest FFT length.
     void append(const int16_t *samples, size_t count, double rate);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "SpectrumAnalyzer.h"
+#include "FrequencyAnalyzer.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ dvd::SpectrumRequest programRequest(int64_t points)
 
 }  // namespace
 
-TEST(SpectrumAnalyzer, PeaksAtTheToneWithFullScaleNearZeroDb)
+TEST(FrequencyAnalyzer, PeaksAtTheToneWithFullScaleNearZeroDb)
 {
     for (double rate : {11025.0, 48000.0}) {
-        dvd::SpectrumAnalyzer analyzer;
+        dvd::FrequencyAnalyzer analyzer;
         std::vector<int16_t> tone = sine(1900.0, rate, 1.0, 20000);
         analyzer.append(tone.data(), tone.size(), rate);
         std::vector<double> out(246);
@@ -39,9 +39,9 @@ TEST(SpectrumAnalyzer, PeaksAtTheToneWithFullScaleNearZeroDb)
     }
 }
 
-TEST(SpectrumAnalyzer, WritesExactlyTheRequestedPointsWithinFloorAndCeiling)
+TEST(FrequencyAnalyzer, WritesExactlyTheRequestedPointsWithinFloorAndCeiling)
 {
-    dvd::SpectrumAnalyzer analyzer;
+    dvd::FrequencyAnalyzer analyzer;
     std::vector<double> out(20, 12345.0);
     ASSERT_TRUE(analyzer.compute({10, 800.0, 2600.0, -90.0, -10.0}, out.data()));
     for (int i = 0; i < 10; ++i)
@@ -50,9 +50,9 @@ TEST(SpectrumAnalyzer, WritesExactlyTheRequestedPointsWithinFloorAndCeiling)
         EXPECT_EQ(out[i], 12345.0);
 }
 
-TEST(SpectrumAnalyzer, RefusesUnusableRequests)
+TEST(FrequencyAnalyzer, RefusesUnusableRequests)
 {
-    dvd::SpectrumAnalyzer analyzer;
+    dvd::FrequencyAnalyzer analyzer;
     std::vector<double> out(8, 7.0);
     for (dvd::SpectrumRequest request :
          {dvd::SpectrumRequest{0, 800, 2600, -120, 0}, {-5, 800, 2600, -120, 0}, {1 << 20, 800, 2600, -120, 0},

@@ -1,4 +1,4 @@
-#include "receive/SpectrumView.h"
+#include "receive/FrequencyPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-using rv::SpectrumView;
+using rv::FrequencyPlot;
 
 namespace {
 
@@ -21,13 +21,13 @@ struct Spectrum {
         canvas = QImage(size, QImage::Format_RGB32);
         canvas.fill(Qt::magenta);
         QPainter painter(&canvas);
-        return SpectrumView::paint(painter, size, current.data(), average.data(), kColors, previousPeak);
+        return FrequencyPlot::paint(painter, size, current.data(), average.data(), kColors, previousPeak);
     }
 };
 
 } // namespace
 
-TEST(SpectrumView, PeakComesFromTheCurrentSpectrumOnly)
+TEST(FrequencyPlot, PeakComesFromTheCurrentSpectrumOnly)
 {
     Spectrum s;
     s.current[100] = -10.0;
@@ -47,33 +47,33 @@ TEST(SpectrumView, PeakComesFromTheCurrentSpectrumOnly)
     EXPECT_EQ(ties.paint(QSize(246, 89)), 1020) << "the lower frequency wins";
 }
 
-TEST(SpectrumView, SilenceKeepsThePreviousPeakAndDrawsNoBars)
+TEST(FrequencyPlot, SilenceKeepsThePreviousPeakAndDrawsNoBars)
 {
     Spectrum s;
     EXPECT_EQ(s.paint(QSize(246, 89)), 0);
     EXPECT_EQ(s.paint(QSize(246, 89), 1234), 1234);
     for (int y = 0; y < 78; ++y)
         ASSERT_NE(s.canvas.pixel(50, y), kColors.bars.rgb()) << y;
-    EXPECT_EQ(SpectrumView::peakLabel(1234), "1234 Hz");
+    EXPECT_EQ(FrequencyPlot::peakLabel(1234), "1234 Hz");
 }
 
-TEST(SpectrumView, BarsDashesTicksAndMarkersByPixel)
+TEST(FrequencyPlot, BarsDashesTicksAndMarkersByPixel)
 {
     Spectrum s;
     s.current[50] = 0.0;  // 60 above the baseline: reaches the top
     s.paint(QSize(246, 89));
     EXPECT_EQ(s.canvas.pixel(50, 1), kColors.bars.rgb());
     EXPECT_EQ(s.canvas.pixel(50, 77), kColors.bars.rgb());
-    EXPECT_EQ(s.canvas.pixel(50, 78), SpectrumView::complement(kColors.bars).rgb()) << "the dash is drawn over the bar";
+    EXPECT_EQ(s.canvas.pixel(50, 78), FrequencyPlot::complement(kColors.bars).rgb()) << "the dash is drawn over the bar";
     EXPECT_EQ(s.canvas.pixel(52, 40), kColors.background.rgb());
-    EXPECT_EQ(s.canvas.pixel(52, 79), SpectrumView::complement(kColors.bars).rgb()) << "the smoothed dash";
+    EXPECT_EQ(s.canvas.pixel(52, 79), FrequencyPlot::complement(kColors.bars).rgb()) << "the smoothed dash";
     EXPECT_EQ(s.canvas.pixel(95, 10), kColors.markers.rgb()) << "1500 Hz marker";
     EXPECT_EQ(s.canvas.pixel(205, 10), kColors.markers.rgb()) << "2300 Hz marker";
     EXPECT_EQ(s.canvas.pixel(13, 86), kColors.ticks.rgb()) << "900 Hz tick";
     EXPECT_EQ(s.canvas.pixel(13, 70), kColors.background.rgb());
 }
 
-TEST(SpectrumView, WideCanvasIsFilledButDrawsOnlyTheFirst1024Columns)
+TEST(FrequencyPlot, WideCanvasIsFilledButDrawsOnlyTheFirst1024Columns)
 {
     Spectrum s;
     s.current[1023] = 0.0;

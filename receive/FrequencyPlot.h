@@ -21,7 +21,7 @@ struct SpectrumColors {
 // columns), ticks every 100 Hz, markers at 1500 and 2300 Hz, the current
 // spectrum as bars and the smoothed one as short dashes in the bars'
 // complementary colour, scaled so that the largest value reaches the top.
-class SpectrumView {
+class FrequencyPlot {
 public:
     static constexpr int kMaxColumns = 1024;
     static constexpr double kBaselineDb = 60.0;

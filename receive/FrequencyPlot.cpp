@@ -1,4 +1,4 @@
-#include "receive/SpectrumView.h"
+#include "receive/FrequencyPlot.h"
 
 #include <QPainter>
 
@@ -21,13 +21,13 @@ Scale levelScale(const double *current, const double *average, int columns)
 {
     Scale scale;
     for (int i = 0; i < columns; ++i) {
-        const double level = current[i] + SpectrumView::kBaselineDb;
+        const double level = current[i] + FrequencyPlot::kBaselineDb;
         if (level > scale.top) {
             scale.top = level;
             scale.peak = int64_t(std::floor(800.0 + double(i) * 1800.0 / double(columns) + 0.5));
             scale.peakFound = true;
         }
-        scale.top = std::max(scale.top, average[i] + SpectrumView::kBaselineDb);
+        scale.top = std::max(scale.top, average[i] + FrequencyPlot::kBaselineDb);
     }
     return scale;
 }
@@ -51,12 +51,12 @@ void drawTicksAndMarkers(QPainter &painter, int columns, int height, const Spect
 
 } // namespace
 
-QColor SpectrumView::complement(const QColor &color)
+QColor FrequencyPlot::complement(const QColor &color)
 {
     return QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
 }
 
-int64_t SpectrumView::paint(QPainter &painter, const QSize &canvas, const double *current, const double *average,
+int64_t FrequencyPlot::paint(QPainter &painter, const QSize &canvas, const double *current, const double *average,
                             const SpectrumColors &colors, int64_t previousPeak)
 {
     const int columns = std::min(canvas.width(), kMaxColumns);
