@@ -1,6 +1,7 @@
 // The receive window's adjustment and switch controls and their menu
 // commands, against the recording engine.
 #include "QuietDialogs.h"
+#include "FreshSettings.h"
 #include "RecordingEngine.h"
 
 #include "app/App.h"
@@ -45,19 +46,8 @@ protected:
     FaxControlsTest()
     {
         rv::App &app = ::App();
-        app.prefsSlant = 1.0;
-        app.prefsZoom = 1.0;
-        app.prefsFaxType = 0;
-        app.prefsFaxInvert = 0;
+        useFreshReceiveSettings(app);
         app.prefsFaxAuto = 0;
-        app.prefsFaxAutoSave = 0;
-        app.prefsFreeRun = 0;
-        app.prefsRangeCorrection = 0;
-        app.prefsFaxIOC = 576;
-        app.prefsLPM = 120;
-        app.prefsSaveFormat = 0;
-        app.prefsCustomFiltering = false;
-        app.prefsHideTooltips = false;
         app.prefsSaveDirectory = QStringLiteral("/tmp");
         window = std::make_unique<rv::Window1>(rv::WindowCreation{});
         window->Event_Open();

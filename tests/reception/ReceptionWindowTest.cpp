@@ -1,4 +1,5 @@
 #include "QuietDialogs.h"
+#include "FreshSettings.h"
 #include "RecordingEngine.h"
 
 #include "app/App.h"
@@ -33,18 +34,8 @@ protected:
     ReceptionWindowTest()
     {
         rv::App &app = ::App();
-        app.prefsSlant = 1.0;
-        app.prefsZoom = 1.0;
-        app.prefsFaxType = 0;
-        app.prefsFaxInvert = 0;
-        app.prefsFaxAuto = 1;
-        app.prefsFreeRun = 0;
-        app.prefsFaxIOC = 576;
-        app.prefsLPM = 120;
-        app.prefsCustomFiltering = false;
+        useFreshReceiveSettings(app);
         app.prefsSaveDirectory = QStringLiteral("/tmp");
-        app.windowDisplayPositionX = app.windowDisplayPositionY = 0;
-        app.windowDisplayPositionWidth = app.windowDisplayPositionHeight = 0;
     }
 
     std::unique_ptr<rv::Window1> open()
