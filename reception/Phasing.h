@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Diagnostics.h"
+#include "reception/FaxSettings.h"
 
 #include <QString>
 
@@ -23,7 +24,8 @@ public:
     static constexpr int kPulseSamples = 90;
     static constexpr int64_t kFirstPhasedLine = 9;
     static constexpr int64_t kLastPhasedLine = 45;
-    static constexpr double kRowSlantScale = 1.01519;
+    // Phasing samples the raw stream with the same stretch the engine is sent.
+    static constexpr double kRowSlantScale = FaxSettings::kEngineSlantScale;
     static constexpr double kOffsetScale = 1.0149;
     static constexpr int64_t kOffsetLead = 92;
 
