@@ -51,7 +51,8 @@ VersionData thisRelease()
     version.BugVersion = RIVADUR_VERSION_PATCH;
     version.NonReleaseVersion = 0;
     version.StageCode = kStageFinal;
-    version.ShortVersion = QStringLiteral("%1.%2.%3").arg(version.MajorVersion).arg(version.MinorVersion).arg(version.BugVersion);
+    version.ShortVersion =
+        QStringLiteral("%1.%2.%3").arg(version.MajorVersion).arg(version.MinorVersion).arg(version.BugVersion);
     version.LongVersion = kLongVersionPrefix + version.ShortVersion;
     version.BundleIdentifier = QStringLiteral("org.rivadur.rivadur");
     return version;
@@ -59,7 +60,7 @@ VersionData thisRelease()
 
 int64_t wholeHoursFromUtc(const QDateTime &time)
 {
-    return time.offsetFromUtc() / 3600;  // integer division truncates toward zero
+    return time.offsetFromUtc() / 3600; // integer division truncates toward zero
 }
 
 bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames)
@@ -71,8 +72,7 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
     return false;
 }
 
-App::App(int &argc, char **argv)
-    : QApplication(argc, argv)
+App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("rivadur"));
     static_cast<VersionData &>(*this) = thisRelease();

@@ -28,8 +28,8 @@ struct VersionData {
     int64_t BugVersion = 0;
     int64_t NonReleaseVersion = 0;
     int64_t StageCode = kStageFinal;
-    QString LongVersion;   // "Korvane ZO Rivadur Evu " followed by ShortVersion
-    QString ShortVersion;  // the release text, e.g. "1.0.0"
+    QString LongVersion;  // "Korvane ZO Rivadur Evu " followed by ShortVersion
+    QString ShortVersion; // the release text, e.g. "1.0.0"
     QString BundleIdentifier;
 };
 
@@ -133,8 +133,7 @@ public:
     void DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
                         const QString &timestamp, const QString &timestampEnd, double freq, const QString &notes);
     LogbookRecords DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                  const QString &callsign, const QString &station, const QString &country,
-                                  double freq);
+                                  const QString &callsign, const QString &station, const QString &country, double freq);
     QString DateToTimestampString(const QDateTime &d);
     QString CurrentDateToTimestampString();
     void DatabaseUpdateRecord(const DatabaseRecordsClass *rec);

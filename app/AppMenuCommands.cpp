@@ -6,11 +6,20 @@
 
 namespace rv {
 
-void App::Event_EnableMenuItems() {}
+void App::Event_EnableMenuItems() { }
 
-bool App::_EditAboutKorvaneZORivadurEvu_Action() { return false; }
-bool App::_EditUpcomingTransmissions_Action() { return false; }
-bool App::_FileDatedSaveDirectory_Action() { return false; }
+bool App::_EditAboutKorvaneZORivadurEvu_Action()
+{
+    return false;
+}
+bool App::_EditUpcomingTransmissions_Action()
+{
+    return false;
+}
+bool App::_FileDatedSaveDirectory_Action()
+{
+    return false;
+}
 bool App::_EditPreferences_Action()
 {
     rv::WindowPreferences &window = ::WindowPreferences();
@@ -19,13 +28,37 @@ bool App::_EditPreferences_Action()
     window.activateWindow();
     return true;
 }
-bool App::_FileOpenSatelliteImage_Action() { return false; }
-bool App::_EditLoggingWindow_Action() { return false; }
-bool App::_EditGraphicalScheduleWindow_Action() { return false; }
-bool App::_EditOpenRfaxScheduleInBrowser_Action() { return false; }
-bool App::_FileNewProgrammableScheduleWindow_Action() { return false; }
-bool App::_FileOpenProgrammableScheduleWindow_Action() { return false; }
-bool App::_FileEditReceivedImage_Action(int64_t) { return false; }
-bool App::_EditTileWindows_Action() { return false; }
+bool App::_FileOpenSatelliteImage_Action()
+{
+    return false;
+}
+bool App::_EditLoggingWindow_Action()
+{
+    return false;
+}
+bool App::_EditGraphicalScheduleWindow_Action()
+{
+    return false;
+}
+bool App::_EditOpenRfaxScheduleInBrowser_Action()
+{
+    return false;
+}
+bool App::_FileNewProgrammableScheduleWindow_Action()
+{
+    return false;
+}
+bool App::_FileOpenProgrammableScheduleWindow_Action()
+{
+    return false;
+}
+bool App::_FileEditReceivedImage_Action(int64_t)
+{
+    return false;
+}
+bool App::_EditTileWindows_Action()
+{
+    return false;
+}
 
 } // namespace rv

@@ -46,6 +46,6 @@ void App::ShowReceiveWindow()
     ::Window1().show();
 }
 
-void App::ShowSecondaryWindow(int) {}
+void App::ShowSecondaryWindow(int) { }
 
 } // namespace rv

@@ -96,7 +96,7 @@ struct AppState {
     std::array<int64_t, kWindowSlots> windowPositionY{};
     std::array<int64_t, kWindowSlots> windowPositionWidth{};
     std::array<int64_t, kWindowSlots> windowPositionHeight{};
-    QSqlDatabase dbSQL;                  // the logbook connection (invalid until opened)
+    QSqlDatabase dbSQL; // the logbook connection (invalid until opened)
     int64_t numberOfDatabaseRows = 0;
     bool gDBError = false;
     bool prefsAutoSetFreq = false;

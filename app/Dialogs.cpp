@@ -35,8 +35,7 @@ public:
         return QFileDialog::getOpenFileName(parent, title, QString(), filter);
     }
 
-    QString saveFile(QWidget *parent, const QString &title, const QString &defaultName,
-                     const QString &filter) override
+    QString saveFile(QWidget *parent, const QString &title, const QString &defaultName, const QString &filter) override
     {
         return QFileDialog::getSaveFileName(parent, title, defaultName, filter);
     }

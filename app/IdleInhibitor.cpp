@@ -6,8 +6,7 @@
 
 namespace rv {
 
-IdleInhibitor::IdleInhibitor(const QDBusConnection &bus, const QString &reason, QObject *parent)
-    : QObject(parent)
+IdleInhibitor::IdleInhibitor(const QDBusConnection &bus, const QString &reason, QObject *parent) : QObject(parent)
 {
     if (!bus.isConnected())
         return;

@@ -23,7 +23,7 @@ signals:
     void held();
 
 private:
-    QDBusUnixFileDescriptor m_lock;  // logind keeps the inhibitor while this descriptor is open
+    QDBusUnixFileDescriptor m_lock; // logind keeps the inhibitor while this descriptor is open
 };
 
 } // namespace rv

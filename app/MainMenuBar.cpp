@@ -32,8 +32,8 @@ const MenuTitle kMenus[] = {
     {"ControlMenu", "Control"},
 };
 
-MenuItemSpec file(const char *name, const char *text, const char *shortcut = "",
-                  Kind kind = Kind::Ordinary, int64_t index = kNoMenuIndex)
+MenuItemSpec file(const char *name, const char *text, const char *shortcut = "", Kind kind = Kind::Ordinary,
+                  int64_t index = kNoMenuIndex)
 {
     return {"FileMenu", name, text, shortcut, kind, index};
 }
@@ -134,9 +134,15 @@ QWidget *focusedTextControl()
     return nullptr;
 }
 
-void deleteSelection(QLineEdit *line) { line->del(); }
+void deleteSelection(QLineEdit *line)
+{
+    line->del();
+}
 
-template <class TextArea> void deleteSelection(TextArea *area) { area->textCursor().removeSelectedText(); }
+template <class TextArea> void deleteSelection(TextArea *area)
+{
+    area->textCursor().removeSelectedText();
+}
 
 template <class Editor> void editText(Editor *editor, const QString &name)
 {
@@ -180,7 +186,7 @@ QAction::MenuRole roleOf(const MenuItemSpec &spec)
 
 MainMenuBar &MainMenuBar::instance()
 {
-    static MainMenuBar *bar = new MainMenuBar;  // lives until the process ends
+    static MainMenuBar *bar = new MainMenuBar; // lives until the process ends
     return *bar;
 }
 
@@ -225,7 +231,7 @@ void MainMenuBar::build()
         if (!spec.shortcut.isEmpty())
             byKeys[keys(spec.shortcut)].push_back(action);
     }
-    for (const auto &group : std::as_const(byKeys))  // each group in bar order
+    for (const auto &group : std::as_const(byKeys)) // each group in bar order
         if (group.size() > 1)
             m_sharedKeyGroups.push_back(group);
 }
@@ -305,7 +311,8 @@ QString MainMenuBar::menuText(const QString &menuName) const
 bool MainMenuBar::removeItem(const QString &name)
 {
     for (Menu &menu : m_menus) {
-        auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const Item &item) { return item.spec.name == name; });
+        auto it = std::find_if(menu.items.begin(), menu.items.end(),
+                               [&](const Item &item) { return item.spec.name == name; });
         if (it == menu.items.end())
             continue;
         QAction *action = it->action;
@@ -401,7 +408,7 @@ void MainMenuBar::resolveSharedShortcuts()
                                    [](QAction *action) { return action->isEnabled() && action->isVisible(); });
         for (QAction *action : group)
             action->setShortcutContext(winner == group.end() || action == *winner ? Qt::WindowShortcut
-                                                                                 : Qt::WidgetShortcut);
+                                                                                  : Qt::WidgetShortcut);
     }
 }
 
@@ -425,7 +432,7 @@ bool MainMenuBar::choose(const QString &name)
 
 void MainMenuBar::onTriggered(QAction *action)
 {
-    if (action->isCheckable()) {  // the handler sets the mark; undo Qt's own toggle
+    if (action->isCheckable()) { // the handler sets the mark; undo Qt's own toggle
         const QSignalBlocker blocker(action);
         action->setChecked(!action->isChecked());
     }

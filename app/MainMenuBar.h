@@ -23,10 +23,10 @@ namespace rv {
 // How an item behaves beyond being chosen.
 enum class MenuItemKind {
     Ordinary,
-    ApplicationMenu,  // About / Preferences: shown in the Edit menu on Linux
-    Quit,             // the program's quit command
+    ApplicationMenu, // About / Preferences: shown in the Edit menu on Linux
+    Quit,            // the program's quit command
     Separator,
-    StandardEdit,     // carried out by the focused text field itself (undo, cut, ...)
+    StandardEdit, // carried out by the focused text field itself (undo, cut, ...)
 };
 
 inline constexpr int64_t kNoMenuIndex = -1;
@@ -34,14 +34,14 @@ inline constexpr int64_t kNoMenuIndex = -1;
 // One item as the bar stores it. `shortcut` keeps the stored text
 // ("Cmd+Shift+T"); `keys()` gives the key sequence it stands for.
 struct MenuItemSpec {
-    QString menu;        // "FileMenu", "EditMenu" or "ControlMenu"
-    QString name;        // unique in the bar
-    QString text;        // "&" marks the access key; "-" is a separator
-    QString shortcut;    // empty for none
+    QString menu;     // "FileMenu", "EditMenu" or "ControlMenu"
+    QString name;     // unique in the bar
+    QString text;     // "&" marks the access key; "-" is a separator
+    QString shortcut; // empty for none
     MenuItemKind kind = MenuItemKind::Ordinary;
-    int64_t index = kNoMenuIndex;  // set for the indexed items only
+    int64_t index = kNoMenuIndex; // set for the indexed items only
     bool autoEnabled = true;
-    bool checkable = false;        // items that carry a check mark
+    bool checkable = false; // items that carry a check mark
 };
 
 // The program's one menu bar: File, Edit and Control, every item a QAction
@@ -152,11 +152,11 @@ private:
     WindowBindings &bindingsFor(QWidget *window);
 
     std::vector<Menu> m_menus;
-    QList<QPointer<QMenu>> m_shownMenus;  // the QMenus of every attached window
+    QList<QPointer<QMenu>> m_shownMenus; // the QMenus of every attached window
     QHash<QWidget *, WindowBindings> m_windows;
     WindowBindings m_app;
     QPointer<QWidget> m_lastActive;
-    std::vector<std::vector<QAction *>> m_sharedKeyGroups;  // items sharing one key, in bar order
+    std::vector<std::vector<QAction *>> m_sharedKeyGroups; // items sharing one key, in bar order
 };
 
 } // namespace rv

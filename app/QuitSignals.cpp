@@ -32,8 +32,7 @@ void setHandler(void (*handler)(int))
 } // namespace
 
 QuitSignals::QuitSignals(std::function<void()> onSignal, QObject *parent)
-    : QObject(parent)
-    , m_onSignal(std::move(onSignal))
+    : QObject(parent), m_onSignal(std::move(onSignal))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
         throw std::runtime_error("cannot create the quit signal sockets");

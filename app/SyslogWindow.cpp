@@ -36,7 +36,7 @@ SyslogWindow::SyslogWindow(WindowCreation) : QWidget(nullptr, Qt::Window), m_pla
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this,
-        [this] { runGuarded("SyslogWindow.Timer1_Action", [this] { Timer1_Action(); }); });
+            [this] { runGuarded("SyslogWindow.Timer1_Action", [this] { Timer1_Action(); }); });
     Timer1->start();
     show();
 }

@@ -92,9 +92,9 @@ void VersionCheck::CheckForLatestVersion(int64_t number, const QString &download
     request.setTransferTimeout(kTransferTimeoutMs);
     m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::readyRead, this,
-        [this] { runGuarded("VersionCheck.readyRead", [this] { readSome(); }); });
+            [this] { runGuarded("VersionCheck.readyRead", [this] { readSome(); }); });
     connect(m_reply, &QNetworkReply::finished, this,
-        [this] { runGuarded("VersionCheck.PageReceived", [this] { replyFinished(); }); });
+            [this] { runGuarded("VersionCheck.PageReceived", [this] { replyFinished(); }); });
 }
 
 QString VersionCheck::queryCode() const

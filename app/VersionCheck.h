@@ -42,7 +42,7 @@ public:
     using UrlOpener = std::function<void(const QUrl &)>;
 
     VersionCheck(AppState &state, ProgramVersion programVersion, QString serverAddress = kDefaultServerAddress,
-        QObject *parent = nullptr);
+                 QObject *parent = nullptr);
 
     // Builds the version query code and starts the request; returns at once.
     void CheckForLatestVersion(int64_t programNumber, const QString &downloadPage);

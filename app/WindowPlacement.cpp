@@ -50,8 +50,9 @@ FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect>
         return restore;
     }
     const ScreenBounds bounds = screensBounds(screens);
-    const bool offScreen = saved.left > bounds.maxRight - kOffScreenMargin || saved.left < bounds.minLeft - kOffScreenMargin
-        || saved.top > bounds.maxBottom - kOffScreenMargin || saved.top < bounds.minTop - kOffScreenMargin;
+    const bool offScreen = saved.left > bounds.maxRight - kOffScreenMargin ||
+        saved.left < bounds.minLeft - kOffScreenMargin || saved.top > bounds.maxBottom - kOffScreenMargin ||
+        saved.top < bounds.minTop - kOffScreenMargin;
     if (offScreen)
         return restore;
     restore.left = saved.left;
@@ -65,10 +66,7 @@ FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect>
 }
 
 WindowPlacement::WindowPlacement(QWidget *window, int windowNumber, AppState &state)
-    : QObject(window)
-    , m_window(window)
-    , m_number(windowNumber)
-    , m_state(state)
+    : QObject(window), m_window(window), m_number(windowNumber), m_state(state)
 {
     window->installEventFilter(this);
 }

@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     // A start-up that failed before any window showed leaves nothing to quit from.
     if (!opened && !anyWindowShown())
         app.Quit();
-    if (app.hasQuit())  // quitting finished before the event loop started
+    if (app.hasQuit()) // quitting finished before the event loop started
         return 0;
     return app.exec();
 }

@@ -103,7 +103,7 @@ void measureDetection(EngineSession &session)
             params.ioc = run % 2 ? 288 : 576;
             Outcome outcome = receive(session, small, params);
             bool stopSeen = outcome.result.finished.size() == 1 &&
-                            std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + small.height)) <= 3;
+                std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + small.height)) <= 3;
             both += outcome.result.starts == 1 && stopSeen ? 1 : 0;
         }
         figure("start_and_stop_detected_of_10_" + std::to_string(static_cast<int>(snr)) + "dB", both, 0);
@@ -162,7 +162,7 @@ void measureSlowLines(EngineSession &session, const Picture &chart)
     figure("correlation_60lpm_20dB", outcome.alignment.correlation);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -23,9 +23,7 @@ Run decode(const aptsynth::Options &options)
     const aptsynth::Signal signal(options);
     const std::vector<float> samples = signal.samples();
     std::vector<std::vector<uint8_t>> lines;
-    apt::AptDecoder decoder([&lines](const uint8_t *columns) {
-        lines.emplace_back(columns, columns + apt::kColumns);
-    });
+    apt::AptDecoder decoder([&lines](const uint8_t *columns) { lines.emplace_back(columns, columns + apt::kColumns); });
     constexpr size_t kBlock = 4096;
     const auto begin = std::chrono::steady_clock::now();
     for (size_t i = 0; i < samples.size(); i += kBlock)

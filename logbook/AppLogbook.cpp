@@ -37,8 +37,7 @@ void App::DatabaseAddLog(const QString &callsign, const QString &station, const 
 }
 
 LogbookRecords App::DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                   const QString &callsign, const QString &station, const QString &country,
-                                   double freq)
+                                   const QString &callsign, const QString &station, const QString &country, double freq)
 {
     return logbook().DatabaseSearch(id, rangeStart, rangeEnd, callsign, station, country, freq);
 }

@@ -23,11 +23,11 @@ const QString kFolderName = QStringLiteral("KVS REDED");
 const QString kFileName = QStringLiteral("KVS-REDED-Logbook.sqlite");
 
 // The whole schema. "IF NOT EXISTS" also repairs an existing file that lost its table.
-const QString kSchema = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS Loggings (ID INTEGER NOT NULL, Timestamp TEXT, TimestampEnd TEXT, "
-    "Freq REAL, Callsign TEXT, Station TEXT, Country TEXT, Notes TEXT, PRIMARY KEY(ID));");
-const QString kReadEveryColumn = QStringLiteral(
-    "SELECT ID, Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes FROM Loggings LIMIT 0");
+const QString kSchema =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS Loggings (ID INTEGER NOT NULL, Timestamp TEXT, TimestampEnd TEXT, "
+                   "Freq REAL, Callsign TEXT, Station TEXT, Country TEXT, Notes TEXT, PRIMARY KEY(ID));");
+const QString kReadEveryColumn =
+    QStringLiteral("SELECT ID, Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes FROM Loggings LIMIT 0");
 
 const QString kWriteError = QStringLiteral("Loggings database error: ");
 const QString kDeleteError = QStringLiteral("Error deleting log: ");
@@ -127,9 +127,8 @@ LogbookStore::~LogbookStore()
 
 QString LogbookStore::logbookFolder() const
 {
-    QString dataFolder = m_dataFolder.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             : m_dataFolder;
+    QString dataFolder =
+        m_dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) : m_dataFolder;
     return dataFolder.isEmpty() ? QString() : QDir(dataFolder).filePath(kFolderName);
 }
 
@@ -265,11 +264,11 @@ void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &statio
 {
     if (!m_state.dbSQL.isValid() || m_state.gDBError)
         return;
-    const WriteOutcome outcome = write(
-        QStringLiteral("INSERT INTO Loggings (Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {storedText(timestamp), storedText(timestampEnd), freq, storedText(callsign), storedText(station),
-         storedText(country), storedText(notes)});
+    const WriteOutcome outcome =
+        write(QStringLiteral("INSERT INTO Loggings (Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              {storedText(timestamp), storedText(timestampEnd), freq, storedText(callsign), storedText(station),
+               storedText(country), storedText(notes)});
     if (!outcome.ok) {
         Dialogs().message(nullptr, kWriteError + outcome.error);
         return;
@@ -294,19 +293,19 @@ void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
 {
     if (!rec || rec->id < 1)
         return;
-    const WriteOutcome outcome = write(
-        QStringLiteral("UPDATE Loggings SET Timestamp = ?, TimestampEnd = ?, Freq = ?, Callsign = ?, "
-                       "Station = ?, Country = ?, Notes = ? WHERE ID = ?"),
-        {storedText(rec->Timestamp), storedText(rec->TimestampEnd), rec->Freq, storedText(rec->Callsign),
-         storedText(rec->Station), storedText(rec->Country), storedText(rec->Notes),
-         QVariant::fromValue<qlonglong>(rec->id)});
+    const WriteOutcome outcome =
+        write(QStringLiteral("UPDATE Loggings SET Timestamp = ?, TimestampEnd = ?, Freq = ?, Callsign = ?, "
+                             "Station = ?, Country = ?, Notes = ? WHERE ID = ?"),
+              {storedText(rec->Timestamp), storedText(rec->TimestampEnd), rec->Freq, storedText(rec->Callsign),
+               storedText(rec->Station), storedText(rec->Country), storedText(rec->Notes),
+               QVariant::fromValue<qlonglong>(rec->id)});
     if (!outcome.ok)
         Dialogs().message(nullptr, kWriteError + outcome.error);
 }
 
 LogbookRecords LogbookStore::DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                            const QString &callsign, const QString &station,
-                                            const QString &country, double freq)
+                                            const QString &callsign, const QString &station, const QString &country,
+                                            double freq)
 {
     SearchConditions conditions;
     if (id > -1)

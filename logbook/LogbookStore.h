@@ -34,12 +34,10 @@ public:
     void DatabaseDeleteLog(int64_t id);
     int64_t DatabaseNumberOfRows();
     void DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
-                        const QString &timestamp, const QString &timestampEnd, double freq,
-                        const QString &notes);
+                        const QString &timestamp, const QString &timestampEnd, double freq, const QString &notes);
     // id -1, empty texts and frequency 0 mean "any".
     LogbookRecords DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                  const QString &callsign, const QString &station,
-                                  const QString &country, double freq);
+                                  const QString &callsign, const QString &station, const QString &country, double freq);
     void DatabaseUpdateRecord(const DatabaseRecordsClass *rec);
 
     // "YYYY-MM-DD HH:MM:SS" of the fields the date shows in its own zone; empty for an invalid date.

@@ -325,7 +325,7 @@ bool PreferencesRecord::decode(const QByteArray &record, AppState &state)
     assign(reader.uint32(), state.prefsFilterLength, repairedFilterLength);
     assign(reader.real(), state.prefsFilterDecay, repairedFilterDecay);
     assign(reader.string(), state.prefsControlAddress,
-        [](const QString &address) { return address.isEmpty() ? kDefaultControlAddress : address; });
+           [](const QString &address) { return address.isEmpty() ? kDefaultControlAddress : address; });
     assign(reader.uint32(), state.prefsSdrDxControlType, repairedControlType);
     if (state.prefsUnoPluginTemp)
         state.prefsSdrDxControlType = kSdrUnoPlugin;

@@ -138,7 +138,7 @@ void WindowPreferences::CreateControls()
     LabelUdpRec = placed(new QLabel(QStringLiteral("UDP Rcv Port:"), this), "LabelUdpRec", {336, 85, 100, 20});
     TextFieldUdpRxPort = placed(new QLineEdit(this), "TextFieldUdpRxPort", {457, 84, 80, 22});
     CheckBoxAutoCopySavedToClipboard = placed(new QCheckBox(QStringLiteral("Auto copy saved image to clipboard"), this),
-        "CheckBoxAutoCopySavedToClipboard", {20, 20, 399, 20});
+                                              "CheckBoxAutoCopySavedToClipboard", {20, 20, 399, 20});
     CheckBoxLoopback = placed(new QCheckBox(QStringLiteral("Loopback"), this), "CheckBoxLoopback", {203, 52, 100, 20});
     Label1 =
         placed(new QLabel(QStringLiteral("Satellite Auto Start Min Elevation:"), this), "Label1", {20, 117, 211, 20});
@@ -159,9 +159,10 @@ void WindowPreferences::CreateControls()
     TextFieldAddress = placed(new QLineEdit(this), "TextFieldAddress", {410, 52, 134, 22});
     PopupMenuRigControl = placed(new QComboBox(this), "PopupMenuRigControl", {20, 51, 157, 20});
     PopupMenuRigControl->addItems({QStringLiteral("No Control"), QStringLiteral("SdrDx Control"),
-        QStringLiteral("sdrUNO Plugin"), QStringLiteral("Elad SW2"), QStringLiteral("SDR# NetRemote")});
-    CheckBoxAutoLogFromSked = placed(
-        new QCheckBox(QStringLiteral("Auto Log From Schedule"), this), "CheckBoxAutoLogFromSked", {20, 181, 211, 20});
+                                   QStringLiteral("sdrUNO Plugin"), QStringLiteral("Elad SW2"),
+                                   QStringLiteral("SDR# NetRemote")});
+    CheckBoxAutoLogFromSked = placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), this),
+                                     "CheckBoxAutoLogFromSked", {20, 181, 211, 20});
     Label6 =
         placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), this), "Label6", {20, 213, 200, 20});
     TextFieldProgSkedEarlySecs = placed(new QLineEdit(this), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
@@ -242,8 +243,9 @@ void WindowPreferences::SetControlVisibility()
     const int type = PopupMenuRigControl->currentIndex();
     if (type < 0 || type >= int(kShownLinkControls.size()))
         return;
-    const std::array<QWidget *, kLinkControls> linkControls = {LabelAddress, TextFieldAddress, LabelUdpSend,
-        TextFieldUdpTxPort, LabelUdpRec, TextFieldUdpRxPort, CheckBoxLoopback};
+    const std::array<QWidget *, kLinkControls> linkControls = {LabelAddress,       TextFieldAddress, LabelUdpSend,
+                                                               TextFieldUdpTxPort, LabelUdpRec,      TextFieldUdpRxPort,
+                                                               CheckBoxLoopback};
     for (int i = 0; i < kLinkControls; ++i)
         linkControls[i]->setVisible(kShownLinkControls[type][i]);
 }

@@ -6,15 +6,23 @@
 
 namespace rv {
 
-Canvas::Canvas(QWidget *parent)
-    : QWidget(parent)
+Canvas::Canvas(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Canvas::setPaintHandler(PaintHandler handler) { m_paint = std::move(handler); }
-void Canvas::setMenuBuilder(MenuBuilder builder) { m_menuBuilder = std::move(builder); }
-void Canvas::setMenuChoice(MenuChoice choice) { m_menuChoice = std::move(choice); }
+void Canvas::setPaintHandler(PaintHandler handler)
+{
+    m_paint = std::move(handler);
+}
+void Canvas::setMenuBuilder(MenuBuilder builder)
+{
+    m_menuBuilder = std::move(builder);
+}
+void Canvas::setMenuChoice(MenuChoice choice)
+{
+    m_menuChoice = std::move(choice);
+}
 
 void Canvas::paintEvent(QPaintEvent *)
 {

@@ -39,10 +39,7 @@ template <typename Result> bool runForResult(const QByteArray &handlerName, cons
 }
 } // namespace
 
-ControlEvents::ControlEvents(QObject *parent)
-    : QObject(parent)
-{
-}
+ControlEvents::ControlEvents(QObject *parent) : QObject(parent) { }
 
 bool ControlEvents::run(const QByteArray &handlerName, const Action &handler)
 {
@@ -56,8 +53,7 @@ ControlEvents::Observer ControlEvents::setObserver(Observer observer)
     return std::exchange(observerSlot(), std::move(observer));
 }
 
-void ControlEvents::setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName,
-                               const Action &handler)
+void ControlEvents::setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName, const Action &handler)
 {
     if (box->isChecked() == checked)
         run(handlerName, handler);

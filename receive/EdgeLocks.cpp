@@ -19,9 +19,7 @@ void followAxis(int &start, int &length, int delta, bool nearLocked, bool farLoc
 }
 } // namespace
 
-EdgeLocks::EdgeLocks(QWidget *container, QSize designSize)
-    : QObject(container)
-    , m_size(designSize)
+EdgeLocks::EdgeLocks(QWidget *container, QSize designSize) : QObject(container), m_size(designSize)
 {
     container->installEventFilter(this);
 }

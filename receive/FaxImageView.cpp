@@ -35,10 +35,14 @@ int clampToBandRange(double value)
 QTransform turnOf(int turns, double sourceWidth, double rows)
 {
     switch (turns) {
-    case 1: return QTransform(0, 1, -1, 0, rows, 0);
-    case 2: return QTransform(-1, 0, 0, -1, sourceWidth, rows);
-    case 3: return QTransform(0, -1, 1, 0, 0, sourceWidth);
-    default: return QTransform();
+    case 1:
+        return QTransform(0, 1, -1, 0, rows, 0);
+    case 2:
+        return QTransform(-1, 0, 0, -1, sourceWidth, rows);
+    case 3:
+        return QTransform(0, -1, 1, 0, 0, sourceWidth);
+    default:
+        return QTransform();
     }
 }
 
@@ -77,8 +81,8 @@ DisplayExtent FaxImageView::extent(int64_t pictureWidth, int64_t pictureHeight, 
     return e;
 }
 
-double FaxImageView::paint(QPainter &painter, const QSize &canvas, const QColor &background,
-                           const QImage &source, int64_t rows, const DisplayOptions &options)
+double FaxImageView::paint(QPainter &painter, const QSize &canvas, const QColor &background, const QImage &source,
+                           int64_t rows, const DisplayOptions &options)
 {
     painter.fillRect(QRect(QPoint(0, 0), canvas), background);
     const int turns = quarterTurns(options.rotation);
@@ -94,25 +98,25 @@ double FaxImageView::paint(QPainter &painter, const QSize &canvas, const QColor 
     const double hs = double(options.horizontalScroll);
     const double vs = double(options.verticalScroll);
     auto onCanvas = [&](const QRectF &inPicture) {
-        return QRectF((inPicture.left() - hs) * sx, (inPicture.top() - vs) * sy,
-                      inPicture.width() * sx, inPicture.height() * sy);
+        return QRectF((inPicture.left() - hs) * sx, (inPicture.top() - vs) * sy, inPicture.width() * sx,
+                      inPicture.height() * sy);
     };
     auto inPicture = [&](const QRectF &onCanvasRect) {
-        return QRectF(onCanvasRect.left() / sx + hs, onCanvasRect.top() / sy + vs,
-                      onCanvasRect.width() / sx, onCanvasRect.height() / sy);
+        return QRectF(onCanvasRect.left() / sx + hs, onCanvasRect.top() / sy + vs, onCanvasRect.width() / sx,
+                      onCanvasRect.height() / sy);
     };
 
     const QRectF pictureRect(0, 0, double(pictureWidth), double(pictureHeight));
-    const QRectF visible = QRectF(0, 0, double(e.width), double(e.height)) & onCanvas(pictureRect)
-                           & QRectF(QPointF(0, 0), QSizeF(canvas));
+    const QRectF visible =
+        QRectF(0, 0, double(e.width), double(e.height)) & onCanvas(pictureRect) & QRectF(QPointF(0, 0), QSizeF(canvas));
     if (visible.isEmpty())
         return e.drawRatio;
 
     // Only the source pixels under the visible part are turned and drawn.
     const QTransform turn = turnOf(turns, double(source.width()), double(rows));
     const QRectF visiblePixels = QRectF(inPicture(visible).toAlignedRect()) & pictureRect;
-    const QRect sourcePixels = turn.inverted().mapRect(visiblePixels).toAlignedRect()
-                               & QRect(0, 0, source.width(), int(std::min<int64_t>(rows, source.height())));
+    const QRect sourcePixels = turn.inverted().mapRect(visiblePixels).toAlignedRect() &
+        QRect(0, 0, source.width(), int(std::min<int64_t>(rows, source.height())));
     if (sourcePixels.isEmpty())
         return e.drawRatio;
     const QRectF placed = turn.mapRect(QRectF(sourcePixels));
@@ -130,8 +134,8 @@ double FaxImageView::paint(QPainter &painter, const QSize &canvas, const QColor 
     return e.drawRatio;
 }
 
-double FaxImageView::paintLive(QPainter &painter, const QSize &canvas, const QColor &background,
-                               const QImage &bitmap, int64_t lineCount, const DisplayOptions &options)
+double FaxImageView::paintLive(QPainter &painter, const QSize &canvas, const QColor &background, const QImage &bitmap,
+                               int64_t lineCount, const DisplayOptions &options)
 {
     const int64_t rows = quarterTurns(options.rotation) == 0 ? bitmap.height() : turnedRows(lineCount, bitmap.height());
     return paint(painter, canvas, background, bitmap, rows, options);

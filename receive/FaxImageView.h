@@ -32,7 +32,7 @@ struct DisplayExtent {
 // What the one-second refresh asks to repaint.
 struct RefreshRequest {
     bool wholeCanvas = false;
-    QRect band;  // used when not wholeCanvas
+    QRect band; // used when not wholeCanvas
 };
 
 // The display geometry of the image canvas, shared by the live picture and
@@ -62,12 +62,12 @@ public:
     // Fills the canvas with `background`, then draws the first `rows` rows of
     // `source` (rows past its end stay blank) turned, zoomed and scrolled as
     // `options` says. Returns the draw ratio.
-    static double paint(QPainter &painter, const QSize &canvas, const QColor &background,
-                        const QImage &source, int64_t rows, const DisplayOptions &options);
+    static double paint(QPainter &painter, const QSize &canvas, const QColor &background, const QImage &source,
+                        int64_t rows, const DisplayOptions &options);
 
     // The live bitmap: whole at 0°, cut to the counted lines when turned.
-    static double paintLive(QPainter &painter, const QSize &canvas, const QColor &background,
-                            const QImage &bitmap, int64_t lineCount, const DisplayOptions &options);
+    static double paintLive(QPainter &painter, const QSize &canvas, const QColor &background, const QImage &bitmap,
+                            int64_t lineCount, const DisplayOptions &options);
 
     // The refresh of one second: the whole canvas while turned or while
     // whole repaints are owed (one is counted off), else the band from 100

@@ -57,7 +57,7 @@ QColor FrequencyPlot::complement(const QColor &color)
 }
 
 int64_t FrequencyPlot::paint(QPainter &painter, const QSize &canvas, const double *current, const double *average,
-                            const SpectrumColors &colors, int64_t previousPeak)
+                             const SpectrumColors &colors, int64_t previousPeak)
 {
     const int columns = std::min(canvas.width(), kMaxColumns);
     const int height = canvas.height();

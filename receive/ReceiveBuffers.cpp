@@ -6,7 +6,10 @@
 
 namespace rv {
 
-void ReceiveBuffers::FreeBlock::operator()(void *block) const { std::free(block); }
+void ReceiveBuffers::FreeBlock::operator()(void *block) const
+{
+    std::free(block);
+}
 
 // Zero-filled from the system, so untouched pages cost no memory.
 template <typename T> ReceiveBuffers::Block<T> ReceiveBuffers::zeroedBlock(std::size_t count)
@@ -26,10 +29,9 @@ ReceiveBuffers &ReceiveBuffers::process()
 
 // The bitmap starts as opaque white paper.
 ReceiveBuffers::ReceiveBuffers()
-    : m_rawLines(zeroedBlock<uint8_t>(kRawLineBytes))
-    , m_spectrum(zeroedBlock<double>(kSpectrumPoints))
-    , m_spectrumAverage(zeroedBlock<double>(kSpectrumPoints))
-    , m_bitmap(zeroedBlock<uint8_t>(std::size_t(kBitmapRowBytes) * kBitmapHeight))
+    : m_rawLines(zeroedBlock<uint8_t>(kRawLineBytes)), m_spectrum(zeroedBlock<double>(kSpectrumPoints)),
+      m_spectrumAverage(zeroedBlock<double>(kSpectrumPoints)),
+      m_bitmap(zeroedBlock<uint8_t>(std::size_t(kBitmapRowBytes) * kBitmapHeight))
 {
     auto *pixels = reinterpret_cast<uint32_t *>(m_bitmap.get());
     std::fill_n(pixels, std::size_t(kBitmapWidth) * kBitmapHeight, 0xffffffffu);

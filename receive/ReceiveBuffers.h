@@ -16,12 +16,12 @@ namespace rv {
 // closed and made again reuses them instead of handing the engine new ones.
 class ReceiveBuffers {
 public:
-    static constexpr std::size_t kRawLineBytes = 10'000'000;   // one grey byte a sample
-    static constexpr int kLineSamples = 1810;                  // samples of one nominal line
-    static constexpr std::size_t kSpectrumPoints = 4096;       // doubles of each spectrum block
+    static constexpr std::size_t kRawLineBytes = 10'000'000; // one grey byte a sample
+    static constexpr int kLineSamples = 1810;                // samples of one nominal line
+    static constexpr std::size_t kSpectrumPoints = 4096;     // doubles of each spectrum block
     static constexpr int kBitmapWidth = 1810;
     static constexpr int kBitmapHeight = 4000;
-    static constexpr int kBitmapPixelBytes = 4;                // 0xffRRGGBB
+    static constexpr int kBitmapPixelBytes = 4; // 0xffRRGGBB
     static constexpr int kBitmapRowBytes = kBitmapWidth * kBitmapPixelBytes;
 
     // The blocks of this process.

@@ -49,12 +49,12 @@ struct Range {
 };
 
 struct DesignValues {
-    QString text;                                   // caption of a button or check box, text of a label
-    QStringList rows;                               // rows of a popup menu, row 0 selected
+    QString text;     // caption of a button or check box, text of a label
+    QStringList rows; // rows of a popup menu, row 0 selected
     Range range;
-    Qt::Alignment alignment = Qt::AlignLeft;        // of a label's text
-    bool opaque = false;                            // a label that fills its background
-    int periodMs = 0;                               // of a timer, which runs from its creation
+    Qt::Alignment alignment = Qt::AlignLeft; // of a label's text
+    bool opaque = false;                     // a label that fills its background
+    int periodMs = 0;                        // of a timer, which runs from its creation
 };
 
 DesignValues text(const char *caption, Qt::Alignment alignment = Qt::AlignLeft)
@@ -97,9 +97,9 @@ DesignValues period(int milliseconds)
 struct ControlSpec {
     const char *name;
     Kind kind;
-    QRect frame;                                    // in the content area; none for a timer
+    QRect frame; // in the content area; none for a timer
     EdgeLocks::Edges locks;
-    int tabIndex;                                   // the focus moves in ascending order
+    int tabIndex; // the focus moves in ascending order
     DesignValues values = DesignValues();
 };
 
@@ -307,7 +307,8 @@ using MouseDownHandler = bool (Window1::*)(int x, int y);
 using PaintHandler = void (Window1::*)(QPainter &g);
 using MenuBuildHandler = bool (Window1::*)(QMenu &base, int x, int y);
 using MenuChoiceHandler = bool (Window1::*)(QAction &hitItem);
-using Handler = std::variant<PlainHandler, WheelHandler, MouseDownHandler, PaintHandler, MenuBuildHandler, MenuChoiceHandler>;
+using Handler =
+    std::variant<PlainHandler, WheelHandler, MouseDownHandler, PaintHandler, MenuBuildHandler, MenuChoiceHandler>;
 
 template <class... Visitors> struct Overloaded : Visitors... {
     using Visitors::operator()...;
@@ -323,66 +324,145 @@ struct HandlerBinding {
 };
 
 // A handler is the window's method named after its control and event.
-#define HANDLER(control, event) HandlerBinding{#control, #event, Event::event, &Window1::control##_##event}
+#define HANDLER(control, event)                                                                                        \
+    HandlerBinding                                                                                                     \
+    {                                                                                                                  \
+#control, #event, Event::event, &Window1::control##_##event                                                    \
+    }
 
 // Every handled event, grouped by control in creation order.
 const std::vector<HandlerBinding> &handlerBindings()
 {
     static const std::vector<HandlerBinding> bindings = {
-        HANDLER(SoundInputPopupMenu, Change), HANDLER(SoundInputPopupMenu, MouseEnter),
+        HANDLER(SoundInputPopupMenu, Change),
+        HANDLER(SoundInputPopupMenu, MouseEnter),
         HANDLER(SoundInputPopupMenu, MouseExit),
-        HANDLER(InputGainSlider, ValueChanged), HANDLER(InputGainSlider, MouseWheel),
-        HANDLER(InputGainSlider, MouseEnter), HANDLER(InputGainSlider, MouseExit),
-        HANDLER(VolumeProgressBar, MouseEnter), HANDLER(VolumeProgressBar, MouseExit),
+        HANDLER(InputGainSlider, ValueChanged),
+        HANDLER(InputGainSlider, MouseWheel),
+        HANDLER(InputGainSlider, MouseEnter),
+        HANDLER(InputGainSlider, MouseExit),
+        HANDLER(VolumeProgressBar, MouseEnter),
+        HANDLER(VolumeProgressBar, MouseExit),
         HANDLER(Timer1, Action),
-        HANDLER(FaxImageCanvas, Paint), HANDLER(FaxImageCanvas, MouseExit), HANDLER(FaxImageCanvas, MouseEnter),
+        HANDLER(FaxImageCanvas, Paint),
+        HANDLER(FaxImageCanvas, MouseExit),
+        HANDLER(FaxImageCanvas, MouseEnter),
         HANDLER(FaxImageCanvas, MouseWheel),
-        HANDLER(SpectrumCanvas, Paint), HANDLER(SpectrumCanvas, MouseEnter), HANDLER(SpectrumCanvas, MouseExit),
-        HANDLER(SpectrumCanvas, ConstructContextualMenu), HANDLER(SpectrumCanvas, ContextualMenuAction),
-        HANDLER(LabelSlant, MouseDown), HANDLER(LabelSlant, MouseExit), HANDLER(LabelSlant, MouseEnter),
-        HANDLER(PushButton1, Action), HANDLER(PushButton1, MouseExit), HANDLER(PushButton1, MouseEnter),
-        HANDLER(PushButton2, Action), HANDLER(PushButton2, MouseExit), HANDLER(PushButton2, MouseEnter),
-        HANDLER(PushButton3, Action), HANDLER(PushButton3, MouseExit), HANDLER(PushButton3, MouseEnter),
-        HANDLER(PushButton4, Action), HANDLER(PushButton4, MouseExit), HANDLER(PushButton4, MouseEnter),
-        HANDLER(PushButton5, Action), HANDLER(PushButton5, MouseExit), HANDLER(PushButton5, MouseEnter),
-        HANDLER(PushButton6, Action), HANDLER(PushButton6, MouseExit), HANDLER(PushButton6, MouseEnter),
-        HANDLER(LabelOffset, MouseExit), HANDLER(LabelOffset, MouseEnter),
-        HANDLER(PushButton7, Action), HANDLER(PushButton7, MouseExit), HANDLER(PushButton7, MouseEnter),
-        HANDLER(PushButton8, Action), HANDLER(PushButton8, MouseExit), HANDLER(PushButton8, MouseEnter),
-        HANDLER(PushButton9, Action), HANDLER(PushButton9, MouseExit), HANDLER(PushButton9, MouseEnter),
-        HANDLER(PushButton10, Action), HANDLER(PushButton10, MouseExit), HANDLER(PushButton10, MouseEnter),
-        HANDLER(PushButton11, Action), HANDLER(PushButton11, MouseExit), HANDLER(PushButton11, MouseEnter),
-        HANDLER(PushButton12, Action), HANDLER(PushButton12, MouseExit), HANDLER(PushButton12, MouseEnter),
+        HANDLER(SpectrumCanvas, Paint),
+        HANDLER(SpectrumCanvas, MouseEnter),
+        HANDLER(SpectrumCanvas, MouseExit),
+        HANDLER(SpectrumCanvas, ConstructContextualMenu),
+        HANDLER(SpectrumCanvas, ContextualMenuAction),
+        HANDLER(LabelSlant, MouseDown),
+        HANDLER(LabelSlant, MouseExit),
+        HANDLER(LabelSlant, MouseEnter),
+        HANDLER(PushButton1, Action),
+        HANDLER(PushButton1, MouseExit),
+        HANDLER(PushButton1, MouseEnter),
+        HANDLER(PushButton2, Action),
+        HANDLER(PushButton2, MouseExit),
+        HANDLER(PushButton2, MouseEnter),
+        HANDLER(PushButton3, Action),
+        HANDLER(PushButton3, MouseExit),
+        HANDLER(PushButton3, MouseEnter),
+        HANDLER(PushButton4, Action),
+        HANDLER(PushButton4, MouseExit),
+        HANDLER(PushButton4, MouseEnter),
+        HANDLER(PushButton5, Action),
+        HANDLER(PushButton5, MouseExit),
+        HANDLER(PushButton5, MouseEnter),
+        HANDLER(PushButton6, Action),
+        HANDLER(PushButton6, MouseExit),
+        HANDLER(PushButton6, MouseEnter),
+        HANDLER(LabelOffset, MouseExit),
+        HANDLER(LabelOffset, MouseEnter),
+        HANDLER(PushButton7, Action),
+        HANDLER(PushButton7, MouseExit),
+        HANDLER(PushButton7, MouseEnter),
+        HANDLER(PushButton8, Action),
+        HANDLER(PushButton8, MouseExit),
+        HANDLER(PushButton8, MouseEnter),
+        HANDLER(PushButton9, Action),
+        HANDLER(PushButton9, MouseExit),
+        HANDLER(PushButton9, MouseEnter),
+        HANDLER(PushButton10, Action),
+        HANDLER(PushButton10, MouseExit),
+        HANDLER(PushButton10, MouseEnter),
+        HANDLER(PushButton11, Action),
+        HANDLER(PushButton11, MouseExit),
+        HANDLER(PushButton11, MouseEnter),
+        HANDLER(PushButton12, Action),
+        HANDLER(PushButton12, MouseExit),
+        HANDLER(PushButton12, MouseEnter),
         HANDLER(Timer2, Action),
-        HANDLER(ScrollBarVertical, ValueChanged), HANDLER(ScrollBarVertical, MouseWheel),
-        HANDLER(PushButtonZoomOut, Action), HANDLER(PushButtonZoomOut, MouseExit),
+        HANDLER(ScrollBarVertical, ValueChanged),
+        HANDLER(ScrollBarVertical, MouseWheel),
+        HANDLER(PushButtonZoomOut, Action),
+        HANDLER(PushButtonZoomOut, MouseExit),
         HANDLER(PushButtonZoomOut, MouseEnter),
-        HANDLER(PushButtonZoomIn, Action), HANDLER(PushButtonZoomIn, MouseExit), HANDLER(PushButtonZoomIn, MouseEnter),
-        HANDLER(PushButtonClear, Action), HANDLER(PushButtonClear, MouseExit), HANDLER(PushButtonClear, MouseEnter),
-        HANDLER(PopupMenuMode, Change), HANDLER(PopupMenuMode, MouseExit), HANDLER(PopupMenuMode, MouseEnter),
-        HANDLER(PopupMenuIOC, Change), HANDLER(PopupMenuIOC, MouseExit), HANDLER(PopupMenuIOC, MouseEnter),
-        HANDLER(CheckBoxAutoSave, Action), HANDLER(CheckBoxAutoSave, MouseExit), HANDLER(CheckBoxAutoSave, MouseEnter),
-        HANDLER(CheckBoxAutoMode, Action), HANDLER(CheckBoxAutoMode, MouseExit), HANDLER(CheckBoxAutoMode, MouseEnter),
-        HANDLER(CheckBoxInvert, Action), HANDLER(CheckBoxInvert, MouseExit), HANDLER(CheckBoxInvert, MouseEnter),
-        HANDLER(SaveFormatPopupMenu, Change), HANDLER(SaveFormatPopupMenu, MouseEnter),
+        HANDLER(PushButtonZoomIn, Action),
+        HANDLER(PushButtonZoomIn, MouseExit),
+        HANDLER(PushButtonZoomIn, MouseEnter),
+        HANDLER(PushButtonClear, Action),
+        HANDLER(PushButtonClear, MouseExit),
+        HANDLER(PushButtonClear, MouseEnter),
+        HANDLER(PopupMenuMode, Change),
+        HANDLER(PopupMenuMode, MouseExit),
+        HANDLER(PopupMenuMode, MouseEnter),
+        HANDLER(PopupMenuIOC, Change),
+        HANDLER(PopupMenuIOC, MouseExit),
+        HANDLER(PopupMenuIOC, MouseEnter),
+        HANDLER(CheckBoxAutoSave, Action),
+        HANDLER(CheckBoxAutoSave, MouseExit),
+        HANDLER(CheckBoxAutoSave, MouseEnter),
+        HANDLER(CheckBoxAutoMode, Action),
+        HANDLER(CheckBoxAutoMode, MouseExit),
+        HANDLER(CheckBoxAutoMode, MouseEnter),
+        HANDLER(CheckBoxInvert, Action),
+        HANDLER(CheckBoxInvert, MouseExit),
+        HANDLER(CheckBoxInvert, MouseEnter),
+        HANDLER(SaveFormatPopupMenu, Change),
+        HANDLER(SaveFormatPopupMenu, MouseEnter),
         HANDLER(SaveFormatPopupMenu, MouseExit),
-        HANDLER(PushButtonSave, Action), HANDLER(PushButtonSave, MouseExit), HANDLER(PushButtonSave, MouseEnter),
-        HANDLER(CheckBoxFreeRun, Action), HANDLER(CheckBoxFreeRun, MouseExit), HANDLER(CheckBoxFreeRun, MouseEnter),
-        HANDLER(PushButtonStart, Action), HANDLER(PushButtonStart, MouseExit), HANDLER(PushButtonStart, MouseEnter),
-        HANDLER(PushButtonStop, Action), HANDLER(PushButtonStop, MouseExit), HANDLER(PushButtonStop, MouseEnter),
+        HANDLER(PushButtonSave, Action),
+        HANDLER(PushButtonSave, MouseExit),
+        HANDLER(PushButtonSave, MouseEnter),
+        HANDLER(CheckBoxFreeRun, Action),
+        HANDLER(CheckBoxFreeRun, MouseExit),
+        HANDLER(CheckBoxFreeRun, MouseEnter),
+        HANDLER(PushButtonStart, Action),
+        HANDLER(PushButtonStart, MouseExit),
+        HANDLER(PushButtonStart, MouseEnter),
+        HANDLER(PushButtonStop, Action),
+        HANDLER(PushButtonStop, MouseExit),
+        HANDLER(PushButtonStop, MouseEnter),
         HANDLER(ScrollBarHorizontal, ValueChanged),
-        HANDLER(PushButton13, MouseExit), HANDLER(PushButton13, MouseEnter), HANDLER(PushButton13, Action),
-        HANDLER(PushButton14, MouseExit), HANDLER(PushButton14, MouseEnter), HANDLER(PushButton14, Action),
-        HANDLER(PopupMenuLPM, Change), HANDLER(PopupMenuLPM, MouseExit), HANDLER(PopupMenuLPM, MouseEnter),
-        HANDLER(PopupMenuRotation, Change), HANDLER(PopupMenuRotation, MouseExit),
+        HANDLER(PushButton13, MouseExit),
+        HANDLER(PushButton13, MouseEnter),
+        HANDLER(PushButton13, Action),
+        HANDLER(PushButton14, MouseExit),
+        HANDLER(PushButton14, MouseEnter),
+        HANDLER(PushButton14, Action),
+        HANDLER(PopupMenuLPM, Change),
+        HANDLER(PopupMenuLPM, MouseExit),
+        HANDLER(PopupMenuLPM, MouseEnter),
+        HANDLER(PopupMenuRotation, Change),
+        HANDLER(PopupMenuRotation, MouseExit),
         HANDLER(PopupMenuRotation, MouseEnter),
-        HANDLER(PushButtonSked, Action), HANDLER(PushButtonSked, MouseExit), HANDLER(PushButtonSked, MouseEnter),
-        HANDLER(CheckBoxRangeCorrection, Action), HANDLER(CheckBoxRangeCorrection, MouseExit),
+        HANDLER(PushButtonSked, Action),
+        HANDLER(PushButtonSked, MouseExit),
+        HANDLER(PushButtonSked, MouseEnter),
+        HANDLER(CheckBoxRangeCorrection, Action),
+        HANDLER(CheckBoxRangeCorrection, MouseExit),
         HANDLER(CheckBoxRangeCorrection, MouseEnter),
-        HANDLER(PushButtonZoomReset, Action), HANDLER(PushButtonZoomReset, MouseExit),
+        HANDLER(PushButtonZoomReset, Action),
+        HANDLER(PushButtonZoomReset, MouseExit),
         HANDLER(PushButtonZoomReset, MouseEnter),
-        HANDLER(TextFieldFrequency, MouseExit), HANDLER(TextFieldFrequency, MouseEnter),
-        HANDLER(PushButtonVoid, Action), HANDLER(PushButtonVoid, MouseExit), HANDLER(PushButtonVoid, MouseEnter),
+        HANDLER(TextFieldFrequency, MouseExit),
+        HANDLER(TextFieldFrequency, MouseEnter),
+        HANDLER(PushButtonVoid, Action),
+        HANDLER(PushButtonVoid, MouseExit),
+        HANDLER(PushButtonVoid, MouseEnter),
         HANDLER(LabelDebugInfo, Open),
     };
     return bindings;
@@ -429,7 +509,11 @@ struct MenuCommandBinding {
 };
 
 // A menu command is the window's method named after its item.
-#define MENU_COMMAND(item) MenuCommandBinding{#item, &Window1::_##item##_Action}
+#define MENU_COMMAND(item)                                                                                             \
+    MenuCommandBinding                                                                                                 \
+    {                                                                                                                  \
+#item, &Window1::_##item##_Action                                                                              \
+    }
 
 const std::vector<MenuCommandBinding> &menuCommands()
 {
@@ -473,8 +557,7 @@ const std::vector<MenuCommandBinding> &menuCommands()
 
 } // namespace
 
-Window1::Window1(WindowCreation)
-    : m_events(std::make_unique<ControlEvents>())
+Window1::Window1(WindowCreation) : m_events(std::make_unique<ControlEvents>())
 {
     Layout();
     CreateControls();
@@ -538,21 +621,24 @@ void Window1::bindHandlers(const char *controlName)
         if (qstrcmp(binding.control, controlName) != 0)
             continue;
         const QByteArray name = binding.handlerName();
-        std::visit(Overloaded{
-                       [&](PlainHandler method) {
-                           auto handler = std::bind_front(method, this);
-                           if (binding.event == Event::Open)
-                               m_openHandlers.emplace_back(name, handler);
-                           else
-                               bindPlainEvent(*m_events, control, binding.event, name, handler);
-                       },
-                       [&](WheelHandler method) { m_events->bindMouseWheel(widget, name, std::bind_front(method, this)); },
-                       [&](MouseDownHandler method) { m_events->bindMouseDown(widget, name, std::bind_front(method, this)); },
-                       [&](PaintHandler method) { m_events->bindPaint(canvas, name, std::bind_front(method, this)); },
-                       [&](MenuBuildHandler method) { m_events->bindMenuBuild(canvas, name, std::bind_front(method, this)); },
-                       [&](MenuChoiceHandler method) { m_events->bindMenuChoice(canvas, name, std::bind_front(method, this)); },
-                   },
-                   binding.handler);
+        std::visit(
+            Overloaded{
+                [&](PlainHandler method) {
+                    auto handler = std::bind_front(method, this);
+                    if (binding.event == Event::Open)
+                        m_openHandlers.emplace_back(name, handler);
+                    else
+                        bindPlainEvent(*m_events, control, binding.event, name, handler);
+                },
+                [&](WheelHandler method) { m_events->bindMouseWheel(widget, name, std::bind_front(method, this)); },
+                [&](MouseDownHandler method) { m_events->bindMouseDown(widget, name, std::bind_front(method, this)); },
+                [&](PaintHandler method) { m_events->bindPaint(canvas, name, std::bind_front(method, this)); },
+                [&](MenuBuildHandler method) { m_events->bindMenuBuild(canvas, name, std::bind_front(method, this)); },
+                [&](MenuChoiceHandler method) {
+                    m_events->bindMenuChoice(canvas, name, std::bind_front(method, this));
+                },
+            },
+            binding.handler);
     }
 }
 
@@ -570,19 +656,21 @@ void Window1::AddMenuHandlers()
     MainMenuBar &bar = MainMenuBar::instance();
     for (const MenuCommandBinding &binding : menuCommands()) {
         const QByteArray name = '_' + QByteArray(binding.item) + "_Action";
-        bar.bindWindowHandler(this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
-            bool done = false;
-            ControlEvents::run(name, [&] {
-                done = std::visit(Overloaded{
-                                      [&](MenuCommand method) { return (this->*method)(); },
-                                      [&](IndexedMenuCommand method) { return (this->*method)(index); },
-                                  },
-                                  command);
+        bar.bindWindowHandler(
+            this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
+                bool done = false;
+                ControlEvents::run(name, [&] {
+                    done = std::visit(Overloaded{
+                                          [&](MenuCommand method) { return (this->*method)(); },
+                                          [&](IndexedMenuCommand method) { return (this->*method)(index); },
+                                      },
+                                      command);
+                });
+                return done;
             });
-            return done;
-        });
     }
-    bar.setEnablingStep(this, [this] { ControlEvents::run("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+    bar.setEnablingStep(this,
+                        [this] { ControlEvents::run("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
 }
 
 // The close request never keeps the window open when it fails.

@@ -71,17 +71,17 @@ public:
     // Latest input spectrum in dB, one double per column of SpectrumCanvas
     // (a view of a process-lifetime block; empty until the open step).
     std::span<double> spectrumDbBuf;
-    int64_t maxFreq = 0;                  // Hz of the strongest spectrum column
+    int64_t maxFreq = 0; // Hz of the strongest spectrum column
     // The decode bitmap the engine paints into, as a view sharing its pixels
     // (null until the open step); read it through const access only.
     QImage faxPicture;
-    int64_t offset = 0;                   // horizontal phase offset, pixels of the 1810-pixel line
-    int64_t lineCount = 0;                // lines the engine has decoded so far
-    QString faxMsg;                       // the engine's status text
-    int64_t audioNumChannels = 0;         // header of the WAV file being decoded
+    int64_t offset = 0;           // horizontal phase offset, pixels of the 1810-pixel line
+    int64_t lineCount = 0;        // lines the engine has decoded so far
+    QString faxMsg;               // the engine's status text
+    int64_t audioNumChannels = 0; // header of the WAV file being decoded
     int64_t audioSampleRate = 0;
     int64_t audioBitSize = 0;
-    bool faxHasStarted = false;           // from a detected start until phasing is done
+    bool faxHasStarted = false; // from a detected start until phasing is done
     int64_t lastPhasedLine = 0;
     // The raw line buffer the engine writes, one grey byte a sample (a view
     // of a process-lifetime block; empty until the open step).
@@ -92,21 +92,21 @@ public:
     bool controlsHidden = false;
     bool isDecodingAudioFile = false;
     std::shared_ptr<SdrDxUDPSocketClass> theSdrDxUDPSocket;
-    QList<QFileInfo> savedImages;         // saved images being viewed instead of the live picture
+    QList<QFileInfo> savedImages; // saved images being viewed instead of the live picture
     int64_t savedImageViewIndex = 0;
     std::vector<int64_t> linePhasingOffset = std::vector<int64_t>(10001, 0);
     std::vector<int64_t> syncCorrArray;
-    int64_t audioStreamRate = 0;          // Hz of the UDP audio stream
+    int64_t audioStreamRate = 0; // Hz of the UDP audio stream
     bool isStreamingAudio = false;
-    QString vrxChString;                  // virtual receiver prefix of texts sent to the radio program
-    int64_t satelliteDistance = 0;        // latest satellite position report
+    QString vrxChString;           // virtual receiver prefix of texts sent to the radio program
+    int64_t satelliteDistance = 0; // latest satellite position report
     double satelliteElevation = 0.0;
-    int64_t satAutoStartState = 0;        // 0 waiting for the satellite to rise, 1 receiving
+    int64_t satAutoStartState = 0; // 0 waiting for the satellite to rise, 1 receiving
     uint64_t satelliteTimestamp = 0;
     int64_t satelliteHeight = 0;
     double satelliteLatitude = 0.0;
     double satelliteLongitude = 0.0;
-    double faxStartTimestamp = 0.0;       // start of the satellite reception, seconds since 1970 UTC
+    double faxStartTimestamp = 0.0; // start of the satellite reception, seconds since 1970 UTC
     // The satellite track of the current reception: element i of the six
     // arrays is one position report; they always have the same length.
     std::vector<int64_t> satelliteDistanceArray;
@@ -115,14 +115,14 @@ public:
     std::vector<double> satelliteLatitudeArray;
     std::vector<double> satelliteLongitudeArray;
     std::vector<uint64_t> satelliteTimestampArray;
-    bool faxModeStarted = false;          // between the Start and the Stop button
-    int64_t forceInvalidate = 0;          // whole-picture repaints the refresh still owes
-    double currentDrawRatio = 0.0;        // scale of the last picture paint
+    bool faxModeStarted = false;   // between the Start and the Stop button
+    int64_t forceInvalidate = 0;   // whole-picture repaints the refresh still owes
+    double currentDrawRatio = 0.0; // scale of the last picture paint
     std::shared_ptr<ELadFdmSw2Class> theEladSw2;
     std::shared_ptr<SdrSharpNetRemoteClass> theSdrSharp;
-    std::span<double> spectrumDbBufAvg;   // smoothed spectrum in dB (view, as spectrumDbBuf)
-    std::shared_ptr<DatabaseRecordsClass> lastClickedSked;   // broadcast last chosen for logging
-    double ourlastStartTime = 0.0;        // start of the current fax, seconds since 1904-01-01
+    std::span<double> spectrumDbBufAvg;                    // smoothed spectrum in dB (view, as spectrumDbBuf)
+    std::shared_ptr<DatabaseRecordsClass> lastClickedSked; // broadcast last chosen for logging
+    double ourlastStartTime = 0.0;                         // start of the current fax, seconds since 1904-01-01
 
     // ---- Receiver links and satellite mode --------------------------------
     // Opens the link of the receiver-control choice and switches the others off.
@@ -430,7 +430,7 @@ public:
     void SetCustomFilter();
     void SetInputGainLevel(double gain);
     void SetOutputVolume(double volume);
-    void SetSoundOutputDevice() {}
+    void SetSoundOutputDevice() { }
     void ForceStartSoundInput();
 
     // ---- Sound input and recorded audio -----------------------------------

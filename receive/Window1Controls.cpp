@@ -35,13 +35,34 @@ void Window1::SetSlantAndRepaint(double prefsSlant)
     forceInvalidate = 1;
 }
 
-void Window1::PushButton4_Action() { SetSlantAndRepaint(::App().prefsSlant + Step::kSlantButtonStep); }
-void Window1::PushButton5_Action() { SetSlantAndRepaint(::App().prefsSlant + Step::kSlantMoreStep); }
-void Window1::PushButton6_Action() { SetSlantAndRepaint(::App().prefsSlant + Step::kSlantMostStep); }
-void Window1::PushButton1_Action() { SetSlantAndRepaint(::App().prefsSlant - Step::kSlantButtonStep); }
-void Window1::PushButton2_Action() { SetSlantAndRepaint(::App().prefsSlant - Step::kSlantMoreStep); }
-void Window1::PushButton3_Action() { SetSlantAndRepaint(::App().prefsSlant - Step::kSlantMostStep); }
-void Window1::PushButton13_Action() { SetSlantAndRepaint(Step::kNoSlant); }
+void Window1::PushButton4_Action()
+{
+    SetSlantAndRepaint(::App().prefsSlant + Step::kSlantButtonStep);
+}
+void Window1::PushButton5_Action()
+{
+    SetSlantAndRepaint(::App().prefsSlant + Step::kSlantMoreStep);
+}
+void Window1::PushButton6_Action()
+{
+    SetSlantAndRepaint(::App().prefsSlant + Step::kSlantMostStep);
+}
+void Window1::PushButton1_Action()
+{
+    SetSlantAndRepaint(::App().prefsSlant - Step::kSlantButtonStep);
+}
+void Window1::PushButton2_Action()
+{
+    SetSlantAndRepaint(::App().prefsSlant - Step::kSlantMoreStep);
+}
+void Window1::PushButton3_Action()
+{
+    SetSlantAndRepaint(::App().prefsSlant - Step::kSlantMostStep);
+}
+void Window1::PushButton13_Action()
+{
+    SetSlantAndRepaint(Step::kNoSlant);
+}
 
 bool Window1::_ControlSlantLeft_Action()
 {
@@ -93,13 +114,34 @@ void Window1::SetOffsetAndRepaint(int64_t newOffset)
     forceInvalidate = 1;
 }
 
-void Window1::PushButton10_Action() { SetOffsetAndRepaint(offset + Step::kShiftStep); }
-void Window1::PushButton11_Action() { SetOffsetAndRepaint(offset + Step::kShiftMoreStep); }
-void Window1::PushButton12_Action() { SetOffsetAndRepaint(offset + Step::kShiftMostStep); }
-void Window1::PushButton7_Action() { SetOffsetAndRepaint(offset - Step::kShiftStep); }
-void Window1::PushButton8_Action() { SetOffsetAndRepaint(offset - Step::kShiftMoreStep); }
-void Window1::PushButton9_Action() { SetOffsetAndRepaint(offset - Step::kShiftMostStep); }
-void Window1::PushButton14_Action() { SetOffsetAndRepaint(0); }
+void Window1::PushButton10_Action()
+{
+    SetOffsetAndRepaint(offset + Step::kShiftStep);
+}
+void Window1::PushButton11_Action()
+{
+    SetOffsetAndRepaint(offset + Step::kShiftMoreStep);
+}
+void Window1::PushButton12_Action()
+{
+    SetOffsetAndRepaint(offset + Step::kShiftMostStep);
+}
+void Window1::PushButton7_Action()
+{
+    SetOffsetAndRepaint(offset - Step::kShiftStep);
+}
+void Window1::PushButton8_Action()
+{
+    SetOffsetAndRepaint(offset - Step::kShiftMoreStep);
+}
+void Window1::PushButton9_Action()
+{
+    SetOffsetAndRepaint(offset - Step::kShiftMostStep);
+}
+void Window1::PushButton14_Action()
+{
+    SetOffsetAndRepaint(0);
+}
 
 bool Window1::_ControlShiftLeft_Action()
 {
@@ -203,14 +245,16 @@ void Window1::ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandler
 
 bool Window1::_ControlAuto_Action()
 {
-    ToggleSwitch(::App().prefsFaxAuto, CheckBoxAutoMode(), "CheckBoxAutoMode_Action", &Window1::CheckBoxAutoMode_Action);
+    ToggleSwitch(::App().prefsFaxAuto, CheckBoxAutoMode(), "CheckBoxAutoMode_Action",
+                 &Window1::CheckBoxAutoMode_Action);
     UpdateFaxSettings();
     return true;
 }
 
 bool Window1::_ControlAutoSave_Action()
 {
-    ToggleSwitch(::App().prefsFaxAutoSave, CheckBoxAutoSave(), "CheckBoxAutoSave_Action", &Window1::CheckBoxAutoSave_Action);
+    ToggleSwitch(::App().prefsFaxAutoSave, CheckBoxAutoSave(), "CheckBoxAutoSave_Action",
+                 &Window1::CheckBoxAutoSave_Action);
     return true;
 }
 

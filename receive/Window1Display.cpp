@@ -166,7 +166,7 @@ void Window1::SpectrumCanvas_Paint(QPainter &g)
         return;
     }
     maxFreq = FrequencyPlot::paint(g, SpectrumCanvas()->size(), spectrumDbBuf.data(), spectrumDbBufAvg.data(), colors,
-                                  maxFreq);
+                                   maxFreq);
     LabelMaxFreq()->setText(FrequencyPlot::peakLabel(maxFreq));
 }
 

@@ -25,9 +25,7 @@ int64_t replyField(const QByteArray &reply, qsizetype at)
 }
 } // namespace
 
-ELadFdmSw2Class::ELadFdmSw2Class(QObject *parent) : TcpReceiverLink(QStringLiteral("Elad socket error "), parent)
-{
-}
+ELadFdmSw2Class::ELadFdmSw2Class(QObject *parent) : TcpReceiverLink(QStringLiteral("Elad socket error "), parent) { }
 
 void ELadFdmSw2Class::init()
 {

@@ -20,13 +20,13 @@ public:
 
     explicit ELadFdmSw2Class(QObject *parent = nullptr);
 
-    QByteArray recBuf;         // the reply being received
-    int64_t loFreq = 0;        // Hz
-    int64_t minFreq = 0;       // lowest Hz tuned without moving the local oscillator
-    int64_t maxFreq = 0;       // highest such Hz
-    int64_t minSpectrum = 0;   // span edges as offsets from loFreq
+    QByteArray recBuf;       // the reply being received
+    int64_t loFreq = 0;      // Hz
+    int64_t minFreq = 0;     // lowest Hz tuned without moving the local oscillator
+    int64_t maxFreq = 0;     // highest such Hz
+    int64_t minSpectrum = 0; // span edges as offsets from loFreq
     int64_t maxSpectrum = 0;
-    int64_t currentFreq = 0;   // last requested or reported, Hz
+    int64_t currentFreq = 0; // last requested or reported, Hz
 
     void init() override;
     void SendFreq(double kHz) override;

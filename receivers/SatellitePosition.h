@@ -9,8 +9,8 @@ namespace rv {
 // (height and time stamp in the units the radio program uses). A position
 // made without a report has the elevation -999, meaning "no report yet".
 struct SatellitePosition {
-    int64_t distance = 0;       // km
-    double elevation = -999.0;  // degrees
+    int64_t distance = 0;      // km
+    double elevation = -999.0; // degrees
     double latitude = 0.0;
     double longitude = 0.0;
     int64_t height = 0;

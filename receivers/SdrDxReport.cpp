@@ -61,16 +61,15 @@ SdrDxReport positionReport(QByteArrayView rest)
     constexpr double kInt64Limit = 9223372036854775808.0;   // 2^63
     constexpr double kUInt64Limit = 18446744073709551616.0; // 2^64
     // Longitudes are accepted both as -180..180 and as 0..360 degrees east.
-    const bool valid = isCount(v[0], kInt64Limit) && within(v[1], -90, 90) && within(v[2], -90, 90)
-                       && within(v[3], -180, 360) && isCount(v[4], kInt64Limit) && isCount(v[5], kUInt64Limit);
+    const bool valid = isCount(v[0], kInt64Limit) && within(v[1], -90, 90) && within(v[2], -90, 90) &&
+        within(v[3], -180, 360) && isCount(v[4], kInt64Limit) && isCount(v[5], kUInt64Limit);
     SdrDxReport report;
     if (!valid) {
         report.kind = Kind::Rejected;
         return report;
     }
     report.kind = Kind::SatellitePosition;
-    report.position = {truncatedToInt64(v[0]), v[1], v[2], v[3], truncatedToInt64(v[4]),
-                       static_cast<uint64_t>(v[5])};
+    report.position = {truncatedToInt64(v[0]), v[1], v[2], v[3], truncatedToInt64(v[4]), static_cast<uint64_t>(v[5])};
     return report;
 }
 } // namespace
@@ -79,11 +78,9 @@ SdrDxReport parseSdrDxReport(const QByteArray &text)
 {
     const QByteArrayView view(text);
     if (view.startsWith(kStreamRatePrefix))
-        return numberReport(Kind::StreamRate, view.sliced(kStreamRatePrefix.size()), kMinStreamRate,
-                            kMaxStreamRate);
+        return numberReport(Kind::StreamRate, view.sliced(kStreamRatePrefix.size()), kMinStreamRate, kMaxStreamRate);
     if (view.startsWith(kReceiverCountPrefix))
-        return numberReport(Kind::ReceiverCount, view.sliced(kReceiverCountPrefix.size()), 0,
-                            kMaxVirtualReceivers);
+        return numberReport(Kind::ReceiverCount, view.sliced(kReceiverCountPrefix.size()), 0, kMaxVirtualReceivers);
     if (view.startsWith(kSatellitePrefix))
         return positionReport(view.sliced(kSatellitePrefix.size()));
     return SdrDxReport{};

@@ -19,8 +19,8 @@ struct SdrDxReport {
     };
 
     Kind kind = Kind::Other;
-    double number = 0.0;   // the number as read, for the rate and the count
-    int64_t whole = 0;     // that number truncated toward zero
+    double number = 0.0; // the number as read, for the rate and the count
+    int64_t whole = 0;   // that number truncated toward zero
     SatellitePosition position;
 };
 

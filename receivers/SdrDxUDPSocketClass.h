@@ -25,8 +25,8 @@ struct SdrDxDatagram {
 
 // Where the reports of the radio program go (the receive window).
 struct SdrDxReportHandlers {
-    std::function<void(int64_t)> streamRate;          // samples per second
-    std::function<void(int64_t)> virtualReceivers;    // how many the program offers
+    std::function<void(int64_t)> streamRate;       // samples per second
+    std::function<void(int64_t)> virtualReceivers; // how many the program offers
     std::function<void(const SatellitePosition &)> satellitePosition;
 };
 
@@ -47,7 +47,7 @@ public:
 
     static constexpr quint16 kSecondListenerPort = 58287;
 
-    int64_t port = 0;                // main listener's port, for the next connect
+    int64_t port = 0;                  // main listener's port, for the next connect
     bool listenOnLoopbackOnly = false; // bind 127.0.0.1 instead of every interface
     SdrDxReportHandlers reports;
 

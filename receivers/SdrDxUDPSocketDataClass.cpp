@@ -15,8 +15,7 @@ int64_t errorCode(QAbstractSocket::SocketError error)
 }
 } // namespace
 
-SdrDxUDPSocketDataClass::SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &parent)
-    : QUdpSocket(&parent), parent(parent)
+SdrDxUDPSocketDataClass::SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &parent) : QUdpSocket(&parent), parent(parent)
 {
     QObject::connect(this, &QUdpSocket::readyRead, this, &SdrDxUDPSocketDataClass::Event_DataAvailable);
     QObject::connect(this, &QUdpSocket::errorOccurred, this, &SdrDxUDPSocketDataClass::Event_Error);

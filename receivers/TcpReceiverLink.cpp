@@ -27,7 +27,8 @@ QTimer *TcpReceiverLink::makeTimer(int periodMs, void (TcpReceiverLink::*action)
 {
     auto *timer = new QTimer(this);
     timer->setInterval(periodMs);
-    QObject::connect(timer, &QTimer::timeout, this, [this, action, name] { runGuarded(name, [this, action] { (this->*action)(); }); });
+    QObject::connect(timer, &QTimer::timeout, this,
+                     [this, action, name] { runGuarded(name, [this, action] { (this->*action)(); }); });
     timer->start();
     return timer;
 }

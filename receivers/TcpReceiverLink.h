@@ -21,7 +21,7 @@ public:
     static constexpr int kPollPeriodMs = 1000;
     static constexpr int kSendPeriodMs = 100;
 
-    QString address;       // the receiver program's computer
+    QString address; // the receiver program's computer
     quint16 port = 0;
     bool active = false;
     QList<QByteArray> sendBuf; // oldest command first, each exactly as written
@@ -36,8 +36,8 @@ public:
     virtual void SendFreq(double kHz) = 0;
     virtual void SendMode(int64_t mode) = 0;
 
-    virtual void TimerRun() = 0;   // the poll, every second
-    void SendTimerRun();           // writes the oldest queued command
+    virtual void TimerRun() = 0; // the poll, every second
+    void SendTimerRun();         // writes the oldest queued command
 
     bool hasTimers() const { return theTimer && sendTimer; }
 

@@ -45,8 +45,7 @@ AudioFileHandover AudioFileDecoder::decode(const QString &path, int64_t mode)
     const WavRecording recording = WavFile::read(path);
     AudioFileHandover handover;
     handover.message = refusalMessage(recording, path);
-    if (recording.status == WavRecording::Status::Ready
-        || recording.status == WavRecording::Status::RateOutOfRange)
+    if (recording.status == WavRecording::Status::Ready || recording.status == WavRecording::Status::RateOutOfRange)
         handover.header = recording.header;
     if (recording.status != WavRecording::Status::Ready)
         return handover;

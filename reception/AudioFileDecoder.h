@@ -12,8 +12,8 @@ namespace rv {
 // What handing a recorded file to the engine came to.
 struct AudioFileHandover {
     bool handedOver = false;
-    std::optional<WavHeader> header;  // when the header was read
-    QString message;                  // for the user; empty when there is nothing to tell
+    std::optional<WavHeader> header; // when the header was read
+    QString message;                 // for the user; empty when there is nothing to tell
 };
 
 // Decoding of recorded WAV files by the engine: the file is read and

@@ -39,8 +39,8 @@ public:
     int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
     int64_t SetInputGain(int64_t inputRow, double gain);
     int64_t setSoundOutputVolume(double volume);
-    int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode,
-                           int64_t freeRun, double slant);
+    int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
+                           double slant);
     int64_t SetLPM(int64_t lpm);
     int64_t SetFaxFilterValues(int64_t length, double decay);
     int64_t SetAptSatelliteRange(double rangeKm);
@@ -48,8 +48,8 @@ public:
     int64_t GetFaxMessage(void *text1024);
     int64_t GetFaxSavedReadyTime(void *unused1024);
     int64_t GetFaxStartTime(void *unused1024);
-    int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb,
-                           int64_t ceilingDb, double *out);
+    int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
+                           double *out);
     int64_t GetCurrentInputVolume();
     int64_t GetNumberOfLostPackets();
     int64_t get_syslog_text(void *text);

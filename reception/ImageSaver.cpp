@@ -119,7 +119,8 @@ std::optional<SaveTarget> ImageSaver::target(const QDateTime &receptionUtc, cons
 {
     const QString name = SavedImageName::build(receptionUtc, frequencyText, saveFormat);
     if (name.isEmpty()) {
-        Diagnostics::write(QStringLiteral("Image not saved: no safe name for frequency text \"%1\"").arg(frequencyText));
+        Diagnostics::write(
+            QStringLiteral("Image not saved: no safe name for frequency text \"%1\"").arg(frequencyText));
         return std::nullopt;
     }
     const QString saveFolder = resolveNativePath(saveDirectory);

@@ -36,22 +36,22 @@ struct SaveTarget {
 
 // What the receive window knows when it saves a finished fax.
 struct TimestampedSaveRequest {
-    double startTime = 0;              // seconds since 1904-01-01, UTC; 0 or less: now
-    QString frequencyText;             // the frequency field as typed
-    bool autoMode = false;             // "Auto"
-    bool autoSave = false;             // "Auto Save"
+    double startTime = 0;  // seconds since 1904-01-01, UTC; 0 or less: now
+    QString frequencyText; // the frequency field as typed
+    bool autoMode = false; // "Auto"
+    bool autoSave = false; // "Auto Save"
     bool autoLogFromSked = false;
     const DatabaseRecordsClass *lastClickedSked = nullptr;
     QString saveDirectory;
     bool daySavedDirectory = false;
-    int64_t saveFormat = 0;            // 0 JPEG, otherwise PNG
+    int64_t saveFormat = 0; // 0 JPEG, otherwise PNG
 };
 
 // The decisions of one timestamped save, in the order they are carried out.
 struct TimestampedSavePlan {
-    QDateTime receptionTime;                 // UTC
-    std::optional<AutoLogEntry> logEntry;    // added first, whatever follows
-    std::optional<SaveTarget> target;        // absent: the Auto/Auto Save gate is closed or no safe name
+    QDateTime receptionTime;              // UTC
+    std::optional<AutoLogEntry> logEntry; // added first, whatever follows
+    std::optional<SaveTarget> target;     // absent: the Auto/Auto Save gate is closed or no safe name
 };
 
 // Saving received images: the timestamped name and folder, the picture made
@@ -68,8 +68,7 @@ public:
     QDateTime receptionTime(double startTime) const;
     // Chooses (and creates where needed) the folder and names the file.
     std::optional<SaveTarget> target(const QDateTime &receptionUtc, const QString &frequencyText,
-                                     const QString &saveDirectory, bool daySavedDirectory,
-                                     int64_t saveFormat) const;
+                                     const QString &saveDirectory, bool daySavedDirectory, int64_t saveFormat) const;
     QString documentsFolder() const;
 
     // The absolute path of a typed folder path, or empty when it cannot name one.

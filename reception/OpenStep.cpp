@@ -42,7 +42,8 @@ StoredControlValues OpenStep::controlValues(const AppState &s)
 
 QString OpenStep::missingSaveFolderText()
 {
-    return QStringLiteral("Please set the Image Save Directory (under the File menu) so you can save your decoded images");
+    return QStringLiteral(
+        "Please set the Image Save Directory (under the File menu) so you can save your decoded images");
 }
 
 bool OpenStep::isStreamingChoice(const QString &inputText)

@@ -2,8 +2,7 @@
 
 namespace rv {
 
-std::optional<std::vector<uint8_t>> Phasing::sampleRow(const uint8_t *raw, int64_t rawSize,
-                                                       int64_t line, double slant)
+std::optional<std::vector<uint8_t>> Phasing::sampleRow(const uint8_t *raw, int64_t rawSize, int64_t line, double slant)
 {
     std::vector<uint8_t> row(kLineSamples);
     const int64_t first = (line - 2) * kLineSamples;

@@ -32,8 +32,8 @@ public:
     // Line `line` - 2 of the raw stream stretched by `slant`, as 1810
     // samples; nothing when any of its samples would lie outside the buffer
     // (a damaged or extreme slant), so that no byte outside it is read.
-    static std::optional<std::vector<uint8_t>> sampleRow(const uint8_t *raw, int64_t rawSize,
-                                                         int64_t line, double slant);
+    static std::optional<std::vector<uint8_t>> sampleRow(const uint8_t *raw, int64_t rawSize, int64_t line,
+                                                         double slant);
     // First sample of the 90-sample window (wrapping past the row's end) with
     // the largest sum; on equal sums the earliest position wins.
     static int64_t pulsePosition(const std::vector<uint8_t> &row);
@@ -52,8 +52,8 @@ public:
     // CorrAvgCount, syncCorrArray, faxHasStarted, forceInvalidate);
     // `applyCorrection` takes each new pulse position.
     template <class State>
-    static void check(State &state, int64_t lineCount, const uint8_t *raw, int64_t rawSize,
-                      double slant, const std::function<void(int64_t)> &applyCorrection);
+    static void check(State &state, int64_t lineCount, const uint8_t *raw, int64_t rawSize, double slant,
+                      const std::function<void(int64_t)> &applyCorrection);
 
     // Arms phasing for a newly started fax.
     template <class State> static void reset(State &state);
@@ -75,23 +75,23 @@ template <class Positions> int64_t Phasing::medianPosition(Positions &positions)
         return 0;
     for (int64_t position : positions) {
         const int64_t fromEnd = position <= 905 ? position : 1809 - position;
-        writeLine(QString::number(position) + " " + QString::number(fromEnd) + " "
-                  + QString::number(medianKey(position)));
+        writeLine(QString::number(position) + " " + QString::number(fromEnd) + " " +
+                  QString::number(medianKey(position)));
     }
     std::stable_sort(positions.begin(), positions.end(),
                      [](int64_t a, int64_t b) { return medianKey(a) < medianKey(b); });
     writeLine(QStringLiteral("Sorted"));
     for (size_t i = 0; i < size_t(positions.size()); ++i)
-        writeLine(QString::number(i) + " " + QString::number(positions[i]) + " "
-                  + QString::number(medianKey(positions[i])));
+        writeLine(QString::number(i) + " " + QString::number(positions[i]) + " " +
+                  QString::number(medianKey(positions[i])));
     const size_t middle = (size_t(positions.size()) - 1) / 2;
     writeLine("middle index " + QString::number(middle) + " " + QString::number(positions[middle]));
     return positions[middle];
 }
 
 template <class State>
-void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t rawSize,
-                    double slant, const std::function<void(int64_t)> &applyCorrection)
+void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t rawSize, double slant,
+                    const std::function<void(int64_t)> &applyCorrection)
 {
     while (state.lastPhasedLine < lineCount) {
         const int64_t line = ++state.lastPhasedLine;
@@ -111,8 +111,8 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
         }
         const int64_t position = pulsePosition(*row);
         state.syncCorrArray.push_back(position);
-        writeLine("CheckPhasing " + QString::number(line) + "  " + QString::number(state.phasedIndex)
-                  + "    " + QString::number(position));
+        writeLine("CheckPhasing " + QString::number(line) + "  " + QString::number(state.phasedIndex) + "    " +
+                  QString::number(position));
         state.CorrAvgSum += position;
         state.CorrAvgCount += 1;
         applyCorrection(int64_t(std::trunc(double(state.CorrAvgSum) / double(state.CorrAvgCount))));

@@ -10,7 +10,7 @@ namespace rv {
 namespace {
 constexpr QByteArrayView kHeader = "POSITION_HEADER";
 constexpr QByteArrayView kEnd = "POSITION_END";
-constexpr qsizetype kEndBytes = 1 + 12;               // length byte and "POSITION_END"
+constexpr qsizetype kEndBytes = 1 + 12;                 // length byte and "POSITION_END"
 constexpr qsizetype kOffsetAndEndBytes = 4 + kEndBytes; // the back-pointer before it
 
 void setByteOrder(QDataStream &stream)
@@ -46,8 +46,7 @@ uint32_t wholeSeconds(double seconds)
 }
 } // namespace
 
-QByteArray positionTrailerBytes(double startTime, const std::vector<SatellitePosition> &track,
-                                uint32_t fileOffset)
+QByteArray positionTrailerBytes(double startTime, const std::vector<SatellitePosition> &track, uint32_t fileOffset)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);

@@ -20,7 +20,7 @@ namespace rv {
 // Integers are unsigned 32-bit (64-bit values keep their low 32 bits),
 // reals 64-bit doubles, all little-endian like the preferences file.
 struct PositionTrailer {
-    uint32_t startTime = 0;      // seconds since 1970-01-01 UTC
+    uint32_t startTime = 0; // seconds since 1970-01-01 UTC
     std::vector<SatellitePosition> positions;
 };
 
@@ -28,8 +28,7 @@ inline constexpr qsizetype kPositionRecordBytes = 36;
 inline constexpr qsizetype kPositionTrailerFixedBytes = 41;
 
 // The trailer's bytes for an image file that is `fileOffset` bytes long.
-QByteArray positionTrailerBytes(double startTime, const std::vector<SatellitePosition> &track,
-                                uint32_t fileOffset);
+QByteArray positionTrailerBytes(double startTime, const std::vector<SatellitePosition> &track, uint32_t fileOffset);
 
 // Appends the trailer to the existing file `path`. A file that is missing,
 // cannot be opened or cannot take the whole trailer is left as it was; the

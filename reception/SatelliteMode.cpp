@@ -31,8 +31,8 @@ void SatelliteTrackView::clear() const
 // track early rather than be read past its end.
 std::vector<SatellitePosition> SatelliteTrackView::positions() const
 {
-    const size_t count = std::min({distance.size(), elevation.size(), latitude.size(), longitude.size(),
-                                   height.size(), timestamp.size()});
+    const size_t count = std::min(
+        {distance.size(), elevation.size(), latitude.size(), longitude.size(), height.size(), timestamp.size()});
     std::vector<SatellitePosition> track;
     track.reserve(count);
     for (size_t i = 0; i < count; ++i)

@@ -33,10 +33,10 @@ void correctForSatelliteRange(const SatellitePosition &position, const AppState 
 // One step of the automatic start and stop by elevation: what the status
 // tick does in satellite mode.
 struct SatelliteAutoInputs {
-    bool autoMode = false;       // "Auto" ticked
-    bool autoSave = false;       // "Auto Save" ticked
+    bool autoMode = false; // "Auto" ticked
+    bool autoSave = false; // "Auto Save" ticked
     double elevation = kNoSatelliteElevation;
-    int64_t state = 0;           // 0 waiting for the satellite, 1 receiving
+    int64_t state = 0; // 0 waiting for the satellite, 1 receiving
     double startElevation = 0.0;
     double stopElevation = 0.0;
 };
@@ -44,7 +44,7 @@ struct SatelliteAutoInputs {
 struct SatelliteAutoStep {
     int64_t state = 0;
     bool pushStart = false;
-    bool pushSave = false;   // comes before the stop
+    bool pushSave = false; // comes before the stop
     bool pushStop = false;
 
     bool operator==(const SatelliteAutoStep &) const = default;

@@ -14,17 +14,17 @@ namespace rv {
 
 // The engine's audio devices as listed once when the receive window opens.
 struct SoundDeviceList {
-    std::vector<SoundDeviceClass> devices;   // every device, or the one "None" placeholder
-    std::vector<int64_t> inputIDs;           // per device row, its index in devices
-    std::vector<int64_t> outputIDs;          // devices with output channels
+    std::vector<SoundDeviceClass> devices; // every device, or the one "None" placeholder
+    std::vector<int64_t> inputIDs;         // per device row, its index in devices
+    std::vector<int64_t> outputIDs;        // devices with output channels
     bool hasInputDevice = false;
 };
 
 // The receive window's fields that say where its audio comes from.
 struct InputState {
-    int64_t &audioStreamRate;   // Hz of the UDP audio stream
+    int64_t &audioStreamRate; // Hz of the UDP audio stream
     bool &isStreamingAudio;
-    QString &vrxChString;       // virtual receiver prefix of texts to the radio program
+    QString &vrxChString; // virtual receiver prefix of texts to the radio program
 };
 
 // The choice between the engine's sound input devices and the UDP audio

@@ -26,9 +26,9 @@ QString StatusTitle::satelliteText(bool satelliteMode, const SatellitePosition &
 {
     if (!satelliteMode || p.distance <= 0)
         return QString();
-    return " " + QString::number(p.distance) + " km " + QString::number(p.elevation) + " deg "
-           + signedFixed(p.latitude, 2) + " " + signedFixed(p.longitude, 3) + " "
-           + QString::number(p.height) + " " + QString::number(p.timestamp);
+    return " " + QString::number(p.distance) + " km " + QString::number(p.elevation) + " deg " +
+        signedFixed(p.latitude, 2) + " " + signedFixed(p.longitude, 3) + " " + QString::number(p.height) + " " +
+        QString::number(p.timestamp);
 }
 
 TitleOutcome StatusTitle::compose(const TitleInputs &in)
@@ -48,12 +48,12 @@ TitleOutcome StatusTitle::compose(const TitleInputs &in)
         if (in.decodingProgress == 0.0)
             out.decodingFinished = true;
         else
-            out.title += "  Decoding File: " + QString::number(in.decodingProgress) + "%"
-                         + satelliteText(in.satelliteMode, in.satellite);
+            out.title += "  Decoding File: " + QString::number(in.decodingProgress) + "%" +
+                satelliteText(in.satelliteMode, in.satellite);
     }
     if (in.savedImageCount > 0)
-        out.title = "Viewing image " + QString::number(in.savedImageIndex + 1) + " of "
-                    + QString::number(in.savedImageCount) + satelliteText(in.satelliteMode, in.satellite);
+        out.title = "Viewing image " + QString::number(in.savedImageIndex + 1) + " of " +
+            QString::number(in.savedImageCount) + satelliteText(in.satelliteMode, in.satellite);
     return out;
 }
 

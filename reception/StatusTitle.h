@@ -16,9 +16,9 @@ struct TitleInputs {
     bool satelliteMode = false;
     SatellitePosition satellite;
     bool streaming = false;
-    int64_t lostPackets = 0;            // read only while streaming
+    int64_t lostPackets = 0; // read only while streaming
     bool decodingAudioFile = false;
-    double decodingProgress = 0.0;      // per cent; read only while decoding
+    double decodingProgress = 0.0; // per cent; read only while decoding
     int64_t savedImageCount = 0;
     int64_t savedImageIndex = 0;
 };
@@ -26,9 +26,9 @@ struct TitleInputs {
 // What the tick writes back after its title step.
 struct TitleOutcome {
     QString title;
-    QString faxMsg;                 // "Receiving" in place of an empty text
-    bool checkPhasing = false;      // a start is being phased (never in satellite mode)
-    bool decodingFinished = false;  // the file decoder reported 0 per cent
+    QString faxMsg;                // "Receiving" in place of an empty text
+    bool checkPhasing = false;     // a start is being phased (never in satellite mode)
+    bool decodingFinished = false; // the file decoder reported 0 per cent
 };
 
 // The window title is the program's status line: it shows the engine's

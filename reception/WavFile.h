@@ -11,25 +11,25 @@ namespace rv {
 // The three fields of a WAV file's canonical 44-byte header that decoding
 // uses; everything else in the header is ignored.
 struct WavHeader {
-    int64_t numChannels = 0;     // bytes 22-23
-    int64_t sampleRate = 0;      // bytes 24-27, Hz
-    int64_t bitsPerSample = 0;   // bytes 34-35
+    int64_t numChannels = 0;   // bytes 22-23
+    int64_t sampleRate = 0;    // bytes 24-27, Hz
+    int64_t bitsPerSample = 0; // bytes 34-35
 };
 
 // A recorded transmission read for decoding: the header, and the samples as
 // signed 16-bit mono in one block (converted in place from what the file holds).
 struct WavRecording {
     enum class Status {
-        Ready,           // samples hold the file's audio
-        Missing,         // no such file
-        TooShort,        // under kMinimumFileBytes, header included
-        TooLarge,        // over kMaximumFileBytes
-        RateOutOfRange,  // header rate outside kLowestRate..kHighestRate
-        Unreadable,      // the file could not be opened or read whole
+        Ready,          // samples hold the file's audio
+        Missing,        // no such file
+        TooShort,       // under kMinimumFileBytes, header included
+        TooLarge,       // over kMaximumFileBytes
+        RateOutOfRange, // header rate outside kLowestRate..kHighestRate
+        Unreadable,     // the file could not be opened or read whole
     };
     Status status = Status::Missing;
-    WavHeader header;            // valid from RateOutOfRange on, and for Ready
-    std::vector<uint8_t> block;  // the samples, native-endian int16, for Ready
+    WavHeader header;           // valid from RateOutOfRange on, and for Ready
+    std::vector<uint8_t> block; // the samples, native-endian int16, for Ready
 
     int64_t sampleCount() const { return int64_t(block.size() / 2); }
     const int16_t *samples() const { return reinterpret_cast<const int16_t *>(block.data()); }

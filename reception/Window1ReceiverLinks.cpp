@@ -22,8 +22,8 @@ ReceiverLinkDriver linksOf(Window1 &window)
 
 SatelliteTrackView trackOf(Window1 &window)
 {
-    return {window.satelliteDistanceArray, window.satelliteElevationArray, window.satelliteLatitudeArray,
-            window.satelliteLongitudeArray, window.satelliteHeightArray, window.satelliteTimestampArray};
+    return {window.satelliteDistanceArray,  window.satelliteElevationArray, window.satelliteLatitudeArray,
+            window.satelliteLongitudeArray, window.satelliteHeightArray,    window.satelliteTimestampArray};
 }
 
 // The UDP text link reports the stream rate, the virtual receivers and
@@ -82,9 +82,9 @@ void Window1::SetTheSatelliteDistance(int64_t distanceKm, double elevation, doub
 
 void Window1::DoSatModeStuff()
 {
-    const SatelliteAutoStep step = satelliteAutoStep({CheckBoxAutoMode()->isChecked(), CheckBoxAutoSave()->isChecked(),
-                                                      satelliteElevation, satAutoStartState,
-                                                      ::App().prefsStartSatElevation, ::App().prefsStopSatElevation});
+    const SatelliteAutoStep step =
+        satelliteAutoStep({CheckBoxAutoMode()->isChecked(), CheckBoxAutoSave()->isChecked(), satelliteElevation,
+                           satAutoStartState, ::App().prefsStartSatElevation, ::App().prefsStopSatElevation});
     satAutoStartState = step.state;
     if (step.pushStart)
         PushButtonStart()->click();

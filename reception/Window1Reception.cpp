@@ -66,14 +66,17 @@ void Window1::SetStoredControlValues()
     ControlEvents::setRow(PopupMenuMode(), v.modeRow, "PopupMenuMode_Change", [this] { PopupMenuMode_Change(); });
     ControlEvents::setChecked(CheckBoxInvert(), v.invert, "CheckBoxInvert_Action", [this] { CheckBoxInvert_Action(); });
     ControlEvents::setRow(PopupMenuIOC(), v.iocRow, "PopupMenuIOC_Change", [this] { PopupMenuIOC_Change(); });
-    ControlEvents::setChecked(CheckBoxAutoMode(), v.autoMode, "CheckBoxAutoMode_Action", [this] { CheckBoxAutoMode_Action(); });
-    ControlEvents::setChecked(CheckBoxAutoSave(), v.autoSave, "CheckBoxAutoSave_Action", [this] { CheckBoxAutoSave_Action(); });
-    ControlEvents::setChecked(CheckBoxFreeRun(), v.freeRun, "CheckBoxFreeRun_Action", [this] { CheckBoxFreeRun_Action(); });
+    ControlEvents::setChecked(CheckBoxAutoMode(), v.autoMode, "CheckBoxAutoMode_Action",
+                              [this] { CheckBoxAutoMode_Action(); });
+    ControlEvents::setChecked(CheckBoxAutoSave(), v.autoSave, "CheckBoxAutoSave_Action",
+                              [this] { CheckBoxAutoSave_Action(); });
+    ControlEvents::setChecked(CheckBoxFreeRun(), v.freeRun, "CheckBoxFreeRun_Action",
+                              [this] { CheckBoxFreeRun_Action(); });
     ControlEvents::setRow(PopupMenuLPM(), v.lpmRow, "PopupMenuLPM_Change", [this] { PopupMenuLPM_Change(); });
     ControlEvents::setChecked(CheckBoxRangeCorrection(), v.rangeCorrection, "CheckBoxRangeCorrection_Action",
-         [this] { CheckBoxRangeCorrection_Action(); });
+                              [this] { CheckBoxRangeCorrection_Action(); });
     ControlEvents::setRow(SaveFormatPopupMenu(), v.saveFormatRow, "SaveFormatPopupMenu_Change",
-              [this] { SaveFormatPopupMenu_Change(); });
+                          [this] { SaveFormatPopupMenu_Change(); });
 }
 
 int Window1::MenuBarHeight() const
@@ -152,8 +155,7 @@ void Window1::Timer1_Action()
     GetLineCountAndMessage();
     // A finished fax is read (and saved) only in a tick that began with its
     // phasing done, so the engine has repainted it with the final offset.
-    const bool phasingPending =
-        ::App().prefsFaxType != kFaxTypeSatellite && Phasing::pending(*this, lineCount);
+    const bool phasingPending = ::App().prefsFaxType != kFaxTypeSatellite && Phasing::pending(*this, lineCount);
     ShowStatusTitle();
     if (!phasingPending)
         IsSavedFaxReady();
@@ -170,8 +172,8 @@ void Window1::ShowStatusTitle()
     in.lineCount = lineCount;
     in.faxHasStarted = faxHasStarted;
     in.satelliteMode = ::App().prefsFaxType == kFaxTypeSatellite;
-    in.satellite = {satelliteDistance, satelliteElevation, satelliteLatitude, satelliteLongitude,
-                    satelliteHeight, satelliteTimestamp};
+    in.satellite = {satelliteDistance,  satelliteElevation, satelliteLatitude,
+                    satelliteLongitude, satelliteHeight,    satelliteTimestamp};
     in.streaming = isStreamingAudio;
     in.lostPackets = isStreamingAudio ? Engine().GetNumberOfLostPackets() : 0;
     in.decodingAudioFile = isDecodingAudioFile;

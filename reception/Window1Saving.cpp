@@ -48,8 +48,8 @@ void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
     const TimestampedSavePlan plan = imageSaver.plan(request);
 
     if (const auto &entry = plan.logEntry)
-        ::App().DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp,
-                               entry->timestampEnd, entry->freq, QString());
+        ::App().DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
+                               entry->freq, QString());
     if (!plan.target)
         return;
     if (plan.target->logPath)
@@ -106,8 +106,8 @@ void Window1::PaintSavedImage(QPainter &g)
         return;
     const DisplayOptions options = CurrentDisplayOptions();
     // A turned saved image shows at most its first 10000 rows, as the live picture does.
-    const int64_t rows = options.rotation == 0 ? image.height()
-                                               : std::min<int64_t>(image.height(), FaxImageView::kMaxTurnedRows);
+    const int64_t rows =
+        options.rotation == 0 ? image.height() : std::min<int64_t>(image.height(), FaxImageView::kMaxTurnedRows);
     FaxImageView::paint(g, FaxImageCanvas()->size(), palette().color(QPalette::Window), image, rows, options);
 }
 

@@ -52,7 +52,7 @@ DVD_API int64_t ClearTheFaxScreen(void);
 DVD_API int64_t QuitFaxStuff(void);
 
 /* Sound devices and audio sources. */
-DVD_API int64_t BuildSoundDeviceList(void);                       /* result: device count */
+DVD_API int64_t BuildSoundDeviceList(void); /* result: device count */
 DVD_API int64_t GetSoundDeviceInfo(int64_t index, void *info1024, void *name1024);
 DVD_API int64_t StartSoundInput(int64_t inputIndex);
 DVD_API int64_t StopSoundInput(void);
@@ -65,21 +65,21 @@ DVD_API int64_t setSoundOutputVolume(double volume);
  * already received. Slant 0.5..2.0; fax type 0 grey, 1 two-level,
  * 2 satellite; flags 0 off, other values on; LPM 60 or 120; filter length
  * 1..24, decay 0.01..1 (24 and 0.03 are the built-in filter). */
-DVD_API int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert,
-                               int64_t autoMode, int64_t freeRun, double slant);
+DVD_API int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
+                               double slant);
 DVD_API int64_t SetLPM(int64_t lpm);
 DVD_API int64_t SetFaxFilterValues(int64_t length, double decay);
 DVD_API int64_t SetAptSatelliteRange(double rangeKm);
 
 /* Polling. */
-DVD_API int64_t GetFaxLineCount(void);                            /* result: lines written */
+DVD_API int64_t GetFaxLineCount(void); /* result: lines written */
 DVD_API int64_t GetFaxMessage(void *text1024);
-DVD_API int64_t GetFaxSavedReadyTime(void *unused1024);            /* result: Unix seconds or 0 */
-DVD_API int64_t GetFaxStartTime(void *unused1024);                 /* result: Unix seconds or 0 */
-DVD_API int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz,
-                               int64_t floorDb, int64_t ceilingDb, double *out);
-DVD_API int64_t GetCurrentInputVolume(void);                      /* result: 0..32767 */
-DVD_API int64_t GetNumberOfLostPackets(void);                     /* result: lost datagrams */
+DVD_API int64_t GetFaxSavedReadyTime(void *unused1024); /* result: Unix seconds or 0 */
+DVD_API int64_t GetFaxStartTime(void *unused1024);      /* result: Unix seconds or 0 */
+DVD_API int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
+                               double *out);
+DVD_API int64_t GetCurrentInputVolume(void);  /* result: 0..32767 */
+DVD_API int64_t GetNumberOfLostPackets(void); /* result: lost datagrams */
 DVD_API int64_t get_syslog_text(void *text1100000);
 
 /* Recorded audio: 16-bit mono samples, copied during the call, decoded
@@ -87,9 +87,8 @@ DVD_API int64_t get_syslog_text(void *text1100000);
  * Progress is in tenths of a percent, at least 1 until the last sample is
  * decoded, then 0. After a finished fax the file waits until the program has
  * read the finished time (and polled for a start time, or a second passed). */
-DVD_API int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode,
-                               int64_t sampleRate);
-DVD_API double StillDecodingFaxBlock(void);                       /* result: tenths of a percent */
+DVD_API int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate);
+DVD_API double StillDecodingFaxBlock(void); /* result: tenths of a percent */
 DVD_API int64_t StopFaxDecodeBlock(void);
 
 /* UDP audio stream and text link. */

@@ -6,12 +6,8 @@
 namespace dvd {
 
 BinPowerMeter::BinPowerMeter(double rate, const std::vector<double> &frequenciesHz, size_t blockLength)
-    : blockLength_(std::max<size_t>(blockLength, 1)),
-      bins_(frequenciesHz.size()),
-      phasorRe_(blockLength_ * bins_),
-      phasorIm_(blockLength_ * bins_),
-      sumRe_(bins_, 0.0f),
-      sumIm_(bins_, 0.0f)
+    : blockLength_(std::max<size_t>(blockLength, 1)), bins_(frequenciesHz.size()), phasorRe_(blockLength_ * bins_),
+      phasorIm_(blockLength_ * bins_), sumRe_(bins_, 0.0f), sumIm_(bins_, 0.0f)
 {
     for (size_t n = 0; n < blockLength_; ++n)
         for (size_t k = 0; k < bins_; ++k) {
@@ -73,4 +69,4 @@ void BinPowerMeter::finishBlock()
     position_ = 0;
 }
 
-}  // namespace dvd
+} // namespace dvd

@@ -9,9 +9,9 @@
 namespace dvd {
 
 struct BinPowers {
-    std::vector<double> power;  // |sum x e^{-jwn}|^2 / N^2 for each frequency
-    double meanPower = 0.0;     // sum |x|^2 / N
-    double mean = 0.0;          // real part, sum x / N
+    std::vector<double> power; // |sum x e^{-jwn}|^2 / N^2 for each frequency
+    double meanPower = 0.0;    // sum |x|^2 / N
+    double mean = 0.0;         // real part, sum x / N
 };
 
 class BinPowerMeter {
@@ -43,4 +43,4 @@ private:
     BinPowers last_;
 };
 
-}  // namespace dvd
+} // namespace dvd

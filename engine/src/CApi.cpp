@@ -41,8 +41,7 @@ int64_t QuitFaxStuff(void)
     return Engine::instance().quit();
 }
 
-int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
-                       double slant)
+int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun, double slant)
 {
     dvd::installLiveAudio();
     return Engine::instance().setSettings({offset, faxType, invert, autoMode, freeRun, slant});
@@ -78,8 +77,7 @@ int64_t GetFaxStartTime(void *)
     return Engine::instance().takeStartTime();
 }
 
-int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
-                       double *out)
+int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb, double *out)
 {
     dvd::SpectrumRequest request;
     request.points = points;
@@ -118,4 +116,4 @@ int64_t StopFaxDecodeBlock(void)
     return Engine::instance().stopFile();
 }
 
-}  // extern "C"
+} // extern "C"

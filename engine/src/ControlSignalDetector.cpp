@@ -16,14 +16,15 @@ constexpr double kToneBlockSeconds = 0.05;
 // Keyed form: bins of the luminance. The first three are the signals, the
 // rest are references that lie clear of the signals and their harmonics.
 enum KeyedBin { kStart576, kStart288, kStop, kFirstReference };
-const std::vector<double> kKeyedBins = {kStartToneIoc576Hz, kStartToneIoc288Hz, kStopToneHz, 240.0, 375.0, 560.0, 780.0};
-constexpr double kKeyedMinScore = 6.0;      // signal bin over the mean reference bin
-constexpr double kKeyedMinPower = 0.004;    // a square wave of full swing gives about 0.1
+const std::vector<double> kKeyedBins = {
+    kStartToneIoc576Hz, kStartToneIoc288Hz, kStopToneHz, 240.0, 375.0, 560.0, 780.0};
+constexpr double kKeyedMinScore = 6.0;   // signal bin over the mean reference bin
+constexpr double kKeyedMinPower = 0.004; // a square wave of full swing gives about 0.1
 
 // Plain tones: three bins per tone (20 Hz apart) to allow for mistuning.
 constexpr double kToneSpreadHz = 20.0;
 const std::vector<double> kToneHz = {kStartToneIoc576Hz, kStartToneIoc288Hz, kStopToneHz};
-constexpr double kToneMinShare = 0.1;       // bin power over all baseband power
+constexpr double kToneMinShare = 0.1; // bin power over all baseband power
 
 std::vector<double> toneBins()
 {
@@ -41,15 +42,13 @@ ToneRunSettings runSettings(double blockSeconds)
     return settings;
 }
 
-}  // namespace
+} // namespace
 
 ControlSignalDetector::ControlSignalDetector(double rate)
     : keyedMeter_(rate, kKeyedBins, static_cast<size_t>(std::lround(rate * kKeyedBlockSeconds))),
       toneMeter_(rate, toneBins(), static_cast<size_t>(std::lround(rate * kToneBlockSeconds))),
-      keyedStart_(runSettings(kKeyedBlockSeconds)),
-      keyedStop_(runSettings(kKeyedBlockSeconds)),
-      toneStart_(runSettings(kToneBlockSeconds)),
-      toneStop_(runSettings(kToneBlockSeconds))
+      keyedStart_(runSettings(kKeyedBlockSeconds)), keyedStop_(runSettings(kKeyedBlockSeconds)),
+      toneStart_(runSettings(kToneBlockSeconds)), toneStop_(runSettings(kToneBlockSeconds))
 {
 }
 
@@ -77,13 +76,13 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
 {
     const BinPowers &bins = keyedMeter_.last();
     double reference = std::accumulate(bins.power.begin() + kFirstReference, bins.power.end(), 0.0) /
-                       static_cast<double>(bins.power.size() - kFirstReference);
+        static_cast<double>(bins.power.size() - kFirstReference);
     auto present = [&](int bin) {
         return bins.power[bin] >= kKeyedMinPower && bins.power[bin] >= kKeyedMinScore * reference;
     };
     int64_t blockStart = blockEnd - static_cast<int64_t>(keyedMeter_.blockLength());
-    follow(keyedStart_, ControlEvent::Kind::StartEnded, present(kStart576) || present(kStart288), blockStart,
-           blockEnd, bins.mean, true, events);
+    follow(keyedStart_, ControlEvent::Kind::StartEnded, present(kStart576) || present(kStart288), blockStart, blockEnd,
+           bins.mean, true, events);
     follow(keyedStop_, ControlEvent::Kind::StopBegan, present(kStop), blockStart, blockEnd, 0.0, false, events);
 }
 
@@ -100,9 +99,8 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
     follow(toneStop_, ControlEvent::Kind::StopBegan, present(2), blockStart, blockEnd, 0.0, false, events);
 }
 
-void ControlSignalDetector::follow(ToneRunTracker &tracker, ControlEvent::Kind kind, bool present,
-                                   int64_t blockStart, int64_t blockEnd, double value, bool measureBias,
-                                   std::vector<ControlEvent> &events)
+void ControlSignalDetector::follow(ToneRunTracker &tracker, ControlEvent::Kind kind, bool present, int64_t blockStart,
+                                   int64_t blockEnd, double value, bool measureBias, std::vector<ControlEvent> &events)
 {
     ToneRunTracker::Change change = tracker.push(present, blockStart, blockEnd, value);
     if (kind == ControlEvent::Kind::StartEnded && change == ToneRunTracker::Change::Ended) {
@@ -113,4 +111,4 @@ void ControlSignalDetector::follow(ToneRunTracker &tracker, ControlEvent::Kind k
     }
 }
 
-}  // namespace dvd
+} // namespace dvd

@@ -19,8 +19,8 @@ namespace dvd {
 struct ControlEvent {
     enum class Kind { StartEnded, StopBegan };
     Kind kind;
-    int64_t sample;               // where it takes effect
-    double luminanceBias = 0.0;   // start only: measured mistuning in luminance units
+    int64_t sample;             // where it takes effect
+    double luminanceBias = 0.0; // start only: measured mistuning in luminance units
 };
 
 class ControlSignalDetector {
@@ -39,8 +39,8 @@ public:
 private:
     void keyedBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
-    void follow(ToneRunTracker &tracker, ControlEvent::Kind kind, bool present, int64_t blockStart,
-                int64_t blockEnd, double value, bool measureBias, std::vector<ControlEvent> &events);
+    void follow(ToneRunTracker &tracker, ControlEvent::Kind kind, bool present, int64_t blockStart, int64_t blockEnd,
+                double value, bool measureBias, std::vector<ControlEvent> &events);
 
     BinPowerMeter keyedMeter_;
     BinPowerMeter toneMeter_;
@@ -50,4 +50,4 @@ private:
     ToneRunTracker toneStop_;
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -21,7 +21,7 @@ int64_t refuse(const std::string &why)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 Engine &Engine::instance()
 {
@@ -31,7 +31,7 @@ Engine &Engine::instance()
 
 Engine::Engine()
 {
-    engineLog();  // made first, so it outlives the engine at exit
+    engineLog(); // made first, so it outlives the engine at exit
     decoder_ = std::make_unique<FaxDecoder>(latches_);
     fileDecoder_ = std::make_unique<FileDecoder>(
         [this](const int16_t *samples, size_t count) {
@@ -213,8 +213,7 @@ void Engine::meterInput(const int16_t *samples, size_t count, double sampleRate)
         peak = std::max<int64_t>(peak, std::abs(static_cast<int>(samples[i])));
     peak = std::min<int64_t>(peak, 32767);
     int64_t seen = inputPeak_.load(std::memory_order_relaxed);
-    while (peak > seen && !inputPeak_.compare_exchange_weak(seen, peak, std::memory_order_acq_rel)) {
-    }
+    while (peak > seen && !inputPeak_.compare_exchange_weak(seen, peak, std::memory_order_acq_rel)) { }
     spectrum_.append(samples, count, sampleRate);
 }
 
@@ -325,4 +324,4 @@ int64_t Engine::quit()
     return 0;
 }
 
-}  // namespace dvd
+} // namespace dvd

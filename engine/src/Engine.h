@@ -96,11 +96,11 @@ private:
     std::atomic<bool> quit_{false};
     FaxTimeLatches latches_;
 
-    mutable std::mutex decoderMutex_;   // guards decoder_
+    mutable std::mutex decoderMutex_; // guards decoder_
     std::unique_ptr<FaxDecoder> decoder_;
     double fileRate_ = 0.0;
 
-    std::mutex commandMutex_;           // guards commands_ and the worker's start
+    std::mutex commandMutex_; // guards commands_ and the worker's start
     std::condition_variable commandReady_;
     std::deque<Command> commands_;
     std::thread worker_;
@@ -108,11 +108,11 @@ private:
     std::mutex shutdownMutex_;
     std::vector<std::function<void()>> shutdownSteps_;
 
-    std::mutex fileMutex_;              // serialises file hand-over and stop
+    std::mutex fileMutex_; // serialises file hand-over and stop
     std::unique_ptr<FileDecoder> fileDecoder_;
 
     FrequencyAnalyzer spectrum_;
     std::atomic<int64_t> inputPeak_{0};
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -5,11 +5,11 @@
 
 namespace dvd {
 
-constexpr int kColumns = 1810;               // bitmap columns and raw samples of a nominal row
-constexpr int kRows = 4000;                  // bitmap rows
-constexpr size_t kRawBytes = 10000000;       // raw line buffer size
-constexpr double kRawPerColumn = 1.01519;    // raw samples per bitmap column at slant 1
-constexpr double kRawPerLine = kColumns * kRawPerColumn;  // raw samples per nominal line
+constexpr int kColumns = 1810;                           // bitmap columns and raw samples of a nominal row
+constexpr int kRows = 4000;                              // bitmap rows
+constexpr size_t kRawBytes = 10000000;                   // raw line buffer size
+constexpr double kRawPerColumn = 1.01519;                // raw samples per bitmap column at slant 1
+constexpr double kRawPerLine = kColumns * kRawPerColumn; // raw samples per nominal line
 
 constexpr double kBlackHz = 1500.0;
 constexpr double kWhiteHz = 2300.0;
@@ -34,4 +34,4 @@ inline bool isValidSampleRate(double rate)
     return rate >= kMinSampleRate && rate <= kMaxSampleRate;
 }
 
-}  // namespace dvd
+} // namespace dvd

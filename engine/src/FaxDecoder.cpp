@@ -13,7 +13,7 @@ namespace dvd {
 namespace {
 
 constexpr size_t kChunk = 4096;
-constexpr double kMaxBias = 150.0 / kShiftHz;  // mistuning the start signal may correct
+constexpr double kMaxBias = 150.0 / kShiftHz; // mistuning the start signal may correct
 constexpr auto kStartShown = std::chrono::seconds(2);
 
 int64_t steadyNs()
@@ -27,11 +27,10 @@ size_t lookAheadSamples()
     return static_cast<size_t>(FaxDecoder::kLookAheadSeconds * kWorkingRate);
 }
 
-}  // namespace
+} // namespace
 
 FaxDecoder::FaxDecoder(FaxTimeLatches &latches)
-    : latches_(latches),
-      detector_(kWorkingRate),
+    : latches_(latches), detector_(kWorkingRate),
       smoothing_(std::make_unique<SmoothingFilter>(smoothingShape_, kWorkingRate)),
       rawSampler_(std::make_unique<RawSampler>(RawSampler::decimationForLpm(120)))
 {
@@ -43,7 +42,7 @@ void FaxDecoder::setGeometry(const PaintGeometry &geometry)
 {
     const PaintGeometry &current = assembler_.geometry();
     bool unchanged = geometry.slant == current.slant && geometry.offset == current.offset &&
-                     geometry.type == current.type && geometry.invert == current.invert;
+        geometry.type == current.type && geometry.invert == current.invert;
     if (!unchanged)
         assembler_.setGeometry(geometry);
 }
@@ -193,7 +192,7 @@ bool FaxDecoder::applyDueEvent(int64_t position)
     bool keep = false;
     if (event.kind == ControlEvent::Kind::StartEnded) {
         FaxTransition transition = stateMachine_.onStartSignal();
-        keep = transition.latchFinished;  // the same start then begins the next picture
+        keep = transition.latchFinished; // the same start then begins the next picture
         if (transition.beginPicture)
             luminanceBias_ = static_cast<float>(std::clamp(event.luminanceBias, -kMaxBias, kMaxBias));
         apply(transition);
@@ -228,8 +227,7 @@ void FaxDecoder::apply(const FaxTransition &transition)
     }
     if (transition.latchStart) {
         latches_.latchStart(unixSecondsNow());
-        startShownUntilNs_.store(steadyNs() + std::chrono::nanoseconds(kStartShown).count(),
-                                 std::memory_order_release);
+        startShownUntilNs_.store(steadyNs() + std::chrono::nanoseconds(kStartShown).count(), std::memory_order_release);
         logLine("Start signal detected");
     }
     publishStatus();
@@ -241,4 +239,4 @@ void FaxDecoder::publishStatus()
     publishedStatus_.store(stateMachine_.status(), std::memory_order_release);
 }
 
-}  // namespace dvd
+} // namespace dvd

@@ -82,10 +82,10 @@ private:
     std::vector<uint8_t> rawBytes_;
     std::vector<ControlEvent> events_;
 
-    std::vector<float> pending_;     // demodulated, not yet turned into picture
+    std::vector<float> pending_; // demodulated, not yet turned into picture
     size_t pendingRead_ = 0;
-    int64_t pendingFirstIndex_ = 0;  // stream index of pending_[pendingRead_]
-    int64_t streamIndex_ = 0;        // stream index of the next demodulated sample
+    int64_t pendingFirstIndex_ = 0; // stream index of pending_[pendingRead_]
+    int64_t streamIndex_ = 0;       // stream index of the next demodulated sample
     float luminanceBias_ = 0.0f;
 
     std::atomic<FaxStatus> publishedStatus_{FaxStatus::Waiting};
@@ -93,4 +93,4 @@ private:
     std::atomic<int64_t> startShownUntilNs_{0};
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -92,4 +92,4 @@ std::string faxStatusText(FaxStatus status, bool autoMode, bool startShown)
     return autoMode ? "Waiting for start tone" : "Idle, press Start or tick Auto";
 }
 
-}  // namespace dvd
+} // namespace dvd

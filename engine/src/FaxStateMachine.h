@@ -10,9 +10,9 @@ namespace dvd {
 enum class FaxStatus { Waiting, Receiving, StopTone, Stopped, Full };
 
 struct FaxTransition {
-    bool beginPicture = false;    // a new picture at row 0
-    bool latchStart = false;      // report a start time
-    bool latchFinished = false;   // report a finished time
+    bool beginPicture = false;  // a new picture at row 0
+    bool latchStart = false;    // report a start time
+    bool latchFinished = false; // report a finished time
 };
 
 class FaxStateMachine {
@@ -49,4 +49,4 @@ private:
 // a new start (the only one beginning with "Start").
 std::string faxStatusText(FaxStatus status, bool autoMode, bool startShown);
 
-}  // namespace dvd
+} // namespace dvd

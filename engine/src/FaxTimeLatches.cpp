@@ -72,4 +72,4 @@ int64_t unixSecondsNow()
         .count();
 }
 
-}  // namespace dvd
+} // namespace dvd

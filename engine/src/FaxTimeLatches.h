@@ -45,4 +45,4 @@ private:
 
 int64_t unixSecondsNow();
 
-}  // namespace dvd
+} // namespace dvd

@@ -6,11 +6,11 @@
 namespace dvd {
 
 namespace {
-constexpr size_t kPiece = 16384;                    // samples per decoder call
+constexpr size_t kPiece = 16384; // samples per decoder call
 constexpr auto kWaitStep = std::chrono::milliseconds(2);
-}  // namespace
+} // namespace
 
-FileDecoder::FileDecoder(Feed feed, Flush flush) : feed_(std::move(feed)), flush_(std::move(flush)) {}
+FileDecoder::FileDecoder(Feed feed, Flush flush) : feed_(std::move(feed)), flush_(std::move(flush)) { }
 
 FileDecoder::~FileDecoder()
 {
@@ -41,7 +41,8 @@ double FileDecoder::progressTenths() const
     if (!active())
         return 0.0;
     size_t total = std::max<size_t>(total_.load(std::memory_order_acquire), 1);
-    double tenths = 1000.0 * static_cast<double>(consumed_.load(std::memory_order_acquire)) / static_cast<double>(total);
+    double tenths =
+        1000.0 * static_cast<double>(consumed_.load(std::memory_order_acquire)) / static_cast<double>(total);
     return std::clamp(tenths, 1.0, 1000.0);
 }
 
@@ -65,4 +66,4 @@ void FileDecoder::run()
     active_.store(false, std::memory_order_release);
 }
 
-}  // namespace dvd
+} // namespace dvd

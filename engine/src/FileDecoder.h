@@ -48,4 +48,4 @@ private:
     std::atomic<size_t> total_{0};
 };
 
-}  // namespace dvd
+} // namespace dvd

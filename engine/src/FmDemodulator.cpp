@@ -16,15 +16,15 @@ constexpr unsigned kResamplerSemiLength = 3;
 constexpr unsigned kResamplerBranches = 16;
 constexpr float kResamplerStopbandDb = 50.0f;
 constexpr unsigned kChannelTaps = 31;
-constexpr double kWideChannelHz = 1200.0;      // one-sided, around the centre
+constexpr double kWideChannelHz = 1200.0; // one-sided, around the centre
 constexpr double kNarrowChannelHz = 600.0;
 // Smoothed squared luminance difference of the channels at which the output
 // is all wide, and all narrow; the time constant of its smoothing.
 constexpr float kCleanDisagreement = 0.004f;
 constexpr float kNoisyDisagreement = 0.02f;
 constexpr double kDisagreementSeconds = 0.5;
-constexpr double kLowestMixingRate = 8000.0;   // the half-band stages stop above this
-constexpr double kKeptBandHz = 3000.0;         // audio band the half-band stages keep
+constexpr double kLowestMixingRate = 8000.0; // the half-band stages stop above this
+constexpr double kKeptBandHz = 3000.0;       // audio band the half-band stages keep
 constexpr float kHalfBandStopbandDb = 50.0f;
 
 unsigned halvingsFor(double rate)
@@ -52,8 +52,9 @@ float fastAtan2(float y, float x)
         return 0.0f;
     float a = std::min(ax, ay) / high;
     float s = a * a;
-    float r = a * (0.99997726f +
-                   s * (-0.33262347f + s * (0.19354346f + s * (-0.11643287f + s * (0.05265332f - 0.01172120f * s)))));
+    float r = a *
+        (0.99997726f +
+         s * (-0.33262347f + s * (0.19354346f + s * (-0.11643287f + s * (0.05265332f - 0.01172120f * s)))));
     if (ay > ax)
         r = static_cast<float>(M_PI_2) - r;
     if (x < 0.0f)
@@ -63,17 +64,15 @@ float fastAtan2(float y, float x)
 
 firfilt_crcf channelFilter(double halfWidthHz, double rate)
 {
-    return firfilt_crcf_create_kaiser(kChannelTaps, static_cast<float>(std::min(0.49, halfWidthHz / rate)),
-                                      kStopbandDb, 0.0f);
+    return firfilt_crcf_create_kaiser(kChannelTaps, static_cast<float>(std::min(0.49, halfWidthHz / rate)), kStopbandDb,
+                                      0.0f);
 }
 
-}  // namespace
+} // namespace
 
 FmDemodulator::FmDemodulator(double inputRate, double outputRate)
-    : inputRate_(inputRate),
-      halvings_(halvingsFor(inputRate)),
-      mixingRate_(inputRate / static_cast<double>(1u << halvings_)),
-      outputRate_(outputRate),
+    : inputRate_(inputRate), halvings_(halvingsFor(inputRate)),
+      mixingRate_(inputRate / static_cast<double>(1u << halvings_)), outputRate_(outputRate),
       mixer_(nco_crcf_create(LIQUID_NCO)),
       resampler_(resamp_crcf_create(static_cast<float>(outputRate / mixingRate_), kResamplerSemiLength,
                                     static_cast<float>(std::min(0.49, 0.45 * outputRate / mixingRate_)),
@@ -129,8 +128,8 @@ void FmDemodulator::process(const float *audio, size_t count, Output &out)
             audioBlock_[i] = std::complex<float>(decimated_[i], 0.0f);
         nco_crcf_mix_block_down(mixer_, audioBlock_.data(), mixedBlock_.data(), static_cast<unsigned>(n));
         unsigned produced = 0;
-        resamp_crcf_execute_block(resampler_, mixedBlock_.data(), static_cast<unsigned>(n),
-                                  resampledBlock_.data(), &produced);
+        resamp_crcf_execute_block(resampler_, mixedBlock_.data(), static_cast<unsigned>(n), resampledBlock_.data(),
+                                  &produced);
         out.baseband.insert(out.baseband.end(), resampledBlock_.begin(), resampledBlock_.begin() + produced);
         firfilt_crcf_execute_block(wideFilter_, resampledBlock_.data(), produced, wideBlock_.data());
         firfilt_crcf_execute_block(narrowFilter_, resampledBlock_.data(), produced, narrowBlock_.data());
@@ -180,11 +179,11 @@ void FmDemodulator::demodulate(size_t count, Output &out)
         float narrow = discriminate(narrowBlock_[i], previousNarrow_);
         float difference = wide - narrow;
         disagreement_ += smoothing * (difference * difference - disagreement_);
-        wideShare_ = std::clamp((kNoisyDisagreement - disagreement_) / (kNoisyDisagreement - kCleanDisagreement),
-                                0.0f, 1.0f);
+        wideShare_ =
+            std::clamp((kNoisyDisagreement - disagreement_) / (kNoisyDisagreement - kCleanDisagreement), 0.0f, 1.0f);
         lum[i] = narrow + wideShare_ * difference;
         wideLum[i] = wide;
     }
 }
 
-}  // namespace dvd
+} // namespace dvd

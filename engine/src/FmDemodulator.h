@@ -27,9 +27,9 @@ public:
 
     // What one call produces, sample for sample at the output rate.
     struct Output {
-        std::vector<float> luminance;                 // the picture signal
-        std::vector<float> wideLuminance;             // the wide channel alone, for the control signals
-        std::vector<std::complex<float>> baseband;    // mixed down and resampled, before the channel filters
+        std::vector<float> luminance;              // the picture signal
+        std::vector<float> wideLuminance;          // the wide channel alone, for the control signals
+        std::vector<std::complex<float>> baseband; // mixed down and resampled, before the channel filters
         void clear();
     };
 
@@ -54,7 +54,7 @@ private:
 
     double inputRate_;
     unsigned halvings_;
-    double mixingRate_;   // input rate after the half-band stages
+    double mixingRate_; // input rate after the half-band stages
     double outputRate_;
     double tuningOffsetHz_ = 0.0;
     msresamp2_rrrf halfBands_ = nullptr;
@@ -66,7 +66,7 @@ private:
     firfilt_crcf narrowFilter_;
     std::complex<float> previousWide_{1.0f, 0.0f};
     std::complex<float> previousNarrow_{1.0f, 0.0f};
-    float disagreement_ = 0.0f;   // smoothed squared difference of the two channels
+    float disagreement_ = 0.0f; // smoothed squared difference of the two channels
     float wideShare_ = 1.0f;
     float radiansToLuminance_;
     float centreLuminance_;
@@ -77,4 +77,4 @@ private:
     std::vector<std::complex<float>> narrowBlock_;
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -21,17 +21,17 @@ std::mutex &plannerMutex()
     return mutex;
 }
 
-}  // namespace
+} // namespace
 
 bool SpectrumRequest::isValid() const
 {
     return points >= 1 && points <= kMaxPoints && std::isfinite(lowHz) && std::isfinite(highHz) && lowHz >= 0.0 &&
-           highHz > lowHz && std::isfinite(floorDb) && std::isfinite(ceilingDb) && ceilingDb > floorDb;
+        highHz > lowHz && std::isfinite(floorDb) && std::isfinite(ceilingDb) && ceilingDb > floorDb;
 }
 
 FrequencyAnalyzer::FrequencyAnalyzer() : history_(fftLengthFor(rate_), 0.0f)
 {
-    plannerMutex();  // made first, so it outlives every analyser at exit
+    plannerMutex(); // made first, so it outlives every analyser at exit
 }
 
 FrequencyAnalyzer::~FrequencyAnalyzer()
@@ -74,8 +74,8 @@ void FrequencyAnalyzer::ensurePlan(size_t length)
     std::lock_guard lock(plannerMutex());
     fftIn_ = fftwf_alloc_real(length);
     fftOut_ = fftwf_alloc_complex(length / 2 + 1);
-    plan_ = fftwf_plan_dft_r2c_1d(static_cast<int>(length), fftIn_, static_cast<fftwf_complex *>(fftOut_),
-                                  FFTW_ESTIMATE);
+    plan_ =
+        fftwf_plan_dft_r2c_1d(static_cast<int>(length), fftIn_, static_cast<fftwf_complex *>(fftOut_), FFTW_ESTIMATE);
     planLength_ = length;
 }
 
@@ -136,4 +136,4 @@ bool FrequencyAnalyzer::compute(const SpectrumRequest &request, double *out)
     return true;
 }
 
-}  // namespace dvd
+} // namespace dvd

@@ -43,7 +43,7 @@ private:
 
     std::mutex audioMutex_;
     double rate_ = 48000.0;
-    std::vector<float> history_;   // ring of the newest samples
+    std::vector<float> history_; // ring of the newest samples
     size_t writePos_ = 0;
 
     std::mutex fftMutex_;
@@ -54,4 +54,4 @@ private:
     std::vector<double> powerDb_;
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -16,7 +16,7 @@ bool PaintGeometry::isUsableSlant(double slant)
 bool BitmapTarget::isUsable(const void *firstRow, int64_t rowBytes, int64_t pixelBytes)
 {
     return firstRow != nullptr && pixelBytes >= 1 && pixelBytes <= kMaxPixelBytes &&
-           rowBytes >= kColumns * pixelBytes && rowBytes <= kMaxRowBytes;
+        rowBytes >= kColumns * pixelBytes && rowBytes <= kMaxRowBytes;
 }
 
 int64_t rawIndexFor(const PaintGeometry &geometry, int64_t row, int64_t column)
@@ -62,7 +62,7 @@ uint8_t *rowStart(const BitmapTarget &bitmap, int64_t row)
     return bitmap.firstRow + row * bitmap.rowBytes;
 }
 
-}  // namespace
+} // namespace
 
 void paintRow(const BitmapTarget &bitmap, int64_t row, const uint8_t *raw, size_t rawCount,
               const PaintGeometry &geometry)
@@ -86,7 +86,7 @@ void fillRowBackground(const BitmapTarget &bitmap, int64_t row)
     if (!bitmap.valid() || row < 0 || row >= kRows)
         return;
     uint8_t *pixel = rowStart(bitmap, row);
-    if (bitmap.pixelBytes == 4 && kBackgroundGrey == 0xFF) {  // white and opaque: every byte 0xFF
+    if (bitmap.pixelBytes == 4 && kBackgroundGrey == 0xFF) { // white and opaque: every byte 0xFF
         std::memset(pixel, 0xFF, static_cast<size_t>(kColumns) * 4);
         return;
     }
@@ -94,4 +94,4 @@ void fillRowBackground(const BitmapTarget &bitmap, int64_t row)
         putPixel(pixel, bitmap.pixelBytes, kBackgroundGrey);
 }
 
-}  // namespace dvd
+} // namespace dvd

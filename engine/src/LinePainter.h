@@ -51,4 +51,4 @@ void paintRow(const BitmapTarget &bitmap, int64_t row, const uint8_t *raw, size_
               const PaintGeometry &geometry);
 void fillRowBackground(const BitmapTarget &bitmap, int64_t row);
 
-}  // namespace dvd
+} // namespace dvd

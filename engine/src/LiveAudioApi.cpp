@@ -61,14 +61,14 @@ int64_t status(bool accepted)
     return accepted && Engine::instance().running() ? 0 : -1;
 }
 
-}  // namespace
+} // namespace
 
 void installLiveAudio()
 {
     liveAudio();
 }
 
-}  // namespace dvd
+} // namespace dvd
 
 using dvd::sources;
 using dvd::status;
@@ -149,4 +149,4 @@ int64_t SendUdpCommand(const void *data, int64_t length, int64_t port)
     return sent;
 }
 
-}  // extern "C"
+} // extern "C"

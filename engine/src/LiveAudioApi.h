@@ -7,4 +7,4 @@ namespace dvd {
 // satellite recording decodes as APT whichever call comes first.
 void installLiveAudio();
 
-}  // namespace dvd
+} // namespace dvd

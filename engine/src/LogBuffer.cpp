@@ -12,7 +12,7 @@ static bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-LogBuffer::LogBuffer(size_t capacityBytes) : capacity_(std::max<size_t>(capacityBytes, 16)) {}
+LogBuffer::LogBuffer(size_t capacityBytes) : capacity_(std::max<size_t>(capacityBytes, 16)) { }
 
 void LogBuffer::appendLine(const std::string &line)
 {
@@ -74,4 +74,4 @@ void logLine(const std::string &line)
     engineLog().appendLine(stamp + line);
 }
 
-}  // namespace dvd
+} // namespace dvd

@@ -39,4 +39,4 @@ LogBuffer &engineLog();
 // Appends a time-stamped line to the engine's log.
 void logLine(const std::string &line);
 
-}  // namespace dvd
+} // namespace dvd

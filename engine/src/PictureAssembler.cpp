@@ -77,4 +77,4 @@ void PictureAssembler::clearBitmap()
         fillRowBackground(bitmap_, row);
 }
 
-}  // namespace dvd
+} // namespace dvd

@@ -45,4 +45,4 @@ private:
     std::atomic<int64_t> lineCount_{0};
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -7,10 +7,9 @@ namespace dvd {
 namespace {
 constexpr unsigned kFilterSemiLength = 4;
 constexpr float kStopbandDb = 40.0f;
-}  // namespace
+} // namespace
 
-RawSampler::RawSampler(unsigned decimation)
-    : decimation_(decimation)
+RawSampler::RawSampler(unsigned decimation) : decimation_(decimation)
 {
     if (decimation_ > 1) {
         decimator_ = firdecim_rrrf_create_kaiser(decimation, kFilterSemiLength, kStopbandDb);
@@ -65,4 +64,4 @@ uint8_t luminanceByte(float luminance)
     return static_cast<uint8_t>(scaled);
 }
 
-}  // namespace dvd
+} // namespace dvd

@@ -27,10 +27,10 @@ public:
 
 private:
     unsigned decimation_;
-    firdecim_rrrf decimator_ = nullptr;  // none when every sample is kept
+    firdecim_rrrf decimator_ = nullptr; // none when every sample is kept
     std::vector<float> pending_;
 };
 
 uint8_t luminanceByte(float luminance);
 
-}  // namespace dvd
+} // namespace dvd

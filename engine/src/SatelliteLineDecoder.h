@@ -21,4 +21,4 @@ public:
     virtual void process(const float *audio, size_t count, std::vector<uint8_t> &raw) = 0;
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -8,12 +8,12 @@ namespace dvd {
 bool SmoothingShape::isValid() const
 {
     return length >= kMinLength && length <= kMaxLength && std::isfinite(decay) && decay >= kMinDecay &&
-           decay <= kMaxDecay;
+        decay <= kMaxDecay;
 }
 
 std::vector<float> smoothingTaps(const SmoothingShape &shape, double rate)
 {
-    double referenceStep = SmoothingShape::kReferenceRate / rate;  // 48 kHz samples per working sample
+    double referenceStep = SmoothingShape::kReferenceRate / rate; // 48 kHz samples per working sample
     auto count = static_cast<size_t>(std::max(1.0, std::round(shape.length / referenceStep)));
     std::vector<float> taps(count);
     double sum = 0.0;
@@ -44,4 +44,4 @@ void SmoothingFilter::process(float *samples, size_t count)
     firfilt_rrrf_execute_block(filter_, samples, static_cast<unsigned>(count), samples);
 }
 
-}  // namespace dvd
+} // namespace dvd

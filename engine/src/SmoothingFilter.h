@@ -46,4 +46,4 @@ private:
     size_t tapCount_;
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -7,9 +7,11 @@ namespace dvd {
 
 ToneRunTracker::ToneRunTracker(const ToneRunSettings &settings)
 {
-    windowBlocks_ = std::max<size_t>(1, static_cast<size_t>(std::lround(settings.windowSeconds / settings.blockSeconds)));
+    windowBlocks_ =
+        std::max<size_t>(1, static_cast<size_t>(std::lround(settings.windowSeconds / settings.blockSeconds)));
     minPresentBlocks_ = std::max<size_t>(1, static_cast<size_t>(std::ceil(windowBlocks_ * settings.minPresentShare)));
-    endGapBlocks_ = std::max<size_t>(1, static_cast<size_t>(std::lround(settings.endGapSeconds / settings.blockSeconds)));
+    endGapBlocks_ =
+        std::max<size_t>(1, static_cast<size_t>(std::lround(settings.endGapSeconds / settings.blockSeconds)));
 }
 
 void ToneRunTracker::reset()
@@ -58,4 +60,4 @@ ToneRunTracker::Change ToneRunTracker::push(bool present, int64_t blockStart, in
     return Change::None;
 }
 
-}  // namespace dvd
+} // namespace dvd

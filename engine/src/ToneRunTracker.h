@@ -5,17 +5,17 @@
 // picture never fill the window.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 namespace dvd {
 
 struct ToneRunSettings {
     double blockSeconds = 0.1;
-    double windowSeconds = 3.0;     // confirmation window
-    double minPresentShare = 0.85;  // share of the window's blocks that must hold the signal
-    double endGapSeconds = 0.3;     // absence that ends a confirmed signal
+    double windowSeconds = 3.0;    // confirmation window
+    double minPresentShare = 0.85; // share of the window's blocks that must hold the signal
+    double endGapSeconds = 0.3;    // absence that ends a confirmed signal
 };
 
 class ToneRunTracker {
@@ -29,8 +29,8 @@ public:
     Change push(bool present, int64_t blockStart, int64_t blockEnd, double value = 0.0);
 
     bool confirmed() const { return confirmed_; }
-    int64_t runStart() const { return runStart_; }   // first sample of the run's first present block
-    int64_t runEnd() const { return runEnd_; }       // last sample of the run's last present block
+    int64_t runStart() const { return runStart_; } // first sample of the run's first present block
+    int64_t runEnd() const { return runEnd_; }     // last sample of the run's last present block
     double runMeanValue() const { return presentBlocksInRun_ ? valueSum_ / presentBlocksInRun_ : 0.0; }
 
     // Forgets the window and the confirmation; the last run's figures stay readable.
@@ -51,4 +51,4 @@ private:
     size_t presentBlocksInRun_ = 0;
 };
 
-}  // namespace dvd
+} // namespace dvd

@@ -71,13 +71,11 @@ TEST(AppHelpers, UtcOffsetKeepsWholeHoursTruncatedTowardZero)
         const char *zone;
         int64_t hours;
     } cases[] = {
-        {"Asia/Kolkata", 5},        // +5:30
-        {"Asia/Kathmandu", 5},      // +5:45
-        {"America/St_Johns", -3},   // -3:30 in January
-        {"Pacific/Marquesas", -9},  // -9:30
-        {"Pacific/Kiritimati", 14},
-        {"Etc/GMT+12", -12},
-        {"UTC", 0},
+        {"Asia/Kolkata", 5},       // +5:30
+        {"Asia/Kathmandu", 5},     // +5:45
+        {"America/St_Johns", -3},  // -3:30 in January
+        {"Pacific/Marquesas", -9}, // -9:30
+        {"Pacific/Kiritimati", 14}, {"Etc/GMT+12", -12}, {"UTC", 0},
     };
     for (const auto &c : cases) {
         const QTimeZone zone(c.zone);
@@ -121,9 +119,9 @@ TEST(AppHelpers, CompanionCountsAsRunningByItsFirstSevenLetters)
         QStringList processes;
         bool running;
     } cases[] = {
-        {"UnoUdpBridge", {"bash", "unoudpb-other"}, true},  // a different program, same 7 letters
+        {"UnoUdpBridge", {"bash", "unoudpb-other"}, true}, // a different program, same 7 letters
         {"UnoUdpBridge", {"bash", "UnoUdp"}, false},
-        {"Uno", {"uno"}, true},                            // a short name is taken whole
+        {"Uno", {"uno"}, true}, // a short name is taken whole
         {"Uno", {"unox"}, false},
         {"UnoUdpBridge", {}, false},
     };
@@ -154,7 +152,7 @@ TEST(AppHelpers, PreferencesFileBesideTheProgramElseInTheConfigFolder)
     const QString name = "KVS ZO Rivadur Evu Prefs";
     const QString previousWorkingDir = QDir::currentPath();
     QDir::setCurrent(working.path());
-    QFile(working.filePath(name)).open(QIODevice::WriteOnly);  // never looked at
+    QFile(working.filePath(name)).open(QIODevice::WriteOnly); // never looked at
 
     EXPECT_EQ(rv::preferencesFilePath(program.path(), config.path()), config.filePath(name));
     EXPECT_EQ(rv::preferencesFilePath("", config.path()), config.filePath(name));

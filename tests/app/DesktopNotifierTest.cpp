@@ -1,5 +1,5 @@
-#include "app/App.h"
 #include "app/DesktopNotifier.h"
+#include "app/App.h"
 #include "app/Diagnostics.h"
 
 #include "WaitFor.h"
@@ -32,7 +32,7 @@ public:
 
 public slots:
     uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
-        const QStringList &, const QVariantMap &hints, int)
+                const QStringList &, const QVariantMap &hints, int)
     {
         QVariant sound = hints.value("sound-name");
         if (sound.canConvert<QDBusVariant>())
@@ -147,7 +147,7 @@ TEST_F(DesktopNotifierOnPrivateBus, NoServiceOrNoBusIsSilent)
 TEST(DesktopNotifierBody, MarkupCharactersAreEscaped)
 {
     EXPECT_EQ(DesktopNotifier::body("<b>4610 kHz</b>", "\"A\" & 'B'"),
-        "&lt;b&gt;4610 kHz&lt;/b&gt;\n&quot;A&quot; &amp; 'B'");
+              "&lt;b&gt;4610 kHz&lt;/b&gt;\n&quot;A&quot; &amp; 'B'");
 }
 
 #include "DesktopNotifierTest.moc"

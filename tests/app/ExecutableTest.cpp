@@ -28,14 +28,15 @@ QStringList entriesBelow(const QString &root)
 }
 
 struct ProgramRun {
-    QTemporaryDir home;     // HOME, with the XDG folders inside
-    QTemporaryDir working;  // the working directory
+    QTemporaryDir home;    // HOME, with the XDG folders inside
+    QTemporaryDir working; // the working directory
     QProcess process;
 
     ProgramRun()
     {
         QDir(home.path()).mkpath("runtime");
-        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(home.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment environment;
         environment.insert("PATH", qEnvironmentVariable("PATH"));
         environment.insert("HOME", home.path());
@@ -62,7 +63,7 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
         ProgramRun run;
         run.process.start();
         ASSERT_TRUE(run.process.waitForStarted(10000)) << run.process.errorString().toStdString();
-        QThread::msleep(500);  // let start-up run; a signal that comes earlier is handled after it
+        QThread::msleep(500); // let start-up run; a signal that comes earlier is handled after it
         ::kill(pid_t(run.process.processId()), signal);
         ASSERT_TRUE(run.process.waitForFinished(10000)) << "still running after signal " << signal;
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();

@@ -1,5 +1,5 @@
-#include "app/Diagnostics.h"
 #include "app/MainMenuBar.h"
+#include "app/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,10 @@ using rv::MainMenuBar;
 
 namespace {
 
-MainMenuBar &bar() { return MainMenuBar::instance(); }
+MainMenuBar &bar()
+{
+    return MainMenuBar::instance();
+}
 
 // A shown, active window holding the shared menu bar.
 struct FrontWindow {
@@ -159,9 +162,8 @@ TEST(MainMenuBar, ChosenItemGoesToFrontWindowThenToApp)
     calls.clear();
     QStringList diagnostics;
     rv::Diagnostics::setListener([&](const QString &line) { diagnostics << line; });
-    bar().bindWindowHandler(&front.window, "ControlStart", [&](int64_t) -> bool {
-        throw std::runtime_error("no such engine function");
-    });
+    bar().bindWindowHandler(&front.window, "ControlStart",
+                            [&](int64_t) -> bool { throw std::runtime_error("no such engine function"); });
     EXPECT_FALSE(bar().choose("ControlStart"));
     EXPECT_TRUE(calls.isEmpty());
     ASSERT_EQ(diagnostics.size(), 1);
@@ -276,7 +278,7 @@ TEST(MainMenuBar, CheckMarkEndsFlippedExactlyOnce)
         dated->setChecked(!dated->isChecked());
         return true;
     });
-    dated->trigger();  // as Qt does for a click in the menu
+    dated->trigger(); // as Qt does for a click in the menu
     EXPECT_TRUE(dated->isChecked());
     dated->trigger();
     EXPECT_FALSE(dated->isChecked());

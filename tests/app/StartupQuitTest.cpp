@@ -23,13 +23,13 @@ public:
     using rv::App::App;
 
     QStringList steps;
-    std::function<void()> prefsFile = [] {};  // what reading the preferences brings
+    std::function<void()> prefsFile = [] {}; // what reading the preferences brings
     const RecordingEngine *engine = nullptr;
 
     void ReadPrefs() override
     {
         steps << QString("ReadPrefs, text type '%1'").arg(textType.name);
-        isDarkMode = true;  // must be replaced by the dark-mode check that follows
+        isDarkMode = true; // must be replaced by the dark-mode check that follows
         prefsFile();
     }
     void WritePrefs() override
@@ -54,7 +54,10 @@ public:
 };
 
 RecordingApp *recordingApp = nullptr;
-RecordingApp &app() { return *recordingApp; }
+RecordingApp &app()
+{
+    return *recordingApp;
+}
 
 // A window that, like the graphical schedule, keeps a field in App at its close.
 class FieldKeepingWindow : public QMainWindow {
@@ -84,20 +87,21 @@ using Quit = Startup;
 TEST_F(Startup, OpenStepRunsInOrder)
 {
     app().prefsFile = [] {
-        app().windowWasOpen[0] = true;  // the log window is never reopened
+        app().windowWasOpen[0] = true; // the log window is never reopened
         app().windowWasOpen[1] = true;
         app().windowWasOpen[3] = true;
-        app().windowWasOpen[4] = true;  // nor the programmable schedule
+        app().windowWasOpen[4] = true; // nor the programmable schedule
     };
     app().Event_Open();
-    EXPECT_EQ(app().steps, QStringList({
-                               "ReadPrefs, text type 'Text File (*.txt)'",
-                               "DatabaseOpen, dark 0, auto quit 1, activity 1",
-                               "ShowReceiveWindow",
-                               "ShowSecondaryWindow 1",
-                               "ShowSecondaryWindow 3",
-                               "CheckForTheLatestVersion",
-                           }));
+    EXPECT_EQ(app().steps,
+              QStringList({
+                  "ReadPrefs, text type 'Text File (*.txt)'",
+                  "DatabaseOpen, dark 0, auto quit 1, activity 1",
+                  "ShowReceiveWindow",
+                  "ShowSecondaryWindow 1",
+                  "ShowSecondaryWindow 3",
+                  "CheckForTheLatestVersion",
+              }));
     EXPECT_EQ(app().csvType.name, "CSV File (*.csv)");
     EXPECT_EQ(app().wavType.extension, "wav");
 }
@@ -115,11 +119,12 @@ TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
     EXPECT_EQ(&::App(), recordingApp);
     EXPECT_TRUE(app().LongVersion.startsWith("Korvane ZO Rivadur Evu "));
     EXPECT_TRUE(app().LongVersion.endsWith(app().ShortVersion));
-    EXPECT_EQ(app().ShortVersion, QString("%1.%2.%3").arg(app().MajorVersion).arg(app().MinorVersion).arg(app().BugVersion));
+    EXPECT_EQ(app().ShortVersion,
+              QString("%1.%2.%3").arg(app().MajorVersion).arg(app().MinorVersion).arg(app().BugVersion));
     // The application's own commands are served whatever window is in front.
     rv::MainMenuBar::instance().runEnablingPass();
-    for (const char *name : {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "FileEditReceivedImage",
-                             "EditPreferences", "FileQuit"})
+    for (const char *name :
+         {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "FileEditReceivedImage", "EditPreferences", "FileQuit"})
         EXPECT_TRUE(rv::MainMenuBar::instance().item(name)->isEnabled()) << name;
 }
 
@@ -133,14 +138,15 @@ TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
     app().steps.clear();
 
     rv::MainMenuBar::instance().choose("FileQuit");
-    app().Quit();                       // a second request
-    emit app().lastWindowClosed();      // the last window closing
-    QMetaObject::invokeMethod(&app(), "aboutToQuit");  // Qt's own quit
+    app().Quit();                                     // a second request
+    emit app().lastWindowClosed();                    // the last window closing
+    QMetaObject::invokeMethod(&app(), "aboutToQuit"); // Qt's own quit
 
-    EXPECT_EQ(app().steps, QStringList({
-                               "window closes, quitting 1",
-                               "WritePrefs, display x 77, engine: QuitFaxStuff()",
-                           }));
+    EXPECT_EQ(app().steps,
+              QStringList({
+                  "window closes, quitting 1",
+                  "WritePrefs, display x 77, engine: QuitFaxStuff()",
+              }));
     EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
     EXPECT_TRUE(app().hasQuit());
 }
@@ -176,7 +182,10 @@ TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     QTimer::singleShot(0, window, &QWidget::close);
-    QTimer::singleShot(5000, &app(), [] { ADD_FAILURE() << "still running"; QCoreApplication::exit(1); });
+    QTimer::singleShot(5000, &app(), [] {
+        ADD_FAILURE() << "still running";
+        QCoreApplication::exit(1);
+    });
     EXPECT_EQ(app().exec(), 0);
     EXPECT_EQ(app().steps.filter("window closes").join(""), "window closes, quitting 0")
         << "a window the user closes is not closed by quitting";

@@ -1,5 +1,5 @@
-#include "app/Dialogs.h"
 #include "app/VersionCheck.h"
+#include "app/Dialogs.h"
 
 #include "WaitFor.h"
 
@@ -60,7 +60,7 @@ private:
         const QByteArray request = socket->readAll();
         requests.append(QUrl("http://127.0.0.1" + request.split(' ').value(1)));
         socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 };
@@ -133,9 +133,9 @@ TEST_F(VersionCheckTest, OnlyASuccessfulReplyNamingAVersionIsOffered)
         }
         ASSERT_EQ(dialogs.questions.size(), 1) << row.body.toStdString();
         EXPECT_EQ(dialogs.questions[0].message,
-            "A new version of this program, " + row.offered +
-                ", is now available. Would you like your web browser to open the download page so you can "
-                "get a copy?");
+                  "A new version of this program, " + row.offered +
+                      ", is now available. Would you like your web browser to open the download page so you can "
+                      "get a copy?");
         EXPECT_EQ(dialogs.questions[0].buttons, QStringList({"Yes", "Not Now", "Skip This Version"}));
     }
 }
@@ -179,11 +179,8 @@ TEST(VersionCheckCode, VersionDigitsReportTheLargerOfOwnAndSkipped)
         QString digits;
     };
     const std::vector<Row> rows = {
-        {{1, 2, 3}, 0, "123"},
-        {{1, 2, 3}, 124, "124"},
-        {{1, 2, 3}, 123, "123"},
-        {{1, 10, 2}, 0, "1102"},
-        {{1, 2, 3}, 1000, "1000"},
+        {{1, 2, 3}, 0, "123"},   {{1, 2, 3}, 124, "124"},   {{1, 2, 3}, 123, "123"},
+        {{1, 10, 2}, 0, "1102"}, {{1, 2, 3}, 1000, "1000"},
     };
     for (const Row &row : rows)
         EXPECT_EQ(VersionCheck::versionDigits(row.version, row.skipped), row.digits) << row.skipped;

@@ -84,7 +84,7 @@ TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
     AppState state;
     const int n = kGraphicalSkedWindowNumber;
     state.windowPositionX[n] = 150;
-    state.windowPositionY[n] = 30;  // too high up: not applied
+    state.windowPositionY[n] = 30; // too high up: not applied
     state.windowPositionWidth[n] = 400;
     state.windowPositionHeight[n] = 300;
 
@@ -93,7 +93,7 @@ TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
     rv::WindowPlacement placement(&window, n, state);
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.move(window.pos() + QPoint(5, 5));  // before the restore
+    window.move(window.pos() + QPoint(5, 5)); // before the restore
     QCoreApplication::processEvents();
     EXPECT_EQ(state.windowPositionX[n], 150) << "a move before the restore overwrote the saved frame";
 

@@ -1,5 +1,5 @@
-#include "AptSignalSynth.h"
 #include "apt/AptDecoder.h"
+#include "AptSignalSynth.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,8 @@ Decoded decode(const Options &options, const std::function<void(apt::AptDecoder 
     const aptsynth::Signal signal(options);
     const std::vector<float> samples = signal.samples();
     Decoded result;
-    apt::AptDecoder decoder([&result](const uint8_t *columns) {
-        result.lines.emplace_back(columns, columns + apt::kColumns);
-    });
+    apt::AptDecoder decoder(
+        [&result](const uint8_t *columns) { result.lines.emplace_back(columns, columns + apt::kColumns); });
     const size_t block = size_t(options.sampleRate / 2);
     for (size_t i = 0; i < samples.size(); i += block) {
         if (beforeBlock)
@@ -35,7 +34,7 @@ Decoded decode(const Options &options, const std::function<void(apt::AptDecoder 
     return result;
 }
 
-class AptDecoderRate : public testing::TestWithParam<double> {};
+class AptDecoderRate : public testing::TestWithParam<double> { };
 
 TEST_P(AptDecoderRate, CleanSignalGivesStraightAlignedChannels)
 {
@@ -55,7 +54,7 @@ TEST_P(AptDecoderRate, CleanSignalGivesStraightAlignedChannels)
 
 INSTANTIATE_TEST_SUITE_P(SampleRates, AptDecoderRate, testing::Values(8000.0, 11025.0, 22050.0, 44100.0, 48000.0));
 
-class AptDecoderClockError : public testing::TestWithParam<double> {};
+class AptDecoderClockError : public testing::TestWithParam<double> { };
 
 TEST_P(AptDecoderClockError, NoisyMistunedSignalStaysAligned)
 {
@@ -110,8 +109,8 @@ TEST(AptDecoderRange, RangeReportsKeepLinesAlignedWithoutSync)
 TEST(AptDecoderRange, RefusesRangesOutsideTheValidSpan)
 {
     apt::AptDecoder decoder(nullptr);
-    for (double km : {0.0, -5.0, 10000.5, std::numeric_limits<double>::quiet_NaN(),
-                      std::numeric_limits<double>::infinity()})
+    for (double km :
+         {0.0, -5.0, 10000.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_FALSE(decoder.setRangeKm(km)) << km;
     for (double km : {0.001, 850.0, 10000.0})
         EXPECT_TRUE(decoder.setRangeKm(km)) << km;

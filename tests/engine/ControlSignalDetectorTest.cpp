@@ -41,7 +41,7 @@ faxsynth::Picture smallChart()
     return faxsynth::testChart(1810, 40);
 }
 
-}  // namespace
+} // namespace
 
 struct SignalCase {
     const char *name;
@@ -52,7 +52,7 @@ struct SignalCase {
     double rate;
 };
 
-class ControlSignals : public testing::TestWithParam<SignalCase> {};
+class ControlSignals : public testing::TestWithParam<SignalCase> { };
 
 TEST_P(ControlSignals, FindsTheEndOfTheStartAndTheBeginningOfTheStop)
 {
@@ -98,10 +98,10 @@ TEST(ControlSignalDetector, IgnoresAFewSecondsOfPictureThatLooksLikeASignal)
     faxsynth::Picture picture = faxsynth::testChart(1810, 60);
     for (int y = 20; y < 24; ++y)
         for (int x = 0; x < picture.width; ++x)
-            picture.at(x, y) = (x / 6) % 2 ? 255 : 0;        // about 300 Hz
+            picture.at(x, y) = (x / 6) % 2 ? 255 : 0; // about 300 Hz
     for (int y = 40; y < 44; ++y)
         for (int x = 0; x < picture.width; ++x)
-            picture.at(x, y) = (x / 4) % 2 ? 255 : 0;        // about 450 Hz
+            picture.at(x, y) = (x / 4) % 2 ? 255 : 0; // about 450 Hz
     faxsynth::FaxParams params;
     params.startSeconds = 0.0;
     params.stopSeconds = 0.0;

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "Eventually.h"
 #include "EngineSession.h"
+#include "Eventually.h"
 #include "FaxSynth.h"
 #include "divedovodorodo.h"
 
@@ -35,7 +35,7 @@ std::vector<int16_t> toneSamples(double hz, double rate, double seconds, double 
     return samples;
 }
 
-}  // namespace
+} // namespace
 
 TEST(EngineApi, PollingAndCommandsBeforeSetUpAreHarmless)
 {
@@ -123,7 +123,7 @@ TEST(EngineApi, LiveAudioCallsAreSafe)
 
 TEST(EngineApi, LogTextIsHandedOverOnceAndNulEnded)
 {
-    SetLPM(90);  // refused, and logged
+    SetLPM(90); // refused, and logged
     std::vector<char> text(DVD_SYSLOG_BLOCK, 'x');
     EXPECT_GT(get_syslog_text(text.data()), 0);
     EXPECT_NE(std::string(text.data()).find("SetLPM"), std::string::npos);
@@ -231,7 +231,7 @@ TEST(EngineApi, StopsPaintingAtTheLastRowAndReportsTheFinishedPicture)
 {
     EngineSession session;
     session.configure(1.01519, 120, true);
-    SetFaxSettings(0, 0, 0, 1, 1, 1.01519);  // automatic, free run: receives from the first sample
+    SetFaxSettings(0, 0, 0, 1, 1, 1.01519); // automatic, free run: receives from the first sample
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(2010.0, 8000.0, 20.0, 9);
     faxsynth::DecodeResult result = session.decode(noise, 8000);
     ASSERT_TRUE(result.completed);
@@ -245,14 +245,37 @@ TEST(EngineApi, LibraryExportsTheInterfaceAndNothingElse)
 {
     void *library = dlopen(DVD_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    for (const char *name :
-         {"CreateFaxBackgroundThread", "SetFaxBitmap", "DoFaxStart", "DoFaxStop", "ClearTheFaxScreen", "QuitFaxStuff",
-          "BuildSoundDeviceList", "GetSoundDeviceInfo", "StartSoundInput", "StopSoundInput", "SetAudioStreamingStatus",
-          "SetInputGain", "setSoundOutputVolume", "SetFaxSettings", "SetLPM", "SetFaxFilterValues",
-          "SetAptSatelliteRange", "GetFaxLineCount", "GetFaxMessage", "GetFaxSavedReadyTime", "GetFaxStartTime",
-          "GetFaxSpectrum", "GetCurrentInputVolume", "GetNumberOfLostPackets", "get_syslog_text", "FaxDecodeBlock",
-          "StillDecodingFaxBlock", "StopFaxDecodeBlock", "CreateUdpAudioListener", "CloseUdpAudioListener",
-          "SendUdpCommand"})
+    for (const char *name : {"CreateFaxBackgroundThread",
+                             "SetFaxBitmap",
+                             "DoFaxStart",
+                             "DoFaxStop",
+                             "ClearTheFaxScreen",
+                             "QuitFaxStuff",
+                             "BuildSoundDeviceList",
+                             "GetSoundDeviceInfo",
+                             "StartSoundInput",
+                             "StopSoundInput",
+                             "SetAudioStreamingStatus",
+                             "SetInputGain",
+                             "setSoundOutputVolume",
+                             "SetFaxSettings",
+                             "SetLPM",
+                             "SetFaxFilterValues",
+                             "SetAptSatelliteRange",
+                             "GetFaxLineCount",
+                             "GetFaxMessage",
+                             "GetFaxSavedReadyTime",
+                             "GetFaxStartTime",
+                             "GetFaxSpectrum",
+                             "GetCurrentInputVolume",
+                             "GetNumberOfLostPackets",
+                             "get_syslog_text",
+                             "FaxDecodeBlock",
+                             "StillDecodingFaxBlock",
+                             "StopFaxDecodeBlock",
+                             "CreateUdpAudioListener",
+                             "CloseUdpAudioListener",
+                             "SendUdpCommand"})
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     EXPECT_EQ(dlsym(library, "_ZN3dvd6Engine8instanceEv"), nullptr) << "engine internals are visible";
     dlclose(library);

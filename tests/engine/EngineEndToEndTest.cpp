@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "EngineSession.h"
@@ -35,7 +35,7 @@ std::string temporaryPath(const std::string &name)
     return (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".wav")).string();
 }
 
-}  // namespace
+} // namespace
 
 TEST(EngineEndToEnd, SynthesisedFaxWavDecodesToItsPicture)
 {
@@ -96,7 +96,7 @@ TEST(EngineEndToEnd, QuitStopsEveryThreadQuicklyAndLeavesTheBuffersAlone)
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1500.0, 8000.0, 10.0, 11);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
     std::this_thread::sleep_for(50ms);
-    SetFaxSettings(10, 0, 1, 1, 1, 1.0);  // a repaint may be under way
+    SetFaxSettings(10, 0, 1, 1, 1, 1.0); // a repaint may be under way
 
     auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(QuitFaxStuff(), 0);

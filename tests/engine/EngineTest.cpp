@@ -20,7 +20,7 @@ struct EngineFixture : testing::Test {
 
     void pushLive(const std::vector<int16_t> &audio, double rate)
     {
-        constexpr size_t kPeriod = 1024;  // what a sound card callback hands over
+        constexpr size_t kPeriod = 1024; // what a sound card callback hands over
         for (size_t first = 0; first < audio.size(); first += kPeriod) {
             size_t count = std::min(kPeriod, audio.size() - first);
             ASSERT_EQ(engine.pushSamples(audio.data() + first, count, rate, dvd::AudioSource::Live), count);
@@ -32,7 +32,7 @@ struct EngineFixture : testing::Test {
     dvd::Engine engine;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EngineFixture, LiveAudioIsDecodedLikeAFileWithoutWaiting)
 {

@@ -2,8 +2,8 @@
 
 #include "FaxStateMachine.h"
 
-using dvd::FaxStatus;
 using dvd::FaxStateMachine;
+using dvd::FaxStatus;
 
 TEST(FaxStateMachine, AutomaticModeFollowsStartAndStopSignals)
 {
@@ -70,8 +70,8 @@ TEST(FaxStateMachine, FreeRunNeverStaysIdle)
 
 TEST(FaxStateMachine, OnlyTheNewStartTextBeginsWithStart)
 {
-    for (FaxStatus status : {FaxStatus::Waiting, FaxStatus::Receiving, FaxStatus::StopTone, FaxStatus::Stopped,
-                             FaxStatus::Full})
+    for (FaxStatus status :
+         {FaxStatus::Waiting, FaxStatus::Receiving, FaxStatus::StopTone, FaxStatus::Stopped, FaxStatus::Full})
         for (bool autoMode : {true, false}) {
             std::string text = dvd::faxStatusText(status, autoMode, false);
             EXPECT_FALSE(text.empty());

@@ -17,7 +17,7 @@ TEST(FileDecoder, ReportsProgressFromHandOverUntilTheLastSampleIsDone)
     dvd::FileDecoder decoder(
         [&](const int16_t *, size_t count) -> size_t {
             if (!gate.load())
-                return 0;  // waiting, like a decoder holding a finished fax
+                return 0; // waiting, like a decoder holding a finished fax
             fed += count;
             return count;
         },
@@ -45,8 +45,7 @@ TEST(FileDecoder, StopAbandonsAFileThatWouldWaitForever)
 TEST(FileDecoder, FlushesTheHeldBackSignalBeforeReportingDone)
 {
     std::atomic<int> flushes{0};
-    dvd::FileDecoder decoder([](const int16_t *, size_t count) { return count; },
-                             [&] { return ++flushes >= 3; });
+    dvd::FileDecoder decoder([](const int16_t *, size_t count) { return count; }, [&] { return ++flushes >= 3; });
     decoder.start(std::vector<int16_t>(10, 0));
     ASSERT_TRUE(eventually([&] { return decoder.progressTenths() == 0.0; }));
     EXPECT_EQ(flushes.load(), 3);

@@ -29,12 +29,12 @@ double demodulatedLevel(dvd::FmDemodulator &demodulator, const std::vector<float
     EXPECT_EQ(luminance.size(), out.baseband.size());
     EXPECT_EQ(luminance.size(), out.wideLuminance.size());
     return std::accumulate(luminance.begin() + luminance.size() / 2, luminance.end(), 0.0) /
-           static_cast<double>(luminance.size() - luminance.size() / 2);
+        static_cast<double>(luminance.size() - luminance.size() / 2);
 }
 
-}  // namespace
+} // namespace
 
-class FmDemodulatorRates : public testing::TestWithParam<double> {};
+class FmDemodulatorRates : public testing::TestWithParam<double> { };
 
 TEST_P(FmDemodulatorRates, MapsBlackGreyAndWhiteFrequencies)
 {
@@ -75,7 +75,7 @@ TEST(FmDemodulator, LeansOnTheNarrowChannelOnlyWhenTheSignalIsNoisy)
         std::vector<float> samples(audio.begin(), audio.end());
         dvd::FmDemodulator demodulator(params.sampleRate, dvd::kWorkingRate);
         dvd::FmDemodulator::Output out;
-        size_t middle = samples.size() / 2;  // inside the picture
+        size_t middle = samples.size() / 2; // inside the picture
         demodulator.process(samples.data(), middle, out);
         if (wide)
             EXPECT_GT(demodulator.wideShare(), 0.9);

@@ -21,7 +21,7 @@ dvd::SpectrumRequest programRequest(int64_t points)
     return {points, 800.0, 2600.0, -120.0, 0.0};
 }
 
-}  // namespace
+} // namespace
 
 TEST(FrequencyAnalyzer, PeaksAtTheToneWithFullScaleNearZeroDb)
 {
@@ -54,9 +54,12 @@ TEST(FrequencyAnalyzer, RefusesUnusableRequests)
 {
     dvd::FrequencyAnalyzer analyzer;
     std::vector<double> out(8, 7.0);
-    for (dvd::SpectrumRequest request :
-         {dvd::SpectrumRequest{0, 800, 2600, -120, 0}, {-5, 800, 2600, -120, 0}, {1 << 20, 800, 2600, -120, 0},
-          {4, 2600, 800, -120, 0}, {4, -10, 800, -120, 0}, {4, 800, 2600, 0, -120}})
+    for (dvd::SpectrumRequest request : {dvd::SpectrumRequest{0, 800, 2600, -120, 0},
+                                         {-5, 800, 2600, -120, 0},
+                                         {1 << 20, 800, 2600, -120, 0},
+                                         {4, 2600, 800, -120, 0},
+                                         {4, -10, 800, -120, 0},
+                                         {4, 800, 2600, 0, -120}})
         EXPECT_FALSE(analyzer.compute(request, out.data())) << request.points;
     EXPECT_FALSE(analyzer.compute(programRequest(4), nullptr));
     EXPECT_EQ(out[0], 7.0);

@@ -43,7 +43,7 @@ std::vector<uint8_t> rampRaw(size_t count)
     return raw;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LinePainter, RowShowsSlantedAndOffsetRawSamples)
 {
@@ -64,9 +64,12 @@ TEST(LinePainter, PaintsGreyTwoLevelAndInvertedPixels)
         uint8_t raw;
         uint8_t expected;
     };
-    for (Case c : {Case{FaxType::Grey, false, 77, 77}, {FaxType::Grey, true, 77, 178},
-                   {FaxType::TwoLevel, false, 127, 0}, {FaxType::TwoLevel, false, 128, 255},
-                   {FaxType::TwoLevel, true, 200, 0}, {FaxType::Satellite, false, 90, 90}}) {
+    for (Case c : {Case{FaxType::Grey, false, 77, 77},
+                   {FaxType::Grey, true, 77, 178},
+                   {FaxType::TwoLevel, false, 127, 0},
+                   {FaxType::TwoLevel, false, 128, 255},
+                   {FaxType::TwoLevel, true, 200, 0},
+                   {FaxType::Satellite, false, 90, 90}}) {
         PaintGeometry geometry;
         geometry.type = c.type;
         geometry.invert = c.invert;

@@ -131,7 +131,8 @@ TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
     for (size_t d = 0; d * kPerDatagram < audio.size(); ++d) {
         std::this_thread::sleep_until(begin + std::chrono::microseconds(int64_t((d + 1) * kPerDatagram * 1e6 / kRate)));
         if (!dropped.count(d))
-            radio.sendSamples(audio.data() + d * kPerDatagram, std::min(kPerDatagram, audio.size() - d * kPerDatagram), port);
+            radio.sendSamples(audio.data() + d * kPerDatagram, std::min(kPerDatagram, audio.size() - d * kPerDatagram),
+                              port);
     }
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(GetNumberOfLostPackets(), int64_t(dropped.size()));

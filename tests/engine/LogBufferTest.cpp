@@ -23,7 +23,7 @@ TEST(LogBuffer, KeepsNewestTextWithinItsBoundOnCharacterBoundaries)
 {
     LogBuffer log(64);
     for (int i = 0; i < 100; ++i)
-        log.appendLine("\xC3\xA9t\xC3\xA9 " + std::to_string(i));  // "été n"
+        log.appendLine("\xC3\xA9t\xC3\xA9 " + std::to_string(i)); // "été n"
     EXPECT_LE(log.size(), 64u);
     std::vector<char> out(200);
     log.take(out.data(), out.size());
@@ -36,9 +36,9 @@ TEST(LogBuffer, KeepsNewestTextWithinItsBoundOnCharacterBoundaries)
 TEST(LogBuffer, SmallBlockGetsWholeCharactersAndTheRestLater)
 {
     LogBuffer log;
-    log.appendLine("ab\xE2\x82\xAC");  // "ab€"
+    log.appendLine("ab\xE2\x82\xAC"); // "ab€"
     char out[4];
-    EXPECT_EQ(log.take(out, sizeof out), 2u);  // "ab", the euro sign does not fit
+    EXPECT_EQ(log.take(out, sizeof out), 2u); // "ab", the euro sign does not fit
     EXPECT_STREQ(out, "ab");
     char rest[16];
     log.take(rest, sizeof rest);

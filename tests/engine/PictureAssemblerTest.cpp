@@ -32,11 +32,11 @@ struct AssemblerFixture : testing::Test {
     dvd::PictureAssembler assembler;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AssemblerFixture, CountsARowOnlyOnceAllItsSamplesAreThere)
 {
-    int64_t needed = dvd::lastRawIndexOfRow(assembler.geometry(), 0) + 1;  // 1838 at 1.01519
+    int64_t needed = dvd::lastRawIndexOfRow(assembler.geometry(), 0) + 1; // 1838 at 1.01519
     append(static_cast<size_t>(needed - 1), 40);
     EXPECT_EQ(assembler.lineCount(), 0);
     append(1, 40);
@@ -76,7 +76,7 @@ TEST_F(AssemblerFixture, NewPictureStartsAtRowZeroWithAClearedBitmap)
 TEST_F(AssemblerFixture, StopsAtTheLastRowAndNeverWritesPastTheBuffers)
 {
     PaintGeometry geometry;
-    geometry.slant = 2.0;  // more raw samples a row than the raw buffer holds for 4000 rows
+    geometry.slant = 2.0; // more raw samples a row than the raw buffer holds for 4000 rows
     assembler.setGeometry(geometry);
     for (int i = 0; i < 12; ++i)
         append(1000000, 200);

@@ -37,7 +37,12 @@ TEST(SmoothingFilter, AcceptsOnlyTheDocumentedRanges)
         double decay;
         bool valid;
     };
-    for (Case c : {Case{1, 0.01, true}, {24, 1.0, true}, {0, 0.03, false}, {25, 0.03, false},
-                   {24, 0.009, false}, {24, 1.01, false}, {24, std::nan(""), false}})
+    for (Case c : {Case{1, 0.01, true},
+                   {24, 1.0, true},
+                   {0, 0.03, false},
+                   {25, 0.03, false},
+                   {24, 0.009, false},
+                   {24, 1.01, false},
+                   {24, std::nan(""), false}})
         EXPECT_EQ((SmoothingShape{c.length, c.decay}.isValid()), c.valid) << c.length << " " << c.decay;
 }

@@ -1,7 +1,7 @@
-#include "audio/PortAudioSystem.h"
-#include "audio/SoundInputs.h"
 #include "FakeSoundSystem.h"
 #include "SoundSystemLeaks.h"
+#include "audio/PortAudioSystem.h"
+#include "audio/SoundInputs.h"
 
 #include <gtest/gtest.h>
 

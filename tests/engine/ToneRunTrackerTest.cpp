@@ -24,14 +24,14 @@ std::string run(dvd::ToneRunTracker &tracker, const std::string &pattern, int64_
 // 0.1 s blocks, 3 s window, 60 % of it present, 0.3 s gap.
 const dvd::ToneRunSettings kLenient{0.1, 3.0, 0.6, 0.3};
 
-}  // namespace
+} // namespace
 
 TEST(ToneRunTracker, ConfirmsASignalHeardForMostOfItsWindowAndEndsItAfterAGap)
 {
     dvd::ToneRunTracker tracker(kLenient);
     int64_t sample = 0;
     std::string changes = run(tracker, std::string(5, '0') + std::string(17, '1'), sample);
-    EXPECT_EQ(changes.find('C'), std::string::npos);  // not yet: 17 of the 18 needed
+    EXPECT_EQ(changes.find('C'), std::string::npos); // not yet: 17 of the 18 needed
     changes = run(tracker, "1" + std::string(20, '1') + "000", sample);
     EXPECT_EQ(changes[0], 'C');
     EXPECT_EQ(changes.back(), 'E');
@@ -55,6 +55,6 @@ TEST(ToneRunTracker, NeverConfirmsShortLookAlikes)
     int64_t sample = 0;
     std::string pattern;
     for (int i = 0; i < 20; ++i)
-        pattern += "1111111111000000000000000";  // 1 s bursts, 1.5 s apart
+        pattern += "1111111111000000000000000"; // 1 s bursts, 1.5 s apart
     EXPECT_EQ(run(tracker, pattern, sample).find_first_not_of('.'), std::string::npos);
 }

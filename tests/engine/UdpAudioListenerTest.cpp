@@ -1,6 +1,6 @@
 #include "audio/UdpAudioListener.h"
-#include "audio/UdpCommandSender.h"
 #include "LoopbackSocket.h"
+#include "audio/UdpCommandSender.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,7 @@ TEST_F(UdpAudioListenerTest, DeliversLittleEndianSamplesAtTheStreamRate)
     ASSERT_TRUE(waitForReceived(1));
     passLookAhead();
     ASSERT_TRUE(waitForSamples(6));
-    const std::vector<float> expected = {0.0f, 1 / 32768.0f, -1 / 32768.0f, 32767 / 32768.0f, -1.0f,
-                                         0x1234 / 32768.0f};
+    const std::vector<float> expected = {0.0f, 1 / 32768.0f, -1 / 32768.0f, 32767 / 32768.0f, -1.0f, 0x1234 / 32768.0f};
     EXPECT_EQ(received_, expected);
     EXPECT_EQ(rate_, 11025.0);
     EXPECT_EQ(listener_.senderAddress(), htonl(INADDR_LOOPBACK));

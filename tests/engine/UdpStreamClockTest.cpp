@@ -12,9 +12,9 @@ struct StreamCase {
     const char *name;
     int datagrams;
     std::set<int> dropped;
-    double jitterSeconds;   // uniform 0..jitter added to each arrival
-    double senderPpm;       // the sender's clock error
-    double pauseAt = -1;    // index before which the sender pauses
+    double jitterSeconds; // uniform 0..jitter added to each arrival
+    double senderPpm;     // the sender's clock error
+    double pauseAt = -1;  // index before which the sender pauses
     double pauseSeconds = 0;
     int64_t expectedLost;
     bool expectResync = false;
@@ -32,7 +32,7 @@ void PrintTo(const StreamCase &c, std::ostream *os)
 constexpr double kRate = 48000.0;
 constexpr size_t kSamples = 480; // 10 ms datagrams
 
-class UdpStreamClockCases : public testing::TestWithParam<StreamCase> {};
+class UdpStreamClockCases : public testing::TestWithParam<StreamCase> { };
 
 TEST_P(UdpStreamClockCases, CountsAndFillsOnlyMissingDatagrams)
 {
@@ -59,7 +59,8 @@ TEST_P(UdpStreamClockCases, CountsAndFillsOnlyMissingDatagrams)
         EXPECT_EQ(r.silenceBefore, size_t(r.lostDatagrams) * kSamples);
         const bool settled = !c.stalls || i > lastDropped + 100;
         if (!resynchronised && settled) { // geometry: every datagram lands where it was sent
-            EXPECT_EQ(delivered, double(i) * kSamples + (i >= c.pauseAt && c.pauseAt >= 0 ? c.pauseSeconds * kRate : 0.0))
+            EXPECT_EQ(delivered,
+                      double(i) * kSamples + (i >= c.pauseAt && c.pauseAt >= 0 ? c.pauseSeconds * kRate : 0.0))
                 << "datagram " << i;
         }
         delivered += kSamples;

@@ -1,7 +1,7 @@
+#include "logbook/LogbookStore.h"
 #include "app/AppState.h"
 #include "app/Diagnostics.h"
 #include "app/Dialogs.h"
-#include "logbook/LogbookStore.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +100,8 @@ protected:
     }
     void addEntry(const QString &callsign, const QString &start, double freq = 8038.1)
     {
-        store->DatabaseAddLog(callsign, callsign + QStringLiteral(" station"), QStringLiteral("Land"), start,
-                              start, freq, QString());
+        store->DatabaseAddLog(callsign, callsign + QStringLiteral(" station"), QStringLiteral("Land"), start, start,
+                              freq, QString());
     }
     rv::LogbookRecords all() { return store->DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
 
@@ -175,7 +175,7 @@ TEST_F(LogbookStoreTest, WritesThatChangeNoRowLeaveTheCountAlone)
     addEntry("NMF", "2024-03-05 07:04:09");
     store->DatabaseDeleteLog(0);
     store->DatabaseDeleteLog(-3);
-    store->DatabaseDeleteLog(42);       // no such row
+    store->DatabaseDeleteLog(42); // no such row
     DatabaseRecordsClass noRow;
     noRow.Callsign = "X";
     store->DatabaseUpdateRecord(&noRow);
@@ -204,10 +204,10 @@ TEST_F(LogbookStoreTest, ReopeningReadsTheCountAndListsTheTables)
 TEST_F(LogbookStoreTest, SearchConditionsAreBoundAndCombined)
 {
     open();
-    addEntry("NMF", "2024-03-05 07:00:00", 12748.1);   // id 1
-    addEntry("NMG", "2024-03-05 08:00:00", 8503.9);    // id 2
-    addEntry("JMH", "2024-03-05 09:00:00", 12748.1);   // id 3
-    addEntry("50%_X", "2024-03-05 10:00:00", 7795.0);  // id 4
+    addEntry("NMF", "2024-03-05 07:00:00", 12748.1);  // id 1
+    addEntry("NMG", "2024-03-05 08:00:00", 8503.9);   // id 2
+    addEntry("JMH", "2024-03-05 09:00:00", 12748.1);  // id 3
+    addEntry("50%_X", "2024-03-05 10:00:00", 7795.0); // id 4
 
     struct Case {
         const char *what;
@@ -235,7 +235,8 @@ TEST_F(LogbookStoreTest, SearchConditionsAreBoundAndCombined)
     };
     for (const Case &c : cases) {
         std::vector<int64_t> ids;
-        for (const auto &record : store->DatabaseSearch(c.id, c.from, c.until, c.callsign, c.station, c.country, c.freq))
+        for (const auto &record :
+             store->DatabaseSearch(c.id, c.from, c.until, c.callsign, c.station, c.country, c.freq))
             ids.push_back(record->id);
         EXPECT_EQ(ids, c.ids) << c.what;
     }
@@ -248,8 +249,9 @@ TEST_F(LogbookStoreTest, SearchWritesItsStatementWithoutTheValues)
     diagnostics.clear();
     store->DatabaseSearch(-1, {}, {}, {}, {}, {}, 0);
     store->DatabaseSearch(-1, {}, {}, "NMF", {}, {}, 8038.1);
-    EXPECT_EQ(diagnostics, (QStringList{"SELECT * FROM Loggings",
-                                        "SELECT * FROM Loggings WHERE Freq= ? AND Callsign LIKE ? ESCAPE '\\'"}));
+    EXPECT_EQ(diagnostics,
+              (QStringList{"SELECT * FROM Loggings",
+                           "SELECT * FROM Loggings WHERE Freq= ? AND Callsign LIKE ? ESCAPE '\\'"}));
 }
 
 TEST_F(LogbookStoreTest, AFileThatIsNotADatabaseIsReportedAndLeftAlone)
@@ -301,7 +303,7 @@ TEST_F(LogbookStoreTest, AnUnreadableTableIsAConnectionError)
 TEST_F(LogbookStoreTest, AFolderThatCannotBeMadeIsReportedAsACreationError)
 {
     QFile blocker(dataDir.filePath(QStringLiteral("KVS REDED")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));   // a file where the folder belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder belongs
     blocker.close();
     open();
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -319,15 +321,16 @@ TEST_F(LogbookStoreTest, AFailedWriteIsRolledBackBeforeItsSingleReport)
     open();
     addEntry("NMF", "2024-03-05 07:04:09");
     SideConnection side(file());
-    ASSERT_TRUE(side.run("CREATE TRIGGER refuseAdd AFTER INSERT ON Loggings BEGIN SELECT RAISE(ABORT, 'add refused'); END"));
-    ASSERT_TRUE(side.run("CREATE TRIGGER refuseEdit AFTER UPDATE ON Loggings BEGIN SELECT RAISE(ABORT, 'edit refused'); END"));
-    ASSERT_TRUE(side.run("CREATE TRIGGER refuseDelete AFTER DELETE ON Loggings BEGIN SELECT RAISE(ABORT, 'delete refused'); END"));
+    ASSERT_TRUE(
+        side.run("CREATE TRIGGER refuseAdd AFTER INSERT ON Loggings BEGIN SELECT RAISE(ABORT, 'add refused'); END"));
+    ASSERT_TRUE(
+        side.run("CREATE TRIGGER refuseEdit AFTER UPDATE ON Loggings BEGIN SELECT RAISE(ABORT, 'edit refused'); END"));
+    ASSERT_TRUE(side.run(
+        "CREATE TRIGGER refuseDelete AFTER DELETE ON Loggings BEGIN SELECT RAISE(ABORT, 'delete refused'); END"));
 
     // While the box is up another program can write: nothing is left locked.
     QList<bool> othersCouldWrite;
-    dialogs.onMessage = [&] {
-        othersCouldWrite.append(side.run("BEGIN IMMEDIATE") && side.run("ROLLBACK"));
-    };
+    dialogs.onMessage = [&] { othersCouldWrite.append(side.run("BEGIN IMMEDIATE") && side.run("ROLLBACK")); };
 
     addEntry("JMH", "2024-03-05 08:00:00");
     DatabaseRecordsClass edited = *all()[0];

@@ -101,8 +101,8 @@ AppState everySettingChanged()
     s.prefSdrDxUdpTxPort = 58283;
     s.prefSdrDxUdpRxPort = 58284;
     s.prefsUnoUdpPath = QStringLiteral("/opt/uno");
-    s.prefsSkedSkews = {
-        QStringLiteral("NMC\t8682.0\t1.002"), QStringLiteral("DDH\t7880\t0.998"), QStringLiteral("GYA\t4610\t1")};
+    s.prefsSkedSkews = {QStringLiteral("NMC\t8682.0\t1.002"), QStringLiteral("DDH\t7880\t0.998"),
+                        QStringLiteral("GYA\t4610\t1")};
     s.prefsAutoCopyToClipboard = true;
     s.prefsUseLoopback = 1;
     s.prefsStartSatElevation = 12.5;
@@ -194,8 +194,8 @@ TEST(PreferencesRecord, MinimalRecordIs974BytesWithAZeroHeader)
     EXPECT_EQ(record.left(400), QByteArray(400, '\0'));
     EXPECT_EQ(record.mid(400, 4), QByteArray(4, '\0')) << "reserved strings and device names are empty";
     EXPECT_EQ(record.mid(kControlAddressAt, 10),
-        QByteArray("\x09"
-                   "127.0.0.1"));
+              QByteArray("\x09"
+                         "127.0.0.1"));
     EXPECT_EQ(record.right(4), QByteArray(4, '\0'));
 }
 
@@ -228,9 +228,9 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
         {"window width", [](AppState &s) { s.windowDisplayPositionWidth = 800; }, 463, le32(800)},
         {"window height", [](AppState &s) { s.windowDisplayPositionHeight = 600; }, 467, le32(600)},
         {"marker colour", [](AppState &s) { s.prefsSpectrumMarkerColor = QColor(1, 2, 3); }, kMarkerColorAt,
-            le32(1) + le32(2) + le32(3)},
+         le32(1) + le32(2) + le32(3)},
         {"tick colour", [](AppState &s) { s.prefsSpectrumTickColor = QColor(4, 5, 6); }, 483,
-            le32(4) + le32(5) + le32(6)},
+         le32(4) + le32(5) + le32(6)},
         {"spectrum colour", [](AppState &) {}, 495, le32(255) + le32(0) + le32(0)},
         {"background colour", [](AppState &) {}, 507, le32(150) + le32(150) + le32(150)},
         {"LPM", [](AppState &s) { s.prefsLPM = 60; }, kLPMAt, le32(60)},
@@ -244,18 +244,18 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
         {"receive port", [](AppState &s) { s.prefSdrDxUdpRxPort = 70000; }, 543, le32(70000)},
         {"uno path", [](AppState &s) { s.prefsUnoUdpPath = "u"; }, 547, QByteArray("\x01u")},
         {"skews",
-            [](AppState &s) {
-                s.prefsSkedSkews = {"a", "bc"};
-            },
-            kSkewCountAt,
-            le32(2) +
-                QByteArray("\x01"
-                           "a"
-                           "\x02"
-                           "bc")},
+         [](AppState &s) {
+             s.prefsSkedSkews = {"a", "bc"};
+         },
+         kSkewCountAt,
+         le32(2) +
+             QByteArray("\x01"
+                        "a"
+                        "\x02"
+                        "bc")},
         {"auto copy", [](AppState &s) { s.prefsAutoCopyToClipboard = true; }, 552, QByteArray("\x01")},
         {"old sdrUNO flag written False", [](AppState &s) { s.prefsUnoPluginTemp = true; }, kUnoPluginAt,
-            QByteArray(1, '\0')},
+         QByteArray(1, '\0')},
         {"loopback", [](AppState &s) { s.prefsUseLoopback = 1; }, 554, le32(1)},
         {"start elevation", [](AppState &s) { s.prefsStartSatElevation = 5.0; }, kStartElevationAt, le64(5.0)},
         {"stop elevation", [](AppState &s) { s.prefsStopSatElevation = 2.5; }, 566, le64(2.5)},
@@ -267,14 +267,14 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
         {"no update check", [](AppState &s) { s.noUpdateCheck = true; }, 605, QByteArray("\x01")},
         {"skipped version", [](AppState &s) { s.lastUpdateCheckVersion = 140; }, 606, le32(140)},
         {"window table entry 4",
-            [](AppState &s) {
-                s.windowWasOpen[4] = true;
-                s.windowPositionX[4] = -5;
-                s.windowPositionY[4] = 6;
-                s.windowPositionWidth[4] = 7;
-                s.windowPositionHeight[4] = 8;
-            },
-            kWindowTableAt + 4 * 17, QByteArray("\x01") + le32(uint32_t(-5)) + le32(6) + le32(7) + le32(8)},
+         [](AppState &s) {
+             s.windowWasOpen[4] = true;
+             s.windowPositionX[4] = -5;
+             s.windowPositionY[4] = 6;
+             s.windowPositionWidth[4] = 7;
+             s.windowPositionHeight[4] = 8;
+         },
+         kWindowTableAt + 4 * 17, QByteArray("\x01") + le32(uint32_t(-5)) + le32(6) + le32(7) + le32(8)},
         {"auto set frequency", [](AppState &s) { s.prefsAutoSetFreq = true; }, 967, QByteArray("\x01")},
         {"auto log", [](AppState &s) { s.prefsAutoLogFromSked = true; }, 968, QByteArray("\x01")},
         {"just logged", [](AppState &s) { s.prefsJustLoggedGraphicalSked = true; }, 969, QByteArray("\x01")},
@@ -346,7 +346,7 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
         {"LPM 0", kLPMAt, le32(0), [](auto &s) { return s.prefsLPM == 120; }},
         {"frequency offset NaN", kFreqOffsetAt, le64(nan), [](auto &s) { return s.prefsSkedFreqOffset == -1.9; }},
         {"start elevation infinite", kStartElevationAt, le64(-inf),
-            [](auto &s) { return s.prefsStartSatElevation == 0.0; }},
+         [](auto &s) { return s.prefsStartSatElevation == 0.0; }},
         {"filter length 1 kept", kFilterLengthAt, le32(1), [](auto &s) { return s.prefsFilterLength == 1; }},
         {"filter length 0", kFilterLengthAt, le32(0), [](auto &s) { return s.prefsFilterLength == 24; }},
         {"filter length 25", kFilterLengthAt, le32(25), [](auto &s) { return s.prefsFilterLength == 24; }},
@@ -358,9 +358,9 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
         {"control type 4 kept", kControlTypeAt, le32(4), [](auto &s) { return s.prefsSdrDxControlType == 4; }},
         {"control type 5", kControlTypeAt, le32(5), [](auto &s) { return s.prefsSdrDxControlType == 0; }},
         {"colour value 300", kMarkerColorAt, le32(300),
-            [](auto &s) { return s.prefsSpectrumMarkerColor == QColor(255, 0, 255); }},
+         [](auto &s) { return s.prefsSpectrumMarkerColor == QColor(255, 0, 255); }},
         {"old sdrUNO flag forces type 2", kUnoPluginAt, QByteArray("\x01"),
-            [](auto &s) { return s.prefsSdrDxControlType == kSdrUnoPlugin; }},
+         [](auto &s) { return s.prefsSdrDxControlType == kSdrUnoPlugin; }},
     };
     for (const Row &row : rows) {
         AppState state;
@@ -473,12 +473,8 @@ TEST(PreferencesRecord, LongTextsAreCutAtACharacterBoundary)
     const QString e = QString::fromUtf8("é");    // two bytes
     const QString clef = QString::fromUtf8("𝄞"); // four bytes
     const std::vector<Row> rows = {
-        {QString(255, 'a'), 255},
-        {QString(300, 'a'), 255},
-        {e.repeated(200), 254},
-        {QString(254, 'a') + e, 254},
-        {QString(253, 'a') + clef, 253},
-        {QString(251, 'a') + clef, 255},
+        {QString(255, 'a'), 255},     {QString(300, 'a'), 255},        {e.repeated(200), 254},
+        {QString(254, 'a') + e, 254}, {QString(253, 'a') + clef, 253}, {QString(251, 'a') + clef, 255},
     };
     for (const Row &row : rows) {
         const QByteArray stored = PreferencesRecord::storedText(row.text);

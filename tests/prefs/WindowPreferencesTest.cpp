@@ -51,12 +51,30 @@ TEST_F(WindowPreferencesTest, TheFormHasItsControlsInTabOrder)
         if (child->isWidgetType())
             names.append(child->objectName());
     EXPECT_EQ(names,
-        QStringList({"LabelUdpSend", "TextFieldUdpTxPort", "LabelUdpRec", "TextFieldUdpRxPort",
-            "CheckBoxAutoCopySavedToClipboard", "CheckBoxLoopback", "Label1", "TextFieldStartElevation", "Label4",
-            "TextFieldEndElevation", "Label5", "TextAreaTuningScript", "CheckBoxCustomFiltering", "LabelLength",
-            "LabelDecay", "TextFieldLength", "TextFieldDecay", "LabelAddress", "TextFieldAddress",
-            "PopupMenuRigControl", "CheckBoxAutoLogFromSked", "Label6", "TextFieldProgSkedEarlySecs",
-            "CheckBoxShowTooltips"}));
+              QStringList({"LabelUdpSend",
+                           "TextFieldUdpTxPort",
+                           "LabelUdpRec",
+                           "TextFieldUdpRxPort",
+                           "CheckBoxAutoCopySavedToClipboard",
+                           "CheckBoxLoopback",
+                           "Label1",
+                           "TextFieldStartElevation",
+                           "Label4",
+                           "TextFieldEndElevation",
+                           "Label5",
+                           "TextAreaTuningScript",
+                           "CheckBoxCustomFiltering",
+                           "LabelLength",
+                           "LabelDecay",
+                           "TextFieldLength",
+                           "TextFieldDecay",
+                           "LabelAddress",
+                           "TextFieldAddress",
+                           "PopupMenuRigControl",
+                           "CheckBoxAutoLogFromSked",
+                           "Label6",
+                           "TextFieldProgSkedEarlySecs",
+                           "CheckBoxShowTooltips"}));
     EXPECT_EQ(window.TextAreaTuningScript->geometry(), QRect(20, 287, 560, 81));
     EXPECT_EQ(window.PopupMenuRigControl->count(), 5);
     EXPECT_EQ(window.PopupMenuRigControl->itemText(4), "SDR# NetRemote");
@@ -104,9 +122,10 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
 TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)
 {
     window.loadSettings(state);
-    for (QWidget *control : {(QWidget *)window.LabelAddress, (QWidget *)window.TextFieldAddress,
-             (QWidget *)window.LabelUdpSend, (QWidget *)window.TextFieldUdpTxPort, (QWidget *)window.LabelUdpRec,
-             (QWidget *)window.TextFieldUdpRxPort, (QWidget *)window.CheckBoxLoopback})
+    for (QWidget *control :
+         {(QWidget *)window.LabelAddress, (QWidget *)window.TextFieldAddress, (QWidget *)window.LabelUdpSend,
+          (QWidget *)window.TextFieldUdpTxPort, (QWidget *)window.LabelUdpRec, (QWidget *)window.TextFieldUdpRxPort,
+          (QWidget *)window.CheckBoxLoopback})
         EXPECT_FALSE(shown(control)) << control->objectName().toStdString();
     EXPECT_FALSE(window.TextFieldLength->isEnabled());
     EXPECT_FALSE(window.LabelDecay->isEnabled());
@@ -125,9 +144,10 @@ TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)
     for (const Row &row : rows) {
         window.PopupMenuRigControl->setCurrentIndex(row.type);
         QStringList shownNow;
-        for (QWidget *control : {(QWidget *)window.LabelAddress, (QWidget *)window.TextFieldAddress,
-                 (QWidget *)window.LabelUdpSend, (QWidget *)window.TextFieldUdpTxPort, (QWidget *)window.LabelUdpRec,
-                 (QWidget *)window.TextFieldUdpRxPort, (QWidget *)window.CheckBoxLoopback})
+        for (QWidget *control :
+             {(QWidget *)window.LabelAddress, (QWidget *)window.TextFieldAddress, (QWidget *)window.LabelUdpSend,
+              (QWidget *)window.TextFieldUdpTxPort, (QWidget *)window.LabelUdpRec, (QWidget *)window.TextFieldUdpRxPort,
+              (QWidget *)window.CheckBoxLoopback})
             if (shown(control))
                 shownNow.append(control->objectName());
         EXPECT_EQ(shownNow, row.shownControls) << row.type;
@@ -157,9 +177,9 @@ TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     close();
 
     EXPECT_EQ(calls,
-        QStringList(
-            {"InitSdrDxInterface type 3 port 70000", "InitAudioUDPInterface", "InitSdrDxInterface type 1 port 70000",
-                "WritePrefs length 24 decay 0.03 tooltips hidden 1", "SetCustomFilter"}));
+              QStringList({"InitSdrDxInterface type 3 port 70000", "InitAudioUDPInterface",
+                           "InitSdrDxInterface type 1 port 70000", "WritePrefs length 24 decay 0.03 tooltips hidden 1",
+                           "SetCustomFilter"}));
     EXPECT_EQ(state.prefSdrDxUdpTxPort, 70000) << "ports are stored as typed";
     EXPECT_EQ(state.prefSdrDxUdpRxPort, 0);
     EXPECT_EQ(state.prefsControlAddress, "10.0.0.2");
@@ -181,14 +201,8 @@ TEST_F(WindowPreferencesTest, FilterLengthAndDecayAreRepairedOnClosing)
         double storedDecay;
     };
     const std::vector<Row> rows = {
-        {"0", 24, "0.005", 0.03},
-        {"-5", 24, "0", 0.03},
-        {"", 24, "", 0.03},
-        {"25", 24, "1.5", 1.0},
-        {"12.9", 12, "0.01", 0.01},
-        {"1", 1, "1", 1.0},
-        {"24", 24, "abc", 0.03},
-        {"1e30", 24, "1e999", 0.03},
+        {"0", 24, "0.005", 0.03},   {"-5", 24, "0", 0.03}, {"", 24, "", 0.03},      {"25", 24, "1.5", 1.0},
+        {"12.9", 12, "0.01", 0.01}, {"1", 1, "1", 1.0},    {"24", 24, "abc", 0.03}, {"1e30", 24, "1e999", 0.03},
     };
     for (const Row &row : rows) {
         window.TextFieldLength->setText(row.length);

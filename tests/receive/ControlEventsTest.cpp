@@ -79,7 +79,7 @@ TEST_F(ControlEventsTest, ChangesMadeByCodeRunTheirHandlers)
     events.bindValueChanged(&slider, "Slider_ValueChanged", [&] { ++sliderChanges; });
 
     box.setChecked(true);
-    box.setChecked(true);   // no change, no action
+    box.setChecked(true); // no change, no action
     box.setChecked(false);
     slider.setValue(30);
 
@@ -99,7 +99,7 @@ TEST_F(ControlEventsTest, WheelStepsReachTheHandlerInsteadOfTheControl)
         return false;
     });
 
-    send(&slider, wheel(QPoint(0, -120)));   // one notch towards the user
+    send(&slider, wheel(QPoint(0, -120))); // one notch towards the user
     send(&slider, wheel(QPoint(0, 240)));
 
     const int lines = QApplication::wheelScrollLines();

@@ -18,7 +18,8 @@ protected:
         container->setGeometry(0, 0, 400, 300);
         locks = new EdgeLocks(container, QSize(400, 300));
         fixed = add(QRect(10, 10, 50, 20), EdgeLocks::Left | EdgeLocks::Top);
-        filling = add(QRect(20, 100, 340, 180), EdgeLocks::Left | EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
+        filling =
+            add(QRect(20, 100, 340, 180), EdgeLocks::Left | EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
         rightColumn = add(QRect(370, 100, 20, 180), EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
         bottomRow = add(QRect(20, 285, 340, 15), EdgeLocks::Left | EdgeLocks::Right | EdgeLocks::Bottom);
         top.resize(400, 300);

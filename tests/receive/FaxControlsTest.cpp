@@ -1,7 +1,7 @@
 // The receive window's adjustment and switch controls and their menu
 // commands, against the recording engine.
-#include "QuietDialogs.h"
 #include "FreshSettings.h"
+#include "QuietDialogs.h"
 #include "RecordingEngine.h"
 
 #include "app/App.h"
@@ -25,7 +25,10 @@ using rv::MainMenuBar;
 
 namespace {
 
-MainMenuBar &bar() { return MainMenuBar::instance(); }
+MainMenuBar &bar()
+{
+    return MainMenuBar::instance();
+}
 
 using Button = QPushButton *(rv::Window1::*)() const;
 using Box = QCheckBox *(rv::Window1::*)() const;
@@ -54,7 +57,7 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->PushButtonClear()->setFocus();  // no text field takes the editing keys
+        window->PushButtonClear()->setFocus(); // no text field takes the editing keys
         engine.clearCalls();
     }
 
@@ -74,10 +77,10 @@ bool choose(const char *item)
 }
 
 struct SlantCase {
-    const char *control;  // a button, or else a menu item
+    const char *control; // a button, or else a menu item
     Button button;
-    double change;        // added to the factor of 1.0
-    bool reset;           // the button sets 1.0 instead
+    double change; // added to the factor of 1.0
+    bool reset;    // the button sets 1.0 instead
 };
 
 } // namespace
@@ -111,8 +114,9 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
 
         const double expected = c.reset ? 1.0 : start + c.change;
         EXPECT_EQ(::App().prefsSlant, expected) << c.control;
-        EXPECT_EQ(settingsSent(), QStringList{QString::asprintf("SetFaxSettings(0, 0, 0, 0, 0, %.9g)",
-                                                                expected * rv::FaxSettings::kEngineSlantScale)})
+        EXPECT_EQ(settingsSent(),
+                  QStringList{QString::asprintf("SetFaxSettings(0, 0, 0, 0, 0, %.9g)",
+                                                expected * rv::FaxSettings::kEngineSlantScale)})
             << c.control;
         EXPECT_EQ(window->LabelSlant()->text(), rv::FaxSettings::slantLabelText(expected)) << c.control;
         EXPECT_EQ(window->forceInvalidate, c.button ? 1 : 2) << c.control << ": a button asks for one repaint";
@@ -133,7 +137,7 @@ TEST_F(FaxControlsTest, TwoSmallestButtonStepsMakeOneSmallestMenuStep)
 struct OffsetCase {
     const char *control;
     Button button;
-    int64_t expected;  // from an offset of 5
+    int64_t expected; // from an offset of 5
 };
 
 TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenuDoNot)
@@ -191,12 +195,24 @@ struct PopupCase {
 TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
 {
     const PopupCase cases[] = {
-        {"mode B&W", &rv::Window1::PopupMenuMode, 1, &AppState::prefsFaxType, 1,
+        {"mode B&W",
+         &rv::Window1::PopupMenuMode,
+         1,
+         &AppState::prefsFaxType,
+         1,
          {"SetFaxSettings(0, 1, 0, 1, 0, 1.01519)"}},
         // Satellite mode never starts or stops by tones: auto goes as off.
-        {"mode Sat", &rv::Window1::PopupMenuMode, 2, &AppState::prefsFaxType, 2,
+        {"mode Sat",
+         &rv::Window1::PopupMenuMode,
+         2,
+         &AppState::prefsFaxType,
+         2,
          {"SetFaxSettings(0, 2, 0, 0, 0, 1.01519)"}},
-        {"mode Gray", &rv::Window1::PopupMenuMode, 0, &AppState::prefsFaxType, 0,
+        {"mode Gray",
+         &rv::Window1::PopupMenuMode,
+         0,
+         &AppState::prefsFaxType,
+         0,
          {"SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}},
         {"IOC 288", &rv::Window1::PopupMenuIOC, 0, &AppState::prefsFaxIOC, 288, {}},
         {"IOC 576", &rv::Window1::PopupMenuIOC, 1, &AppState::prefsFaxIOC, 576, {}},
@@ -226,9 +242,9 @@ struct SwitchCase {
     const char *name;
     Box box;
     int64_t AppState::*flag;
-    const char *menuItem;   // the menu command that toggles it, if any
-    Qt::Key key;            // its shortcut with Ctrl
-    bool sends;             // the engine receives the switch
+    const char *menuItem; // the menu command that toggles it, if any
+    Qt::Key key;          // its shortcut with Ctrl
+    bool sends;           // the engine receives the switch
 };
 
 const SwitchCase kSwitches[] = {

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 
-
 using rv::DisplayOptions;
 using rv::FaxImageView;
 

@@ -34,11 +34,11 @@ TEST(FrequencyPlot, PeakComesFromTheCurrentSpectrumOnly)
     EXPECT_EQ(s.paint(QSize(246, 89)), 1532) << "800 + 100 * 1800 / 246, rounded";
 
     Spectrum raised;
-    raised.current[2] = -50.0;   // 10 above the baseline: a peak
-    raised.average[5] = -10.0;   // the smoothed spectrum lifts the scale to 50
-    raised.current[10] = -20.0;  // 40: below the scale, not a peak
+    raised.current[2] = -50.0;  // 10 above the baseline: a peak
+    raised.average[5] = -10.0;  // the smoothed spectrum lifts the scale to 50
+    raised.current[10] = -20.0; // 40: below the scale, not a peak
     EXPECT_EQ(raised.paint(QSize(246, 89)), 815);
-    raised.current[20] = -5.0;   // 55: above it
+    raised.current[20] = -5.0; // 55: above it
     EXPECT_EQ(raised.paint(QSize(246, 89)), 946);
 
     Spectrum ties;
@@ -60,11 +60,12 @@ TEST(FrequencyPlot, SilenceKeepsThePreviousPeakAndDrawsNoBars)
 TEST(FrequencyPlot, BarsDashesTicksAndMarkersByPixel)
 {
     Spectrum s;
-    s.current[50] = 0.0;  // 60 above the baseline: reaches the top
+    s.current[50] = 0.0; // 60 above the baseline: reaches the top
     s.paint(QSize(246, 89));
     EXPECT_EQ(s.canvas.pixel(50, 1), kColors.bars.rgb());
     EXPECT_EQ(s.canvas.pixel(50, 77), kColors.bars.rgb());
-    EXPECT_EQ(s.canvas.pixel(50, 78), FrequencyPlot::complement(kColors.bars).rgb()) << "the dash is drawn over the bar";
+    EXPECT_EQ(s.canvas.pixel(50, 78), FrequencyPlot::complement(kColors.bars).rgb())
+        << "the dash is drawn over the bar";
     EXPECT_EQ(s.canvas.pixel(52, 40), kColors.background.rgb());
     EXPECT_EQ(s.canvas.pixel(52, 79), FrequencyPlot::complement(kColors.bars).rgb()) << "the smoothed dash";
     EXPECT_EQ(s.canvas.pixel(95, 10), kColors.markers.rgb()) << "1500 Hz marker";

@@ -64,8 +64,8 @@ const HelpText kHelpTexts[] = {
 };
 
 const char *const kWithoutHelp[] = {
-    "Label1", "Label9", "Label10", "Label11", "Label12", "Label13", "Label14", "Label15",
-    "LabelMaxFreq", "LabelDebugInfo", "ScrollBarVertical", "ScrollBarHorizontal",
+    "Label1",  "Label9",  "Label10",      "Label11",        "Label12",           "Label13",
+    "Label14", "Label15", "LabelMaxFreq", "LabelDebugInfo", "ScrollBarVertical", "ScrollBarHorizontal",
 };
 
 void send(QWidget *control, QEvent::Type type)

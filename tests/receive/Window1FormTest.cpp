@@ -87,20 +87,46 @@ const DesignedControl kDesign[] = {
 
 // Captions of buttons and check boxes, texts of labels.
 const std::pair<const char *, const char *> kCaptions[] = {
-    {"Label9", "Spectrum:"}, {"LabelMaxFreq", "-"}, {"LabelSlant", "Untitled"},
-    {"PushButton1", ">"}, {"PushButton2", ">>"}, {"PushButton3", ">>>"},
-    {"PushButton4", "<"}, {"PushButton5", "<<"}, {"PushButton6", "<<<"},
+    {"Label9", "Spectrum:"},
+    {"LabelMaxFreq", "-"},
+    {"LabelSlant", "Untitled"},
+    {"PushButton1", ">"},
+    {"PushButton2", ">>"},
+    {"PushButton3", ">>>"},
+    {"PushButton4", "<"},
+    {"PushButton5", "<<"},
+    {"PushButton6", "<<<"},
     {"LabelOffset", "Untitled"},
-    {"PushButton7", ">"}, {"PushButton8", ">>"}, {"PushButton9", ">>>"},
-    {"PushButton10", "<"}, {"PushButton11", "<<"}, {"PushButton12", "<<<"},
-    {"PushButtonZoomOut", "Zoom Out"}, {"PushButtonZoomIn", "Zoom In"}, {"PushButtonClear", "Clear"},
-    {"CheckBoxAutoSave", "Auto Save"}, {"CheckBoxAutoMode", "Auto"}, {"CheckBoxInvert", "Invert"},
-    {"PushButtonSave", "Save"}, {"CheckBoxFreeRun", "Free Run"},
-    {"Label1", "Input Device:"}, {"Label10", "Volume:"}, {"Label11", "Gain:"}, {"Label12", "Slant:"},
-    {"Label13", "Offset:"}, {"PushButtonStart", "Start"}, {"PushButtonStop", "Stop"},
-    {"PushButton13", "R"}, {"PushButton14", "R"}, {"PushButtonSked", "Sked"},
-    {"CheckBoxRangeCorrection", "Range Correction"}, {"PushButtonZoomReset", "Zoom Reset"},
-    {"TextFieldFrequency", ""}, {"Label14", "kHz"}, {"Label15", "Frequency:"}, {"PushButtonVoid", "Void"},
+    {"PushButton7", ">"},
+    {"PushButton8", ">>"},
+    {"PushButton9", ">>>"},
+    {"PushButton10", "<"},
+    {"PushButton11", "<<"},
+    {"PushButton12", "<<<"},
+    {"PushButtonZoomOut", "Zoom Out"},
+    {"PushButtonZoomIn", "Zoom In"},
+    {"PushButtonClear", "Clear"},
+    {"CheckBoxAutoSave", "Auto Save"},
+    {"CheckBoxAutoMode", "Auto"},
+    {"CheckBoxInvert", "Invert"},
+    {"PushButtonSave", "Save"},
+    {"CheckBoxFreeRun", "Free Run"},
+    {"Label1", "Input Device:"},
+    {"Label10", "Volume:"},
+    {"Label11", "Gain:"},
+    {"Label12", "Slant:"},
+    {"Label13", "Offset:"},
+    {"PushButtonStart", "Start"},
+    {"PushButtonStop", "Stop"},
+    {"PushButton13", "R"},
+    {"PushButton14", "R"},
+    {"PushButtonSked", "Sked"},
+    {"CheckBoxRangeCorrection", "Range Correction"},
+    {"PushButtonZoomReset", "Zoom Reset"},
+    {"TextFieldFrequency", ""},
+    {"Label14", "kHz"},
+    {"Label15", "Frequency:"},
+    {"PushButtonVoid", "Void"},
     {"LabelDebugInfo", "Untitled"},
 };
 
@@ -115,53 +141,135 @@ const std::pair<const char *, QStringList> kPopupRows[] = {
 
 // Every handled event, by the name of its handler.
 const char *const kHandlers[] = {
-    "SoundInputPopupMenu_Change", "SoundInputPopupMenu_MouseEnter", "SoundInputPopupMenu_MouseExit",
-    "InputGainSlider_ValueChanged", "InputGainSlider_MouseWheel", "InputGainSlider_MouseEnter",
+    "SoundInputPopupMenu_Change",
+    "SoundInputPopupMenu_MouseEnter",
+    "SoundInputPopupMenu_MouseExit",
+    "InputGainSlider_ValueChanged",
+    "InputGainSlider_MouseWheel",
+    "InputGainSlider_MouseEnter",
     "InputGainSlider_MouseExit",
-    "VolumeProgressBar_MouseEnter", "VolumeProgressBar_MouseExit",
+    "VolumeProgressBar_MouseEnter",
+    "VolumeProgressBar_MouseExit",
     "Timer1_Action",
-    "FaxImageCanvas_Paint", "FaxImageCanvas_MouseExit", "FaxImageCanvas_MouseEnter", "FaxImageCanvas_MouseWheel",
-    "SpectrumCanvas_Paint", "SpectrumCanvas_MouseEnter", "SpectrumCanvas_MouseExit",
-    "SpectrumCanvas_ConstructContextualMenu", "SpectrumCanvas_ContextualMenuAction",
-    "LabelSlant_MouseDown", "LabelSlant_MouseExit", "LabelSlant_MouseEnter",
-    "PushButton1_Action", "PushButton1_MouseExit", "PushButton1_MouseEnter",
-    "PushButton2_Action", "PushButton2_MouseExit", "PushButton2_MouseEnter",
-    "PushButton3_Action", "PushButton3_MouseExit", "PushButton3_MouseEnter",
-    "PushButton4_Action", "PushButton4_MouseExit", "PushButton4_MouseEnter",
-    "PushButton5_Action", "PushButton5_MouseExit", "PushButton5_MouseEnter",
-    "PushButton6_Action", "PushButton6_MouseExit", "PushButton6_MouseEnter",
-    "LabelOffset_MouseExit", "LabelOffset_MouseEnter",
-    "PushButton7_Action", "PushButton7_MouseExit", "PushButton7_MouseEnter",
-    "PushButton8_Action", "PushButton8_MouseExit", "PushButton8_MouseEnter",
-    "PushButton9_Action", "PushButton9_MouseExit", "PushButton9_MouseEnter",
-    "PushButton10_Action", "PushButton10_MouseExit", "PushButton10_MouseEnter",
-    "PushButton11_Action", "PushButton11_MouseExit", "PushButton11_MouseEnter",
-    "PushButton12_Action", "PushButton12_MouseExit", "PushButton12_MouseEnter",
+    "FaxImageCanvas_Paint",
+    "FaxImageCanvas_MouseExit",
+    "FaxImageCanvas_MouseEnter",
+    "FaxImageCanvas_MouseWheel",
+    "SpectrumCanvas_Paint",
+    "SpectrumCanvas_MouseEnter",
+    "SpectrumCanvas_MouseExit",
+    "SpectrumCanvas_ConstructContextualMenu",
+    "SpectrumCanvas_ContextualMenuAction",
+    "LabelSlant_MouseDown",
+    "LabelSlant_MouseExit",
+    "LabelSlant_MouseEnter",
+    "PushButton1_Action",
+    "PushButton1_MouseExit",
+    "PushButton1_MouseEnter",
+    "PushButton2_Action",
+    "PushButton2_MouseExit",
+    "PushButton2_MouseEnter",
+    "PushButton3_Action",
+    "PushButton3_MouseExit",
+    "PushButton3_MouseEnter",
+    "PushButton4_Action",
+    "PushButton4_MouseExit",
+    "PushButton4_MouseEnter",
+    "PushButton5_Action",
+    "PushButton5_MouseExit",
+    "PushButton5_MouseEnter",
+    "PushButton6_Action",
+    "PushButton6_MouseExit",
+    "PushButton6_MouseEnter",
+    "LabelOffset_MouseExit",
+    "LabelOffset_MouseEnter",
+    "PushButton7_Action",
+    "PushButton7_MouseExit",
+    "PushButton7_MouseEnter",
+    "PushButton8_Action",
+    "PushButton8_MouseExit",
+    "PushButton8_MouseEnter",
+    "PushButton9_Action",
+    "PushButton9_MouseExit",
+    "PushButton9_MouseEnter",
+    "PushButton10_Action",
+    "PushButton10_MouseExit",
+    "PushButton10_MouseEnter",
+    "PushButton11_Action",
+    "PushButton11_MouseExit",
+    "PushButton11_MouseEnter",
+    "PushButton12_Action",
+    "PushButton12_MouseExit",
+    "PushButton12_MouseEnter",
     "Timer2_Action",
-    "ScrollBarVertical_ValueChanged", "ScrollBarVertical_MouseWheel",
-    "PushButtonZoomOut_Action", "PushButtonZoomOut_MouseExit", "PushButtonZoomOut_MouseEnter",
-    "PushButtonZoomIn_Action", "PushButtonZoomIn_MouseExit", "PushButtonZoomIn_MouseEnter",
-    "PushButtonClear_Action", "PushButtonClear_MouseExit", "PushButtonClear_MouseEnter",
-    "PopupMenuMode_Change", "PopupMenuMode_MouseExit", "PopupMenuMode_MouseEnter",
-    "PopupMenuIOC_Change", "PopupMenuIOC_MouseExit", "PopupMenuIOC_MouseEnter",
-    "CheckBoxAutoSave_Action", "CheckBoxAutoSave_MouseExit", "CheckBoxAutoSave_MouseEnter",
-    "CheckBoxAutoMode_Action", "CheckBoxAutoMode_MouseExit", "CheckBoxAutoMode_MouseEnter",
-    "CheckBoxInvert_Action", "CheckBoxInvert_MouseExit", "CheckBoxInvert_MouseEnter",
-    "SaveFormatPopupMenu_Change", "SaveFormatPopupMenu_MouseEnter", "SaveFormatPopupMenu_MouseExit",
-    "PushButtonSave_Action", "PushButtonSave_MouseExit", "PushButtonSave_MouseEnter",
-    "CheckBoxFreeRun_Action", "CheckBoxFreeRun_MouseExit", "CheckBoxFreeRun_MouseEnter",
-    "PushButtonStart_Action", "PushButtonStart_MouseExit", "PushButtonStart_MouseEnter",
-    "PushButtonStop_Action", "PushButtonStop_MouseExit", "PushButtonStop_MouseEnter",
+    "ScrollBarVertical_ValueChanged",
+    "ScrollBarVertical_MouseWheel",
+    "PushButtonZoomOut_Action",
+    "PushButtonZoomOut_MouseExit",
+    "PushButtonZoomOut_MouseEnter",
+    "PushButtonZoomIn_Action",
+    "PushButtonZoomIn_MouseExit",
+    "PushButtonZoomIn_MouseEnter",
+    "PushButtonClear_Action",
+    "PushButtonClear_MouseExit",
+    "PushButtonClear_MouseEnter",
+    "PopupMenuMode_Change",
+    "PopupMenuMode_MouseExit",
+    "PopupMenuMode_MouseEnter",
+    "PopupMenuIOC_Change",
+    "PopupMenuIOC_MouseExit",
+    "PopupMenuIOC_MouseEnter",
+    "CheckBoxAutoSave_Action",
+    "CheckBoxAutoSave_MouseExit",
+    "CheckBoxAutoSave_MouseEnter",
+    "CheckBoxAutoMode_Action",
+    "CheckBoxAutoMode_MouseExit",
+    "CheckBoxAutoMode_MouseEnter",
+    "CheckBoxInvert_Action",
+    "CheckBoxInvert_MouseExit",
+    "CheckBoxInvert_MouseEnter",
+    "SaveFormatPopupMenu_Change",
+    "SaveFormatPopupMenu_MouseEnter",
+    "SaveFormatPopupMenu_MouseExit",
+    "PushButtonSave_Action",
+    "PushButtonSave_MouseExit",
+    "PushButtonSave_MouseEnter",
+    "CheckBoxFreeRun_Action",
+    "CheckBoxFreeRun_MouseExit",
+    "CheckBoxFreeRun_MouseEnter",
+    "PushButtonStart_Action",
+    "PushButtonStart_MouseExit",
+    "PushButtonStart_MouseEnter",
+    "PushButtonStop_Action",
+    "PushButtonStop_MouseExit",
+    "PushButtonStop_MouseEnter",
     "ScrollBarHorizontal_ValueChanged",
-    "PushButton13_MouseExit", "PushButton13_MouseEnter", "PushButton13_Action",
-    "PushButton14_MouseExit", "PushButton14_MouseEnter", "PushButton14_Action",
-    "PopupMenuLPM_Change", "PopupMenuLPM_MouseExit", "PopupMenuLPM_MouseEnter",
-    "PopupMenuRotation_Change", "PopupMenuRotation_MouseExit", "PopupMenuRotation_MouseEnter",
-    "PushButtonSked_Action", "PushButtonSked_MouseExit", "PushButtonSked_MouseEnter",
-    "CheckBoxRangeCorrection_Action", "CheckBoxRangeCorrection_MouseExit", "CheckBoxRangeCorrection_MouseEnter",
-    "PushButtonZoomReset_Action", "PushButtonZoomReset_MouseExit", "PushButtonZoomReset_MouseEnter",
-    "TextFieldFrequency_MouseExit", "TextFieldFrequency_MouseEnter",
-    "PushButtonVoid_Action", "PushButtonVoid_MouseExit", "PushButtonVoid_MouseEnter",
+    "PushButton13_MouseExit",
+    "PushButton13_MouseEnter",
+    "PushButton13_Action",
+    "PushButton14_MouseExit",
+    "PushButton14_MouseEnter",
+    "PushButton14_Action",
+    "PopupMenuLPM_Change",
+    "PopupMenuLPM_MouseExit",
+    "PopupMenuLPM_MouseEnter",
+    "PopupMenuRotation_Change",
+    "PopupMenuRotation_MouseExit",
+    "PopupMenuRotation_MouseEnter",
+    "PushButtonSked_Action",
+    "PushButtonSked_MouseExit",
+    "PushButtonSked_MouseEnter",
+    "CheckBoxRangeCorrection_Action",
+    "CheckBoxRangeCorrection_MouseExit",
+    "CheckBoxRangeCorrection_MouseEnter",
+    "PushButtonZoomReset_Action",
+    "PushButtonZoomReset_MouseExit",
+    "PushButtonZoomReset_MouseEnter",
+    "TextFieldFrequency_MouseExit",
+    "TextFieldFrequency_MouseEnter",
+    "PushButtonVoid_Action",
+    "PushButtonVoid_MouseExit",
+    "PushButtonVoid_MouseEnter",
     "LabelDebugInfo_Open",
 };
 
@@ -174,7 +282,8 @@ protected:
 
     Window1FormTest()
     {
-        previousObserver = rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+        previousObserver =
+            rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
         window = std::make_unique<rv::Window1>(rv::WindowCreation{});
     }
     ~Window1FormTest() override
@@ -214,11 +323,17 @@ protected:
     std::unique_ptr<rv::Window1> window;
 };
 
-void send(QObject *receiver, QEvent &&event) { QApplication::sendEvent(receiver, &event); }
+void send(QObject *receiver, QEvent &&event)
+{
+    QApplication::sendEvent(receiver, &event);
+}
 
 } // namespace
 
-void PrintTo(const QSize &size, std::ostream *out) { *out << size.width() << " x " << size.height(); }
+void PrintTo(const QSize &size, std::ostream *out)
+{
+    *out << size.width() << " x " << size.height();
+}
 void PrintTo(const QRect &frame, std::ostream *out)
 {
     *out << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
@@ -252,11 +367,12 @@ void fire(rv::Window1 &window, QObject *control, const QString &event)
     } else if (event == "MouseExit") {
         send(widget, QEvent(QEvent::Leave));
     } else if (event == "MouseWheel") {
-        send(widget, QWheelEvent(inside, inside, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                                 Qt::NoScrollPhase, false));
+        send(widget,
+             QWheelEvent(inside, inside, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                         false));
     } else if (event == "MouseDown") {
-        send(widget, QMouseEvent(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton,
-                                 Qt::NoModifier));
+        send(widget,
+             QMouseEvent(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     } else if (event == "Paint") {
         widget->grab();
     } else if (event == "ConstructContextualMenu") {
@@ -330,12 +446,18 @@ TEST_F(Window1FormTest, FiftyFiveControlsInCreationOrderWithTheirKinds)
 TEST_F(Window1FormTest, AccessorsReachTheControlsOfTheirNames)
 {
     const std::pair<QObject *, const char *> accessed[] = {
-        {window->SoundInputPopupMenu(), "SoundInputPopupMenu"}, {window->Timer1(), "Timer1"},
-        {window->FaxImageCanvas(), "FaxImageCanvas"}, {window->SpectrumCanvas(), "SpectrumCanvas"},
-        {window->PushButton6(), "PushButton6"}, {window->PushButton12(), "PushButton12"},
-        {window->Timer2(), "Timer2"}, {window->ScrollBarVertical(), "ScrollBarVertical"},
-        {window->CheckBoxInvert(), "CheckBoxInvert"}, {window->ScrollBarHorizontal(), "ScrollBarHorizontal"},
-        {window->PopupMenuRotation(), "PopupMenuRotation"}, {window->TextFieldFrequency(), "TextFieldFrequency"},
+        {window->SoundInputPopupMenu(), "SoundInputPopupMenu"},
+        {window->Timer1(), "Timer1"},
+        {window->FaxImageCanvas(), "FaxImageCanvas"},
+        {window->SpectrumCanvas(), "SpectrumCanvas"},
+        {window->PushButton6(), "PushButton6"},
+        {window->PushButton12(), "PushButton12"},
+        {window->Timer2(), "Timer2"},
+        {window->ScrollBarVertical(), "ScrollBarVertical"},
+        {window->CheckBoxInvert(), "CheckBoxInvert"},
+        {window->ScrollBarHorizontal(), "ScrollBarHorizontal"},
+        {window->PopupMenuRotation(), "PopupMenuRotation"},
+        {window->TextFieldFrequency(), "TextFieldFrequency"},
         {window->LabelDebugInfo(), "LabelDebugInfo"},
     };
     for (const auto &[object, name] : accessed) {
@@ -365,7 +487,10 @@ TEST_F(Window1FormTest, ControlsCarryTheirDesignValues)
     for (QPushButton *button : window->centralWidget()->findChildren<QPushButton *>())
         EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->objectName().toStdString();
 
-    struct SliderValues { QAbstractSlider *slider; int minimum, maximum, value, pageStep; };
+    struct SliderValues {
+        QAbstractSlider *slider;
+        int minimum, maximum, value, pageStep;
+    };
     for (const SliderValues &expected : {SliderValues{window->InputGainSlider(), 0, 100, 100, 20},
                                          SliderValues{window->ScrollBarVertical(), 0, 4000, 0, 100},
                                          SliderValues{window->ScrollBarHorizontal(), 0, 1838, 0, 100}}) {
@@ -452,11 +577,11 @@ TEST_F(Window1FormTest, EveryHandledEventRunsTheHandlerOfItsName)
         const QString controlName = name.section('_', 0, 0);
         const QString event = name.section('_', 1);
         if (event == "ContextualMenuAction")
-            continue;   // reached only through a menu that the (not yet built) menu handler offers
+            continue; // reached only through a menu that the (not yet built) menu handler offers
         ran.clear();
         fire(*window, control(qPrintable(controlName)), event);
         if (QWidget *menu = QApplication::activePopupWidget())
-            menu->close();  // the spectrum's colour menu
+            menu->close(); // the spectrum's colour menu
         // A handler may move another control, whose own handler then runs.
         EXPECT_EQ(ran.value(0), name) << handler;
     }

@@ -18,7 +18,10 @@ using rv::MainMenuBar;
 
 namespace {
 
-MainMenuBar &bar() { return MainMenuBar::instance(); }
+MainMenuBar &bar()
+{
+    return MainMenuBar::instance();
+}
 
 // The action that a window's own menu bar shows for the item of that name.
 QAction *shownItem(rv::Window1 &window, const QString &name)
@@ -48,16 +51,37 @@ struct HandlerLog {
 };
 
 const char *const kWindowCommands[] = {
-    "EditCopyImage", "FileSetImageSaveDirectory", "FileDecodeAudioFile",
-    "ControlShiftLeft", "ControlShiftLeftMore", "ControlShiftLeftMost",
-    "ControlShiftRight", "ControlShiftRightMore", "ControlShiftRightMost",
-    "ControlSlantLeft", "ControlSlantLeftMost", "ControlSlantLeftMore",
-    "ControlSlantRight", "ControlSlantRightMore", "ControlSlantRightMost",
-    "ControlZoomIn", "ControlZoomOut", "FileSaveTimestampedImage",
-    "ControlStart", "ControlStop", "ControlClear",
-    "ControlAuto", "ControlAutoSave", "ControlFreeRun", "ControlInvert",
-    "EditHideControls", "FileStopDecodingAudioFile", "EditZoomReset",
-    "EditViewSavedImages", "EditViewNextSavedImage", "EditViewPreviousSavedImage",
+    "EditCopyImage",
+    "FileSetImageSaveDirectory",
+    "FileDecodeAudioFile",
+    "ControlShiftLeft",
+    "ControlShiftLeftMore",
+    "ControlShiftLeftMost",
+    "ControlShiftRight",
+    "ControlShiftRightMore",
+    "ControlShiftRightMost",
+    "ControlSlantLeft",
+    "ControlSlantLeftMost",
+    "ControlSlantLeftMore",
+    "ControlSlantRight",
+    "ControlSlantRightMore",
+    "ControlSlantRightMost",
+    "ControlZoomIn",
+    "ControlZoomOut",
+    "FileSaveTimestampedImage",
+    "ControlStart",
+    "ControlStop",
+    "ControlClear",
+    "ControlAuto",
+    "ControlAutoSave",
+    "ControlFreeRun",
+    "ControlInvert",
+    "EditHideControls",
+    "FileStopDecodingAudioFile",
+    "EditZoomReset",
+    "EditViewSavedImages",
+    "EditViewNextSavedImage",
+    "EditViewPreviousSavedImage",
 };
 
 } // namespace
@@ -86,7 +110,7 @@ TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
 TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
 {
     auto window = frontWindow();
-    QuietDialogs dialogs;   // commands that ask for a file or folder are answered at once
+    QuietDialogs dialogs; // commands that ask for a file or folder are answered at once
     HandlerLog log;
     ASSERT_EQ(std::size(kWindowCommands), 31u);
     for (const char *item : kWindowCommands) {

@@ -48,10 +48,7 @@ public:
         });
     }
 
-    void sendTo(quint16 port, const QByteArray &bytes)
-    {
-        socket.writeDatagram(bytes, QHostAddress::LocalHost, port);
-    }
+    void sendTo(quint16 port, const QByteArray &bytes) { socket.writeDatagram(bytes, QHostAddress::LocalHost, port); }
 
     bool waitForDatagrams(qsizetype count, int timeoutMs = 3000)
     {
@@ -78,7 +75,10 @@ public:
 
     quint16 port() const { return server.serverPort(); }
 
-    bool waitForConnection() { return waitUntil([this] { return !connection.isNull(); }); }
+    bool waitForConnection()
+    {
+        return waitUntil([this] { return !connection.isNull(); });
+    }
 
     bool waitForBytes(const QByteArray &expected, int timeoutMs = 3000)
     {

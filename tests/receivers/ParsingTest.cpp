@@ -15,9 +15,12 @@ TEST(LeadingNumber, ReadsTheLongestLeadingDecimalNumber)
         const char *text;
         double value;
     } cases[] = {
-        {"48000", 48000},     {"48000.75\0", 48000.75}, {"-12.5x", -12.5}, {"+3;", 3},
-        {"  17 18", 17},      {"abc", 0},               {"", 0},           {"-", 0},
-        {".5", 0.5},          {"12.", 12},              {"1e5", 1},        {"00014100000", 14100000},
+        {"48000", 48000},  {"48000.75\0", 48000.75},
+        {"-12.5x", -12.5}, {"+3;", 3},
+        {"  17 18", 17},   {"abc", 0},
+        {"", 0},           {"-", 0},
+        {".5", 0.5},       {"12.", 12},
+        {"1e5", 1},        {"00014100000", 14100000},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << c.text;
@@ -109,12 +112,12 @@ TEST(SdrDxReport, SatellitePositionFieldsAreReadFromTheirColumns)
 TEST(SdrDxReport, SatellitePositionOutOfRangeIsRejected)
 {
     const char *bad[] = {
-        "satdistkm:-00012 045.5 -33.25 151.125 850.9 17", // negative range
-        "satdistkm:001234 095.5 -33.25 151.125 850.9 17", // elevation above 90
-        "satdistkm:001234 045.5 -93.25 151.125 850.9 17", // latitude below -90
-        "satdistkm:001234 045.5 -33.25 361.125 850.9 17", // longitude above 360
-        "satdistkm:001234 045.5 -33.25 -181.12 850.9 17", // longitude below -180
-        "satdistkm:001234 045.5 -33.25 151.125 -850. 17", // negative height
+        "satdistkm:-00012 045.5 -33.25 151.125 850.9 17",  // negative range
+        "satdistkm:001234 095.5 -33.25 151.125 850.9 17",  // elevation above 90
+        "satdistkm:001234 045.5 -93.25 151.125 850.9 17",  // latitude below -90
+        "satdistkm:001234 045.5 -33.25 361.125 850.9 17",  // longitude above 360
+        "satdistkm:001234 045.5 -33.25 -181.12 850.9 17",  // longitude below -180
+        "satdistkm:001234 045.5 -33.25 151.125 -850. 17",  // negative height
         "satdistkm:001234 045.5 -33.25 151.125 850.9 -17", // negative time stamp
         "satdistkm:001234 045.5 -33.25 151.125 850.9 99999999999999999999999",
     };

@@ -122,8 +122,9 @@ TEST(ELadFdmSw2, ModeDigitsAndPoll)
     for (int64_t mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1})
         elad.SendMode(mode);
     elad.TimerRun();
-    EXPECT_EQ(elad.sendBuf, (QByteArrayList{"MD005;", "MD009;", "MD006;", "MD003;", "MD004;", "MD001;", "MD002;",
-                                            "MD008;", "MD004;", "MD003;", "MD000;", "MD000;", "GS03;", "FX00;"}));
+    EXPECT_EQ(elad.sendBuf,
+              (QByteArrayList{"MD005;", "MD009;", "MD006;", "MD003;", "MD004;", "MD001;", "MD002;", "MD008;", "MD004;",
+                              "MD003;", "MD000;", "MD000;", "GS03;", "FX00;"}));
 }
 
 TEST(ELadFdmSw2, InactiveLinkQueuesSendsAndParsesNothing)
@@ -191,10 +192,11 @@ TEST(SdrSharpNetRemote, TuningAndDetectorCommandsByteForByte)
     sdr.SendMode(-1);
     sdr.TimerRun();
     const QByteArray tune = R"({"Command": "Set", "Method": "Frequency", "Value": 00014100000})";
-    EXPECT_EQ(sdr.sendBuf, (QByteArrayList{tune, R"({"Command": "Set", "Method": "DetectorType", "Value":"USB"})", tune,
-                                           R"({"Command": "Set", "Method": "DetectorType", "Value":"LSB"})",
-                                           R"({"Command": "Set", "Method": "DetectorType", "Value":"LSB"})",
-                                           R"({"Command": "Get", "Method": "Frequency"})"}));
+    EXPECT_EQ(sdr.sendBuf,
+              (QByteArrayList{tune, R"({"Command": "Set", "Method": "DetectorType", "Value":"USB"})", tune,
+                              R"({"Command": "Set", "Method": "DetectorType", "Value":"LSB"})",
+                              R"({"Command": "Set", "Method": "DetectorType", "Value":"LSB"})",
+                              R"({"Command": "Get", "Method": "Frequency"})"}));
     EXPECT_EQ(sdr.currentFreq, 14100000.0);
 }
 
@@ -216,7 +218,8 @@ TEST(SdrSharpNetRemote, FrequencyResultFromAFakeServer)
     sdr.SendFreq(7880.0);
     EXPECT_TRUE(program.waitForBytes(R"({"Command": "Set", "Method": "Frequency", "Value": 00007880000})"));
 
-    program.reply(R"({"Result":"OK","Method":"Frequency","Value":14100000}{"Result":"OK","Method":"Frequency","Value":5})");
+    program.reply(
+        R"({"Result":"OK","Method":"Frequency","Value":14100000}{"Result":"OK","Method":"Frequency","Value":5})");
     ASSERT_TRUE(waitUntil([&] { return sdr.currentFreq == 14100000.0; })) << "the first result counts";
 
     program.reply(R"({"Result":"OK","Method":"Frequency","Value":"abc"})");

@@ -67,7 +67,7 @@ TEST(AudioFileDecoder, RefusedFilesReachNoEngine)
 
     struct Case {
         QString path;
-        const char *messagePart;   // empty: refused without a message
+        const char *messagePart; // empty: refused without a message
     } cases[] = {
         {folder.dir.filePath("absent.wav"), ""},
         {shortFile, ""},

@@ -15,6 +15,7 @@ TEST(EngineHandover, EngineGetsTheRawBufferAndTheBitmapOncePerProcess)
     EXPECT_TRUE(EngineHandover::handBitmapOnce(bitmap, 7240, 4));
     EXPECT_FALSE(EngineHandover::startDecodingOnce(raw));
     EXPECT_FALSE(EngineHandover::handBitmapOnce(bitmap, 7240, 4));
-    EXPECT_EQ(recorder.calls(), QStringList({QString::asprintf("CreateFaxBackgroundThread(%p)", static_cast<void *>(raw)),
-                                             QString::asprintf("SetFaxBitmap(%p, 7240, 4)", static_cast<void *>(bitmap))}));
+    EXPECT_EQ(recorder.calls(),
+              QStringList({QString::asprintf("CreateFaxBackgroundThread(%p)", static_cast<void *>(raw)),
+                           QString::asprintf("SetFaxBitmap(%p, 7240, 4)", static_cast<void *>(bitmap))}));
 }

@@ -25,8 +25,8 @@ TEST(FaxSettings, TupleScalesTheSlantAndSendsAutoOffInSatelliteMode)
     settings.prefsSlant = 0.5;
     FaxSettings::from(-3, settings).send();
 
-    EXPECT_EQ(recorder.calls(), QStringList({"SetFaxSettings(25, 1, 2, 1, 1, 1.01519)",
-                                             "SetFaxSettings(-3, 2, 2, 0, 1, 0.507595)"}));
+    EXPECT_EQ(recorder.calls(),
+              QStringList({"SetFaxSettings(25, 1, 2, 1, 1, 1.01519)", "SetFaxSettings(-3, 2, 2, 0, 1, 0.507595)"}));
 }
 
 TEST(FaxSettings, LabelsShowTheReciprocalSlantAndTheNegatedOffset)
@@ -48,16 +48,11 @@ TEST(FaxSettings, DamagedSettingsAreRepairedAndSoundOnesKept)
         double slantAfter, zoomAfter;
         int64_t faxTypeAfter;
     } cases[] = {
-        {1.003, 0.8, 2, false, 1.003, 0.8, 2},
-        {nan, 1.0, 0, true, 1.0, 1.0, 0},
-        {inf, 1.0, 0, true, 1.0, 1.0, 0},
-        {0.0, 1.0, 0, true, 1.0, 1.0, 0},
-        {-1.0, 1.0, 0, true, 1.0, 1.0, 0},
-        {1.0, nan, 0, true, 1.0, 1.0, 0},
-        {1.0, -2.0, 0, true, 1.0, 1.0, 0},
-        {1.0, 1e-300, 1, false, 1.0, 1e-300, 1},
-        {1.0, 1.0, 3, true, 1.0, 1.0, 0},
-        {1.0, 1.0, -1, true, 1.0, 1.0, 0},
+        {1.003, 0.8, 2, false, 1.003, 0.8, 2}, {nan, 1.0, 0, true, 1.0, 1.0, 0},
+        {inf, 1.0, 0, true, 1.0, 1.0, 0},      {0.0, 1.0, 0, true, 1.0, 1.0, 0},
+        {-1.0, 1.0, 0, true, 1.0, 1.0, 0},     {1.0, nan, 0, true, 1.0, 1.0, 0},
+        {1.0, -2.0, 0, true, 1.0, 1.0, 0},     {1.0, 1e-300, 1, false, 1.0, 1e-300, 1},
+        {1.0, 1.0, 3, true, 1.0, 1.0, 0},      {1.0, 1.0, -1, true, 1.0, 1.0, 0},
     };
     for (const Case &c : cases) {
         AppState settings;

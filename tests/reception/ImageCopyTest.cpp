@@ -12,7 +12,7 @@ QImage bitmap(int width = 1810, int height = 4000)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
-    image.setPixel(0, 0, qRgb(255, 0, 0));   // a mark in the top-left corner
+    image.setPixel(0, 0, qRgb(255, 0, 0)); // a mark in the top-left corner
     return image;
 }
 
@@ -41,8 +41,8 @@ TEST(ImageCopy, SizeFollowsLinesRotationZoomAndIoc)
         {"zoom is truncated", 1001, false, 0, 0.5, 576, {905, 500}},
     };
     for (const Case &c : cases) {
-        const QImage copy = ImageCopy::build(live, c.lineCount, c.viewingSaved ? saved : QImage(), c.rotationRow,
-                                             c.zoom, c.ioc);
+        const QImage copy =
+            ImageCopy::build(live, c.lineCount, c.viewingSaved ? saved : QImage(), c.rotationRow, c.zoom, c.ioc);
         EXPECT_EQ(copy.size(), c.size) << c.what;
     }
 }
@@ -57,7 +57,7 @@ TEST(ImageCopy, TurnsTheWayTheDisplayDoes)
 {
     const QImage copy = ImageCopy::build(bitmap(20, 10), 10, QImage(), 1, 1.0, 576);
     ASSERT_EQ(copy.size(), QSize(10, 20));
-    EXPECT_EQ(copy.pixel(9, 0), qRgb(255, 0, 0));   // a quarter turn clockwise
+    EXPECT_EQ(copy.pixel(9, 0), qRgb(255, 0, 0)); // a quarter turn clockwise
 }
 
 TEST(ImageCopy, LargeZoomIsCapped)
@@ -66,7 +66,7 @@ TEST(ImageCopy, LargeZoomIsCapped)
         const QSize size = ImageCopy::copySize({1810, 4000}, zoom, 288, 0);
         EXPECT_LE(int64_t(size.width()) * size.height(), ImageCopy::kMaxPixels) << zoom;
         EXPECT_LE(size.height(), ImageCopy::kMaxSide) << zoom;
-        if (zoom < 1e6) {   // zooms no screen could show may lose the shape
+        if (zoom < 1e6) { // zooms no screen could show may lose the shape
             EXPECT_NEAR(double(size.height()) / size.width(), 8000.0 / 1810.0, 0.01) << zoom;
         }
     }

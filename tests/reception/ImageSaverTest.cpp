@@ -1,6 +1,6 @@
+#include "reception/ImageSaver.h"
 #include "app/Diagnostics.h"
 #include "logbook/DatabaseRecordsClass.h"
-#include "reception/ImageSaver.h"
 #include "reception/SavedImageBrowser.h"
 
 #include <gtest/gtest.h>
@@ -79,14 +79,14 @@ TEST_F(ImageSaverTest, ReceptionTimeIsTheStartTimeOrNow)
     EXPECT_EQ(saver().receptionTime(dateSeconds), start);
     EXPECT_EQ(saver().receptionTime(0), kNow);
     EXPECT_EQ(saver().receptionTime(-5), kNow);
-    EXPECT_EQ(saver().receptionTime(dateSeconds).time(), QTime(23, 59, 58));   // read in UTC fields
+    EXPECT_EQ(saver().receptionTime(dateSeconds).time(), QTime(23, 59, 58)); // read in UTC fields
 }
 
 TEST_F(ImageSaverTest, LogbookEntryIsDecidedBeforeTheGate)
 {
     QDir().mkpath(saveFolder());
-    const double start = double(QDateTime(QDate(2024, 3, 5), QTime(6, 50, 0), QTimeZone::utc()).toSecsSinceEpoch()) +
-                         kDateSecondsAt1970;
+    const double start =
+        double(QDateTime(QDate(2024, 3, 5), QTime(6, 50, 0), QTimeZone::utc()).toSecsSinceEpoch()) + kDateSecondsAt1970;
     struct Case {
         const char *what;
         std::function<void(TimestampedSaveRequest &)> change;
@@ -168,8 +168,9 @@ TEST_F(ImageSaverTest, APictureOfTheSameSecondDoesNotReplaceTheEarlierOne)
         ASSERT_TRUE(ImageSaver::writeImage(stripes(8, 4 + i), target->path));
         names << QFileInfo(target->path).fileName();
     }
-    EXPECT_EQ(names, (QStringList{"20240305-070409-8038.1.png", "20240305-070409-8038.1-2.png",
-                                  "20240305-070409-8038.1-3.png"}));
+    EXPECT_EQ(
+        names,
+        (QStringList{"20240305-070409-8038.1.png", "20240305-070409-8038.1-2.png", "20240305-070409-8038.1-3.png"}));
     EXPECT_EQ(QImage(QDir(saveFolder()).filePath(names[0])).height(), 4) << "the first picture is kept";
 }
 

@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "reception/OpenStep.h"
+#include "app/AppState.h"
 
 #include <gtest/gtest.h>
 

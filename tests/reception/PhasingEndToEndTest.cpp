@@ -91,7 +91,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         }
         ASSERT_TRUE(started) << "the engine reported a start";
         ASSERT_FALSE(window->faxHasStarted) << "phasing finished";
-        QThread::msleep(300);  // the engine repaints with the final offset
+        QThread::msleep(300); // the engine repaints with the final offset
 
         const QImage bitmap = std::as_const(window->faxPicture);
         std::printf("start %.3f s: offset %lld, distances:", startSeconds, (long long)window->offset);

@@ -1,5 +1,5 @@
-#include "app/Diagnostics.h"
 #include "reception/Phasing.h"
+#include "app/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +196,7 @@ TEST(PhasingMedian, SortsByDistanceFromTheNearerEndAndTakesTheLowerMiddle)
     EXPECT_DOUBLE_EQ(Phasing::medianKey(906), 903.0 / 905.0);
     EXPECT_DOUBLE_EQ(Phasing::medianKey(100), Phasing::medianKey(1709));
 
-    std::vector<int64_t> even = {905, 10, 1800, 300};  // keys 1.0, 10/905, 9/905, 300/905
+    std::vector<int64_t> even = {905, 10, 1800, 300}; // keys 1.0, 10/905, 9/905, 300/905
     EXPECT_EQ(Phasing::medianPosition(even), 10);
     EXPECT_EQ(even, std::vector<int64_t>({1800, 10, 300, 905}));
 

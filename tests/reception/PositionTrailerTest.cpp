@@ -121,8 +121,8 @@ TEST(PositionTrailer, ReaderRefusesFilesWithoutAWholeTrailer)
     QByteArray hugeOffset = good;
     hugeOffset[good.size() - 14] = char(0xff);
     const QByteArray cases[] = {
-        QByteArray(),           QByteArray(40, 'x'),      QByteArray(500, 'x'), good.left(good.size() - 1),
-        good.mid(1),            wrongOffset,              wrongCount,           hugeOffset,
+        QByteArray(), QByteArray(40, 'x'), QByteArray(500, 'x'), good.left(good.size() - 1),
+        good.mid(1),  wrongOffset,         wrongCount,           hugeOffset,
     };
     for (const QByteArray &bytes : cases)
         EXPECT_FALSE(parsePositionTrailer(bytes)) << bytes.size();

@@ -82,8 +82,8 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
     driver.SetSdrDxFreq(8680.1, "01");
     ASSERT_TRUE(sdrDx.waitForDatagrams(2));
     EXPECT_EQ(sdrDx.received, (QByteArrayList{QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
-    EXPECT_EQ(sentToEngine(), (QStringList{"SendUdpCommand(01ofreq:8680100, 16, 50124)",
-                                           "SendUdpCommand(01mode:3, 9, 50124)"}));
+    EXPECT_EQ(sentToEngine(),
+              (QStringList{"SendUdpCommand(01ofreq:8680100, 16, 50124)", "SendUdpCommand(01mode:3, 9, 50124)"}));
 }
 
 TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
@@ -98,8 +98,8 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
     }
     EXPECT_TRUE(lines.filter("connect ").isEmpty());
     driver.SetSdrDxFreq(14100.0, "");
-    EXPECT_EQ(sentToEngine(), (QStringList{"SendUdpCommand(ofreq:14100000, 15, 50124)",
-                                           "SendUdpCommand(mode:3, 7, 50124)"}));
+    EXPECT_EQ(sentToEngine(),
+              (QStringList{"SendUdpCommand(ofreq:14100000, 15, 50124)", "SendUdpCommand(mode:3, 7, 50124)"}));
 }
 
 TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
@@ -133,8 +133,7 @@ TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
     EXPECT_FALSE(sdrSharp->active);
 
     driver.SetSdrDxFreq(14100.0, "01");
-    EXPECT_EQ(elad->sendBuf.mid(0, 3),
-              (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
+    EXPECT_EQ(elad->sendBuf.mid(0, 3), (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
     driver.SendSdrDxMessage("staud:1");
     EXPECT_TRUE(sentToEngine().isEmpty()) << "no UDP text with a TCP choice";
 }

@@ -1,5 +1,5 @@
-#include "QuietDialogs.h"
 #include "FreshSettings.h"
+#include "QuietDialogs.h"
 #include "RecordingEngine.h"
 
 #include "app/App.h"
@@ -60,8 +60,11 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
     engine.setDevice(0, oneInput, "Built-in Microphone");
     engine.setValue("deviceCount", 1);
-    const QStringList listingDevices = {"BuildSoundDeviceList()", "GetSoundDeviceInfo(0)", "GetSoundDeviceInfo(0)",
-                                        "StopSoundInput()", "SetAudioStreamingStatus(0, 48000)",
+    const QStringList listingDevices = {"BuildSoundDeviceList()",
+                                        "GetSoundDeviceInfo(0)",
+                                        "GetSoundDeviceInfo(0)",
+                                        "StopSoundInput()",
+                                        "SetAudioStreamingStatus(0, 48000)",
                                         "StartSoundInput(0)"};
     auto first = open();
 
@@ -73,15 +76,16 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
         "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
         "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetLPM(120)",
     };
-    EXPECT_EQ(engine.calls(), QStringList({
-                                  "StartSoundInput(0)",
-                                  "CreateFaxBackgroundThread(" + address(buffers.rawLines().data()) + ")",
-                              }) + settingsAndStoredControls.mid(0, 1) + listingDevices
-                                  + settingsAndStoredControls.mid(1)
-                                  + QStringList({
-                                      "SetFaxBitmap(" + address(buffers.bitmapFirstRow()) + ", 7240, 4)",
-                                      "SetFaxFilterValues(24, 0.03)",
-                                  }));
+    EXPECT_EQ(engine.calls(),
+              QStringList({
+                  "StartSoundInput(0)",
+                  "CreateFaxBackgroundThread(" + address(buffers.rawLines().data()) + ")",
+              }) + settingsAndStoredControls.mid(0, 1) +
+                  listingDevices + settingsAndStoredControls.mid(1) +
+                  QStringList({
+                      "SetFaxBitmap(" + address(buffers.bitmapFirstRow()) + ", 7240, 4)",
+                      "SetFaxFilterValues(24, 0.03)",
+                  }));
     EXPECT_EQ(dialogs.messages, QStringList{rv::OpenStep::missingSaveFolderText()});
     EXPECT_EQ(first->satelliteElevation, -999.0);
     EXPECT_EQ(first->currentDrawRatio, 1.0);
@@ -99,8 +103,9 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     ::App().prefsCustomFiltering = false;
     ::App().prefsSaveDirectory = QStringLiteral("/tmp");
     auto second = open();
-    EXPECT_EQ(engine.calls(), QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices
-                                  + settingsAndStoredControls.mid(1))
+    EXPECT_EQ(engine.calls(),
+              QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices +
+                  settingsAndStoredControls.mid(1))
         << "the engine keeps the buffers and the bitmap it has";
     EXPECT_EQ(second->pixelBuffer.data(), buffers.rawLines().data());
     EXPECT_EQ(dialogs.messages.size(), 1) << "a save folder is set now";
@@ -145,8 +150,8 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
     ::App().prefsSlant = std::nan("");
     ::App().prefsFaxType = 9;
     window->UpdateFaxSettings();
-    EXPECT_EQ(engine.calls(), QStringList({"SetFaxSettings(25, 2, 1, 0, 1, 0.812152)",
-                                           "SetFaxSettings(25, 0, 1, 1, 1, 1.01519)"}))
+    EXPECT_EQ(engine.calls(),
+              QStringList({"SetFaxSettings(25, 2, 1, 0, 1, 0.812152)", "SetFaxSettings(25, 0, 1, 1, 1, 1.01519)"}))
         << "auto is 0 in satellite mode; a damaged slant and fax type are repaired first";
     EXPECT_EQ(::App().prefsSlant, 1.0);
 }
@@ -176,7 +181,8 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     window->satelliteTimestamp = 77;
     window->faxHasStarted = true;
     window->Timer1_Action();
-    EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Phasing Line: 120 980 km 12.5 deg +05.50 -012.25 850 77");
+    EXPECT_EQ(window->windowTitle(),
+              "Korvane ZO Rivadur Evu   Phasing Line: 120 980 km 12.5 deg +05.50 -012.25 850 77");
     EXPECT_EQ(window->lastPhasedLine, 0) << "satellite pictures are not phased";
 
     window->isDecodingAudioFile = true;

@@ -1,5 +1,5 @@
-#include "reception/ImageSaver.h"
 #include "reception/SavedImageBrowser.h"
+#include "reception/ImageSaver.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ TEST_F(SavedImageBrowserTest, APositionBeyondAShorterListGoesToTheFirstImage)
     browser.viewSavedImages(false, root);
     for (int i = 3; i < 10; ++i)
         QFile::remove(root + QString("/%1.png").arg(i));
-    browser.viewSavedImages(true, root);   // three images now
+    browser.viewSavedImages(true, root); // three images now
     EXPECT_EQ(savedImageViewIndex, 7);
     EXPECT_TRUE(browser.currentImagePath().isEmpty());
     EXPECT_TRUE(browser.currentImage().isNull());

@@ -27,7 +27,8 @@ TEST(SavedImageName, DateTimeFrequencyAndExtension)
         {QString("80\t38\n\x7f"), 1, "20240305-070409-80-38--.png"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SavedImageName::build(kReception, c.frequencyText, c.saveFormat), c.name) << c.frequencyText.toStdString();
+        EXPECT_EQ(SavedImageName::build(kReception, c.frequencyText, c.saveFormat), c.name)
+            << c.frequencyText.toStdString();
 }
 
 TEST(SavedImageName, UsesUtcFieldsAndNamesTheDayFolder)

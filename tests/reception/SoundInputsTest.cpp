@@ -82,8 +82,8 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
     EXPECT_EQ(list.outputIDs, (std::vector<int64_t>{0, 2}));
     const rv::SoundDeviceClass &usb = list.devices[2];
     EXPECT_EQ(usb.name, "USB Audio");
-    EXPECT_EQ(std::vector<int64_t>({usb.id, usb.numInputChannels, usb.numOutputChannels, usb.inputID, usb.outputID,
-                                    usb.variableGain}),
+    EXPECT_EQ(std::vector<int64_t>(
+                  {usb.id, usb.numInputChannels, usb.numOutputChannels, usb.inputID, usb.outputID, usb.variableGain}),
               (std::vector<int64_t>{102, 2, 2, 7, 8, 1}));
 
     QComboBox popup;
@@ -97,8 +97,18 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
 TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
 {
     RecordingEngine engine;
-    setDevices(engine, {{"a", 0, 1}, {"b", 0, 1}, {"c", 0, 1}, {"d", 0, 1}, {"e", 0, 1}, {"f", 0, 1},
-                        {"g", 0, 1}, {"h", 0, 1}, {"i", 0, 1}, {"j", 0, 1}, {"Late Microphone", 1, 0}});
+    setDevices(engine,
+               {{"a", 0, 1},
+                {"b", 0, 1},
+                {"c", 0, 1},
+                {"d", 0, 1},
+                {"e", 0, 1},
+                {"f", 0, 1},
+                {"g", 0, 1},
+                {"h", 0, 1},
+                {"i", 0, 1},
+                {"j", 0, 1},
+                {"Late Microphone", 1, 0}});
     const rv::SoundDeviceList list = SoundInputs::list();
     EXPECT_FALSE(list.hasInputDevice);
     ASSERT_EQ(list.devices.size(), 1u);

@@ -24,7 +24,7 @@ class DismissingDialogs : public rv::DialogLayer {
 public:
     DismissingDialogs() { rv::SetDialogLayer(this); }
     ~DismissingDialogs() override { rv::SetDialogLayer(nullptr); }
-    void message(QWidget *, const QString &) override {}
+    void message(QWidget *, const QString &) override { }
     int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
     QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
     QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
@@ -103,8 +103,9 @@ TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
     window.vrxChString = "01";
     window.SetSdrDxFreq(8680.1);
     ASSERT_TRUE(plugin.waitForDatagrams(3));
-    EXPECT_EQ(plugin.received, (QByteArrayList{QByteArray("vrxct:0\0", 8), QByteArray("01ofreq:8680100\0", 16),
-                                               QByteArray("01mode:3\0", 9)}));
+    EXPECT_EQ(
+        plugin.received,
+        (QByteArrayList{QByteArray("vrxct:0\0", 8), QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
     EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"), QStringList{"CreateUdpAudioListener(58286, 1)"});
 }
 
@@ -157,8 +158,9 @@ TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
     const auto trailer = rv::readPositionTrailer(path);
     ASSERT_TRUE(trailer);
     EXPECT_EQ(trailer->startTime, uint32_t(window.faxStartTimestamp));
-    EXPECT_EQ(trailer->positions, (std::vector<rv::SatellitePosition>{{1500, 20.5, 50.25, 8.5, 840, 1700000001},
-                                                                     {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));
+    EXPECT_EQ(trailer->positions,
+              (std::vector<rv::SatellitePosition>{{1500, 20.5, 50.25, 8.5, 840, 1700000001},
+                                                  {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));
 
     const QString unsaved = dir.filePath("unsaved.png");
     EXPECT_FALSE(window.SatModeAppendPositionInfo(unsaved));

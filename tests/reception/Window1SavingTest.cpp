@@ -27,7 +27,7 @@ class FolderDialogs final : public rv::DialogLayer {
 public:
     QString answer;
     QStringList asked;
-    void message(QWidget *, const QString &) override {}
+    void message(QWidget *, const QString &) override { }
     int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
     QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
     QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
@@ -184,7 +184,7 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
-        window.FaxImageCanvas_Paint(painter);   // hands over to the saved image while viewing
+        window.FaxImageCanvas_Paint(painter); // hands over to the saved image while viewing
     }
     EXPECT_EQ(canvas.pixel(50, 50), QColor(Qt::red).rgb());
 

@@ -34,7 +34,10 @@ Recorder &recorder()
     return instance;
 }
 
-std::string format(int64_t v) { return std::to_string(v); }
+std::string format(int64_t v)
+{
+    return std::to_string(v);
+}
 std::string format(double v)
 {
     char text[64];
@@ -142,13 +145,41 @@ RECORDER_API void RecordingEngine_SetDevice(int64_t index, const void *info1024,
 
 extern "C" {
 
-int64_t CreateFaxBackgroundThread(void *raw) { record(__func__, {format(raw)}); return 0; }
-int64_t SetFaxBitmap(void *row, int64_t rowBytes, int64_t pixelBytes) { record(__func__, {format(row), format(rowBytes), format(pixelBytes)}); return 0; }
-int64_t DoFaxStart(void) { record(__func__); return 0; }
-int64_t DoFaxStop(void) { record(__func__); return 0; }
-int64_t ClearTheFaxScreen(void) { record(__func__); return 0; }
-int64_t QuitFaxStuff(void) { record(__func__); return int64_t(value("QuitFaxStuff")); }
-int64_t BuildSoundDeviceList(void) { record(__func__); return int64_t(value("deviceCount")); }
+int64_t CreateFaxBackgroundThread(void *raw)
+{
+    record(__func__, {format(raw)});
+    return 0;
+}
+int64_t SetFaxBitmap(void *row, int64_t rowBytes, int64_t pixelBytes)
+{
+    record(__func__, {format(row), format(rowBytes), format(pixelBytes)});
+    return 0;
+}
+int64_t DoFaxStart(void)
+{
+    record(__func__);
+    return 0;
+}
+int64_t DoFaxStop(void)
+{
+    record(__func__);
+    return 0;
+}
+int64_t ClearTheFaxScreen(void)
+{
+    record(__func__);
+    return 0;
+}
+int64_t QuitFaxStuff(void)
+{
+    record(__func__);
+    return int64_t(value("QuitFaxStuff"));
+}
+int64_t BuildSoundDeviceList(void)
+{
+    record(__func__);
+    return int64_t(value("deviceCount"));
+}
 int64_t GetSoundDeviceInfo(int64_t index, void *info, void *name)
 {
     record(__func__, {format(index)});
@@ -165,25 +196,71 @@ int64_t GetSoundDeviceInfo(int64_t index, void *info, void *name)
     }
     return 0;
 }
-int64_t StartSoundInput(int64_t index) { record(__func__, {format(index)}); return 0; }
-int64_t StopSoundInput(void) { record(__func__); return 0; }
-int64_t SetAudioStreamingStatus(int64_t source, int64_t rate) { record(__func__, {format(source), format(rate)}); return 0; }
-int64_t SetInputGain(int64_t row, double gain) { record(__func__, {format(row), format(gain)}); return 0; }
-int64_t setSoundOutputVolume(double volume) { record(__func__, {format(volume)}); return 0; }
-int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun, double slant)
+int64_t StartSoundInput(int64_t index)
 {
-    record(__func__, {format(offset), format(faxType), format(invert), format(autoMode), format(freeRun), format(slant)});
+    record(__func__, {format(index)});
     return 0;
 }
-int64_t SetLPM(int64_t lpm) { record(__func__, {format(lpm)}); return 0; }
-int64_t SetFaxFilterValues(int64_t length, double decay) { record(__func__, {format(length), format(decay)}); return 0; }
-int64_t SetAptSatelliteRange(double km) { record(__func__, {format(km)}); return 0; }
+int64_t StopSoundInput(void)
+{
+    record(__func__);
+    return 0;
+}
+int64_t SetAudioStreamingStatus(int64_t source, int64_t rate)
+{
+    record(__func__, {format(source), format(rate)});
+    return 0;
+}
+int64_t SetInputGain(int64_t row, double gain)
+{
+    record(__func__, {format(row), format(gain)});
+    return 0;
+}
+int64_t setSoundOutputVolume(double volume)
+{
+    record(__func__, {format(volume)});
+    return 0;
+}
+int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun, double slant)
+{
+    record(__func__,
+           {format(offset), format(faxType), format(invert), format(autoMode), format(freeRun), format(slant)});
+    return 0;
+}
+int64_t SetLPM(int64_t lpm)
+{
+    record(__func__, {format(lpm)});
+    return 0;
+}
+int64_t SetFaxFilterValues(int64_t length, double decay)
+{
+    record(__func__, {format(length), format(decay)});
+    return 0;
+}
+int64_t SetAptSatelliteRange(double km)
+{
+    record(__func__, {format(km)});
+    return 0;
+}
 // The polling functions are not recorded (they are called four times a
 // second); their answers come from the scripted values.
-int64_t GetFaxLineCount(void) { return int64_t(value("lineCount")); }
-int64_t GetFaxMessage(void *text) { copyText("message", text, DVD_TEXT_BLOCK); return 0; }
-int64_t GetFaxSavedReadyTime(void *) { return takeLatched("savedReadyTime"); }
-int64_t GetFaxStartTime(void *) { return takeLatched("startTime"); }
+int64_t GetFaxLineCount(void)
+{
+    return int64_t(value("lineCount"));
+}
+int64_t GetFaxMessage(void *text)
+{
+    copyText("message", text, DVD_TEXT_BLOCK);
+    return 0;
+}
+int64_t GetFaxSavedReadyTime(void *)
+{
+    return takeLatched("savedReadyTime");
+}
+int64_t GetFaxStartTime(void *)
+{
+    return takeLatched("startTime");
+}
 int64_t GetFaxSpectrum(int64_t points, int64_t, int64_t, int64_t, int64_t, double *out)
 {
     record(__func__, {format(points)});
@@ -192,21 +269,47 @@ int64_t GetFaxSpectrum(int64_t points, int64_t, int64_t, int64_t, int64_t, doubl
         out[i] = level;
     return 0;
 }
-int64_t GetCurrentInputVolume(void) { return int64_t(value("inputVolume")); }
-int64_t GetNumberOfLostPackets(void) { return int64_t(value("lostPackets")); }
-int64_t get_syslog_text(void *text) { copyText("syslog", text, DVD_SYSLOG_BLOCK); return 0; }
+int64_t GetCurrentInputVolume(void)
+{
+    return int64_t(value("inputVolume"));
+}
+int64_t GetNumberOfLostPackets(void)
+{
+    return int64_t(value("lostPackets"));
+}
+int64_t get_syslog_text(void *text)
+{
+    copyText("syslog", text, DVD_SYSLOG_BLOCK);
+    return 0;
+}
 int64_t FaxDecodeBlock(int64_t count, const void *samples, int64_t mode, int64_t rate)
 {
     record(__func__, {format(count), format(samples), format(mode), format(rate)});
     return 0;
 }
-double StillDecodingFaxBlock(void) { return value("progress"); }
-int64_t StopFaxDecodeBlock(void) { record(__func__); return 0; }
-int64_t CreateUdpAudioListener(int64_t port, int64_t loopback) { record(__func__, {format(port), format(loopback)}); return 0; }
-int64_t CloseUdpAudioListener(void) { record(__func__); return 0; }
+double StillDecodingFaxBlock(void)
+{
+    return value("progress");
+}
+int64_t StopFaxDecodeBlock(void)
+{
+    record(__func__);
+    return 0;
+}
+int64_t CreateUdpAudioListener(int64_t port, int64_t loopback)
+{
+    record(__func__, {format(port), format(loopback)});
+    return 0;
+}
+int64_t CloseUdpAudioListener(void)
+{
+    record(__func__);
+    return 0;
+}
 int64_t SendUdpCommand(const void *data, int64_t length, int64_t port)
 {
-    std::string bytes = data && length > 0 ? std::string(static_cast<const char *>(data), size_t(length)) : std::string();
+    std::string bytes =
+        data && length > 0 ? std::string(static_cast<const char *>(data), size_t(length)) : std::string();
     while (!bytes.empty() && bytes.back() == '\0')
         bytes.pop_back();
     record(__func__, {bytes, format(length), format(port)});

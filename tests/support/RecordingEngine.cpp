@@ -46,8 +46,14 @@ QStringList RecordingEngine::callsNamed(const QString &name) const
     return matching;
 }
 
-void RecordingEngine::clearCalls() { lookup<void()>(m_handle, "RecordingEngine_ClearCalls")(); }
-void RecordingEngine::reset() { lookup<void()>(m_handle, "RecordingEngine_Reset")(); }
+void RecordingEngine::clearCalls()
+{
+    lookup<void()>(m_handle, "RecordingEngine_ClearCalls")();
+}
+void RecordingEngine::reset()
+{
+    lookup<void()>(m_handle, "RecordingEngine_Reset")();
+}
 
 void RecordingEngine::setValue(const char *key, double value)
 {

@@ -10,18 +10,18 @@ namespace apt {
 
 namespace {
 
-constexpr double kAcquireScore = 0.6;   // normalised correlation that starts tracking
-constexpr double kTrackScore = 0.4;     // ... that keeps it
+constexpr double kAcquireScore = 0.6;     // normalised correlation that starts tracking
+constexpr double kTrackScore = 0.4;       // ... that keeps it
 constexpr double kTrackWindowWords = 1.5; // well inside the sync's own 4-word period
 constexpr int kMissesBeforeSearch = 6;
-constexpr double kPhaseGain = 0.5;      // share of a measured timing error taken at once
-constexpr double kPeriodGain = 0.1;     // share taken into the line period
+constexpr double kPhaseGain = 0.5;  // share of a measured timing error taken at once
+constexpr double kPeriodGain = 0.1; // share taken into the line period
 constexpr double kMaxPeriodError = 0.005;
 constexpr double kEnvelopeKeptInLines = 3.0;
 
 } // namespace
 
-AptDecoder::AptDecoder(LineSink sink) : sink_(std::move(sink)) {}
+AptDecoder::AptDecoder(LineSink sink) : sink_(std::move(sink)) { }
 
 AptDecoder::~AptDecoder() = default;
 

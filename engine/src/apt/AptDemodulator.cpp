@@ -12,7 +12,7 @@ namespace apt {
 namespace {
 
 constexpr double kLowestEnvelopeRate = 10000.0;
-constexpr double kCutoffHz = 2150.0;     // video reaches 2080 Hz; the mixing image starts at 2720 Hz
+constexpr double kCutoffHz = 2150.0; // video reaches 2080 Hz; the mixing image starts at 2720 Hz
 constexpr double kTransitionHz = 1000.0;
 constexpr float kStopBandDb = 50.0f;
 
@@ -30,8 +30,7 @@ unsigned filterLength(double inputRate)
 
 } // namespace
 
-AptDemodulator::AptDemodulator(double inputRate)
-    : inputRate_(inputRate), decimation_(decimationFor(inputRate))
+AptDemodulator::AptDemodulator(double inputRate) : inputRate_(inputRate), decimation_(decimationFor(inputRate))
 {
     const double w = -2.0 * M_PI * kSubcarrierHz / inputRate;
     oscillatorStep_ = std::polar(1.0f, float(w));

@@ -40,8 +40,8 @@ double AptRangeCorrection::delayChange(double from, double to) const
     if (reports_ < 2 || from - latest_.position > kStaleAfterSeconds * envelopeRate_)
         return 0.0;
     const double seconds = (latest_.position - previous_.position) / envelopeRate_;
-    const double rate = std::clamp((latest_.km - previous_.km) / seconds,
-                                   -kFastestRangeRateKmPerSecond, kFastestRangeRateKmPerSecond);
+    const double rate =
+        std::clamp((latest_.km - previous_.km) / seconds, -kFastestRangeRateKmPerSecond, kFastestRangeRateKmPerSecond);
     return rate / kLightKmPerSecond * (to - from);
 }
 

@@ -12,7 +12,7 @@ public:
     // Ranges the correction accepts: finite, above 0, at most 10,000 km.
     static bool isValidRangeKm(double km);
 
-    explicit AptRangeCorrection(double envelopeRate) : envelopeRate_(envelopeRate) {}
+    explicit AptRangeCorrection(double envelopeRate) : envelopeRate_(envelopeRate) { }
 
     // A report taken at `envelopePosition` (envelope samples since reception started).
     void report(double km, double envelopePosition);

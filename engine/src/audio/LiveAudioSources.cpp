@@ -12,8 +12,8 @@ constexpr int64_t kHighestStreamRate = 384000;
 
 LiveAudioSources::LiveAudioSources(std::unique_ptr<SoundSystem> system, PcmSink sink, LogSink log)
     : sink_(std::move(sink)), log_(log),
-      sound_(std::move(system),
-             [this](const float *s, size_t n, double rate) { deliver(s, n, rate, false); }, log),
+      sound_(
+          std::move(system), [this](const float *s, size_t n, double rate) { deliver(s, n, rate, false); }, log),
       listener_([this](const float *s, size_t n, double rate) { deliver(s, n, rate, true); }, log)
 {
 }

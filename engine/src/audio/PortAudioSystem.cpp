@@ -30,8 +30,7 @@ public:
 
 class PortAudioInput : public AudioInputStream {
 public:
-    PortAudioInput(PaStream *stream, double rate, int channels)
-        : stream_(stream), rate_(rate), channels_(channels) {}
+    PortAudioInput(PaStream *stream, double rate, int channels) : stream_(stream), rate_(rate), channels_(channels) { }
     ~PortAudioInput() override
     {
         Pa_StopStream(stream_);
@@ -61,7 +60,7 @@ private:
 // ALSA reports every device configuration it cannot open while PortAudio
 // probes them all; those reports are not errors of ours and would only fill
 // the terminal. Failures that matter come back through PortAudio.
-void ignoreAlsaReport(const char *, int, const char *, int, const char *, ...) {}
+void ignoreAlsaReport(const char *, int, const char *, int, const char *, ...) { }
 
 PaStreamParameters inputParameters(const SoundDevice &device, int channels)
 {
@@ -117,8 +116,8 @@ std::unique_ptr<AudioInputStream> PortAudioSystem::openInput(const SoundDevice &
             if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported)
                 continue;
             PaStream *stream = nullptr;
-            PaError result = Pa_OpenStream(&stream, &parameters, nullptr, rate, paFramesPerBufferUnspecified,
-                                           paClipOff, nullptr, nullptr);
+            PaError result = Pa_OpenStream(&stream, &parameters, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
+                                           nullptr, nullptr);
             if (result == paNoError && (result = Pa_StartStream(stream)) == paNoError)
                 return std::make_unique<PortAudioInput>(stream, rate, channels);
             if (stream)

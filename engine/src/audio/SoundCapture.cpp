@@ -13,7 +13,7 @@ bool shouldLogOverrun(int64_t count)
 }
 } // namespace
 
-SoundCapture::SoundCapture(SampleSink sink, LogSink log) : sink_(std::move(sink)), log_(std::move(log)) {}
+SoundCapture::SoundCapture(SampleSink sink, LogSink log) : sink_(std::move(sink)), log_(std::move(log)) { }
 
 SoundCapture::~SoundCapture()
 {

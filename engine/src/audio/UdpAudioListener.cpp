@@ -204,8 +204,8 @@ void UdpAudioListener::handleDatagram(const uint8_t *data, long length, const vo
     if (length == 0 || length % 2 != 0 || size_t(length) > kLargestDatagram) {
         const uint64_t malformed = ++malformed_;
         if (log_ && shouldLogCount(malformed))
-            log_("UDP audio: dropped a datagram of " + std::to_string(length) + " bytes (" +
-                 std::to_string(malformed) + " so far)");
+            log_("UDP audio: dropped a datagram of " + std::to_string(length) + " bytes (" + std::to_string(malformed) +
+                 " so far)");
         return;
     }
     if (!selected_)

@@ -14,7 +14,7 @@ constexpr size_t kSizesKept = 16;
 constexpr double kLongestFilledGapSeconds = 10.0;
 } // namespace
 
-UdpStreamClock::UdpStreamClock(double sampleRate) : rate_(sampleRate) {}
+UdpStreamClock::UdpStreamClock(double sampleRate) : rate_(sampleRate) { }
 
 void UdpStreamClock::restart(double sampleRate)
 {
@@ -85,9 +85,10 @@ UdpStreamClock::Release UdpStreamClock::release()
         history_.pop_front();
 
     if (history_.size() >= kMinimumHistory) {
-        const double onTime = std::min_element(history_.begin(), history_.end(), [](const Lateness &a, const Lateness &b) {
-                                  return a.samples < b.samples;
-                              })->samples;
+        const double onTime =
+            std::min_element(history_.begin(), history_.end(), [](const Lateness &a, const Lateness &b) {
+                return a.samples < b.samples;
+            })->samples;
         const double gap = lookAheadMinimum() - onTime;
         const double typical = double(typicalDatagram());
         if (gap > kLongestFilledGapSeconds * rate_) {

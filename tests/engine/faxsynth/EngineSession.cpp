@@ -12,7 +12,7 @@ namespace faxsynth {
 namespace {
 
 constexpr int kPulseWindow = 90;
-constexpr int kColumnSearch = 4;  // columns tried either side of the phasing pulse
+constexpr int kColumnSearch = 4; // columns tried either side of the phasing pulse
 constexpr auto kPoll = std::chrono::milliseconds(2);
 
 int pulsePosition(const uint8_t *row)
@@ -32,7 +32,7 @@ int pulsePosition(const uint8_t *row)
     return position;
 }
 
-}  // namespace
+} // namespace
 
 EngineSession::EngineSession() : raw_(DVD_RAW_BYTES, 0), bitmap_(static_cast<size_t>(kColumns) * kRows * 4, 0)
 {
@@ -100,11 +100,12 @@ std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &ali
     for (int r = 0; r < height; ++r)
         for (int x = 0; x < width; ++x) {
             int64_t column = alignment.pulseColumn + static_cast<int64_t>(x) * EngineSession::kColumns / width +
-                             EngineSession::kColumns;  // pulse columns may lie just before 0
+                EngineSession::kColumns; // pulse columns may lie just before 0
             int64_t row = alignment.firstPictureRow + r + column / EngineSession::kColumns - 1;
             column %= EngineSession::kColumns;
             if (row >= 0 && row < fax.lineCount)
-                out[static_cast<size_t>(r) * width + x] = fax.grey[static_cast<size_t>(row) * EngineSession::kColumns + column];
+                out[static_cast<size_t>(r) * width + x] =
+                    fax.grey[static_cast<size_t>(row) * EngineSession::kColumns + column];
         }
     return out;
 }
@@ -160,13 +161,13 @@ double bandShift(const std::vector<uint8_t> &aligned, const Picture &source, int
     return peak - kMaxShift + offset;
 }
 
-}  // namespace
+} // namespace
 
 double measureDrift(const std::vector<uint8_t> &aligned, const Picture &source, int bandRows)
 {
-    int top = source.height / 8;  // below the grey wedge
+    int top = source.height / 8; // below the grey wedge
     int bottom = source.height - bandRows;
     return bandShift(aligned, source, bottom, bandRows) - bandShift(aligned, source, top, bandRows);
 }
 
-}  // namespace faxsynth
+} // namespace faxsynth

@@ -15,20 +15,20 @@ namespace faxsynth {
 
 struct ReceivedFax {
     int64_t lineCount = 0;
-    std::vector<uint8_t> grey;  // lineCount rows of 1810 grey values
+    std::vector<uint8_t> grey; // lineCount rows of 1810 grey values
 };
 
 struct DecodeResult {
     int starts = 0;
-    std::vector<std::string> messages;  // status texts seen, without repeats in a row
+    std::vector<std::string> messages; // status texts seen, without repeats in a row
     std::vector<ReceivedFax> finished;
     double wallSeconds = 0.0;
-    bool completed = false;     // progress reached 0 within the time limit
+    bool completed = false; // progress reached 0 within the time limit
 };
 
 struct Alignment {
-    int pulseColumn = 0;        // where the phasing pulse begins in the rows
-    int firstPictureRow = 0;    // received row holding the picture's row 0
+    int pulseColumn = 0;     // where the phasing pulse begins in the rows
+    int firstPictureRow = 0; // received row holding the picture's row 0
     double correlation = 0.0;
     double meanAbsoluteError = 255.0;
 };
@@ -68,4 +68,4 @@ std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &ali
 // picture (positive: lines start later and later).
 double measureDrift(const std::vector<uint8_t> &aligned, const Picture &source, int bandRows = 60);
 
-}  // namespace faxsynth
+} // namespace faxsynth

@@ -57,7 +57,7 @@ int16_t toSample(double value)
     return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 32767.0 / 32768.0) * 32768.0));
 }
 
-}  // namespace
+} // namespace
 
 Picture testChart(int width, int height)
 {
@@ -193,8 +193,8 @@ bool writeWav(const std::string &path, const std::vector<int16_t> &samples, int 
     put32(36 + dataBytes);
     std::fwrite("WAVEfmt ", 1, 8, file);
     put32(16);
-    put16(1);  // PCM
-    put16(1);  // mono
+    put16(1); // PCM
+    put16(1); // mono
     put32(static_cast<uint32_t>(sampleRate));
     put32(static_cast<uint32_t>(sampleRate) * 2);
     put16(2);
@@ -240,4 +240,4 @@ double meanAbsoluteError(const std::vector<uint8_t> &a, const std::vector<uint8_
     return sum / n;
 }
 
-}  // namespace faxsynth
+} // namespace faxsynth

@@ -14,7 +14,7 @@ namespace faxsynth {
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> grey;  // row by row
+    std::vector<uint8_t> grey; // row by row
 
     uint8_t at(int x, int y) const { return grey[static_cast<size_t>(y) * width + x]; }
     uint8_t &at(int x, int y) { return grey[static_cast<size_t>(y) * width + x]; }
@@ -25,23 +25,23 @@ struct Picture {
 Picture testChart(int width = 1810, int height = 600);
 
 enum class ControlForm {
-    Keyed,      // luminance keyed black/white at the signal rate (the usual form)
-    AudioTone   // plain audio tone at the signal rate
+    Keyed,    // luminance keyed black/white at the signal rate (the usual form)
+    AudioTone // plain audio tone at the signal rate
 };
 
 struct FaxParams {
     double sampleRate = 11025.0;
     int lpm = 120;
-    int ioc = 576;                      // 576: start at 300 Hz, 288: at 675 Hz
-    double snrDb = INFINITY;            // signal to noise in a 3 kHz bandwidth
-    double ppm = 0.0;                   // sound card clock error: true rate = nominal * (1 + ppm/1e6)
-    double mistuneHz = 0.0;             // every audio frequency moved by this
-    double leadSeconds = 2.0;           // noise only, before the start signal
+    int ioc = 576;            // 576: start at 300 Hz, 288: at 675 Hz
+    double snrDb = INFINITY;  // signal to noise in a 3 kHz bandwidth
+    double ppm = 0.0;         // sound card clock error: true rate = nominal * (1 + ppm/1e6)
+    double mistuneHz = 0.0;   // every audio frequency moved by this
+    double leadSeconds = 2.0; // noise only, before the start signal
     double startSeconds = 5.0;
     int phasingLines = 60;
     double stopSeconds = 5.0;
     double blackAfterStopSeconds = 10.0;
-    double tailSeconds = 1.0;           // noise only, at the end
+    double tailSeconds = 1.0; // noise only, at the end
     ControlForm controlForm = ControlForm::Keyed;
     uint32_t seed = 1;
 };
@@ -49,7 +49,7 @@ struct FaxParams {
 // Where things lie in the synthesised audio, in seconds of nominal time.
 struct FaxTimeline {
     double startSignalBegin = 0.0;
-    double startSignalEnd = 0.0;        // first phasing line begins here
+    double startSignalEnd = 0.0; // first phasing line begins here
     double pictureBegin = 0.0;
     double stopSignalBegin = 0.0;
     double total = 0.0;
@@ -71,4 +71,4 @@ bool writeWav(const std::string &path, const std::vector<int16_t> &samples, int 
 double correlation(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 double meanAbsoluteError(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 
-}  // namespace faxsynth
+} // namespace faxsynth

@@ -177,10 +177,10 @@ bool receiveApt(const std::string &sink, const std::string &folder, const Buffer
     // Rows painted before the recording reached the sink show noise: start at the first APT row.
     size_t first = 0;
     while (first < rows.size() &&
-           aptsynth::correlation(std::vector<double>(rows[first].begin(), rows[first].end()),
-                                 signal.idealColumns(1)) < 0.8 &&
-           aptsynth::correlation(std::vector<double>(rows[first].begin(), rows[first].end()),
-                                 signal.idealColumns(2)) < 0.8)
+           aptsynth::correlation(std::vector<double>(rows[first].begin(), rows[first].end()), signal.idealColumns(1)) <
+               0.8 &&
+           aptsynth::correlation(std::vector<double>(rows[first].begin(), rows[first].end()), signal.idealColumns(2)) <
+               0.8)
         ++first;
     if (first > 0)
         --first; // evaluate() finds which source line each row shows

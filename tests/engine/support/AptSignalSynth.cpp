@@ -14,8 +14,7 @@ namespace {
 double pictureA(int line, int x)
 {
     const double v = 0.5 + 0.28 * std::sin(2.0 * M_PI * x / 97.0 + line / 13.0) +
-                     0.18 * std::cos(2.0 * M_PI * line / 41.0 + x / 53.0) +
-                     0.04 * std::sin(x * 0.31 + line * 0.7);
+        0.18 * std::cos(2.0 * M_PI * line / 41.0 + x / 53.0) + 0.04 * std::sin(x * 0.31 + line * 0.7);
     return std::clamp(v, 0.0, 1.0);
 }
 
@@ -45,7 +44,7 @@ double channelWord(int line, int index, bool channelB, bool blankSync)
 
 } // namespace
 
-Signal::Signal(Options options) : options_(std::move(options)) {}
+Signal::Signal(Options options) : options_(std::move(options)) { }
 
 double Signal::word(int line, int index) const
 {

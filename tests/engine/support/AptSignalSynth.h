@@ -16,10 +16,10 @@ struct Options {
     double subcarrierOffsetHz = 0.0; // mistuning of the 2400 Hz subcarrier
     double snrDb = INFINITY;         // signal to noise power over the whole audio band
     int lines = 60;
-    double startWord = 500.0;        // the recording begins this far into line 0
+    double startWord = 500.0; // the recording begins this far into line 0
     uint32_t seed = 1;
     std::function<double(double seconds)> rangeKm; // satellite range over time, empty: fixed
-    int blankSyncFirst = -1;         // lines [first, last] carry mid grey instead of Sync A
+    int blankSyncFirst = -1;                       // lines [first, last] carry mid grey instead of Sync A
     int blankSyncLast = -1;
 };
 
@@ -45,8 +45,7 @@ std::vector<int> pictureColumns(int channel);
 
 // Horizontal shift (in columns, sub-column precision) of a decoded line
 // against its ideal, searched within +-maxShift over columns [first, last).
-double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int first, int last,
-                 int maxShift = 12);
+double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int first, int last, int maxShift = 12);
 
 // Pearson correlation of two equally long series.
 double correlation(const std::vector<double> &a, const std::vector<double> &b);
@@ -56,9 +55,9 @@ double correlation(const std::vector<double> &a, const std::vector<double> &b);
 namespace aptsynth {
 
 struct Evaluation {
-    int lines = 0;            // lines compared with their source
-    int alignedLines = 0;     // ... whose Sync A lands within one column of column 0
-    double worstShift = 0.0;  // largest |shift| of a whole line, in columns
+    int lines = 0;           // lines compared with their source
+    int alignedLines = 0;    // ... whose Sync A lands within one column of column 0
+    double worstShift = 0.0; // largest |shift| of a whole line, in columns
     double correlationA = 0.0;
     double correlationB = 0.0;
 };

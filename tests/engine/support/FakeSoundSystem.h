@@ -13,7 +13,7 @@
 // read results and then reads forever.
 class FakeStream : public audio::AudioInputStream {
 public:
-    FakeStream(std::deque<Read> script, float level) : script_(std::move(script)), level_(level) {}
+    FakeStream(std::deque<Read> script, float level) : script_(std::move(script)), level_(level) { }
     double sampleRate() const override { return 44100.0; }
     int channels() const override { return 2; }
     Read read(float *interleaved, size_t frames, std::string &error) override
@@ -67,4 +67,3 @@ private:
     std::mutex mutex_;
     std::vector<std::string> opened_;
 };
-
