@@ -27,6 +27,11 @@ size_t lookAheadSamples()
     return static_cast<size_t>(FaxDecoder::kLookAheadSeconds * kWorkingRate);
 }
 
+size_t liveHoldSamples()
+{
+    return static_cast<size_t>(FaxDecoder::kLiveHoldSeconds * kWorkingRate);
+}
+
 } // namespace
 
 FaxDecoder::FaxDecoder(FaxTimeLatches &latches)
@@ -113,7 +118,9 @@ size_t FaxDecoder::process(const int16_t *samples, size_t count, double rate, bo
 {
     configureFor(rate);
     size_t consumed = 0;
-    while (consumed < count && drain(pauseAfterFinish, lookAheadSamples())) {
+    while (consumed < count) {
+        if (!drain(pauseAfterFinish, lookAheadSamples()) && pauseAfterFinish)
+            break;
         size_t n = std::min(kChunk, count - consumed);
         audio_.resize(n);
         for (size_t i = 0; i < n; ++i)
@@ -159,10 +166,17 @@ void FaxDecoder::decodeSatellite(const float *audio, size_t count)
         apply(stateMachine_.onPictureFull());
 }
 
+bool FaxDecoder::waitsForProgram(bool pauseAfterFinish, size_t keepBack) const
+{
+    if (!latches_.finishedUnseen() && !latches_.startUnseen())
+        return false;
+    return pauseAfterFinish || pendingCount() < keepBack + liveHoldSamples();
+}
+
 bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
 {
     while (true) {
-        if (pauseAfterFinish && (latches_.finishedUnseen() || latches_.startUnseen()))
+        if (waitsForProgram(pauseAfterFinish, keepBack))
             return false;
         apply(stateMachine_.resumeFreeRun());
         int64_t position = pendingFirstIndex_;

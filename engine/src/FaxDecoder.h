@@ -25,6 +25,10 @@ class FaxDecoder {
 public:
     // Seconds of demodulated signal held back before it becomes picture.
     static constexpr double kLookAheadSeconds = 3.5;
+    // Live audio cannot wait for the program to read a finished fax or a new
+    // start: the picture is held back up to this much longer meanwhile, so
+    // that the next picture does not clear the bitmap before it is saved.
+    static constexpr double kLiveHoldSeconds = 5.0;
 
     explicit FaxDecoder(FaxTimeLatches &latches);
     ~FaxDecoder();
@@ -43,7 +47,8 @@ public:
 
     // Decodes 16-bit samples at rate. With pauseAfterFinish it stops right
     // after a finished fax until the program has seen it, and returns how many
-    // samples it took (0 while waiting); otherwise it takes them all.
+    // samples it took (0 while waiting); otherwise it takes them all and holds
+    // the picture back for at most kLiveHoldSeconds.
     size_t process(const int16_t *samples, size_t count, double rate, bool pauseAfterFinish);
 
     // Decodes the held-back signal (end of a file). True when all is done.
@@ -59,6 +64,7 @@ private:
     void configureFor(double rate);
     void demodulate(const float *audio, size_t count);
     void decodeSatellite(const float *audio, size_t count);
+    bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
     bool drain(bool pauseAfterFinish, size_t keepBack);
     bool applyDueEvent(int64_t position);
     void writePicture(const float *luminance, size_t count);

@@ -89,6 +89,27 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
     EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.9);
 }
 
+// Automatic mode with free run: free run paints the lead-in until the start
+// signal finishes that picture and begins the fax; the stop signal ends the
+// fax and free run paints on. The recording runs to its end.
+TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 60);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    EngineSession session;
+    SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
+    faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025, 20.0);
+    ASSERT_TRUE(result.completed) << "the recording never finished";
+    EXPECT_EQ(result.starts, 1);
+    ASSERT_EQ(result.finished.size(), 2u);
+    double leadLines = 2.0 * (params.leadSeconds + params.startSeconds);
+    EXPECT_NEAR(static_cast<double>(result.finished[0].lineCount), leadLines, 2.0);
+    EXPECT_NEAR(static_cast<double>(result.finished[1].lineCount), params.phasingLines + picture.height, 2.0);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], picture, params.phasingLines).correlation, 0.9);
+    EXPECT_GT(GetFaxLineCount(), 10) << "free run paints after the fax";
+}
+
 TEST(EngineEndToEnd, QuitStopsEveryThreadQuicklyAndLeavesTheBuffersAlone)
 {
     EngineSession session;
