@@ -59,6 +59,8 @@ public:
     bool startShown() const;
     bool autoMode() const { return publishedAuto_.load(std::memory_order_acquire); }
     const PaintGeometry &geometry() const { return assembler_.geometry(); }
+    bool repaintSlice(int64_t maxRows) { return assembler_.repaintSlice(maxRows); }
+    bool repaintPending() const { return assembler_.repaintPending(); }
 
 private:
     void configureFor(double rate);

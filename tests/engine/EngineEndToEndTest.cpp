@@ -1,6 +1,7 @@
 // Synthesised faxes through the C interface, as the program receives them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "EngineSession.h"
+#include "Eventually.h"
 #include "FaxSynth.h"
+#include "QuitDeadline.h"
+#include "ResidentMemory.h"
 #include "divedovodorodo.h"
 
 using namespace std::chrono_literals;
@@ -138,4 +142,56 @@ TEST(EngineEndToEnd, QuitStopsEveryThreadQuicklyAndLeavesTheBuffersAlone)
     std::vector<char> text(DVD_TEXT_BLOCK, 0);
     EXPECT_EQ(GetFaxMessage(text.data()), 0);
     EXPECT_STRNE(text.data(), "");
+}
+
+// An unthrottled caller changing every setting and sending commands as fast as
+// it can while a long recording decodes with many rows to repaint: decoding
+// goes on, memory stays bounded, the latest settings win, and QuitFaxStuff
+// still returns within a second.
+TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQuit)
+{
+    EngineSession session;
+    SetFaxSettings(0, 0, 0, 1, 1, 1.01519); // free run: rows from the first sample
+    std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
+    ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
+    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }, 20s));
+
+    std::atomic<bool> storming{true};
+    std::atomic<int64_t> calls{0};
+    std::thread caller([&] {
+        for (int64_t i = 0; storming; ++i, ++calls) {
+            SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
+            SetLPM(120);
+            SetFaxFilterValues(1 + i % 24, 0.03);
+            DoFaxStop(); // ignored in free run, but queued like any command
+        }
+    });
+    int64_t memoryBefore = residentBytes();
+    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }));
+    int64_t linesBefore = GetFaxLineCount();
+    EXPECT_TRUE(eventually([&] { return GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0; }))
+        << "decoding stalled under the settings storm";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(calls.load(), 1000);
+    EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
+
+    // The latest settings win once the caller stops.
+    storming = false;
+    caller.join();
+    ASSERT_EQ(SetFaxSettings(50, 0, 1, 1, 1, 1.0), 0);
+    const std::vector<uint8_t> &raw = session.rawBuffer();
+    const std::vector<uint8_t> &bitmap = session.bitmap();
+    EXPECT_TRUE(eventually([&] {
+        return bitmap[(100 * 1810 + 7) * 4] == 255 - raw[100 * 1810 + 7 + 50] &&
+            bitmap[(400 * 1810 + 9) * 4] == 255 - raw[400 * 1810 + 9 + 50];
+    }));
+
+    storming = true;
+    std::thread again([&] {
+        for (int64_t i = 0; storming; ++i)
+            SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
+    });
+    expectQuitWithin(1000ms);
+    storming = false;
+    again.join();
 }

@@ -3,8 +3,8 @@
 // pictures in fax type 2, SendUdpCommand and the guards of every call.
 #include "AptSignalSynth.h"
 #include "EngineSession.h"
-#include "Eventually.h"
 #include "LoopbackSocket.h"
+#include "QuitDeadline.h"
 #include "SoundSystemLeaks.h"
 #include "divedovodorodo.h"
 
@@ -16,9 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -157,22 +155,6 @@ TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
                 (long long)GetNumberOfLostPackets(), audio.size() / kPerDatagram, (long long)lines, largestShift);
     EXPECT_EQ(CloseUdpAudioListener(), 0);
     EXPECT_EQ(CloseUdpAudioListener(), 0);
-}
-
-// QuitFaxStuff on a thread of its own: true when it returned within the
-// limit. An engine that hangs ends the test process instead of the test run.
-void expectQuitWithin(std::chrono::milliseconds limit)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread([done] {
-        QuitFaxStuff();
-        *done = true;
-    }).detach();
-    if (!eventually([&] { return done->load(); }, limit)) {
-        ADD_FAILURE() << "QuitFaxStuff did not return within " << limit.count() << " ms";
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
 }
 
 // Automatic mode with free run on the live stream (sent faster than real
