@@ -95,6 +95,7 @@ private:
     int64_t pendingFirstIndex_ = 0; // stream index of pending_[pendingRead_]
     int64_t streamIndex_ = 0;       // stream index of the next demodulated sample
     float luminanceBias_ = 0.0f;
+    bool wasReceiving_ = false; // as of the last transition applied
 
     std::atomic<FaxStatus> publishedStatus_{FaxStatus::Waiting};
     std::atomic<bool> publishedAuto_{false};

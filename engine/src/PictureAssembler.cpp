@@ -61,6 +61,20 @@ void PictureAssembler::appendRaw(const uint8_t *bytes, size_t count)
     paintReadyRows();
 }
 
+void PictureAssembler::endPicture()
+{
+    int64_t row = lineCount_.load(std::memory_order_relaxed);
+    if (!bitmap_.valid() || !raw_ || row >= kRows)
+        return;
+    int64_t first = rawIndexFor(geometry_, row, 0);
+    int64_t needed = lastRawIndexOfRow(geometry_, row) + 1 - first;
+    if (2 * (static_cast<int64_t>(rawCount_) - first) < needed)
+        return;
+    paintRow(bitmap_, row, raw_, rawCount_, geometry_);
+    paintedRows_ = std::max(paintedRows_, row + 1);
+    lineCount_.store(row + 1, std::memory_order_release);
+}
+
 bool PictureAssembler::full() const
 {
     return lineCount() >= kRows || rawCount_ >= kRawBytes;

@@ -34,6 +34,10 @@ public:
     // they complete.
     void appendRaw(const uint8_t *bytes, size_t count);
 
+    // The picture ends here: the row it ends in is painted and counted too
+    // (white past the end) when it holds at least half a row.
+    void endPicture();
+
     // No row can be added any more: the bitmap or the raw buffer is full.
     bool full() const;
 

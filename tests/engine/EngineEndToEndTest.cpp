@@ -93,6 +93,58 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
     EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.9);
 }
 
+struct EndCase {
+    const char *name;
+    double rate;
+    int lpm;
+    faxsynth::ControlForm form;
+    double snrDb;
+};
+
+// The picture ends where the stop signal begins: the last transmitted line
+// (black, after a white one) is in the finished picture whole, to within a few
+// columns, and nothing of the stop signal follows it.
+TEST(EngineEndToEnd, PictureEndsWhereTheStopSignalBegins)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 40);
+    for (int x = 0; x < picture.width; ++x) {
+        picture.at(x, picture.height - 2) = 255;
+        picture.at(x, picture.height - 1) = 0;
+    }
+    for (const EndCase &c : {EndCase{"keyed", 11025.0, 120, faxsynth::ControlForm::Keyed, INFINITY},
+                             EndCase{"keyed noisy", 48000.0, 120, faxsynth::ControlForm::Keyed, 20.0},
+                             EndCase{"tones", 8000.0, 120, faxsynth::ControlForm::AudioTone, INFINITY},
+                             EndCase{"60 lpm", 11025.0, 60, faxsynth::ControlForm::Keyed, INFINITY}}) {
+        faxsynth::FaxParams params;
+        params.sampleRate = c.rate;
+        params.lpm = c.lpm;
+        params.controlForm = c.form;
+        params.snrDb = c.snrDb;
+        params.phasingLines = 20;
+        EngineSession session;
+        session.configure(1.01519, c.lpm);
+        faxsynth::DecodeResult result =
+            session.decode(faxsynth::synthesizeFax(picture, params), static_cast<int>(c.rate));
+        ASSERT_EQ(result.finished.size(), 1u) << c.name;
+        const std::vector<uint8_t> &grey = result.finished[0].grey;
+
+        // The last dark run of the picture's pixels, row after row.
+        auto dark = [&](size_t i) { return grey[i] < 100; };
+        size_t end = grey.size();
+        while (end > 0 && !dark(end - 1))
+            --end;
+        size_t begin = end;
+        while (begin > 0 && (dark(begin - 1) || (begin > 1 && dark(begin - 2)))) // a noisy pixel may break it
+            --begin;
+        ASSERT_GT(end, 0u) << c.name;
+        EXPECT_NEAR(static_cast<double>(end - begin), 1810.0, 4.0) << c.name << ": the last line";
+        size_t whiteAfter = 0;
+        for (size_t i = end; i < grey.size(); ++i)
+            whiteAfter += grey[i] >= 200 ? 1 : 0;
+        EXPECT_EQ(whiteAfter, grey.size() - end) << c.name << ": the stop signal follows the last line";
+    }
+}
+
 // Automatic mode with free run: free run paints the lead-in until the start
 // signal finishes that picture and begins the fax; the stop signal ends the
 // fax and free run paints on. The recording runs to its end.
