@@ -25,7 +25,6 @@ public:
         : m_options(options), m_output(options.maxOutputChars, options.maxRecentLines)
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setInputChannelMode(QProcess::ManagedInputChannel);
         // The child leads a group of its own, so one signal reaches every
         // process the command starts (a shell's children, a pipeline).
         m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
