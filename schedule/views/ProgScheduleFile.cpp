@@ -1,7 +1,8 @@
 #include "schedule/views/ProgScheduleFile.h"
 
+#include "base/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace rv::ProgScheduleFile {
@@ -81,18 +82,9 @@ ReadResult read(const QString &path)
 
 std::optional<QString> write(const QString &path, const std::vector<ProgrammableEntry> &entries)
 {
-    const QByteArray bytes = serialize(entries);
-    QSaveFile file(path);
-    // Unbuffered, so that a failing write shows in write()'s own result.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
+    const AtomicWriteResult result = AtomicFile::write(path, serialize(entries));
+    if (!result)
+        return result.error;
     return std::nullopt;
 }
 
