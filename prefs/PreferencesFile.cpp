@@ -1,6 +1,6 @@
 #include "prefs/PreferencesFile.h"
 
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "prefs/PreferencesRecord.h"
 
 #include <QDir>
@@ -25,12 +25,14 @@ PreferencesFile::ReadOutcome PreferencesFile::read(AppState &state) const
         return ReadOutcome::NoFile;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        Diagnostics::write(QStringLiteral("Preferences file %1 not read: %2").arg(m_path, file.errorString()));
+        qCWarning(lcPrefs).noquote()
+            << QStringLiteral("Preferences file %1 not read: %2").arg(m_path, file.errorString());
         return ReadOutcome::Unreadable;
     }
     if (PreferencesRecord::decode(file.read(kMaxRecordBytes), state))
         return ReadOutcome::Whole;
-    Diagnostics::write(QStringLiteral("Preferences file %1 ends early; later settings keep their values").arg(m_path));
+    qCWarning(lcPrefs).noquote()
+        << QStringLiteral("Preferences file %1 ends early; later settings keep their values").arg(m_path);
     return ReadOutcome::Truncated;
 }
 
@@ -43,7 +45,8 @@ bool PreferencesFile::write(const AppState &state) const
         if (file.commit())
             return true;
     }
-    Diagnostics::write(QStringLiteral("Preferences file %1 not written: %2").arg(m_path, file.errorString()));
+    qCWarning(lcPrefs).noquote()
+        << QStringLiteral("Preferences file %1 not written: %2").arg(m_path, file.errorString());
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "receivers/SdrDxUDPSocketDataClass.h"
 
-#include "app/Diagnostics.h"
+#include "base/Guarded.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 
 #include <QNetworkDatagram>

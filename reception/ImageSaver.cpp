@@ -1,6 +1,6 @@
 #include "reception/ImageSaver.h"
 
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "logbook/LogbookStore.h"
 #include "reception/ReceptionPolling.h"
@@ -41,7 +41,7 @@ double leadingNumber(const QString &text)
 
 void reportNotSaved(const QString &path, const QString &reason)
 {
-    Diagnostics::write(QStringLiteral("Image not saved: %1: %2").arg(path, reason));
+    qCWarning(lcReception).noquote() << QStringLiteral("Image not saved: %1: %2").arg(path, reason);
 }
 
 QByteArray imageFormatOf(const QString &path)
@@ -119,8 +119,8 @@ std::optional<SaveTarget> ImageSaver::target(const QDateTime &receptionUtc, cons
 {
     const QString name = SavedImageName::build(receptionUtc, frequencyText, saveFormat);
     if (name.isEmpty()) {
-        Diagnostics::write(
-            QStringLiteral("Image not saved: no safe name for frequency text \"%1\"").arg(frequencyText));
+        qCWarning(lcReception).noquote()
+            << QStringLiteral("Image not saved: no safe name for frequency text \"%1\"").arg(frequencyText);
         return std::nullopt;
     }
     const QString saveFolder = resolveNativePath(saveDirectory);
