@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/CommandLine.h"
+#include "app/ProgramOptions.h"
 #include "app/QuitSignals.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
@@ -19,23 +19,23 @@ bool anyWindowShown()
 
 // Answers the options that end the program before it starts: no window is
 // opened and no file written.
-int answer(const rv::CommandLine &commandLine)
+int answer(const rv::ProgramOptions &options)
 {
-    const QByteArray text = commandLine.text.toLocal8Bit();
-    const bool failed = commandLine.action == rv::CommandLine::Action::Fail;
+    const QByteArray text = options.text.toLocal8Bit();
+    const bool failed = options.action == rv::ProgramOptions::Action::Fail;
     std::fputs(text.constData(), failed ? stderr : stdout);
-    return failed ? rv::CommandLine::kUsageErrorStatus : 0;
+    return failed ? rv::ProgramOptions::kUsageErrorStatus : 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const rv::CommandLine commandLine =
-        rv::CommandLine::parse(rv::CommandLine::arguments(argc, argv), rv::thisRelease().ShortVersion);
-    if (commandLine.action != rv::CommandLine::Action::Run)
-        return answer(commandLine);
-    if (commandLine.verbose)
+    const rv::ProgramOptions options =
+        rv::ProgramOptions::parse(rv::ProgramOptions::arguments(argc, argv), rv::thisRelease().ShortVersion);
+    if (options.action != rv::ProgramOptions::Action::Run)
+        return answer(options);
+    if (options.verbose)
         rv::enableVerboseLogging();
 
     rv::App app(argc, argv);

@@ -8,7 +8,7 @@ namespace rv {
 // What the command line asks for. The program takes no arguments of its own
 // beyond these options; Qt's window-system options (-platform, -style, ...)
 // are let through to the application object.
-struct CommandLine {
+struct ProgramOptions {
     enum class Action {
         Run,         // start the program
         ShowHelp,    // print `text` to standard output and exit 0
@@ -22,7 +22,7 @@ struct CommandLine {
     QString text;
 
     // Reads the arguments (the program's name first). Needs no application object.
-    static CommandLine parse(const QStringList &arguments, const QString &version);
+    static ProgramOptions parse(const QStringList &arguments, const QString &version);
     static QStringList arguments(int argc, char **argv);
 };
 

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/ProgramOptions.h"
 
 #include <QCommandLineParser>
 
@@ -35,7 +35,7 @@ QString failure(const QString &error)
 
 } // namespace
 
-QStringList CommandLine::arguments(int argc, char **argv)
+QStringList ProgramOptions::arguments(int argc, char **argv)
 {
     QStringList list;
     for (int i = 0; i < argc; ++i)
@@ -43,7 +43,7 @@ QStringList CommandLine::arguments(int argc, char **argv)
     return list;
 }
 
-CommandLine CommandLine::parse(const QStringList &arguments, const QString &version)
+ProgramOptions ProgramOptions::parse(const QStringList &arguments, const QString &version)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -52,12 +52,12 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &vers
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption showVersion = parser.addVersionOption();
-    const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Write every diagnostic line of the program to standard error."));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"), QStringLiteral("Write every diagnostic line of the program to standard error."));
     parser.addOption(verbose);
     addQtOptions(parser);
 
-    CommandLine result;
+    ProgramOptions result;
     if (!parser.parse(arguments)) {
         result.action = Action::Fail;
         result.text = failure(parser.errorText());
