@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Tones, ToneEdgesCases,
                          testing::Values(EdgeCase{"keying", false, 450.0, 0.0},
                                          EdgeCase{"plainTone", true, -1450.0, 0.0},
                                          EdgeCase{"mistunedPlainTone", true, -1450.0, 23.0}),
-                         [](const testing::TestParamInfo<EdgeCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EdgeCase> &testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 TEST(ToneEdges, KeepsTheCoarseEdgeWhenTheSignalIsNoLongerKept)
 {
