@@ -32,9 +32,10 @@ function sourceLines() {
 const onMeridian180 = ([lon]) => Math.abs(lon) === 180;
 const atSouthPole = ([, lat]) => lat <= -89.99;
 
-// A cut edge of a source polygon: along the antimeridian or the south pole.
+// A cut edge of a source polygon: along the antimeridian (from -180 to 180
+// it is no length at all) or along the south pole.
 function isCutEdge(p, q) {
-  return (onMeridian180(p) && onMeridian180(q) && p[0] === q[0]) || (atSouthPole(p) && atSouthPole(q));
+  return (onMeridian180(p) && onMeridian180(q)) || (atSouthPole(p) && atSouthPole(q));
 }
 
 // Splits one source line into lines that neither cross the antimeridian nor
