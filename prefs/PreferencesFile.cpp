@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace rv {
 
@@ -34,17 +33,13 @@ PreferencesFile::ReadOutcome PreferencesFile::read(AppState &state) const
     return ReadOutcome::Truncated;
 }
 
-bool PreferencesFile::write(const AppState &state) const
+AtomicWriteResult PreferencesFile::write(const AppState &state) const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(PreferencesRecord::encode(state));
-        if (file.commit())
-            return true;
-    }
-    Diagnostics::write(QStringLiteral("Preferences file %1 not written: %2").arg(m_path, file.errorString()));
-    return false;
+    const AtomicWriteResult result = AtomicFile::write(m_path, PreferencesRecord::encode(state));
+    if (!result)
+        Diagnostics::write(QStringLiteral("Preferences file %1 not written: %2").arg(m_path, result.error));
+    return result;
 }
 
 } // namespace rv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "base/AtomicFile.h"
 
 #include <QString>
 
@@ -22,9 +23,9 @@ public:
     QString path() const { return m_path; }
 
     ReadOutcome read(AppState &state) const;
-    // Replaces the file atomically: a failed write leaves the previous file
-    // as it was. Returns false (and reports why) when the file was not written.
-    bool write(const AppState &state) const;
+    // Replaces the file atomically: a failed write (a full disk among them)
+    // leaves the previous file as it was, and the result says why.
+    AtomicWriteResult write(const AppState &state) const;
 
 private:
     QString m_path;

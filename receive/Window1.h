@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -409,8 +410,8 @@ public:
     // seconds since 1904-01-01 UTC; 0 or less stands for now.
     void SaveCurrentFaxImageWithTimestampFilename(double startTime);
     // Writes the decoded lines to `path` (and to the clipboard when so set);
-    // false when nothing was written.
-    bool SaveCurrentFaxImage(const QString &path);
+    // nothing when fewer than 2 lines were decoded, else how the write went.
+    std::optional<AtomicWriteResult> SaveCurrentFaxImage(const QString &path);
     // Draws the saved image being viewed; the canvas paint hands over to it
     // while savedImages holds entries.
     void PaintSavedImage(QPainter &g);

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimeZone>
 
@@ -22,12 +21,11 @@ namespace {
 
 // A picture saved in the same second as an earlier one (a recording decodes
 // far faster than it was sent) is numbered instead of replacing it.
-QString unusedPath(const QDir &folder, const QString &name)
+QString unusedPath(const QDir &folder, const QDateTime &receptionUtc, const QString &frequencyText, int64_t saveFormat)
 {
-    const QFileInfo named(name);
-    QString path = folder.filePath(name);
+    QString path = folder.filePath(SavedImageName::build(receptionUtc, frequencyText, saveFormat));
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder.filePath(QStringLiteral("%1-%2.%3").arg(named.completeBaseName()).arg(n).arg(named.suffix()));
+        path = folder.filePath(SavedImageName::build(receptionUtc, frequencyText, saveFormat, n));
     return path;
 }
 
@@ -113,16 +111,9 @@ QString ImageSaver::resolveNativePath(const QString &nativePath)
     return QDir::cleanPath(nativePath);
 }
 
-std::optional<SaveTarget> ImageSaver::target(const QDateTime &receptionUtc, const QString &frequencyText,
-                                             const QString &saveDirectory, bool daySavedDirectory,
-                                             int64_t saveFormat) const
+SaveTarget ImageSaver::target(const QDateTime &receptionUtc, const QString &frequencyText, const QString &saveDirectory,
+                              bool daySavedDirectory, int64_t saveFormat) const
 {
-    const QString name = SavedImageName::build(receptionUtc, frequencyText, saveFormat);
-    if (name.isEmpty()) {
-        Diagnostics::write(
-            QStringLiteral("Image not saved: no safe name for frequency text \"%1\"").arg(frequencyText));
-        return std::nullopt;
-    }
     const QString saveFolder = resolveNativePath(saveDirectory);
     QString folder;
     if (!saveFolder.isEmpty() && QFileInfo(saveFolder).isDir()) {
@@ -135,7 +126,7 @@ std::optional<SaveTarget> ImageSaver::target(const QDateTime &receptionUtc, cons
         folder = documentsFolder();
         QDir().mkpath(folder);
     }
-    return SaveTarget{unusedPath(QDir(folder), name), !saveFolder.isEmpty()};
+    return SaveTarget{unusedPath(QDir(folder), receptionUtc, frequencyText, saveFormat), !saveFolder.isEmpty()};
 }
 
 QImage ImageSaver::renderReceived(const QImage &bitmap, int64_t lineCount, int64_t ioc)
@@ -150,31 +141,32 @@ QImage ImageSaver::renderReceived(const QImage &bitmap, int64_t lineCount, int64
         .convertToFormat(QImage::Format_RGB32);
 }
 
-bool ImageSaver::writeImage(const QImage &image, const QString &path)
+AtomicWriteResult ImageSaver::writeImage(const QImage &image, const QString &path)
 {
     const QByteArray format = imageFormatOf(path);
-    if (format.isEmpty()) {
-        reportNotSaved(path, QStringLiteral("the name has no .png, .jpg or .jpeg ending"));
-        return false;
+    AtomicWriteResult result{false, QStringLiteral("the name has no .png, .jpg or .jpeg ending")};
+    if (!format.isEmpty()) {
+        result = AtomicFile::write(path, [&](QIODevice &device) {
+            QImageWriter writer(&device, format);
+            if (format == "jpeg")
+                writer.setQuality(100);
+            return writer.write(image) ? QString() : writer.errorString();
+        });
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportNotSaved(path, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, format);
-    if (format == "jpeg")
-        writer.setQuality(100);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        reportNotSaved(path, writer.errorString());
-        return false;
-    }
-    if (!file.commit()) {
-        reportNotSaved(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (!result)
+        reportNotSaved(path, result.error);
+    return result;
+}
+
+QString ImageSaver::notSavedMessage(const QString &path, const QString &reason, bool logged)
+{
+    QString text = QStringLiteral("The received picture could not be saved as \"%1\": %2.\n\n"
+                                  "It is still on screen: choose another folder with \"Set Image Save "
+                                  "Directory...\" and press Save, or copy it with \"Copy Image\".")
+                       .arg(QDir::toNativeSeparators(path), reason);
+    if (logged)
+        text += QStringLiteral("\n\nThe reception was entered in the logbook without its picture.");
+    return text;
 }
 
 } // namespace rv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/AtomicFile.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -51,7 +53,7 @@ struct TimestampedSaveRequest {
 struct TimestampedSavePlan {
     QDateTime receptionTime;              // UTC
     std::optional<AutoLogEntry> logEntry; // added first, whatever follows
-    std::optional<SaveTarget> target;     // absent: the Auto/Auto Save gate is closed or no safe name
+    std::optional<SaveTarget> target;     // absent: the Auto/Auto Save gate is closed
 };
 
 // Saving received images: the timestamped name and folder, the picture made
@@ -67,8 +69,8 @@ public:
     // The reception time of a start time in seconds since 1904-01-01 (now for 0 or less).
     QDateTime receptionTime(double startTime) const;
     // Chooses (and creates where needed) the folder and names the file.
-    std::optional<SaveTarget> target(const QDateTime &receptionUtc, const QString &frequencyText,
-                                     const QString &saveDirectory, bool daySavedDirectory, int64_t saveFormat) const;
+    SaveTarget target(const QDateTime &receptionUtc, const QString &frequencyText, const QString &saveDirectory,
+                      bool daySavedDirectory, int64_t saveFormat) const;
     QString documentsFolder() const;
 
     // The absolute path of a typed folder path, or empty when it cannot name one.
@@ -76,10 +78,13 @@ public:
     // Rows 0 .. lineCount-1 of the decode bitmap, doubled in height at IOC 288;
     // a null image for fewer than 2 lines.
     static QImage renderReceived(const QImage &bitmap, int64_t lineCount, int64_t ioc);
-    // Writes PNG or JPEG (quality 100) by the name's extension through a
-    // temporary file renamed on success; a failure goes to the diagnostic log
-    // and leaves an existing file untouched. Returns whether the file was written.
-    static bool writeImage(const QImage &image, const QString &path);
+    // Writes PNG or JPEG (quality 100) by the name's extension, whole or not
+    // at all: a failure (a full disk among them) goes to the diagnostic log,
+    // leaves an existing file untouched and is returned with its reason.
+    static AtomicWriteResult writeImage(const QImage &image, const QString &path);
+    // What the user is told when a received picture could not be saved;
+    // `logged` when the reception was entered in the logbook all the same.
+    static QString notSavedMessage(const QString &path, const QString &reason, bool logged);
 
 private:
     std::optional<AutoLogEntry> logEntry(const TimestampedSaveRequest &request, const QDateTime &receptionUtc) const;

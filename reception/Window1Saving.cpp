@@ -54,16 +54,23 @@ void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
         return;
     if (plan.target->logPath)
         Diagnostics::write(QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path));
-    // A satellite image carries its position trailer; a failed write gets none.
-    if (SaveCurrentFaxImage(plan.target->path) && app.prefsFaxType == kFaxTypeSatellite)
+    const std::optional<AtomicWriteResult> saved = SaveCurrentFaxImage(plan.target->path);
+    if (!saved)
+        return;
+    // The picture stays on screen and can still be saved elsewhere; a failed
+    // write gets no position trailer.
+    if (!*saved)
+        Dialogs().message(this,
+                          ImageSaver::notSavedMessage(plan.target->path, saved->error, plan.logEntry.has_value()));
+    else if (app.prefsFaxType == kFaxTypeSatellite)
         SatModeAppendPositionInfo(plan.target->path);
 }
 
-bool Window1::SaveCurrentFaxImage(const QString &path)
+std::optional<AtomicWriteResult> Window1::SaveCurrentFaxImage(const QString &path)
 {
     const QImage picture = ImageSaver::renderReceived(faxPicture, lineCount, ::App().prefsFaxIOC);
     if (picture.isNull())
-        return false;
+        return std::nullopt;
     if (::App().prefsAutoCopyToClipboard)
         QGuiApplication::clipboard()->setImage(picture);
     return ImageSaver::writeImage(picture, path);

@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+
 #include "prefs/PreferencesFile.h"
 #include "prefs/PreferencesRecord.h"
 
@@ -115,4 +117,24 @@ TEST_F(PreferencesFileTest, AWriteReplacesTheFileWholeInsteadOfRewritingIt)
     EXPECT_EQ(contents(path), PreferencesRecord::encode(next));
     EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files), QStringList{kFileName})
         << "no temporary file is left behind";
+}
+
+TEST_F(PreferencesFileTest, AFullDiskKeepsTheOldFileAndIsReported)
+{
+    AppState previous;
+    previous.prefsLPM = 60;
+    const QString path = fileIn(configFolder());
+    ASSERT_TRUE(PreferencesFile(path).write(previous));
+
+    AppState next;
+    next.prefsSaveDirectory = "/home/user/faxes";
+    rv::AtomicWriteResult result;
+    {
+        FileSizeLimit full(PreferencesRecord::kMinimalSize / 2);
+        result = PreferencesFile(path).write(next);
+    }
+    EXPECT_FALSE(result.written);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(contents(path), PreferencesRecord::encode(previous)) << "neither emptied nor cut";
+    EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files), QStringList{kFileName});
 }

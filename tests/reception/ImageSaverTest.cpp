@@ -1,6 +1,8 @@
-#include "reception/ImageSaver.h"
+#include "FileSizeLimit.h"
+
 #include "app/Diagnostics.h"
 #include "logbook/DatabaseRecordsClass.h"
+#include "reception/ImageSaver.h"
 #include "reception/SavedImageBrowser.h"
 
 #include <gtest/gtest.h>
@@ -150,9 +152,8 @@ TEST_F(ImageSaverTest, FolderChoice)
     };
     for (const Case &c : cases) {
         const auto target = saver().target(kNow, "8038.1", c.saveDirectory, c.dated, 1);
-        ASSERT_TRUE(target.has_value()) << c.what;
-        EXPECT_EQ(target->path, c.expectedFolder + "/" + name) << c.what;
-        EXPECT_EQ(target->logPath, c.logPath) << c.what;
+        EXPECT_EQ(target.path, c.expectedFolder + "/" + name) << c.what;
+        EXPECT_EQ(target.logPath, c.logPath) << c.what;
         EXPECT_TRUE(QFileInfo(c.expectedFolder).isDir()) << c.what << ": the folder is created";
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
@@ -164,9 +165,8 @@ TEST_F(ImageSaverTest, APictureOfTheSameSecondDoesNotReplaceTheEarlierOne)
     QStringList names;
     for (int i = 0; i < 3; ++i) {
         const auto target = saver().target(kNow, "8038.1", saveFolder(), false, 1);
-        ASSERT_TRUE(target.has_value());
-        ASSERT_TRUE(ImageSaver::writeImage(stripes(8, 4 + i), target->path));
-        names << QFileInfo(target->path).fileName();
+        ASSERT_TRUE(ImageSaver::writeImage(stripes(8, 4 + i), target.path));
+        names << QFileInfo(target.path).fileName();
     }
     EXPECT_EQ(
         names,
@@ -226,6 +226,58 @@ TEST_F(ImageSaverTest, AFailedWriteIsReportedAndLeavesTheOldFile)
     for (const QString &line : diagnostics)
         EXPECT_TRUE(line.startsWith("Image not saved: ")) << line.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.png"});
+}
+
+TEST_F(ImageSaverTest, AFullDiskSavesNoEmptyOrCutPicture)
+{
+    const QString existing = dir.filePath("old.png");
+    ASSERT_TRUE(ImageSaver::writeImage(stripes(8, 8), existing));
+    const QByteArray before = readAll(existing);
+    const QImage large = stripes(1810, 300); // far more than the limit in PNG as in JPEG
+
+    for (const QString &path : {existing, dir.filePath("new.png"), dir.filePath("new.jpg")}) {
+        rv::AtomicWriteResult result;
+        {
+            FileSizeLimit full(2000);
+            result = ImageSaver::writeImage(large, path);
+        }
+        EXPECT_FALSE(result.written) << path.toStdString();
+        EXPECT_TRUE(result.error.contains("too large", Qt::CaseInsensitive)) << result.error.toStdString();
+    }
+    EXPECT_EQ(readAll(existing), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.png"}) << "no 0-byte or cut file appears";
+}
+
+TEST_F(ImageSaverTest, ALongFrequencyTextStillGivesNamesTheFileSystemTakes)
+{
+    QDir().mkpath(saveFolder());
+    const QString texts[] = {QString(300, QChar('8')), QString(200, QChar(0x00e9)),
+                             QString::fromUtf8("\xf0\x9f\x93\xa1").repeated(80)};
+    for (const QString &text : texts) {
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            const rv::SaveTarget target = saver().target(kNow, text, saveFolder(), false, 1);
+            ASSERT_TRUE(ImageSaver::writeImage(stripes(8, 4), target.path)) << target.path.toStdString();
+            names << QFileInfo(target.path).fileName();
+        }
+        for (const QString &name : names) {
+            EXPECT_LE(name.toUtf8().size(), 255);
+            EXPECT_TRUE(name.startsWith("20240305-070409-" + text.left(10))) << name.toStdString();
+        }
+        EXPECT_TRUE(names[1].endsWith("-2.png") && names[2].endsWith("-3.png"));
+        for (const QString &name : names)
+            QFile::remove(QDir(saveFolder()).filePath(name));
+    }
+}
+
+TEST_F(ImageSaverTest, TheUserIsToldOfAPictureNotSaved)
+{
+    const QString logged = ImageSaver::notSavedMessage("/data/faxes/a.png", "No space left on device", true);
+    EXPECT_TRUE(logged.contains("\"/data/faxes/a.png\": No space left on device.")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("still on screen"));
+    EXPECT_TRUE(logged.contains("entered in the logbook without its picture"));
+    EXPECT_FALSE(
+        ImageSaver::notSavedMessage("/data/faxes/a.png", "No space left on device", false).contains("logbook"));
 }
 
 // Satellite images carry position records after the image data.

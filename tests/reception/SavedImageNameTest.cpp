@@ -31,6 +31,39 @@ TEST(SavedImageName, DateTimeFrequencyAndExtension)
             << c.frequencyText.toStdString();
 }
 
+TEST(SavedImageName, ALongFrequencyTextIsShortenedOnACharacterBoundary)
+{
+    const QString acute = QString::fromUtf8("e\xcc\x81"); // "e" and a combining accent: one character
+    const QString antenna = QString::fromUtf8("\xf0\x9f\x93\xa1");
+    struct Case {
+        const char *what;
+        QString text;
+        int number;
+        QString lastCharacter; // of the shortened text
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", QString(300, QChar('7')), 1, "7"},
+        {"two-byte letters", QString(200, QChar(0x00e9)), 1, QString(QChar(0x00e9))},
+        {"combining accents", acute.repeated(120), 1, acute},
+        {"four-byte characters", antenna.repeated(80), 1, antenna},
+        {"with a number", QString(300, QChar('7')), 12345, "7"},
+        {"blanks still become dashes", QString("8038 kHz ").repeated(40), 2, "z"},
+    };
+    for (const Case &c : cases) {
+        const QString name = SavedImageName::build(kReception, c.text, 1, c.number);
+        const QString tail = c.number > 1 ? QStringLiteral("-%1.png").arg(c.number) : QStringLiteral(".png");
+        ASSERT_TRUE(name.startsWith("20240305-070409-") && name.endsWith(tail)) << c.what;
+        const QString shortened = name.mid(16).chopped(tail.size());
+        EXPECT_LE(name.toUtf8().size(), SavedImageName::kMaxNameBytes) << c.what;
+        EXPECT_GT(name.toUtf8().size(), SavedImageName::kMaxNameBytes - 4) << c.what << ": no more is cut than needed";
+        EXPECT_TRUE(shortened.endsWith(c.lastCharacter)) << c.what;
+        EXPECT_TRUE(QString(c.text).replace(' ', '-').startsWith(shortened)) << c.what;
+    }
+    const QString fits(255 - 20, QChar('1'));
+    EXPECT_EQ(SavedImageName::build(kReception, fits, 0), "20240305-070409-" + fits + ".jpg")
+        << "a name that fits is kept";
+}
+
 TEST(SavedImageName, UsesUtcFieldsAndNamesTheDayFolder)
 {
     const QDateTime localEvening(QDate(2024, 3, 4), QTime(23, 30, 0), QTimeZone(-3 * 3600));

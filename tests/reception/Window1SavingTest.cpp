@@ -27,7 +27,8 @@ class FolderDialogs final : public rv::DialogLayer {
 public:
     QString answer;
     QStringList asked;
-    void message(QWidget *, const QString &) override { }
+    QStringList messages;
+    void message(QWidget *, const QString &text) override { messages << text; }
     int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
     QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
     QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
@@ -158,6 +159,29 @@ TEST_F(Window1SavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().endsWith("POSITION_END"));
     EXPECT_EQ(QImageReader(path).size(), QSize(1810, 50));
+}
+
+TEST_F(Window1SavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
+{
+    FolderDialogs dialogs;
+    rv::SetDialogLayer(&dialogs);
+    ::App().prefsFaxType = kFaxTypeSatellite;
+    ::App().prefsSaveDirectory = "/proc"; // a folder that takes no new file
+    const int64_t rowsBefore = ::App().numberOfDatabaseRows;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+
+    EXPECT_EQ(::App().numberOfDatabaseRows, rowsBefore + 1) << "logged first, as before";
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("could not be saved as \"/proc/20240305-070409-8038.1.jpg\""))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains("in the logbook without its picture"));
+    EXPECT_FALSE(diagnostics.join('\n').contains("position trailer")) << "no trailer for a picture not written";
+
+    dialogs.messages.clear();
+    ::App().prefsAutoLogFromSked = false;
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_FALSE(dialogs.messages[0].contains("logbook"));
 }
 
 TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
