@@ -1,10 +1,10 @@
 #include "imaging/ImageEditDocument.h"
 
-#include <QBuffer>
+#include "base/AtomicFile.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace rv {
 
@@ -20,39 +20,6 @@ PictureType pictureTypeOf(const QString &name)
     if (endsWith(".png"))
         return PictureType::Png;
     return PictureType::None;
-}
-
-struct Encoded {
-    QByteArray bytes;
-    QString error;
-};
-
-Encoded encode(const QImage &picture, bool png)
-{
-    Encoded encoded;
-    QBuffer buffer(&encoded.bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, png ? "png" : "jpeg");
-    if (!png)
-        writer.setQuality(100);
-    if (!writer.write(picture))
-        encoded.error = writer.errorString();
-    return encoded;
-}
-
-// The bytes written to a temporary file beside `path`, which then replaces
-// it; returns the error text, empty on success.
-QString writeReplacing(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    return file.commit() ? QString() : file.errorString();
 }
 
 } // namespace
@@ -103,13 +70,16 @@ QString ImageEditDocument::saveAs(const QString &target) const
     const QImage edited = picture();
     if (edited.isNull())
         return emptyCropMessage();
-    const Encoded encoded = encode(edited, m_isPng);
-    QString error = encoded.error;
-    if (error.isEmpty())
-        error = writeReplacing(target, encoded.bytes);
-    if (error.isEmpty())
+    const AtomicWriteResult result = AtomicFile::write(target, [&](QIODevice &device) {
+        QImageWriter writer(&device, m_isPng ? "png" : "jpeg");
+        if (!m_isPng)
+            writer.setQuality(100);
+        return writer.write(edited) ? QString() : writer.errorString();
+    });
+    if (result)
         return {};
-    return QStringLiteral("The edited image was not saved to %1: %2. The file there is unchanged.").arg(target, error);
+    return QStringLiteral("The edited image was not saved to %1: %2. The file there is unchanged.")
+        .arg(target, result.error);
 }
 
 } // namespace rv

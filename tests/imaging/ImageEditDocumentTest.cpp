@@ -1,4 +1,5 @@
 #include "imaging/ImageEditDocument.h"
+#include "FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace rv;
 
@@ -34,29 +32,6 @@ QByteArray formatOf(const QString &path)
 {
     return QImageReader::imageFormat(path);
 }
-
-// While it lives, no file of this process may grow past `bytes`: a write
-// beyond fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class ImageEditDocumentTest : public ::testing::Test {
 protected:
