@@ -1,0 +1,5 @@
+#include "schedule/broadcast/ScheduleLog.h"
+
+namespace rv {
+Q_LOGGING_CATEGORY(lcSchedule, "rivadur.schedule", QtWarningMsg)
+} // namespace rv
