@@ -1,6 +1,6 @@
 #include "schedule/broadcast/BroadcastListModel.h"
 
-#include "schedule/broadcast/ScheduleLog.h"
+#include "base/Log.h"
 #include "schedule/broadcast/SlantCorrections.h"
 
 namespace rv {

@@ -1,6 +1,6 @@
 #include "schedule/broadcast/TuningSequence.h"
 
-#include "schedule/broadcast/ScheduleLog.h"
+#include "base/Log.h"
 #include "schedule/broadcast/ScheduleValues.h"
 #include "schedule/broadcast/SlantCorrections.h"
 

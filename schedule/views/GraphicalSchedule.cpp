@@ -1,7 +1,7 @@
 #include "schedule/views/GraphicalSchedule.h"
 
 #include "receivers/LeadingNumber.h"
-#include "schedule/broadcast/ScheduleLog.h"
+#include "base/Log.h"
 #include "schedule/broadcast/ScheduleValues.h"
 
 #include <algorithm>
