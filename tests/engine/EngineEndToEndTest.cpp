@@ -246,7 +246,9 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
         << "decoding stalled under the settings storm";
     std::this_thread::sleep_for(500ms);
     EXPECT_GT(calls.load(), 1000);
-    EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
+    if (kResidentMemoryTellsUse) {
+        EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
+    }
 
     // The latest settings win once the caller stops.
     storming = false;

@@ -80,6 +80,8 @@ TEST_F(EngineFixture, QuitStopsTheLiveSourcesFirstAndThenRefusesAudio)
 // reads it: the picture is held back a few seconds, not the whole stream.
 TEST_F(EngineFixture, LiveAudioStaysBoundedWhileAFinishedFaxIsNotRead)
 {
+    if (!kResidentMemoryTellsUse)
+        GTEST_SKIP() << "the sanitizer's quarantine holds freed memory";
     faxsynth::Picture picture = faxsynth::testChart(1810, 40);
     faxsynth::FaxParams params;
     params.sampleRate = 8000.0;
