@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileType.h"
+#include "base/FileType.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -103,9 +103,9 @@ struct AppState {
     bool prefsAutoLogFromSked = false;
     bool prefsJustLoggedGraphicalSked = false;
     QPointer<WindowProgSchedule> theProgSkedWindow;
-    FileType csvType;
-    FileType textType;
-    FileType wavType;
+    rv::FileType csvType;
+    rv::FileType textType;
+    rv::FileType wavType;
     int64_t prefsProSkedLeadSeconds = 0;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/SingleWindow.h"
 #include "app/WindowPlacement.h"
+#include "base/SingleWindow.h"
 
 #include <QString>
 #include <QWidget>

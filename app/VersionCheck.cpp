@@ -1,6 +1,6 @@
 #include "app/VersionCheck.h"
 
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
 

@@ -1,7 +1,7 @@
 #include "logbook/LogbookStore.h"
 
 #include "app/AppState.h"
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 #include "base/Log.h"
 
 #include <QDir>

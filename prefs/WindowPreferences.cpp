@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "base/Guarded.h"
+#include "base/LeadingNumber.h"
 #include "prefs/PreferencesRecord.h"
 #include "receive/Window1.h"
 
@@ -11,11 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 
 #include <array>
-#include <cmath>
-#include <limits>
 
 namespace rv {
 
@@ -44,28 +42,16 @@ QString decimalText(double value)
     return QString::number(value, 'g', 15);
 }
 
-// The decimal number at the start of the text; 0 when it starts with none.
+// The number a typed field starts with (an exponent allowed); 0 when it starts with none.
 double numberFrom(const QString &text)
 {
-    static const QRegularExpression leadingNumber(
-        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?"));
-    const QRegularExpressionMatch match = leadingNumber.match(text.trimmed());
-    if (!match.hasMatch())
-        return 0.0;
-    const double value = match.captured(0).toDouble();
-    return std::isfinite(value) ? value : 0.0;
+    return leadingNumber(text.trimmed().toUtf8(), Exponent::Read);
 }
 
-// The text's number truncated toward zero, held within the 64-bit range.
+// The field's number truncated toward zero, held within the 64-bit range.
 int64_t integerFrom(const QString &text)
 {
-    const double value = std::trunc(numberFrom(text));
-    constexpr double limit = 9223372036854774784.0; // the largest double below 2^63
-    if (value >= limit)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -limit)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
+    return truncatedToInt64(numberFrom(text));
 }
 
 void runStep(const std::function<void()> &step)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "app/SingleWindow.h"
+#include "base/SingleWindow.h"
 
 #include <QWidget>
 

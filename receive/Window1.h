@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SingleWindow.h"
+#include "base/SingleWindow.h"
 #include "receive/Canvas.h"
 #include "receive/FaxImageView.h"
 #include "receive/SoundDeviceClass.h"

@@ -3,7 +3,7 @@
 #include "receive/Window1.h"
 
 #include "app/App.h"
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 #include "reception/AudioFileDecoder.h"
 #include "reception/SoundInputs.h"
 

@@ -3,8 +3,8 @@
 #include "receive/Window1.h"
 
 #include "app/App.h"
-#include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
+#include "base/Dialogs.h"
 #include "base/Log.h"
 #include "receive/ControlEvents.h"
 #include "receive/ReceiveBuffers.h"

@@ -3,8 +3,8 @@
 #include "receive/Window1.h"
 
 #include "app/App.h"
-#include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
+#include "base/Dialogs.h"
 #include "base/Log.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/FaxImageView.h"

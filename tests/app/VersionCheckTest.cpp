@@ -1,5 +1,5 @@
 #include "app/VersionCheck.h"
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 
 #include "WaitFor.h"
 

@@ -1,4 +1,4 @@
-#include "app/SingleWindow.h"
+#include "base/SingleWindow.h"
 
 #include <gtest/gtest.h>
 

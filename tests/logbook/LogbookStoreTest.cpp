@@ -2,7 +2,7 @@
 
 #include "LogCapture.h"
 #include "app/AppState.h"
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "RecordingEngine.h"
 
 #include "app/App.h"
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 #include "receive/Window1.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/PositionTrailer.h"

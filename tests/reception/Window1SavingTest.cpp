@@ -3,8 +3,8 @@
 #include "app/App.h"
 
 #include "LogCapture.h"
-#include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
+#include "base/Dialogs.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/Window1.h"
 

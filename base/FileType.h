@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace rv {
+
 // A file type offered by open and save dialogs: "Text File (*.txt)", "txt".
 struct FileType {
     QString name;
@@ -10,3 +12,5 @@ struct FileType {
     // The dialog filter text, e.g. "Text File (*.txt)".
     QString filter() const { return name; }
 };
+
+} // namespace rv

@@ -1,4 +1,4 @@
-#include "receivers/LeadingNumber.h"
+#include "base/LeadingNumber.h"
 
 #include <QByteArray>
 
@@ -19,9 +19,21 @@ qsizetype skipDigits(QByteArrayView text, qsizetype at)
         ++at;
     return at;
 }
+
+// The end of an exponent ("e", sign, digits) starting at `at`, or `at` when there is none.
+qsizetype skipExponent(QByteArrayView text, qsizetype at)
+{
+    if (at >= text.size() || (text[at] != 'e' && text[at] != 'E'))
+        return at;
+    qsizetype digits = at + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
+        ++digits;
+    const qsizetype end = skipDigits(text, digits);
+    return end > digits ? end : at;
+}
 } // namespace
 
-double leadingNumber(QByteArrayView text)
+double leadingNumber(QByteArrayView text, Exponent exponent)
 {
     qsizetype begin = 0;
     while (begin < text.size() && text[begin] == ' ')
@@ -32,6 +44,8 @@ double leadingNumber(QByteArrayView text)
     end = skipDigits(text, end);
     if (end < text.size() && text[end] == '.')
         end = skipDigits(text, end + 1);
+    if (exponent == Exponent::Read)
+        end = skipExponent(text, end);
     bool ok = false;
     const double value = text.sliced(begin, end - begin).toByteArray().toDouble(&ok);
     return ok ? value : 0.0;
