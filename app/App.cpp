@@ -23,7 +23,6 @@ namespace rv {
 
 namespace {
 
-const QString kPreferencesFileName = QStringLiteral("KVS ZO Rivadur Evu Prefs");
 const QString kLongVersionPrefix = QStringLiteral("Korvane ZO Rivadur Evu ");
 
 // The names of the running processes, as the kernel reports them.
@@ -131,13 +130,12 @@ void App::Event_Open()
     isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
     m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
-    SleepDisableHandle = m_idleInhibitor.get();
     DatabaseOpen();
     ShowReceiveWindow();
     for (int number : {kSkedWindowNumber, kLoggingsWindowNumber, kGraphicalSkedWindowNumber})
-        if (windowWasOpen[number])
+        if (m_settings.windows.windowWasOpen[number])
             ShowSecondaryWindow(number);
-    if (!noUpdateCheck)
+    if (!m_settings.general.noUpdateCheck)
         CheckForTheLatestVersion();
 }
 
@@ -176,7 +174,7 @@ void App::closeWindowsForQuit()
 
 void App::MyShowToolTip(const QString &text)
 {
-    if (prefsHideTooltips)
+    if (m_settings.general.prefsHideTooltips)
         return;
     QToolTip::showText(QCursor::pos() + QPoint(0, 20), text);
 }
@@ -209,9 +207,10 @@ void App::MakeWindowDark(QWidget *window)
 
 void App::LaunchUdoUdp()
 {
-    if (prefsUnoUdpPath.size() < 5)
+    const QString &path = m_settings.links.prefsUnoUdpPath;
+    if (path.size() < 5)
         return;
-    const std::optional<QFileInfo> companion = TryToOpenNativePath(prefsUnoUdpPath);
+    const std::optional<QFileInfo> companion = TryToOpenNativePath(path);
     if (!companion || !companion->exists())
         return;
     if (isCompanionRunning(companion->fileName(), runningProcessNames()))
@@ -220,27 +219,6 @@ void App::LaunchUdoUdp()
         QProcess::startDetached(companion->absoluteFilePath(), {});
     else
         QDesktopServices::openUrl(QUrl::fromLocalFile(companion->absoluteFilePath()));
-}
-
-QString preferencesFilePath(const QString &programFolder, const QString &configFolder)
-{
-    if (QDir::isAbsolutePath(programFolder)) {
-        const QString beside = QDir(programFolder).filePath(kPreferencesFileName);
-        if (QFileInfo::exists(beside))
-            return beside;
-    }
-    return QDir(configFolder).filePath(kPreferencesFileName);
-}
-
-QString preferencesFilePath()
-{
-    return preferencesFilePath(QCoreApplication::applicationDirPath(), userConfigFolder());
-}
-
-QString userConfigFolder()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("rivadur"));
 }
 
 } // namespace rv

@@ -17,7 +17,8 @@
 
 namespace rv {
 
-SyslogWindow::SyslogWindow(WindowCreation) : QWidget(nullptr, Qt::Window), m_placement(this, kLogWindowNumber, ::App())
+SyslogWindow::SyslogWindow(WindowCreation)
+    : QWidget(nullptr, Qt::Window), m_placement(this, kLogWindowNumber, ::App().settings().windows)
 {
     setWindowTitle(QStringLiteral("SysLog"));
     resize(600, 400);

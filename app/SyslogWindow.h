@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WindowPlacement.h"
 #include "base/SingleWindow.h"
+#include "base/WindowPlacement.h"
 
 #include <QString>
 #include <QWidget>

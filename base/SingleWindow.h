@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace rv {
 
 // The tag every single-instance window's constructor requires, so that a
@@ -18,14 +20,15 @@ template <class W> QPointer<W> &singleWindowSlot()
 }
 
 // The single instance of window class W: the first reference creates the
-// window and registers it before its open step (W::Event_Open) runs, so an
-// open step that refers to its own window reaches it; after the window has
-// closed (it deletes itself on close) the next reference creates a new one.
-template <class W> W &singleWindow()
+// window (from `arguments`, what the window needs of the program) and
+// registers it before its open step (W::Event_Open) runs, so an open step
+// that refers to its own window reaches it; after the window has closed (it
+// deletes itself on close) the next reference creates a new one.
+template <class W, class... Arguments> W &singleWindow(Arguments &&...arguments)
 {
     QPointer<W> &instance = singleWindowSlot<W>();
     if (!instance) {
-        auto *window = new W(WindowCreation{});
+        auto *window = new W(WindowCreation{}, std::forward<Arguments>(arguments)...);
         window->setAttribute(Qt::WA_DeleteOnClose);
         instance = window;
         window->Event_Open();

@@ -1,10 +1,7 @@
 #include "prefs/WindowPreferences.h"
 
-#include "app/App.h"
 #include "base/Guarded.h"
 #include "base/LeadingNumber.h"
-#include "prefs/PreferencesRecord.h"
-#include "receive/Window1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -60,27 +57,6 @@ void runStep(const std::function<void()> &step)
         step();
 }
 
-// A step on the receive window. A receive window that is closed already (as
-// when the application quits) is not opened again for it.
-std::function<void()> onReceiveWindow(void (Window1::*step)())
-{
-    return [step] {
-        if (Window1 *window = existingWindow<Window1>())
-            (window->*step)();
-    };
-}
-
-// The close steps of the running program.
-PreferencesCloseSteps programCloseSteps()
-{
-    PreferencesCloseSteps steps;
-    steps.InitSdrDxInterface = onReceiveWindow(&Window1::InitSdrDxInterface);
-    steps.InitAudioUDPInterface = onReceiveWindow(&Window1::InitAudioUDPInterface);
-    steps.WritePrefs = [] { ::App().WritePrefs(); };
-    steps.SetCustomFilter = onReceiveWindow(&Window1::SetCustomFilter);
-    return steps;
-}
-
 // Names a new control and puts it on its design frame.
 template <typename Control> Control *placed(Control *control, const char *name, QRect frame)
 {
@@ -91,8 +67,9 @@ template <typename Control> Control *placed(Control *control, const char *name, 
 
 } // namespace
 
-WindowPreferences::WindowPreferences(WindowCreation)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+WindowPreferences::WindowPreferences(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_settings(settings), m_closeSteps(std::move(closeSteps))
 {
     setWindowTitle(QStringLiteral("Preferences"));
     setFixedSize(600, 388);
@@ -102,18 +79,19 @@ WindowPreferences::WindowPreferences(WindowCreation)
 
 void WindowPreferences::Event_Open()
 {
-    loadSettings(::App());
+    loadSettings(m_settings);
 }
 
-bool WindowPreferences::Event_CancelClose(bool)
+bool WindowPreferences::Event_CancelClose()
 {
-    storeSettings(::App(), programCloseSteps());
+    storeSettings(m_settings, m_closeSteps);
     return false;
 }
 
+// Quitting or not, the close step is the same.
 void WindowPreferences::closeEvent(QCloseEvent *event)
 {
-    runGuarded("WindowPreferences.Event_CancelClose", [this] { Event_CancelClose(::App().isQuitting()); });
+    runGuarded("WindowPreferences.Event_CancelClose", [this] { Event_CancelClose(); });
     event->accept();
 }
 
@@ -163,52 +141,54 @@ void WindowPreferences::CreateControls()
     });
 }
 
-void WindowPreferences::loadSettings(const AppState &state)
+void WindowPreferences::loadSettings(const Settings &settings)
 {
-    TextFieldUdpTxPort->setText(integerText(state.prefSdrDxUdpTxPort));
-    TextFieldUdpRxPort->setText(integerText(state.prefSdrDxUdpRxPort));
-    TextAreaTuningScript->setPlainText(state.prefsTuningScriptPath);
-    const bool knownType =
-        state.prefsSdrDxControlType >= 0 && state.prefsSdrDxControlType < PopupMenuRigControl->count();
-    PopupMenuRigControl->setCurrentIndex(knownType ? int(state.prefsSdrDxControlType) : int(kNoControl));
-    TextFieldAddress->setText(state.prefsControlAddress);
-    CheckBoxAutoCopySavedToClipboard->setChecked(state.prefsAutoCopyToClipboard);
-    CheckBoxAutoLogFromSked->setChecked(state.prefsAutoLogFromSked);
-    CheckBoxLoopback->setChecked(state.prefsUseLoopback > 0);
-    TextFieldStartElevation->setText(decimalText(state.prefsStartSatElevation));
-    TextFieldEndElevation->setText(decimalText(state.prefsStopSatElevation));
-    TextFieldDecay->setText(decimalText(state.prefsFilterDecay));
-    TextFieldLength->setText(integerText(state.prefsFilterLength));
-    CheckBoxCustomFiltering->setChecked(state.prefsCustomFiltering);
-    TextFieldProgSkedEarlySecs->setText(integerText(state.prefsProSkedLeadSeconds));
-    CheckBoxShowTooltips->setChecked(!state.prefsHideTooltips);
+    TextFieldUdpTxPort->setText(integerText(settings.links.prefSdrDxUdpTxPort));
+    TextFieldUdpRxPort->setText(integerText(settings.links.prefSdrDxUdpRxPort));
+    TextAreaTuningScript->setPlainText(settings.schedule.prefsTuningScriptPath);
+    const bool knownType = settings.links.prefsSdrDxControlType >= 0 &&
+        settings.links.prefsSdrDxControlType < PopupMenuRigControl->count();
+    PopupMenuRigControl->setCurrentIndex(knownType ? int(settings.links.prefsSdrDxControlType) : int(kNoControl));
+    TextFieldAddress->setText(settings.links.prefsControlAddress);
+    CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.prefsAutoCopyToClipboard);
+    CheckBoxAutoLogFromSked->setChecked(settings.schedule.prefsAutoLogFromSked);
+    CheckBoxLoopback->setChecked(settings.links.prefsUseLoopback > 0);
+    TextFieldStartElevation->setText(decimalText(settings.satellite.prefsStartSatElevation));
+    TextFieldEndElevation->setText(decimalText(settings.satellite.prefsStopSatElevation));
+    TextFieldDecay->setText(decimalText(settings.audio.prefsFilterDecay));
+    TextFieldLength->setText(integerText(settings.audio.prefsFilterLength));
+    CheckBoxCustomFiltering->setChecked(settings.audio.prefsCustomFiltering);
+    TextFieldProgSkedEarlySecs->setText(integerText(settings.schedule.prefsProSkedLeadSeconds));
+    CheckBoxShowTooltips->setChecked(!settings.general.prefsHideTooltips);
     SetControlVisibility();
     CheckBoxCustomFiltering_Action();
 }
 
-void WindowPreferences::storeSettings(AppState &state, const PreferencesCloseSteps &steps)
+void WindowPreferences::storeSettings(Settings &settings, const PreferencesCloseSteps &steps)
 {
-    state.prefSdrDxUdpTxPort = integerFrom(TextFieldUdpTxPort->text());
-    state.prefSdrDxUdpRxPort = integerFrom(TextFieldUdpRxPort->text());
-    state.prefsTuningScriptPath = TextAreaTuningScript->toPlainText();
-    state.prefsUseLoopback = CheckBoxLoopback->isChecked() ? 1 : 0;
-    state.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
-    state.prefsAutoLogFromSked = CheckBoxAutoLogFromSked->isChecked();
+    settings.links.prefSdrDxUdpTxPort = integerFrom(TextFieldUdpTxPort->text());
+    settings.links.prefSdrDxUdpRxPort = integerFrom(TextFieldUdpRxPort->text());
+    settings.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText();
+    settings.links.prefsUseLoopback = CheckBoxLoopback->isChecked() ? 1 : 0;
+    settings.saving.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
+    settings.schedule.prefsAutoLogFromSked = CheckBoxAutoLogFromSked->isChecked();
     // The link is re-opened with the new ports before the new type and address are stored.
     runStep(steps.InitSdrDxInterface);
-    state.prefsControlAddress = TextFieldAddress->text();
-    state.prefsSdrDxControlType = PopupMenuRigControl->currentIndex();
+    settings.links.prefsControlAddress = TextFieldAddress->text();
+    settings.links.prefsSdrDxControlType = PopupMenuRigControl->currentIndex();
     runStep(steps.InitAudioUDPInterface);
     runStep(steps.InitSdrDxInterface);
-    state.prefsStartSatElevation = numberFrom(TextFieldStartElevation->text());
-    state.prefsStopSatElevation = numberFrom(TextFieldEndElevation->text());
-    state.prefsFilterDecay = PreferencesRecord::repairedFilterDecay(numberFrom(TextFieldDecay->text()));
-    state.prefsFilterLength = PreferencesRecord::repairedFilterLength(integerFrom(TextFieldLength->text()));
-    state.prefsCustomFiltering = CheckBoxCustomFiltering->isChecked();
-    state.prefsProSkedLeadSeconds = integerFrom(TextFieldProgSkedEarlySecs->text());
-    state.prefsHideTooltips = !CheckBoxShowTooltips->isChecked();
+    settings.satellite.prefsStartSatElevation = numberFrom(TextFieldStartElevation->text());
+    settings.satellite.prefsStopSatElevation = numberFrom(TextFieldEndElevation->text());
+    settings.audio.prefsFilterDecay =
+        repairedSetting(&AudioSettings::prefsFilterDecay, numberFrom(TextFieldDecay->text()));
+    settings.audio.prefsFilterLength =
+        repairedSetting(&AudioSettings::prefsFilterLength, integerFrom(TextFieldLength->text()));
+    settings.audio.prefsCustomFiltering = CheckBoxCustomFiltering->isChecked();
+    settings.schedule.prefsProSkedLeadSeconds = integerFrom(TextFieldProgSkedEarlySecs->text());
+    settings.general.prefsHideTooltips = !CheckBoxShowTooltips->isChecked();
     runStep(steps.WritePrefs);
-    if (state.prefsCustomFiltering)
+    if (settings.audio.prefsCustomFiltering)
         runStep(steps.SetCustomFilter);
 }
 
@@ -237,8 +217,3 @@ void WindowPreferences::SetControlVisibility()
 }
 
 } // namespace rv
-
-rv::WindowPreferences &WindowPreferences()
-{
-    return rv::singleWindow<rv::WindowPreferences>();
-}

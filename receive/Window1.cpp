@@ -557,7 +557,8 @@ const std::vector<MenuCommandBinding> &menuCommands()
 
 } // namespace
 
-Window1::Window1(WindowCreation) : m_events(std::make_unique<ControlEvents>())
+Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
+    : m_settings(services.settings), m_logbook(services.logbook), m_events(std::make_unique<ControlEvents>())
 {
     Layout();
     CreateControls();
@@ -687,8 +688,3 @@ void Window1::LabelDebugInfo_Open()
 }
 
 } // namespace rv
-
-rv::Window1 &Window1()
-{
-    return rv::singleWindow<rv::Window1>();
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Settings.h"
 #include "base/SingleWindow.h"
 #include "receive/Canvas.h"
 #include "receive/FaxImageView.h"
@@ -37,9 +38,16 @@ namespace rv {
 
 class ControlEvents;
 class DatabaseRecordsClass;
+class LogbookStore;
 class ELadFdmSw2Class;
 class SdrDxUDPSocketClass;
 class SdrSharpNetRemoteClass;
+
+// What the receive window needs of the rest of the program.
+struct ReceiveWindowServices {
+    Settings &settings;
+    LogbookStore &logbook;
+};
 
 // The receive window, the program's main window: the picture being received,
 // the input spectrum and every reception control. Its receive state is kept
@@ -56,7 +64,7 @@ public:
     // Height of the control panel above the image.
     static constexpr int kPanelHeight = 219;
 
-    explicit Window1(WindowCreation);
+    Window1(WindowCreation, const ReceiveWindowServices &services);
     ~Window1() override;
 
     // The open step: runs once, after the form is built and before the
@@ -489,12 +497,11 @@ private:
         return findChild<Control *>(QLatin1String(name));
     }
 
+    Settings &m_settings;
+    LogbookStore &m_logbook;
     std::unique_ptr<ControlEvents> m_events;
     // Handlers of the controls' open event, run by the open step.
     std::vector<std::pair<QByteArray, std::function<void()>>> m_openHandlers;
 };
 
 } // namespace rv
-
-// The receive window, made (and opened) on first reference and after a close.
-rv::Window1 &Window1();

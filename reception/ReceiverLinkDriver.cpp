@@ -1,6 +1,5 @@
 #include "reception/ReceiverLinkDriver.h"
 
-#include "app/AppState.h"
 #include "base/Log.h"
 #include "receivers/ELadFdmSw2Class.h"
 #include "receivers/Hertz.h"
@@ -13,7 +12,7 @@ namespace {
 constexpr char kLoopbackAddress[] = "127.0.0.1";
 }
 
-ReceiverLinkDriver::ReceiverLinkDriver(const AppState &settings, std::shared_ptr<SdrDxUDPSocketClass> &udp,
+ReceiverLinkDriver::ReceiverLinkDriver(const LinkSettings &settings, std::shared_ptr<SdrDxUDPSocketClass> &udp,
                                        std::shared_ptr<ELadFdmSw2Class> &elad,
                                        std::shared_ptr<SdrSharpNetRemoteClass> &sdrSharp)
     : m_settings(settings), m_udp(udp), m_elad(elad), m_sdrSharp(sdrSharp)

@@ -1,6 +1,5 @@
 #include "reception/SatelliteMode.h"
 
-#include "app/AppState.h"
 #include "reception/DecodingEngine.h"
 
 #include <algorithm>
@@ -40,7 +39,7 @@ std::vector<SatellitePosition> SatelliteTrackView::positions() const
     return track;
 }
 
-void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings)
+void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings)
 {
     if (settings.prefsRangeCorrection == 1)
         Engine().SetAptSatelliteRange(double(position.distance));

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "base/settings/SatelliteSettings.h"
 #include "receivers/SatellitePosition.h"
 
 #include <cstdint>
 #include <vector>
-
-struct AppState;
 
 namespace rv {
 
@@ -28,7 +27,7 @@ struct SatelliteTrackView {
 };
 
 // Hands a report's range to the engine's range correction when it is on.
-void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings);
+void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings);
 
 // One step of the automatic start and stop by elevation: what the status
 // tick does in satellite mode.

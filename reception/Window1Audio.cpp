@@ -17,7 +17,7 @@ void Window1::GetSoundDevices()
     soundOutputDeviceIDs.insert(soundOutputDeviceIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
-    const int chosen = SoundInputs::fillPopup(*SoundInputPopupMenu(), list, ::App().defaultSoundInputDevice);
+    const int chosen = SoundInputs::fillPopup(*SoundInputPopupMenu(), list, m_settings.audio.defaultSoundInputDevice);
     if (chosen >= 0)
         SoundInputPopupMenu()->setCurrentIndex(chosen);
 }
@@ -25,7 +25,8 @@ void Window1::GetSoundDevices()
 void Window1::SetSoundInputDevice()
 {
     SoundInputs::switchInput(*SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString},
-                             ::App().defaultSoundInputDevice, [this](const QString &text) { SendSdrDxMessage(text); });
+                             m_settings.audio.defaultSoundInputDevice,
+                             [this](const QString &text) { SendSdrDxMessage(text); });
 }
 
 void Window1::SetAudioStreamRate(int64_t rate)

@@ -15,9 +15,9 @@
 namespace rv {
 
 namespace {
-ReceiverLinkDriver linksOf(Window1 &window)
+ReceiverLinkDriver linksOf(Window1 &window, const LinkSettings &settings)
 {
-    return ReceiverLinkDriver(::App(), window.theSdrDxUDPSocket, window.theEladSw2, window.theSdrSharp);
+    return ReceiverLinkDriver(settings, window.theSdrDxUDPSocket, window.theEladSw2, window.theSdrSharp);
 }
 
 SatelliteTrackView trackOf(Window1 &window)
@@ -42,22 +42,22 @@ void Window1::InitSdrDxInterface()
 {
     if (theSdrDxUDPSocket)
         takeReportsOf(*this, *theSdrDxUDPSocket);
-    linksOf(*this).InitSdrDxInterface();
+    linksOf(*this, m_settings.links).InitSdrDxInterface();
 }
 
 void Window1::InitAudioUDPInterface()
 {
-    linksOf(*this).InitAudioUDPInterface();
+    linksOf(*this, m_settings.links).InitAudioUDPInterface();
 }
 
 void Window1::SendSdrDxMessage(const QString &text)
 {
-    linksOf(*this).SendSdrDxMessage(text);
+    linksOf(*this, m_settings.links).SendSdrDxMessage(text);
 }
 
 void Window1::SetSdrDxFreq(double kHz)
 {
-    linksOf(*this).SetSdrDxFreq(kHz, vrxChString);
+    linksOf(*this, m_settings.links).SetSdrDxFreq(kHz, vrxChString);
 }
 
 void Window1::NumberVRX(int64_t n)
@@ -69,7 +69,7 @@ void Window1::SetTheSatelliteDistance(int64_t distanceKm, double elevation, doub
                                       int64_t height, uint64_t timestamp)
 {
     const SatellitePosition position{distanceKm, elevation, latitude, longitude, height, timestamp};
-    correctForSatelliteRange(position, ::App());
+    correctForSatelliteRange(position, m_settings.satellite);
     satelliteDistance = distanceKm;
     satelliteElevation = elevation;
     satelliteLatitude = latitude;
@@ -82,9 +82,9 @@ void Window1::SetTheSatelliteDistance(int64_t distanceKm, double elevation, doub
 
 void Window1::DoSatModeStuff()
 {
-    const SatelliteAutoStep step =
-        satelliteAutoStep({CheckBoxAutoMode()->isChecked(), CheckBoxAutoSave()->isChecked(), satelliteElevation,
-                           satAutoStartState, ::App().prefsStartSatElevation, ::App().prefsStopSatElevation});
+    const SatelliteAutoStep step = satelliteAutoStep(
+        {CheckBoxAutoMode()->isChecked(), CheckBoxAutoSave()->isChecked(), satelliteElevation, satAutoStartState,
+         m_settings.satellite.prefsStartSatElevation, m_settings.satellite.prefsStopSatElevation});
     satAutoStartState = step.state;
     if (step.pushStart)
         PushButtonStart()->click();

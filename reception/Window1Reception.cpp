@@ -37,7 +37,7 @@ void Window1::OpenReception()
     pixelBuffer = buffers.rawLines();
     EngineHandover::startDecodingOnce(pixelBuffer.data());
 
-    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), ::App()));
+    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows));
     audioStreamRate = OpenStep::kStreamRate;
     offset = 0;
     UpdateFaxSettings();
@@ -45,7 +45,7 @@ void Window1::OpenReception()
     SetStoredControlValues();
 
     faxPicture = buffers.bitmapView();
-    if (!::App().TryToOpenNativePath(::App().prefsSaveDirectory))
+    if (!::App().TryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
     if (::App().isDarkMode)
         ::App().MakeWindowDark(this);
@@ -55,7 +55,7 @@ void Window1::OpenReception()
     theSdrDxUDPSocket = std::make_shared<SdrDxUDPSocketClass>();
     InitSdrDxInterface();
     InitAudioUDPInterface();
-    if (::App().prefsCustomFiltering)
+    if (m_settings.audio.prefsCustomFiltering)
         SetCustomFilter();
     MainMenuBar::instance().removeItem(QStringLiteral("FileOpenSatelliteImage"));
 }
@@ -63,7 +63,7 @@ void Window1::OpenReception()
 // Each control's handler runs once, as for a user's change.
 void Window1::SetStoredControlValues()
 {
-    const StoredControlValues v = OpenStep::controlValues(::App());
+    const StoredControlValues v = OpenStep::controlValues(m_settings);
     ControlEvents::setRow(PopupMenuMode(), v.modeRow, "PopupMenuMode_Change", [this] { PopupMenuMode_Change(); });
     ControlEvents::setChecked(CheckBoxInvert(), v.invert, "CheckBoxInvert_Action", [this] { CheckBoxInvert_Action(); });
     ControlEvents::setRow(PopupMenuIOC(), v.iocRow, "PopupMenuIOC_Change", [this] { PopupMenuIOC_Change(); });
@@ -111,9 +111,9 @@ bool Window1::Event_CancelClose(bool)
 
 void Window1::UpdateFaxSettings()
 {
-    FaxSettings::repair(::App());
-    FaxSettings::from(offset, ::App()).send();
-    LabelSlant()->setText(FaxSettings::slantLabelText(::App().prefsSlant));
+    FaxSettings::repair(m_settings.receive);
+    FaxSettings::from(offset, m_settings.receive).send();
+    LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
     LabelOffset()->setText(FaxSettings::offsetLabelText(offset));
 }
 
@@ -124,7 +124,7 @@ void Window1::SetFaxLPM()
 
 void Window1::SetCustomFilter()
 {
-    Engine().SetFaxFilterValues(::App().prefsFilterLength, ::App().prefsFilterDecay);
+    Engine().SetFaxFilterValues(m_settings.audio.prefsFilterLength, m_settings.audio.prefsFilterDecay);
 }
 
 void Window1::SetInputGainLevel(double gain)
@@ -135,7 +135,7 @@ void Window1::SetInputGainLevel(double gain)
 void Window1::SetOutputVolume(double volume)
 {
     Engine().setSoundOutputVolume(volume);
-    ::App().prefsOutputVolume = volume;
+    m_settings.audio.prefsOutputVolume = volume;
 }
 
 void Window1::ForceStartSoundInput()
@@ -156,13 +156,14 @@ void Window1::Timer1_Action()
     GetLineCountAndMessage();
     // A finished fax is read (and saved) only in a tick that began with its
     // phasing done, so the engine has repainted it with the final offset.
-    const bool phasingPending = ::App().prefsFaxType != kFaxTypeSatellite && Phasing::pending(*this, lineCount);
+    const bool phasingPending =
+        m_settings.receive.prefsFaxType != kFaxTypeSatellite && Phasing::pending(*this, lineCount);
     ShowStatusTitle();
     if (!phasingPending)
         IsSavedFaxReady();
     if (CheckBoxAutoMode()->isChecked())
         DidNewFaxStart();
-    if (::App().prefsFaxType == kFaxTypeSatellite)
+    if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
         DoSatModeStuff();
 }
 
@@ -172,7 +173,7 @@ void Window1::ShowStatusTitle()
     in.faxMsg = faxMsg;
     in.lineCount = lineCount;
     in.faxHasStarted = faxHasStarted;
-    in.satelliteMode = ::App().prefsFaxType == kFaxTypeSatellite;
+    in.satelliteMode = m_settings.receive.prefsFaxType == kFaxTypeSatellite;
     in.satellite = {satelliteDistance,  satelliteElevation, satelliteLatitude,
                     satelliteLongitude, satelliteHeight,    satelliteTimestamp};
     in.streaming = isStreamingAudio;
@@ -224,7 +225,7 @@ void Window1::DidNewFaxStart()
 
 void Window1::CheckPhasing()
 {
-    Phasing::check(*this, lineCount, pixelBuffer.data(), int64_t(pixelBuffer.size()), ::App().prefsSlant,
+    Phasing::check(*this, lineCount, pixelBuffer.data(), int64_t(pixelBuffer.size()), m_settings.receive.prefsSlant,
                    [this](int64_t position) { ApplyPhaseCorrection(position); });
 }
 
@@ -247,7 +248,7 @@ void Window1::PushButtonStart_Action()
     ScrollBarVertical()->setValue(0);
     satAutoStartState = 1;
     faxModeStarted = true;
-    if (::App().prefsFaxType == kFaxTypeSatellite)
+    if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
         SetSatModeFaxStartStuff();
     FaxImageCanvas()->update();
     ourlastStartTime = ReceptionPolling::nowDateSeconds();

@@ -34,22 +34,21 @@ bool Window1::_FileSaveTimestampedImage_Action()
 
 void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
 {
-    const rv::App &app = ::App();
     TimestampedSaveRequest request;
     request.startTime = startTime;
     request.frequencyText = TextFieldFrequency()->text();
     request.autoMode = CheckBoxAutoMode()->isChecked();
     request.autoSave = CheckBoxAutoSave()->isChecked();
-    request.autoLogFromSked = app.prefsAutoLogFromSked;
+    request.autoLogFromSked = m_settings.schedule.prefsAutoLogFromSked;
     request.lastClickedSked = lastClickedSked.get();
-    request.saveDirectory = app.prefsSaveDirectory;
-    request.daySavedDirectory = app.prefsDaySavedDirectory;
-    request.saveFormat = app.prefsSaveFormat;
+    request.saveDirectory = m_settings.saving.prefsSaveDirectory;
+    request.daySavedDirectory = m_settings.saving.prefsDaySavedDirectory;
+    request.saveFormat = m_settings.saving.prefsSaveFormat;
     const TimestampedSavePlan plan = imageSaver.plan(request);
 
     if (const auto &entry = plan.logEntry)
-        ::App().DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
-                               entry->freq, QString());
+        m_logbook.DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
+                                 entry->freq, QString());
     if (!plan.target)
         return;
     if (plan.target->logPath)
@@ -62,27 +61,27 @@ void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
     if (!*saved)
         Dialogs().message(this,
                           ImageSaver::notSavedMessage(plan.target->path, saved->error, plan.logEntry.has_value()));
-    else if (app.prefsFaxType == kFaxTypeSatellite)
+    else if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
         SatModeAppendPositionInfo(plan.target->path);
 }
 
 std::optional<AtomicWriteResult> Window1::SaveCurrentFaxImage(const QString &path)
 {
-    const QImage picture = ImageSaver::renderReceived(faxPicture, lineCount, ::App().prefsFaxIOC);
+    const QImage picture = ImageSaver::renderReceived(faxPicture, lineCount, m_settings.receive.prefsFaxIOC);
     if (picture.isNull())
         return std::nullopt;
-    if (::App().prefsAutoCopyToClipboard)
+    if (m_settings.saving.prefsAutoCopyToClipboard)
         QGuiApplication::clipboard()->setImage(picture);
     return ImageSaver::writeImage(picture, path);
 }
 
 bool Window1::_FileSetImageSaveDirectory_Action()
 {
-    const QString current = ImageSaver::resolveNativePath(::App().prefsSaveDirectory);
+    const QString current = ImageSaver::resolveNativePath(m_settings.saving.prefsSaveDirectory);
     const QString start = QFileInfo(current).isDir() ? current : QString();
     const QString chosen = Dialogs().selectFolder(this, QStringLiteral("Receive Image Directory"), start);
     if (!chosen.isEmpty())
-        ::App().prefsSaveDirectory = QDir::toNativeSeparators(chosen);
+        m_settings.saving.prefsSaveDirectory = QDir::toNativeSeparators(chosen);
     return true;
 }
 
@@ -90,7 +89,8 @@ bool Window1::_EditViewSavedImages_Action()
 {
     QAction *item = MainMenuBar::instance().item(QStringLiteral("EditViewSavedImages"));
     item->setChecked(!item->isChecked());
-    SavedImageBrowser(savedImages, savedImageViewIndex).viewSavedImages(item->isChecked(), ::App().prefsSaveDirectory);
+    SavedImageBrowser(savedImages, savedImageViewIndex)
+        .viewSavedImages(item->isChecked(), m_settings.saving.prefsSaveDirectory);
     return true;
 }
 
@@ -122,7 +122,7 @@ bool Window1::_EditCopyImage_Action()
 {
     const QImage viewed = SavedImageBrowser(savedImages, savedImageViewIndex).currentImage();
     const QImage copy = ImageCopy::build(faxPicture, lineCount, viewed, PopupMenuRotation()->currentIndex(),
-                                         ::App().prefsZoom, ::App().prefsFaxIOC);
+                                         m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC);
     if (!copy.isNull())
         QGuiApplication::clipboard()->setImage(copy);
     return true;

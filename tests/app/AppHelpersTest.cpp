@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "prefs/PreferencesFile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,12 @@
 
 TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
 {
-    EXPECT_EQ(App().prefsSlant, 1.0);
-    EXPECT_EQ(App().prefsFaxAuto, 1);
-    EXPECT_EQ(App().prefsFaxIOC, 576);
-    EXPECT_EQ(App().prefsSkedFreqOffset, -1.9);
-    EXPECT_EQ(App().prefsControlAddress, "127.0.0.1");
-    EXPECT_EQ(App().windowPositionWidth.size(), 21u);
+    EXPECT_EQ(App().settings().receive.prefsSlant, 1.0);
+    EXPECT_EQ(App().settings().receive.prefsFaxAuto, 1);
+    EXPECT_EQ(App().settings().receive.prefsFaxIOC, 576);
+    EXPECT_EQ(App().settings().schedule.prefsSkedFreqOffset, -1.9);
+    EXPECT_EQ(App().settings().links.prefsControlAddress, "127.0.0.1");
+    EXPECT_EQ(App().settings().windows.windowPositionWidth.size(), 21u);
     EXPECT_EQ(App().utcOffset, 0);
     EXPECT_FALSE(App().AutoQuit) << "set by the open step";
 }
@@ -28,11 +29,11 @@ TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
 TEST(AppHelpers, TooltipShownBelowThePointerUnlessHidden)
 {
     QCursor::setPos(200, 150);
-    App().prefsHideTooltips = true;
+    App().settings().general.prefsHideTooltips = true;
     App().MyShowToolTip("Slant correction");
     EXPECT_FALSE(QToolTip::isVisible());
 
-    App().prefsHideTooltips = false;
+    App().settings().general.prefsHideTooltips = false;
     App().MyShowToolTip("Slant correction");
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "Slant correction");
@@ -131,7 +132,7 @@ TEST(AppHelpers, CompanionCountsAsRunningByItsFirstSevenLetters)
 TEST(AppHelpers, CompanionWithAShortOrMissingPathIsNotLaunched)
 {
     for (const char *path : {"", "/a/b", "/nonexistent/UnoUdpBridge"}) {
-        App().prefsUnoUdpPath = path;
+        App().settings().links.prefsUnoUdpPath = path;
         EXPECT_NO_THROW(App().LaunchUdoUdp()) << path;
     }
 }

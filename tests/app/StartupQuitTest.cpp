@@ -35,7 +35,7 @@ public:
     }
     void WritePrefs() override
     {
-        QString step = QString("WritePrefs, display x %1").arg(windowDisplayPositionX);
+        QString step = QString("WritePrefs, display x %1").arg(settings().windows.windowDisplayPositionX);
         if (engine)
             step += ", engine: " + engine->calls().join(' ');
         steps << step;
@@ -45,7 +45,7 @@ public:
         steps << QString("DatabaseOpen, dark %1, auto quit %2, activity %3")
                      .arg(isDarkMode)
                      .arg(AutoQuit)
-                     .arg(SleepDisableHandle != nullptr);
+                     .arg(idleInhibitor() != nullptr);
     }
     void CheckForTheLatestVersion() override { steps << "CheckForTheLatestVersion"; }
     void ShowReceiveWindow() override { steps << "ShowReceiveWindow"; }
@@ -66,7 +66,7 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         app().steps << QString("window closes, quitting %1").arg(app().isQuitting());
-        app().windowDisplayPositionX = 77;
+        app().settings().windows.windowDisplayPositionX = 77;
         event->accept();
     }
 };
@@ -88,10 +88,10 @@ using Quit = Startup;
 TEST_F(Startup, OpenStepRunsInOrder)
 {
     app().prefsFile = [] {
-        app().windowWasOpen[0] = true; // the log window is never reopened
-        app().windowWasOpen[1] = true;
-        app().windowWasOpen[3] = true;
-        app().windowWasOpen[4] = true; // nor the programmable schedule
+        app().settings().windows.windowWasOpen[0] = true; // the log window is never reopened
+        app().settings().windows.windowWasOpen[1] = true;
+        app().settings().windows.windowWasOpen[3] = true;
+        app().settings().windows.windowWasOpen[4] = true; // nor the programmable schedule
     };
     app().Event_Open();
     EXPECT_EQ(app().steps,
@@ -109,7 +109,7 @@ TEST_F(Startup, OpenStepRunsInOrder)
 
 TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
 {
-    app().prefsFile = [] { app().noUpdateCheck = true; };
+    app().prefsFile = [] { app().settings().general.noUpdateCheck = true; };
     app().Event_Open();
     EXPECT_FALSE(app().steps.contains("CheckForTheLatestVersion"));
     EXPECT_EQ(app().steps.filter("ShowSecondaryWindow").size(), 0) << "no window was open at the last quit";

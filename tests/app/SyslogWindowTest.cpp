@@ -16,8 +16,8 @@ class SyslogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().windowWasOpen[kLogWindowNumber] = false;
-        App().windowPositionWidth[kLogWindowNumber] = 0;
+        App().settings().windows.windowWasOpen[rv::kLogWindowNumber] = false;
+        App().settings().windows.windowPositionWidth[rv::kLogWindowNumber] = 0;
     }
 
     void TearDown() override
@@ -78,16 +78,17 @@ TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
     EXPECT_EQ(window->Timer1->interval(), 1000);
     EXPECT_TRUE(window->TextArea1->toPlainText().isEmpty()) << "the text passed is shown nowhere";
     EXPECT_EQ(window->windowTitle(), "SysLog");
-    EXPECT_TRUE(App().windowWasOpen[kLogWindowNumber]);
-    EXPECT_EQ(App().windowPositionWidth[kLogWindowNumber], 600) << "the created frame is remembered";
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
+    EXPECT_EQ(App().settings().windows.windowPositionWidth[rv::kLogWindowNumber], 600)
+        << "the created frame is remembered";
 }
 
 TEST_F(SyslogWindowTest, OnlyAUserCloseClearsTheOpenFlag)
 {
     ::SyslogWindow().Event_CancelClose(true);
-    EXPECT_TRUE(App().windowWasOpen[kLogWindowNumber]);
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
     ::SyslogWindow().close();
-    EXPECT_FALSE(App().windowWasOpen[kLogWindowNumber]);
+    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
 }
 
 TEST_F(SyslogWindowTest, AfterACloseTheNextReferenceMakesAFreshWindow)

@@ -1,7 +1,8 @@
 // The receive window's help texts: which control shows which text, and the
 // user's choice to see none.
-#include "app/App.h"
 #include "receive/Window1.h"
+
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ class HelpTextsTest : public ::testing::Test {
 protected:
     HelpTextsTest()
     {
-        ::App().prefsHideTooltips = false;
+        services.settings.general.prefsHideTooltips = false;
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -95,12 +96,13 @@ protected:
     {
         QToolTip::hideText();
         tooltipGoesAway();
-        ::App().prefsHideTooltips = false;
+        services.settings.general.prefsHideTooltips = false;
     }
 
     QWidget *control(const char *name) const { return window->findChild<QWidget *>(QLatin1String(name)); }
 
-    std::unique_ptr<rv::Window1> window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    TestServices services;
+    std::unique_ptr<rv::Window1> window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
 };
 
 } // namespace
@@ -137,13 +139,13 @@ TEST_F(HelpTextsTest, ControlsWithoutHelpShowNothing)
 
 TEST_F(HelpTextsTest, HiddenTooltipsShowNothingAndTheChoiceActsAtTheNextEnter)
 {
-    ::App().prefsHideTooltips = true;
+    services.settings.general.prefsHideTooltips = true;
     for (const HelpText &help : kHelpTexts) {
         send(control(help.control), QEvent::Enter);
         EXPECT_FALSE(QToolTip::isVisible()) << help.control;
         send(control(help.control), QEvent::Leave);
     }
-    ::App().prefsHideTooltips = false;
+    services.settings.general.prefsHideTooltips = false;
     send(control("FaxImageCanvas"), QEvent::Enter);
     EXPECT_EQ(QToolTip::text(), "Received Image");
 }

@@ -2,6 +2,7 @@
 
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
+#include "TestServices.h"
 #include "app/App.h"
 #include "receive/ControlEvents.h"
 
@@ -279,12 +280,13 @@ class Window1FormTest : public ::testing::Test {
 protected:
     // The open step may warn about the save folder; no dialog may block a test.
     QuietDialogs dialogs;
+    TestServices services;
 
     Window1FormTest()
     {
         previousObserver =
             rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
-        window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     }
     ~Window1FormTest() override
     {
@@ -385,42 +387,43 @@ void fire(rv::Window1 &window, QObject *control, const QString &event)
 } // namespace
 
 // The settings that the window's controls and frame mirror.
-auto mirroredSettings(const AppState &app)
+auto mirroredSettings(const rv::Settings &app)
 {
-    return std::make_tuple(app.prefsFaxType, app.prefsFaxInvert, app.prefsFaxIOC, app.prefsFaxAuto,
-                           app.prefsFaxAutoSave, app.prefsFreeRun, app.prefsLPM, app.prefsRangeCorrection,
-                           app.prefsSaveFormat, app.prefsSlant, app.prefsZoom, app.prefsOutputVolume,
-                           app.defaultSoundInputDevice, app.windowDisplayPositionX, app.windowDisplayPositionY,
-                           app.windowDisplayPositionWidth, app.windowDisplayPositionHeight);
+    return std::make_tuple(app.receive.prefsFaxType, app.receive.prefsFaxInvert, app.receive.prefsFaxIOC,
+                           app.receive.prefsFaxAuto, app.receive.prefsFaxAutoSave, app.receive.prefsFreeRun,
+                           app.receive.prefsLPM, app.satellite.prefsRangeCorrection, app.saving.prefsSaveFormat,
+                           app.receive.prefsSlant, app.receive.prefsZoom, app.audio.prefsOutputVolume,
+                           app.audio.defaultSoundInputDevice, app.windows.windowDisplayPositionX,
+                           app.windows.windowDisplayPositionY, app.windows.windowDisplayPositionWidth,
+                           app.windows.windowDisplayPositionHeight);
 }
 
 TEST_F(Window1FormTest, BuildingTheFormRunsNoHandlerAndChangesNothingOutside)
 {
     RecordingEngine engine;
-    AppState &app = ::App();
-    const AppState defaults = app;
-    app.prefsFaxType = kFaxTypeSatellite;
-    app.prefsFaxInvert = 1;
-    app.prefsFaxIOC = 288;
-    app.prefsFaxAuto = 0;
-    app.prefsFaxAutoSave = 1;
-    app.prefsFreeRun = 1;
-    app.prefsLPM = 60;
-    app.prefsRangeCorrection = 1;
-    app.prefsSaveFormat = 1;
-    app.prefsSlant = 1.0002;
-    app.prefsZoom = 0.8;
-    app.defaultSoundInputDevice = "Streaming 01";
-    app.windowDisplayPositionWidth = 1200;
+    rv::Settings &app = services.settings;
+    const rv::Settings defaults = app;
+    app.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    app.receive.prefsFaxInvert = 1;
+    app.receive.prefsFaxIOC = 288;
+    app.receive.prefsFaxAuto = 0;
+    app.receive.prefsFaxAutoSave = 1;
+    app.receive.prefsFreeRun = 1;
+    app.receive.prefsLPM = 60;
+    app.satellite.prefsRangeCorrection = 1;
+    app.saving.prefsSaveFormat = 1;
+    app.receive.prefsSlant = 1.0002;
+    app.receive.prefsZoom = 0.8;
+    app.audio.defaultSoundInputDevice = "Streaming 01";
+    app.windows.windowDisplayPositionWidth = 1200;
     const auto before = mirroredSettings(app);
     ran.clear();
 
-    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
 
     EXPECT_TRUE(ran.isEmpty()) << ran.join(", ").toStdString();
     EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
     EXPECT_EQ(mirroredSettings(app), before);
-    static_cast<AppState &>(app) = defaults;
 }
 
 TEST_F(Window1FormTest, FiftyFiveControlsInCreationOrderWithTheirKinds)
@@ -625,15 +628,15 @@ TEST_F(Window1FormTest, ANewWindowStartsWithEmptyState)
 TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
 {
     QuietDialogs dialogs;
-    rv::Window1 &first = ::Window1();
-    EXPECT_EQ(&first, &::Window1());
+    rv::Window1 &first = App().receiveWindow();
+    EXPECT_EQ(&first, &App().receiveWindow());
     EXPECT_TRUE(first.LabelDebugInfo()->text().isEmpty()) << "the open step ran";
 
     QPointer<rv::Window1> closed(&first);
     first.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    rv::Window1 &second = ::Window1();
+    rv::Window1 &second = App().receiveWindow();
     EXPECT_TRUE(second.LabelDebugInfo()->text().isEmpty());
     delete &second;
 }

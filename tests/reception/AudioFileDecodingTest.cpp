@@ -1,4 +1,5 @@
 #include "RecordingEngine.h"
+#include "TestServices.h"
 #include "WavFixtures.h"
 
 #include "../receive/QuietDialogs.h"
@@ -100,7 +101,8 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     RecordingEngine engine;
     FixtureFolder folder;
     FileDialogs dialogs;
-    rv::Window1 window{rv::WindowCreation{}};
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 
     dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
@@ -131,7 +133,8 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     RecordingEngine engine;
     FixtureFolder folder;
     FileDialogs dialogs;
-    rv::Window1 window{rv::WindowCreation{}};
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 
     EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
     dialogs.answer = folder.write("short.wav", QByteArray(999, '\0'));

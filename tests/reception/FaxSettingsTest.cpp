@@ -1,6 +1,6 @@
 #include "RecordingEngine.h"
 
-#include "app/AppState.h"
+#include "base/settings/ReceiveSettings.h"
 #include "reception/FaxSettings.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ using rv::FaxSettings;
 TEST(FaxSettings, TupleScalesTheSlantAndSendsAutoOffInSatelliteMode)
 {
     RecordingEngine recorder;
-    AppState settings;
+    rv::ReceiveSettings settings;
     settings.prefsSlant = 1.0;
     settings.prefsFaxType = 1;
     settings.prefsFaxInvert = 2;
@@ -55,7 +55,7 @@ TEST(FaxSettings, DamagedSettingsAreRepairedAndSoundOnesKept)
         {1.0, 1.0, 3, true, 1.0, 1.0, 0},      {1.0, 1.0, -1, true, 1.0, 1.0, 0},
     };
     for (const Case &c : cases) {
-        AppState settings;
+        rv::ReceiveSettings settings;
         settings.prefsSlant = c.slant;
         settings.prefsZoom = c.zoom;
         settings.prefsFaxType = c.faxType;

@@ -4,7 +4,7 @@
 #include "FaxSynth.h"
 #include "QuietDialogs.h"
 
-#include "app/App.h"
+#include "TestServices.h"
 #include "receive/ReceiveBuffers.h"
 #include "receive/Window1.h"
 #include "reception/DecodingEngine.h"
@@ -55,14 +55,15 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
 {
     rv::Engine().useLibrary(QStringLiteral(REAL_ENGINE_PATH));
     QuietDialogs dialogs;
-    rv::App &app = ::App();
-    app.prefsFaxType = 0;
-    app.prefsFaxAuto = 1;
-    app.prefsSlant = 1.0;
-    app.prefsLPM = 120;
-    app.prefsFaxIOC = 576;
-    app.prefsSaveDirectory = QStringLiteral("/tmp");
-    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    TestServices services;
+    rv::Settings &app = services.settings;
+    app.receive.prefsFaxType = 0;
+    app.receive.prefsFaxAuto = 1;
+    app.receive.prefsSlant = 1.0;
+    app.receive.prefsLPM = 120;
+    app.receive.prefsFaxIOC = 576;
+    app.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
     window->SetFaxLPM();
     ASSERT_TRUE(window->CheckBoxAutoMode()->isChecked());

@@ -1,6 +1,6 @@
 #include "RecordingEngine.h"
 
-#include "app/AppState.h"
+#include "base/settings/SatelliteSettings.h"
 #include "reception/SatelliteMode.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST(SatelliteMode, TrackArraysGrowAndEmptyTogether)
 TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOne)
 {
     RecordingEngine engine;
-    AppState settings;
+    rv::SatelliteSettings settings;
     for (int64_t setting : {0, 2, -1, 1}) {
         settings.prefsRangeCorrection = setting;
         correctForSatelliteRange(kReport, settings);

@@ -1,7 +1,7 @@
 #include "RecordingEngine.h"
 
 #include "../receive/QuietDialogs.h"
-#include "app/App.h"
+#include "TestServices.h"
 #include "receive/Window1.h"
 #include "reception/SoundInputRows.h"
 #include "reception/SoundInputs.h"
@@ -220,9 +220,10 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 {
     RecordingEngine engine;
     QuietDialogs dialogs;
+    TestServices services;
     setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
-    ::App().defaultSoundInputDevice = "USB Audio";
-    rv::Window1 window{rv::WindowCreation{}};
+    services.settings.audio.defaultSoundInputDevice = "USB Audio";
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
     window.audioStreamRate = 48000;
     engine.clearCalls();
 
@@ -239,7 +240,7 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 
     window.SoundInputPopupMenu()->setCurrentIndex(2);
     EXPECT_TRUE(window.isStreamingAudio);
-    EXPECT_EQ(::App().defaultSoundInputDevice, "Streaming");
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
     engine.clearCalls();
     window.SetAudioStreamRate(44100);
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
@@ -249,9 +250,10 @@ TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
     RecordingEngine engine;
     QuietDialogs dialogs;
+    TestServices services;
     setDevices(engine, {{"Speakers", 0, 2}});
-    ::App().defaultSoundInputDevice = "Speakers";
-    rv::Window1 window{rv::WindowCreation{}};
+    services.settings.audio.defaultSoundInputDevice = "Speakers";
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
     engine.clearCalls();
 
     window.GetSoundDevices();

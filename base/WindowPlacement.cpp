@@ -1,4 +1,4 @@
-#include "app/WindowPlacement.h"
+#include "base/WindowPlacement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -65,8 +65,8 @@ FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect>
     return restore;
 }
 
-WindowPlacement::WindowPlacement(QWidget *window, int windowNumber, AppState &state)
-    : QObject(window), m_window(window), m_number(windowNumber), m_state(state)
+WindowPlacement::WindowPlacement(QWidget *window, int windowNumber, WindowSettings &settings)
+    : QObject(window), m_window(window), m_number(windowNumber), m_state(settings)
 {
     window->installEventFilter(this);
 }

@@ -1,4 +1,4 @@
-#include "app/WindowPlacement.h"
+#include "base/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -64,25 +64,25 @@ TEST(WindowPlacement, RestoreRule)
 
 TEST(WindowPlacement, FirstOpenStoresTheCreatedFrame)
 {
-    AppState state;
+    rv::WindowSettings state;
     QMainWindow window;
     window.setGeometry(60, 70, 320, 240);
-    rv::WindowPlacement placement(&window, kSkedWindowNumber, state);
+    rv::WindowPlacement placement(&window, rv::kSkedWindowNumber, state);
     placement.Event_Open();
     EXPECT_TRUE(placement.didSetOurPositionFromSaved());
-    EXPECT_TRUE(state.windowWasOpen[kSkedWindowNumber]);
-    EXPECT_EQ(state.windowPositionX[kSkedWindowNumber], 60);
-    EXPECT_EQ(state.windowPositionY[kSkedWindowNumber], 70);
-    EXPECT_EQ(state.windowPositionWidth[kSkedWindowNumber], 320);
-    EXPECT_EQ(state.windowPositionHeight[kSkedWindowNumber], 240);
-    EXPECT_FALSE(state.windowWasOpen[kLoggingsWindowNumber]);
+    EXPECT_TRUE(state.windowWasOpen[rv::kSkedWindowNumber]);
+    EXPECT_EQ(state.windowPositionX[rv::kSkedWindowNumber], 60);
+    EXPECT_EQ(state.windowPositionY[rv::kSkedWindowNumber], 70);
+    EXPECT_EQ(state.windowPositionWidth[rv::kSkedWindowNumber], 320);
+    EXPECT_EQ(state.windowPositionHeight[rv::kSkedWindowNumber], 240);
+    EXPECT_FALSE(state.windowWasOpen[rv::kLoggingsWindowNumber]);
 }
 
 TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
 {
     ASSERT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(QRect(0, 0, 800, 600)));
-    AppState state;
-    const int n = kGraphicalSkedWindowNumber;
+    rv::WindowSettings state;
+    const int n = rv::kGraphicalSkedWindowNumber;
     state.windowPositionX[n] = 150;
     state.windowPositionY[n] = 30; // too high up: not applied
     state.windowPositionWidth[n] = 400;
@@ -111,12 +111,12 @@ TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
 
 TEST(WindowPlacement, OnlyAUserCloseClearsTheOpenFlag)
 {
-    AppState state;
+    rv::WindowSettings state;
     QMainWindow window;
-    rv::WindowPlacement placement(&window, kLoggingsWindowNumber, state);
+    rv::WindowPlacement placement(&window, rv::kLoggingsWindowNumber, state);
     placement.Event_Open();
     placement.Event_CancelClose(true);
-    EXPECT_TRUE(state.windowWasOpen[kLoggingsWindowNumber]) << "closed by quitting";
+    EXPECT_TRUE(state.windowWasOpen[rv::kLoggingsWindowNumber]) << "closed by quitting";
     placement.Event_CancelClose(false);
-    EXPECT_FALSE(state.windowWasOpen[kLoggingsWindowNumber]) << "closed by the user";
+    EXPECT_FALSE(state.windowWasOpen[rv::kLoggingsWindowNumber]) << "closed by the user";
 }

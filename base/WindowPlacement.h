@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "base/settings/WindowSettings.h"
 
 #include <QObject>
 #include <QRect>
@@ -50,7 +50,7 @@ FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect>
 class WindowPlacement : public QObject {
     Q_OBJECT
 public:
-    WindowPlacement(QWidget *window, int windowNumber, AppState &state);
+    WindowPlacement(QWidget *window, int windowNumber, WindowSettings &settings);
 
     void Event_Open();
     void Event_CancelClose(bool quitting);
@@ -66,7 +66,7 @@ private:
 
     QWidget *m_window;
     int m_number;
-    AppState &m_state;
+    WindowSettings &m_state;
     bool m_restored = false;
 };
 

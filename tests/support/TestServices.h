@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/Settings.h"
+#include "logbook/LogbookStore.h"
+#include "receive/Window1.h"
+
+#include <QTemporaryDir>
+
+// What a window under test needs of the program, fresh for each test: the
+// settings a first start gives and a logbook store in a temporary data
+// folder (not opened until a test opens it).
+struct TestServices {
+    rv::Settings settings;
+    QTemporaryDir dataFolder;
+    rv::LogbookStore logbook{dataFolder.path()};
+
+    rv::ReceiveWindowServices receiveWindow() { return {settings, logbook}; }
+};
