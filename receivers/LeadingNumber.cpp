@@ -1,7 +1,6 @@
 #include "receivers/LeadingNumber.h"
 
-#include <QByteArray>
-
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +18,34 @@ qsizetype skipDigits(QByteArrayView text, qsizetype at)
         ++at;
     return at;
 }
+
+// True when the digits before the decimal point are not all zeros.
+bool hasWholePart(QByteArrayView digits)
+{
+    for (char c : digits) {
+        if (c == '.')
+            return false;
+        if (isDigit(c) && c != '0')
+            return true;
+    }
+    return false;
+}
+
+// The value of a decimal number text (sign, digits, point, fraction), read the
+// same in every locale. Too large for a double: infinity of its sign, so that
+// range checks refuse it; too small: 0.
+double decimalValue(QByteArrayView number)
+{
+    if (number.startsWith('+'))
+        number = number.sliced(1);
+    double value = 0.0;
+    const auto [unused, error] = std::from_chars(number.begin(), number.end(), value);
+    if (error == std::errc::result_out_of_range) {
+        const double magnitude = hasWholePart(number) ? std::numeric_limits<double>::infinity() : 0.0;
+        return number.startsWith('-') ? -magnitude : magnitude;
+    }
+    return error == std::errc() ? value : 0.0;
+}
 } // namespace
 
 double leadingNumber(QByteArrayView text)
@@ -32,9 +59,7 @@ double leadingNumber(QByteArrayView text)
     end = skipDigits(text, end);
     if (end < text.size() && text[end] == '.')
         end = skipDigits(text, end + 1);
-    bool ok = false;
-    const double value = text.sliced(begin, end - begin).toByteArray().toDouble(&ok);
-    return ok ? value : 0.0;
+    return decimalValue(text.sliced(begin, end - begin));
 }
 
 int64_t truncatedToInt64(double value)
