@@ -16,8 +16,10 @@ namespace rv {
 
 // Horizontal alignment of a new fax from its phasing lines: in each of lines
 // 9 to 45 the 90-sample stretch with the largest sum (the phasing pulse) is
-// found in the raw line buffer; the offset follows the running average of the
-// pulse positions and is set from their median once line 46 arrives.
+// found in the raw line buffer; lines that do not look like phasing lines are
+// passed over (a transmission may send as few as 20 phasing lines, or none).
+// The offset follows the running average of the pulse positions and is set
+// from their median once line 46 arrives; without any phasing line it is kept.
 class Phasing {
 public:
     static constexpr int kLineSamples = 1810;
@@ -37,6 +39,12 @@ public:
     // First sample of the 90-sample window (wrapping past the row's end) with
     // the largest sum; on equal sums the earliest position wins.
     static int64_t pulsePosition(const std::vector<uint8_t> &row);
+    // Whether the row is a phasing line with its pulse at `position`: the
+    // pulse window stands out from the line's ground by a quarter of the grey
+    // range, is bright over most of its width, and the line beyond it (and a
+    // margin for a slightly wider pulse) is flat. Picture lines, which follow
+    // a short phasing, fail this, as do rows of noise.
+    static bool looksLikePhasingLine(const std::vector<uint8_t> &row, int64_t position);
     // The offset the engine takes for a pulse position.
     static int64_t offsetForPosition(int64_t position);
     // Distance of a position from the nearer line end, in half lines.
@@ -98,8 +106,12 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
         if (line < kFirstPhasedLine)
             return;
         if (line > kLastPhasedLine) {
-            writeLine("Done phasing " + QString::number(double(state.CorrAvgSum) / double(state.CorrAvgCount)));
             state.faxHasStarted = false;
+            if (state.syncCorrArray.empty()) {
+                writeLine(QStringLiteral("Done phasing: no phasing lines, the offset is kept"));
+                return;
+            }
+            writeLine("Done phasing " + QString::number(double(state.CorrAvgSum) / double(state.CorrAvgCount)));
             applyCorrection(medianPosition(state.syncCorrArray));
             state.forceInvalidate = 1;
             return;
@@ -110,6 +122,10 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
             continue;
         }
         const int64_t position = pulsePosition(*row);
+        if (!looksLikePhasingLine(*row, position)) {
+            writeLine("CheckPhasing " + QString::number(line) + " skipped: not a phasing line");
+            continue;
+        }
         state.syncCorrArray.push_back(position);
         writeLine("CheckPhasing " + QString::number(line) + "  " + QString::number(state.phasedIndex) + "    " +
                   QString::number(position));
