@@ -1,8 +1,8 @@
 #include "app/App.h"
 
-#include "app/Diagnostics.h"
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
+#include "base/Guarded.h"
 #include "reception/DecodingEngine.h"
 
 #include <QCursor>
@@ -196,11 +196,6 @@ std::optional<QFileInfo> App::TryToOpenNativePath(const QString &path)
 void App::SetUTCOffset()
 {
     utcOffset = wholeHoursFromUtc(QDateTime::currentDateTime());
-}
-
-void App::WriteToSyslogWindow(const QString &text)
-{
-    Diagnostics::write(text);
 }
 
 void App::MakeWindowDark(QWidget *window)

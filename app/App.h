@@ -105,8 +105,6 @@ public:
     // that shows, compares or names UTC times takes them from the system's UTC
     // clock (QDateTime::currentDateTimeUtc()), not from this offset.
     void SetUTCOffset();
-    // The program-wide entry point for diagnostic lines (rv::Diagnostics).
-    void WriteToSyslogWindow(const QString &text);
     // Turns the text of every label of `window` white.
     void MakeWindowDark(QWidget *window);
     // Starts the companion program at prefsUnoUdpPath unless a process of

@@ -6,6 +6,7 @@
 #include "app/DesktopNotifier.h"
 #include "app/MainMenuBar.h"
 #include "app/VersionCheck.h"
+#include "base/Log.h"
 #include "prefs/PreferencesFile.h"
 #include "receive/Window1.h"
 
@@ -16,7 +17,9 @@ namespace rv {
 void App::ReadPrefs()
 {
     using Outcome = PreferencesFile::ReadOutcome;
-    const Outcome outcome = PreferencesFile(preferencesFilePath()).read(*this);
+    const QString path = preferencesFilePath();
+    const Outcome outcome = PreferencesFile(path).read(*this);
+    qCDebug(lcPrefs).noquote() << "Preferences read from" << path << "outcome" << int(outcome);
     if (outcome != Outcome::Whole && outcome != Outcome::Truncated)
         return;
     if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))

@@ -1,6 +1,6 @@
 #include "app/DesktopNotifier.h"
 
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -23,7 +23,7 @@ DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent) : 
 void DesktopNotifier::deliverNotification(const QString &title, const QString &subtitle, const QString &text)
 {
     if (!m_bus.isConnected()) {
-        rv::Diagnostics::write(QStringLiteral("Notification not posted: no session bus"));
+        qCDebug(rv::lcApp) << "Notification not posted: no session bus";
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
@@ -35,7 +35,7 @@ void DesktopNotifier::deliverNotification(const QString &title, const QString &s
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *finished) {
         const QDBusPendingReply<uint> reply = *finished;
         if (reply.isError())
-            rv::Diagnostics::write(QStringLiteral("Notification not posted: %1").arg(reply.error().message()));
+            qCDebug(rv::lcApp).noquote() << QStringLiteral("Notification not posted: %1").arg(reply.error().message());
         finished->deleteLater();
     });
 }

@@ -1,6 +1,6 @@
 #include "app/MainMenuBar.h"
 
-#include "app/Diagnostics.h"
+#include "base/Guarded.h"
 
 #include <QAction>
 #include <QApplication>

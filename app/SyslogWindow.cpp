@@ -1,7 +1,7 @@
 #include "app/SyslogWindow.h"
 
 #include "app/App.h"
-#include "app/Diagnostics.h"
+#include "base/Guarded.h"
 #include "divedovodorodo.h"
 #include "reception/DecodingEngine.h"
 

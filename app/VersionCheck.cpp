@@ -1,7 +1,8 @@
 #include "app/VersionCheck.h"
 
-#include "app/Diagnostics.h"
 #include "app/Dialogs.h"
+#include "base/Guarded.h"
+#include "base/Log.h"
 
 #include <QDesktopServices>
 #include <QNetworkReply>
@@ -115,8 +116,8 @@ void VersionCheck::replyFinished()
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_reply->error() != QNetworkReply::NoError || m_tooLong || status < 200 || status > 299) {
-        Diagnostics::write(QStringLiteral("Version check failed: %1")
-                               .arg(m_tooLong ? QStringLiteral("reply too long") : m_reply->errorString()));
+        qCDebug(lcApp).noquote() << QStringLiteral("Version check failed: %1")
+                                        .arg(m_tooLong ? QStringLiteral("reply too long") : m_reply->errorString());
         finish();
         return;
     }

@@ -1,8 +1,8 @@
 #include "logbook/LogbookStore.h"
 
 #include "app/AppState.h"
-#include "app/Diagnostics.h"
 #include "app/Dialogs.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +58,7 @@ bool execute(const QSqlDatabase &db, const QString &statement)
     QSqlQuery query(db);
     if (query.exec(statement))
         return true;
-    Diagnostics::write(QStringLiteral("Logbook: %1: %2").arg(statement, query.lastError().text()));
+    qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: %1: %2").arg(statement, query.lastError().text());
     return false;
 }
 
@@ -183,7 +183,8 @@ bool LogbookStore::connectLogbook()
         reportOpenedTables();
         return true;
     }
-    Diagnostics::write(QStringLiteral("Logbook: cannot use %1: %2").arg(db.databaseName(), db.lastError().text()));
+    qCWarning(lcLogbook).noquote()
+        << QStringLiteral("Logbook: cannot use %1: %2").arg(db.databaseName(), db.lastError().text());
     db.close();
     m_state.gDBError = true;
     Dialogs().message(nullptr, QStringLiteral("Database Connection Error"));
@@ -198,11 +199,11 @@ bool LogbookStore::ensureReadableTable()
 
 void LogbookStore::reportOpenedTables()
 {
-    Diagnostics::write(QString());
-    Diagnostics::write(QStringLiteral("********* DB opened *********"));
-    Diagnostics::write(QString());
+    qCDebug(lcLogbook) << "";
+    qCDebug(lcLogbook) << "********* DB opened *********";
+    qCDebug(lcLogbook) << "";
     for (const QString &table : m_state.dbSQL.tables())
-        Diagnostics::write(table);
+        qCDebug(lcLogbook).noquote() << table;
 }
 
 void LogbookStore::dropConnection()
@@ -220,7 +221,7 @@ void LogbookStore::DatabaseDelete()
     QDir().mkpath(logbookFolder());
     const QString file = logbookFile();
     if (QFileInfo::exists(file) && !QFile::remove(file))
-        Diagnostics::write(QStringLiteral("Logbook: cannot delete %1").arg(file));
+        qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot delete %1").arg(file);
     DatabaseOpen();
 }
 
@@ -323,11 +324,11 @@ LogbookRecords LogbookStore::DatabaseSearch(int64_t id, const QString &rangeStar
     conditions.addContains(QStringLiteral("Country"), country);
 
     const QString statement = conditions.statement();
-    Diagnostics::write(statement);
+    qCDebug(lcLogbook).noquote() << statement;
     LogbookRecords records;
     QSqlQuery query(m_state.dbSQL);
     if (!runBound(query, statement, conditions.values())) {
-        Diagnostics::write(QStringLiteral("Logbook: search failed: %1").arg(query.lastError().text()));
+        qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: search failed: %1").arg(query.lastError().text());
         return records;
     }
     while (query.next())

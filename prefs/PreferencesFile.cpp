@@ -1,6 +1,6 @@
 #include "prefs/PreferencesFile.h"
 
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "prefs/PreferencesRecord.h"
 
 #include <QDir>
@@ -24,12 +24,14 @@ PreferencesFile::ReadOutcome PreferencesFile::read(AppState &state) const
         return ReadOutcome::NoFile;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        Diagnostics::write(QStringLiteral("Preferences file %1 not read: %2").arg(m_path, file.errorString()));
+        qCWarning(lcPrefs).noquote()
+            << QStringLiteral("Preferences file %1 not read: %2").arg(m_path, file.errorString());
         return ReadOutcome::Unreadable;
     }
     if (PreferencesRecord::decode(file.read(kMaxRecordBytes), state))
         return ReadOutcome::Whole;
-    Diagnostics::write(QStringLiteral("Preferences file %1 ends early; later settings keep their values").arg(m_path));
+    qCWarning(lcPrefs).noquote()
+        << QStringLiteral("Preferences file %1 ends early; later settings keep their values").arg(m_path);
     return ReadOutcome::Truncated;
 }
 
@@ -38,7 +40,7 @@ AtomicWriteResult PreferencesFile::write(const AppState &state) const
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     const AtomicWriteResult result = AtomicFile::write(m_path, PreferencesRecord::encode(state));
     if (!result)
-        Diagnostics::write(QStringLiteral("Preferences file %1 not written: %2").arg(m_path, result.error));
+        qCWarning(lcPrefs).noquote() << QStringLiteral("Preferences file %1 not written: %2").arg(m_path, result.error);
     return result;
 }
 

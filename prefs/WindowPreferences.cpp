@@ -1,7 +1,7 @@
 #include "prefs/WindowPreferences.h"
 
 #include "app/App.h"
-#include "app/Diagnostics.h"
+#include "base/Guarded.h"
 #include "prefs/PreferencesRecord.h"
 #include "receive/Window1.h"
 

@@ -1,6 +1,6 @@
 #include "receive/ControlEvents.h"
 
-#include "app/Diagnostics.h"
+#include "base/Guarded.h"
 #include "receive/Canvas.h"
 
 #include <QAbstractButton>

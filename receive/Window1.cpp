@@ -1,8 +1,8 @@
 #include "receive/Window1.h"
 
 #include "app/App.h"
-#include "app/Diagnostics.h"
 #include "app/MainMenuBar.h"
+#include "base/Guarded.h"
 #include "receive/ControlEvents.h"
 #include "receive/EdgeLocks.h"
 

@@ -1,6 +1,6 @@
 #include "receivers/ELadFdmSw2Class.h"
 
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "receivers/Hertz.h"
 #include "receivers/LeadingNumber.h"
 
@@ -29,7 +29,7 @@ ELadFdmSw2Class::ELadFdmSw2Class(QObject *parent) : TcpReceiverLink(QStringLiter
 
 void ELadFdmSw2Class::init()
 {
-    Diagnostics::write(QStringLiteral("Elad init"));
+    qCDebug(lcLinks) << "Elad init";
     TcpReceiverLink::init();
 }
 
@@ -40,7 +40,7 @@ void ELadFdmSw2Class::SendString(const QByteArray &cmd)
 
 void ELadFdmSw2Class::SendFreq(double kHz)
 {
-    Diagnostics::write(QStringLiteral("Elad SendFreq %1").arg(kHz, 0, 'g', 15));
+    qCDebug(lcLinks).noquote() << QStringLiteral("Elad SendFreq %1").arg(kHz, 0, 'g', 15);
     const int64_t hz = truncatedHertz(kHz);
     if (hz == currentFreq)
         return;

@@ -1,6 +1,6 @@
 #include "receivers/SdrDxUDPSocketClass.h"
 
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "receivers/SdrDxReport.h"
 #include "receivers/SdrDxUDPSocketDataClass.h"
 #include "reception/DecodingEngine.h"
@@ -68,7 +68,7 @@ void SdrDxUDPSocketClass::Write(const SdrDxDatagram &datagram)
 namespace {
 void writeReceived(const QString &label, const QByteArray &text)
 {
-    Diagnostics::write(label + QString::fromLatin1(text) + QLatin1Char('\n'));
+    qCDebug(lcLinks).noquote() << label + QString::fromLatin1(text) + QLatin1Char('\n');
 }
 } // namespace
 
@@ -79,12 +79,12 @@ void SdrDxUDPSocketClass::NewPacket(const QByteArray &text)
     case SdrDxReport::Kind::StreamRate:
         if (reports.streamRate)
             reports.streamRate(report.whole);
-        Diagnostics::write(QStringLiteral("streamrate:%1").arg(report.number));
+        qCDebug(lcLinks).noquote() << QStringLiteral("streamrate:%1").arg(report.number);
         break;
     case SdrDxReport::Kind::ReceiverCount:
         if (reports.virtualReceivers)
             reports.virtualReceivers(report.whole);
-        Diagnostics::write(QStringLiteral("vrxcount:%1").arg(report.whole));
+        qCDebug(lcLinks).noquote() << QStringLiteral("vrxcount:%1").arg(report.whole);
         break;
     case SdrDxReport::Kind::SatellitePosition:
         if (reports.satellitePosition)

@@ -1,6 +1,6 @@
 #include "receivers/SdrDxUDPSocketDataClass.h"
 
-#include "app/Diagnostics.h"
+#include "base/Guarded.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 
 #include <QNetworkDatagram>
@@ -15,7 +15,7 @@ int64_t errorCode(QAbstractSocket::SocketError error)
 }
 } // namespace
 
-SdrDxUDPSocketDataClass::SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &parent) : QUdpSocket(&parent), parent(parent)
+SdrDxUDPSocketDataClass::SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &link) : QUdpSocket(&link), m_link(link)
 {
     QObject::connect(this, &QUdpSocket::readyRead, this, &SdrDxUDPSocketDataClass::Event_DataAvailable);
     QObject::connect(this, &QUdpSocket::errorOccurred, this, &SdrDxUDPSocketDataClass::Event_Error);
@@ -33,7 +33,7 @@ void SdrDxUDPSocketDataClass::Event_DataAvailable()
 {
     while (hasPendingDatagrams()) {
         const QByteArray text = receiveDatagram().data();
-        runGuarded("SdrDxUDPSocketDataClass.DataAvailable", [&] { parent.NewPacket(text); });
+        runGuarded("SdrDxUDPSocketDataClass.DataAvailable", [&] { m_link.NewPacket(text); });
     }
 }
 

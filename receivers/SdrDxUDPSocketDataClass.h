@@ -11,7 +11,7 @@ class SdrDxUDPSocketClass;
 class SdrDxUDPSocketDataClass : public QUdpSocket {
     Q_OBJECT
 public:
-    explicit SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &parent);
+    explicit SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &link);
 
     // The socket error seen last as Qt's error number plus 1, or 0 when
     // there was none.
@@ -22,7 +22,7 @@ private:
     void Event_DataAvailable();
     void Event_Error(QAbstractSocket::SocketError error);
 
-    SdrDxUDPSocketClass &parent;
+    SdrDxUDPSocketClass &m_link;
     int64_t m_lastErrorCode = 0;
 };
 

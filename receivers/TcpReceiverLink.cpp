@@ -1,6 +1,7 @@
 #include "receivers/TcpReceiverLink.h"
 
-#include "app/Diagnostics.h"
+#include "base/Guarded.h"
+#include "base/Log.h"
 
 #include <QHostAddress>
 
@@ -68,7 +69,7 @@ void TcpReceiverLink::Event_DataAvailable()
 
 void TcpReceiverLink::Event_Error()
 {
-    Diagnostics::write(m_errorLine + QString::number(int(error())));
+    qCDebug(lcLinks).noquote() << m_errorLine + QString::number(int(error()));
 }
 
 } // namespace rv

@@ -1,6 +1,6 @@
 #include "reception/ImageSaver.h"
 
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "logbook/LogbookStore.h"
 #include "reception/ReceptionPolling.h"
@@ -39,7 +39,7 @@ double leadingNumber(const QString &text)
 
 void reportNotSaved(const QString &path, const QString &reason)
 {
-    Diagnostics::write(QStringLiteral("Image not saved: %1: %2").arg(path, reason));
+    qCWarning(lcReception).noquote() << QStringLiteral("Image not saved: %1: %2").arg(path, reason);
 }
 
 QByteArray imageFormatOf(const QString &path)

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "app/Diagnostics.h"
 #include "reception/FaxSettings.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -72,28 +69,15 @@ public:
     // phasing is done (a fax that ends before the last phasing line is saved
     // once its lines have been looked at).
     template <class State> static bool pending(const State &state, int64_t lineCount);
-
-private:
-    static void writeLine(const QString &text) { Diagnostics::write(text); }
 };
 
 template <class Positions> int64_t Phasing::medianPosition(Positions &positions)
 {
     if (positions.empty())
         return 0;
-    for (int64_t position : positions) {
-        const int64_t fromEnd = position <= 905 ? position : 1809 - position;
-        writeLine(QString::number(position) + " " + QString::number(fromEnd) + " " +
-                  QString::number(medianKey(position)));
-    }
     std::stable_sort(positions.begin(), positions.end(),
                      [](int64_t a, int64_t b) { return medianKey(a) < medianKey(b); });
-    writeLine(QStringLiteral("Sorted"));
-    for (size_t i = 0; i < size_t(positions.size()); ++i)
-        writeLine(QString::number(i) + " " + QString::number(positions[i]) + " " +
-                  QString::number(medianKey(positions[i])));
     const size_t middle = (size_t(positions.size()) - 1) / 2;
-    writeLine("middle index " + QString::number(middle) + " " + QString::number(positions[middle]));
     return positions[middle];
 }
 
@@ -117,18 +101,14 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
             return;
         }
         const auto row = sampleRow(raw, rawSize, line, slant);
-        if (!row) {
-            writeLine("CheckPhasing " + QString::number(line) + " skipped: outside the raw buffer");
-            continue;
-        }
+        if (!row)
+            continue; // a line the slant puts outside the raw buffer is skipped
         const int64_t position = pulsePosition(*row);
         if (!looksLikePhasingLine(*row, position)) {
             writeLine("CheckPhasing " + QString::number(line) + " skipped: not a phasing line");
             continue;
         }
         state.syncCorrArray.push_back(position);
-        writeLine("CheckPhasing " + QString::number(line) + "  " + QString::number(state.phasedIndex) + "    " +
-                  QString::number(position));
         state.CorrAvgSum += position;
         state.CorrAvgCount += 1;
         applyCorrection(int64_t(std::trunc(double(state.CorrAvgSum) / double(state.CorrAvgCount))));

@@ -1,7 +1,7 @@
 #include "reception/ReceiverLinkDriver.h"
 
 #include "app/AppState.h"
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "receivers/ELadFdmSw2Class.h"
 #include "receivers/Hertz.h"
 #include "receivers/SdrSharpNetRemoteClass.h"
@@ -23,7 +23,7 @@ ReceiverLinkDriver::ReceiverLinkDriver(const AppState &settings, std::shared_ptr
 void ReceiverLinkDriver::InitSdrDxInterface()
 {
     const int64_t type = m_settings.prefsSdrDxControlType;
-    Diagnostics::write(QStringLiteral("InitSdrDxInterface %1").arg(type));
+    qCDebug(lcLinks).noquote() << QStringLiteral("InitSdrDxInterface %1").arg(type);
     if (!m_elad)
         m_elad = std::make_shared<ELadFdmSw2Class>();
     if (!m_sdrSharp)
@@ -51,7 +51,7 @@ bool ReceiverLinkDriver::openUdpLink(int64_t controlType)
     m_udp->port = listenPort;
     m_udp->listenOnLoopbackOnly = m_settings.prefsUseLoopback > 0;
     m_udp->connect();
-    Diagnostics::write(QStringLiteral("connect %1").arg(m_udp->LastErrorCode()));
+    qCDebug(lcLinks).noquote() << QStringLiteral("connect %1").arg(m_udp->LastErrorCode());
     if (controlType == kSdrUnoPlugin)
         SendSdrDxMessage(QStringLiteral("vrxct:0"));
     return true;
@@ -72,11 +72,11 @@ void ReceiverLinkDriver::openOrDeactivate(TcpReceiverLink &link, bool chosen, qu
 
 void ReceiverLinkDriver::InitAudioUDPInterface()
 {
-    Diagnostics::write(QStringLiteral("InitAudioUDPInterface"));
+    qCDebug(lcLinks) << "InitAudioUDPInterface";
     if (m_settings.prefsSdrDxControlType != kSdrUnoPlugin)
         return;
     const int64_t result = Engine().CreateUdpAudioListener(kAudioListenerPort, m_settings.prefsUseLoopback);
-    Diagnostics::write(QStringLiteral("CreateUdpAudioListener %1").arg(result));
+    qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);
 }
 
 void ReceiverLinkDriver::SendSdrDxMessage(const QString &text)
@@ -90,7 +90,7 @@ void ReceiverLinkDriver::SendSdrDxMessage(const QString &text)
     const bool loopback = m_settings.prefsUseLoopback > 0;
     datagram.address = loopback ? QString::fromLatin1(kLoopbackAddress) : m_udp->BroadcastAddress();
     m_udp->Write(datagram);
-    Diagnostics::write(loopback ? QStringLiteral("Loopback: ") + text : text);
+    qCDebug(lcLinks).noquote() << (loopback ? QStringLiteral("Loopback: ") + text : text);
 }
 
 TcpReceiverLink *ReceiverLinkDriver::chosenTcpLink(int64_t controlType) const
@@ -104,7 +104,7 @@ TcpReceiverLink *ReceiverLinkDriver::chosenTcpLink(int64_t controlType) const
 
 void ReceiverLinkDriver::SetSdrDxFreq(double kHz, const QString &vrxChString)
 {
-    Diagnostics::write(QStringLiteral("SetSdrDxFreq %1").arg(kHz, 0, 'g', 15));
+    qCDebug(lcLinks).noquote() << QStringLiteral("SetSdrDxFreq %1").arg(kHz, 0, 'g', 15);
     if (TcpReceiverLink *link = chosenTcpLink(m_settings.prefsSdrDxControlType)) {
         link->SendFreq(kHz);
         link->SendMode(kTuningMode);

@@ -4,7 +4,7 @@
 #include "receive/Window1.h"
 
 #include "app/App.h"
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "reception/PositionTrailer.h"
 #include "reception/ReceiverLinkDriver.h"
 #include "reception/SatelliteMode.h"
@@ -106,7 +106,8 @@ bool Window1::SatModeAppendPositionInfo(const QString &savedImagePath)
     const TrailerAppendResult result =
         appendPositionTrailer(savedImagePath, faxStartTimestamp, trackOf(*this).positions());
     if (!result.appended)
-        Diagnostics::write(QStringLiteral("No position trailer for %1: %2").arg(savedImagePath, result.error));
+        qCWarning(lcReception).noquote()
+            << QStringLiteral("No position trailer for %1: %2").arg(savedImagePath, result.error);
     return result.appended;
 }
 

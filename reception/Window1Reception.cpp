@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
+#include "base/Log.h"
 #include "receive/ControlEvents.h"
 #include "receive/ReceiveBuffers.h"
 #include "receivers/SdrDxUDPSocketClass.h"
@@ -97,7 +98,7 @@ void Window1::SetDisplayFrame(const QRect &frame)
 
 bool Window1::Event_CancelClose(bool)
 {
-    ::App().WriteToSyslogWindow(QStringLiteral("CloseUdpAudioListener"));
+    qCDebug(lcReception) << "CloseUdpAudioListener";
     Engine().CloseUdpAudioListener();
     if (OpenStep::isStreamingChoice(SoundInputPopupMenu()->currentText()))
         SendSdrDxMessage(vrxChString + QStringLiteral("staud:0"));
@@ -205,7 +206,7 @@ void Window1::IsSavedFaxReady()
     const double finished = ReceptionPolling::finishedFaxTime();
     if (finished == 0.0)
         return;
-    ::App().WriteToSyslogWindow("Fax finished " + QString::number(finished, 'f', 0));
+    qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
     SaveCurrentFaxImageWithTimestampFilename(finished);
 }
 
@@ -214,7 +215,7 @@ void Window1::DidNewFaxStart()
     const double started = ReceptionPolling::newStartTime();
     if (started == 0.0)
         return;
-    ::App().WriteToSyslogWindow("Fax started " + QString::number(started, 'f', 0));
+    qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
     ourlastStartTime = started;
     Phasing::reset(*this);
 }

@@ -3,9 +3,9 @@
 #include "receive/Window1.h"
 
 #include "app/App.h"
-#include "app/Diagnostics.h"
 #include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
+#include "base/Log.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/FaxImageView.h"
 #include "reception/ImageCopy.h"
@@ -53,7 +53,7 @@ void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
     if (!plan.target)
         return;
     if (plan.target->logPath)
-        Diagnostics::write(QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path));
+        qCDebug(lcReception).noquote() << QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path);
     const std::optional<AtomicWriteResult> saved = SaveCurrentFaxImage(plan.target->path);
     if (!saved)
         return;

@@ -1,5 +1,4 @@
 #include "app/App.h"
-#include "app/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -135,15 +134,6 @@ TEST(AppHelpers, CompanionWithAShortOrMissingPathIsNotLaunched)
         App().prefsUnoUdpPath = path;
         EXPECT_NO_THROW(App().LaunchUdoUdp()) << path;
     }
-}
-
-TEST(AppHelpers, DiagnosticLinesGoToTheSink)
-{
-    QStringList lines;
-    rv::Diagnostics::setListener([&](const QString &line) { lines << line; });
-    App().WriteToSyslogWindow("Elad init");
-    rv::Diagnostics::setListener({});
-    EXPECT_EQ(lines, QStringList({"Elad init"}));
 }
 
 TEST(AppHelpers, PreferencesFileBesideTheProgramElseInTheConfigFolder)

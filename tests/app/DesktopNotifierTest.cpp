@@ -1,6 +1,6 @@
 #include "app/DesktopNotifier.h"
+#include "LogCapture.h"
 #include "app/App.h"
-#include "app/Diagnostics.h"
 
 #include "WaitFor.h"
 
@@ -134,14 +134,13 @@ TEST_F(DesktopNotifierOnPrivateBus, TheApplicationPostsThroughANewNotifierEachTi
 
 TEST_F(DesktopNotifierOnPrivateBus, NoServiceOrNoBusIsSilent)
 {
-    QStringList diagnostics;
-    const auto previous = rv::Diagnostics::setListener([&](const QString &line) { diagnostics.append(line); });
+    LogCapture log;
+    QStringList &diagnostics = log.lines;
     DesktopNotifier onBusWithoutService(client());
     onBusWithoutService.deliverNotification("NMC Fax Transmission", "8682.0 kHz", "Starts at 1430 UTC");
     DesktopNotifier withoutBus(QDBusConnection("no-such-connection"));
     withoutBus.deliverNotification("NMC Fax Transmission", "8682.0 kHz", "Starts at 1430 UTC");
     EXPECT_TRUE(waitFor([&] { return diagnostics.size() == 2; })) << "each failure goes to the diagnostic sink only";
-    rv::Diagnostics::setListener(previous);
 }
 
 TEST(DesktopNotifierBody, MarkupCharactersAreEscaped)

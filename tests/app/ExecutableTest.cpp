@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -77,5 +78,61 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
                 << "wrote " << entry.toStdString();
         EXPECT_TRUE(QFile::exists(run.home.filePath(".local/share/KVS REDED/KVS-REDED-Logbook.sqlite")))
             << "start-up opens (and creates) the logbook";
+        EXPECT_FALSE(run.process.readAllStandardError().contains("Preferences read from")) << "debug lines are off";
     }
+}
+
+TEST(Executable, AnswersItsOptionsWithoutStartingOrWritingAnything)
+{
+    const struct {
+        QStringList arguments;
+        int status;
+        const char *output; // expected in standard output, or in standard error on failure
+    } cases[] = {
+        {{"--help"}, 0, "--verbose"},
+        {{"-h"}, 0, "Usage: rivadur [options]"},
+        {{"--version"}, 0, "rivadur "},
+        {{"--verbose", "--version"}, 0, "rivadur "},
+        {{"--bogus"}, 2, "rivadur: Unknown option 'bogus'."},
+        {{"-x"}, 2, "Unknown option 'x'."},
+        {{"picture.wav"}, 2, "rivadur: Unexpected argument 'picture.wav'."},
+    };
+    for (const auto &c : cases) {
+        ProgramRun run;
+        const QStringList homeBefore = entriesBelow(run.home.path());
+        // No window system at all: the answer must come before any is needed.
+        QProcessEnvironment environment = run.process.processEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+        run.process.setProcessEnvironment(environment);
+        run.process.setArguments(c.arguments);
+        run.process.start();
+        const QString what = c.arguments.join(' ');
+        ASSERT_TRUE(run.process.waitForFinished(10000)) << what.toStdString();
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << what.toStdString();
+        EXPECT_EQ(run.process.exitCode(), c.status) << what.toStdString();
+        const QByteArray output =
+            c.status == 0 ? run.process.readAllStandardOutput() : run.process.readAllStandardError();
+        EXPECT_TRUE(output.contains(c.output)) << what.toStdString() << ": " << output.toStdString();
+        EXPECT_EQ(entriesBelow(run.home.path()), homeBefore) << what.toStdString();
+        EXPECT_EQ(entriesBelow(run.working.path()), QStringList()) << what.toStdString();
+    }
+}
+
+TEST(Executable, VerboseWritesTheDiagnosticLines)
+{
+    ProgramRun run;
+    run.process.setArguments({"--verbose"});
+    run.process.setReadChannel(QProcess::StandardError);
+    run.process.start();
+    ASSERT_TRUE(run.process.waitForStarted(10000)) << run.process.errorString().toStdString();
+    QByteArray errors;
+    QDeadlineTimer deadline(10000);
+    while (!errors.contains("Preferences read from") && !deadline.hasExpired()) {
+        run.process.waitForReadyRead(100);
+        errors += run.process.readAllStandardError();
+    }
+    EXPECT_TRUE(errors.contains("Preferences read from")) << errors.toStdString();
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.process.waitForFinished(10000));
+    EXPECT_EQ(run.process.exitCode(), 0);
 }

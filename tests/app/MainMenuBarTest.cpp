@@ -1,5 +1,6 @@
 #include "app/MainMenuBar.h"
-#include "app/Diagnostics.h"
+
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -160,15 +161,14 @@ TEST(MainMenuBar, ChosenItemGoesToFrontWindowThenToApp)
 
     // A handler that throws ends the command and reports to the sink.
     calls.clear();
-    QStringList diagnostics;
-    rv::Diagnostics::setListener([&](const QString &line) { diagnostics << line; });
+    LogCapture log;
+    const QStringList &diagnostics = log.lines;
     bar().bindWindowHandler(&front.window, "ControlStart",
                             [&](int64_t) -> bool { throw std::runtime_error("no such engine function"); });
     EXPECT_FALSE(bar().choose("ControlStart"));
     EXPECT_TRUE(calls.isEmpty());
     ASSERT_EQ(diagnostics.size(), 1);
     EXPECT_TRUE(diagnostics[0].contains("_ControlStart_Action")) << diagnostics[0].toStdString();
-    rv::Diagnostics::setListener({});
     for (const char *name : {"ControlStart", "EditTileWindows", "FileEditReceivedImage"})
         bar().bindAppHandler(name, {});
 }

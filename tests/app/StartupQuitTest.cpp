@@ -4,9 +4,10 @@
 // runs them; in a run of several tests at once the later ones are skipped.
 #include "RecordingEngine.h"
 
+#include "LogCapture.h"
 #include "app/App.h"
-#include "app/Diagnostics.h"
 #include "app/MainMenuBar.h"
+#include "base/Guarded.h"
 #include "reception/DecodingEngine.h"
 
 #include <gtest/gtest.h>
@@ -155,10 +156,9 @@ TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
 {
     app().Event_Open();
     rv::Engine().useLibrary("/nonexistent/libdivedovodorodo.so");
-    QStringList diagnostics;
-    rv::Diagnostics::setListener([&](const QString &line) { diagnostics << line; });
+    LogCapture log;
+    const QStringList &diagnostics = log.lines;
     app().Quit();
-    rv::Diagnostics::setListener({});
     EXPECT_EQ(app().writes(), 1);
     ASSERT_EQ(diagnostics.size(), 1);
     EXPECT_TRUE(diagnostics[0].startsWith("QuitFaxStuff")) << diagnostics[0].toStdString();

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0, 48000.0},
                     SignalCase{"tones576Mistuned", 576, faxsynth::ControlForm::AudioTone, 20.0, 25.0, 11025.0},
                     SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0, 11025.0}),
-    [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SignalCase> &testCase) { return std::string(testCase.param.name); });
 
 TEST(ControlSignalDetector, StaysQuietOnNoise)
 {

@@ -16,8 +16,8 @@ constexpr int64_t kGuard = 64;
 
 // One bitmap row with guard bytes on both sides.
 struct RowFixture {
-    explicit RowFixture(int64_t pixelBytes, int64_t padding = 0)
-        : pixelBytes(pixelBytes), rowBytes(dvd::kColumns * pixelBytes + padding),
+    explicit RowFixture(int64_t bytesPerPixel, int64_t padding = 0)
+        : pixelBytes(bytesPerPixel), rowBytes(dvd::kColumns * bytesPerPixel + padding),
           memory(static_cast<size_t>(rowBytes + 2 * kGuard), 0xAB)
     {
     }

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"fastSender", 6000, {3000}, 0.001, 300.0, -1, 0, 1},
                     StreamCase{"shortPause", 300, {}, 0.0, 0.0, 150, 2.0, 200},
                     StreamCase{"longPause", 300, {}, 0.0, 0.0, 150, 30.0, 0, true}),
-    [](const testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StreamCase> &testCase) { return std::string(testCase.param.name); });
 
 TEST(UdpStreamClock, RestartForgetsTheTimeline)
 {

@@ -1,6 +1,7 @@
 #include "logbook/LogbookStore.h"
+
+#include "LogCapture.h"
 #include "app/AppState.h"
-#include "app/Diagnostics.h"
 #include "app/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -72,16 +73,11 @@ private:
 
 class LogbookStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        rv::SetDialogLayer(&dialogs);
-        previousListener = rv::Diagnostics::setListener([this](const QString &line) { diagnostics.append(line); });
-    }
+    void SetUp() override { rv::SetDialogLayer(&dialogs); }
     void TearDown() override
     {
         store.reset();
         rv::SetDialogLayer(nullptr);
-        rv::Diagnostics::setListener(previousListener);
     }
 
     LogbookStore &open()
@@ -108,8 +104,8 @@ protected:
     QTemporaryDir dataDir;
     AppState state;
     RecordingDialogs dialogs;
-    QStringList diagnostics;
-    rv::Diagnostics::Listener previousListener;
+    LogCapture log;
+    QStringList &diagnostics = log.lines;
     std::unique_ptr<LogbookStore> store;
 };
 

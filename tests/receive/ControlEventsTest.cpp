@@ -1,6 +1,7 @@
 #include "receive/ControlEvents.h"
 
-#include "app/Diagnostics.h"
+#include "LogCapture.h"
+
 #include "receive/Canvas.h"
 
 #include <gtest/gtest.h>
@@ -29,19 +30,14 @@ protected:
     ControlEventsTest()
     {
         previousObserver = ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
-        previousListener = rv::Diagnostics::setListener([this](const QString &line) { diagnostics << line; });
     }
-    ~ControlEventsTest() override
-    {
-        ControlEvents::setObserver(previousObserver);
-        rv::Diagnostics::setListener(previousListener);
-    }
+    ~ControlEventsTest() override { ControlEvents::setObserver(previousObserver); }
 
     ControlEvents events;
     QStringList ran;
-    QStringList diagnostics;
+    LogCapture log;
+    QStringList &diagnostics = log.lines;
     ControlEvents::Observer previousObserver;
-    rv::Diagnostics::Listener previousListener;
 };
 
 bool send(QObject *receiver, QEvent &&event)

@@ -1,7 +1,7 @@
 #include "FakePeers.h"
 #include "RecordingEngine.h"
 
-#include "app/Diagnostics.h"
+#include "LogCapture.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,8 @@ TEST_F(UdpLinkTest, ReportsArriveOnBothListeners)
 TEST_F(UdpLinkTest, BadOrUnknownDatagramsAreIgnored)
 {
     connectOn(kMainPort);
-    QStringList lines;
-    auto previous = Diagnostics::setListener([&](const QString &line) { lines << line; });
+    LogCapture log;
+    QStringList &lines = log.lines;
     FakeUdpProgram radio(0);
     radio.sendTo(kMainPort, "streamrate:99");
     radio.sendTo(kMainPort, "vrxcount:1000");
@@ -63,7 +63,6 @@ TEST_F(UdpLinkTest, BadOrUnknownDatagramsAreIgnored)
     radio.sendTo(kMainPort, QByteArray("\0\xff\x01garbage", 10));
     radio.sendTo(kMainPort, "streamrate:44100");
     ASSERT_TRUE(waitUntil([&] { return !streamRates.empty(); }));
-    Diagnostics::setListener(previous);
     EXPECT_EQ(streamRates, std::vector<int64_t>{44100});
     EXPECT_TRUE(receiverCounts.empty());
     EXPECT_TRUE(positions.empty());

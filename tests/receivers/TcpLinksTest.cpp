@@ -1,6 +1,6 @@
 #include "FakePeers.h"
 
-#include "app/Diagnostics.h"
+#include "LogCapture.h"
 #include "receivers/ELadFdmSw2Class.h"
 #include "receivers/SdrSharpNetRemoteClass.h"
 
@@ -161,8 +161,8 @@ TEST(ELadFdmSw2, TalksToAFakeServerOneCommandPerTick)
 
 TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
 {
-    QStringList lines;
-    auto previous = Diagnostics::setListener([&](const QString &line) { lines << line; });
+    LogCapture log;
+    QStringList &lines = log.lines;
     ELadFdmSw2Class elad;
     FakeTcpProgram closed;
     const quint16 unusedPort = closed.port();
@@ -174,7 +174,6 @@ TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
     elad.SendFreq(14100.0);
     const bool diagnosed = waitUntil([&] { return lines.filter("Elad socket error ").size() == 1; });
     runEventsFor(300); // the send timer keeps ticking on an unconnected socket
-    Diagnostics::setListener(previous);
     EXPECT_TRUE(diagnosed);
     EXPECT_TRUE(elad.active);
 }

@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
+#include "LogCapture.h"
 
-#include "app/Diagnostics.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "reception/ImageSaver.h"
 #include "reception/SavedImageBrowser.h"
@@ -42,13 +42,10 @@ class ImageSaverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousListener = rv::Diagnostics::setListener([this](const QString &line) { diagnostics.append(line); });
         sked.Callsign = "NMF";
         sked.Station = "Boston";
         sked.Country = "USA";
     }
-    void TearDown() override { rv::Diagnostics::setListener(previousListener); }
-
     QString saveFolder() const { return dir.filePath("images"); }
     QString documents() const { return dir.filePath("Documents"); }
     ImageSaver saver() const
@@ -70,8 +67,8 @@ protected:
 
     QTemporaryDir dir;
     rv::DatabaseRecordsClass sked;
-    QStringList diagnostics;
-    rv::Diagnostics::Listener previousListener;
+    LogCapture log;
+    QStringList &diagnostics = log.lines;
 };
 
 TEST_F(ImageSaverTest, ReceptionTimeIsTheStartTimeOrNow)

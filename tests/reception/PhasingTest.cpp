@@ -1,5 +1,4 @@
 #include "reception/Phasing.h"
-#include "app/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -196,16 +195,12 @@ TEST(Phasing, FollowsTheRunningAverageThenSettlesOnTheMedian)
     putRow(run.raw, 10, run.slant, rowWithPulse(101));
     for (int64_t line = 11; line <= 45; ++line)
         putRow(run.raw, line, run.slant, rowWithPulse(line < 30 ? 1709 : 400));
-    std::vector<QString> diagnostics;
-    auto previous = rv::Diagnostics::setListener([&](const QString &line) { diagnostics.push_back(line); });
 
     run.check(10);
     EXPECT_EQ(run.corrections, std::vector<int64_t>({100, 100})) << "trunc(100.5) = 100";
     EXPECT_EQ(Phasing::offsetForPosition(run.corrections.back()), 194);
-    EXPECT_EQ(diagnostics.front(), "CheckPhasing 9  0    100");
 
     run.check(60);
-    rv::Diagnostics::setListener(previous);
     EXPECT_FALSE(run.counters.faxHasStarted);
     EXPECT_EQ(run.counters.lastPhasedLine, 46) << "phasing ends at line 46";
     ASSERT_EQ(run.corrections.size(), 38u);

@@ -1,8 +1,8 @@
 #include "FakePeers.h"
+#include "LogCapture.h"
 #include "RecordingEngine.h"
 
 #include "app/AppState.h"
-#include "app/Diagnostics.h"
 #include "receivers/ELadFdmSw2Class.h"
 #include "receivers/SdrSharpNetRemoteClass.h"
 #include "reception/ReceiverLinkDriver.h"
@@ -20,9 +20,7 @@ protected:
         : udp(std::make_shared<SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); })),
           driver(settings, udp, elad, sdrSharp)
     {
-        previous = Diagnostics::setListener([this](const QString &line) { lines << line; });
     }
-    ~LinkDriverTest() override { Diagnostics::setListener(previous); }
 
     QStringList sentToEngine() const { return engine.callsNamed("SendUdpCommand"); }
 
@@ -32,8 +30,8 @@ protected:
     std::shared_ptr<ELadFdmSw2Class> elad;
     std::shared_ptr<SdrSharpNetRemoteClass> sdrSharp;
     ReceiverLinkDriver driver;
-    QStringList lines;
-    Diagnostics::Listener previous;
+    LogCapture log;
+    QStringList &lines = log.lines;
 };
 } // namespace
 

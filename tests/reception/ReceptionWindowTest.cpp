@@ -1,9 +1,9 @@
 #include "FreshSettings.h"
+#include "LogCapture.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 
 #include "app/App.h"
-#include "app/Diagnostics.h"
 #include "app/MainMenuBar.h"
 #include "receive/ReceiveBuffers.h"
 #include "receive/Window1.h"
@@ -201,14 +201,12 @@ TEST_F(ReceptionWindowTest, FinishedFaxIsSavedBeforeANewStartResetsPhasing)
     window->faxHasStarted = false;
     window->lastPhasedLine = 46;
     window->syncCorrArray = {5, 6};
-    QStringList lines;
-    auto previous = rv::Diagnostics::setListener([&](const QString &line) { lines << line; });
+    LogCapture log;
     engine.setValue("savedReadyTime", 1700000000);
     engine.setValue("startTime", 1700000600);
     window->Timer1_Action();
-    rv::Diagnostics::setListener(previous);
 
-    EXPECT_EQ(lines, QStringList({"Fax finished 3782844800", "Fax started 3782845400"}));
+    EXPECT_EQ(log.lines, QStringList({"Fax finished 3782844800", "Fax started 3782845400"}));
     EXPECT_EQ(window->ourlastStartTime, 1700000600.0 + 2082844800.0);
     EXPECT_TRUE(window->faxHasStarted);
     EXPECT_EQ(window->lastPhasedLine, 0);

@@ -1,7 +1,8 @@
 // The receive window's save step, saved-image commands and image copy, with
 // the application object and a logbook in a temporary data folder.
 #include "app/App.h"
-#include "app/Diagnostics.h"
+
+#include "LogCapture.h"
 #include "app/Dialogs.h"
 #include "app/MainMenuBar.h"
 #include "logbook/DatabaseRecordsClass.h"
@@ -44,7 +45,6 @@ class Window1SavingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousListener = rv::Diagnostics::setListener([this](const QString &line) { diagnostics.append(line); });
         rv::App &app = ::App();
         app.prefsSaveDirectory = images();
         app.prefsDaySavedDirectory = false;
@@ -69,11 +69,7 @@ protected:
         window.TextFieldFrequency()->setText("8038.1");
         tick(true, true);
     }
-    void TearDown() override
-    {
-        rv::Diagnostics::setListener(previousListener);
-        rv::SetDialogLayer(nullptr);
-    }
+    void TearDown() override { rv::SetDialogLayer(nullptr); }
 
     // Sets the two switches without running their handlers.
     void tick(bool autoMode, bool autoSave)
@@ -89,8 +85,8 @@ protected:
 
     QTemporaryDir dir;
     rv::Window1 window{rv::WindowCreation{}};
-    QStringList diagnostics;
-    rv::Diagnostics::Listener previousListener;
+    LogCapture log;
+    QStringList &diagnostics = log.lines;
 };
 
 TEST_F(Window1SavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "schedule/broadcast/ProgrammableEntry.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace rv {
+
+// The programmable schedule's entries as the window's list: six editable
+// columns whose texts are kept exactly as typed. Rows keep the order they
+// came in, changed only by duplicating, deleting and sorting; nothing re-sorts
+// by itself.
+class ProgScheduleModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class MenuItem { DeleteEntry = 1, DuplicateEntry = 2 };
+    struct MenuEntry {
+        QString text;
+        MenuItem item;
+    };
+    // The context menu of a row: "Duplicate entry" above "Delete entry".
+    static std::vector<MenuEntry> menuItems();
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    const std::vector<ProgrammableEntry> &entries() const { return m_entries; }
+    void appendEntries(const std::vector<ProgrammableEntry> &entries);
+    // Appends one entry at the end, equal ones included.
+    void addEntry(const ProgrammableEntry &entry);
+    // Puts a copy of the row directly below it.
+    bool duplicateEntry(int row);
+    bool deleteEntry(int row);
+
+    // How two entries compare by a column, for sorting: Freq, Time and Slant
+    // by their numeric values (-1, 0 or 1); the text columns give nothing and
+    // are ordered by their text.
+    static std::optional<int> compareNumerically(const ProgrammableEntry &a, const ProgrammableEntry &b, int column);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Sorts the rows once by the column, equal rows keeping their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    static QString columnWidths() { return QStringLiteral("80,80,40,5*,3*,80"); }
+
+private:
+    std::vector<ProgrammableEntry> m_entries;
+};
+
+} // namespace rv

@@ -1,0 +1,152 @@
+#include "schedule/views/ProgScheduleFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using rv::ProgrammableEntry;
+namespace ProgScheduleFile = rv::ProgScheduleFile;
+
+namespace {
+
+const std::vector<ProgrammableEntry> kEntries = {
+    {"ABC", "8080", "935", "X", "Y", ""},
+    {" DDK6 ", "13880.6", "0000", "Pinneberg ", "Deutschland – Nord", "1.0002"},
+    {"", "", "", "", "", ""},
+};
+const QByteArray kBytes = "ABC\t8080\t935\tX\tY\t\n"
+                          " DDK6 \t13880.6\t0000\tPinneberg \tDeutschland \xe2\x80\x93 Nord\t1.0002\n"
+                          "\t\t\t\t\t\n";
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(ProgScheduleFile, RoundTripIsByteForByte)
+{
+    EXPECT_EQ(ProgScheduleFile::serialize(kEntries), kBytes);
+    const auto parsed = ProgScheduleFile::parse(kBytes);
+    EXPECT_EQ(parsed.entries, kEntries);
+    EXPECT_EQ(parsed.skippedLines, 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(ProgScheduleFile::defaultFileName());
+    EXPECT_EQ(ProgScheduleFile::write(path, kEntries), std::nullopt);
+    EXPECT_EQ(contents(path), kBytes);
+    const auto read = ProgScheduleFile::read(path);
+    EXPECT_TRUE(read.bindable());
+    EXPECT_EQ(read.parsed.entries, kEntries);
+    EXPECT_EQ(ProgScheduleFile::serialize(read.parsed.entries), kBytes);
+    EXPECT_EQ(ProgScheduleFile::defaultFileName(), "fax-prog-schedule.txt");
+}
+
+TEST(ProgScheduleFile, OnlyLinesOfSixFieldsAreEntries)
+{
+    const auto parsed = ProgScheduleFile::parse("A\tB\tC\tD\tE\tF\tstray\n" // seven fields
+                                                "A\tB\tC\n"
+                                                "\n"
+                                                "W\t1\t2\t3\t4\t5\r\n"   // written elsewhere with CR LF
+                                                "L\t\xe9t\xe9\t\t\t\t"); // Latin-1, no final line end
+    ASSERT_EQ(parsed.entries.size(), 2u);
+    EXPECT_EQ(parsed.entries[0], (ProgrammableEntry{"W", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(parsed.entries[1].freq, QString::fromUtf8("été"));
+    EXPECT_EQ(parsed.skippedLines, 3);
+
+    // A field holding a TAB is written as it is; its line then reads as no entry.
+    const QByteArray written = ProgScheduleFile::serialize({{"A\tB", "1", "2", "3", "4", "5"}});
+    EXPECT_EQ(written, "A\tB\t1\t2\t3\t4\t5\n");
+    EXPECT_TRUE(ProgScheduleFile::parse(written).entries.empty());
+}
+
+TEST(ProgScheduleFile, OnlyAFileThatGaveEntriesOrHeldNothingIsBound)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        bool opened, bindable;
+    };
+    const std::vector<Case> cases = {
+        {"schedule.txt", kBytes, true, true},
+        {"empty.txt", "", true, true},
+        {"blank.txt", "\n\n  \n", true, true},
+        {"picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true, false},
+        {"notes.txt", "call NMF at 0230 on 4235 kHz\n", true, false},
+    };
+    for (const Case &c : cases) {
+        put(dir.filePath(c.name), c.bytes);
+        const auto result = ProgScheduleFile::read(dir.filePath(c.name));
+        EXPECT_EQ(result.opened, c.opened) << c.name.toStdString();
+        EXPECT_EQ(result.bindable(), c.bindable) << c.name.toStdString();
+    }
+    const auto missing = ProgScheduleFile::read(dir.filePath("missing.txt"));
+    EXPECT_FALSE(missing.opened);
+    EXPECT_FALSE(missing.bindable());
+    EXPECT_FALSE(missing.error.isEmpty());
+}
+
+TEST(ProgScheduleFile, SavingAnEmptyListLeavesAnEmptyFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.txt");
+    put(path, kBytes);
+    EXPECT_EQ(ProgScheduleFile::write(path, {}), std::nullopt);
+    EXPECT_EQ(contents(path), "");
+}
+
+// Holds the size of any file this process writes to `bytes` while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+TEST(ProgScheduleFile, AFailedSaveReportsAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.txt");
+    put(path, kBytes);
+    std::vector<ProgrammableEntry> many(200, kEntries[1]);
+    std::optional<QString> error;
+    {
+        FileSizeLimit limit(512); // the device fills up halfway through the save
+        error = ProgScheduleFile::write(path, many);
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_EQ(contents(path), kBytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.txt"}); // no leftovers
+
+    EXPECT_TRUE(ProgScheduleFile::write(dir.filePath("no/such/folder/s.txt"), kEntries).has_value());
+}
+
+} // namespace
