@@ -91,11 +91,8 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
             return;
         if (line > kLastPhasedLine) {
             state.faxHasStarted = false;
-            if (state.syncCorrArray.empty()) {
-                writeLine(QStringLiteral("Done phasing: no phasing lines, the offset is kept"));
-                return;
-            }
-            writeLine("Done phasing " + QString::number(double(state.CorrAvgSum) / double(state.CorrAvgCount)));
+            if (state.syncCorrArray.empty())
+                return; // no phasing lines: the offset is kept
             applyCorrection(medianPosition(state.syncCorrArray));
             state.forceInvalidate = 1;
             return;
@@ -104,10 +101,8 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
         if (!row)
             continue; // a line the slant puts outside the raw buffer is skipped
         const int64_t position = pulsePosition(*row);
-        if (!looksLikePhasingLine(*row, position)) {
-            writeLine("CheckPhasing " + QString::number(line) + " skipped: not a phasing line");
+        if (!looksLikePhasingLine(*row, position))
             continue;
-        }
         state.syncCorrArray.push_back(position);
         state.CorrAvgSum += position;
         state.CorrAvgCount += 1;

@@ -1,7 +1,7 @@
 #include "reception/SatelliteMode.h"
 
 #include "app/AppState.h"
-#include "app/Diagnostics.h"
+#include "base/Log.h"
 #include "reception/DecodingEngine.h"
 
 #include <algorithm>
@@ -19,8 +19,9 @@ bool SatelliteTrackView::append(const SatellitePosition &position) const
     height.push_back(position.height);
     timestamp.push_back(position.timestamp);
     if (distance.size() == kMaxPositionRecords)
-        Diagnostics::write(
-            QStringLiteral("Satellite track full at %1 reports; later ones are not recorded").arg(kMaxPositionRecords));
+        qCWarning(lcReception).noquote() << QStringLiteral(
+                                                "Satellite track full at %1 reports; later ones are not recorded")
+                                                .arg(kMaxPositionRecords);
     return true;
 }
 

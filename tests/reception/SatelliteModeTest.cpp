@@ -1,7 +1,7 @@
+#include "LogCapture.h"
 #include "RecordingEngine.h"
 
 #include "app/AppState.h"
-#include "app/Diagnostics.h"
 #include "reception/SatelliteMode.h"
 
 #include <gtest/gtest.h>
@@ -38,18 +38,16 @@ TEST(SatelliteMode, TrackArraysGrowAndEmptyTogether)
 TEST(SatelliteMode, AFloodOfReportsFillsTheTrackOnlyUpToItsCap)
 {
     TrackArrays track;
-    QStringList diagnostics;
-    const auto previous = Diagnostics::setListener([&](const QString &line) { diagnostics << line; });
+    LogCapture log;
     size_t recorded = 0;
     for (size_t i = 0; i < kMaxPositionRecords + 100'000; ++i)
         recorded += track.view.append({int64_t(i), 45, 0, 0, 850, i}) ? 1 : 0;
-    Diagnostics::setListener(previous);
 
     EXPECT_EQ(recorded, kMaxPositionRecords);
     EXPECT_EQ(track.view.positions().size(), kMaxPositionRecords);
     EXPECT_EQ(track.timestamp.size(), kMaxPositionRecords);
     EXPECT_EQ(track.timestamp.back(), kMaxPositionRecords - 1) << "the first reports of the reception are kept";
-    EXPECT_EQ(diagnostics.size(), 1) << "the full track is noted once";
+    EXPECT_EQ(log.lines.size(), 1) << "the full track is noted once";
     track.view.clear();
     EXPECT_TRUE(track.view.append(kReport)) << "the next reception records again";
 }
