@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 
@@ -99,47 +100,70 @@ TrailerAppendResult appendPositionTrailer(const QString &path, double startTime,
     return {result.written, result.error};
 }
 
-std::optional<PositionTrailer> parsePositionTrailer(const QByteArray &fileBytes)
+namespace {
+PositionTrailerReading refused(const QString &problem)
 {
-    const qsizetype size = fileBytes.size();
-    if (size < kPositionTrailerFixedBytes)
-        return std::nullopt;
-    QDataStream tail(fileBytes.sliced(size - kOffsetAndEndBytes));
-    setByteOrder(tail);
-    quint32 trailerOffset = 0;
-    tail >> trailerOffset;
-    if (!readMarker(tail, kEnd))
-        return std::nullopt;
-    const qsizetype recordBytes = size - qsizetype(trailerOffset) - kPositionTrailerFixedBytes;
-    if (recordBytes < 0 || recordBytes % kPositionRecordBytes != 0)
-        return std::nullopt;
-
-    QDataStream stream(fileBytes.sliced(trailerOffset));
-    setByteOrder(stream);
-    PositionTrailer trailer;
-    quint32 count = 0;
-    if (!readMarker(stream, kHeader))
-        return std::nullopt;
-    stream >> trailer.startTime >> count;
-    if (qsizetype(count) != recordBytes / kPositionRecordBytes)
-        return std::nullopt;
-    trailer.positions.resize(count);
-    for (SatellitePosition &p : trailer.positions) {
-        quint32 distance = 0, height = 0, timestamp = 0;
-        stream >> distance >> p.elevation >> p.latitude >> p.longitude >> height >> timestamp;
-        p.distance = distance;
-        p.height = height;
-        p.timestamp = timestamp;
-    }
-    return stream.status() == QDataStream::Ok ? std::optional(trailer) : std::nullopt;
+    return {std::nullopt, problem};
 }
 
-std::optional<PositionTrailer> readPositionTrailer(const QString &path)
+SatellitePosition readRecord(QDataStream &stream)
+{
+    SatellitePosition p;
+    quint32 distance = 0, height = 0, timestamp = 0;
+    stream >> distance >> p.elevation >> p.latitude >> p.longitude >> height >> timestamp;
+    p.distance = distance;
+    p.height = height;
+    p.timestamp = timestamp;
+    return p;
+}
+
+// Finds the trailer from the device's end: the end marker, the offset before
+// it, then the header at that offset, each checked before it is relied on.
+PositionTrailerReading readTrailer(QIODevice &device)
+{
+    const qint64 size = device.size();
+    if (size < kPositionTrailerFixedBytes)
+        return refused(QStringLiteral("the file is shorter than a position trailer"));
+    QDataStream stream(&device);
+    setByteOrder(stream);
+    PositionTrailer trailer;
+    device.seek(size - kOffsetAndEndBytes);
+    stream >> trailer.imageBytes;
+    if (!readMarker(stream, kEnd))
+        return refused(QStringLiteral("the file does not end with the POSITION_END marker"));
+    const qint64 recordBytes = size - qint64(trailer.imageBytes) - kPositionTrailerFixedBytes;
+    if (recordBytes < 0 || recordBytes % kPositionRecordBytes != 0)
+        return refused(QStringLiteral("the trailer's recorded start does not match the file's length"));
+    device.seek(trailer.imageBytes);
+    if (!readMarker(stream, kHeader))
+        return refused(QStringLiteral("there is no POSITION_HEADER marker at the trailer's recorded start"));
+    quint32 count = 0;
+    stream >> trailer.startTime >> count;
+    if (qint64(count) != recordBytes / kPositionRecordBytes)
+        return refused(QStringLiteral("the trailer's record count does not match the file's length"));
+    trailer.positions.reserve(count);
+    for (quint32 i = 0; i < count; ++i)
+        trailer.positions.push_back(readRecord(stream));
+    if (stream.status() != QDataStream::Ok)
+        return refused(QStringLiteral("the trailer cannot be read"));
+    return {std::move(trailer), QString()};
+}
+} // namespace
+
+PositionTrailerReading parsePositionTrailer(const QByteArray &fileBytes)
+{
+    QBuffer buffer;
+    buffer.setData(fileBytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readTrailer(buffer);
+}
+
+PositionTrailerReading readPositionTrailer(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parsePositionTrailer(file.readAll());
+        return refused(QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+    return readTrailer(file);
 }
 
 } // namespace rv

@@ -20,7 +20,8 @@ namespace rv {
 // Integers are unsigned 32-bit (64-bit values keep their low 32 bits),
 // reals 64-bit doubles, all little-endian like the preferences file.
 struct PositionTrailer {
-    uint32_t startTime = 0; // seconds since 1970-01-01 UTC
+    uint32_t startTime = 0;  // seconds since 1970-01-01 UTC
+    uint32_t imageBytes = 0; // the trailer's own offset: the image data before it
     std::vector<SatellitePosition> positions;
 };
 
@@ -49,9 +50,14 @@ struct TrailerAppendResult {
 TrailerAppendResult appendPositionTrailer(const QString &path, double startTime,
                                           const std::vector<SatellitePosition> &track);
 
-// The trailer at the end of a file's bytes, or nothing when the bytes do not
-// end with a whole, consistent one.
-std::optional<PositionTrailer> parsePositionTrailer(const QByteArray &fileBytes);
-std::optional<PositionTrailer> readPositionTrailer(const QString &path);
+// The trailer at the end of a file, or why the file ends with no whole,
+// consistent one: both markers in place, the recorded offset and record count
+// adding up to the file's length exactly. Only the trailer's bytes are read.
+struct PositionTrailerReading {
+    std::optional<PositionTrailer> trailer;
+    QString problem; // when there is no trailer: why, as a clause for a message
+};
+PositionTrailerReading parsePositionTrailer(const QByteArray &fileBytes);
+PositionTrailerReading readPositionTrailer(const QString &path);
 
 } // namespace rv
