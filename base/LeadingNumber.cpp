@@ -1,7 +1,6 @@
 #include "base/LeadingNumber.h"
 
-#include <QByteArray>
-
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +30,39 @@ qsizetype skipExponent(QByteArrayView text, qsizetype at)
     const qsizetype end = skipDigits(text, digits);
     return end > digits ? end : at;
 }
+
+// True when the number is too large rather than too small for a double: its
+// digits before the decimal point are not all zeros and it has no negative
+// exponent.
+bool overflows(QByteArrayView number)
+{
+    const qsizetype exponent = std::max(number.indexOf('e'), number.indexOf('E'));
+    if (exponent >= 0 && exponent + 1 < number.size() && number[exponent + 1] == '-')
+        return false;
+    for (char c : number) {
+        if (c == '.' || c == 'e' || c == 'E')
+            return false;
+        if (isDigit(c) && c != '0')
+            return true;
+    }
+    return false;
+}
+
+// The value of a decimal number text (sign, digits, point, fraction,
+// exponent), read the same in every locale. Too large for a double: infinity
+// of its sign, so that range checks refuse it; too small: 0.
+double decimalValue(QByteArrayView number)
+{
+    if (number.startsWith('+'))
+        number = number.sliced(1);
+    double value = 0.0;
+    const auto [unused, error] = std::from_chars(number.begin(), number.end(), value);
+    if (error == std::errc::result_out_of_range) {
+        const double magnitude = overflows(number) ? std::numeric_limits<double>::infinity() : 0.0;
+        return number.startsWith('-') ? -magnitude : magnitude;
+    }
+    return error == std::errc() ? value : 0.0;
+}
 } // namespace
 
 double leadingNumber(QByteArrayView text, Exponent exponent)
@@ -46,9 +78,7 @@ double leadingNumber(QByteArrayView text, Exponent exponent)
         end = skipDigits(text, end + 1);
     if (exponent == Exponent::Read)
         end = skipExponent(text, end);
-    bool ok = false;
-    const double value = text.sliced(begin, end - begin).toByteArray().toDouble(&ok);
-    return ok ? value : 0.0;
+    return decimalValue(text.sliced(begin, end - begin));
 }
 
 int64_t truncatedToInt64(double value)

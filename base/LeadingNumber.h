@@ -13,8 +13,9 @@ enum class Exponent { NotRead, Read };
 // start of the text. Blanks first are skipped, then an optional sign, digits,
 // an optional decimal point and fraction, and, when asked for, an exponent.
 // Reading stops at the first character that cannot continue the number; a
-// text that does not begin with a number, or one whose number lies beyond the
-// range of a double, reads as 0.
+// text that does not begin with a number reads as 0. A number too large for a
+// double (a run of hundreds of digits) reads as infinity of its sign, never as
+// 0, so that a range check refuses it; one too small reads as 0.
 double leadingNumber(QByteArrayView text, Exponent exponent = Exponent::NotRead);
 
 // `value` truncated toward zero and held within the 64-bit range (a value

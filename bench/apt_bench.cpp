@@ -3,7 +3,7 @@
 // of lines whose Sync A lands within one column of column 0, and the correlation
 // of each channel with its source.
 // Targets: >= 500 x real time at 11025 Hz; >= 99 % aligned at 10 dB SNR across
-// +-500 ppm; correlation >= 0.95 on a clean signal.
+// +-1200 ppm; correlation >= 0.95 on a clean signal.
 #include "AptSignalSynth.h"
 #include "apt/AptDecoder.h"
 
@@ -62,7 +62,7 @@ int main()
     clean48k.sampleRate = 48000.0;
     print("clean_48k", clean48k);
 
-    for (double ppm : {-500.0, 0.0, 500.0}) {
+    for (double ppm : {-1200.0, -1000.0, -500.0, 0.0, 500.0, 1200.0}) {
         aptsynth::Options noisy = clean;
         noisy.snrDb = 10.0;
         noisy.clockErrorPpm = ppm;

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 
 #include <array>
+#include <cmath>
 
 namespace rv {
 
@@ -39,10 +40,12 @@ QString decimalText(double value)
     return QString::number(value, 'g', 15);
 }
 
-// The number a typed field starts with (an exponent allowed); 0 when it starts with none.
+// The number a typed field starts with (an exponent allowed); 0 when it starts
+// with none or its number lies beyond the range of a double.
 double numberFrom(const QString &text)
 {
-    return leadingNumber(text.trimmed().toUtf8(), Exponent::Read);
+    const double value = leadingNumber(text.trimmed().toUtf8(), Exponent::Read);
+    return std::isfinite(value) ? value : 0.0;
 }
 
 // The field's number truncated toward zero, held within the 64-bit range.

@@ -20,18 +20,28 @@ namespace rv {
 // Integers are unsigned 32-bit (64-bit values keep their low 32 bits),
 // reals 64-bit doubles, all little-endian like the preferences file.
 struct PositionTrailer {
-    uint32_t startTime = 0; // seconds since 1970-01-01 UTC
+    uint32_t startTime = 0;  // seconds since 1970-01-01 UTC
+    uint32_t imageBytes = 0; // the trailer's own offset: the image data before it
     std::vector<SatellitePosition> positions;
 };
 
 inline constexpr qsizetype kPositionRecordBytes = 36;
 inline constexpr qsizetype kPositionTrailerFixedBytes = 41;
+// The most position records a track keeps and a trailer carries. The decode
+// bitmap holds 4000 APT lines, 33 minutes at two lines a second; a pass lasts
+// at most about 16 minutes, and the radio program reports once a second. So
+// 4000 reports cover any picture twice over, while a flood of reports cannot
+// grow the track or the trailer (at most 144 kB) without bound.
+inline constexpr size_t kMaxPositionRecords = 4000;
 
 // The trailer's bytes for an image file that is `fileOffset` bytes long.
 QByteArray positionTrailerBytes(double startTime, const std::vector<SatellitePosition> &track, uint32_t fileOffset);
 
-// Appends the trailer to the existing file `path`. A file that is missing,
-// cannot be opened or cannot take the whole trailer is left as it was; the
+// Appends the trailer, with at most kMaxPositionRecords records, to the
+// existing file `path` by writing a copy and renaming it over the file: the
+// file is never changed in place, so a save that is stopped at any moment
+// leaves it as it was or with the whole trailer. A file that is missing,
+// cannot be read or whose copy cannot be written is left as it was; the
 // result then says why.
 struct TrailerAppendResult {
     bool appended = false;
@@ -40,9 +50,14 @@ struct TrailerAppendResult {
 TrailerAppendResult appendPositionTrailer(const QString &path, double startTime,
                                           const std::vector<SatellitePosition> &track);
 
-// The trailer at the end of a file's bytes, or nothing when the bytes do not
-// end with a whole, consistent one.
-std::optional<PositionTrailer> parsePositionTrailer(const QByteArray &fileBytes);
-std::optional<PositionTrailer> readPositionTrailer(const QString &path);
+// The trailer at the end of a file, or why the file ends with no whole,
+// consistent one: both markers in place, the recorded offset and record count
+// adding up to the file's length exactly. Only the trailer's bytes are read.
+struct PositionTrailerReading {
+    std::optional<PositionTrailer> trailer;
+    QString problem; // when there is no trailer: why, as a clause for a message
+};
+PositionTrailerReading parsePositionTrailer(const QByteArray &fileBytes);
+PositionTrailerReading readPositionTrailer(const QString &path);
 
 } // namespace rv

@@ -1,19 +1,27 @@
 #include "reception/SatelliteMode.h"
 
+#include "base/Log.h"
 #include "reception/DecodingEngine.h"
 
 #include <algorithm>
 
 namespace rv {
 
-void SatelliteTrackView::append(const SatellitePosition &position) const
+bool SatelliteTrackView::append(const SatellitePosition &position) const
 {
+    if (distance.size() >= kMaxPositionRecords)
+        return false;
     distance.push_back(position.distance);
     elevation.push_back(position.elevation);
     latitude.push_back(position.latitude);
     longitude.push_back(position.longitude);
     height.push_back(position.height);
     timestamp.push_back(position.timestamp);
+    if (distance.size() == kMaxPositionRecords)
+        qCWarning(lcReception).noquote() << QStringLiteral(
+                                                "Satellite track full at %1 reports; later ones are not recorded")
+                                                .arg(kMaxPositionRecords);
+    return true;
 }
 
 void SatelliteTrackView::clear() const

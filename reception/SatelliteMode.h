@@ -2,6 +2,7 @@
 
 #include "base/settings/SatelliteSettings.h"
 #include "receivers/SatellitePosition.h"
+#include "reception/PositionTrailer.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,9 @@ namespace rv {
 inline constexpr double kNoSatelliteElevation = SatellitePosition().elevation;
 
 // The recorded track of a satellite reception as the receive window keeps
-// it: six arrays, entry i of each belonging to the same report.
+// it: six arrays, entry i of each belonging to the same report. It keeps the
+// first kMaxPositionRecords reports of a reception, the ones its picture
+// shows; later ones are not recorded.
 struct SatelliteTrackView {
     std::vector<int64_t> &distance;
     std::vector<double> &elevation;
@@ -21,7 +24,8 @@ struct SatelliteTrackView {
     std::vector<int64_t> &height;
     std::vector<uint64_t> &timestamp;
 
-    void append(const SatellitePosition &position) const;
+    // False when the track is full and the report was not recorded.
+    bool append(const SatellitePosition &position) const;
     void clear() const;
     std::vector<SatellitePosition> positions() const;
 };

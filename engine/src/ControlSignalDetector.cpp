@@ -23,8 +23,13 @@ constexpr double kKeyedMinPower = 0.004; // a square wave of full swing gives ab
 
 // Plain tones: three bins per tone (20 Hz apart) to allow for mistuning.
 constexpr double kToneSpreadHz = 20.0;
+constexpr double kToneMistuningHz = 1.5 * kToneSpreadHz;
 const std::vector<double> kToneHz = {kStartToneIoc576Hz, kStartToneIoc288Hz, kStopToneHz};
 constexpr double kToneMinShare = 0.1; // bin power over all baseband power
+
+// Signal kept to place a confirmed stop exactly: the confirmation window and
+// a margin either side.
+constexpr double kHistorySeconds = 4.5;
 
 std::vector<double> toneBins()
 {
@@ -48,7 +53,8 @@ ControlSignalDetector::ControlSignalDetector(double rate)
     : keyedMeter_(rate, kKeyedBins, static_cast<size_t>(std::lround(rate * kKeyedBlockSeconds))),
       toneMeter_(rate, toneBins(), static_cast<size_t>(std::lround(rate * kToneBlockSeconds))),
       keyedStart_(runSettings(kKeyedBlockSeconds)), keyedStop_(runSettings(kKeyedBlockSeconds)),
-      toneStart_(runSettings(kToneBlockSeconds)), toneStop_(runSettings(kToneBlockSeconds))
+      toneStart_(runSettings(kToneBlockSeconds)), toneStop_(runSettings(kToneBlockSeconds)),
+      keyedEdges_(rate, kHistorySeconds), toneEdges_(rate, kHistorySeconds)
 {
 }
 
@@ -65,6 +71,8 @@ void ControlSignalDetector::process(const float *luminance, const std::complex<f
 {
     for (size_t i = 0; i < count; ++i) {
         int64_t sample = firstSample + static_cast<int64_t>(i);
+        keyedEdges_.push({luminance[i], 0.0f}, sample);
+        toneEdges_.push(baseband[i], sample);
         if (keyedMeter_.push(luminance[i]))
             keyedBlockDone(sample + 1, events);
         if (toneMeter_.push(baseband[i]))
@@ -81,9 +89,19 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
         return bins.power[bin] >= kKeyedMinPower && bins.power[bin] >= kKeyedMinScore * reference;
     };
     int64_t blockStart = blockEnd - static_cast<int64_t>(keyedMeter_.blockLength());
-    follow(keyedStart_, ControlEvent::Kind::StartEnded, present(kStart576) || present(kStart288), blockStart, blockEnd,
-           bins.mean, true, events);
-    follow(keyedStop_, ControlEvent::Kind::StopBegan, present(kStop), blockStart, blockEnd, 0.0, false, events);
+    bool start576 = present(kStart576), start288 = present(kStart288);
+    if (start576 || start288)
+        keyedStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
+    constexpr double kSearch = 1.5 * kKeyedBlockSeconds;
+    using Change = ToneRunTracker::Change;
+    if (keyedStart_.push(start576 || start288, blockStart, blockEnd, bins.mean) == Change::Ended) {
+        int64_t end = keyedEdges_.end(keyedStart_.runEnd(), keyedStartHz_, 0.0, kSearch);
+        events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue() - 0.5});
+    }
+    if (keyedStop_.push(present(kStop), blockStart, blockEnd) == Change::Confirmed) {
+        int64_t begin = keyedEdges_.begin(keyedStop_.runStart(), kStopToneHz, 0.0, kSearch);
+        events.push_back({ControlEvent::Kind::StopBegan, begin});
+    }
 }
 
 void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events)
@@ -94,20 +112,18 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
         return bins.meanPower > 0.0 && strongest >= kToneMinShare * bins.meanPower;
     };
     int64_t blockStart = blockEnd - static_cast<int64_t>(toneMeter_.blockLength());
-    follow(toneStart_, ControlEvent::Kind::StartEnded, present(0) || present(1), blockStart, blockEnd, 0.0, false,
-           events);
-    follow(toneStop_, ControlEvent::Kind::StopBegan, present(2), blockStart, blockEnd, 0.0, false, events);
-}
-
-void ControlSignalDetector::follow(ToneRunTracker &tracker, ControlEvent::Kind kind, bool present, int64_t blockStart,
-                                   int64_t blockEnd, double value, bool measureBias, std::vector<ControlEvent> &events)
-{
-    ToneRunTracker::Change change = tracker.push(present, blockStart, blockEnd, value);
-    if (kind == ControlEvent::Kind::StartEnded && change == ToneRunTracker::Change::Ended) {
-        double bias = measureBias ? tracker.runMeanValue() - 0.5 : 0.0;
-        events.push_back({kind, tracker.runEnd(), bias});
-    } else if (kind == ControlEvent::Kind::StopBegan && change == ToneRunTracker::Change::Confirmed) {
-        events.push_back({kind, tracker.runStart(), 0.0});
+    bool start576 = present(0), start288 = present(1);
+    if (start576 || start288)
+        toneStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
+    constexpr double kSearch = 1.5 * kToneBlockSeconds;
+    using Change = ToneRunTracker::Change;
+    if (toneStart_.push(start576 || start288, blockStart, blockEnd) == Change::Ended) {
+        int64_t end = toneEdges_.end(toneStart_.runEnd(), toneStartHz_ - kCentreHz, kToneMistuningHz, kSearch);
+        events.push_back({ControlEvent::Kind::StartEnded, end});
+    }
+    if (toneStop_.push(present(2), blockStart, blockEnd) == Change::Confirmed) {
+        int64_t begin = toneEdges_.begin(toneStop_.runStart(), kStopToneHz - kCentreHz, kToneMistuningHz, kSearch);
+        events.push_back({ControlEvent::Kind::StopBegan, begin});
     }
 }
 

@@ -4,7 +4,8 @@
 //  - plain audio tones at those frequencies below the fax band, seen in the
 //    complex baseband (mixed down by the 1900 Hz centre).
 // Reports when a start signal has ended and when a stop signal has been
-// confirmed, as working-rate sample indices.
+// confirmed, as working-rate sample indices, placed where the start ended and
+// the stop began to a sample or two (the picture begins and ends there).
 #pragma once
 
 #include <complex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "BinPowerMeter.h"
+#include "ToneEdges.h"
 #include "ToneRunTracker.h"
 
 namespace dvd {
@@ -39,8 +41,6 @@ public:
 private:
     void keyedBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
-    void follow(ToneRunTracker &tracker, ControlEvent::Kind kind, bool present, int64_t blockStart, int64_t blockEnd,
-                double value, bool measureBias, std::vector<ControlEvent> &events);
 
     BinPowerMeter keyedMeter_;
     BinPowerMeter toneMeter_;
@@ -48,6 +48,10 @@ private:
     ToneRunTracker keyedStop_;
     ToneRunTracker toneStart_;
     ToneRunTracker toneStop_;
+    ToneEdges keyedEdges_;
+    ToneEdges toneEdges_;
+    double keyedStartHz_ = 0.0; // the start rate heard last
+    double toneStartHz_ = 0.0;
 };
 
 } // namespace dvd

@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,17 +46,40 @@ Engine::~Engine()
     quit();
 }
 
-int64_t Engine::post(Command command)
+int64_t Engine::post(RequestKind kind, Command command)
 {
     if (!running())
         return refuse("Engine is shut down: call ignored");
     {
         std::lock_guard lock(commandMutex_);
-        commands_.push_back(std::move(command));
+        if (!coalesce(kind, command)) {
+            size_t commands = std::count_if(requests_.begin(), requests_.end(),
+                                            [](const Request &r) { return r.kind == RequestKind::Command; });
+            if (kind == RequestKind::Command && commands >= kMaxQueuedCommands) {
+                if (refusedCommands_++ % 1000 == 0)
+                    logLine("Engine busy: " + std::to_string(refusedCommands_) + " command(s) refused");
+                return -1;
+            }
+            requests_.push_back({kind, std::move(command)});
+        }
     }
     ensureWorker();
     commandReady_.notify_one();
     return 0;
+}
+
+bool Engine::coalesce(RequestKind kind, Command &command)
+{
+    if (kind == RequestKind::Command)
+        return false;
+    // Settings of different kinds are independent, so a setting may pass the
+    // other settings waiting after the last command.
+    for (auto it = requests_.rbegin(); it != requests_.rend() && it->kind != RequestKind::Command; ++it)
+        if (it->kind == kind) {
+            it->apply = std::move(command);
+            return true;
+        }
+    return false;
 }
 
 void Engine::ensureWorker()
@@ -67,27 +91,51 @@ void Engine::ensureWorker()
 
 void Engine::workerLoop()
 {
+    // Between repaint slices the decoding threads get the decoder's lock.
+    constexpr auto kPause = std::chrono::microseconds(100);
     while (true) {
         {
             std::unique_lock lock(commandMutex_);
-            commandReady_.wait(lock, [this] { return !commands_.empty() || !running(); });
+            commandReady_.wait(lock, [this] { return !requests_.empty() || repaintWanted_ || !running(); });
             if (!running())
                 return;
+            repaintWanted_ = false;
         }
-        std::lock_guard lock(decoderMutex_);
-        runCommandsLocked();
+        bool more = false;
+        {
+            std::lock_guard lock(decoderMutex_);
+            runCommandsLocked();
+            more = running() && decoder_->repaintSlice(kRepaintSliceRows);
+        }
+        if (more) {
+            {
+                std::lock_guard lock(commandMutex_);
+                repaintWanted_ = true;
+            }
+            std::this_thread::sleep_for(kPause);
+        }
     }
 }
 
 void Engine::runCommandsLocked()
 {
-    std::deque<Command> batch;
+    std::deque<Request> batch;
     {
         std::lock_guard lock(commandMutex_);
-        batch.swap(commands_);
+        batch.swap(requests_);
     }
-    for (Command &command : batch)
-        command(*decoder_);
+    for (Request &request : batch) {
+        if (!running())
+            return;
+        request.apply(*decoder_);
+    }
+    if (decoder_->repaintPending()) { // new geometry: the worker repaints
+        {
+            std::lock_guard lock(commandMutex_);
+            repaintWanted_ = true;
+        }
+        commandReady_.notify_one();
+    }
 }
 
 int64_t Engine::createBackgroundThread(void *rawLineBuffer)
@@ -95,7 +143,7 @@ int64_t Engine::createBackgroundThread(void *rawLineBuffer)
     if (!rawLineBuffer)
         return refuse("CreateFaxBackgroundThread: no raw line buffer given");
     auto *raw = static_cast<uint8_t *>(rawLineBuffer);
-    int64_t status = post([raw](FaxDecoder &decoder) { decoder.setRawBuffer(raw); });
+    int64_t status = post(RequestKind::Command, [raw](FaxDecoder &decoder) { decoder.setRawBuffer(raw); });
     if (status == 0)
         logLine("Decoding thread ready");
     return status;
@@ -107,22 +155,22 @@ int64_t Engine::setBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes)
         return refuse("SetFaxBitmap: unusable bitmap (row bytes " + std::to_string(rowBytes) + ", pixel bytes " +
                       std::to_string(pixelBytes) + ")");
     BitmapTarget bitmap{static_cast<uint8_t *>(firstRow), rowBytes, pixelBytes};
-    return post([bitmap](FaxDecoder &decoder) { decoder.setBitmap(bitmap); });
+    return post(RequestKind::Command, [bitmap](FaxDecoder &decoder) { decoder.setBitmap(bitmap); });
 }
 
 int64_t Engine::startFax()
 {
-    return post([](FaxDecoder &decoder) { decoder.startCommand(); });
+    return post(RequestKind::Command, [](FaxDecoder &decoder) { decoder.startCommand(); });
 }
 
 int64_t Engine::stopFax()
 {
-    return post([](FaxDecoder &decoder) { decoder.stopCommand(); });
+    return post(RequestKind::Command, [](FaxDecoder &decoder) { decoder.stopCommand(); });
 }
 
 int64_t Engine::clearScreen()
 {
-    return post([](FaxDecoder &decoder) { decoder.clearCommand(); });
+    return post(RequestKind::Command, [](FaxDecoder &decoder) { decoder.clearCommand(); });
 }
 
 int64_t Engine::setSettings(const FaxSettingsTuple &settings)
@@ -140,7 +188,7 @@ int64_t Engine::setSettings(const FaxSettingsTuple &settings)
     geometry.invert = settings.invert != 0;
     bool autoMode = settings.autoMode != 0;
     bool freeRun = settings.freeRun != 0;
-    return post([geometry, autoMode, freeRun](FaxDecoder &decoder) {
+    return post(RequestKind::Settings, [geometry, autoMode, freeRun](FaxDecoder &decoder) {
         decoder.setGeometry(geometry);
         decoder.setModes(autoMode, freeRun);
     });
@@ -150,7 +198,7 @@ int64_t Engine::setLpm(int64_t lpm)
 {
     if (RawSampler::decimationForLpm(lpm) == 0)
         return refuse("SetLPM: " + std::to_string(lpm) + " lines a minute not supported");
-    return post([lpm](FaxDecoder &decoder) { decoder.setLpm(lpm); });
+    return post(RequestKind::Lpm, [lpm](FaxDecoder &decoder) { decoder.setLpm(lpm); });
 }
 
 int64_t Engine::setFilter(int64_t length, double decay)
@@ -162,7 +210,7 @@ int64_t Engine::setFilter(int64_t length, double decay)
     shape.decay = decay;
     if (!shape.isValid())
         return refuse("SetFaxFilterValues: decay " + std::to_string(decay) + " ignored");
-    return post([shape](FaxDecoder &decoder) { decoder.setSmoothing(shape); });
+    return post(RequestKind::Filter, [shape](FaxDecoder &decoder) { decoder.setSmoothing(shape); });
 }
 
 int64_t Engine::lineCount() const

@@ -1,7 +1,13 @@
 // The engine behind the C interface: owns the decoder and the buffers it was
-// given, a worker thread that applies commands and settings (repaints run
-// there, not on the caller's thread), the file decoder and the level and
-// spectrum meters. Every public call returns quickly and is safe in any state.
+// given, a worker thread that applies commands and settings and repaints the
+// received rows a slice at a time (not on the caller's thread, and never for
+// long under the decoder's lock), the file decoder and the level and spectrum
+// meters. Every public call returns quickly and is safe in any state.
+//
+// Requests wait in one bounded queue, in order. Settings coalesce: a setting
+// replaces the same kind of setting that waits after the last command (the
+// latest wins), so any number of settings calls takes a few entries; commands
+// beyond the bound are refused.
 #pragma once
 
 #include <atomic>
@@ -83,10 +89,19 @@ public:
     // Stops every engine thread; afterwards every call is a harmless no-op.
     int64_t quit();
 
+    static constexpr size_t kMaxQueuedCommands = 64;
+    static constexpr int64_t kRepaintSliceRows = 64;
+
 private:
     using Command = std::function<void(FaxDecoder &)>;
+    enum class RequestKind { Command, Settings, Lpm, Filter };
+    struct Request {
+        RequestKind kind;
+        Command apply;
+    };
 
-    int64_t post(Command command);
+    int64_t post(RequestKind kind, Command command);
+    bool coalesce(RequestKind kind, Command &command);
     void ensureWorker();
     void workerLoop();
     void runCommandsLocked();
@@ -100,9 +115,11 @@ private:
     std::unique_ptr<FaxDecoder> decoder_;
     double fileRate_ = 0.0;
 
-    std::mutex commandMutex_; // guards commands_ and the worker's start
+    std::mutex commandMutex_; // guards requests_, repaintWanted_ and the worker's start
     std::condition_variable commandReady_;
-    std::deque<Command> commands_;
+    std::deque<Request> requests_;
+    bool repaintWanted_ = false;
+    uint64_t refusedCommands_ = 0;
     std::thread worker_;
 
     std::mutex shutdownMutex_;

@@ -27,6 +27,11 @@ size_t lookAheadSamples()
     return static_cast<size_t>(FaxDecoder::kLookAheadSeconds * kWorkingRate);
 }
 
+size_t liveHoldSamples()
+{
+    return static_cast<size_t>(FaxDecoder::kLiveHoldSeconds * kWorkingRate);
+}
+
 } // namespace
 
 FaxDecoder::FaxDecoder(FaxTimeLatches &latches)
@@ -90,6 +95,7 @@ void FaxDecoder::stopCommand()
 void FaxDecoder::clearCommand()
 {
     assembler_.beginPicture();
+    rawSampler_->beginPicture();
     apply(stateMachine_.onClear());
 }
 
@@ -113,7 +119,9 @@ size_t FaxDecoder::process(const int16_t *samples, size_t count, double rate, bo
 {
     configureFor(rate);
     size_t consumed = 0;
-    while (consumed < count && drain(pauseAfterFinish, lookAheadSamples())) {
+    while (consumed < count) {
+        if (!drain(pauseAfterFinish, lookAheadSamples()) && pauseAfterFinish)
+            break;
         size_t n = std::min(kChunk, count - consumed);
         audio_.resize(n);
         for (size_t i = 0; i < n; ++i)
@@ -139,12 +147,17 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     demodulator_->process(audio, count, demodulated_);
     std::vector<float> &luminance = demodulated_.luminance;
     smoothing_->process(luminance.data(), luminance.size());
+    rawSampler_->filter(luminance.data(), luminance.size());
     size_t before = events_.size();
     detector_.process(demodulated_.wideLuminance.data(), demodulated_.baseband.data(), luminance.size(), streamIndex_,
                       events_);
-    if (events_.size() != before)
+    if (events_.size() != before) {
+        // The picture's own low-pass delays it against the control signals.
+        for (size_t i = before; i < events_.size(); ++i)
+            events_[i].sample += static_cast<int64_t>(rawSampler_->delay());
         std::stable_sort(events_.begin(), events_.end(),
                          [](const ControlEvent &a, const ControlEvent &b) { return a.sample < b.sample; });
+    }
     streamIndex_ += static_cast<int64_t>(luminance.size());
     pending_.insert(pending_.end(), luminance.begin(), luminance.end());
 }
@@ -159,10 +172,17 @@ void FaxDecoder::decodeSatellite(const float *audio, size_t count)
         apply(stateMachine_.onPictureFull());
 }
 
+bool FaxDecoder::waitsForProgram(bool pauseAfterFinish, size_t keepBack) const
+{
+    if (!latches_.finishedUnseen() && !latches_.startUnseen())
+        return false;
+    return pauseAfterFinish || pendingCount() < keepBack + liveHoldSamples();
+}
+
 bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
 {
     while (true) {
-        if (pauseAfterFinish && (latches_.finishedUnseen() || latches_.startUnseen()))
+        if (waitsForProgram(pauseAfterFinish, keepBack))
             return false;
         apply(stateMachine_.resumeFreeRun());
         int64_t position = pendingFirstIndex_;
@@ -217,12 +237,16 @@ void FaxDecoder::writePicture(const float *luminance, size_t count)
 
 void FaxDecoder::apply(const FaxTransition &transition)
 {
+    if (wasReceiving_ && !stateMachine_.receiving())
+        assembler_.endPicture();
+    wasReceiving_ = stateMachine_.receiving();
     if (transition.latchFinished) {
         latches_.latchFinished(unixSecondsNow());
         logLine("Fax finished after " + std::to_string(assembler_.lineCount()) + " lines");
     }
     if (transition.beginPicture) {
         assembler_.beginPicture();
+        rawSampler_->beginPicture();
         logLine("New picture begins");
     }
     if (transition.latchStart) {

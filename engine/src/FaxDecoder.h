@@ -25,6 +25,10 @@ class FaxDecoder {
 public:
     // Seconds of demodulated signal held back before it becomes picture.
     static constexpr double kLookAheadSeconds = 3.5;
+    // Live audio cannot wait for the program to read a finished fax or a new
+    // start: the picture is held back up to this much longer meanwhile, so
+    // that the next picture does not clear the bitmap before it is saved.
+    static constexpr double kLiveHoldSeconds = 5.0;
 
     explicit FaxDecoder(FaxTimeLatches &latches);
     ~FaxDecoder();
@@ -43,7 +47,8 @@ public:
 
     // Decodes 16-bit samples at rate. With pauseAfterFinish it stops right
     // after a finished fax until the program has seen it, and returns how many
-    // samples it took (0 while waiting); otherwise it takes them all.
+    // samples it took (0 while waiting); otherwise it takes them all and holds
+    // the picture back for at most kLiveHoldSeconds.
     size_t process(const int16_t *samples, size_t count, double rate, bool pauseAfterFinish);
 
     // Decodes the held-back signal (end of a file). True when all is done.
@@ -54,11 +59,14 @@ public:
     bool startShown() const;
     bool autoMode() const { return publishedAuto_.load(std::memory_order_acquire); }
     const PaintGeometry &geometry() const { return assembler_.geometry(); }
+    bool repaintSlice(int64_t maxRows) { return assembler_.repaintSlice(maxRows); }
+    bool repaintPending() const { return assembler_.repaintPending(); }
 
 private:
     void configureFor(double rate);
     void demodulate(const float *audio, size_t count);
     void decodeSatellite(const float *audio, size_t count);
+    bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
     bool drain(bool pauseAfterFinish, size_t keepBack);
     bool applyDueEvent(int64_t position);
     void writePicture(const float *luminance, size_t count);
@@ -87,6 +95,7 @@ private:
     int64_t pendingFirstIndex_ = 0; // stream index of pending_[pendingRead_]
     int64_t streamIndex_ = 0;       // stream index of the next demodulated sample
     float luminanceBias_ = 0.0f;
+    bool wasReceiving_ = false; // as of the last transition applied
 
     std::atomic<FaxStatus> publishedStatus_{FaxStatus::Waiting};
     std::atomic<bool> publishedAuto_{false};

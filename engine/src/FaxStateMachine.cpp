@@ -6,11 +6,12 @@ void FaxStateMachine::setModes(bool autoMode, bool freeRun)
 {
     autoMode_ = autoMode;
     freeRun_ = freeRun;
+    startHeld_ = startHeld_ && autoMode;
 }
 
 FaxTransition FaxStateMachine::resumeFreeRun()
 {
-    if (freeRun_ && status_ != FaxStatus::Receiving && status_ != FaxStatus::Full)
+    if (freeRun_ && !startHeld_ && status_ != FaxStatus::Receiving && status_ != FaxStatus::Full)
         return begin(false);
     return {};
 }
@@ -18,6 +19,7 @@ FaxTransition FaxStateMachine::resumeFreeRun()
 FaxTransition FaxStateMachine::begin(bool latchStart)
 {
     status_ = FaxStatus::Receiving;
+    startHeld_ = false;
     FaxTransition transition;
     transition.beginPicture = true;
     transition.latchStart = latchStart;
@@ -36,8 +38,10 @@ FaxTransition FaxStateMachine::onStartSignal()
 {
     if (!autoMode_)
         return {};
-    if (status_ == FaxStatus::Receiving)
+    if (status_ == FaxStatus::Receiving) {
+        startHeld_ = true;
         return finish(FaxStatus::Waiting, true);
+    }
     return begin(true);
 }
 

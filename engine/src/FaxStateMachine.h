@@ -23,7 +23,7 @@ public:
     FaxTransition resumeFreeRun();
 
     // While receiving, a start signal first only finishes the current picture;
-    // offered again, it begins the next one.
+    // offered again, it begins the next one (free run waits for it meanwhile).
     FaxTransition onStartSignal();
     FaxTransition onStopSignal();
     FaxTransition onStartCommand();
@@ -43,6 +43,7 @@ private:
     FaxStatus status_ = FaxStatus::Waiting;
     bool autoMode_ = false;
     bool freeRun_ = false;
+    bool startHeld_ = false; // a start signal finished a picture and begins the next
 };
 
 // The status text shown for a status; startShown selects the text that marks

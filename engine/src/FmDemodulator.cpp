@@ -88,6 +88,7 @@ FmDemodulator::FmDemodulator(double inputRate, double outputRate)
         halfBandInput_.reserve(1u << halvings_);
     }
     decimated_.resize(kBlock);
+    basebandDelay_.assign((kChannelTaps - 1) / 2, std::complex<float>(0.0f, 0.0f));
     setTuningOffset(0.0);
     audioBlock_.resize(kBlock);
     mixedBlock_.resize(kBlock);
@@ -130,13 +131,22 @@ void FmDemodulator::process(const float *audio, size_t count, Output &out)
         unsigned produced = 0;
         resamp_crcf_execute_block(resampler_, mixedBlock_.data(), static_cast<unsigned>(n), resampledBlock_.data(),
                                   &produced);
-        out.baseband.insert(out.baseband.end(), resampledBlock_.begin(), resampledBlock_.begin() + produced);
+        appendDelayedBaseband(produced, out);
         firfilt_crcf_execute_block(wideFilter_, resampledBlock_.data(), produced, wideBlock_.data());
         firfilt_crcf_execute_block(narrowFilter_, resampledBlock_.data(), produced, narrowBlock_.data());
         demodulate(produced, out);
         audio += taken;
         count -= taken;
     }
+}
+
+void FmDemodulator::appendDelayedBaseband(size_t count, Output &out)
+{
+    // As late as the channel filters make the luminance, so that control
+    // signals found in either line up with the picture.
+    basebandDelay_.insert(basebandDelay_.end(), resampledBlock_.begin(), resampledBlock_.begin() + count);
+    out.baseband.insert(out.baseband.end(), basebandDelay_.begin(), basebandDelay_.begin() + count);
+    basebandDelay_.erase(basebandDelay_.begin(), basebandDelay_.begin() + count);
 }
 
 size_t FmDemodulator::decimate(const float *audio, size_t count)

@@ -27,9 +27,10 @@ public:
 
     // What one call produces, sample for sample at the output rate.
     struct Output {
-        std::vector<float> luminance;              // the picture signal
-        std::vector<float> wideLuminance;          // the wide channel alone, for the control signals
-        std::vector<std::complex<float>> baseband; // mixed down and resampled, before the channel filters
+        std::vector<float> luminance;     // the picture signal
+        std::vector<float> wideLuminance; // the wide channel alone, for the control signals
+        std::vector<std::complex<float>>
+            baseband; // mixed down and resampled, not channel-filtered, as late as luminance
         void clear();
     };
 
@@ -49,6 +50,7 @@ public:
 
 private:
     size_t decimate(const float *audio, size_t count);
+    void appendDelayedBaseband(size_t count, Output &out);
     void demodulate(size_t count, Output &out);
     float discriminate(std::complex<float> z, std::complex<float> &previous) const;
 
@@ -75,6 +77,7 @@ private:
     std::vector<std::complex<float>> resampledBlock_;
     std::vector<std::complex<float>> wideBlock_;
     std::vector<std::complex<float>> narrowBlock_;
+    std::vector<std::complex<float>> basebandDelay_;
 };
 
 } // namespace dvd

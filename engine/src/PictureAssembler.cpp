@@ -18,21 +18,36 @@ void PictureAssembler::setBitmap(const BitmapTarget &bitmap)
 {
     bitmap_ = bitmap;
     lineCount_.store(0, std::memory_order_release);
-    clearBitmap();
+    clearBitmap(kRows); // whatever the new block held
     paintReadyRows();
 }
 
 void PictureAssembler::setGeometry(const PaintGeometry &geometry)
 {
     geometry_ = geometry;
-    repaintReceivedRows();
+    repaintedRows_ = 0;
+}
+
+bool PictureAssembler::repaintSlice(int64_t maxRows)
+{
+    int64_t rows = lineCount_.load(std::memory_order_relaxed);
+    int64_t end = std::min(rows, repaintedRows_ + maxRows);
+    for (; repaintedRows_ < end; ++repaintedRows_)
+        paintRow(bitmap_, repaintedRows_, raw_, rawCount_, geometry_);
+    return repaintPending();
+}
+
+bool PictureAssembler::repaintPending() const
+{
+    return bitmap_.valid() && repaintedRows_ < lineCount_.load(std::memory_order_relaxed);
 }
 
 void PictureAssembler::beginPicture()
 {
     rawCount_ = 0;
     lineCount_.store(0, std::memory_order_release);
-    clearBitmap();
+    repaintedRows_ = 0;
+    clearBitmap(paintedRows_);
 }
 
 void PictureAssembler::appendRaw(const uint8_t *bytes, size_t count)
@@ -44,6 +59,20 @@ void PictureAssembler::appendRaw(const uint8_t *bytes, size_t count)
     std::memcpy(raw_ + rawCount_, bytes, copied);
     rawCount_ += copied;
     paintReadyRows();
+}
+
+void PictureAssembler::endPicture()
+{
+    int64_t row = lineCount_.load(std::memory_order_relaxed);
+    if (!bitmap_.valid() || !raw_ || row >= kRows)
+        return;
+    int64_t first = rawIndexFor(geometry_, row, 0);
+    int64_t needed = lastRawIndexOfRow(geometry_, row) + 1 - first;
+    if (2 * (static_cast<int64_t>(rawCount_) - first) < needed)
+        return;
+    paintRow(bitmap_, row, raw_, rawCount_, geometry_);
+    paintedRows_ = std::max(paintedRows_, row + 1);
+    lineCount_.store(row + 1, std::memory_order_release);
 }
 
 bool PictureAssembler::full() const
@@ -59,22 +88,16 @@ void PictureAssembler::paintReadyRows()
     while (row < kRows && lastRawIndexOfRow(geometry_, row) < static_cast<int64_t>(rawCount_)) {
         paintRow(bitmap_, row, raw_, rawCount_, geometry_);
         ++row;
+        paintedRows_ = std::max(paintedRows_, row);
         lineCount_.store(row, std::memory_order_release);
     }
 }
 
-void PictureAssembler::repaintReceivedRows()
+void PictureAssembler::clearBitmap(int64_t rows)
 {
-    int64_t rows = lineCount_.load(std::memory_order_relaxed);
     for (int64_t row = 0; row < rows; ++row)
-        paintRow(bitmap_, row, raw_, rawCount_, geometry_);
-    paintReadyRows();
-}
-
-void PictureAssembler::clearBitmap()
-{
-    for (int64_t row = 0; row < kRows; ++row)
         fillRowBackground(bitmap_, row);
+    paintedRows_ = 0;
 }
 
 } // namespace dvd

@@ -2,6 +2,8 @@
 // line buffer from index 0 of each picture, paints every bitmap row as soon
 // as its raw samples are there, and counts a row only once it is written
 // (the count is published with release semantics for unlocked readers).
+// New geometry applies to new rows at once; the rows already received are
+// painted again a slice at a time, so that a repaint never holds up decoding.
 #pragma once
 
 #include <atomic>
@@ -16,9 +18,14 @@ class PictureAssembler {
 public:
     void setRawBuffer(uint8_t *raw);
     void setBitmap(const BitmapTarget &bitmap);
-    // Takes new geometry and paints the rows already received again.
+    // Takes new geometry; the rows already received are to be painted again.
     void setGeometry(const PaintGeometry &geometry);
     const PaintGeometry &geometry() const { return geometry_; }
+
+    // Paints up to maxRows of the rows received before the latest geometry
+    // change again; true while more are left.
+    bool repaintSlice(int64_t maxRows);
+    bool repaintPending() const;
 
     // Starts a picture at raw index 0 and row 0 with a cleared bitmap.
     void beginPicture();
@@ -26,6 +33,10 @@ public:
     // Appends raw bytes (whatever does not fit is dropped) and paints the rows
     // they complete.
     void appendRaw(const uint8_t *bytes, size_t count);
+
+    // The picture ends here: the row it ends in is painted and counted too
+    // (white past the end) when it holds at least half a row.
+    void endPicture();
 
     // No row can be added any more: the bitmap or the raw buffer is full.
     bool full() const;
@@ -35,14 +46,15 @@ public:
 
 private:
     void paintReadyRows();
-    void repaintReceivedRows();
-    void clearBitmap();
+    void clearBitmap(int64_t rows);
 
     uint8_t *raw_ = nullptr;
     size_t rawCount_ = 0;
     BitmapTarget bitmap_;
     PaintGeometry geometry_;
     std::atomic<int64_t> lineCount_{0};
+    int64_t repaintedRows_ = 0; // rows below this show the current geometry
+    int64_t paintedRows_ = 0;   // rows below this may differ from the background
 };
 
 } // namespace dvd

@@ -11,17 +11,24 @@ constexpr float kStopbandDb = 40.0f;
 
 RawSampler::RawSampler(unsigned decimation) : decimation_(decimation)
 {
-    if (decimation_ > 1) {
-        decimator_ = firdecim_rrrf_create_kaiser(decimation, kFilterSemiLength, kStopbandDb);
-        firdecim_rrrf_set_scale(decimator_, 1.0f / static_cast<float>(decimation));
-    }
-    pending_.reserve(decimation);
+    if (decimation_ <= 1)
+        return;
+    unsigned taps = 2 * decimation_ * kFilterSemiLength + 1;
+    std::vector<float> h(taps);
+    liquid_firdes_kaiser(taps, 0.5f / static_cast<float>(decimation_), kStopbandDb, 0.0f, h.data());
+    float sum = 0.0f;
+    for (float c : h)
+        sum += c;
+    for (float &c : h)
+        c /= sum;
+    lowPass_ = firfilt_rrrf_create(h.data(), taps);
+    delay_ = (taps - 1) / 2;
 }
 
 RawSampler::~RawSampler()
 {
-    if (decimator_)
-        firdecim_rrrf_destroy(decimator_);
+    if (lowPass_)
+        firfilt_rrrf_destroy(lowPass_);
 }
 
 unsigned RawSampler::decimationForLpm(int64_t lpm)
@@ -36,21 +43,18 @@ unsigned RawSampler::decimationForLpm(int64_t lpm)
     }
 }
 
+void RawSampler::filter(float *luminance, size_t count)
+{
+    if (lowPass_)
+        firfilt_rrrf_execute_block(lowPass_, luminance, static_cast<unsigned>(count), luminance);
+}
+
 void RawSampler::process(const float *luminance, size_t count, float bias, std::vector<uint8_t> &out)
 {
-    if (!decimator_) {
-        for (size_t i = 0; i < count; ++i)
-            out.push_back(luminanceByte(luminance[i] - bias));
-        return;
-    }
     for (size_t i = 0; i < count; ++i) {
-        pending_.push_back(luminance[i] - bias);
-        if (pending_.size() < decimation_)
-            continue;
-        float value = 0.0f;
-        firdecim_rrrf_execute(decimator_, pending_.data(), &value);
-        out.push_back(luminanceByte(value));
-        pending_.clear();
+        if (phase_ == 0)
+            out.push_back(luminanceByte(luminance[i] - bias));
+        phase_ = (phase_ + 1) % decimation_;
     }
 }
 

@@ -1,5 +1,7 @@
-// Turns working-rate luminance into raw line bytes: low-pass and decimate by
-// an integer factor (1 at 120 lines a minute, 2 at 60) and quantise to 0..255.
+// Turns working-rate luminance into raw line bytes at the raw rate of the
+// line rate: a low-pass (at 60 lines a minute) that runs on the whole stream,
+// then every decimation-th sample from the first of each picture, quantised
+// to 0..255.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +19,16 @@ public:
     RawSampler(const RawSampler &) = delete;
     RawSampler &operator=(const RawSampler &) = delete;
 
-    // Appends the raw bytes for count luminance samples, less bias.
+    // Low-passes luminance in place for the raw rate (nothing to do at 120
+    // lines a minute). Every sample of the stream goes through here.
+    void filter(float *luminance, size_t count);
+    // Working samples by which filter() delays the stream.
+    size_t delay() const { return delay_; }
+
+    // The next sample handed to process() is a picture's first raw sample.
+    void beginPicture() { phase_ = 0; }
+
+    // Appends the raw bytes for count filtered luminance samples, less bias.
     void process(const float *luminance, size_t count, float bias, std::vector<uint8_t> &out);
 
     unsigned decimation() const { return decimation_; }
@@ -27,8 +38,9 @@ public:
 
 private:
     unsigned decimation_;
-    firdecim_rrrf decimator_ = nullptr; // none when every sample is kept
-    std::vector<float> pending_;
+    unsigned phase_ = 0;
+    size_t delay_ = 0;
+    firfilt_rrrf lowPass_ = nullptr; // none when every sample is kept
 };
 
 uint8_t luminanceByte(float luminance);

@@ -56,23 +56,26 @@ INSTANTIATE_TEST_SUITE_P(SampleRates, AptDecoderRate, testing::Values(8000.0, 11
 
 class AptDecoderClockError : public testing::TestWithParam<double> { };
 
-TEST_P(AptDecoderClockError, NoisyMistunedSignalStaysAligned)
+// Sample clock errors up to +-1200 ppm, clean and at 10 dB with mistuning.
+TEST_P(AptDecoderClockError, SignalStaysAligned)
 {
-    Options options;
-    options.lines = 80;
-    options.snrDb = 10.0;
-    options.clockErrorPpm = GetParam();
-    options.subcarrierOffsetHz = -40.0;
-    options.seed = 7;
-    const aptsynth::Evaluation e = decode(options).evaluation;
-    ASSERT_GT(e.lines, 70);
-    EXPECT_GE(e.alignedLines, e.lines * 99 / 100);
-    EXPECT_LT(e.worstShift, 1.0);
-    EXPECT_GT(e.correlationA, 0.85);
-    EXPECT_GT(e.correlationB, 0.85);
+    for (double snr : {double(INFINITY), 10.0}) {
+        Options options;
+        options.lines = 80;
+        options.snrDb = snr;
+        options.clockErrorPpm = GetParam();
+        options.subcarrierOffsetHz = -40.0;
+        options.seed = 7;
+        const aptsynth::Evaluation e = decode(options).evaluation;
+        ASSERT_GT(e.lines, 70) << snr << " dB";
+        EXPECT_GE(e.alignedLines, e.lines * 99 / 100) << snr << " dB";
+        EXPECT_LT(e.worstShift, 1.0) << snr << " dB";
+        EXPECT_GT(e.correlationA, 0.85) << snr << " dB";
+        EXPECT_GT(e.correlationB, 0.85) << snr << " dB";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ppm, AptDecoderClockError, testing::Values(-500.0, 0.0, 500.0));
+INSTANTIATE_TEST_SUITE_P(Ppm, AptDecoderClockError, testing::Values(-1200.0, -1000.0, -500.0, 0.0, 500.0, 1200.0));
 
 // A range whose rate swings from -8 to +8 km/s between 15 s and 55 s.
 double swingingRangeKm(double t)

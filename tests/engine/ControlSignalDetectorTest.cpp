@@ -50,6 +50,7 @@ struct SignalCase {
     double snrDb;
     double mistuneHz;
     double rate;
+    double toleranceSeconds; // where the start ended and the stop began
 };
 
 class ControlSignals : public testing::TestWithParam<SignalCase> { };
@@ -68,22 +69,24 @@ TEST_P(ControlSignals, FindsTheEndOfTheStartAndTheBeginningOfTheStop)
     faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
     std::vector<TimedEvent> events = detect(faxsynth::synthesizeFax(picture, params), params.sampleRate);
 
+    // The demodulator's channel filter delays everything by about 4 ms.
+    constexpr double kDelay = 0.004;
     ASSERT_EQ(events.size(), 2u) << c.name;
     EXPECT_EQ(events[0].kind, ControlEvent::Kind::StartEnded);
-    EXPECT_NEAR(events[0].seconds, timeline.startSignalEnd, 0.15) << c.name;
+    EXPECT_NEAR(events[0].seconds - kDelay, timeline.startSignalEnd, c.toleranceSeconds) << c.name;
     EXPECT_EQ(events[1].kind, ControlEvent::Kind::StopBegan);
-    EXPECT_NEAR(events[1].seconds, timeline.stopSignalBegin, 0.2) << c.name;
+    EXPECT_NEAR(events[1].seconds - kDelay, timeline.stopSignalBegin, c.toleranceSeconds) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ControlSignals,
-    testing::Values(SignalCase{"keyed576", 576, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 11025.0},
-                    SignalCase{"keyed288", 288, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 48000.0},
-                    SignalCase{"keyedNoisyMistuned", 576, faxsynth::ControlForm::Keyed, 3.0, 50.0, 8000.0},
-                    SignalCase{"keyed288Noisy", 288, faxsynth::ControlForm::Keyed, 3.0, -50.0, 44100.0},
-                    SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0, 48000.0},
-                    SignalCase{"tones576Mistuned", 576, faxsynth::ControlForm::AudioTone, 20.0, 25.0, 11025.0},
-                    SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0, 11025.0}),
+    testing::Values(SignalCase{"keyed576", 576, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 11025.0, 0.003},
+                    SignalCase{"keyed288", 288, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 48000.0, 0.003},
+                    SignalCase{"keyedNoisyMistuned", 576, faxsynth::ControlForm::Keyed, 3.0, 50.0, 8000.0, 0.01},
+                    SignalCase{"keyed288Noisy", 288, faxsynth::ControlForm::Keyed, 3.0, -50.0, 44100.0, 0.01},
+                    SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0, 48000.0, 0.003},
+                    SignalCase{"tones576Mistuned", 576, faxsynth::ControlForm::AudioTone, 20.0, 25.0, 11025.0, 0.003},
+                    SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0, 11025.0, 0.005}),
     [](const testing::TestParamInfo<SignalCase> &testCase) { return std::string(testCase.param.name); });
 
 TEST(ControlSignalDetector, StaysQuietOnNoise)

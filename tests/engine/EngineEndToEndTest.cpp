@@ -1,6 +1,7 @@
 // Synthesised faxes through the C interface, as the program receives them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "EngineSession.h"
+#include "Eventually.h"
 #include "FaxSynth.h"
+#include "QuitDeadline.h"
+#include "ResidentMemory.h"
 #include "divedovodorodo.h"
 
 using namespace std::chrono_literals;
@@ -89,6 +93,79 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
     EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.9);
 }
 
+struct EndCase {
+    const char *name;
+    double rate;
+    int lpm;
+    faxsynth::ControlForm form;
+    double snrDb;
+};
+
+// The picture ends where the stop signal begins: the last transmitted line
+// (black, after a white one) is in the finished picture whole, to within a few
+// columns, and nothing of the stop signal follows it.
+TEST(EngineEndToEnd, PictureEndsWhereTheStopSignalBegins)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 40);
+    for (int x = 0; x < picture.width; ++x) {
+        picture.at(x, picture.height - 2) = 255;
+        picture.at(x, picture.height - 1) = 0;
+    }
+    for (const EndCase &c : {EndCase{"keyed", 11025.0, 120, faxsynth::ControlForm::Keyed, INFINITY},
+                             EndCase{"keyed noisy", 48000.0, 120, faxsynth::ControlForm::Keyed, 20.0},
+                             EndCase{"tones", 8000.0, 120, faxsynth::ControlForm::AudioTone, INFINITY},
+                             EndCase{"60 lpm", 11025.0, 60, faxsynth::ControlForm::Keyed, INFINITY}}) {
+        faxsynth::FaxParams params;
+        params.sampleRate = c.rate;
+        params.lpm = c.lpm;
+        params.controlForm = c.form;
+        params.snrDb = c.snrDb;
+        params.phasingLines = 20;
+        EngineSession session;
+        session.configure(1.01519, c.lpm);
+        faxsynth::DecodeResult result =
+            session.decode(faxsynth::synthesizeFax(picture, params), static_cast<int>(c.rate));
+        ASSERT_EQ(result.finished.size(), 1u) << c.name;
+        const std::vector<uint8_t> &grey = result.finished[0].grey;
+
+        // The last dark run of the picture's pixels, row after row.
+        auto dark = [&](size_t i) { return grey[i] < 100; };
+        size_t end = grey.size();
+        while (end > 0 && !dark(end - 1))
+            --end;
+        size_t begin = end;
+        while (begin > 0 && (dark(begin - 1) || (begin > 1 && dark(begin - 2)))) // a noisy pixel may break it
+            --begin;
+        ASSERT_GT(end, 0u) << c.name;
+        EXPECT_NEAR(static_cast<double>(end - begin), 1810.0, 4.0) << c.name << ": the last line";
+        size_t whiteAfter = 0;
+        for (size_t i = end; i < grey.size(); ++i)
+            whiteAfter += grey[i] >= 200 ? 1 : 0;
+        EXPECT_EQ(whiteAfter, grey.size() - end) << c.name << ": the stop signal follows the last line";
+    }
+}
+
+// Automatic mode with free run: free run paints the lead-in until the start
+// signal finishes that picture and begins the fax; the stop signal ends the
+// fax and free run paints on. The recording runs to its end.
+TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 60);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    EngineSession session;
+    SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
+    faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025, 20.0);
+    ASSERT_TRUE(result.completed) << "the recording never finished";
+    EXPECT_EQ(result.starts, 1);
+    ASSERT_EQ(result.finished.size(), 2u);
+    double leadLines = 2.0 * (params.leadSeconds + params.startSeconds);
+    EXPECT_NEAR(static_cast<double>(result.finished[0].lineCount), leadLines, 2.0);
+    EXPECT_NEAR(static_cast<double>(result.finished[1].lineCount), params.phasingLines + picture.height, 2.0);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], picture, params.phasingLines).correlation, 0.9);
+    EXPECT_GT(GetFaxLineCount(), 10) << "free run paints after the fax";
+}
+
 TEST(EngineEndToEnd, QuitStopsEveryThreadQuicklyAndLeavesTheBuffersAlone)
 {
     EngineSession session;
@@ -117,4 +194,56 @@ TEST(EngineEndToEnd, QuitStopsEveryThreadQuicklyAndLeavesTheBuffersAlone)
     std::vector<char> text(DVD_TEXT_BLOCK, 0);
     EXPECT_EQ(GetFaxMessage(text.data()), 0);
     EXPECT_STRNE(text.data(), "");
+}
+
+// An unthrottled caller changing every setting and sending commands as fast as
+// it can while a long recording decodes with many rows to repaint: decoding
+// goes on, memory stays bounded, the latest settings win, and QuitFaxStuff
+// still returns within a second.
+TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQuit)
+{
+    EngineSession session;
+    SetFaxSettings(0, 0, 0, 1, 1, 1.01519); // free run: rows from the first sample
+    std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
+    ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
+    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }, 20s));
+
+    std::atomic<bool> storming{true};
+    std::atomic<int64_t> calls{0};
+    std::thread caller([&] {
+        for (int64_t i = 0; storming; ++i, ++calls) {
+            SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
+            SetLPM(120);
+            SetFaxFilterValues(1 + i % 24, 0.03);
+            DoFaxStop(); // ignored in free run, but queued like any command
+        }
+    });
+    int64_t memoryBefore = residentBytes();
+    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }));
+    int64_t linesBefore = GetFaxLineCount();
+    EXPECT_TRUE(eventually([&] { return GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0; }))
+        << "decoding stalled under the settings storm";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(calls.load(), 1000);
+    EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
+
+    // The latest settings win once the caller stops.
+    storming = false;
+    caller.join();
+    ASSERT_EQ(SetFaxSettings(50, 0, 1, 1, 1, 1.0), 0);
+    const std::vector<uint8_t> &raw = session.rawBuffer();
+    const std::vector<uint8_t> &bitmap = session.bitmap();
+    EXPECT_TRUE(eventually([&] {
+        return bitmap[(100 * 1810 + 7) * 4] == 255 - raw[100 * 1810 + 7 + 50] &&
+            bitmap[(400 * 1810 + 9) * 4] == 255 - raw[400 * 1810 + 9 + 50];
+    }));
+
+    storming = true;
+    std::thread again([&] {
+        for (int64_t i = 0; storming; ++i)
+            SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
+    });
+    expectQuitWithin(1000ms);
+    storming = false;
+    again.join();
 }

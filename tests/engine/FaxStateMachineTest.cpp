@@ -68,6 +68,38 @@ TEST(FaxStateMachine, FreeRunNeverStaysIdle)
     EXPECT_TRUE(machine.resumeFreeRun().beginPicture);
 }
 
+// Automatic mode and free run together: start and stop signals work as in
+// automatic mode, and free run paints between faxes. A start signal finishes
+// the picture under way and, offered again, begins the fax; free run must not
+// slip a picture in between, or the same start finishes it again forever.
+TEST(FaxStateMachine, AutomaticFreeRunFinishesThePictureOnceAndBeginsTheFax)
+{
+    FaxStateMachine machine;
+    machine.setModes(true, true);
+    ASSERT_TRUE(machine.resumeFreeRun().beginPicture);
+
+    dvd::FaxTransition finished = machine.onStartSignal();
+    EXPECT_TRUE(finished.latchFinished && !finished.beginPicture);
+    EXPECT_FALSE(machine.resumeFreeRun().beginPicture) << "free run took the fax's place";
+    dvd::FaxTransition fax = machine.onStartSignal();
+    EXPECT_TRUE(fax.beginPicture && fax.latchStart && !fax.latchFinished);
+    EXPECT_TRUE(machine.receiving());
+
+    EXPECT_TRUE(machine.onStopSignal().latchFinished);
+    EXPECT_TRUE(machine.resumeFreeRun().beginPicture) << "free run paints between faxes";
+}
+
+TEST(FaxStateMachine, AStartHeldForTheNextPictureIsDroppedWhenAutomaticModeEnds)
+{
+    FaxStateMachine machine;
+    machine.setModes(true, true);
+    machine.resumeFreeRun();
+    machine.onStartSignal();
+    machine.setModes(false, true);
+    EXPECT_FALSE(machine.onStartSignal().beginPicture);
+    EXPECT_TRUE(machine.resumeFreeRun().beginPicture);
+}
+
 TEST(FaxStateMachine, OnlyTheNewStartTextBeginsWithStart)
 {
     for (FaxStatus status :

@@ -4,6 +4,7 @@
 #include "AptSignalSynth.h"
 #include "EngineSession.h"
 #include "LoopbackSocket.h"
+#include "QuitDeadline.h"
 #include "SoundSystemLeaks.h"
 #include "divedovodorodo.h"
 
@@ -11,10 +12,12 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -152,6 +155,69 @@ TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
                 (long long)GetNumberOfLostPackets(), audio.size() / kPerDatagram, (long long)lines, largestShift);
     EXPECT_EQ(CloseUdpAudioListener(), 0);
     EXPECT_EQ(CloseUdpAudioListener(), 0);
+}
+
+// Automatic mode with free run on the live stream (sent faster than real
+// time): free run paints until the start signal, the fax is finished once and
+// kept whole until the program has read it, free run paints on after the
+// stop, and the engine shuts down at once.
+TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
+{
+    faxsynth::EngineSession session;
+    SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
+    const uint16_t port = freeLoopbackPort();
+    ASSERT_EQ(CreateUdpAudioListener(port, 1), 0);
+    constexpr int kRate = 8000;
+    ASSERT_EQ(SetAudioStreamingStatus(1, kRate), 0);
+
+    const faxsynth::Picture picture = faxsynth::testChart(1810, 30);
+    faxsynth::FaxParams params;
+    params.sampleRate = kRate;
+    params.leadSeconds = 1.0;
+    params.startSeconds = 4.0;
+    params.phasingLines = 16;
+    params.stopSeconds = 4.0;
+    params.blackAfterStopSeconds = 5.0; // pushes the decoder's look-ahead through
+    params.tailSeconds = 0.0;
+    const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+
+    std::atomic<bool> sent{false};
+    std::thread radio([&] {
+        constexpr size_t kPerDatagram = 160; // 20 ms, sent every 2.5 ms
+        LoopbackSocket socket;
+        const auto begin = std::chrono::steady_clock::now();
+        for (size_t d = 0; d * kPerDatagram < audio.size(); ++d) {
+            std::this_thread::sleep_until(begin + std::chrono::microseconds(int64_t(d) * 2500));
+            socket.sendSamples(audio.data() + d * kPerDatagram, std::min(kPerDatagram, audio.size() - d * kPerDatagram),
+                               port);
+        }
+        sent = true;
+    });
+
+    // Polls as the program does, until the stream's last second has passed the look-ahead.
+    int starts = 0;
+    std::vector<faxsynth::ReceivedFax> finished;
+    std::vector<char> block(DVD_TEXT_BLOCK);
+    std::optional<std::chrono::steady_clock::time_point> until;
+    while (finished.size() < 10 && (!until || std::chrono::steady_clock::now() < *until)) {
+        std::this_thread::sleep_for(2ms);
+        const int64_t lines = GetFaxLineCount();
+        if (GetFaxSavedReadyTime(block.data()) != 0)
+            finished.push_back(session.snapshot(lines));
+        starts += GetFaxStartTime(block.data()) != 0 ? 1 : 0;
+        if (sent && !until)
+            until = std::chrono::steady_clock::now() + 2s;
+    }
+    radio.join();
+
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(finished.size(), 2u) << "the lead-in painted by free run, then the fax";
+    if (finished.size() == 2) {
+        EXPECT_NEAR(double(finished[1].lineCount), params.phasingLines + picture.height, 2.0);
+        EXPECT_GT(faxsynth::alignWithSource(finished[1], picture, params.phasingLines).correlation, 0.9);
+    }
+    EXPECT_GT(GetFaxLineCount(), 5) << "free run paints after the fax";
+    expectQuitWithin(1000ms);
 }
 
 TEST(LiveAudioApi, SendUdpCommandReachesLoopbackOnly)

@@ -58,6 +58,8 @@ TEST_F(AssemblerFixture, RepaintsReceivedRowsWhenTheGeometryChanges)
     geometry.offset = 100;
     geometry.invert = true;
     assembler.setGeometry(geometry);
+    EXPECT_TRUE(assembler.repaintPending());
+    while (assembler.repaintSlice(1)) { }
     EXPECT_EQ(grey(0, 0), 255 - ramp[100]);
     EXPECT_EQ(grey(1, 5), 255 - ramp[1810 + 5 + 100]);
     EXPECT_GE(assembler.lineCount(), 2);

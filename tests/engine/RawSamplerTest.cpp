@@ -12,12 +12,31 @@ TEST(RawSampler, DecimatesByLineRateAndKeepsLevels)
         ASSERT_EQ(decimation, factor);
         dvd::RawSampler sampler(decimation);
         std::vector<float> luminance(400, 0.5f);
+        sampler.filter(luminance.data(), luminance.size());
         std::vector<uint8_t> raw;
         sampler.process(luminance.data(), 399, 0.0f, raw);
         sampler.process(luminance.data() + 399, 1, 0.0f, raw);
         ASSERT_EQ(raw.size(), 400u / factor);
         EXPECT_NEAR(raw.back(), 128, 1);
     }
+}
+
+// A picture's first raw byte is the first sample handed over after it
+// began, and the low-pass delays an edge by exactly its stated delay.
+TEST(RawSampler, PicturesStartOnTheirFirstSampleAndTheDelayIsKnown)
+{
+    dvd::RawSampler sampler(2);
+    std::vector<float> step(200, 0.0f);
+    std::fill(step.begin() + 100, step.end(), 1.0f);
+    sampler.filter(step.data(), step.size());
+    EXPECT_LT(step[100 + sampler.delay() - 1], 0.5f);
+    EXPECT_GT(step[100 + sampler.delay()], 0.5f);
+    std::vector<uint8_t> raw;
+    sampler.process(step.data(), 3, 0.0f, raw);
+    sampler.beginPicture();
+    sampler.process(step.data() + 150, 4, 0.0f, raw);
+    EXPECT_EQ(raw.size(), 4u);
+    EXPECT_EQ(raw[2], 255); // step[150]
 }
 
 TEST(RawSampler, SubtractsBiasAndClampsToBytes)

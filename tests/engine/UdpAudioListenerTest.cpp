@@ -1,5 +1,6 @@
 #include "audio/UdpAudioListener.h"
 #include "LoopbackSocket.h"
+#include "ResidentMemory.h"
 #include "audio/UdpCommandSender.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,34 @@ TEST_F(UdpAudioListenerTest, LostDatagramsAreCountedAndFilledInPlace)
     }
     listener_.selectStream(kRate);
     EXPECT_EQ(listener_.lostDatagrams(), 0);
+}
+
+// A flood of the largest datagrams while they wait out the look-ahead (the
+// test clock stands still, so nothing is released): the samples held stay
+// under a fixed number of bytes, and every datagram that did not fit is
+// counted as lost.
+TEST_F(UdpAudioListenerTest, AFloodOfLargeDatagramsKeepsMemoryBounded)
+{
+    openOnLoopback();
+    listener_.selectStream(48000.0);
+    const std::vector<int16_t> largest(32752, 1000); // 65504 bytes
+    LoopbackSocket sender;
+    const int64_t before = residentBytes();
+    int64_t peak = before;
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until && peak - before < (int64_t{512} << 20)) {
+        for (int i = 0; i < 20; ++i)
+            sender.sendSamples(largest, port_);
+        peak = std::max(peak, residentBytes());
+    }
+    const uint64_t taken = listener_.datagramsReceived();
+    const int64_t lost = listener_.lostDatagrams();
+    EXPECT_LT(peak - before, int64_t{64} << 20);
+    EXPECT_GT(lost, 0);
+    EXPECT_LE(taken * largest.size() * sizeof(int16_t), audio::UdpAudioListener::kMaxWaitingBytes);
+
+    passLookAhead(); // what was held is delivered whole
+    EXPECT_TRUE(waitForSamples(taken * largest.size()));
 }
 
 TEST_F(UdpAudioListenerTest, BindsLoopbackOrAllAndRebinds)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -69,10 +70,12 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
     ASSERT_TRUE(window->CheckBoxAutoMode()->isChecked());
 
     // Start signals of different lengths put the pulse at different places
-    // of the engine's first lines.
-    for (double startSeconds : {5.0, 5.137}) {
+    // of the engine's first lines; a transmission with 20 phasing lines (a
+    // common transmitter's default) has picture lines where phasing looks.
+    const std::pair<int, double> transmissions[] = {{60, 5.0}, {60, 5.137}, {20, 5.0}, {20, 5.137}};
+    for (const auto &[phasingLines, startSeconds] : transmissions) {
         faxsynth::FaxParams params;
-        params.phasingLines = 60;
+        params.phasingLines = phasingLines;
         params.snrDb = 30.0;
         params.startSeconds = startSeconds;
         const faxsynth::Picture picture = faxsynth::testChart(kColumns, 60);
@@ -86,7 +89,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         while (clock.elapsed() < 60000) {
             window->Timer1_Action();
             started = started || window->faxHasStarted;
-            if (started && !window->faxHasStarted && window->lineCount > 80)
+            if (started && !window->faxHasStarted && window->lineCount > phasingLines + 20)
                 break;
             QThread::msleep(5);
         }
@@ -95,12 +98,16 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         QThread::msleep(300); // the engine repaints with the final offset
 
         const QImage bitmap = std::as_const(window->faxPicture);
-        std::printf("start %.3f s: offset %lld, distances:", startSeconds, (long long)window->offset);
-        for (int row = 46; row <= 58; ++row)
+        // The last phasing rows, clear of the picture's first rows.
+        const int firstRow = phasingLines - 12, lastRow = phasingLines - 4;
+        std::printf("%d phasing lines, start %.3f s: offset %lld, distances:", phasingLines, startSeconds,
+                    (long long)window->offset);
+        for (int row = firstRow - 2; row <= lastRow + 2; ++row)
             std::printf(" %d", pulseEndDistance(bitmap, row));
         std::printf("\n");
-        for (int row = 48; row <= 56; ++row)
-            EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2) << "row " << row << ", offset " << window->offset;
+        for (int row = firstRow; row <= lastRow; ++row)
+            EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2)
+                << phasingLines << " phasing lines, row " << row << ", offset " << window->offset;
         rv::Engine().StopFaxDecodeBlock();
     }
 }

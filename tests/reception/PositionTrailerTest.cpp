@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+
 #include "reception/PositionTrailer.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ TEST(PositionTrailer, LayoutIsLittleEndianWithMarkersAndBackPointer)
 TEST(PositionTrailer, WideValuesKeepTheirLow32Bits)
 {
     SatellitePosition wide{int64_t(0x100000007), 0, 0, 0, int64_t(0x200000009), 0x30000000Bull};
-    const auto parsed = parsePositionTrailer(QByteArray(3, 'x') + positionTrailerBytes(-1.0, {wide}, 3));
+    const auto parsed = parsePositionTrailer(QByteArray(3, 'x') + positionTrailerBytes(-1.0, {wide}, 3)).trailer;
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->positions[0].distance, 7);
     EXPECT_EQ(parsed->positions[0].height, 9);
@@ -80,10 +82,50 @@ TEST(PositionTrailer, AppendedToAnImageAndReadBack)
     EXPECT_EQ(file.left(image.size()), image) << "the image data is untouched";
     EXPECT_EQ(littleEndian32(file, file.size() - 17), uint32_t(image.size()));
 
-    const auto trailer = readPositionTrailer(path);
+    const auto trailer = readPositionTrailer(path).trailer;
     ASSERT_TRUE(trailer);
     EXPECT_EQ(trailer->startTime, 1700000000u);
+    EXPECT_EQ(trailer->imageBytes, uint32_t(image.size())) << "where the image data ends";
     EXPECT_EQ(trailer->positions, track(100));
+}
+
+// A save stopped at any moment, by a kill or a full disk, leaves the image as
+// it was or with the whole trailer: the image file is never written in place.
+TEST(PositionTrailer, TheImageIsReplacedByACopyNeverChangedInPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pass.png");
+    const QByteArray image(12345, '\x89');
+    writeFile(path, image);
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+
+    ASSERT_TRUE(appendPositionTrailer(path, 1700000000.0, track(3)).appended);
+    EXPECT_EQ(original.readAll(), image) << "the file as it was is untouched until the copy replaces it";
+    EXPECT_EQ(readAll(path).size(), image.size() + 41 + 3 * 36);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pass.png"});
+
+    const QByteArray withTrailer = readAll(path);
+    TrailerAppendResult full;
+    {
+        FileSizeLimit limit(withTrailer.size() + 50); // the copy fits, the second trailer does not
+        full = appendPositionTrailer(path, 1700000000.0, track(100));
+    }
+    EXPECT_FALSE(full.appended);
+    EXPECT_FALSE(full.error.isEmpty());
+    EXPECT_EQ(readAll(path), withTrailer);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pass.png"});
+}
+
+TEST(PositionTrailer, CarriesAtMostTheCappedNumberOfRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("flood.png");
+    writeFile(path, "PNG");
+    ASSERT_TRUE(appendPositionTrailer(path, 1.0, track(int(kMaxPositionRecords) + 500)).appended);
+    const auto trailer = readPositionTrailer(path).trailer;
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->positions, track(int(kMaxPositionRecords))) << "the first reports are kept";
 }
 
 TEST(PositionTrailer, EmptyTrackStillGivesATrailer)
@@ -92,7 +134,7 @@ TEST(PositionTrailer, EmptyTrackStillGivesATrailer)
     const QString path = dir.filePath("quiet.jpg");
     writeFile(path, "JPEG");
     ASSERT_TRUE(appendPositionTrailer(path, 0.0, {}).appended);
-    const auto trailer = readPositionTrailer(path);
+    const auto trailer = readPositionTrailer(path).trailer;
     ASSERT_TRUE(trailer);
     EXPECT_EQ(trailer->startTime, 0u);
     EXPECT_TRUE(trailer->positions.empty());
@@ -109,21 +151,47 @@ TEST(PositionTrailer, NoTrailerForAMissingFileOrAFolder)
     EXPECT_FALSE(appendPositionTrailer(dir.path(), 1.0, track(2)).appended);
 }
 
-TEST(PositionTrailer, ReaderRefusesFilesWithoutAWholeTrailer)
+TEST(PositionTrailer, ReaderRefusesFilesWithoutAWholeTrailerAndSaysWhy)
 {
     const QByteArray good = QByteArray(50, 'i') + positionTrailerBytes(5.0, track(3), 50);
-    ASSERT_TRUE(parsePositionTrailer(good));
-
-    QByteArray wrongOffset = good;
-    wrongOffset[good.size() - 17] = 49;
-    QByteArray wrongCount = good;
-    wrongCount[50 + 20] = 4;
-    QByteArray hugeOffset = good;
-    hugeOffset[good.size() - 14] = char(0xff);
-    const QByteArray cases[] = {
-        QByteArray(), QByteArray(40, 'x'), QByteArray(500, 'x'), good.left(good.size() - 1),
-        good.mid(1),  wrongOffset,         wrongCount,           hugeOffset,
+    ASSERT_TRUE(parsePositionTrailer(good).trailer);
+    const qsizetype offsetAt = good.size() - 17;
+    const auto changed = [&](qsizetype at, char value) {
+        QByteArray bytes = good;
+        bytes[at] = value;
+        return bytes;
     };
-    for (const QByteArray &bytes : cases)
-        EXPECT_FALSE(parsePositionTrailer(bytes)) << bytes.size();
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *problem;
+    } cases[] = {
+        {"empty file", QByteArray(), "shorter than a position trailer"},
+        {"shorter than an empty trailer", QByteArray(40, 'x'), "shorter than a position trailer"},
+        {"image without a trailer", QByteArray(500, 'x'), "does not end with the POSITION_END marker"},
+        {"last byte cut off", good.left(good.size() - 1), "does not end with the POSITION_END marker"},
+        {"end marker misspelt", changed(good.size() - 1, 'X'), "does not end with the POSITION_END marker"},
+        {"first byte cut off", good.mid(1), "recorded start does not match the file's length"},
+        {"offset one short", changed(offsetAt, 49), "recorded start does not match the file's length"},
+        {"offset beyond the file", changed(offsetAt + 3, char(0xff)), "recorded start does not match"},
+        {"offset 36 bytes early", changed(offsetAt, 14), "no POSITION_HEADER marker"},
+        {"header misspelt", changed(50 + 5, 'x'), "no POSITION_HEADER marker"},
+        {"count one more", changed(50 + 20, 4), "record count does not match the file's length"},
+        {"count in the billions", changed(50 + 23, char(0x80)), "record count does not match"},
+    };
+    for (const auto &c : cases) {
+        const PositionTrailerReading reading = parsePositionTrailer(c.bytes);
+        EXPECT_FALSE(reading.trailer) << c.name;
+        EXPECT_TRUE(reading.problem.contains(QLatin1String(c.problem)))
+            << c.name << ": " << reading.problem.toStdString();
+    }
+}
+
+TEST(PositionTrailer, ReadingAMissingFileSaysSo)
+{
+    QTemporaryDir dir;
+    const PositionTrailerReading reading = readPositionTrailer(dir.filePath("gone.png"));
+    EXPECT_FALSE(reading.trailer);
+    EXPECT_TRUE(reading.problem.startsWith(QLatin1String("the file cannot be read"))) << reading.problem.toStdString();
 }

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "RecordingEngine.h"
 
 #include "base/settings/SatelliteSettings.h"
@@ -32,6 +33,23 @@ TEST(SatelliteMode, TrackArraysGrowAndEmptyTogether)
     track.view.clear();
     EXPECT_TRUE(track.view.positions().empty());
     EXPECT_TRUE(track.distance.empty() && track.timestamp.empty());
+}
+
+TEST(SatelliteMode, AFloodOfReportsFillsTheTrackOnlyUpToItsCap)
+{
+    TrackArrays track;
+    LogCapture log;
+    size_t recorded = 0;
+    for (size_t i = 0; i < kMaxPositionRecords + 100'000; ++i)
+        recorded += track.view.append({int64_t(i), 45, 0, 0, 850, i}) ? 1 : 0;
+
+    EXPECT_EQ(recorded, kMaxPositionRecords);
+    EXPECT_EQ(track.view.positions().size(), kMaxPositionRecords);
+    EXPECT_EQ(track.timestamp.size(), kMaxPositionRecords);
+    EXPECT_EQ(track.timestamp.back(), kMaxPositionRecords - 1) << "the first reports of the reception are kept";
+    EXPECT_EQ(log.lines.size(), 1) << "the full track is noted once";
+    track.view.clear();
+    EXPECT_TRUE(track.view.append(kReport)) << "the next reception records again";
 }
 
 TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOne)

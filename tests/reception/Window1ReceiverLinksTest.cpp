@@ -157,7 +157,7 @@ TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
         image.write("PNG image data");
     }
     ASSERT_TRUE(window.SatModeAppendPositionInfo(path));
-    const auto trailer = rv::readPositionTrailer(path);
+    const auto trailer = rv::readPositionTrailer(path).trailer;
     ASSERT_TRUE(trailer);
     EXPECT_EQ(trailer->startTime, uint32_t(window.faxStartTimestamp));
     EXPECT_EQ(trailer->positions,

@@ -13,6 +13,10 @@ namespace {
 constexpr double kAcquireScore = 0.6;     // normalised correlation that starts tracking
 constexpr double kTrackScore = 0.4;       // ... that keeps it
 constexpr double kTrackWindowWords = 1.5; // well inside the sync's own 4-word period
+// Sample clock error (with Doppler) the line period may have. Until two syncs
+// in a row have measured the period, the next sync is looked for this much
+// either side of where the nominal period puts it.
+constexpr double kMaxClockError = 0.0015;
 constexpr int kMissesBeforeSearch = 6;
 constexpr double kPhaseGain = 0.5;  // share of a measured timing error taken at once
 constexpr double kPeriodGain = 0.1; // share taken into the line period
@@ -98,7 +102,8 @@ void AptDecoder::decodeAvailableLines()
     bool syncFound = false;
     while (findNextLine(next, syncFound)) {
         const double expectedEnd = lineStart_ + period_;
-        const bool jumped = std::fabs(next - expectedEnd) > 2.0 * kTrackWindowWords * period_ / kWordsPerLine;
+        const double tolerance = 2.0 * kTrackWindowWords * period_ / kWordsPerLine + kMaxClockError * period_;
+        const bool jumped = std::fabs(next - expectedEnd) > tolerance;
         paintLine(lineStart_, jumped ? expectedEnd : next, lineStartHasSync_);
         lineStart_ = next;
         lineStartHasSync_ = syncFound;
@@ -126,7 +131,9 @@ double AptDecoder::clampPeriod(double period) const
 bool AptDecoder::findNextLine(double &next, bool &syncFound)
 {
     const double predicted = lineStart_ + period_ + range_->delayChange(lineStart_, lineStart_ + period_);
-    const double halfWindow = locked_ ? kTrackWindowWords * envelopeRate_ / kWordRate : 0.5 * period_;
+    double halfWindow = 0.5 * period_;
+    if (locked_)
+        halfWindow = kTrackWindowWords * envelopeRate_ / kWordRate + (freshLock_ ? kMaxClockError * period_ : 0.0);
     const long first = std::max(1L, long(std::floor(predicted - halfWindow - origin_)));
     const long last = std::max(first, long(std::ceil(predicted + halfWindow - origin_)));
     if (last + long(correlator_->span()) + 2 > long(envelope_.size()))

@@ -116,7 +116,7 @@ void UdpAudioListener::selectStream(double sampleRate)
     std::lock_guard<std::mutex> lock(streamMutex_);
     rate_ = sampleRate;
     streamClock_.restart(sampleRate);
-    waiting_.clear();
+    forgetWaiting();
     senderLocked_ = false;
     lost_ = 0;
     selected_ = true;
@@ -191,7 +191,7 @@ bool UdpAudioListener::acceptSender(const void *senderAddress, double now)
         lockedPort_ = sender.sin_port;
         senderAddress_ = lockedAddress_;
         streamClock_.restart(rate_);
-        waiting_.clear();
+        forgetWaiting();
         if (log_)
             log_("UDP audio stream from " + describe(lockedAddress_, lockedPort_));
     }
@@ -211,30 +211,43 @@ void UdpAudioListener::handleDatagram(const uint8_t *data, long length, const vo
     if (!selected_)
         return;
     const size_t count = size_t(length) / 2;
-    {
-        std::lock_guard<std::mutex> lock(streamMutex_);
-        if (!acceptSender(sender, now))
-            return;
-        std::vector<float> samples(count);
-        for (size_t i = 0; i < count; ++i)
-            samples[i] = float(int16_t(uint16_t(data[2 * i]) | uint16_t(data[2 * i + 1]) << 8)) / 32768.0f;
-        waiting_.push_back(std::move(samples));
-        streamClock_.arrival(now, count);
-        ++received_;
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (!acceptSender(sender, now))
+        return;
+    if (waitingBytes_ + size_t(length) > kMaxWaitingBytes) {
+        const int64_t lost = ++lost_;
+        if (log_ && shouldLogCount(uint64_t(lost)))
+            log_("UDP audio: datagrams arrive faster than the stream's rate, " + std::to_string(lost) +
+                 " dropped so far");
+        return;
     }
+    std::vector<int16_t> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = int16_t(uint16_t(data[2 * i]) | uint16_t(data[2 * i + 1]) << 8);
+    waiting_.push_back(std::move(samples));
+    waitingBytes_ += size_t(length);
+    streamClock_.arrival(now, count);
+    ++received_;
+}
+
+void UdpAudioListener::forgetWaiting()
+{
+    waiting_.clear();
+    waitingBytes_ = 0;
 }
 
 void UdpAudioListener::releaseReady(double now)
 {
     struct Ready {
         UdpStreamClock::Release release;
-        std::vector<float> samples;
+        std::vector<int16_t> samples;
     };
     std::vector<Ready> ready;
     double rate = 0.0;
     {
         std::lock_guard<std::mutex> lock(streamMutex_);
         while (streamClock_.ready(now) && !waiting_.empty()) {
+            waitingBytes_ -= waiting_.front().size() * sizeof(int16_t);
             ready.push_back({streamClock_.release(), std::move(waiting_.front())});
             waiting_.pop_front();
         }
@@ -252,8 +265,11 @@ void UdpAudioListener::releaseReady(double now)
         if (r.release.resynchronised && log_)
             log_("UDP audio stream resumed after a pause");
         deliverSilence(r.release.silenceBefore, rate);
+        samples_.resize(r.samples.size());
+        for (size_t i = 0; i < r.samples.size(); ++i)
+            samples_[i] = float(r.samples[i]) / 32768.0f;
         if (sink_)
-            sink_(r.samples.data(), r.samples.size(), rate);
+            sink_(samples_.data(), samples_.size(), rate);
     }
 }
 

@@ -3,7 +3,9 @@
 // output. Runs its own receive thread; while a stream is selected it delivers
 // the samples to the sink, locked to the first sender, with lost datagrams
 // counted and filled with silence. Samples reach the sink about a second
-// after they arrive (the look-ahead of the loss detection).
+// after they arrive (the look-ahead of the loss detection). What waits in the
+// look-ahead is capped in bytes: a datagram beyond the cap (a flood) is
+// dropped and counted as lost.
 #pragma once
 
 #include "AudioTypes.h"
@@ -24,6 +26,10 @@ public:
     // Seconds of a steady clock. Without one, the kernel's arrival stamps on
     // the steady clock are used; with one (tests), its reading at reception.
     using Clock = std::function<double()>;
+
+    // Bytes of samples the look-ahead may hold: over ten seconds of the
+    // fastest stream, so only a flood reaches it.
+    static constexpr size_t kMaxWaitingBytes = size_t{8} << 20;
 
     UdpAudioListener(SampleSink sink, LogSink log, Clock clock = {});
     ~UdpAudioListener();
@@ -55,6 +61,7 @@ private:
     void handleDatagram(const uint8_t *data, long length, const void *sender, double now);
     double arrivalSeconds(msghdr &message) const;
     bool acceptSender(const void *sender, double now);
+    void forgetWaiting();
     void releaseReady(double now);
     void deliverSilence(size_t count, double rate);
     void stopThread();
@@ -80,11 +87,13 @@ private:
     uint16_t lockedPort_ = 0;
     double lastFromSender_ = 0.0;
     UdpStreamClock streamClock_;
-    std::deque<std::vector<float>> waiting_; // datagrams in the loss look-ahead
+    std::deque<std::vector<int16_t>> waiting_; // datagrams in the loss look-ahead
+    size_t waitingBytes_ = 0;
     std::atomic<uint32_t> senderAddress_{0};
     std::atomic<int64_t> lost_{0};
     std::atomic<uint64_t> malformed_{0};
     std::vector<float> silence_;
+    std::vector<float> samples_; // a released datagram, scaled for the sink
     std::atomic<uint64_t> received_{0};
 };
 

@@ -1,0 +1,52 @@
+// Finds, to a sample or two, where a steady tone began or ended: a keying
+// rate in the luminance or a plain tone in the complex baseband. Block-wise
+// detection places these only to within a block; this keeps the last few
+// seconds of the signal, measures the tone's amplitude and phase well inside
+// it, and takes the change point of the signal's projection on that tone:
+// outside the tone the projection averages zero, inside it the tone's
+// amplitude.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace dvd {
+
+class ToneEdges {
+public:
+    // Keeps historySeconds of the signal at rate.
+    ToneEdges(double rate, double historySeconds);
+
+    // Appends the sample at stream index `index` (a gap forgets the history).
+    void push(std::complex<float> sample, int64_t index);
+
+    // The first sample of a tone near hz (within maxOffsetHz: mistuning moves
+    // plain audio tones) that block-wise detection put at `coarse`, searched
+    // within searchSeconds either side; `coarse` when that stretch or half a
+    // second of the tone after it is not kept.
+    int64_t begin(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds) const;
+    // The first sample after such a tone, measured on the half second before.
+    int64_t end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds) const;
+
+private:
+    struct Span {
+        int64_t searchFrom, searchTo; // where the edge may lie
+        int64_t toneFrom, toneTo;     // where the tone is measured
+    };
+    bool kept(const Span &span) const;
+    int64_t find(const Span &span, bool rising, int64_t coarse, double hz, double maxOffsetHz) const;
+    std::complex<float> at(int64_t index) const { return ring_[static_cast<size_t>(index) % ring_.size()]; }
+    std::complex<double> mean(const Span &span) const;
+    // The tone's phasor (amplitude and phase) at hz where it is measured.
+    std::complex<double> phasor(const Span &span, std::complex<double> mean, double hz) const;
+    double strongestFrequency(const Span &span, std::complex<double> mean, double hz, double maxOffsetHz) const;
+
+    double rate_;
+    std::vector<std::complex<float>> ring_;
+    int64_t next_ = 0;      // stream index of the next sample
+    int64_t validFrom_ = 0; // first stream index kept since the last gap
+};
+
+} // namespace dvd

@@ -1,0 +1,87 @@
+#include "imaging/ImageEditDocument.h"
+
+#include "base/AtomicFile.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace rv {
+
+namespace {
+
+enum class PictureType { None, Jpeg, Png };
+
+PictureType pictureTypeOf(const QString &name)
+{
+    const auto endsWith = [&](const char *suffix) { return name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive); };
+    if (endsWith(".jpg") || endsWith(".jpeg"))
+        return PictureType::Jpeg;
+    if (endsWith(".png"))
+        return PictureType::Png;
+    return PictureType::None;
+}
+
+} // namespace
+
+ImageEditDocument::ImageEditDocument(QString path, QImage original, bool isPng)
+    : m_path(std::move(path)), m_original(std::move(original)), m_isPng(isPng),
+      m_settings(initialEditSettings(m_original.height()))
+{
+}
+
+ImageEditOpening ImageEditDocument::open(const QString &path)
+{
+    if (path.isEmpty())
+        return {std::nullopt, QStringLiteral("f is nil")};
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {std::nullopt, QStringLiteral("f does not exist")};
+    const PictureType type = pictureTypeOf(info.fileName());
+    if (type == PictureType::None)
+        return {std::nullopt, QStringLiteral("no image")};
+    QImageReader reader(path, type == PictureType::Png ? "png" : "jpeg");
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return {std::nullopt, QStringLiteral("The image cannot be read: %1").arg(reader.errorString())};
+    // Held in the pipeline's format, so that no paint converts it again.
+    picture.convertTo(QImage::Format_RGB32);
+    return {ImageEditDocument(path, std::move(picture), type == PictureType::Png), QString()};
+}
+
+QString ImageEditDocument::fileName() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+bool ImageEditDocument::pressKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!editKeyBinding(key))
+        return false;
+    m_settings = applyEditKey(m_settings, key, modifiers, m_original.height());
+    return true;
+}
+
+QString ImageEditDocument::emptyCropMessage()
+{
+    return QStringLiteral("The top line is at or below the bottom line, so no rows are left to copy or save.");
+}
+
+QString ImageEditDocument::saveAs(const QString &target) const
+{
+    const QImage edited = picture();
+    if (edited.isNull())
+        return emptyCropMessage();
+    const AtomicWriteResult result = AtomicFile::write(target, [&](QIODevice &device) {
+        QImageWriter writer(&device, m_isPng ? "png" : "jpeg");
+        if (!m_isPng)
+            writer.setQuality(100);
+        return writer.write(edited) ? QString() : writer.errorString();
+    });
+    if (result)
+        return {};
+    return QStringLiteral("The edited image was not saved to %1: %2. The file there is unchanged.")
+        .arg(target, result.error);
+}
+
+} // namespace rv

@@ -1,0 +1,172 @@
+#include "imaging/ImageEditDocument.h"
+#include "FileSizeLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+using namespace rv;
+
+namespace {
+
+QImage numbered(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x * 20, y * 20, 200));
+    return picture;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray formatOf(const QString &path)
+{
+    return QImageReader::imageFormat(path);
+}
+
+class ImageEditDocumentTest : public ::testing::Test {
+protected:
+    QString picture(const QString &name, const char *format, QSize size = {6, 4})
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(numbered(size.width(), size.height()).save(path, format, 100));
+        return path;
+    }
+
+    ImageEditDocument opened(const QString &path)
+    {
+        ImageEditOpening opening = ImageEditDocument::open(path);
+        EXPECT_TRUE(opening.error.isEmpty()) << opening.error.toStdString();
+        return std::move(*opening.document);
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ImageEditDocumentTest, OpensJpegAndPngByTheNameInAnyLetterCase)
+{
+    const struct {
+        const char *name;
+        const char *format;
+        bool png;
+    } cases[] = {
+        {"a.JPG", "jpeg", false},  {"b.jpg", "jpeg", false}, {"c.Jpg", "jpeg", false}, {"d.jpeg", "jpeg", false},
+        {"e.JPEG", "jpeg", false}, {"f.png", "png", true},   {"g.PNG", "png", true},
+    };
+    for (const auto &c : cases) {
+        const ImageEditDocument document = opened(picture(c.name, c.format));
+        EXPECT_EQ(document.isPng(), c.png) << c.name;
+        EXPECT_EQ(document.fileName(), c.name);
+        EXPECT_EQ(document.original().size(), QSize(6, 4));
+        EXPECT_EQ(document.settings(), initialEditSettings(4)) << c.name;
+        EXPECT_EQ(document.labels().bottomLine, "Bottom: 4");
+    }
+}
+
+TEST_F(ImageEditDocumentTest, RefusesWhatItCannotOpenWithAMessage)
+{
+    const QString garbage = dir.filePath("broken.png");
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture at all");
+    file.close();
+
+    const struct {
+        QString path;
+        const char *error;
+    } cases[] = {
+        {QString(), "f is nil"},
+        {dir.filePath("missing.png"), "f does not exist"},
+        {picture("x.gif", "png"), "no image"},
+        {picture("x.tif", "png"), "no image"},
+        {picture("xjpg", "jpeg"), "no image"},
+        {picture("png", "png"), "no image"},
+        {garbage, "The image cannot be read"},
+    };
+    for (const auto &c : cases) {
+        const ImageEditOpening opening = ImageEditDocument::open(c.path);
+        EXPECT_FALSE(opening.document) << c.path.toStdString();
+        EXPECT_TRUE(opening.error.startsWith(QLatin1String(c.error))) << opening.error.toStdString();
+    }
+}
+
+TEST_F(ImageEditDocumentTest, KeysAndRotationShowInThePictureAtOnce)
+{
+    ImageEditDocument document = opened(picture("fax.png", "png"));
+    EXPECT_TRUE(document.pressKey(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_FALSE(document.pressKey(Qt::Key_Q, Qt::NoModifier));
+    document.setRotation(1);
+    const QImage edited = document.picture();
+    ASSERT_EQ(edited.size(), QSize(4, 6));
+    EXPECT_EQ(edited.pixel(3, 1), document.original().pixel(0, 0)) << "shifted right by one, then turned";
+    EXPECT_EQ(document.labels().shift, "Horz: 1");
+
+    for (int i = 0; i < 4; ++i)
+        document.pressKey(Qt::Key_BracketRight, Qt::NoModifier);
+    EXPECT_TRUE(document.picture().isNull()) << "top line 4 reaches the bottom line: no rows";
+}
+
+TEST_F(ImageEditDocumentTest, SavesInTheSourcesFormatWhateverTheChosenName)
+{
+    ImageEditDocument png = opened(picture("fax.png", "png"));
+    png.setRotation(1);
+    const QString asJpg = dir.filePath("edited.jpg");
+    ASSERT_EQ(png.saveAs(asJpg), QString());
+    EXPECT_EQ(formatOf(asJpg), "png") << "a PNG source is saved as PNG";
+    const QImage reread(asJpg, "png");
+    EXPECT_EQ(reread.size(), QSize(4, 6)) << "rotated as shown";
+    EXPECT_EQ(reread.convertToFormat(QImage::Format_RGB32), png.picture()) << "at the source's resolution, lossless";
+
+    const ImageEditDocument jpeg = opened(picture("fax.jpg", "jpeg"));
+    const QString asPng = dir.filePath("edited.png");
+    ASSERT_EQ(jpeg.saveAs(asPng), QString());
+    EXPECT_EQ(formatOf(asPng), "jpeg");
+}
+
+TEST_F(ImageEditDocumentTest, SavingOverTheSourceReplacesIt)
+{
+    const QString source = picture("fax.png", "png");
+    ImageEditDocument document = opened(source);
+    document.pressKey(Qt::Key_Comma, Qt::NoModifier);
+    ASSERT_EQ(document.saveAs(source), QString());
+    EXPECT_EQ(QImage(source).size(), QSize(6, 3));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"fax.png"}) << "no temporary file is left";
+}
+
+TEST_F(ImageEditDocumentTest, AFailedSaveSaysSoAndLeavesTheOldFile)
+{
+    ImageEditDocument document = opened(picture("fax.png", "png", {400, 300}));
+    const QString target = dir.filePath("earlier.png");
+    {
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier file");
+    }
+
+    {
+        const FileSizeLimit diskAlmostFull(100);
+        const QString error = document.saveAs(target);
+        EXPECT_TRUE(error.startsWith("The edited image was not saved to " + target)) << error.toStdString();
+    }
+    EXPECT_EQ(contents(target), "the earlier file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"earlier.png", "fax.png"}));
+
+    const QString error = document.saveAs(dir.filePath("no-such-folder/edited.png"));
+    EXPECT_TRUE(error.startsWith("The edited image was not saved")) << error.toStdString();
+
+    for (int i = 0; i < 15; ++i)
+        document.pressKey(Qt::Key_BraceRight, Qt::NoModifier);
+    EXPECT_EQ(document.saveAs(target), ImageEditDocument::emptyCropMessage());
+    EXPECT_EQ(contents(target), "the earlier file") << "an empty crop saves nothing";
+}
