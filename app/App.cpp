@@ -3,7 +3,6 @@
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
-#include "reception/DecodingEngine.h"
 
 #include <QCursor>
 #include <QDBusConnection>
@@ -142,7 +141,7 @@ void App::Event_Open()
 bool App::Event_CancelClose()
 {
     // A failing engine shutdown must not keep the settings from being saved.
-    runGuarded("QuitFaxStuff", [] { Engine().QuitFaxStuff(); });
+    runGuarded("QuitFaxStuff", [this] { m_engine.QuitFaxStuff(); });
     // Settings that were never read from the file must not overwrite it.
     if (m_prefsRead)
         WritePrefs();

@@ -3,6 +3,7 @@
 #include "base/FileType.h"
 #include "base/Settings.h"
 #include "logbook/LogbookStore.h"
+#include "reception/EngineClient.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ class QDateTime;
 namespace rv {
 
 class IdleInhibitor;
+class SyslogWindow;
 class Window1;
 class WindowPreferences;
 
@@ -70,6 +72,8 @@ public:
     ~App() override;
 
     Settings &settings() { return m_settings; }
+    // The decoding engine of the run.
+    EngineClient &engine() { return m_engine; }
 
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
@@ -146,6 +150,7 @@ public:
     // the next reference creates a new one.
     Window1 &receiveWindow();
     WindowPreferences &preferencesWindow();
+    SyslogWindow &syslogWindow();
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();
@@ -158,6 +163,7 @@ private:
     void closeWindowsForQuit();
 
     Settings m_settings;
+    EngineClient m_engine;
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<LogbookStore> m_logbook;
     bool m_prefsRead = false;

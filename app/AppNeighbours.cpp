@@ -5,6 +5,7 @@
 
 #include "app/DesktopNotifier.h"
 #include "app/MainMenuBar.h"
+#include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
 #include "base/Log.h"
 #include "prefs/PreferencesFile.h"
@@ -52,12 +53,17 @@ void App::ShowReceiveWindow()
 
 Window1 &App::receiveWindow()
 {
-    return singleWindow<Window1>(ReceiveWindowServices{m_settings, logbook()});
+    return singleWindow<Window1>(ReceiveWindowServices{m_settings, m_engine, logbook()});
 }
 
 // Closing the Preferences window re-opens the receive window's link and sends
 // its filter when that window is open; a receive window that is closed already
 // (as when the application quits) is not opened again for it.
+SyslogWindow &App::syslogWindow()
+{
+    return singleWindow<SyslogWindow>(m_settings.windows, m_engine, [this] { return isQuitting(); });
+}
+
 WindowPreferences &App::preferencesWindow()
 {
     auto onReceiveWindow = [](void (Window1::*step)()) {

@@ -558,7 +558,8 @@ const std::vector<MenuCommandBinding> &menuCommands()
 } // namespace
 
 Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
-    : m_settings(services.settings), m_logbook(services.logbook), m_events(std::make_unique<ControlEvents>())
+    : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
+      m_events(std::make_unique<ControlEvents>())
 {
     Layout();
     CreateControls();

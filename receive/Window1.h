@@ -4,8 +4,8 @@
 #include "base/SingleWindow.h"
 #include "receive/Canvas.h"
 #include "receive/FaxImageView.h"
-#include "receive/SoundDeviceClass.h"
 #include "reception/ImageSaver.h"
+#include "reception/SoundDeviceClass.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -38,6 +38,7 @@ namespace rv {
 
 class ControlEvents;
 class DatabaseRecordsClass;
+class EngineClient;
 class LogbookStore;
 class ELadFdmSw2Class;
 class SdrDxUDPSocketClass;
@@ -46,6 +47,7 @@ class SdrSharpNetRemoteClass;
 // What the receive window needs of the rest of the program.
 struct ReceiveWindowServices {
     Settings &settings;
+    EngineClient &engine;
     LogbookStore &logbook;
 };
 
@@ -498,6 +500,7 @@ private:
     }
 
     Settings &m_settings;
+    EngineClient &m_engine;
     LogbookStore &m_logbook;
     std::unique_ptr<ControlEvents> m_events;
     // Handlers of the controls' open event, run by the open step.

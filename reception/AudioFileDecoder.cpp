@@ -1,22 +1,12 @@
 #include "reception/AudioFileDecoder.h"
 
-#include "app/MainMenuBar.h"
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 
-#include <QAction>
 #include <QDir>
 
 #include <cmath>
 
 namespace rv {
-
-namespace {
-void setItemEnabled(const char *name, bool enabled)
-{
-    if (QAction *item = MainMenuBar::instance().item(QLatin1String(name)))
-        item->setEnabled(enabled);
-}
-} // namespace
 
 QString AudioFileDecoder::refusalMessage(const WavRecording &recording, const QString &path)
 {
@@ -40,7 +30,7 @@ QString AudioFileDecoder::refusalMessage(const WavRecording &recording, const QS
     return QString();
 }
 
-AudioFileHandover AudioFileDecoder::decode(const QString &path, int64_t mode)
+AudioFileHandover AudioFileDecoder::decode(EngineClient &engine, const QString &path, int64_t mode)
 {
     const WavRecording recording = WavFile::read(path);
     AudioFileHandover handover;
@@ -49,25 +39,19 @@ AudioFileHandover AudioFileDecoder::decode(const QString &path, int64_t mode)
         handover.header = recording.header;
     if (recording.status != WavRecording::Status::Ready)
         return handover;
-    Engine().FaxDecodeBlock(recording.sampleCount(), recording.samples(), mode, recording.header.sampleRate);
+    engine.FaxDecodeBlock(recording.sampleCount(), recording.samples(), mode, recording.header.sampleRate);
     handover.handedOver = true;
     return handover;
 }
 
-double AudioFileDecoder::progressPercent()
+double AudioFileDecoder::progressPercent(EngineClient &engine)
 {
-    return std::round(Engine().StillDecodingFaxBlock()) / 10.0;
+    return std::round(engine.StillDecodingFaxBlock()) / 10.0;
 }
 
-void AudioFileDecoder::stop()
+void AudioFileDecoder::stop(EngineClient &engine)
 {
-    Engine().StopFaxDecodeBlock();
-}
-
-void AudioFileDecoder::enableMenuItems(bool decoding)
-{
-    setItemEnabled("FileDecodeAudioFile", !decoding);
-    setItemEnabled("FileStopDecodingAudioFile", decoding);
+    engine.StopFaxDecodeBlock();
 }
 
 } // namespace rv

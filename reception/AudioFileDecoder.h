@@ -9,6 +9,8 @@
 
 namespace rv {
 
+class EngineClient;
+
 // What handing a recorded file to the engine came to.
 struct AudioFileHandover {
     bool handedOver = false;
@@ -25,20 +27,16 @@ public:
     // `mode` passed on. A missing file, or one under the minimum size, is
     // ignored without a message; a file too large, with a rate out of range
     // or that cannot be read gets a message and is not handed over.
-    static AudioFileHandover decode(const QString &path, int64_t mode);
+    static AudioFileHandover decode(EngineClient &engine, const QString &path, int64_t mode);
 
     // The message for a file that is refused, or an empty string.
     static QString refusalMessage(const WavRecording &recording, const QString &path);
 
     // Progress in percent with one decimal; 0 once the engine has finished
     // (or is decoding no file).
-    static double progressPercent();
+    static double progressPercent(EngineClient &engine);
     // Abandons the file being decoded; what is decoded so far stays.
-    static void stop();
-
-    // Enables Decode Audio File while no file is being decoded and Stop
-    // Decoding Audio File while one is.
-    static void enableMenuItems(bool decoding);
+    static void stop(EngineClient &engine);
 };
 
 } // namespace rv

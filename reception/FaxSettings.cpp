@@ -1,6 +1,6 @@
 #include "reception/FaxSettings.h"
 
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 
 #include <cmath>
 
@@ -53,9 +53,9 @@ QString FaxSettings::offsetLabelText(int64_t offset)
     return QString::number(-offset);
 }
 
-void FaxSettings::send() const
+void FaxSettings::send(EngineClient &engine) const
 {
-    Engine().SetFaxSettings(offset, faxType, invert, autoMode, freeRun, slant);
+    engine.SetFaxSettings(offset, faxType, invert, autoMode, freeRun, slant);
 }
 
 } // namespace rv

@@ -8,6 +8,8 @@
 
 namespace rv {
 
+class EngineClient;
+
 // The settings tuple that the engine always receives whole, in one call:
 // offset, fax type, invert, auto, free run and the slant factor as the engine
 // takes it.
@@ -37,7 +39,7 @@ struct FaxSettings {
     static QString slantLabelText(double prefsSlant);
     static QString offsetLabelText(int64_t offset);
 
-    void send() const;
+    void send(EngineClient &engine) const;
 };
 
 } // namespace rv

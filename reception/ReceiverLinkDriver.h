@@ -10,6 +10,7 @@
 namespace rv {
 
 class ELadFdmSw2Class;
+class EngineClient;
 class SdrSharpNetRemoteClass;
 class TcpReceiverLink;
 
@@ -27,7 +28,7 @@ public:
     static constexpr int64_t kAudioListenerPort = 58286;
     static constexpr int64_t kTuningMode = 3; // USB
 
-    ReceiverLinkDriver(const LinkSettings &settings, std::shared_ptr<SdrDxUDPSocketClass> &udp,
+    ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine, std::shared_ptr<SdrDxUDPSocketClass> &udp,
                        std::shared_ptr<ELadFdmSw2Class> &elad, std::shared_ptr<SdrSharpNetRemoteClass> &sdrSharp);
 
     void InitSdrDxInterface();
@@ -41,6 +42,7 @@ private:
     TcpReceiverLink *chosenTcpLink(int64_t controlType) const;
 
     const LinkSettings &m_settings;
+    EngineClient &m_engine;
     std::shared_ptr<SdrDxUDPSocketClass> &m_udp;
     std::shared_ptr<ELadFdmSw2Class> &m_elad;
     std::shared_ptr<SdrSharpNetRemoteClass> &m_sdrSharp;

@@ -8,7 +8,6 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
-#include "reception/DecodingEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,7 @@ public:
 
     QStringList steps;
     std::function<void()> prefsFile = [] {}; // what reading the preferences brings
-    const RecordingEngine *engine = nullptr;
+    const RecordingEngine *recorder = nullptr;
 
     void ReadPrefs() override
     {
@@ -36,8 +35,8 @@ public:
     void WritePrefs() override
     {
         QString step = QString("WritePrefs, display x %1").arg(settings().windows.windowDisplayPositionX);
-        if (engine)
-            step += ", engine: " + engine->calls().join(' ');
+        if (recorder)
+            step += ", engine: " + recorder->calls().join(' ');
         steps << step;
     }
     void DatabaseOpen() override
@@ -132,7 +131,7 @@ TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
 TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
 {
     RecordingEngine recorder;
-    app().engine = &recorder;
+    app().recorder = &recorder;
     app().Event_Open();
     FieldKeepingWindow window;
     window.show();
@@ -155,7 +154,7 @@ TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
 TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
 {
     app().Event_Open();
-    rv::Engine().useLibrary("/nonexistent/libdivedovodorodo.so");
+    app().engine().useLibrary("/nonexistent/libdivedovodorodo.so");
     LogCapture log;
     const QStringList &diagnostics = log.lines;
     app().Quit();
@@ -195,6 +194,7 @@ TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
 int main(int argc, char **argv)
 {
     RecordingApp application(argc, argv);
+    application.engine().useLibrary(RecordingEngine::libraryPath());
     recordingApp = &application;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

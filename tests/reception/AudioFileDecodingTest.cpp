@@ -49,7 +49,7 @@ TEST(AudioFileDecoder, HandsTheWholeFileOverInOneCall)
     RecordingEngine engine;
     FixtureFolder folder;
     const QString path = folder.write("fax.wav", wavBytes(2, 11025, 8, QByteArray(4000, '\x80')));
-    const rv::AudioFileHandover result = AudioFileDecoder::decode(path, 0);
+    const rv::AudioFileHandover result = AudioFileDecoder::decode(engine.client, path, 0);
     EXPECT_TRUE(result.handedOver);
     EXPECT_TRUE(result.message.isEmpty());
     ASSERT_TRUE(result.header.has_value());
@@ -76,7 +76,7 @@ TEST(AudioFileDecoder, RefusedFilesReachNoEngine)
         {hugeFile, "larger than 1 GB"},
     };
     for (const Case &c : cases) {
-        const rv::AudioFileHandover result = AudioFileDecoder::decode(c.path, 0);
+        const rv::AudioFileHandover result = AudioFileDecoder::decode(engine.client, c.path, 0);
         EXPECT_FALSE(result.handedOver) << c.path.toStdString();
         if (*c.messagePart)
             EXPECT_TRUE(result.message.contains(QLatin1String(c.messagePart))) << result.message.toStdString();
@@ -92,7 +92,7 @@ TEST(AudioFileDecoder, ProgressIsTheEngineTenthsRoundedToOneDecimal)
     const std::pair<double, double> cases[] = {{523.6, 52.4}, {0.4, 0.0}, {0.5, 0.1}, {1000.0, 100.0}, {0.0, 0.0}};
     for (const auto &[tenths, percent] : cases) {
         engine.setValue("progress", tenths);
-        EXPECT_DOUBLE_EQ(AudioFileDecoder::progressPercent(), percent) << tenths;
+        EXPECT_DOUBLE_EQ(AudioFileDecoder::progressPercent(engine.client), percent) << tenths;
     }
 }
 

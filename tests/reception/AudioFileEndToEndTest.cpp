@@ -10,7 +10,6 @@
 #include "app/MainMenuBar.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/Window1.h"
-#include "reception/DecodingEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +93,7 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
-        rv::Engine().useLibrary(QStringLiteral(DVD_LIBRARY_PATH));
+        ::App().engine().useLibrary(QStringLiteral(DVD_LIBRARY_PATH));
 
         imageFolder = QDir(home.path()).filePath("images");
         ASSERT_TRUE(QDir().mkpath(imageFolder));

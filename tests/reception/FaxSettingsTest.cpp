@@ -19,11 +19,11 @@ TEST(FaxSettings, TupleScalesTheSlantAndSendsAutoOffInSatelliteMode)
     settings.prefsFaxInvert = 2;
     settings.prefsFaxAuto = 1;
     settings.prefsFreeRun = 1;
-    FaxSettings::from(25, settings).send();
+    FaxSettings::from(25, settings).send(recorder.client);
 
     settings.prefsFaxType = 2;
     settings.prefsSlant = 0.5;
-    FaxSettings::from(-3, settings).send();
+    FaxSettings::from(-3, settings).send(recorder.client);
 
     EXPECT_EQ(recorder.calls(),
               QStringList({"SetFaxSettings(25, 1, 2, 1, 1, 1.01519)", "SetFaxSettings(-3, 2, 2, 0, 1, 0.507595)"}));

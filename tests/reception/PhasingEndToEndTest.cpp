@@ -5,9 +5,8 @@
 #include "QuietDialogs.h"
 
 #include "TestServices.h"
-#include "receive/ReceiveBuffers.h"
 #include "receive/Window1.h"
-#include "reception/DecodingEngine.h"
+#include "reception/ReceiveBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +53,9 @@ int pulseEndDistance(const QImage &bitmap, int row)
 
 TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
 {
-    rv::Engine().useLibrary(QStringLiteral(REAL_ENGINE_PATH));
     QuietDialogs dialogs;
     TestServices services;
+    services.engine.useLibrary(QStringLiteral(REAL_ENGINE_PATH));
     rv::Settings &app = services.settings;
     app.receive.prefsFaxType = 0;
     app.receive.prefsFaxAuto = 1;
@@ -81,7 +80,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         const faxsynth::Picture picture = faxsynth::testChart(kColumns, 60);
         const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
         window->lineCount = 0;
-        rv::Engine().FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
+        services.engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
 
         bool started = false;
         QElapsedTimer clock;
@@ -108,6 +107,6 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         for (int row = firstRow; row <= lastRow; ++row)
             EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2)
                 << phasingLines << " phasing lines, row " << row << ", offset " << window->offset;
-        rv::Engine().StopFaxDecodeBlock();
+        services.engine.StopFaxDecodeBlock();
     }
 }

@@ -18,7 +18,7 @@ class LinkDriverTest : public ::testing::Test {
 protected:
     LinkDriverTest()
         : udp(std::make_shared<SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); })),
-          driver(settings, udp, elad, sdrSharp)
+          driver(settings, engine.client, udp, elad, sdrSharp)
     {
     }
 
@@ -104,8 +104,8 @@ TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 {
     std::shared_ptr<SdrDxUDPSocketClass> noLink;
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    ReceiverLinkDriver(settings, noLink, elad, sdrSharp).InitSdrDxInterface();
-    ReceiverLinkDriver(settings, noLink, elad, sdrSharp).SendSdrDxMessage("staud:1");
+    ReceiverLinkDriver(settings, engine.client, noLink, elad, sdrSharp).InitSdrDxInterface();
+    ReceiverLinkDriver(settings, engine.client, noLink, elad, sdrSharp).SendSdrDxMessage("staud:1");
 
     for (int64_t type : {rv::kNoControl, rv::kEladSw2, rv::kSdrSharpNetRemote}) {
         settings.prefsSdrDxControlType = type;

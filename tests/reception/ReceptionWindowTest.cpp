@@ -4,9 +4,9 @@
 #include "TestServices.h"
 
 #include "app/MainMenuBar.h"
-#include "receive/ReceiveBuffers.h"
 #include "receive/Window1.h"
 #include "reception/OpenStep.h"
+#include "reception/ReceiveBuffers.h"
 
 #include <gtest/gtest.h>
 

@@ -58,7 +58,7 @@ TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOne)
     rv::SatelliteSettings settings;
     for (int64_t setting : {0, 2, -1, 1}) {
         settings.prefsRangeCorrection = setting;
-        correctForSatelliteRange(kReport, settings);
+        correctForSatelliteRange(kReport, settings, engine.client);
     }
     EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
 }

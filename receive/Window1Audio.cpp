@@ -3,6 +3,7 @@
 #include "receive/Window1.h"
 
 #include "app/App.h"
+#include "app/MainMenuBar.h"
 #include "base/Dialogs.h"
 #include "reception/AudioFileDecoder.h"
 #include "reception/SoundInputs.h"
@@ -11,7 +12,7 @@ namespace rv {
 
 void Window1::GetSoundDevices()
 {
-    SoundDeviceList list = SoundInputs::list();
+    SoundDeviceList list = SoundInputs::list(m_engine);
     soundDevices.insert(soundDevices.end(), list.devices.begin(), list.devices.end());
     soundInputDeviceIDs.insert(soundInputDeviceIDs.end(), list.inputIDs.begin(), list.inputIDs.end());
     soundOutputDeviceIDs.insert(soundOutputDeviceIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
@@ -24,14 +25,14 @@ void Window1::GetSoundDevices()
 
 void Window1::SetSoundInputDevice()
 {
-    SoundInputs::switchInput(*SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString},
+    SoundInputs::switchInput(m_engine, *SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString},
                              m_settings.audio.defaultSoundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
 }
 
 void Window1::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::streamRateReported(*SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString}, rate);
+    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString}, rate);
 }
 
 void Window1::SoundInputPopupMenu_Change()
@@ -49,7 +50,7 @@ bool Window1::_FileDecodeAudioFile_Action()
 
 void Window1::DecodeAudioFile(const QString &path, int64_t mode)
 {
-    const AudioFileHandover handover = AudioFileDecoder::decode(path, mode);
+    const AudioFileHandover handover = AudioFileDecoder::decode(m_engine, path, mode);
     if (handover.header) {
         audioNumChannels = handover.header->numChannels;
         audioSampleRate = handover.header->sampleRate;
@@ -64,19 +65,21 @@ void Window1::DecodeAudioFile(const QString &path, int64_t mode)
 bool Window1::_FileStopDecodingAudioFile_Action()
 {
     StopDecodingAudioFile();
-    AudioFileDecoder::enableMenuItems(false);
+    for (const auto &[name, enabled] : {std::pair{"FileDecodeAudioFile", true}, {"FileStopDecodingAudioFile", false}})
+        if (QAction *item = MainMenuBar::instance().item(QLatin1String(name)))
+            item->setEnabled(enabled);
     return true;
 }
 
 void Window1::StopDecodingAudioFile()
 {
-    AudioFileDecoder::stop();
+    AudioFileDecoder::stop(m_engine);
     isDecodingAudioFile = false;
 }
 
 double Window1::DecodingFaxBlockStatus()
 {
-    return AudioFileDecoder::progressPercent();
+    return AudioFileDecoder::progressPercent(m_engine);
 }
 
 } // namespace rv

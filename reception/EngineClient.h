@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -14,17 +15,37 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The decoding engine library, loaded at run time from lib/ beside the
-// program's bin/ folder. Every call looks its function up by name, so a
-// missing function fails at its own call, not at start-up.
-class DecodingEngine {
+// The program's one client of the decoding engine library, which it loads
+// at run time from lib/ beside the program's bin/ folder. Every call looks its
+// function up by name, so a missing function fails at its own call, not at
+// start-up. The application object owns the client of the run and hands it by
+// reference to what talks to the engine; a test points one at the recording
+// stand-in engine. Calls that pass text or times through blocks take and
+// return them typed; the others pass their arguments unchanged.
+class EngineClient {
 public:
+    // Bytes of the blocks that status texts and times are read into.
+    static constexpr int kTextBlockBytes = 1024;
+
     // The engine library of the install (or build) tree the program runs from.
     static QString defaultLibraryPath();
 
-    // Uses the library at `path` from the next call on (tests load a stand-in).
+    // A client of the library at `libraryPath` (empty: the default library).
+    explicit EngineClient(QString libraryPath = {});
+    EngineClient(const EngineClient &) = delete;
+    EngineClient &operator=(const EngineClient &) = delete;
+
+    // Uses the library at `path` from the next call on (which has been handed
+    // no buffers yet).
     void useLibrary(const QString &path);
     QString libraryPath() const;
+
+    // The engine's decoding thread and its bitmap are set up once: a receive
+    // window opened again later finds them in place and must not start a
+    // second thread or hand the bitmap over again. Each answers whether this
+    // call reached the engine.
+    bool startDecodingOnce(uint8_t *rawLineBuffer);
+    bool handBitmapOnce(uint8_t *firstRow, int64_t rowBytes, int64_t pixelBytes);
 
     int64_t CreateFaxBackgroundThread(void *rawLineBuffer);
     int64_t SetFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
@@ -45,20 +66,24 @@ public:
     int64_t SetFaxFilterValues(int64_t length, double decay);
     int64_t SetAptSatelliteRange(double rangeKm);
     int64_t GetFaxLineCount();
-    int64_t GetFaxMessage(void *text1024);
-    int64_t GetFaxSavedReadyTime(void *unused1024);
-    int64_t GetFaxStartTime(void *unused1024);
+    // The NUL-ended status text.
+    QString GetFaxMessage();
+    // Seconds since 1970 of a fax finished (started) since the last call, else 0.
+    int64_t GetFaxSavedReadyTime();
+    int64_t GetFaxStartTime();
     int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
                            double *out);
     int64_t GetCurrentInputVolume();
     int64_t GetNumberOfLostPackets();
-    int64_t get_syslog_text(void *text);
+    // The log text gathered since the last call.
+    QString get_syslog_text();
     int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples, int64_t mode, int64_t sampleRate);
     double StillDecodingFaxBlock();
     int64_t StopFaxDecodeBlock();
     int64_t CreateUdpAudioListener(int64_t port, int64_t loopback);
     int64_t CloseUdpAudioListener();
-    int64_t SendUdpCommand(const void *data, int64_t length, int64_t port);
+    // Sends `bytes` (a text and its NUL) to `port` on the engine's own socket.
+    int64_t SendUdpCommand(const QByteArray &bytes, int64_t port);
 
 private:
     void *symbol(const char *name);
@@ -69,9 +94,8 @@ private:
 
     QString m_path;
     void *m_handle = nullptr;
+    bool m_decodingStarted = false;
+    bool m_bitmapHanded = false;
 };
-
-// The one engine of the process.
-DecodingEngine &Engine();
 
 } // namespace rv

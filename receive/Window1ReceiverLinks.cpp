@@ -15,9 +15,9 @@
 namespace rv {
 
 namespace {
-ReceiverLinkDriver linksOf(Window1 &window, const LinkSettings &settings)
+ReceiverLinkDriver linksOf(Window1 &window, const LinkSettings &settings, EngineClient &engine)
 {
-    return ReceiverLinkDriver(settings, window.theSdrDxUDPSocket, window.theEladSw2, window.theSdrSharp);
+    return ReceiverLinkDriver(settings, engine, window.theSdrDxUDPSocket, window.theEladSw2, window.theSdrSharp);
 }
 
 SatelliteTrackView trackOf(Window1 &window)
@@ -42,22 +42,22 @@ void Window1::InitSdrDxInterface()
 {
     if (theSdrDxUDPSocket)
         takeReportsOf(*this, *theSdrDxUDPSocket);
-    linksOf(*this, m_settings.links).InitSdrDxInterface();
+    linksOf(*this, m_settings.links, m_engine).InitSdrDxInterface();
 }
 
 void Window1::InitAudioUDPInterface()
 {
-    linksOf(*this, m_settings.links).InitAudioUDPInterface();
+    linksOf(*this, m_settings.links, m_engine).InitAudioUDPInterface();
 }
 
 void Window1::SendSdrDxMessage(const QString &text)
 {
-    linksOf(*this, m_settings.links).SendSdrDxMessage(text);
+    linksOf(*this, m_settings.links, m_engine).SendSdrDxMessage(text);
 }
 
 void Window1::SetSdrDxFreq(double kHz)
 {
-    linksOf(*this, m_settings.links).SetSdrDxFreq(kHz, vrxChString);
+    linksOf(*this, m_settings.links, m_engine).SetSdrDxFreq(kHz, vrxChString);
 }
 
 void Window1::NumberVRX(int64_t n)
@@ -69,7 +69,7 @@ void Window1::SetTheSatelliteDistance(int64_t distanceKm, double elevation, doub
                                       int64_t height, uint64_t timestamp)
 {
     const SatellitePosition position{distanceKm, elevation, latitude, longitude, height, timestamp};
-    correctForSatelliteRange(position, m_settings.satellite);
+    correctForSatelliteRange(position, m_settings.satellite, m_engine);
     satelliteDistance = distanceKm;
     satelliteElevation = elevation;
     satelliteLatitude = latitude;

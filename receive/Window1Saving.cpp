@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/FaxImageView.h"
-#include "reception/ImageCopy.h"
+#include "receive/ImageCopy.h"
 #include "reception/SavedImageBrowser.h"
 
 #include <QAction>

@@ -7,10 +7,9 @@
 #include "base/Dialogs.h"
 #include "base/Log.h"
 #include "receive/ControlEvents.h"
-#include "receive/ReceiveBuffers.h"
+#include "reception/ReceiveBuffers.h"
 #include "receivers/SdrDxUDPSocketClass.h"
-#include "reception/DecodingEngine.h"
-#include "reception/EngineHandover.h"
+#include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
 #include "reception/OpenStep.h"
 #include "reception/Phasing.h"
@@ -35,7 +34,7 @@ void Window1::OpenReception()
     spectrumDbBufAvg = buffers.spectrumAverage();
     std::fill(spectrumDbBufAvg.begin(), spectrumDbBufAvg.end(), 0.0);
     pixelBuffer = buffers.rawLines();
-    EngineHandover::startDecodingOnce(pixelBuffer.data());
+    m_engine.startDecodingOnce(pixelBuffer.data());
 
     SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows));
     audioStreamRate = OpenStep::kStreamRate;
@@ -49,7 +48,7 @@ void Window1::OpenReception()
         Dialogs().message(this, OpenStep::missingSaveFolderText());
     if (::App().isDarkMode)
         ::App().MakeWindowDark(this);
-    EngineHandover::handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
+    m_engine.handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
                                    ReceiveBuffers::kBitmapPixelBytes);
 
     theSdrDxUDPSocket = std::make_shared<SdrDxUDPSocketClass>();
@@ -99,7 +98,7 @@ void Window1::SetDisplayFrame(const QRect &frame)
 bool Window1::Event_CancelClose(bool)
 {
     qCDebug(lcReception) << "CloseUdpAudioListener";
-    Engine().CloseUdpAudioListener();
+    m_engine.CloseUdpAudioListener();
     if (OpenStep::isStreamingChoice(SoundInputPopupMenu()->currentText()))
         SendSdrDxMessage(vrxChString + QStringLiteral("staud:0"));
     if (theSdrDxUDPSocket)
@@ -112,44 +111,44 @@ bool Window1::Event_CancelClose(bool)
 void Window1::UpdateFaxSettings()
 {
     FaxSettings::repair(m_settings.receive);
-    FaxSettings::from(offset, m_settings.receive).send();
+    FaxSettings::from(offset, m_settings.receive).send(m_engine);
     LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
     LabelOffset()->setText(FaxSettings::offsetLabelText(offset));
 }
 
 void Window1::SetFaxLPM()
 {
-    Engine().SetLPM(PopupMenuLPM()->currentIndex() == 0 ? 60 : 120);
+    m_engine.SetLPM(PopupMenuLPM()->currentIndex() == 0 ? 60 : 120);
 }
 
 void Window1::SetCustomFilter()
 {
-    Engine().SetFaxFilterValues(m_settings.audio.prefsFilterLength, m_settings.audio.prefsFilterDecay);
+    m_engine.SetFaxFilterValues(m_settings.audio.prefsFilterLength, m_settings.audio.prefsFilterDecay);
 }
 
 void Window1::SetInputGainLevel(double gain)
 {
-    Engine().SetInputGain(SoundInputPopupMenu()->currentIndex(), gain);
+    m_engine.SetInputGain(SoundInputPopupMenu()->currentIndex(), gain);
 }
 
 void Window1::SetOutputVolume(double volume)
 {
-    Engine().setSoundOutputVolume(volume);
+    m_engine.setSoundOutputVolume(volume);
     m_settings.audio.prefsOutputVolume = volume;
 }
 
 void Window1::ForceStartSoundInput()
 {
-    Engine().StartSoundInput(0);
+    m_engine.StartSoundInput(0);
 }
 
 // ---- Polling ---------------------------------------------------------------
 
 void Window1::Timer1_Action()
 {
-    VolumeProgressBar()->setValue(int(Engine().GetCurrentInputVolume()));
+    VolumeProgressBar()->setValue(int(m_engine.GetCurrentInputVolume()));
     if (!spectrumDbBuf.empty()) {
-        ReceptionPolling::fetchSpectrum(std::min<int64_t>(SpectrumCanvas()->width(), int64_t(spectrumDbBuf.size())),
+        ReceptionPolling::fetchSpectrum(m_engine, std::min<int64_t>(SpectrumCanvas()->width(), int64_t(spectrumDbBuf.size())),
                                         spectrumDbBuf.data(), spectrumDbBufAvg.data());
         SpectrumCanvas()->update();
     }
@@ -177,7 +176,7 @@ void Window1::ShowStatusTitle()
     in.satellite = {satelliteDistance,  satelliteElevation, satelliteLatitude,
                     satelliteLongitude, satelliteHeight,    satelliteTimestamp};
     in.streaming = isStreamingAudio;
-    in.lostPackets = isStreamingAudio ? Engine().GetNumberOfLostPackets() : 0;
+    in.lostPackets = isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
     in.decodingAudioFile = isDecodingAudioFile;
     in.decodingProgress = isDecodingAudioFile ? DecodingFaxBlockStatus() : 0.0;
     in.savedImageCount = savedImages.size();
@@ -194,8 +193,8 @@ void Window1::ShowStatusTitle()
 
 void Window1::GetLineCountAndMessage()
 {
-    lineCount = Engine().GetFaxLineCount();
-    faxMsg = ReceptionPolling::faxMessage();
+    lineCount = m_engine.GetFaxLineCount();
+    faxMsg = m_engine.GetFaxMessage();
     if (ReceptionPolling::announcesStart(faxMsg) && CheckBoxAutoMode()->isChecked()) {
         ScrollBarVertical()->setValue(0);
         FaxImageCanvas()->update();
@@ -204,7 +203,7 @@ void Window1::GetLineCountAndMessage()
 
 void Window1::IsSavedFaxReady()
 {
-    const double finished = ReceptionPolling::finishedFaxTime();
+    const double finished = ReceptionPolling::finishedFaxTime(m_engine);
     if (finished == 0.0)
         return;
     qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
@@ -213,7 +212,7 @@ void Window1::IsSavedFaxReady()
 
 void Window1::DidNewFaxStart()
 {
-    const double started = ReceptionPolling::newStartTime();
+    const double started = ReceptionPolling::newStartTime(m_engine);
     if (started == 0.0)
         return;
     qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
@@ -244,7 +243,7 @@ int64_t Window1::FilterSyncCorrArray()
 
 void Window1::PushButtonStart_Action()
 {
-    Engine().DoFaxStart();
+    m_engine.DoFaxStart();
     ScrollBarVertical()->setValue(0);
     satAutoStartState = 1;
     faxModeStarted = true;
@@ -256,14 +255,14 @@ void Window1::PushButtonStart_Action()
 
 void Window1::PushButtonStop_Action()
 {
-    Engine().DoFaxStop();
+    m_engine.DoFaxStop();
     satAutoStartState = 0;
     faxModeStarted = false;
 }
 
 void Window1::PushButtonClear_Action()
 {
-    Engine().ClearTheFaxScreen();
+    m_engine.ClearTheFaxScreen();
     ScrollBarVertical()->setValue(0);
     FaxImageCanvas()->update();
 }
