@@ -3,13 +3,13 @@
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
+#include "base/WindowHelpers.h"
 
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -90,9 +90,10 @@ App::~App() = default;
 
 void App::_ApplicationAddMenuHandlers()
 {
-    MainMenuBar &bar = MainMenuBar::instance();
-    auto bind = [this, &bar](const char *name, bool (App::*command)()) {
-        bar.bindAppHandler(QString::fromLatin1(name), [this, command](int64_t) { return (this->*command)(); });
+    MenuCommands &commands = MenuCommands::instance();
+    auto bind = [this, &commands](const char *name, bool (App::*command)()) {
+        commands.add(MenuCommands::kApplication, QString::fromLatin1(name),
+                     [this, command](int64_t) { return (this->*command)(); });
     };
     bind("EditAboutKorvaneZORivadurEvu", &App::_EditAboutKorvaneZORivadurEvu_Action);
     bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
@@ -104,14 +105,14 @@ void App::_ApplicationAddMenuHandlers()
     bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
     bind("FileNewProgrammableScheduleWindow", &App::_FileNewProgrammableScheduleWindow_Action);
     bind("FileOpenProgrammableScheduleWindow", &App::_FileOpenProgrammableScheduleWindow_Action);
-    bar.bindAppHandler(QStringLiteral("FileEditReceivedImage"),
-                       [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
+    commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
+                 [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
     bind("EditTileWindows", &App::_EditTileWindows_Action);
-    bar.bindAppHandler(QStringLiteral("FileQuit"), [this](int64_t) {
+    commands.add(MenuCommands::kApplication, QStringLiteral("FileQuit"), [this](int64_t) {
         Quit();
         return true;
     });
-    bar.setAppEnablingStep([this] { Event_EnableMenuItems(); });
+    commands.setEnablingStep(MenuCommands::kApplication, [this] { Event_EnableMenuItems(); });
 }
 
 void App::makeFileTypes()
@@ -183,25 +184,9 @@ bool App::IsDarkModeCheck()
     return false;
 }
 
-std::optional<QFileInfo> App::TryToOpenNativePath(const QString &path)
-{
-    if (path.size() < 3 || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
-        return std::nullopt;
-    return QFileInfo(path);
-}
-
 void App::SetUTCOffset()
 {
     utcOffset = wholeHoursFromUtc(QDateTime::currentDateTime());
-}
-
-void App::MakeWindowDark(QWidget *window)
-{
-    for (QLabel *label : window->findChildren<QLabel *>()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-    }
 }
 
 void App::LaunchUdoUdp()
@@ -209,7 +194,7 @@ void App::LaunchUdoUdp()
     const QString &path = m_settings.links.prefsUnoUdpPath;
     if (path.size() < 5)
         return;
-    const std::optional<QFileInfo> companion = TryToOpenNativePath(path);
+    const std::optional<QFileInfo> companion = tryToOpenNativePath(path);
     if (!companion || !companion->exists())
         return;
     if (isCompanionRunning(companion->fileName(), runningProcessNames()))

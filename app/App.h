@@ -119,16 +119,10 @@ public:
     void MyShowToolTip(const QString &text);
     // The desktop's dark appearance is not followed: always false.
     bool IsDarkModeCheck();
-    // A file item for an absolute native path, or nothing for a path of fewer
-    // than 3 characters or one that is not an absolute native path (a relative
-    // path would depend on the working directory). The file need not exist.
-    std::optional<QFileInfo> TryToOpenNativePath(const QString &path);
     // Refreshes utcOffset, the whole hours between local time and UTC. Code
     // that shows, compares or names UTC times takes them from the system's UTC
     // clock (QDateTime::currentDateTimeUtc()), not from this offset.
     void SetUTCOffset();
-    // Turns the text of every label of `window` white.
-    void MakeWindowDark(QWidget *window);
     // Starts the companion program at prefsUnoUdpPath unless a process of
     // that name runs already.
     void LaunchUdoUdp();

@@ -53,7 +53,12 @@ void App::ShowReceiveWindow()
 
 Window1 &App::receiveWindow()
 {
-    return singleWindow<Window1>(ReceiveWindowServices{m_settings, m_engine, logbook()});
+    Window1 *existing = existingWindow<Window1>();
+    Window1 &window = singleWindow<Window1>(
+        ReceiveWindowServices{m_settings, m_engine, logbook(), isDarkMode, [this] { return isQuitting(); }});
+    if (&window != existing)
+        connect(&window, &Window1::scheduleWindowRequested, this, [this] { ShowSecondaryWindow(kSkedWindowNumber); });
+    return window;
 }
 
 // Closing the Preferences window re-opens the receive window's link and sends

@@ -14,12 +14,6 @@
 namespace rv {
 
 namespace {
-ControlEvents::Observer &observerSlot()
-{
-    static ControlEvents::Observer observer;
-    return observer;
-}
-
 // Wheel movement in steps, positive towards the user and to the right:
 // a touchpad's pixel movement as it is, a wheel notch as the desktop's
 // number of scroll lines.
@@ -43,14 +37,7 @@ ControlEvents::ControlEvents(QObject *parent) : QObject(parent) { }
 
 bool ControlEvents::run(const QByteArray &handlerName, const Action &handler)
 {
-    if (const Observer &observer = observerSlot())
-        observer(handlerName.constData());
-    return runGuarded(handlerName.constData(), handler);
-}
-
-ControlEvents::Observer ControlEvents::setObserver(Observer observer)
-{
-    return std::exchange(observerSlot(), std::move(observer));
+    return runHandler(handlerName.constData(), handler);
 }
 
 void ControlEvents::setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName, const Action &handler)

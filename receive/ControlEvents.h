@@ -45,16 +45,12 @@ public:
     using PaintAction = std::function<void(QPainter &)>;
     using MenuBuildAction = std::function<bool(QMenu &menu, int x, int y)>;
     using MenuChoiceAction = std::function<bool(QAction &item)>;
-    using Observer = std::function<void(const char *handlerName)>;
 
     explicit ControlEvents(QObject *parent = nullptr);
 
-    // Runs one handler guarded, after telling the observer its name.
-    // Returns false when the handler threw.
+    // Runs one handler guarded and observed (runHandler). Returns false when
+    // the handler threw.
     static bool run(const QByteArray &handlerName, const Action &handler);
-    // Installs an observer of every handler run (an empty one removes it);
-    // returns the previous one.
-    static Observer setObserver(Observer observer);
 
     // Set a box's state or a popup's row in code so that its handler runs
     // exactly once, as for a user's change: through the control's own signal

@@ -1,8 +1,7 @@
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Guarded.h"
+#include "base/MenuCommands.h"
 #include "receive/ControlEvents.h"
 #include "receive/EdgeLocks.h"
 
@@ -559,7 +558,7 @@ const std::vector<MenuCommandBinding> &menuCommands()
 
 Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
     : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
-      m_events(std::make_unique<ControlEvents>())
+      m_darkMode(services.darkMode), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>())
 {
     Layout();
     CreateControls();
@@ -572,7 +571,7 @@ Window1::~Window1() = default;
 // area is designed at 876 x 710 and never smaller than 876 x 600.
 void Window1::Layout()
 {
-    MainMenuBar::instance().attachTo(this);
+    MenuCommands::instance().attachMenuBar(this);
     auto *content = new QWidget(this);
     content->setMinimumSize(kMinimumSize);
     content->setMaximumSize(kMaximumSize);
@@ -655,31 +654,35 @@ void Window1::Event_Open()
 // answers false to the application object next.
 void Window1::AddMenuHandlers()
 {
-    MainMenuBar &bar = MainMenuBar::instance();
+    MenuCommands &commands = MenuCommands::instance();
     for (const MenuCommandBinding &binding : menuCommands()) {
         const QByteArray name = '_' + QByteArray(binding.item) + "_Action";
-        bar.bindWindowHandler(
-            this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
-                bool done = false;
-                ControlEvents::run(name, [&] {
-                    done = std::visit(Overloaded{
-                                          [&](MenuCommand method) { return (this->*method)(); },
-                                          [&](IndexedMenuCommand method) { return (this->*method)(index); },
-                                      },
-                                      command);
-                });
-                return done;
+        commands.add(this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
+            bool done = false;
+            runHandler(name, [&] {
+                done = std::visit(Overloaded{
+                                      [&](MenuCommand method) { return (this->*method)(); },
+                                      [&](IndexedMenuCommand method) { return (this->*method)(index); },
+                                  },
+                                  command);
             });
+            return done;
+        });
     }
-    bar.setEnablingStep(this,
-                        [this] { ControlEvents::run("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+    commands.setEnablingStep(this,
+                             [this] { runHandler("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+}
+
+QAction *Window1::MenuCommandAction(const char *itemName) const
+{
+    return MenuCommands::instance().command(this, QLatin1String(itemName));
 }
 
 // The close request never keeps the window open when it fails.
 void Window1::closeEvent(QCloseEvent *event)
 {
     bool keepOpen = false;
-    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(::App().isQuitting()); });
+    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(m_quitting && m_quitting()); });
     event->setAccepted(!keepOpen);
 }
 

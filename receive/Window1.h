@@ -49,6 +49,8 @@ struct ReceiveWindowServices {
     Settings &settings;
     EngineClient &engine;
     LogbookStore &logbook;
+    bool darkMode = false;            // the labels are made white when the window opens
+    std::function<bool()> quitting{}; // whether the application is quitting (never, when empty)
 };
 
 // The receive window, the program's main window: the picture being received,
@@ -73,6 +75,11 @@ public:
     // window is shown. The controls' own open handlers run first.
     void Event_Open();
 
+signals:
+    // The "Sked" button asks for the schedule window.
+    void scheduleWindowRequested();
+
+public:
     // ---- Receive state --------------------------------------------------
     // Audio devices as the engine reports them, and the indexes of those
     // with input and with output channels.
@@ -494,6 +501,9 @@ private:
     void ShowHelpText(const char *controlName);
     void HideHelpText();
 
+    // The window's own action for the menu item of that name.
+    QAction *MenuCommandAction(const char *itemName) const;
+
     template <typename Control> Control *control(const char *name) const
     {
         return findChild<Control *>(QLatin1String(name));
@@ -502,6 +512,8 @@ private:
     Settings &m_settings;
     EngineClient &m_engine;
     LogbookStore &m_logbook;
+    bool m_darkMode;
+    std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     // Handlers of the controls' open event, run by the open step.
     std::vector<std::pair<QByteArray, std::function<void()>>> m_openHandlers;

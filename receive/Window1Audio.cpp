@@ -2,8 +2,6 @@
 // inputs and decoding recorded WAV files.
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Dialogs.h"
 #include "reception/AudioFileDecoder.h"
 #include "reception/SoundInputs.h"
@@ -32,7 +30,8 @@ void Window1::SetSoundInputDevice()
 
 void Window1::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString}, rate);
+    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString},
+                                    rate);
 }
 
 void Window1::SoundInputPopupMenu_Change()
@@ -65,9 +64,8 @@ void Window1::DecodeAudioFile(const QString &path, int64_t mode)
 bool Window1::_FileStopDecodingAudioFile_Action()
 {
     StopDecodingAudioFile();
-    for (const auto &[name, enabled] : {std::pair{"FileDecodeAudioFile", true}, {"FileStopDecodingAudioFile", false}})
-        if (QAction *item = MainMenuBar::instance().item(QLatin1String(name)))
-            item->setEnabled(enabled);
+    MenuCommandAction("FileDecodeAudioFile")->setEnabled(true);
+    MenuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
     return true;
 }
 

@@ -3,8 +3,6 @@
 // controls' help texts.
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 #include "receive/FaxAdjustments.h"
 #include "receive/ReceiveHelpTexts.h"
@@ -293,7 +291,7 @@ bool Window1::LabelSlant_MouseDown(int, int)
 
 void Window1::PushButtonSked_Action()
 {
-    ::App().ShowSecondaryWindow(kSkedWindowNumber);
+    emit scheduleWindowRequested();
 }
 
 // Forgets the broadcast chosen for logging and the frequency for file names.
@@ -309,13 +307,13 @@ void Window1::Event_EnableMenuItems()
 {
     const ReceiveMenuStates states =
         ReceiveMenuStates::from(m_settings.receive, isDecodingAudioFile, savedImages.size());
-    const MainMenuBar &bar = MainMenuBar::instance();
-    for (const auto &[item, checked] : states.checkMarks)
-        if (QAction *action = bar.item(item))
-            action->setChecked(checked);
+    for (const auto &[item, checked] : states.checkMarks) {
+        QAction *action = MenuCommandAction(qPrintable(item));
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
     for (const auto &[item, enabled] : states.enabled)
-        if (QAction *action = bar.item(item))
-            action->setEnabled(enabled);
+        MenuCommandAction(qPrintable(item))->setEnabled(enabled);
 }
 
 // ---- Help texts ------------------------------------------------------------------

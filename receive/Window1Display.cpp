@@ -2,8 +2,6 @@
 // one-second refresh, scrolling, zoom, rotation and hiding the controls.
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Dialogs.h"
 #include "receive/ControlsLayout.h"
 #include "receive/FrequencyPlot.h"
@@ -207,8 +205,7 @@ bool Window1::_EditHideControls_Action()
     FaxImageCanvas()->setGeometry(next.canvas);
     ScrollBarVertical()->setGeometry(next.verticalScrollBar);
     ScrollBarHorizontal()->setGeometry(next.horizontalScrollBar);
-    if (QAction *item = MainMenuBar::instance().item(QStringLiteral("EditHideControls")))
-        item->setText(ControlsLayout::menuText(controlsHidden));
+    MenuCommandAction("EditHideControls")->setText(ControlsLayout::menuText(controlsHidden));
     return true;
 }
 

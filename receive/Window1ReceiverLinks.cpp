@@ -3,7 +3,6 @@
 
 #include "receive/Window1.h"
 
-#include "app/App.h"
 #include "base/Log.h"
 #include "reception/PositionTrailer.h"
 #include "reception/ReceiverLinkDriver.h"

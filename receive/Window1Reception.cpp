@@ -2,17 +2,17 @@
 // the fax settings and polling, phasing and the reception commands.
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Dialogs.h"
 #include "base/Log.h"
+#include "base/MenuCommands.h"
+#include "base/WindowHelpers.h"
 #include "receive/ControlEvents.h"
-#include "reception/ReceiveBuffers.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
 #include "reception/OpenStep.h"
 #include "reception/Phasing.h"
+#include "reception/ReceiveBuffers.h"
 #include "reception/ReceptionPolling.h"
 #include "reception/StatusTitle.h"
 
@@ -44,19 +44,19 @@ void Window1::OpenReception()
     SetStoredControlValues();
 
     faxPicture = buffers.bitmapView();
-    if (!::App().TryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
+    if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
-    if (::App().isDarkMode)
-        ::App().MakeWindowDark(this);
+    if (m_darkMode)
+        makeWindowDark(this);
     m_engine.handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
-                                   ReceiveBuffers::kBitmapPixelBytes);
+                            ReceiveBuffers::kBitmapPixelBytes);
 
     theSdrDxUDPSocket = std::make_shared<SdrDxUDPSocketClass>();
     InitSdrDxInterface();
     InitAudioUDPInterface();
     if (m_settings.audio.prefsCustomFiltering)
         SetCustomFilter();
-    MainMenuBar::instance().removeItem(QStringLiteral("FileOpenSatelliteImage"));
+    MenuCommands::instance().removeMenuItem(QStringLiteral("FileOpenSatelliteImage"));
 }
 
 // Each control's handler runs once, as for a user's change.
@@ -148,7 +148,8 @@ void Window1::Timer1_Action()
 {
     VolumeProgressBar()->setValue(int(m_engine.GetCurrentInputVolume()));
     if (!spectrumDbBuf.empty()) {
-        ReceptionPolling::fetchSpectrum(m_engine, std::min<int64_t>(SpectrumCanvas()->width(), int64_t(spectrumDbBuf.size())),
+        ReceptionPolling::fetchSpectrum(m_engine,
+                                        std::min<int64_t>(SpectrumCanvas()->width(), int64_t(spectrumDbBuf.size())),
                                         spectrumDbBuf.data(), spectrumDbBufAvg.data());
         SpectrumCanvas()->update();
     }

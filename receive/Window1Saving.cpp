@@ -2,11 +2,10 @@
 // ones and copying the picture shown.
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Dialogs.h"
 #include "base/Log.h"
 #include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookStore.h"
 #include "receive/FaxImageView.h"
 #include "receive/ImageCopy.h"
 #include "reception/SavedImageBrowser.h"
@@ -87,7 +86,8 @@ bool Window1::_FileSetImageSaveDirectory_Action()
 
 bool Window1::_EditViewSavedImages_Action()
 {
-    QAction *item = MainMenuBar::instance().item(QStringLiteral("EditViewSavedImages"));
+    QAction *item = MenuCommandAction("EditViewSavedImages");
+    item->setCheckable(true);
     item->setChecked(!item->isChecked());
     SavedImageBrowser(savedImages, savedImageViewIndex)
         .viewSavedImages(item->isChecked(), m_settings.saving.prefsSaveDirectory);

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "base/WindowHelpers.h"
 #include "prefs/PreferencesFile.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,17 @@ TEST(AppHelpers, NativePathRule)
 {
     QTemporaryDir folder;
     const QString missing = folder.filePath("no such file.png");
-    EXPECT_FALSE(App().TryToOpenNativePath(""));
-    EXPECT_FALSE(App().TryToOpenNativePath("/a"));
-    EXPECT_TRUE(App().TryToOpenNativePath("/ab")) << "three characters are tried";
-    EXPECT_FALSE(App().TryToOpenNativePath("images/today")) << "relative to the working directory";
-    EXPECT_FALSE(App().TryToOpenNativePath("~/images"));
-    EXPECT_FALSE(App().TryToOpenNativePath(QString("/tmp/a") + QChar(0) + "b"));
-    const auto item = App().TryToOpenNativePath(missing);
+    EXPECT_FALSE(rv::tryToOpenNativePath(""));
+    EXPECT_FALSE(rv::tryToOpenNativePath("/a"));
+    EXPECT_TRUE(rv::tryToOpenNativePath("/ab")) << "three characters are tried";
+    EXPECT_FALSE(rv::tryToOpenNativePath("images/today")) << "relative to the working directory";
+    EXPECT_FALSE(rv::tryToOpenNativePath("~/images"));
+    EXPECT_FALSE(rv::tryToOpenNativePath(QString("/tmp/a") + QChar(0) + "b"));
+    const auto item = rv::tryToOpenNativePath(missing);
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->exists());
     EXPECT_EQ(item->absoluteFilePath(), missing);
-    EXPECT_TRUE(App().TryToOpenNativePath(folder.path())->isDir());
+    EXPECT_TRUE(rv::tryToOpenNativePath(folder.path())->isDir());
 }
 
 TEST(AppHelpers, UtcOffsetKeepsWholeHoursTruncatedTowardZero)
@@ -100,14 +101,14 @@ TEST(AppHelpers, MakeWindowDarkTurnsOnlyLabelsWhite)
     const QPalette buttonBefore = button->palette();
     const QPalette windowBefore = window.palette();
 
-    App().MakeWindowDark(&window);
+    rv::makeWindowDark(&window);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(button->palette(), buttonBefore);
     EXPECT_EQ(window.palette(), windowBefore);
 
     QMainWindow bare;
     const QPalette bareBefore = bare.palette();
-    App().MakeWindowDark(&bare);
+    rv::makeWindowDark(&bare);
     EXPECT_EQ(bare.palette(), bareBefore);
     EXPECT_FALSE(App().IsDarkModeCheck());
 }

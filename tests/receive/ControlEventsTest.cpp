@@ -1,4 +1,5 @@
 #include "receive/ControlEvents.h"
+#include "base/Guarded.h"
 
 #include "LogCapture.h"
 
@@ -29,15 +30,15 @@ class ControlEventsTest : public ::testing::Test {
 protected:
     ControlEventsTest()
     {
-        previousObserver = ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+        previousObserver = rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
     }
-    ~ControlEventsTest() override { ControlEvents::setObserver(previousObserver); }
+    ~ControlEventsTest() override { rv::setHandlerObserver(previousObserver); }
 
     ControlEvents events;
     QStringList ran;
     LogCapture log;
     QStringList &diagnostics = log.lines;
-    ControlEvents::Observer previousObserver;
+    rv::HandlerObserver previousObserver;
 };
 
 bool send(QObject *receiver, QEvent &&event)

@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "base/Guarded.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/ControlEvents.h"
 #include "receive/Window1.h"
@@ -37,9 +38,9 @@ using Popup = QComboBox *(rv::Window1::*)() const;
 // Records every handler that runs while it lives.
 struct HandlerLog {
     QStringList ran;
-    rv::ControlEvents::Observer previous =
-        rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
-    ~HandlerLog() { rv::ControlEvents::setObserver(previous); }
+    rv::HandlerObserver previous =
+        rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+    ~HandlerLog() { rv::setHandlerObserver(previous); }
 };
 
 // The receive window opened against the recording engine and brought to the

@@ -1,3 +1,4 @@
+#include "base/Guarded.h"
 #include "receive/Window1.h"
 
 #include "QuietDialogs.h"
@@ -284,14 +285,13 @@ protected:
 
     Window1FormTest()
     {
-        previousObserver =
-            rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+        previousObserver = rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
         window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     }
     ~Window1FormTest() override
     {
         window.reset();
-        rv::ControlEvents::setObserver(previousObserver);
+        rv::setHandlerObserver(previousObserver);
     }
 
     QObject *control(const char *name) const { return window->findChild<QObject *>(QLatin1String(name)); }
@@ -321,7 +321,7 @@ protected:
     }
 
     QStringList ran;
-    rv::ControlEvents::Observer previousObserver;
+    rv::HandlerObserver previousObserver;
     std::unique_ptr<rv::Window1> window;
 };
 

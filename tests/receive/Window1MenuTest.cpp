@@ -1,3 +1,4 @@
+#include "base/Guarded.h"
 #include "receive/Window1.h"
 
 #include "QuietDialogs.h"
@@ -44,9 +45,9 @@ std::unique_ptr<rv::Window1> frontWindow(TestServices &services)
 // Records every handler that runs while it lives.
 struct HandlerLog {
     QStringList ran;
-    rv::ControlEvents::Observer previous =
-        rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
-    ~HandlerLog() { rv::ControlEvents::setObserver(previous); }
+    rv::HandlerObserver previous =
+        rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+    ~HandlerLog() { rv::setHandlerObserver(previous); }
 };
 
 const char *const kWindowCommands[] = {

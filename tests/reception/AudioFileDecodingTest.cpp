@@ -3,7 +3,7 @@
 #include "WavFixtures.h"
 
 #include "../receive/QuietDialogs.h"
-#include "app/MainMenuBar.h"
+#include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/AudioFileDecoder.h"
 
@@ -27,9 +27,10 @@ struct FileDialogs : QuietDialogs {
     }
 };
 
-bool itemEnabled(const char *name)
+// The enabled state the window gives its own command for the item.
+bool itemEnabled(const rv::Window1 &window, const char *name)
 {
-    return rv::MainMenuBar::instance().item(QLatin1String(name))->isEnabled();
+    return rv::MenuCommands::instance().command(&window, QLatin1String(name))->isEnabled();
 }
 
 // The hand-over call without its sample address: "count, mode, rate".
@@ -114,8 +115,8 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_EQ(window.audioBitSize, 16);
 
     window.Event_EnableMenuItems();
-    EXPECT_FALSE(itemEnabled("FileDecodeAudioFile"));
-    EXPECT_TRUE(itemEnabled("FileStopDecodingAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
 
     engine.setValue("progress", 457);
     EXPECT_DOUBLE_EQ(window.DecodingFaxBlockStatus(), 45.7);
@@ -123,8 +124,8 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
     EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
     EXPECT_FALSE(window.isDecodingAudioFile);
-    EXPECT_TRUE(itemEnabled("FileDecodeAudioFile"));
-    EXPECT_FALSE(itemEnabled("FileStopDecodingAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -150,6 +151,6 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     EXPECT_FALSE(window.isDecodingAudioFile);
     EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
     window.Event_EnableMenuItems();
-    EXPECT_TRUE(itemEnabled("FileDecodeAudioFile"));
-    EXPECT_FALSE(itemEnabled("FileStopDecodingAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
 }

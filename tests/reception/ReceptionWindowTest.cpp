@@ -4,6 +4,7 @@
 #include "TestServices.h"
 
 #include "app/MainMenuBar.h"
+#include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/OpenStep.h"
 #include "reception/ReceiveBuffers.h"
@@ -282,7 +283,7 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     window->show();
     QApplication::processEvents();
     ASSERT_EQ(window->centralWidget()->size(), QSize(876, 710));
-    QAction *item = rv::MainMenuBar::instance().item("EditHideControls");
+    QAction *item = rv::MenuCommands::instance().command(window.get(), "EditHideControls");
     ASSERT_NE(item, nullptr);
 
     EXPECT_TRUE(window->_EditHideControls_Action());

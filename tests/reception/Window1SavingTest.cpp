@@ -2,8 +2,8 @@
 // a logbook in a temporary data folder.
 #include "LogCapture.h"
 #include "TestServices.h"
-#include "app/MainMenuBar.h"
 #include "base/Dialogs.h"
+#include "base/MenuCommands.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/Window1.h"
 
@@ -189,7 +189,7 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
         picture.fill(name[0] == 'b' ? Qt::red : Qt::blue);
         ASSERT_TRUE(picture.save(images() + "/" + name));
     }
-    QAction *viewItem = rv::MainMenuBar::instance().item("EditViewSavedImages");
+    QAction *viewItem = rv::MenuCommands::instance().command(&window, "EditViewSavedImages");
     viewItem->setChecked(false);
 
     EXPECT_TRUE(window._EditViewSavedImages_Action());
