@@ -5,7 +5,6 @@
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
 
-#include <QCursor>
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -13,8 +12,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QToolTip>
 #include <QUrl>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -127,6 +126,7 @@ void App::Event_Open()
     makeFileTypes();
     ReadPrefs();
     m_prefsRead = true;
+    installEventFilter(&m_tooltips);
     isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
     m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
@@ -170,13 +170,6 @@ void App::closeWindowsForQuit()
         if (alive && alive->isVisible())
             alive->close();
     }
-}
-
-void App::MyShowToolTip(const QString &text)
-{
-    if (m_settings.general.prefsHideTooltips)
-        return;
-    QToolTip::showText(QCursor::pos() + QPoint(0, 20), text);
 }
 
 bool App::IsDarkModeCheck()

@@ -2,6 +2,7 @@
 
 #include "base/FileType.h"
 #include "base/Settings.h"
+#include "base/TooltipFilter.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 
@@ -114,9 +115,6 @@ public:
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
-    // Shows `text` as a tooltip 20 pixels below the mouse pointer, unless
-    // tooltips are switched off (prefsHideTooltips).
-    void MyShowToolTip(const QString &text);
     // The desktop's dark appearance is not followed: always false.
     bool IsDarkModeCheck();
     // Refreshes utcOffset, the whole hours between local time and UTC. Code
@@ -158,6 +156,7 @@ private:
 
     Settings m_settings;
     EngineClient m_engine;
+    TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<LogbookStore> m_logbook;
     bool m_prefsRead = false;

@@ -5,14 +5,11 @@
 
 #include "receive/ControlEvents.h"
 #include "receive/FaxAdjustments.h"
-#include "receive/ReceiveHelpTexts.h"
 #include "receive/ReceiveMenuStates.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QCursor>
 #include <QGuiApplication>
-#include <QToolTip>
 
 #include <functional>
 
@@ -314,19 +311,6 @@ void Window1::Event_EnableMenuItems()
     }
     for (const auto &[item, enabled] : states.enabled)
         MenuCommandAction(qPrintable(item))->setEnabled(enabled);
-}
-
-// ---- Help texts ------------------------------------------------------------------
-
-void Window1::ShowHelpText(const char *controlName)
-{
-    if (!m_settings.general.prefsHideTooltips)
-        QToolTip::showText(QCursor::pos() + QPoint(0, 20), ReceiveHelpTexts::forControl(controlName));
-}
-
-void Window1::HideHelpText()
-{
-    QToolTip::hideText();
 }
 
 } // namespace rv

@@ -27,28 +27,6 @@ TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
     EXPECT_FALSE(App().AutoQuit) << "set by the open step";
 }
 
-TEST(AppHelpers, TooltipShownBelowThePointerUnlessHidden)
-{
-    QCursor::setPos(200, 150);
-    App().settings().general.prefsHideTooltips = true;
-    App().MyShowToolTip("Slant correction");
-    EXPECT_FALSE(QToolTip::isVisible());
-
-    App().settings().general.prefsHideTooltips = false;
-    App().MyShowToolTip("Slant correction");
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "Slant correction");
-    int tips = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QTipLabel") && widget->isVisible()) {
-            ++tips;
-            EXPECT_GE(widget->y(), 150 + 20);
-        }
-    }
-    EXPECT_EQ(tips, 1);
-    QToolTip::hideText();
-}
-
 TEST(AppHelpers, NativePathRule)
 {
     QTemporaryDir folder;

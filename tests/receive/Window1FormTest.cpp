@@ -5,7 +5,7 @@
 #include "RecordingEngine.h"
 #include "TestServices.h"
 #include "app/App.h"
-#include "receive/ControlEvents.h"
+#include "receive/ReceiveHelpTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -141,137 +141,56 @@ const std::pair<const char *, QStringList> kPopupRows[] = {
     {"PopupMenuRotation", {"0°", "90°", "180°", "270°"}},
 };
 
-// Every handled event, by the name of its handler.
+// Every handled event, by the name of its handler. (Help texts are the
+// controls' tooltips, with no handler of their own.)
 const char *const kHandlers[] = {
     "SoundInputPopupMenu_Change",
-    "SoundInputPopupMenu_MouseEnter",
-    "SoundInputPopupMenu_MouseExit",
     "InputGainSlider_ValueChanged",
     "InputGainSlider_MouseWheel",
-    "InputGainSlider_MouseEnter",
-    "InputGainSlider_MouseExit",
-    "VolumeProgressBar_MouseEnter",
-    "VolumeProgressBar_MouseExit",
     "Timer1_Action",
     "FaxImageCanvas_Paint",
-    "FaxImageCanvas_MouseExit",
-    "FaxImageCanvas_MouseEnter",
     "FaxImageCanvas_MouseWheel",
     "SpectrumCanvas_Paint",
-    "SpectrumCanvas_MouseEnter",
-    "SpectrumCanvas_MouseExit",
     "SpectrumCanvas_ConstructContextualMenu",
     "SpectrumCanvas_ContextualMenuAction",
     "LabelSlant_MouseDown",
-    "LabelSlant_MouseExit",
-    "LabelSlant_MouseEnter",
     "PushButton1_Action",
-    "PushButton1_MouseExit",
-    "PushButton1_MouseEnter",
     "PushButton2_Action",
-    "PushButton2_MouseExit",
-    "PushButton2_MouseEnter",
     "PushButton3_Action",
-    "PushButton3_MouseExit",
-    "PushButton3_MouseEnter",
     "PushButton4_Action",
-    "PushButton4_MouseExit",
-    "PushButton4_MouseEnter",
     "PushButton5_Action",
-    "PushButton5_MouseExit",
-    "PushButton5_MouseEnter",
     "PushButton6_Action",
-    "PushButton6_MouseExit",
-    "PushButton6_MouseEnter",
-    "LabelOffset_MouseExit",
-    "LabelOffset_MouseEnter",
     "PushButton7_Action",
-    "PushButton7_MouseExit",
-    "PushButton7_MouseEnter",
     "PushButton8_Action",
-    "PushButton8_MouseExit",
-    "PushButton8_MouseEnter",
     "PushButton9_Action",
-    "PushButton9_MouseExit",
-    "PushButton9_MouseEnter",
     "PushButton10_Action",
-    "PushButton10_MouseExit",
-    "PushButton10_MouseEnter",
     "PushButton11_Action",
-    "PushButton11_MouseExit",
-    "PushButton11_MouseEnter",
     "PushButton12_Action",
-    "PushButton12_MouseExit",
-    "PushButton12_MouseEnter",
     "Timer2_Action",
     "ScrollBarVertical_ValueChanged",
     "ScrollBarVertical_MouseWheel",
     "PushButtonZoomOut_Action",
-    "PushButtonZoomOut_MouseExit",
-    "PushButtonZoomOut_MouseEnter",
     "PushButtonZoomIn_Action",
-    "PushButtonZoomIn_MouseExit",
-    "PushButtonZoomIn_MouseEnter",
     "PushButtonClear_Action",
-    "PushButtonClear_MouseExit",
-    "PushButtonClear_MouseEnter",
     "PopupMenuMode_Change",
-    "PopupMenuMode_MouseExit",
-    "PopupMenuMode_MouseEnter",
     "PopupMenuIOC_Change",
-    "PopupMenuIOC_MouseExit",
-    "PopupMenuIOC_MouseEnter",
     "CheckBoxAutoSave_Action",
-    "CheckBoxAutoSave_MouseExit",
-    "CheckBoxAutoSave_MouseEnter",
     "CheckBoxAutoMode_Action",
-    "CheckBoxAutoMode_MouseExit",
-    "CheckBoxAutoMode_MouseEnter",
     "CheckBoxInvert_Action",
-    "CheckBoxInvert_MouseExit",
-    "CheckBoxInvert_MouseEnter",
     "SaveFormatPopupMenu_Change",
-    "SaveFormatPopupMenu_MouseEnter",
-    "SaveFormatPopupMenu_MouseExit",
     "PushButtonSave_Action",
-    "PushButtonSave_MouseExit",
-    "PushButtonSave_MouseEnter",
     "CheckBoxFreeRun_Action",
-    "CheckBoxFreeRun_MouseExit",
-    "CheckBoxFreeRun_MouseEnter",
     "PushButtonStart_Action",
-    "PushButtonStart_MouseExit",
-    "PushButtonStart_MouseEnter",
     "PushButtonStop_Action",
-    "PushButtonStop_MouseExit",
-    "PushButtonStop_MouseEnter",
     "ScrollBarHorizontal_ValueChanged",
-    "PushButton13_MouseExit",
-    "PushButton13_MouseEnter",
     "PushButton13_Action",
-    "PushButton14_MouseExit",
-    "PushButton14_MouseEnter",
     "PushButton14_Action",
     "PopupMenuLPM_Change",
-    "PopupMenuLPM_MouseExit",
-    "PopupMenuLPM_MouseEnter",
     "PopupMenuRotation_Change",
-    "PopupMenuRotation_MouseExit",
-    "PopupMenuRotation_MouseEnter",
     "PushButtonSked_Action",
-    "PushButtonSked_MouseExit",
-    "PushButtonSked_MouseEnter",
     "CheckBoxRangeCorrection_Action",
-    "CheckBoxRangeCorrection_MouseExit",
-    "CheckBoxRangeCorrection_MouseEnter",
     "PushButtonZoomReset_Action",
-    "PushButtonZoomReset_MouseExit",
-    "PushButtonZoomReset_MouseEnter",
-    "TextFieldFrequency_MouseExit",
-    "TextFieldFrequency_MouseEnter",
     "PushButtonVoid_Action",
-    "PushButtonVoid_MouseExit",
-    "PushButtonVoid_MouseEnter",
     "LabelDebugInfo_Open",
 };
 
@@ -364,10 +283,6 @@ void fire(rv::Window1 &window, QObject *control, const QString &event)
     } else if (event == "ValueChanged") {
         auto *slider = qobject_cast<QAbstractSlider *>(control);
         slider->setValue(slider->value() == slider->minimum() ? slider->minimum() + 1 : slider->minimum());
-    } else if (event == "MouseEnter") {
-        send(widget, QEnterEvent(inside, inside, inside));
-    } else if (event == "MouseExit") {
-        send(widget, QEvent(QEvent::Leave));
     } else if (event == "MouseWheel") {
         send(widget,
              QWheelEvent(inside, inside, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
@@ -485,7 +400,8 @@ TEST_F(Window1FormTest, ControlsCarryTheirDesignValues)
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     for (QWidget *control : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         EXPECT_TRUE(control->isEnabled() && !control->isHidden()) << control->objectName().toStdString();
-        EXPECT_TRUE(control->toolTip().isEmpty()) << "help texts come from the mouse-enter handlers";
+        EXPECT_EQ(control->toolTip(), rv::ReceiveHelpTexts::forControl(qPrintable(control->objectName())))
+            << control->objectName().toStdString();
     }
     for (QPushButton *button : window->centralWidget()->findChildren<QPushButton *>())
         EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->objectName().toStdString();
@@ -574,7 +490,7 @@ TEST_F(Window1FormTest, ImageAreaFollowsTheWindowDownToTheMinimumSize)
 
 TEST_F(Window1FormTest, EveryHandledEventRunsTheHandlerOfItsName)
 {
-    ASSERT_EQ(std::size(kHandlers), 130u);
+    ASSERT_EQ(std::size(kHandlers), 48u);
     for (const char *handler : kHandlers) {
         const QString name = QString::fromLatin1(handler);
         const QString controlName = name.section('_', 0, 0);
