@@ -5,7 +5,7 @@
 // longest stall of the calling thread's event loop, and the memory the
 // process took beyond what it held before (peak resident set).
 #include "reception/AudioFileDecoder.h"
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,7 +83,7 @@ struct Figures {
 };
 
 // Runs `work` while a 5 ms timer measures how long the event loop is held at most.
-template <typename Work> Figures measure(Work work)
+template <typename Work> Figures measure(rv::EngineClient &engine, Work work)
 {
     Figures figures;
     resetPeak();
@@ -101,7 +101,7 @@ template <typename Work> Figures measure(Work work)
     figures.longestStallMs = std::max(figures.longestStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
     figures.seconds = double(clock.nsecsElapsed()) / 1e9;
     figures.extraMiB = double(statusKb("VmHWM:") - before) / 1024.0;
-    rv::Engine().StopFaxDecodeBlock();
+    engine.StopFaxDecodeBlock();
     return figures;
 }
 
@@ -123,6 +123,7 @@ int main(int argc, char **argv)
     if (sizesMib.empty())
         sizesMib.push_back(1024);
 
+    rv::EngineClient engine; // the real engine of the build tree
     QTemporaryDir folder;
     for (qint64 mib : sizesMib) {
         const QString path = folder.filePath(QStringLiteral("recording.wav"));
@@ -130,9 +131,10 @@ int main(int argc, char **argv)
             std::printf("decode_audio_file size_mib=%lld could not write the recording\n", (long long)mib);
             return 1;
         }
-        print("on_the_calling_thread", mib, measure([&] { return rv::AudioFileDecoder::decode(path, 0).handedOver; }));
-        print("on_a_worker_thread", mib, measure([&] {
-                  rv::AudioFileDecoder decoder;
+        print("on_the_calling_thread", mib,
+              measure(engine, [&] { return rv::AudioFileDecoder::decode(engine, path, 0).handedOver; }));
+        print("on_a_worker_thread", mib, measure(engine, [&] {
+                  rv::AudioFileDecoder decoder(engine);
                   QEventLoop loop;
                   bool handedOver = false;
                   QObject::connect(&decoder, &rv::AudioFileDecoder::finished, [&](const rv::AudioFileHandover &h) {
@@ -145,6 +147,6 @@ int main(int argc, char **argv)
               }));
         QFile::remove(path);
     }
-    rv::Engine().QuitFaxStuff();
+    engine.QuitFaxStuff();
     return 0;
 }

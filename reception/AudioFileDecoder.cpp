@@ -1,9 +1,7 @@
 #include "reception/AudioFileDecoder.h"
 
-#include "app/MainMenuBar.h"
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 
-#include <QAction>
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,19 +10,13 @@
 namespace rv {
 
 namespace {
-void setItemEnabled(const char *name, bool enabled)
-{
-    if (QAction *item = MainMenuBar::instance().item(QLatin1String(name)))
-        item->setEnabled(enabled);
-}
-
 QString sampleKind(const WavHeader &header)
 {
     return header.encoding == WavHeader::Encoding::Float ? QStringLiteral("floating-point") : QStringLiteral("PCM");
 }
 } // namespace
 
-AudioFileDecoder::AudioFileDecoder(QObject *parent) : QObject(parent)
+AudioFileDecoder::AudioFileDecoder(EngineClient &engine, QObject *parent) : QObject(parent), m_engine(engine)
 {
     connect(&m_watcher, &QFutureWatcher<AudioFileHandover>::finished, this,
             [this] { emit finished(m_watcher.result()); });
@@ -41,8 +33,16 @@ bool AudioFileDecoder::start(const QString &path, int64_t mode)
     if (reading())
         return false;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
-    m_watcher.setFuture(
-        QtConcurrent::run([path, mode, cancel = m_cancel] { return readAndHandOver(path, mode, cancel.get()); }));
+    m_watcher.setFuture(QtConcurrent::run([&engine = m_engine, path, mode, cancel = m_cancel] {
+        try {
+            return readAndHandOver(engine, path, mode, cancel.get());
+        } catch (const EngineFunctionNotFound &missing) {
+            // Not thrown across the thread: the message goes back with the result.
+            AudioFileHandover refused;
+            refused.message = QString::fromUtf8(missing.what());
+            return refused;
+        }
+    }));
     return true;
 }
 
@@ -102,7 +102,8 @@ QString AudioFileDecoder::refusalMessage(const WavRecording &recording, const QS
     return QString();
 }
 
-AudioFileHandover AudioFileDecoder::readAndHandOver(const QString &path, int64_t mode, const std::atomic<bool> *cancel)
+AudioFileHandover AudioFileDecoder::readAndHandOver(EngineClient &engine, const QString &path, int64_t mode,
+                                                    const std::atomic<bool> *cancel)
 {
     const WavRecording recording = WavFile::read(path, cancel);
     AudioFileHandover handover;
@@ -111,30 +112,24 @@ AudioFileHandover AudioFileDecoder::readAndHandOver(const QString &path, int64_t
         handover.header = recording.header;
     if (recording.status != WavRecording::Status::Ready || (cancel && cancel->load()))
         return handover;
-    Engine().FaxDecodeBlock(recording.sampleCount(), recording.samples.data(), mode, recording.header.sampleRate);
+    engine.FaxDecodeBlock(recording.sampleCount(), recording.samples.data(), mode, recording.header.sampleRate);
     handover.handedOver = true;
     return handover;
 }
 
-AudioFileHandover AudioFileDecoder::decode(const QString &path, int64_t mode)
+AudioFileHandover AudioFileDecoder::decode(EngineClient &engine, const QString &path, int64_t mode)
 {
-    return readAndHandOver(path, mode, nullptr);
+    return readAndHandOver(engine, path, mode, nullptr);
 }
 
-double AudioFileDecoder::progressPercent()
+double AudioFileDecoder::progressPercent(EngineClient &engine)
 {
-    return std::round(Engine().StillDecodingFaxBlock()) / 10.0;
+    return std::round(engine.StillDecodingFaxBlock()) / 10.0;
 }
 
-void AudioFileDecoder::stop()
+void AudioFileDecoder::stop(EngineClient &engine)
 {
-    Engine().StopFaxDecodeBlock();
-}
-
-void AudioFileDecoder::enableMenuItems(bool decoding)
-{
-    setItemEnabled("FileDecodeAudioFile", !decoding);
-    setItemEnabled("FileStopDecodingAudioFile", decoding);
+    engine.StopFaxDecodeBlock();
 }
 
 } // namespace rv

@@ -13,6 +13,8 @@
 
 namespace rv {
 
+class EngineClient;
+
 // What handing a recorded file to the engine came to.
 struct AudioFileHandover {
     bool handedOver = false;
@@ -33,7 +35,7 @@ struct AudioFileHandover {
 class AudioFileDecoder : public QObject {
     Q_OBJECT
 public:
-    explicit AudioFileDecoder(QObject *parent = nullptr);
+    explicit AudioFileDecoder(EngineClient &engine, QObject *parent = nullptr);
     // Abandons a file still being read, waiting at most for its current chunk.
     ~AudioFileDecoder() override;
 
@@ -48,20 +50,16 @@ public:
     // Reads the file and hands it over on the calling thread. A missing file,
     // or one under the minimum size, is ignored without a message; any other
     // file that cannot be decoded gets a message and is not handed over.
-    static AudioFileHandover decode(const QString &path, int64_t mode);
+    static AudioFileHandover decode(EngineClient &engine, const QString &path, int64_t mode);
 
     // The message for a file that is refused, or an empty string.
     static QString refusalMessage(const WavRecording &recording, const QString &path);
 
     // Progress in percent with one decimal; 0 once the engine has finished
     // (or is decoding no file).
-    static double progressPercent();
+    static double progressPercent(EngineClient &engine);
     // Abandons the file being decoded; what is decoded so far stays.
-    static void stop();
-
-    // Enables Decode Audio File while no file is being decoded and Stop
-    // Decoding Audio File while one is.
-    static void enableMenuItems(bool decoding);
+    static void stop(EngineClient &engine);
 
 signals:
     void finished(const rv::AudioFileHandover &handover);
@@ -69,8 +67,10 @@ signals:
 private:
     // Reads the file and hands its samples to the engine (their block is
     // freed on return), unless `cancel` is set first.
-    static AudioFileHandover readAndHandOver(const QString &path, int64_t mode, const std::atomic<bool> *cancel);
+    static AudioFileHandover readAndHandOver(EngineClient &engine, const QString &path, int64_t mode,
+                                             const std::atomic<bool> *cancel);
 
+    EngineClient &m_engine;
     QFutureWatcher<AudioFileHandover> m_watcher;
     std::shared_ptr<std::atomic<bool>> m_cancel;
 };

@@ -1,8 +1,7 @@
 #include "reception/SatelliteMode.h"
 
-#include "app/AppState.h"
 #include "base/Log.h"
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 
 #include <algorithm>
 
@@ -48,10 +47,11 @@ std::vector<SatellitePosition> SatelliteTrackView::positions() const
     return track;
 }
 
-void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings)
+void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings,
+                              EngineClient &engine)
 {
     if (settings.prefsRangeCorrection == 1)
-        Engine().SetAptSatelliteRange(double(position.distance));
+        engine.SetAptSatelliteRange(double(position.distance));
 }
 
 SatelliteAutoStep satelliteAutoStep(const SatelliteAutoInputs &in)

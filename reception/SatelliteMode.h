@@ -1,14 +1,15 @@
 #pragma once
 
+#include "base/settings/SatelliteSettings.h"
 #include "receivers/SatellitePosition.h"
 #include "reception/PositionTrailer.h"
 
 #include <cstdint>
 #include <vector>
 
-struct AppState;
-
 namespace rv {
+
+class EngineClient;
 
 // "No position report yet": the elevation the receive window starts with.
 inline constexpr double kNoSatelliteElevation = SatellitePosition().elevation;
@@ -32,7 +33,8 @@ struct SatelliteTrackView {
 };
 
 // Hands a report's range to the engine's range correction when it is on.
-void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings);
+void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings,
+                              EngineClient &engine);
 
 // One step of the automatic start and stop by elevation: what the status
 // tick does in satellite mode.

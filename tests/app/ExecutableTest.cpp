@@ -50,8 +50,8 @@ struct ProgramRun {
         process.setWorkingDirectory(working.path());
         process.setProgram(qEnvironmentVariable("RIVADUR_BUILD_DIR") + "/bin/rivadur");
         // Without this the start-up would ask the version server on the network.
-        AppState settings;
-        settings.noUpdateCheck = true;
+        rv::Settings settings;
+        settings.general.noUpdateCheck = true;
         rv::PreferencesFile(home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs")).write(settings);
     }
 };

@@ -1,5 +1,5 @@
+#include "base/LeadingNumber.h"
 #include "receivers/Hertz.h"
-#include "receivers/LeadingNumber.h"
 #include "receivers/SdrDxReport.h"
 
 #include <gtest/gtest.h>

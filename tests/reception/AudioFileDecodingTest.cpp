@@ -1,8 +1,9 @@
 #include "RecordingEngine.h"
+#include "TestServices.h"
 #include "WavFixtures.h"
 
 #include "../receive/QuietDialogs.h"
-#include "app/MainMenuBar.h"
+#include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/AudioFileDecoder.h"
 
@@ -28,9 +29,10 @@ struct FileDialogs : QuietDialogs {
     }
 };
 
-bool itemEnabled(const char *name)
+// The enabled state the window gives its own command for the item.
+bool itemEnabled(const rv::Window1 &window, const char *name)
 {
-    return rv::MainMenuBar::instance().item(QLatin1String(name))->isEnabled();
+    return rv::MenuCommands::instance().command(&window, QLatin1String(name))->isEnabled();
 }
 
 // The hand-over call without its sample address: "count, mode, rate".
@@ -50,7 +52,7 @@ TEST(AudioFileDecoder, HandsTheWholeFileOverInOneCall)
     RecordingEngine engine;
     FixtureFolder folder;
     const QString path = folder.write("fax.wav", wavBytes(2, 11025, 8, QByteArray(4000, '\x80')));
-    const rv::AudioFileHandover result = AudioFileDecoder::decode(path, 0);
+    const rv::AudioFileHandover result = AudioFileDecoder::decode(engine.client, path, 0);
     EXPECT_TRUE(result.handedOver);
     EXPECT_TRUE(result.message.isEmpty());
     ASSERT_TRUE(result.header.has_value());
@@ -92,7 +94,7 @@ TEST(AudioFileDecoder, RefusedFilesReachNoEngine)
         {noFormat, "format description is missing or damaged"},
     };
     for (const Case &c : cases) {
-        const rv::AudioFileHandover result = AudioFileDecoder::decode(c.path, 0);
+        const rv::AudioFileHandover result = AudioFileDecoder::decode(engine.client, c.path, 0);
         EXPECT_FALSE(result.handedOver) << c.path.toStdString();
         if (*c.messagePart)
             EXPECT_TRUE(result.message.contains(QLatin1String(c.messagePart))) << result.message.toStdString();
@@ -111,7 +113,7 @@ TEST(AudioFileDecoder, ReadsOffTheCallingThreadThenHandsOver)
     constexpr int kFrames = 2 << 20; // 16 MiB of 32-bit float stereo
     const QString path = folder.write(
         "fax.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(8 * kFrames, '\0')}}));
-    rv::AudioFileDecoder decoder;
+    rv::AudioFileDecoder decoder(engine.client);
     QSignalSpy finished(&decoder, &rv::AudioFileDecoder::finished);
     int turns = 0; // of the event loop while the file is read
     QTimer everyTurn;
@@ -144,7 +146,7 @@ TEST(AudioFileDecoder, ACancelledReadingEndsQuietly)
     RecordingEngine engine;
     FixtureFolder folder;
     const QString path = folder.write("long.wav", wavBytes(1, 11025, 16, QByteArray(8 << 20, '\0')));
-    rv::AudioFileDecoder decoder;
+    rv::AudioFileDecoder decoder(engine.client);
     QSignalSpy finished(&decoder, &rv::AudioFileDecoder::finished);
     ASSERT_TRUE(decoder.start(path, 0));
     decoder.cancel();
@@ -165,7 +167,7 @@ TEST(AudioFileDecoder, ProgressIsTheEngineTenthsRoundedToOneDecimal)
     const std::pair<double, double> cases[] = {{523.6, 52.4}, {0.4, 0.0}, {0.5, 0.1}, {1000.0, 100.0}, {0.0, 0.0}};
     for (const auto &[tenths, percent] : cases) {
         engine.setValue("progress", tenths);
-        EXPECT_DOUBLE_EQ(AudioFileDecoder::progressPercent(), percent) << tenths;
+        EXPECT_DOUBLE_EQ(AudioFileDecoder::progressPercent(engine.client), percent) << tenths;
     }
 }
 
@@ -174,7 +176,8 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     RecordingEngine engine;
     FixtureFolder folder;
     FileDialogs dialogs;
-    rv::Window1 window{rv::WindowCreation{}};
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 
     dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
@@ -186,8 +189,8 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_EQ(window.audioBitSize, 16);
 
     window.Event_EnableMenuItems();
-    EXPECT_FALSE(itemEnabled("FileDecodeAudioFile"));
-    EXPECT_TRUE(itemEnabled("FileStopDecodingAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
 
     engine.setValue("progress", 457);
     EXPECT_DOUBLE_EQ(window.DecodingFaxBlockStatus(), 45.7);
@@ -195,8 +198,8 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
     EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
     EXPECT_FALSE(window.isDecodingAudioFile);
-    EXPECT_TRUE(itemEnabled("FileDecodeAudioFile"));
-    EXPECT_FALSE(itemEnabled("FileStopDecodingAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -205,7 +208,8 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     RecordingEngine engine;
     FixtureFolder folder;
     FileDialogs dialogs;
-    rv::Window1 window{rv::WindowCreation{}};
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 
     EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
     dialogs.answer = folder.write("short.wav", QByteArray(999, '\0'));
@@ -221,6 +225,6 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     EXPECT_FALSE(window.isDecodingAudioFile);
     EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
     window.Event_EnableMenuItems();
-    EXPECT_TRUE(itemEnabled("FileDecodeAudioFile"));
-    EXPECT_FALSE(itemEnabled("FileStopDecodingAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
 }

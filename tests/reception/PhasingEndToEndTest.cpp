@@ -4,10 +4,9 @@
 #include "FaxSynth.h"
 #include "QuietDialogs.h"
 
-#include "app/App.h"
-#include "receive/ReceiveBuffers.h"
+#include "TestServices.h"
 #include "receive/Window1.h"
-#include "reception/DecodingEngine.h"
+#include "reception/ReceiveBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -54,16 +53,17 @@ int pulseEndDistance(const QImage &bitmap, int row)
 
 TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
 {
-    rv::Engine().useLibrary(QStringLiteral(REAL_ENGINE_PATH));
     QuietDialogs dialogs;
-    rv::App &app = ::App();
-    app.prefsFaxType = 0;
-    app.prefsFaxAuto = 1;
-    app.prefsSlant = 1.0;
-    app.prefsLPM = 120;
-    app.prefsFaxIOC = 576;
-    app.prefsSaveDirectory = QStringLiteral("/tmp");
-    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    TestServices services;
+    services.engine.useLibrary(QStringLiteral(REAL_ENGINE_PATH));
+    rv::Settings &app = services.settings;
+    app.receive.prefsFaxType = 0;
+    app.receive.prefsFaxAuto = 1;
+    app.receive.prefsSlant = 1.0;
+    app.receive.prefsLPM = 120;
+    app.receive.prefsFaxIOC = 576;
+    app.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
     window->SetFaxLPM();
     ASSERT_TRUE(window->CheckBoxAutoMode()->isChecked());
@@ -80,7 +80,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         const faxsynth::Picture picture = faxsynth::testChart(kColumns, 60);
         const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
         window->lineCount = 0;
-        rv::Engine().FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
+        services.engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
 
         bool started = false;
         QElapsedTimer clock;
@@ -107,6 +107,6 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         for (int row = firstRow; row <= lastRow; ++row)
             EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2)
                 << phasingLines << " phasing lines, row " << row << ", offset " << window->offset;
-        rv::Engine().StopFaxDecodeBlock();
+        services.engine.StopFaxDecodeBlock();
     }
 }

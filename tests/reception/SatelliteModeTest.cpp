@@ -1,7 +1,7 @@
 #include "LogCapture.h"
 #include "RecordingEngine.h"
 
-#include "app/AppState.h"
+#include "base/settings/SatelliteSettings.h"
 #include "reception/SatelliteMode.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +55,10 @@ TEST(SatelliteMode, AFloodOfReportsFillsTheTrackOnlyUpToItsCap)
 TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOne)
 {
     RecordingEngine engine;
-    AppState settings;
+    rv::SatelliteSettings settings;
     for (int64_t setting : {0, 2, -1, 1}) {
         settings.prefsRangeCorrection = setting;
-        correctForSatelliteRange(kReport, settings);
+        correctForSatelliteRange(kReport, settings, engine.client);
     }
     EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
 }
