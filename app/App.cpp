@@ -3,19 +3,17 @@
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
-#include "reception/DecodingEngine.h"
+#include "base/WindowHelpers.h"
 
-#include <QCursor>
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QToolTip>
 #include <QUrl>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -23,7 +21,6 @@ namespace rv {
 
 namespace {
 
-const QString kPreferencesFileName = QStringLiteral("KVS ZO Rivadur Evu Prefs");
 const QString kLongVersionPrefix = QStringLiteral("Korvane ZO Rivadur Evu ");
 
 // The names of the running processes, as the kernel reports them.
@@ -92,9 +89,10 @@ App::~App() = default;
 
 void App::_ApplicationAddMenuHandlers()
 {
-    MainMenuBar &bar = MainMenuBar::instance();
-    auto bind = [this, &bar](const char *name, bool (App::*command)()) {
-        bar.bindAppHandler(QString::fromLatin1(name), [this, command](int64_t) { return (this->*command)(); });
+    MenuCommands &commands = MenuCommands::instance();
+    auto bind = [this, &commands](const char *name, bool (App::*command)()) {
+        commands.add(MenuCommands::kApplication, QString::fromLatin1(name),
+                     [this, command](int64_t) { return (this->*command)(); });
     };
     bind("EditAboutKorvaneZORivadurEvu", &App::_EditAboutKorvaneZORivadurEvu_Action);
     bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
@@ -106,14 +104,14 @@ void App::_ApplicationAddMenuHandlers()
     bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
     bind("FileNewProgrammableScheduleWindow", &App::_FileNewProgrammableScheduleWindow_Action);
     bind("FileOpenProgrammableScheduleWindow", &App::_FileOpenProgrammableScheduleWindow_Action);
-    bar.bindAppHandler(QStringLiteral("FileEditReceivedImage"),
-                       [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
+    commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
+                 [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
     bind("EditTileWindows", &App::_EditTileWindows_Action);
-    bar.bindAppHandler(QStringLiteral("FileQuit"), [this](int64_t) {
+    commands.add(MenuCommands::kApplication, QStringLiteral("FileQuit"), [this](int64_t) {
         Quit();
         return true;
     });
-    bar.setAppEnablingStep([this] { Event_EnableMenuItems(); });
+    commands.setEnablingStep(MenuCommands::kApplication, [this] { Event_EnableMenuItems(); });
 }
 
 void App::makeFileTypes()
@@ -128,23 +126,23 @@ void App::Event_Open()
     makeFileTypes();
     ReadPrefs();
     m_prefsRead = true;
+    installEventFilter(&m_tooltips);
     isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
     m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
-    SleepDisableHandle = m_idleInhibitor.get();
     DatabaseOpen();
     ShowReceiveWindow();
     for (int number : {kSkedWindowNumber, kLoggingsWindowNumber, kGraphicalSkedWindowNumber})
-        if (windowWasOpen[number])
+        if (m_settings.windows.windowWasOpen[number])
             ShowSecondaryWindow(number);
-    if (!noUpdateCheck)
+    if (!m_settings.general.noUpdateCheck)
         CheckForTheLatestVersion();
 }
 
 bool App::Event_CancelClose()
 {
     // A failing engine shutdown must not keep the settings from being saved.
-    runGuarded("QuitFaxStuff", [] { Engine().QuitFaxStuff(); });
+    runGuarded("QuitFaxStuff", [this] { m_engine.QuitFaxStuff(); });
     // Settings that were never read from the file must not overwrite it.
     if (m_prefsRead)
         WritePrefs();
@@ -174,23 +172,9 @@ void App::closeWindowsForQuit()
     }
 }
 
-void App::MyShowToolTip(const QString &text)
-{
-    if (prefsHideTooltips)
-        return;
-    QToolTip::showText(QCursor::pos() + QPoint(0, 20), text);
-}
-
 bool App::IsDarkModeCheck()
 {
     return false;
-}
-
-std::optional<QFileInfo> App::TryToOpenNativePath(const QString &path)
-{
-    if (path.size() < 3 || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
-        return std::nullopt;
-    return QFileInfo(path);
 }
 
 void App::SetUTCOffset()
@@ -198,20 +182,12 @@ void App::SetUTCOffset()
     utcOffset = wholeHoursFromUtc(QDateTime::currentDateTime());
 }
 
-void App::MakeWindowDark(QWidget *window)
-{
-    for (QLabel *label : window->findChildren<QLabel *>()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-    }
-}
-
 void App::LaunchUdoUdp()
 {
-    if (prefsUnoUdpPath.size() < 5)
+    const QString &path = m_settings.links.prefsUnoUdpPath;
+    if (path.size() < 5)
         return;
-    const std::optional<QFileInfo> companion = TryToOpenNativePath(prefsUnoUdpPath);
+    const std::optional<QFileInfo> companion = tryToOpenNativePath(path);
     if (!companion || !companion->exists())
         return;
     if (isCompanionRunning(companion->fileName(), runningProcessNames()))
@@ -220,27 +196,6 @@ void App::LaunchUdoUdp()
         QProcess::startDetached(companion->absoluteFilePath(), {});
     else
         QDesktopServices::openUrl(QUrl::fromLocalFile(companion->absoluteFilePath()));
-}
-
-QString preferencesFilePath(const QString &programFolder, const QString &configFolder)
-{
-    if (QDir::isAbsolutePath(programFolder)) {
-        const QString beside = QDir(programFolder).filePath(kPreferencesFileName);
-        if (QFileInfo::exists(beside))
-            return beside;
-    }
-    return QDir(configFolder).filePath(kPreferencesFileName);
-}
-
-QString preferencesFilePath()
-{
-    return preferencesFilePath(QCoreApplication::applicationDirPath(), userConfigFolder());
-}
-
-QString userConfigFolder()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("rivadur"));
 }
 
 } // namespace rv

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "base/FileType.h"
+#include "base/Settings.h"
+#include "base/TooltipFilter.h"
 #include "logbook/LogbookStore.h"
+#include "reception/EngineClient.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -11,11 +14,15 @@
 #include <memory>
 #include <optional>
 
+class DesktopNotifier;
 class QDateTime;
 
 namespace rv {
 
 class IdleInhibitor;
+class SyslogWindow;
+class Window1;
+class WindowPreferences;
 
 // Release stages of StageCode.
 enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
@@ -44,18 +51,20 @@ int64_t wholeHoursFromUtc(const QDateTime &time);
 // `companionFileName`: the first 7 characters match, letter case aside.
 bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames);
 
-// The application object: holds every setting and all shared state (AppState),
-// runs start-up (Event_Open) and quit (Quit, Event_CancelClose), binds the
-// application-wide menu commands, and offers the helpers that windows all over
-// the program use. Reached through the global accessor ::App().
+// The application object: owns the settings of the run and the program-wide
+// services (the logbook store, the idle inhibitor, the notifier, the file
+// types), runs start-up (Event_Open) and quit (Quit, Event_CancelClose), binds
+// the application-wide menu commands, and makes the windows, handing each the
+// settings and services it needs. Reached through the global accessor ::App(),
+// which only the application layer and tests use.
 //
 // Quitting: Quit() runs the quit sequence once, whichever way quitting starts
 // (the Quit command, the last window closed, SIGTERM/SIGINT, Qt's own quit):
 // every open window is closed first (a window's close step can tell from
 // isQuitting() that the application is quitting, so that it keeps its open
-// flag and stores its fields in App), then Event_CancelClose shuts the engine
-// down and writes the preferences, then the event loop ends.
-class App : public QApplication, public AppState, public VersionData {
+// flag and stores its fields in the settings), then Event_CancelClose shuts
+// the engine down and writes the preferences, then the event loop ends.
+class App : public QApplication, public VersionData {
     Q_OBJECT
 public:
     // Creates the application object with this build's version data and the
@@ -63,8 +72,22 @@ public:
     App(int &argc, char **argv);
     ~App() override;
 
+    Settings &settings() { return m_settings; }
+    // The decoding engine of the run.
+    EngineClient &engine() { return m_engine; }
+
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
+    // The desktop's dark appearance (IsDarkModeCheck), taken by the open step.
+    bool isDarkMode = false;
+    // Whole hours of local time minus UTC (SetUTCOffset).
+    int64_t utcOffset = 0;
+    // The file types of open and save dialogs, made by the open step.
+    FileType textType;
+    FileType csvType;
+    FileType wavType;
+    // The service the latest notification went through.
+    DesktopNotifier *notificationCenter = nullptr;
 
     // The start-up sequence; run once, before the event loop dispatches user events.
     void Event_Open();
@@ -92,21 +115,12 @@ public:
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
-    // Shows `text` as a tooltip 20 pixels below the mouse pointer, unless
-    // tooltips are switched off (prefsHideTooltips).
-    void MyShowToolTip(const QString &text);
     // The desktop's dark appearance is not followed: always false.
     bool IsDarkModeCheck();
-    // A file item for an absolute native path, or nothing for a path of fewer
-    // than 3 characters or one that is not an absolute native path (a relative
-    // path would depend on the working directory). The file need not exist.
-    std::optional<QFileInfo> TryToOpenNativePath(const QString &path);
     // Refreshes utcOffset, the whole hours between local time and UTC. Code
     // that shows, compares or names UTC times takes them from the system's UTC
     // clock (QDateTime::currentDateTimeUtc()), not from this offset.
     void SetUTCOffset();
-    // Turns the text of every label of `window` white.
-    void MakeWindowDark(QWidget *window);
     // Starts the companion program at prefsUnoUdpPath unless a process of
     // that name runs already.
     void LaunchUdoUdp();
@@ -124,41 +138,31 @@ public:
     // graphical schedule), creating it on first reference.
     virtual void ShowSecondaryWindow(int windowNumber);
 
-    // The logbook (LogbookStore), after DatabaseOpen above.
-    void DatabaseDelete();
-    void DatabaseDeleteLog(int64_t id);
-    int64_t DatabaseNumberOfRows();
-    void DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
-                        const QString &timestamp, const QString &timestampEnd, double freq, const QString &notes);
-    LogbookRecords DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                  const QString &callsign, const QString &station, const QString &country, double freq);
-    QString DateToTimestampString(const QDateTime &d);
-    QString CurrentDateToTimestampString();
-    void DatabaseUpdateRecord(const DatabaseRecordsClass *rec);
-    // The store behind them, made on first use.
+    // The windows: the first reference creates and opens one, after a close
+    // the next reference creates a new one.
+    Window1 &receiveWindow();
+    WindowPreferences &preferencesWindow();
+    SyslogWindow &syslogWindow();
+
+    // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();
+    // The idle inhibitor the open step takes for the whole run.
+    IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
 
 private:
     void _ApplicationAddMenuHandlers();
     void makeFileTypes();
     void closeWindowsForQuit();
 
+    Settings m_settings;
+    EngineClient m_engine;
+    TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<LogbookStore> m_logbook;
     bool m_prefsRead = false;
     bool m_quitStarted = false;
     bool m_quitFinished = false;
 };
-
-// Where the preferences file "KVS ZO Rivadur Evu Prefs" is read from and
-// written to: beside the program when a file of that name lies there (a
-// portable install), else in the user's configuration folder. Never the
-// working directory: the file holds command lines that the program runs.
-QString preferencesFilePath(const QString &programFolder, const QString &configFolder);
-// The same for this program's folder and the user's configuration folder.
-QString preferencesFilePath();
-// The program's folder in the user's configuration folder (~/.config/rivadur).
-QString userConfigFolder();
 
 } // namespace rv
 

@@ -22,7 +22,7 @@ bool App::_FileDatedSaveDirectory_Action()
 }
 bool App::_EditPreferences_Action()
 {
-    rv::WindowPreferences &window = ::WindowPreferences();
+    WindowPreferences &window = preferencesWindow();
     window.show();
     window.raise();
     window.activateWindow();

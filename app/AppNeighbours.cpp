@@ -5,9 +5,11 @@
 
 #include "app/DesktopNotifier.h"
 #include "app/MainMenuBar.h"
+#include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
 #include "base/Log.h"
 #include "prefs/PreferencesFile.h"
+#include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
 
 #include <QAction>
@@ -18,22 +20,22 @@ void App::ReadPrefs()
 {
     using Outcome = PreferencesFile::ReadOutcome;
     const QString path = preferencesFilePath();
-    const Outcome outcome = PreferencesFile(path).read(*this);
+    const Outcome outcome = PreferencesFile(path).read(m_settings);
     qCDebug(lcPrefs).noquote() << "Preferences read from" << path << "outcome" << int(outcome);
     if (outcome != Outcome::Whole && outcome != Outcome::Truncated)
         return;
     if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
-        item->setChecked(prefsDaySavedDirectory);
+        item->setChecked(m_settings.saving.prefsDaySavedDirectory);
 }
 
 void App::WritePrefs()
 {
-    PreferencesFile(preferencesFilePath()).write(*this);
+    PreferencesFile(preferencesFilePath()).write(m_settings);
 }
 
 void App::CheckForTheLatestVersion()
 {
-    auto *check = new VersionCheck(*this, ProgramVersion{MajorVersion, MinorVersion, BugVersion});
+    auto *check = new VersionCheck(m_settings.general, ProgramVersion{MajorVersion, MinorVersion, BugVersion});
     check->CheckForLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
 }
 
@@ -46,7 +48,41 @@ void App::SendNotification(const QString &title, const QString &subtitle, const 
 
 void App::ShowReceiveWindow()
 {
-    ::Window1().show();
+    receiveWindow().show();
+}
+
+Window1 &App::receiveWindow()
+{
+    Window1 *existing = existingWindow<Window1>();
+    Window1 &window = singleWindow<Window1>(
+        ReceiveWindowServices{m_settings, m_engine, logbook(), isDarkMode, [this] { return isQuitting(); }});
+    if (&window != existing)
+        connect(&window, &Window1::scheduleWindowRequested, this, [this] { ShowSecondaryWindow(kSkedWindowNumber); });
+    return window;
+}
+
+// Closing the Preferences window re-opens the receive window's link and sends
+// its filter when that window is open; a receive window that is closed already
+// (as when the application quits) is not opened again for it.
+SyslogWindow &App::syslogWindow()
+{
+    return singleWindow<SyslogWindow>(m_settings.windows, m_engine, [this] { return isQuitting(); });
+}
+
+WindowPreferences &App::preferencesWindow()
+{
+    auto onReceiveWindow = [](void (Window1::*step)()) {
+        return [step] {
+            if (Window1 *window = existingWindow<Window1>())
+                (window->*step)();
+        };
+    };
+    PreferencesCloseSteps steps;
+    steps.InitSdrDxInterface = onReceiveWindow(&Window1::InitSdrDxInterface);
+    steps.InitAudioUDPInterface = onReceiveWindow(&Window1::InitAudioUDPInterface);
+    steps.WritePrefs = [this] { WritePrefs(); };
+    steps.SetCustomFilter = onReceiveWindow(&Window1::SetCustomFilter);
+    return singleWindow<WindowPreferences>(m_settings, steps);
 }
 
 void App::ShowSecondaryWindow(int) { }

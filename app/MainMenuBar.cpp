@@ -217,6 +217,9 @@ MainMenuBar::MainMenuBar()
 {
     build();
     qApp->installEventFilter(this);
+    MenuCommands &commands = MenuCommands::instance();
+    commands.setMenuBarAttacher([this](QMainWindow *window) { attachTo(window); });
+    connect(&commands, &MenuCommands::menuItemRemovalRequested, this, &MainMenuBar::removeItem);
 }
 
 void MainMenuBar::build()
@@ -328,43 +331,6 @@ bool MainMenuBar::removeItem(const QString &name)
     return false;
 }
 
-MainMenuBar::WindowBindings &MainMenuBar::bindingsFor(QWidget *window)
-{
-    if (!m_windows.contains(window))
-        connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
-    return m_windows[window];
-}
-
-namespace {
-void bind(QHash<QString, MainMenuBar::Handler> &handlers, const QString &itemName, MainMenuBar::Handler handler)
-{
-    if (handler)
-        handlers.insert(itemName, std::move(handler));
-    else
-        handlers.remove(itemName);
-}
-} // namespace
-
-void MainMenuBar::bindWindowHandler(QWidget *window, const QString &itemName, Handler handler)
-{
-    bind(bindingsFor(window).handlers, itemName, std::move(handler));
-}
-
-void MainMenuBar::bindAppHandler(const QString &itemName, Handler handler)
-{
-    bind(m_app.handlers, itemName, std::move(handler));
-}
-
-void MainMenuBar::setEnablingStep(QWidget *window, EnablingStep step)
-{
-    bindingsFor(window).enablingStep = std::move(step);
-}
-
-void MainMenuBar::setAppEnablingStep(EnablingStep step)
-{
-    m_app.enablingStep = std::move(step);
-}
-
 QWidget *MainMenuBar::frontmostWindow() const
 {
     if (QWidget *active = QApplication::activeWindow())
@@ -372,13 +338,38 @@ QWidget *MainMenuBar::frontmostWindow() const
     return m_lastActive && m_lastActive->isVisible() ? m_lastActive.data() : nullptr;
 }
 
+std::optional<const QObject *> MainMenuBar::server(const MenuItemSpec &spec, QWidget *front) const
+{
+    const MenuCommands &commands = MenuCommands::instance();
+    if (front && commands.command(front, spec.name))
+        return front;
+    if (commands.command(MenuCommands::kApplication, spec.name))
+        return MenuCommands::kApplication;
+    return std::nullopt;
+}
+
 bool MainMenuBar::canServe(const MenuItemSpec &spec, QWidget *front) const
 {
     if (spec.kind == Kind::StandardEdit)
         return focusedTextControl() != nullptr;
-    if (front && m_windows.value(front).handlers.contains(spec.name))
-        return true;
-    return m_app.handlers.contains(spec.name);
+    return server(spec, front).has_value();
+}
+
+// The item shows the state its serving command's action was given.
+void MainMenuBar::takeCommandState(const Item &item, QWidget *front)
+{
+    const std::optional<const QObject *> owner = server(item.spec, front);
+    if (!owner)
+        return;
+    const QAction *command = MenuCommands::instance().command(*owner, item.spec.name);
+    if (!command->isEnabled())
+        item.action->setEnabled(false);
+    if (command->isCheckable()) {
+        const QSignalBlocker blocker(item.action);
+        item.action->setChecked(command->isChecked());
+    }
+    if (!command->text().isEmpty())
+        item.action->setText(command->text());
 }
 
 void MainMenuBar::runEnablingPass()
@@ -388,13 +379,14 @@ void MainMenuBar::runEnablingPass()
         for (const Item &item : menu.items)
             if (item.spec.kind != Kind::Separator)
                 item.action->setEnabled(item.spec.autoEnabled && canServe(item.spec, front));
-    if (m_app.enablingStep)
-        runGuarded("App.Event_EnableMenuItems", m_app.enablingStep);
-    if (front) {
-        const EnablingStep step = m_windows.value(front).enablingStep;
-        if (step)
-            runGuarded("Event_EnableMenuItems", step);
-    }
+    MenuCommands &commands = MenuCommands::instance();
+    commands.runEnablingStep(MenuCommands::kApplication);
+    if (front)
+        commands.runEnablingStep(front);
+    for (const Menu &menu : m_menus)
+        for (const Item &item : menu.items)
+            if (item.spec.kind != Kind::Separator && item.spec.kind != Kind::StandardEdit)
+                takeCommandState(item, front);
     resolveSharedShortcuts();
 }
 
@@ -440,26 +432,17 @@ void MainMenuBar::onTriggered(QAction *action)
         dispatch(*found, frontmostWindow());
 }
 
-bool MainMenuBar::runHandler(const Handler &handler, const MenuItemSpec &spec, bool *handled)
-{
-    const QByteArray handlerName = ('_' + spec.name + QLatin1String("_Action")).toUtf8();
-    return runGuarded(handlerName.constData(), [&] { *handled = handler(spec.index); });
-}
-
 bool MainMenuBar::dispatch(const Item &item, QWidget *front)
 {
     if (item.spec.kind == Kind::StandardEdit)
         return performStandardEdit(item.spec.name);
-    bool handled = false;
-    if (front) {
-        const Handler handler = m_windows.value(front).handlers.value(item.spec.name);
-        if (handler && (!runHandler(handler, item.spec, &handled) || handled))
-            return handled;
-    }
-    const Handler appHandler = m_app.handlers.value(item.spec.name);
-    if (appHandler)
-        runHandler(appHandler, item.spec, &handled);
-    return handled;
+    using Outcome = MenuCommands::Outcome;
+    MenuCommands &commands = MenuCommands::instance();
+    Outcome outcome = front ? commands.run(front, item.spec.name, item.spec.index) : Outcome::NoCommand;
+    if (outcome == Outcome::NoCommand || outcome == Outcome::Declined)
+        outcome = commands.run(MenuCommands::kApplication, item.spec.name, item.spec.index);
+    takeCommandState(item, frontmostWindow());
+    return outcome == Outcome::Handled;
 }
 
 bool MainMenuBar::eventFilter(QObject *watched, QEvent *event)

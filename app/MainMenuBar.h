@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/MenuCommands.h"
+
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -29,8 +32,6 @@ enum class MenuItemKind {
     StandardEdit, // carried out by the focused text field itself (undo, cut, ...)
 };
 
-inline constexpr int64_t kNoMenuIndex = -1;
-
 // One item as the bar stores it. `shortcut` keeps the stored text
 // ("Cmd+Shift+T"); `keys()` gives the key sequence it stands for.
 struct MenuItemSpec {
@@ -48,18 +49,22 @@ struct MenuItemSpec {
 // shared by all windows, so that a change to an item (check mark, enabled,
 // visible, text, removal) shows in every window's menus.
 //
-// Handlers: a chosen item is offered first to the handler bound to its name on
-// the frontmost window, then to the one bound on the application object. A
-// handler receives the item's index (kNoMenuIndex for unindexed items) and
-// returns true when it carried the command out; returning false passes the
-// command on to the application object. Every handler runs guarded: an
-// exception ends it and goes to the diagnostic sink.
+// Commands: windows and the application offer theirs through MenuCommands
+// (base/MenuCommands.h), each an action of its own. A chosen item is offered
+// first to the command of its name on the frontmost window, then to the
+// application's. A command receives the item's index (kNoMenuIndex for
+// unindexed items) and returns true when it carried the command out; returning
+// false passes the command on to the application. Every command runs guarded:
+// an exception ends it (and the command goes no further) and becomes a warning.
 //
 // Enabling pass: before a menu opens and before a shortcut acts, every item is
-// enabled when it is auto-enabled and something can serve it (a handler on the
-// frontmost window or on the application object; for the standard editing
-// items a focused text field), then the application object's enabling step and
-// the frontmost window's run and may change any item.
+// enabled when it is auto-enabled and something can serve it (a command on the
+// frontmost window or on the application; for the standard editing items a
+// focused text field); then the application's enabling step and the frontmost
+// window's run, and each item takes the state of the command that serves it:
+// it is disabled when that action is, ticked when that action is checkable and
+// checked, and shows that action's text when it has one. After a command ran,
+// its item takes its action's state again.
 //
 // Shortcuts: "Cmd" is Ctrl, "Option" is Alt. Where several enabled items share
 // a key (Ctrl+K, Ctrl+F, Ctrl+A) the first of them in bar order (File, Edit,
@@ -68,16 +73,13 @@ struct MenuItemSpec {
 // next enabling pass) leaves it: Qt's own toggle on triggering is undone.
 //
 // Typical use by a window:
-//   MainMenuBar::instance().attachTo(this);
-//   MainMenuBar::instance().bindWindowHandler(this, "ControlStart",
-//       [this](int64_t index) { return _ControlStart_Action(index); });
-//   MainMenuBar::instance().setEnablingStep(this, [this] { Event_EnableMenuItems(); });
+//   MenuCommands &commands = MenuCommands::instance();
+//   commands.attachMenuBar(this);
+//   commands.add(this, "ControlStart", [this](int64_t index) { return _ControlStart_Action(index); });
+//   commands.setEnablingStep(this, [this] { Event_EnableMenuItems(); });
 class MainMenuBar : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<bool(int64_t index)>;
-    using EnablingStep = std::function<void()>;
-
     // The one bar, built on first use.
     static MainMenuBar &instance();
 
@@ -102,12 +104,6 @@ public:
     // Removes the item of that name from its menu in every window; false when
     // there is no such item (any more).
     bool removeItem(const QString &name);
-
-    // An empty handler removes the binding.
-    void bindWindowHandler(QWidget *window, const QString &itemName, Handler handler);
-    void bindAppHandler(const QString &itemName, Handler handler);
-    void setEnablingStep(QWidget *window, EnablingStep step);
-    void setAppEnablingStep(EnablingStep step);
 
     // The window whose handlers come first: the active window, else the
     // attached window that was active last.
@@ -135,26 +131,21 @@ private:
         QString text;
         std::vector<Item> items;
     };
-    struct WindowBindings {
-        QHash<QString, Handler> handlers;
-        EnablingStep enablingStep;
-    };
-
     MainMenuBar();
     void build();
     QAction *makeAction(const MenuItemSpec &spec);
     const Item *find(const QString &name) const;
+    // The owner whose command serves the item (the frontmost window, else the
+    // application), or nothing.
+    std::optional<const QObject *> server(const MenuItemSpec &spec, QWidget *front) const;
     bool canServe(const MenuItemSpec &spec, QWidget *front) const;
+    void takeCommandState(const Item &item, QWidget *front);
     bool dispatch(const Item &item, QWidget *front);
-    bool runHandler(const Handler &handler, const MenuItemSpec &spec, bool *handled);
     void onTriggered(QAction *action);
     void resolveSharedShortcuts();
-    WindowBindings &bindingsFor(QWidget *window);
 
     std::vector<Menu> m_menus;
     QList<QPointer<QMenu>> m_shownMenus; // the QMenus of every attached window
-    QHash<QWidget *, WindowBindings> m_windows;
-    WindowBindings m_app;
     QPointer<QWidget> m_lastActive;
     std::vector<std::vector<QAction *>> m_sharedKeyGroups; // items sharing one key, in bar order
 };

@@ -1,9 +1,7 @@
 #include "app/SyslogWindow.h"
 
-#include "app/App.h"
 #include "base/Guarded.h"
-#include "divedovodorodo.h"
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -12,12 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstring>
-#include <vector>
-
 namespace rv {
 
-SyslogWindow::SyslogWindow(WindowCreation) : QWidget(nullptr, Qt::Window), m_placement(this, kLogWindowNumber, ::App())
+SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient &engine,
+                           std::function<bool()> quitting)
+    : QWidget(nullptr, Qt::Window), m_engine(engine), m_quitting(std::move(quitting)),
+      m_placement(this, kLogWindowNumber, windows)
 {
     setWindowTitle(QStringLiteral("SysLog"));
     resize(600, 400);
@@ -54,7 +52,7 @@ bool SyslogWindow::Event_CancelClose(bool quitting)
 
 void SyslogWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("SyslogWindow.Event_CancelClose", [this] { Event_CancelClose(::App().isQuitting()); });
+    runGuarded("SyslogWindow.Event_CancelClose", [this] { Event_CancelClose(m_quitting()); });
     event->accept();
 }
 
@@ -70,9 +68,7 @@ void SyslogWindow::AddStringBuffered(const QString &text)
 
 void SyslogWindow::Timer1_Action()
 {
-    std::vector<char> block(DVD_SYSLOG_BLOCK, 0);
-    Engine().get_syslog_text(block.data());
-    const QString text = QString::fromUtf8(block.data(), qsizetype(strnlen(block.data(), block.size())));
+    const QString text = m_engine.get_syslog_text();
     if (text.isEmpty())
         return;
     appendLogText(text);
@@ -102,8 +98,3 @@ void SyslogWindow::dropOldestText()
 }
 
 } // namespace rv
-
-rv::SyslogWindow &SyslogWindow()
-{
-    return rv::singleWindow<rv::SyslogWindow>();
-}

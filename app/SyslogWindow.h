@@ -1,15 +1,19 @@
 #pragma once
 
-#include "app/SingleWindow.h"
-#include "app/WindowPlacement.h"
+#include "base/SingleWindow.h"
+#include "base/WindowPlacement.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QPlainTextEdit;
 class QTimer;
 
 namespace rv {
+
+class EngineClient;
 
 // The log window "SysLog": once a second it appends the decoding engine's new
 // log text to a plain-text view that keeps only the newest lines. No command
@@ -22,7 +26,9 @@ public:
     static constexpr int kMaxLines = 5000;
     static constexpr int kMaxCharacters = 200000;
 
-    explicit SyslogWindow(WindowCreation);
+    // `windows` keeps its place, `engine` gives the log text, `quitting`
+    // tells whether the application is quitting.
+    SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient &engine, std::function<bool()> quitting);
 
     // Goes back to the saved frame of window number 0 and sets its open flag.
     void Event_Open();
@@ -44,10 +50,9 @@ private:
     void appendLogText(const QString &text);
     void dropOldestText();
 
+    EngineClient &m_engine;
+    std::function<bool()> m_quitting;
     WindowPlacement m_placement;
 };
 
 } // namespace rv
-
-// The log window; the first reference creates it.
-rv::SyslogWindow &SyslogWindow();

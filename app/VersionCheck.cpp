@@ -1,6 +1,6 @@
 #include "app/VersionCheck.h"
 
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
 
@@ -37,9 +37,10 @@ int64_t digitsOf(const QString &versionText)
 const QString VersionCheck::kDefaultServerAddress = QStringLiteral("https://rivadur.org");
 const QString VersionCheck::kDefaultDownloadPage = QStringLiteral("https://rivadur.org/download");
 
-VersionCheck::VersionCheck(AppState &state, ProgramVersion programVersion, QString serverAddress, QObject *parent)
-    : QObject(parent), m_state(state), m_programVersion(programVersion), m_serverAddress(std::move(serverAddress)),
-      m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+VersionCheck::VersionCheck(GeneralSettings &settings, ProgramVersion programVersion, QString serverAddress,
+                           QObject *parent)
+    : QObject(parent), m_settings(settings), m_programVersion(programVersion),
+      m_serverAddress(std::move(serverAddress)), m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
 }
 
@@ -82,7 +83,7 @@ void VersionCheck::CheckForLatestVersion(int64_t number, const QString &download
     OS = kLinuxLetter;
     osVersion = osVersionDigits(QSysInfo::productVersion()).left(4);
     downloadUrl = downloadPage;
-    version = versionDigits(m_programVersion, m_state.lastUpdateCheckVersion).left(3);
+    version = versionDigits(m_programVersion, m_settings.lastUpdateCheckVersion).left(3);
     programNumber = zeroPadded(number, 4).left(4);
 
     QUrl url(m_serverAddress + kVersionPath);
@@ -145,7 +146,7 @@ void VersionCheck::offer(const QString &newVersion)
         m_openUrl(QUrl(downloadUrl));
         break;
     case kSkipThisVersion:
-        m_state.lastUpdateCheckVersion = digitsOf(newVersion);
+        m_settings.lastUpdateCheckVersion = digitsOf(newVersion);
         break;
     default:
         break;

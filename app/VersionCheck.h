@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "base/settings/GeneralSettings.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -41,8 +41,8 @@ public:
 
     using UrlOpener = std::function<void(const QUrl &)>;
 
-    VersionCheck(AppState &state, ProgramVersion programVersion, QString serverAddress = kDefaultServerAddress,
-                 QObject *parent = nullptr);
+    VersionCheck(GeneralSettings &settings, ProgramVersion programVersion,
+                 QString serverAddress = kDefaultServerAddress, QObject *parent = nullptr);
 
     // Builds the version query code and starts the request; returns at once.
     void CheckForLatestVersion(int64_t programNumber, const QString &downloadPage);
@@ -76,7 +76,7 @@ private:
     void offer(const QString &newVersion);
     void finish();
 
-    AppState &m_state;
+    GeneralSettings &m_settings;
     ProgramVersion m_programVersion;
     QString m_serverAddress;
     QNetworkAccessManager m_network;

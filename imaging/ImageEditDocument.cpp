@@ -44,6 +44,8 @@ ImageEditOpening ImageEditDocument::open(const QString &path)
     QImage picture = reader.read();
     if (picture.isNull())
         return {std::nullopt, QStringLiteral("The image cannot be read: %1").arg(reader.errorString())};
+    // Held in the pipeline's format, so that no paint converts it again.
+    picture.convertTo(QImage::Format_RGB32);
     return {ImageEditDocument(path, std::move(picture), type == PictureType::Png), QString()};
 }
 

@@ -48,14 +48,15 @@ QImage renderEditedPicture(const QImage &source, const EditSettings &settings)
     if (source.isNull() || top >= bottom)
         return {};
     const int64_t width = source.width();
-    const QImage crop = source.copy(0, int(top), int(width), int(bottom - top)).convertToFormat(QImage::Format_RGB32);
-    QImage edited(crop.size(), QImage::Format_RGB32);
+    // Converting is a cheap shared copy for a picture already in this format.
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
+    QImage edited(int(width), int(bottom - top), QImage::Format_RGB32);
     const int64_t shift = reduced(settings.horizontalShift, width);
     double runningSum = 0.0;
-    for (int row = 0; row < crop.height(); ++row) {
+    for (int row = 0; row < edited.height(); ++row) {
         const int64_t by = reduced(slantPixels(runningSum, width) + shift, width);
-        turnRow(reinterpret_cast<const QRgb *>(crop.constScanLine(row)), reinterpret_cast<QRgb *>(edited.scanLine(row)),
-                width, by);
+        turnRow(reinterpret_cast<const QRgb *>(rgb.constScanLine(int(top) + row)),
+                reinterpret_cast<QRgb *>(edited.scanLine(row)), width, by);
         runningSum += settings.horizontalSlant;
     }
     const int quarterTurns = ((settings.rotation % 4) + 4) % 4;

@@ -1,7 +1,6 @@
 #include "logbook/LogbookStore.h"
 
-#include "app/AppState.h"
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 #include "base/Log.h"
 
 #include <QDir>
@@ -115,8 +114,8 @@ std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)
 
 } // namespace
 
-LogbookStore::LogbookStore(AppState &state, QString dataFolder)
-    : m_state(state), m_dataFolder(std::move(dataFolder)), m_connectionName(newConnectionName())
+LogbookStore::LogbookStore(QString dataFolder)
+    : m_dataFolder(std::move(dataFolder)), m_connectionName(newConnectionName())
 {
 }
 
@@ -140,53 +139,53 @@ QString LogbookStore::logbookFile() const
 
 void LogbookStore::DatabaseOpen()
 {
-    if (!m_state.dbSQL.isValid())
-        m_state.dbSQL = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    if (!m_dbSQL.isValid())
+        m_dbSQL = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     const QString file = logbookFile();
     if (file.isEmpty()) {
         // Without a data folder the driver would open a throw-away database instead.
-        m_state.gDBError = true;
+        m_gDBError = true;
         Dialogs().message(nullptr, QStringLiteral("Database error: no folder for user data"));
-        m_state.numberOfDatabaseRows = 0;
+        m_numberOfDatabaseRows = 0;
         return;
     }
     QDir().mkpath(logbookFolder());
-    m_state.dbSQL.setDatabaseName(file);
+    m_dbSQL.setDatabaseName(file);
     if (QFileInfo::exists(file)) {
         if (!connectLogbook())
             return;
     } else {
         createLogbook();
     }
-    m_state.numberOfDatabaseRows = DatabaseNumberOfRows();
+    m_numberOfDatabaseRows = DatabaseNumberOfRows();
 }
 
 bool LogbookStore::createLogbook()
 {
-    QSqlDatabase &db = m_state.dbSQL;
+    QSqlDatabase &db = m_dbSQL;
     if (db.open() && execute(db, kSchema)) {
-        m_state.gDBError = false;
+        m_gDBError = false;
         return true;
     }
     const QString message = db.lastError().text();
     db.close();
-    m_state.gDBError = true;
+    m_gDBError = true;
     Dialogs().message(nullptr, QStringLiteral("Database error: ") + message);
     return false;
 }
 
 bool LogbookStore::connectLogbook()
 {
-    QSqlDatabase &db = m_state.dbSQL;
+    QSqlDatabase &db = m_dbSQL;
     if (db.open() && ensureReadableTable()) {
-        m_state.gDBError = false;
+        m_gDBError = false;
         reportOpenedTables();
         return true;
     }
     qCWarning(lcLogbook).noquote()
         << QStringLiteral("Logbook: cannot use %1: %2").arg(db.databaseName(), db.lastError().text());
     db.close();
-    m_state.gDBError = true;
+    m_gDBError = true;
     Dialogs().message(nullptr, QStringLiteral("Database Connection Error"));
     return false;
 }
@@ -194,7 +193,7 @@ bool LogbookStore::connectLogbook()
 // Recreates a missing Loggings table and checks that every column can be read.
 bool LogbookStore::ensureReadableTable()
 {
-    return execute(m_state.dbSQL, kSchema) && execute(m_state.dbSQL, kReadEveryColumn);
+    return execute(m_dbSQL, kSchema) && execute(m_dbSQL, kReadEveryColumn);
 }
 
 void LogbookStore::reportOpenedTables()
@@ -202,16 +201,16 @@ void LogbookStore::reportOpenedTables()
     qCDebug(lcLogbook) << "";
     qCDebug(lcLogbook) << "********* DB opened *********";
     qCDebug(lcLogbook) << "";
-    for (const QString &table : m_state.dbSQL.tables())
+    for (const QString &table : m_dbSQL.tables())
         qCDebug(lcLogbook).noquote() << table;
 }
 
 void LogbookStore::dropConnection()
 {
-    if (!m_state.dbSQL.isValid())
+    if (!m_dbSQL.isValid())
         return;
-    m_state.dbSQL.close();
-    m_state.dbSQL = QSqlDatabase();
+    m_dbSQL.close();
+    m_dbSQL = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
@@ -227,7 +226,7 @@ void LogbookStore::DatabaseDelete()
 
 int64_t LogbookStore::DatabaseNumberOfRows()
 {
-    QSqlQuery query(m_state.dbSQL);
+    QSqlQuery query(m_dbSQL);
     if (!query.exec(QStringLiteral("SELECT COUNT(ID) FROM Loggings")) || !query.next())
         return 0;
     return query.value(0).toLongLong();
@@ -237,7 +236,7 @@ int64_t LogbookStore::DatabaseNumberOfRows()
 // reports it, so no transaction stays open behind a message box.
 LogbookStore::WriteOutcome LogbookStore::write(const QString &statement, const QVariantList &values)
 {
-    QSqlDatabase &db = m_state.dbSQL;
+    QSqlDatabase &db = m_dbSQL;
     if (!db.isOpen())
         return {false, 0, QStringLiteral("the logbook is not open")};
     if (!db.transaction())
@@ -263,7 +262,7 @@ void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &statio
                                   const QString &timestamp, const QString &timestampEnd, double freq,
                                   const QString &notes)
 {
-    if (!m_state.dbSQL.isValid() || m_state.gDBError)
+    if (!m_dbSQL.isValid() || m_gDBError)
         return;
     const WriteOutcome outcome =
         write(QStringLiteral("INSERT INTO Loggings (Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes) "
@@ -274,7 +273,7 @@ void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &statio
         Dialogs().message(nullptr, kWriteError + outcome.error);
         return;
     }
-    m_state.numberOfDatabaseRows += outcome.rowsChanged;
+    m_numberOfDatabaseRows += outcome.rowsChanged;
 }
 
 void LogbookStore::DatabaseDeleteLog(int64_t id)
@@ -287,7 +286,7 @@ void LogbookStore::DatabaseDeleteLog(int64_t id)
         Dialogs().message(nullptr, kDeleteError + outcome.error);
         return;
     }
-    m_state.numberOfDatabaseRows = std::max<int64_t>(0, m_state.numberOfDatabaseRows - outcome.rowsChanged);
+    m_numberOfDatabaseRows = std::max<int64_t>(0, m_numberOfDatabaseRows - outcome.rowsChanged);
 }
 
 void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
@@ -326,7 +325,7 @@ LogbookRecords LogbookStore::DatabaseSearch(int64_t id, const QString &rangeStar
     const QString statement = conditions.statement();
     qCDebug(lcLogbook).noquote() << statement;
     LogbookRecords records;
-    QSqlQuery query(m_state.dbSQL);
+    QSqlQuery query(m_dbSQL);
     if (!runBound(query, statement, conditions.values())) {
         qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: search failed: %1").arg(query.lastError().text());
         return records;

@@ -3,6 +3,7 @@
 #include "logbook/DatabaseRecordsClass.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
@@ -10,20 +11,18 @@
 #include <memory>
 #include <vector>
 
-struct AppState;
-
 namespace rv {
 
 using LogbookRecords = std::vector<std::shared_ptr<DatabaseRecordsClass>>;
 
-// The logbook: one SQLite file with the single table Loggings. It works on the
-// application's shared state (the connection `dbSQL`, the in-memory row count
-// `numberOfDatabaseRows` and the open failure flag `gDBError`), reports
-// failures in message boxes and writes its diagnostics to the program's sink.
+// The logbook: one SQLite file with the single table Loggings. The store owns
+// its connection, the row count it keeps in memory and whether opening
+// failed; it reports failures in message boxes and writes its diagnostics to
+// the "rivadur.logbook" category.
 class LogbookStore {
 public:
     // `dataFolder` holds the logbook's own folder; empty means the user's data folder.
-    explicit LogbookStore(AppState &state, QString dataFolder = {});
+    explicit LogbookStore(QString dataFolder = {});
     ~LogbookStore();
     LogbookStore(const LogbookStore &) = delete;
     LogbookStore &operator=(const LogbookStore &) = delete;
@@ -47,6 +46,14 @@ public:
     QString logbookFolder() const;
     QString logbookFile() const;
 
+    // The rows the logbook holds, as counted at opening and kept up by the
+    // store's own writes.
+    int64_t numberOfDatabaseRows() const { return m_numberOfDatabaseRows; }
+    // True when the last opening failed (nothing is logged then).
+    bool openFailed() const { return m_gDBError; }
+    // The connection (invalid until opened), for readers of the table.
+    const QSqlDatabase &connection() const { return m_dbSQL; }
+
 private:
     struct WriteOutcome {
         bool ok = false;
@@ -61,9 +68,11 @@ private:
     WriteOutcome write(const QString &statement, const QVariantList &values);
     void dropConnection();
 
-    AppState &m_state;
     QString m_dataFolder;
     QString m_connectionName;
+    QSqlDatabase m_dbSQL;
+    int64_t m_numberOfDatabaseRows = 0;
+    bool m_gDBError = false;
 };
 
 } // namespace rv

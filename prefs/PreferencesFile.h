@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "base/AtomicFile.h"
+#include "base/Settings.h"
 
 #include <QString>
 
@@ -22,13 +22,23 @@ public:
 
     QString path() const { return m_path; }
 
-    ReadOutcome read(AppState &state) const;
+    ReadOutcome read(Settings &settings) const;
     // Replaces the file atomically: a failed write (a full disk among them)
     // leaves the previous file as it was, and the result says why.
-    AtomicWriteResult write(const AppState &state) const;
+    AtomicWriteResult write(const Settings &settings) const;
 
 private:
     QString m_path;
 };
+
+// Where the preferences file "KVS ZO Rivadur Evu Prefs" is read from and
+// written to: beside the program when a file of that name lies there (a
+// portable install), else in the user's configuration folder. Never the
+// working directory: the file holds command lines that the program runs.
+QString preferencesFilePath(const QString &programFolder, const QString &configFolder);
+// The same for this program's folder and the user's configuration folder.
+QString preferencesFilePath();
+// The program's folder in the user's configuration folder (~/.config/rivadur).
+QString userConfigFolder();
 
 } // namespace rv

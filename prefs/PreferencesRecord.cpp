@@ -3,22 +3,15 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace rv {
 
 namespace {
 
-constexpr int kHeaderValues = 100;
 constexpr int kMaxStoredTextBytes = 255;
-const QString kDefaultControlAddress = QStringLiteral("127.0.0.1");
-
-const QColor kDefaultMarkerColor(0, 0, 255);
-const QColor kDefaultTickColor(0, 0, 0);
-const QColor kDefaultSpectrumColor(255, 0, 0);
-const QColor kDefaultBackgroundColor(150, 150, 150);
 
 class RecordWriter {
 public:
@@ -36,12 +29,6 @@ public:
         const QByteArray bytes = PreferencesRecord::storedText(text);
         m_bytes.append(char(bytes.size()));
         m_bytes.append(bytes);
-    }
-    void color(const QColor &color)
-    {
-        uint32(color.red());
-        uint32(color.green());
-        uint32(color.blue());
     }
 
     QByteArray bytes() const { return m_bytes; }
@@ -63,21 +50,17 @@ public:
 
     std::optional<int64_t> int32()
     {
-        auto bytes = take(4);
-        if (!bytes)
-            return std::nullopt;
-        return qFromLittleEndian<int32_t>(bytes);
+        const char *bytes = take(4);
+        return bytes ? std::optional<int64_t>(qFromLittleEndian<int32_t>(bytes)) : std::nullopt;
     }
     std::optional<int64_t> uint32()
     {
-        auto bytes = take(4);
-        if (!bytes)
-            return std::nullopt;
-        return qFromLittleEndian<uint32_t>(bytes);
+        const char *bytes = take(4);
+        return bytes ? std::optional<int64_t>(qFromLittleEndian<uint32_t>(bytes)) : std::nullopt;
     }
     std::optional<double> real()
     {
-        auto bytes = take(8);
+        const char *bytes = take(8);
         if (!bytes)
             return std::nullopt;
         const uint64_t bits = qFromLittleEndian<uint64_t>(bytes);
@@ -87,33 +70,33 @@ public:
     }
     std::optional<bool> boolean()
     {
-        auto bytes = take(1);
-        if (!bytes)
-            return std::nullopt;
-        return *bytes != 0;
+        const char *byte = take(1);
+        return byte ? std::optional<bool>(*byte != 0) : std::nullopt;
     }
     std::optional<QString> string()
     {
-        auto length = take(1);
+        const char *length = take(1);
         if (!length)
             return std::nullopt;
         const int size = static_cast<unsigned char>(*length);
-        auto text = take(size);
-        if (!text)
-            return std::nullopt;
-        return QString::fromUtf8(text, size);
+        const char *text = take(size);
+        return text ? std::optional<QString>(QString::fromUtf8(text, size)) : std::nullopt;
     }
-    // Twelve colour values (marker, tick, spectrum, background), read whole or not at all.
-    std::optional<std::array<int64_t, 12>> colorValues()
+    // The count is taken as stored; the strings themselves bound the loop,
+    // since each needs at least its length byte.
+    std::optional<QStringList> strings()
     {
-        std::array<int64_t, 12> values{};
-        for (int64_t &value : values) {
-            auto read = uint32();
-            if (!read)
-                return std::nullopt;
-            value = *read;
+        const std::optional<int64_t> count = uint32();
+        if (!count)
+            return std::nullopt;
+        QStringList list;
+        for (int64_t i = 0; i < *count; ++i) {
+            const std::optional<QString> text = string();
+            if (!text)
+                break;
+            list.append(*text);
         }
-        return values;
+        return list;
     }
     void skip(int bytes) { take(bytes); }
 
@@ -136,282 +119,209 @@ private:
     bool m_ended = false;
 };
 
-template <typename T, typename Setting> void assign(const std::optional<T> &value, Setting &setting)
-{
-    if (value)
-        setting = *value;
-}
+// One field of the record in its place, with how it is written and read.
+struct Field {
+    int place = 0;
+    int width = 1; // places it takes
+    std::function<void(RecordWriter &, const Settings &)> write;
+    std::function<void(RecordReader &, Settings &)> read;
+};
 
-template <typename T, typename Setting, typename Repair>
-void assign(const std::optional<T> &value, Setting &setting, Repair repair)
+template <class T> void writeValue(RecordWriter &writer, Stored stored, const T &value)
 {
-    if (value)
-        setting = repair(*value);
-}
-
-QColor colorFrom(const std::array<int64_t, 12> &values, int first)
-{
-    auto byte = [](int64_t value) { return int(std::min<int64_t>(value, 255)); };
-    return QColor(byte(values[first]), byte(values[first + 1]), byte(values[first + 2]));
-}
-
-void readColors(RecordReader &reader, AppState &state)
-{
-    const auto values = reader.colorValues();
-    if (!values)
-        return;
-    if (std::all_of(values->begin(), values->end(), [](int64_t value) { return value == 0; })) {
-        state.prefsSpectrumMarkerColor = kDefaultMarkerColor;
-        state.prefsSpectrumTickColor = kDefaultTickColor;
-        state.prefsSpectrumColor = kDefaultSpectrumColor;
-        state.prefsSpectrumBackgroundColor = kDefaultBackgroundColor;
-        return;
-    }
-    state.prefsSpectrumMarkerColor = colorFrom(*values, 0);
-    state.prefsSpectrumTickColor = colorFrom(*values, 3);
-    state.prefsSpectrumColor = colorFrom(*values, 6);
-    state.prefsSpectrumBackgroundColor = colorFrom(*values, 9);
-}
-
-// The count is taken as stored; the strings themselves bound the loop, since
-// each needs at least its length byte.
-void readSkews(RecordReader &reader, AppState &state)
-{
-    const auto count = reader.uint32();
-    if (!count)
-        return;
-    state.prefsSkedSkews.clear();
-    for (int64_t i = 0; i < *count; ++i) {
-        const auto skew = reader.string();
-        if (!skew)
-            return;
-        state.prefsSkedSkews.append(*skew);
+    if constexpr (std::is_same_v<T, int64_t>) {
+        if (stored == Stored::Int32)
+            writer.int32(value);
+        else if (stored == Stored::InvertedUInt32)
+            writer.uint32(1 - value);
+        else
+            writer.uint32(value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        writer.real(value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        writer.boolean(stored == Stored::RetiredFlag ? false : value);
+    } else if constexpr (std::is_same_v<T, QString>) {
+        writer.string(value);
+    } else {
+        static_assert(std::is_same_v<T, QStringList>);
+        writer.uint32(value.size());
+        for (const QString &text : value)
+            writer.string(text);
     }
 }
 
-void readWindowTable(RecordReader &reader, AppState &state)
+template <class T> std::optional<T> readValue(RecordReader &reader, Stored stored)
 {
-    for (int i = 0; i < kWindowSlots; ++i) {
-        assign(reader.boolean(), state.windowWasOpen[i]);
-        assign(reader.int32(), state.windowPositionX[i]);
-        assign(reader.int32(), state.windowPositionY[i]);
-        assign(reader.int32(), state.windowPositionWidth[i]);
-        assign(reader.int32(), state.windowPositionHeight[i]);
+    if constexpr (std::is_same_v<T, int64_t>) {
+        if (stored == Stored::Int32)
+            return reader.int32();
+        const std::optional<int64_t> value = reader.uint32();
+        if (value && stored == Stored::InvertedUInt32)
+            return 1 - *value;
+        return value;
+    } else if constexpr (std::is_same_v<T, double>) {
+        return reader.real();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return reader.boolean();
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return reader.string();
+    } else {
+        return reader.strings();
     }
 }
 
-void writeWindowTable(RecordWriter &writer, const AppState &state)
+template <class Area, class T> Field fieldOf(Area Settings::*area, const Setting<Area, T> &setting)
 {
-    for (int i = 0; i < kWindowSlots; ++i) {
-        writer.boolean(state.windowWasOpen[i]);
-        writer.int32(state.windowPositionX[i]);
-        writer.int32(state.windowPositionY[i]);
-        writer.int32(state.windowPositionWidth[i]);
-        writer.int32(state.windowPositionHeight[i]);
-    }
+    return {setting.place, 1,
+            [=](RecordWriter &writer, const Settings &settings) {
+                writeValue(writer, setting.stored, settings.*area.*setting.member);
+            },
+            [=](RecordReader &reader, Settings &settings) {
+                if (const std::optional<T> value = readValue<T>(reader, setting.stored))
+                    settings.*area.*setting.member = repairedSetting(setting.member, *value);
+            }};
+}
+
+int colourByte(int64_t value)
+{
+    return int(std::min<int64_t>(value, 255));
+}
+
+template <class Area, std::size_t N> Field fieldOf(Area Settings::*area, const ColourSet<Area, N> &colours)
+{
+    return {colours.firstPlace, int(3 * N),
+            [=](RecordWriter &writer, const Settings &settings) {
+                for (QColor Area::*member : colours.members) {
+                    const QColor &colour = settings.*area.*member;
+                    writer.uint32(colour.red());
+                    writer.uint32(colour.green());
+                    writer.uint32(colour.blue());
+                }
+            },
+            [=](RecordReader &reader, Settings &settings) {
+                std::array<int64_t, 3 * N> values{};
+                for (int64_t &value : values) {
+                    const std::optional<int64_t> read = reader.uint32();
+                    if (!read)
+                        return;
+                    value = *read;
+                }
+                const bool allZero = std::all_of(values.begin(), values.end(), [](int64_t v) { return v == 0; });
+                for (std::size_t i = 0; i < N; ++i)
+                    settings.*area.*colours.members[i] = allZero
+                        ? Area{}.*colours.members[i]
+                        : QColor(colourByte(values[3 * i]), colourByte(values[3 * i + 1]),
+                                 colourByte(values[3 * i + 2]));
+            }};
+}
+
+template <class Area, std::size_t N> Field fieldOf(Area Settings::*area, const WindowTable<Area, N> &table)
+{
+    return {table.place, 1,
+            [=](RecordWriter &writer, const Settings &settings) {
+                const Area &windows = settings.*area;
+                for (std::size_t i = 0; i < N; ++i) {
+                    writer.boolean((windows.*table.wasOpen)[i]);
+                    for (auto column : table.frame)
+                        writer.int32((windows.*column)[i]);
+                }
+            },
+            [=](RecordReader &reader, Settings &settings) {
+                Area &windows = settings.*area;
+                for (std::size_t i = 0; i < N; ++i) {
+                    if (const std::optional<bool> open = reader.boolean())
+                        (windows.*table.wasOpen)[i] = *open;
+                    for (auto column : table.frame)
+                        if (const std::optional<int64_t> value = reader.int32())
+                            (windows.*column)[i] = *value;
+                }
+            }};
+}
+
+// Fields that carry nothing for this program: written as given, skipped on reading.
+std::vector<Field> reservedFields()
+{
+    constexpr int kHeaderValues = 100;
+    auto emptyString = [](int place) {
+        return Field{place, 1, [](RecordWriter &writer, const Settings &) { writer.string(QString()); },
+                     [](RecordReader &reader, Settings &) { reader.string(); }};
+    };
+    return {
+        {1, 1,
+         [](RecordWriter &writer, const Settings &) {
+             for (int i = 0; i < kHeaderValues; ++i)
+                 writer.int32(0);
+         },
+         [](RecordReader &reader, Settings &) { reader.skip(kHeaderValues * 4); }},
+        emptyString(2),
+        emptyString(3),
+        {8, 1, [](RecordWriter &writer, const Settings &) { writer.int32(0); },
+         [](RecordReader &reader, Settings &) { reader.int32(); }},
+        {63, 1, [](RecordWriter &writer, const Settings &) { writer.uint32(0); },
+         [](RecordReader &reader, Settings &) { reader.uint32(); }},
+    };
+}
+
+// Every field of the record in record order.
+const std::vector<Field> &layout()
+{
+    static const std::vector<Field> fields = [] {
+        std::vector<Field> all = reservedFields();
+        forEachSettingsRow([&](auto area, const auto &row) {
+            if constexpr (requires { row.stored; }) {
+                if (row.place == kNotKept)
+                    return;
+            }
+            all.push_back(fieldOf(area, row));
+        });
+        std::sort(all.begin(), all.end(), [](const Field &a, const Field &b) { return a.place < b.place; });
+        return all;
+    }();
+    return fields;
 }
 
 } // namespace
 
-QByteArray PreferencesRecord::encode(const AppState &state)
+QByteArray PreferencesRecord::encode(const Settings &settings)
 {
     RecordWriter writer;
-    for (int i = 0; i < kHeaderValues; ++i)
-        writer.int32(0);
-    writer.string(QString());
-    writer.string(QString());
-    writer.string(state.defaultSoundInputDevice);
-    writer.string(state.defaultSoundOutputDevice);
-    writer.boolean(state.prefsInvertScrollWheelPolarity);
-    writer.boolean(state.prefsHideTooltips);
-    writer.int32(0);
-    writer.real(state.prefsSlant);
-    writer.real(state.prefsZoom);
-    writer.uint32(state.prefsFaxType);
-    writer.uint32(state.prefsFaxInvert);
-    writer.uint32(state.prefsFaxIOC);
-    writer.uint32(state.prefsFaxAuto);
-    writer.uint32(state.prefsFaxAutoSave);
-    writer.string(state.prefsSaveDirectory);
-    writer.uint32(state.prefsSaveFormat);
-    writer.uint32(1 - state.prefsFreeRun);
-    writer.int32(state.windowDisplayPositionX);
-    writer.int32(state.windowDisplayPositionY);
-    writer.int32(state.windowDisplayPositionWidth);
-    writer.int32(state.windowDisplayPositionHeight);
-    writer.color(state.prefsSpectrumMarkerColor);
-    writer.color(state.prefsSpectrumTickColor);
-    writer.color(state.prefsSpectrumColor);
-    writer.color(state.prefsSpectrumBackgroundColor);
-    writer.uint32(state.prefsLPM);
-    writer.uint32(state.prefsAlertSeconds);
-    writer.boolean(state.prefsDaySavedDirectory);
-    writer.real(state.prefsSkedFreqOffset);
-    writer.string(state.prefsKiwiScriptPath);
-    writer.boolean(state.prefsKiwiSdrScriptEcho);
-    writer.string(state.prefsTuningScriptPath);
-    writer.uint32(state.prefSdrDxUdpTxPort);
-    writer.uint32(state.prefSdrDxUdpRxPort);
-    writer.string(state.prefsUnoUdpPath);
-    writer.uint32(state.prefsSkedSkews.size());
-    for (const QString &skew : state.prefsSkedSkews)
-        writer.string(skew);
-    writer.boolean(state.prefsAutoCopyToClipboard);
-    writer.boolean(false); // the older sdrUNO flag is folded into the control type
-    writer.uint32(state.prefsUseLoopback);
-    writer.real(state.prefsStartSatElevation);
-    writer.real(state.prefsStopSatElevation);
-    writer.uint32(state.prefsRangeCorrection);
-    writer.boolean(state.prefsCustomFiltering);
-    writer.uint32(state.prefsFilterLength);
-    writer.real(state.prefsFilterDecay);
-    writer.string(state.prefsControlAddress);
-    writer.uint32(state.prefsSdrDxControlType);
-    writer.boolean(state.noUpdateCheck);
-    writer.uint32(state.lastUpdateCheckVersion);
-    writeWindowTable(writer, state);
-    writer.boolean(state.prefsAutoSetFreq);
-    writer.boolean(state.prefsAutoLogFromSked);
-    writer.boolean(state.prefsJustLoggedGraphicalSked);
-    writer.uint32(0);
+    for (const Field &field : layout())
+        field.write(writer, settings);
     return writer.bytes();
 }
 
-bool PreferencesRecord::decode(const QByteArray &record, AppState &state)
+bool PreferencesRecord::decode(const QByteArray &record, Settings &settings)
 {
     RecordReader reader(record);
-    reader.skip(kHeaderValues * 4);
-    reader.string();
-    reader.string();
-    assign(reader.string(), state.defaultSoundInputDevice);
-    assign(reader.string(), state.defaultSoundOutputDevice);
-    assign(reader.boolean(), state.prefsInvertScrollWheelPolarity);
-    assign(reader.boolean(), state.prefsHideTooltips);
-    reader.int32();
-    assign(reader.real(), state.prefsSlant, repairedSlant);
-    assign(reader.real(), state.prefsZoom, repairedZoom);
-    assign(reader.uint32(), state.prefsFaxType, repairedFaxType);
-    assign(reader.uint32(), state.prefsFaxInvert);
-    assign(reader.uint32(), state.prefsFaxIOC, repairedFaxIOC);
-    assign(reader.uint32(), state.prefsFaxAuto);
-    assign(reader.uint32(), state.prefsFaxAutoSave);
-    assign(reader.string(), state.prefsSaveDirectory);
-    assign(reader.uint32(), state.prefsSaveFormat, repairedSaveFormat);
-    assign(reader.uint32(), state.prefsFreeRun, [](int64_t stored) { return 1 - stored; });
-    assign(reader.int32(), state.windowDisplayPositionX);
-    assign(reader.int32(), state.windowDisplayPositionY);
-    assign(reader.int32(), state.windowDisplayPositionWidth);
-    assign(reader.int32(), state.windowDisplayPositionHeight);
-    readColors(reader, state);
-    assign(reader.uint32(), state.prefsLPM, repairedLPM);
-    assign(reader.uint32(), state.prefsAlertSeconds);
-    assign(reader.boolean(), state.prefsDaySavedDirectory);
-    assign(reader.real(), state.prefsSkedFreqOffset, [](double offset) { return repairedFinite(offset, -1.9); });
-    assign(reader.string(), state.prefsKiwiScriptPath);
-    assign(reader.boolean(), state.prefsKiwiSdrScriptEcho);
-    assign(reader.string(), state.prefsTuningScriptPath);
-    assign(reader.uint32(), state.prefSdrDxUdpTxPort);
-    assign(reader.uint32(), state.prefSdrDxUdpRxPort);
-    assign(reader.string(), state.prefsUnoUdpPath);
-    readSkews(reader, state);
-    assign(reader.boolean(), state.prefsAutoCopyToClipboard);
-    assign(reader.boolean(), state.prefsUnoPluginTemp);
-    assign(reader.uint32(), state.prefsUseLoopback);
-    auto elevation = [](double degrees) { return repairedFinite(degrees, 0.0); };
-    assign(reader.real(), state.prefsStartSatElevation, elevation);
-    assign(reader.real(), state.prefsStopSatElevation, elevation);
-    assign(reader.uint32(), state.prefsRangeCorrection);
-    assign(reader.boolean(), state.prefsCustomFiltering);
-    assign(reader.uint32(), state.prefsFilterLength, repairedFilterLength);
-    assign(reader.real(), state.prefsFilterDecay, repairedFilterDecay);
-    assign(reader.string(), state.prefsControlAddress,
-           [](const QString &address) { return address.isEmpty() ? kDefaultControlAddress : address; });
-    assign(reader.uint32(), state.prefsSdrDxControlType, repairedControlType);
-    if (state.prefsUnoPluginTemp)
-        state.prefsSdrDxControlType = kSdrUnoPlugin;
-    assign(reader.boolean(), state.noUpdateCheck);
-    assign(reader.uint32(), state.lastUpdateCheckVersion);
-    readWindowTable(reader, state);
-    assign(reader.boolean(), state.prefsAutoSetFreq);
-    assign(reader.boolean(), state.prefsAutoLogFromSked);
-    assign(reader.boolean(), state.prefsJustLoggedGraphicalSked);
-    state.prefsProSkedLeadSeconds = 0;
-    reader.uint32();
+    for (const Field &field : layout())
+        field.read(reader, settings);
+    afterReadingSettings(settings);
     return !reader.ended();
 }
 
-void PreferencesRecord::applyDefaults(AppState &state)
+void PreferencesRecord::applyDefaults(Settings &settings)
 {
-    state.prefsSlant = 1.0;
-    state.prefsZoom = 1.0;
-    state.prefsFaxType = kFaxTypeGrey;
-    state.prefsFaxInvert = 0;
-    state.prefsFaxAuto = 1;
-    state.prefsFaxIOC = 576;
-    state.prefsLPM = 120;
-    state.prefsAlertSeconds = 60;
-    state.prefsSkedFreqOffset = -1.9;
-    state.prefsSpectrumMarkerColor = kDefaultMarkerColor;
-    state.prefsSpectrumTickColor = kDefaultTickColor;
-    state.prefsSpectrumColor = kDefaultSpectrumColor;
-    state.prefsSpectrumBackgroundColor = kDefaultBackgroundColor;
-    state.prefsKiwiScriptPath.clear();
-    state.prefsCustomFiltering = false;
-    state.prefsFilterLength = 24;
-    state.prefsFilterDecay = 0.03;
-    state.prefsControlAddress = kDefaultControlAddress;
+    forEachSettingsRow([&](auto area, const auto &row) {
+        using Area = std::decay_t<decltype(settings.*area)>;
+        if constexpr (requires { row.firstRunDefault; }) {
+            if (!row.firstRunDefault)
+                return;
+            if constexpr (requires { row.member; })
+                settings.*area.*row.member = Area{}.*row.member;
+            else
+                for (auto member : row.members)
+                    settings.*area.*member = Area{}.*member;
+        }
+    });
 }
 
-double PreferencesRecord::repairedSlant(double slant)
+std::vector<int> PreferencesRecord::places()
 {
-    return std::isfinite(slant) && slant >= 0.8 && slant <= 1.2 ? slant : 1.0;
-}
-
-double PreferencesRecord::repairedZoom(double zoom)
-{
-    return std::isfinite(zoom) && zoom > 0.0 && zoom <= 100.0 ? zoom : 1.0;
-}
-
-int64_t PreferencesRecord::repairedFaxType(int64_t faxType)
-{
-    return faxType >= kFaxTypeGrey && faxType <= kFaxTypeSatellite ? faxType : kFaxTypeGrey;
-}
-
-int64_t PreferencesRecord::repairedFaxIOC(int64_t ioc)
-{
-    return ioc == 0 ? 576 : ioc;
-}
-
-int64_t PreferencesRecord::repairedSaveFormat(int64_t saveFormat)
-{
-    return saveFormat == 0 || saveFormat == 1 ? saveFormat : 0;
-}
-
-int64_t PreferencesRecord::repairedLPM(int64_t lpm)
-{
-    return lpm == 60 || lpm == 120 ? lpm : 120;
-}
-
-int64_t PreferencesRecord::repairedFilterLength(int64_t length)
-{
-    return length >= 1 && length <= 24 ? length : 24;
-}
-
-double PreferencesRecord::repairedFilterDecay(double decay)
-{
-    if (!(decay >= 0.01)) // also NaN
-        return 0.03;
-    return std::min(decay, 1.0);
-}
-
-int64_t PreferencesRecord::repairedControlType(int64_t controlType)
-{
-    return controlType >= kNoControl && controlType <= kSdrSharpNetRemote ? controlType : kNoControl;
-}
-
-double PreferencesRecord::repairedFinite(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
+    std::vector<int> all;
+    for (const Field &field : layout())
+        for (int i = 0; i < field.width; ++i)
+            all.push_back(field.place + i);
+    return all;
 }
 
 QByteArray PreferencesRecord::storedText(const QString &text)

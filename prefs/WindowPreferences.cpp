@@ -1,9 +1,7 @@
 #include "prefs/WindowPreferences.h"
 
-#include "app/App.h"
 #include "base/Guarded.h"
-#include "prefs/PreferencesRecord.h"
-#include "receive/Window1.h"
+#include "base/LeadingNumber.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,11 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace rv {
 
@@ -44,55 +40,24 @@ QString decimalText(double value)
     return QString::number(value, 'g', 15);
 }
 
-// The decimal number at the start of the text; 0 when it starts with none.
+// The number a typed field starts with (an exponent allowed); 0 when it starts
+// with none or its number lies beyond the range of a double.
 double numberFrom(const QString &text)
 {
-    static const QRegularExpression leadingNumber(
-        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?"));
-    const QRegularExpressionMatch match = leadingNumber.match(text.trimmed());
-    if (!match.hasMatch())
-        return 0.0;
-    const double value = match.captured(0).toDouble();
+    const double value = leadingNumber(text.trimmed().toUtf8(), Exponent::Read);
     return std::isfinite(value) ? value : 0.0;
 }
 
-// The text's number truncated toward zero, held within the 64-bit range.
+// The field's number truncated toward zero, held within the 64-bit range.
 int64_t integerFrom(const QString &text)
 {
-    const double value = std::trunc(numberFrom(text));
-    constexpr double limit = 9223372036854774784.0; // the largest double below 2^63
-    if (value >= limit)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -limit)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
+    return truncatedToInt64(numberFrom(text));
 }
 
 void runStep(const std::function<void()> &step)
 {
     if (step)
         step();
-}
-
-// A step on the receive window. A receive window that is closed already (as
-// when the application quits) is not opened again for it.
-std::function<void()> onReceiveWindow(void (Window1::*step)())
-{
-    return [step] {
-        if (Window1 *window = existingWindow<Window1>())
-            (window->*step)();
-    };
-}
-
-// The close steps of the running program.
-PreferencesCloseSteps programCloseSteps()
-{
-    PreferencesCloseSteps steps;
-    steps.InitSdrDxInterface = onReceiveWindow(&Window1::InitSdrDxInterface);
-    steps.InitAudioUDPInterface = onReceiveWindow(&Window1::InitAudioUDPInterface);
-    steps.WritePrefs = [] { ::App().WritePrefs(); };
-    steps.SetCustomFilter = onReceiveWindow(&Window1::SetCustomFilter);
-    return steps;
 }
 
 // Names a new control and puts it on its design frame.
@@ -105,8 +70,9 @@ template <typename Control> Control *placed(Control *control, const char *name, 
 
 } // namespace
 
-WindowPreferences::WindowPreferences(WindowCreation)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+WindowPreferences::WindowPreferences(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_settings(settings), m_closeSteps(std::move(closeSteps))
 {
     setWindowTitle(QStringLiteral("Preferences"));
     setFixedSize(600, 388);
@@ -116,18 +82,19 @@ WindowPreferences::WindowPreferences(WindowCreation)
 
 void WindowPreferences::Event_Open()
 {
-    loadSettings(::App());
+    loadSettings(m_settings);
 }
 
-bool WindowPreferences::Event_CancelClose(bool)
+bool WindowPreferences::Event_CancelClose()
 {
-    storeSettings(::App(), programCloseSteps());
+    storeSettings(m_settings, m_closeSteps);
     return false;
 }
 
+// Quitting or not, the close step is the same.
 void WindowPreferences::closeEvent(QCloseEvent *event)
 {
-    runGuarded("WindowPreferences.Event_CancelClose", [this] { Event_CancelClose(::App().isQuitting()); });
+    runGuarded("WindowPreferences.Event_CancelClose", [this] { Event_CancelClose(); });
     event->accept();
 }
 
@@ -177,52 +144,54 @@ void WindowPreferences::CreateControls()
     });
 }
 
-void WindowPreferences::loadSettings(const AppState &state)
+void WindowPreferences::loadSettings(const Settings &settings)
 {
-    TextFieldUdpTxPort->setText(integerText(state.prefSdrDxUdpTxPort));
-    TextFieldUdpRxPort->setText(integerText(state.prefSdrDxUdpRxPort));
-    TextAreaTuningScript->setPlainText(state.prefsTuningScriptPath);
-    const bool knownType =
-        state.prefsSdrDxControlType >= 0 && state.prefsSdrDxControlType < PopupMenuRigControl->count();
-    PopupMenuRigControl->setCurrentIndex(knownType ? int(state.prefsSdrDxControlType) : int(kNoControl));
-    TextFieldAddress->setText(state.prefsControlAddress);
-    CheckBoxAutoCopySavedToClipboard->setChecked(state.prefsAutoCopyToClipboard);
-    CheckBoxAutoLogFromSked->setChecked(state.prefsAutoLogFromSked);
-    CheckBoxLoopback->setChecked(state.prefsUseLoopback > 0);
-    TextFieldStartElevation->setText(decimalText(state.prefsStartSatElevation));
-    TextFieldEndElevation->setText(decimalText(state.prefsStopSatElevation));
-    TextFieldDecay->setText(decimalText(state.prefsFilterDecay));
-    TextFieldLength->setText(integerText(state.prefsFilterLength));
-    CheckBoxCustomFiltering->setChecked(state.prefsCustomFiltering);
-    TextFieldProgSkedEarlySecs->setText(integerText(state.prefsProSkedLeadSeconds));
-    CheckBoxShowTooltips->setChecked(!state.prefsHideTooltips);
+    TextFieldUdpTxPort->setText(integerText(settings.links.prefSdrDxUdpTxPort));
+    TextFieldUdpRxPort->setText(integerText(settings.links.prefSdrDxUdpRxPort));
+    TextAreaTuningScript->setPlainText(settings.schedule.prefsTuningScriptPath);
+    const bool knownType = settings.links.prefsSdrDxControlType >= 0 &&
+        settings.links.prefsSdrDxControlType < PopupMenuRigControl->count();
+    PopupMenuRigControl->setCurrentIndex(knownType ? int(settings.links.prefsSdrDxControlType) : int(kNoControl));
+    TextFieldAddress->setText(settings.links.prefsControlAddress);
+    CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.prefsAutoCopyToClipboard);
+    CheckBoxAutoLogFromSked->setChecked(settings.schedule.prefsAutoLogFromSked);
+    CheckBoxLoopback->setChecked(settings.links.prefsUseLoopback > 0);
+    TextFieldStartElevation->setText(decimalText(settings.satellite.prefsStartSatElevation));
+    TextFieldEndElevation->setText(decimalText(settings.satellite.prefsStopSatElevation));
+    TextFieldDecay->setText(decimalText(settings.audio.prefsFilterDecay));
+    TextFieldLength->setText(integerText(settings.audio.prefsFilterLength));
+    CheckBoxCustomFiltering->setChecked(settings.audio.prefsCustomFiltering);
+    TextFieldProgSkedEarlySecs->setText(integerText(settings.schedule.prefsProSkedLeadSeconds));
+    CheckBoxShowTooltips->setChecked(!settings.general.prefsHideTooltips);
     SetControlVisibility();
     CheckBoxCustomFiltering_Action();
 }
 
-void WindowPreferences::storeSettings(AppState &state, const PreferencesCloseSteps &steps)
+void WindowPreferences::storeSettings(Settings &settings, const PreferencesCloseSteps &steps)
 {
-    state.prefSdrDxUdpTxPort = integerFrom(TextFieldUdpTxPort->text());
-    state.prefSdrDxUdpRxPort = integerFrom(TextFieldUdpRxPort->text());
-    state.prefsTuningScriptPath = TextAreaTuningScript->toPlainText();
-    state.prefsUseLoopback = CheckBoxLoopback->isChecked() ? 1 : 0;
-    state.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
-    state.prefsAutoLogFromSked = CheckBoxAutoLogFromSked->isChecked();
+    settings.links.prefSdrDxUdpTxPort = integerFrom(TextFieldUdpTxPort->text());
+    settings.links.prefSdrDxUdpRxPort = integerFrom(TextFieldUdpRxPort->text());
+    settings.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText();
+    settings.links.prefsUseLoopback = CheckBoxLoopback->isChecked() ? 1 : 0;
+    settings.saving.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
+    settings.schedule.prefsAutoLogFromSked = CheckBoxAutoLogFromSked->isChecked();
     // The link is re-opened with the new ports before the new type and address are stored.
     runStep(steps.InitSdrDxInterface);
-    state.prefsControlAddress = TextFieldAddress->text();
-    state.prefsSdrDxControlType = PopupMenuRigControl->currentIndex();
+    settings.links.prefsControlAddress = TextFieldAddress->text();
+    settings.links.prefsSdrDxControlType = PopupMenuRigControl->currentIndex();
     runStep(steps.InitAudioUDPInterface);
     runStep(steps.InitSdrDxInterface);
-    state.prefsStartSatElevation = numberFrom(TextFieldStartElevation->text());
-    state.prefsStopSatElevation = numberFrom(TextFieldEndElevation->text());
-    state.prefsFilterDecay = PreferencesRecord::repairedFilterDecay(numberFrom(TextFieldDecay->text()));
-    state.prefsFilterLength = PreferencesRecord::repairedFilterLength(integerFrom(TextFieldLength->text()));
-    state.prefsCustomFiltering = CheckBoxCustomFiltering->isChecked();
-    state.prefsProSkedLeadSeconds = integerFrom(TextFieldProgSkedEarlySecs->text());
-    state.prefsHideTooltips = !CheckBoxShowTooltips->isChecked();
+    settings.satellite.prefsStartSatElevation = numberFrom(TextFieldStartElevation->text());
+    settings.satellite.prefsStopSatElevation = numberFrom(TextFieldEndElevation->text());
+    settings.audio.prefsFilterDecay =
+        repairedSetting(&AudioSettings::prefsFilterDecay, numberFrom(TextFieldDecay->text()));
+    settings.audio.prefsFilterLength =
+        repairedSetting(&AudioSettings::prefsFilterLength, integerFrom(TextFieldLength->text()));
+    settings.audio.prefsCustomFiltering = CheckBoxCustomFiltering->isChecked();
+    settings.schedule.prefsProSkedLeadSeconds = integerFrom(TextFieldProgSkedEarlySecs->text());
+    settings.general.prefsHideTooltips = !CheckBoxShowTooltips->isChecked();
     runStep(steps.WritePrefs);
-    if (state.prefsCustomFiltering)
+    if (settings.audio.prefsCustomFiltering)
         runStep(steps.SetCustomFilter);
 }
 
@@ -251,8 +220,3 @@ void WindowPreferences::SetControlVisibility()
 }
 
 } // namespace rv
-
-rv::WindowPreferences &WindowPreferences()
-{
-    return rv::singleWindow<rv::WindowPreferences>();
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "app/SingleWindow.h"
+#include "base/Settings.h"
+#include "base/SingleWindow.h"
 
 #include <QWidget>
 
@@ -34,20 +34,21 @@ class WindowPreferences : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WindowPreferences(WindowCreation);
+    // `settings` are the settings it edits; `closeSteps` what its close asks
+    // of the rest of the program.
+    WindowPreferences(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps = {});
 
-    // Copies the application's settings into the controls.
+    // Copies the settings into the controls.
     void Event_Open();
-    // Stores the controls into the application's settings and writes the
-    // preferences file; the same on every close, quitting or not. Never
-    // keeps the window open.
-    bool Event_CancelClose(bool quitting);
+    // Stores the controls into the settings and runs the close steps; the same
+    // on every close, quitting or not. Never keeps the window open.
+    bool Event_CancelClose();
 
     // The open step: copies the settings into the controls.
-    void loadSettings(const AppState &state);
+    void loadSettings(const Settings &settings);
     // The close step: stores the controls into the settings, repairing the
     // custom filter's length and decay, and runs the steps in their places.
-    void storeSettings(AppState &state, const PreferencesCloseSteps &steps);
+    void storeSettings(Settings &settings, const PreferencesCloseSteps &steps);
 
     void CheckBoxCustomFiltering_Action();
     void PopupMenuRigControl_Change();
@@ -83,9 +84,9 @@ protected:
 
 private:
     void CreateControls();
+
+    Settings &m_settings;
+    PreferencesCloseSteps m_closeSteps;
 };
 
 } // namespace rv
-
-// The Preferences window; the first reference creates and opens it.
-rv::WindowPreferences &WindowPreferences();

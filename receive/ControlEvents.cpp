@@ -4,22 +4,14 @@
 #include "receive/Canvas.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWheelEvent>
 
 namespace rv {
 
 namespace {
-ControlEvents::Observer &observerSlot()
-{
-    static ControlEvents::Observer observer;
-    return observer;
-}
-
 // Wheel movement in steps, positive towards the user and to the right:
 // a touchpad's pixel movement as it is, a wheel notch as the desktop's
 // number of scroll lines.
@@ -43,14 +35,7 @@ ControlEvents::ControlEvents(QObject *parent) : QObject(parent) { }
 
 bool ControlEvents::run(const QByteArray &handlerName, const Action &handler)
 {
-    if (const Observer &observer = observerSlot())
-        observer(handlerName.constData());
-    return runGuarded(handlerName.constData(), handler);
-}
-
-ControlEvents::Observer ControlEvents::setObserver(Observer observer)
-{
-    return std::exchange(observerSlot(), std::move(observer));
+    return runHandler(handlerName.constData(), handler);
 }
 
 void ControlEvents::setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName, const Action &handler)
@@ -67,48 +52,6 @@ void ControlEvents::setRow(QComboBox *popup, int row, const QByteArray &handlerN
         run(handlerName, handler);
     else
         popup->setCurrentIndex(row);
-}
-
-void ControlEvents::bindAction(QAbstractButton *button, const QByteArray &handlerName, Action handler)
-{
-    auto runHandler = [handlerName, handler = std::move(handler)] { run(handlerName, handler); };
-    if (button->isCheckable())
-        connect(button, &QAbstractButton::toggled, this, runHandler);
-    else
-        connect(button, &QAbstractButton::clicked, this, runHandler);
-}
-
-void ControlEvents::bindAction(QTimer *timer, const QByteArray &handlerName, Action handler)
-{
-    connect(timer, &QTimer::timeout, this, [handlerName, handler = std::move(handler)] { run(handlerName, handler); });
-}
-
-void ControlEvents::bindChange(QComboBox *popup, const QByteArray &handlerName, Action handler)
-{
-    connect(popup, &QComboBox::currentIndexChanged, this,
-            [handlerName, handler = std::move(handler)] { run(handlerName, handler); });
-}
-
-void ControlEvents::bindValueChanged(QAbstractSlider *slider, const QByteArray &handlerName, Action handler)
-{
-    connect(slider, &QAbstractSlider::valueChanged, this,
-            [handlerName, handler = std::move(handler)] { run(handlerName, handler); });
-}
-
-void ControlEvents::bindMouseEnter(QWidget *control, const QByteArray &handlerName, Action handler)
-{
-    addFilter(control, QEvent::Enter, [handlerName, handler = std::move(handler)](QEvent *) {
-        run(handlerName, handler);
-        return false;
-    });
-}
-
-void ControlEvents::bindMouseExit(QWidget *control, const QByteArray &handlerName, Action handler)
-{
-    addFilter(control, QEvent::Leave, [handlerName, handler = std::move(handler)](QEvent *) {
-        run(handlerName, handler);
-        return false;
-    });
 }
 
 void ControlEvents::bindMouseWheel(QWidget *control, const QByteArray &handlerName, WheelAction handler)

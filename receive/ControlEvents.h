@@ -8,32 +8,28 @@
 #include <functional>
 
 class QAbstractButton;
-class QAbstractSlider;
 class QAction;
 class QComboBox;
 class QMenu;
 class QPainter;
-class QTimer;
 class QWidget;
 
 namespace rv {
 
 class Canvas;
 
-// Binds the events of a window's controls to the window's handlers. Every
-// handler runs guarded under its own name (see runGuarded), so nothing it
-// throws unwinds through Qt, and a test can watch which handlers run.
+// The control events Qt has no signal for, bound to a window's handlers, and
+// setting a control's value so that its handler runs exactly once. Every
+// handler runs under its own name through runHandler, so nothing it throws
+// unwinds through Qt and a test can watch which handlers run. (Clicks,
+// changes of boxes, popups and sliders, and timers reach their handlers
+// through Qt's own signals.)
 //
-// The events, as the handlers see them:
-// - Action: a push button is pressed (by the user or by code), a check
-//   box's state changes (by the user or by code), a timer fires;
-// - Change: a popup menu's selected row changes (also by code);
-// - ValueChanged: a slider's or scroll bar's value changes (also by code,
-//   and while the thumb is dragged);
-// - MouseEnter, MouseExit: the pointer enters or leaves the control;
+// The events:
 // - MouseWheel: the wheel turns over the control; the handler moves what the
 //   wheel moves, so the control's own wheel behaviour is replaced;
-// - MouseDown: a mouse button is pressed over the control;
+// - MouseDown: a mouse button is pressed over the control (a label has no
+//   clicked signal);
 // - Paint, contextual menu: the canvas's own hooks.
 class ControlEvents : public QObject {
     Q_OBJECT
@@ -45,16 +41,12 @@ public:
     using PaintAction = std::function<void(QPainter &)>;
     using MenuBuildAction = std::function<bool(QMenu &menu, int x, int y)>;
     using MenuChoiceAction = std::function<bool(QAction &item)>;
-    using Observer = std::function<void(const char *handlerName)>;
 
     explicit ControlEvents(QObject *parent = nullptr);
 
-    // Runs one handler guarded, after telling the observer its name.
-    // Returns false when the handler threw.
+    // Runs one handler guarded and observed (runHandler). Returns false when
+    // the handler threw.
     static bool run(const QByteArray &handlerName, const Action &handler);
-    // Installs an observer of every handler run (an empty one removes it);
-    // returns the previous one.
-    static Observer setObserver(Observer observer);
 
     // Set a box's state or a popup's row in code so that its handler runs
     // exactly once, as for a user's change: through the control's own signal
@@ -63,12 +55,6 @@ public:
     static void setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName, const Action &handler);
     static void setRow(QComboBox *popup, int row, const QByteArray &handlerName, const Action &handler);
 
-    void bindAction(QAbstractButton *button, const QByteArray &handlerName, Action handler);
-    void bindAction(QTimer *timer, const QByteArray &handlerName, Action handler);
-    void bindChange(QComboBox *popup, const QByteArray &handlerName, Action handler);
-    void bindValueChanged(QAbstractSlider *slider, const QByteArray &handlerName, Action handler);
-    void bindMouseEnter(QWidget *control, const QByteArray &handlerName, Action handler);
-    void bindMouseExit(QWidget *control, const QByteArray &handlerName, Action handler);
     void bindMouseWheel(QWidget *control, const QByteArray &handlerName, WheelAction handler);
     void bindMouseDown(QWidget *control, const QByteArray &handlerName, MouseDownAction handler);
     void bindPaint(Canvas *canvas, const QByteArray &handlerName, PaintAction handler);

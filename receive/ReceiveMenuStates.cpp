@@ -1,11 +1,11 @@
 #include "receive/ReceiveMenuStates.h"
 
-#include "app/AppState.h"
 #include "receive/FaxAdjustments.h"
 
 namespace rv {
 
-ReceiveMenuStates ReceiveMenuStates::from(const AppState &settings, bool decodingAudioFile, qsizetype savedImageCount)
+ReceiveMenuStates ReceiveMenuStates::from(const ReceiveSettings &settings, bool decodingAudioFile,
+                                          qsizetype savedImageCount)
 {
     const bool viewingSavedImages = savedImageCount > 0;
     ReceiveMenuStates states;

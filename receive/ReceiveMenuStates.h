@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/settings/ReceiveSettings.h"
+
 #include <QString>
 
 #include <vector>
-
-struct AppState;
 
 namespace rv {
 
@@ -22,7 +22,7 @@ struct ReceiveMenuStates {
     std::vector<ItemState> checkMarks;
     std::vector<ItemState> enabled;
 
-    static ReceiveMenuStates from(const AppState &settings, bool decodingAudioFile, qsizetype savedImageCount);
+    static ReceiveMenuStates from(const ReceiveSettings &settings, bool decodingAudioFile, qsizetype savedImageCount);
 };
 
 } // namespace rv

@@ -1,10 +1,10 @@
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Guarded.h"
+#include "base/MenuCommands.h"
 #include "receive/ControlEvents.h"
 #include "receive/EdgeLocks.h"
+#include "receive/ReceiveHelpTexts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <variant>
 
 namespace rv {
 
@@ -285,282 +284,15 @@ QTimer *makeTimer(const DesignValues &values, QObject *window)
     return timer;
 }
 
-// ---- Event bindings ------------------------------------------------------
-
-enum class Event {
-    Action,
-    Change,
-    ValueChanged,
-    MouseEnter,
-    MouseExit,
-    MouseWheel,
-    MouseDown,
-    Paint,
-    ConstructContextualMenu,
-    ContextualMenuAction,
-    Open,
-};
-
-using PlainHandler = void (Window1::*)();
-using WheelHandler = bool (Window1::*)(int x, int y, int deltaX, int deltaY);
-using MouseDownHandler = bool (Window1::*)(int x, int y);
-using PaintHandler = void (Window1::*)(QPainter &g);
-using MenuBuildHandler = bool (Window1::*)(QMenu &base, int x, int y);
-using MenuChoiceHandler = bool (Window1::*)(QAction &hitItem);
-using Handler =
-    std::variant<PlainHandler, WheelHandler, MouseDownHandler, PaintHandler, MenuBuildHandler, MenuChoiceHandler>;
-
-template <class... Visitors> struct Overloaded : Visitors... {
-    using Visitors::operator()...;
-};
-
-struct HandlerBinding {
-    const char *control;
-    const char *eventName;
-    Event event;
-    Handler handler;
-
-    QByteArray handlerName() const { return QByteArray(control) + '_' + eventName; }
-};
-
-// A handler is the window's method named after its control and event.
-#define HANDLER(control, event)                                                                                        \
-    HandlerBinding                                                                                                     \
-    {                                                                                                                  \
-#control, #event, Event::event, &Window1::control##_##event                                                    \
-    }
-
-// Every handled event, grouped by control in creation order.
-const std::vector<HandlerBinding> &handlerBindings()
-{
-    static const std::vector<HandlerBinding> bindings = {
-        HANDLER(SoundInputPopupMenu, Change),
-        HANDLER(SoundInputPopupMenu, MouseEnter),
-        HANDLER(SoundInputPopupMenu, MouseExit),
-        HANDLER(InputGainSlider, ValueChanged),
-        HANDLER(InputGainSlider, MouseWheel),
-        HANDLER(InputGainSlider, MouseEnter),
-        HANDLER(InputGainSlider, MouseExit),
-        HANDLER(VolumeProgressBar, MouseEnter),
-        HANDLER(VolumeProgressBar, MouseExit),
-        HANDLER(Timer1, Action),
-        HANDLER(FaxImageCanvas, Paint),
-        HANDLER(FaxImageCanvas, MouseExit),
-        HANDLER(FaxImageCanvas, MouseEnter),
-        HANDLER(FaxImageCanvas, MouseWheel),
-        HANDLER(SpectrumCanvas, Paint),
-        HANDLER(SpectrumCanvas, MouseEnter),
-        HANDLER(SpectrumCanvas, MouseExit),
-        HANDLER(SpectrumCanvas, ConstructContextualMenu),
-        HANDLER(SpectrumCanvas, ContextualMenuAction),
-        HANDLER(LabelSlant, MouseDown),
-        HANDLER(LabelSlant, MouseExit),
-        HANDLER(LabelSlant, MouseEnter),
-        HANDLER(PushButton1, Action),
-        HANDLER(PushButton1, MouseExit),
-        HANDLER(PushButton1, MouseEnter),
-        HANDLER(PushButton2, Action),
-        HANDLER(PushButton2, MouseExit),
-        HANDLER(PushButton2, MouseEnter),
-        HANDLER(PushButton3, Action),
-        HANDLER(PushButton3, MouseExit),
-        HANDLER(PushButton3, MouseEnter),
-        HANDLER(PushButton4, Action),
-        HANDLER(PushButton4, MouseExit),
-        HANDLER(PushButton4, MouseEnter),
-        HANDLER(PushButton5, Action),
-        HANDLER(PushButton5, MouseExit),
-        HANDLER(PushButton5, MouseEnter),
-        HANDLER(PushButton6, Action),
-        HANDLER(PushButton6, MouseExit),
-        HANDLER(PushButton6, MouseEnter),
-        HANDLER(LabelOffset, MouseExit),
-        HANDLER(LabelOffset, MouseEnter),
-        HANDLER(PushButton7, Action),
-        HANDLER(PushButton7, MouseExit),
-        HANDLER(PushButton7, MouseEnter),
-        HANDLER(PushButton8, Action),
-        HANDLER(PushButton8, MouseExit),
-        HANDLER(PushButton8, MouseEnter),
-        HANDLER(PushButton9, Action),
-        HANDLER(PushButton9, MouseExit),
-        HANDLER(PushButton9, MouseEnter),
-        HANDLER(PushButton10, Action),
-        HANDLER(PushButton10, MouseExit),
-        HANDLER(PushButton10, MouseEnter),
-        HANDLER(PushButton11, Action),
-        HANDLER(PushButton11, MouseExit),
-        HANDLER(PushButton11, MouseEnter),
-        HANDLER(PushButton12, Action),
-        HANDLER(PushButton12, MouseExit),
-        HANDLER(PushButton12, MouseEnter),
-        HANDLER(Timer2, Action),
-        HANDLER(ScrollBarVertical, ValueChanged),
-        HANDLER(ScrollBarVertical, MouseWheel),
-        HANDLER(PushButtonZoomOut, Action),
-        HANDLER(PushButtonZoomOut, MouseExit),
-        HANDLER(PushButtonZoomOut, MouseEnter),
-        HANDLER(PushButtonZoomIn, Action),
-        HANDLER(PushButtonZoomIn, MouseExit),
-        HANDLER(PushButtonZoomIn, MouseEnter),
-        HANDLER(PushButtonClear, Action),
-        HANDLER(PushButtonClear, MouseExit),
-        HANDLER(PushButtonClear, MouseEnter),
-        HANDLER(PopupMenuMode, Change),
-        HANDLER(PopupMenuMode, MouseExit),
-        HANDLER(PopupMenuMode, MouseEnter),
-        HANDLER(PopupMenuIOC, Change),
-        HANDLER(PopupMenuIOC, MouseExit),
-        HANDLER(PopupMenuIOC, MouseEnter),
-        HANDLER(CheckBoxAutoSave, Action),
-        HANDLER(CheckBoxAutoSave, MouseExit),
-        HANDLER(CheckBoxAutoSave, MouseEnter),
-        HANDLER(CheckBoxAutoMode, Action),
-        HANDLER(CheckBoxAutoMode, MouseExit),
-        HANDLER(CheckBoxAutoMode, MouseEnter),
-        HANDLER(CheckBoxInvert, Action),
-        HANDLER(CheckBoxInvert, MouseExit),
-        HANDLER(CheckBoxInvert, MouseEnter),
-        HANDLER(SaveFormatPopupMenu, Change),
-        HANDLER(SaveFormatPopupMenu, MouseEnter),
-        HANDLER(SaveFormatPopupMenu, MouseExit),
-        HANDLER(PushButtonSave, Action),
-        HANDLER(PushButtonSave, MouseExit),
-        HANDLER(PushButtonSave, MouseEnter),
-        HANDLER(CheckBoxFreeRun, Action),
-        HANDLER(CheckBoxFreeRun, MouseExit),
-        HANDLER(CheckBoxFreeRun, MouseEnter),
-        HANDLER(PushButtonStart, Action),
-        HANDLER(PushButtonStart, MouseExit),
-        HANDLER(PushButtonStart, MouseEnter),
-        HANDLER(PushButtonStop, Action),
-        HANDLER(PushButtonStop, MouseExit),
-        HANDLER(PushButtonStop, MouseEnter),
-        HANDLER(ScrollBarHorizontal, ValueChanged),
-        HANDLER(PushButton13, MouseExit),
-        HANDLER(PushButton13, MouseEnter),
-        HANDLER(PushButton13, Action),
-        HANDLER(PushButton14, MouseExit),
-        HANDLER(PushButton14, MouseEnter),
-        HANDLER(PushButton14, Action),
-        HANDLER(PopupMenuLPM, Change),
-        HANDLER(PopupMenuLPM, MouseExit),
-        HANDLER(PopupMenuLPM, MouseEnter),
-        HANDLER(PopupMenuRotation, Change),
-        HANDLER(PopupMenuRotation, MouseExit),
-        HANDLER(PopupMenuRotation, MouseEnter),
-        HANDLER(PushButtonSked, Action),
-        HANDLER(PushButtonSked, MouseExit),
-        HANDLER(PushButtonSked, MouseEnter),
-        HANDLER(CheckBoxRangeCorrection, Action),
-        HANDLER(CheckBoxRangeCorrection, MouseExit),
-        HANDLER(CheckBoxRangeCorrection, MouseEnter),
-        HANDLER(PushButtonZoomReset, Action),
-        HANDLER(PushButtonZoomReset, MouseExit),
-        HANDLER(PushButtonZoomReset, MouseEnter),
-        HANDLER(TextFieldFrequency, MouseExit),
-        HANDLER(TextFieldFrequency, MouseEnter),
-        HANDLER(PushButtonVoid, Action),
-        HANDLER(PushButtonVoid, MouseExit),
-        HANDLER(PushButtonVoid, MouseEnter),
-        HANDLER(LabelDebugInfo, Open),
-    };
-    return bindings;
-}
-
-#undef HANDLER
-
-// Binds an event whose handler takes no arguments.
-void bindPlainEvent(ControlEvents &events, QObject *control, Event event, const QByteArray &name,
-                    ControlEvents::Action handler)
-{
-    switch (event) {
-    case Event::Action:
-        if (auto *timer = qobject_cast<QTimer *>(control))
-            events.bindAction(timer, name, std::move(handler));
-        else
-            events.bindAction(qobject_cast<QAbstractButton *>(control), name, std::move(handler));
-        return;
-    case Event::Change:
-        events.bindChange(qobject_cast<QComboBox *>(control), name, std::move(handler));
-        return;
-    case Event::ValueChanged:
-        events.bindValueChanged(qobject_cast<QAbstractSlider *>(control), name, std::move(handler));
-        return;
-    case Event::MouseEnter:
-        events.bindMouseEnter(qobject_cast<QWidget *>(control), name, std::move(handler));
-        return;
-    case Event::MouseExit:
-        events.bindMouseExit(qobject_cast<QWidget *>(control), name, std::move(handler));
-        return;
-    default:
-        Q_UNREACHABLE();
-    }
-}
-
-// ---- Menu commands ---------------------------------------------------------
-
-using MenuCommand = bool (Window1::*)();
-using IndexedMenuCommand = bool (Window1::*)(int64_t index);
-
-struct MenuCommandBinding {
-    const char *item;
-    std::variant<MenuCommand, IndexedMenuCommand> command;
-};
-
-// A menu command is the window's method named after its item.
-#define MENU_COMMAND(item)                                                                                             \
-    MenuCommandBinding                                                                                                 \
-    {                                                                                                                  \
-#item, &Window1::_##item##_Action                                                                              \
-    }
-
-const std::vector<MenuCommandBinding> &menuCommands()
-{
-    static const std::vector<MenuCommandBinding> commands = {
-        MENU_COMMAND(EditCopyImage),
-        MENU_COMMAND(FileSetImageSaveDirectory),
-        MENU_COMMAND(FileDecodeAudioFile),
-        MENU_COMMAND(ControlShiftLeft),
-        MENU_COMMAND(ControlShiftLeftMore),
-        MENU_COMMAND(ControlShiftLeftMost),
-        MENU_COMMAND(ControlShiftRight),
-        MENU_COMMAND(ControlShiftRightMore),
-        MENU_COMMAND(ControlShiftRightMost),
-        MENU_COMMAND(ControlSlantLeft),
-        MENU_COMMAND(ControlSlantLeftMost),
-        MENU_COMMAND(ControlSlantLeftMore),
-        MENU_COMMAND(ControlSlantRight),
-        MENU_COMMAND(ControlSlantRightMore),
-        MENU_COMMAND(ControlSlantRightMost),
-        MENU_COMMAND(ControlZoomIn),
-        MENU_COMMAND(ControlZoomOut),
-        MENU_COMMAND(FileSaveTimestampedImage),
-        MENU_COMMAND(ControlStart),
-        MENU_COMMAND(ControlStop),
-        MENU_COMMAND(ControlClear),
-        MENU_COMMAND(ControlAuto),
-        MENU_COMMAND(ControlAutoSave),
-        MENU_COMMAND(ControlFreeRun),
-        MENU_COMMAND(ControlInvert),
-        MENU_COMMAND(EditHideControls),
-        MENU_COMMAND(FileStopDecodingAudioFile),
-        MENU_COMMAND(EditZoomReset),
-        MENU_COMMAND(EditViewSavedImages),
-        MENU_COMMAND(EditViewNextSavedImage),
-        MENU_COMMAND(EditViewPreviousSavedImage),
-    };
-    return commands;
-}
-
-#undef MENU_COMMAND
-
 } // namespace
 
-Window1::Window1(WindowCreation) : m_events(std::make_unique<ControlEvents>())
+Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
+    : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
+      m_darkMode(services.darkMode), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>())
 {
     Layout();
     CreateControls();
+    BindHandlers();
     AddMenuHandlers();
 }
 
@@ -570,7 +302,7 @@ Window1::~Window1() = default;
 // area is designed at 876 x 710 and never smaller than 876 x 600.
 void Window1::Layout()
 {
-    MainMenuBar::instance().attachTo(this);
+    MenuCommands::instance().attachMenuBar(this);
     auto *content = new QWidget(this);
     content->setMinimumSize(kMinimumSize);
     content->setMaximumSize(kMaximumSize);
@@ -580,8 +312,8 @@ void Window1::Layout()
     resize(kDesignSize.width(), kDesignSize.height() + menuBarHeight);
 }
 
-// Each control is completed (created, named, given its design values) before
-// its events are bound, so building the form runs no handler.
+// Each control is created, named and given its design values and help text;
+// the events are bound once the form is complete, so building it runs no handler.
 void Window1::CreateControls()
 {
     QWidget *content = centralWidget();
@@ -598,8 +330,8 @@ void Window1::CreateControls()
             edgeLocks->lock(widget, spec.locks);
             if (takesFocus(spec.kind))
                 tabStops.emplace_back(spec.tabIndex, widget);
+            widget->setToolTip(ReceiveHelpTexts::forControl(spec.name));
         }
-        bindHandlers(spec.name);
     }
     setTabOrder(tabStops);
 }
@@ -612,72 +344,17 @@ void Window1::setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops
         QWidget::setTabOrder(ordered[i - 1].second, ordered[i].second);
 }
 
-void Window1::bindHandlers(const char *controlName)
-{
-    QObject *control = findChild<QObject *>(QLatin1String(controlName));
-    auto *widget = qobject_cast<QWidget *>(control);
-    auto *canvas = qobject_cast<Canvas *>(control);
-    for (const HandlerBinding &binding : handlerBindings()) {
-        if (qstrcmp(binding.control, controlName) != 0)
-            continue;
-        const QByteArray name = binding.handlerName();
-        std::visit(
-            Overloaded{
-                [&](PlainHandler method) {
-                    auto handler = std::bind_front(method, this);
-                    if (binding.event == Event::Open)
-                        m_openHandlers.emplace_back(name, handler);
-                    else
-                        bindPlainEvent(*m_events, control, binding.event, name, handler);
-                },
-                [&](WheelHandler method) { m_events->bindMouseWheel(widget, name, std::bind_front(method, this)); },
-                [&](MouseDownHandler method) { m_events->bindMouseDown(widget, name, std::bind_front(method, this)); },
-                [&](PaintHandler method) { m_events->bindPaint(canvas, name, std::bind_front(method, this)); },
-                [&](MenuBuildHandler method) { m_events->bindMenuBuild(canvas, name, std::bind_front(method, this)); },
-                [&](MenuChoiceHandler method) {
-                    m_events->bindMenuChoice(canvas, name, std::bind_front(method, this));
-                },
-            },
-            binding.handler);
-    }
-}
-
 void Window1::Event_Open()
 {
-    for (const auto &[name, handler] : m_openHandlers)
-        ControlEvents::run(name, handler);
+    runHandler("LabelDebugInfo_Open", [this] { LabelDebugInfo_Open(); });
     runGuarded("Event_Open", [this] { OpenReception(); });
-}
-
-// Each command runs under its own name; the menu bar offers a command that
-// answers false to the application object next.
-void Window1::AddMenuHandlers()
-{
-    MainMenuBar &bar = MainMenuBar::instance();
-    for (const MenuCommandBinding &binding : menuCommands()) {
-        const QByteArray name = '_' + QByteArray(binding.item) + "_Action";
-        bar.bindWindowHandler(
-            this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
-                bool done = false;
-                ControlEvents::run(name, [&] {
-                    done = std::visit(Overloaded{
-                                          [&](MenuCommand method) { return (this->*method)(); },
-                                          [&](IndexedMenuCommand method) { return (this->*method)(index); },
-                                      },
-                                      command);
-                });
-                return done;
-            });
-    }
-    bar.setEnablingStep(this,
-                        [this] { ControlEvents::run("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
 }
 
 // The close request never keeps the window open when it fails.
 void Window1::closeEvent(QCloseEvent *event)
 {
     bool keepOpen = false;
-    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(::App().isQuitting()); });
+    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(m_quitting && m_quitting()); });
     event->setAccepted(!keepOpen);
 }
 
@@ -687,8 +364,3 @@ void Window1::LabelDebugInfo_Open()
 }
 
 } // namespace rv
-
-rv::Window1 &Window1()
-{
-    return rv::singleWindow<rv::Window1>();
-}

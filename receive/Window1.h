@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/SingleWindow.h"
+#include "base/Settings.h"
+#include "base/SingleWindow.h"
 #include "receive/Canvas.h"
 #include "receive/FaxImageView.h"
-#include "receive/SoundDeviceClass.h"
 #include "reception/ImageSaver.h"
+#include "reception/SoundDeviceClass.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -37,9 +38,20 @@ namespace rv {
 
 class ControlEvents;
 class DatabaseRecordsClass;
+class EngineClient;
+class LogbookStore;
 class ELadFdmSw2Class;
 class SdrDxUDPSocketClass;
 class SdrSharpNetRemoteClass;
+
+// What the receive window needs of the rest of the program.
+struct ReceiveWindowServices {
+    Settings &settings;
+    EngineClient &engine;
+    LogbookStore &logbook;
+    bool darkMode = false;            // the labels are made white when the window opens
+    std::function<bool()> quitting{}; // whether the application is quitting (never, when empty)
+};
 
 // The receive window, the program's main window: the picture being received,
 // the input spectrum and every reception control. Its receive state is kept
@@ -56,13 +68,18 @@ public:
     // Height of the control panel above the image.
     static constexpr int kPanelHeight = 219;
 
-    explicit Window1(WindowCreation);
+    Window1(WindowCreation, const ReceiveWindowServices &services);
     ~Window1() override;
 
     // The open step: runs once, after the form is built and before the
     // window is shown. The controls' own open handlers run first.
     void Event_Open();
 
+signals:
+    // The "Sked" button asks for the schedule window.
+    void scheduleWindowRequested();
+
+public:
     // ---- Receive state --------------------------------------------------
     // Audio devices as the engine reports them, and the indexes of those
     // with input and with output channels.
@@ -205,78 +222,39 @@ public:
     QLabel *LabelDebugInfo() const { return control<QLabel>("LabelDebugInfo"); }
 
     // ---- Control event handlers -----------------------------------------
-    // Each is named after its control and event. Handlers whose work is not
-    // built yet do nothing (wheel, mouse-down and menu handlers answer false:
-    // not handled).
+    // Each is named after its control and event and bound in
+    // Window1Bindings.cpp; the controls' help texts are their Qt tooltips
+    // (ReceiveHelpTexts.cpp). Wheel, mouse-down and menu handlers answer
+    // whether they handled the event.
     void SoundInputPopupMenu_Change();
-    void SoundInputPopupMenu_MouseEnter() { ShowHelpText("SoundInputPopupMenu"); }
-    void SoundInputPopupMenu_MouseExit() { HideHelpText(); }
 
     void InputGainSlider_ValueChanged();
     bool InputGainSlider_MouseWheel(int x, int y, int deltaX, int deltaY);
-    void InputGainSlider_MouseEnter() { ShowHelpText("InputGainSlider"); }
-    void InputGainSlider_MouseExit() { HideHelpText(); }
-
-    void VolumeProgressBar_MouseEnter() { ShowHelpText("VolumeProgressBar"); }
-    void VolumeProgressBar_MouseExit() { HideHelpText(); }
 
     void Timer1_Action();
 
     void FaxImageCanvas_Paint(QPainter &g);
-    void FaxImageCanvas_MouseExit() { HideHelpText(); }
-    void FaxImageCanvas_MouseEnter() { ShowHelpText("FaxImageCanvas"); }
     bool FaxImageCanvas_MouseWheel(int x, int y, int deltaX, int deltaY);
 
     void SpectrumCanvas_Paint(QPainter &g);
-    void SpectrumCanvas_MouseEnter() { ShowHelpText("SpectrumCanvas"); }
-    void SpectrumCanvas_MouseExit() { HideHelpText(); }
     bool SpectrumCanvas_ConstructContextualMenu(QMenu &base, int x, int y);
     bool SpectrumCanvas_ContextualMenuAction(QAction &hitItem);
 
     bool LabelSlant_MouseDown(int x, int y);
-    void LabelSlant_MouseExit() { HideHelpText(); }
-    void LabelSlant_MouseEnter() { ShowHelpText("LabelSlant"); }
 
     void PushButton1_Action();
-    void PushButton1_MouseExit() { HideHelpText(); }
-    void PushButton1_MouseEnter() { ShowHelpText("PushButton1"); }
     void PushButton2_Action();
-    void PushButton2_MouseExit() { HideHelpText(); }
-    void PushButton2_MouseEnter() { ShowHelpText("PushButton2"); }
     void PushButton3_Action();
-    void PushButton3_MouseExit() { HideHelpText(); }
-    void PushButton3_MouseEnter() { ShowHelpText("PushButton3"); }
     void PushButton4_Action();
-    void PushButton4_MouseExit() { HideHelpText(); }
-    void PushButton4_MouseEnter() { ShowHelpText("PushButton4"); }
     void PushButton5_Action();
-    void PushButton5_MouseExit() { HideHelpText(); }
-    void PushButton5_MouseEnter() { ShowHelpText("PushButton5"); }
     void PushButton6_Action();
-    void PushButton6_MouseExit() { HideHelpText(); }
-    void PushButton6_MouseEnter() { ShowHelpText("PushButton6"); }
-
-    void LabelOffset_MouseExit() { HideHelpText(); }
-    void LabelOffset_MouseEnter() { ShowHelpText("LabelOffset"); }
 
     void PushButton7_Action();
-    void PushButton7_MouseExit() { HideHelpText(); }
-    void PushButton7_MouseEnter() { ShowHelpText("PushButton7"); }
     void PushButton8_Action();
-    void PushButton8_MouseExit() { HideHelpText(); }
-    void PushButton8_MouseEnter() { ShowHelpText("PushButton8"); }
     void PushButton9_Action();
-    void PushButton9_MouseExit() { HideHelpText(); }
-    void PushButton9_MouseEnter() { ShowHelpText("PushButton9"); }
     void PushButton10_Action();
-    void PushButton10_MouseExit() { HideHelpText(); }
-    void PushButton10_MouseEnter() { ShowHelpText("PushButton10"); }
     void PushButton11_Action();
-    void PushButton11_MouseExit() { HideHelpText(); }
-    void PushButton11_MouseEnter() { ShowHelpText("PushButton11"); }
     void PushButton12_Action();
-    void PushButton12_MouseExit() { HideHelpText(); }
-    void PushButton12_MouseEnter() { ShowHelpText("PushButton12"); }
 
     void Timer2_Action();
 
@@ -284,81 +262,36 @@ public:
     bool ScrollBarVertical_MouseWheel(int x, int y, int deltaX, int deltaY);
 
     void PushButtonZoomOut_Action();
-    void PushButtonZoomOut_MouseExit() { HideHelpText(); }
-    void PushButtonZoomOut_MouseEnter() { ShowHelpText("PushButtonZoomOut"); }
     void PushButtonZoomIn_Action();
-    void PushButtonZoomIn_MouseExit() { HideHelpText(); }
-    void PushButtonZoomIn_MouseEnter() { ShowHelpText("PushButtonZoomIn"); }
     void PushButtonClear_Action();
-    void PushButtonClear_MouseExit() { HideHelpText(); }
-    void PushButtonClear_MouseEnter() { ShowHelpText("PushButtonClear"); }
 
     void PopupMenuMode_Change();
-    void PopupMenuMode_MouseExit() { HideHelpText(); }
-    void PopupMenuMode_MouseEnter() { ShowHelpText("PopupMenuMode"); }
     void PopupMenuIOC_Change();
-    void PopupMenuIOC_MouseExit() { HideHelpText(); }
-    void PopupMenuIOC_MouseEnter() { ShowHelpText("PopupMenuIOC"); }
 
     void CheckBoxAutoSave_Action();
-    void CheckBoxAutoSave_MouseExit() { HideHelpText(); }
-    void CheckBoxAutoSave_MouseEnter() { ShowHelpText("CheckBoxAutoSave"); }
     void CheckBoxAutoMode_Action();
-    void CheckBoxAutoMode_MouseExit() { HideHelpText(); }
-    void CheckBoxAutoMode_MouseEnter() { ShowHelpText("CheckBoxAutoMode"); }
     void CheckBoxInvert_Action();
-    void CheckBoxInvert_MouseExit() { HideHelpText(); }
-    void CheckBoxInvert_MouseEnter() { ShowHelpText("CheckBoxInvert"); }
 
     void SaveFormatPopupMenu_Change();
-    void SaveFormatPopupMenu_MouseEnter() { ShowHelpText("SaveFormatPopupMenu"); }
-    void SaveFormatPopupMenu_MouseExit() { HideHelpText(); }
 
     void PushButtonSave_Action();
-    void PushButtonSave_MouseExit() { HideHelpText(); }
-    void PushButtonSave_MouseEnter() { ShowHelpText("PushButtonSave"); }
     void CheckBoxFreeRun_Action();
-    void CheckBoxFreeRun_MouseExit() { HideHelpText(); }
-    void CheckBoxFreeRun_MouseEnter() { ShowHelpText("CheckBoxFreeRun"); }
     void PushButtonStart_Action();
-    void PushButtonStart_MouseExit() { HideHelpText(); }
-    void PushButtonStart_MouseEnter() { ShowHelpText("PushButtonStart"); }
     void PushButtonStop_Action();
-    void PushButtonStop_MouseExit() { HideHelpText(); }
-    void PushButtonStop_MouseEnter() { ShowHelpText("PushButtonStop"); }
 
     void ScrollBarHorizontal_ValueChanged();
 
-    void PushButton13_MouseExit() { HideHelpText(); }
-    void PushButton13_MouseEnter() { ShowHelpText("PushButton13"); }
     void PushButton13_Action();
-    void PushButton14_MouseExit() { HideHelpText(); }
-    void PushButton14_MouseEnter() { ShowHelpText("PushButton14"); }
     void PushButton14_Action();
 
     void PopupMenuLPM_Change();
-    void PopupMenuLPM_MouseExit() { HideHelpText(); }
-    void PopupMenuLPM_MouseEnter() { ShowHelpText("PopupMenuLPM"); }
     void PopupMenuRotation_Change();
-    void PopupMenuRotation_MouseExit() { HideHelpText(); }
-    void PopupMenuRotation_MouseEnter() { ShowHelpText("PopupMenuRotation"); }
 
     void PushButtonSked_Action();
-    void PushButtonSked_MouseExit() { HideHelpText(); }
-    void PushButtonSked_MouseEnter() { ShowHelpText("PushButtonSked"); }
     void CheckBoxRangeCorrection_Action();
-    void CheckBoxRangeCorrection_MouseExit() { HideHelpText(); }
-    void CheckBoxRangeCorrection_MouseEnter() { ShowHelpText("CheckBoxRangeCorrection"); }
     void PushButtonZoomReset_Action();
-    void PushButtonZoomReset_MouseExit() { HideHelpText(); }
-    void PushButtonZoomReset_MouseEnter() { ShowHelpText("PushButtonZoomReset"); }
-
-    void TextFieldFrequency_MouseExit() { HideHelpText(); }
-    void TextFieldFrequency_MouseEnter() { ShowHelpText("TextFieldFrequency"); }
 
     void PushButtonVoid_Action();
-    void PushButtonVoid_MouseExit() { HideHelpText(); }
-    void PushButtonVoid_MouseEnter() { ShowHelpText("PushButtonVoid"); }
 
     void LabelDebugInfo_Open();
 
@@ -456,7 +389,10 @@ private:
     void Layout();
     void CreateControls();
     void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
-    void bindHandlers(const char *controlName);
+    // Connects each control event to the handler of its name.
+    void BindHandlers();
+    template <class Sender, class Signal>
+    void BindHandler(Sender *sender, Signal signal, const char *handlerName, void (Window1::*handler)());
 
     // The reception part of the open step.
     void OpenReception();
@@ -480,21 +416,21 @@ private:
     // A menu toggle of a switch: flips the stored flag and sets the check
     // box to match, which runs the box's own handler as a click does.
     void ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)());
-    // The control's help text under the pointer, and taking it away.
-    void ShowHelpText(const char *controlName);
-    void HideHelpText();
+
+    // The window's own action for the menu item of that name.
+    QAction *MenuCommandAction(const char *itemName) const;
 
     template <typename Control> Control *control(const char *name) const
     {
         return findChild<Control *>(QLatin1String(name));
     }
 
+    Settings &m_settings;
+    EngineClient &m_engine;
+    LogbookStore &m_logbook;
+    bool m_darkMode;
+    std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
-    // Handlers of the controls' open event, run by the open step.
-    std::vector<std::pair<QByteArray, std::function<void()>>> m_openHandlers;
 };
 
 } // namespace rv
-
-// The receive window, made (and opened) on first reference and after a close.
-rv::Window1 &Window1();

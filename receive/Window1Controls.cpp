@@ -3,17 +3,13 @@
 // controls' help texts.
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
 #include "receive/FaxAdjustments.h"
-#include "receive/ReceiveHelpTexts.h"
 #include "receive/ReceiveMenuStates.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QToolTip>
 
 #include <functional>
 
@@ -25,7 +21,7 @@ using Step = FaxAdjustments;
 
 void Window1::SetSlant(double prefsSlant)
 {
-    ::App().prefsSlant = prefsSlant;
+    m_settings.receive.prefsSlant = prefsSlant;
     UpdateFaxSettings();
 }
 
@@ -37,27 +33,27 @@ void Window1::SetSlantAndRepaint(double prefsSlant)
 
 void Window1::PushButton4_Action()
 {
-    SetSlantAndRepaint(::App().prefsSlant + Step::kSlantButtonStep);
+    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantButtonStep);
 }
 void Window1::PushButton5_Action()
 {
-    SetSlantAndRepaint(::App().prefsSlant + Step::kSlantMoreStep);
+    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantMoreStep);
 }
 void Window1::PushButton6_Action()
 {
-    SetSlantAndRepaint(::App().prefsSlant + Step::kSlantMostStep);
+    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantMostStep);
 }
 void Window1::PushButton1_Action()
 {
-    SetSlantAndRepaint(::App().prefsSlant - Step::kSlantButtonStep);
+    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantButtonStep);
 }
 void Window1::PushButton2_Action()
 {
-    SetSlantAndRepaint(::App().prefsSlant - Step::kSlantMoreStep);
+    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantMoreStep);
 }
 void Window1::PushButton3_Action()
 {
-    SetSlantAndRepaint(::App().prefsSlant - Step::kSlantMostStep);
+    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantMostStep);
 }
 void Window1::PushButton13_Action()
 {
@@ -66,37 +62,37 @@ void Window1::PushButton13_Action()
 
 bool Window1::_ControlSlantLeft_Action()
 {
-    SetSlant(::App().prefsSlant + Step::kSlantMenuStep);
+    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMenuStep);
     return true;
 }
 
 bool Window1::_ControlSlantLeftMore_Action()
 {
-    SetSlant(::App().prefsSlant + Step::kSlantMoreStep);
+    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMoreStep);
     return true;
 }
 
 bool Window1::_ControlSlantLeftMost_Action()
 {
-    SetSlant(::App().prefsSlant + Step::kSlantMostStep);
+    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMostStep);
     return true;
 }
 
 bool Window1::_ControlSlantRight_Action()
 {
-    SetSlant(::App().prefsSlant - Step::kSlantMenuStep);
+    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMenuStep);
     return true;
 }
 
 bool Window1::_ControlSlantRightMore_Action()
 {
-    SetSlant(::App().prefsSlant - Step::kSlantMoreStep);
+    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMoreStep);
     return true;
 }
 
 bool Window1::_ControlSlantRightMost_Action()
 {
-    SetSlant(::App().prefsSlant - Step::kSlantMostStep);
+    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMostStep);
     return true;
 }
 
@@ -184,57 +180,57 @@ bool Window1::_ControlShiftRightMost_Action()
 
 void Window1::PopupMenuMode_Change()
 {
-    ::App().prefsFaxType = PopupMenuMode()->currentIndex();
+    m_settings.receive.prefsFaxType = PopupMenuMode()->currentIndex();
     UpdateFaxSettings();
 }
 
 // The IOC only matters to painting and saving, which read it when they run.
 void Window1::PopupMenuIOC_Change()
 {
-    ::App().prefsFaxIOC = Step::iocForRow(PopupMenuIOC()->currentIndex());
+    m_settings.receive.prefsFaxIOC = Step::iocForRow(PopupMenuIOC()->currentIndex());
 }
 
 void Window1::PopupMenuLPM_Change()
 {
-    ::App().prefsLPM = Step::lpmForRow(PopupMenuLPM()->currentIndex());
+    m_settings.receive.prefsLPM = Step::lpmForRow(PopupMenuLPM()->currentIndex());
     SetFaxLPM();
 }
 
 void Window1::SaveFormatPopupMenu_Change()
 {
-    ::App().prefsSaveFormat = SaveFormatPopupMenu()->currentIndex();
+    m_settings.saving.prefsSaveFormat = SaveFormatPopupMenu()->currentIndex();
 }
 
 // ---- Switches ------------------------------------------------------------------
 
 void Window1::CheckBoxAutoMode_Action()
 {
-    ::App().prefsFaxAuto = Step::flagForBox(CheckBoxAutoMode()->isChecked());
+    m_settings.receive.prefsFaxAuto = Step::flagForBox(CheckBoxAutoMode()->isChecked());
     UpdateFaxSettings();
 }
 
 // The save step reads the box itself.
 void Window1::CheckBoxAutoSave_Action()
 {
-    ::App().prefsFaxAutoSave = Step::flagForBox(CheckBoxAutoSave()->isChecked());
+    m_settings.receive.prefsFaxAutoSave = Step::flagForBox(CheckBoxAutoSave()->isChecked());
 }
 
 void Window1::CheckBoxInvert_Action()
 {
-    ::App().prefsFaxInvert = Step::flagForBox(CheckBoxInvert()->isChecked());
+    m_settings.receive.prefsFaxInvert = Step::flagForBox(CheckBoxInvert()->isChecked());
     UpdateFaxSettings();
 }
 
 void Window1::CheckBoxFreeRun_Action()
 {
-    ::App().prefsFreeRun = Step::flagForBox(CheckBoxFreeRun()->isChecked());
+    m_settings.receive.prefsFreeRun = Step::flagForBox(CheckBoxFreeRun()->isChecked());
     UpdateFaxSettings();
 }
 
 // Read when the receiver link reports a satellite's range.
 void Window1::CheckBoxRangeCorrection_Action()
 {
-    ::App().prefsRangeCorrection = Step::flagForBox(CheckBoxRangeCorrection()->isChecked());
+    m_settings.satellite.prefsRangeCorrection = Step::flagForBox(CheckBoxRangeCorrection()->isChecked());
 }
 
 void Window1::ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)())
@@ -245,7 +241,7 @@ void Window1::ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandler
 
 bool Window1::_ControlAuto_Action()
 {
-    ToggleSwitch(::App().prefsFaxAuto, CheckBoxAutoMode(), "CheckBoxAutoMode_Action",
+    ToggleSwitch(m_settings.receive.prefsFaxAuto, CheckBoxAutoMode(), "CheckBoxAutoMode_Action",
                  &Window1::CheckBoxAutoMode_Action);
     UpdateFaxSettings();
     return true;
@@ -253,21 +249,23 @@ bool Window1::_ControlAuto_Action()
 
 bool Window1::_ControlAutoSave_Action()
 {
-    ToggleSwitch(::App().prefsFaxAutoSave, CheckBoxAutoSave(), "CheckBoxAutoSave_Action",
+    ToggleSwitch(m_settings.receive.prefsFaxAutoSave, CheckBoxAutoSave(), "CheckBoxAutoSave_Action",
                  &Window1::CheckBoxAutoSave_Action);
     return true;
 }
 
 bool Window1::_ControlInvert_Action()
 {
-    ToggleSwitch(::App().prefsFaxInvert, CheckBoxInvert(), "CheckBoxInvert_Action", &Window1::CheckBoxInvert_Action);
+    ToggleSwitch(m_settings.receive.prefsFaxInvert, CheckBoxInvert(), "CheckBoxInvert_Action",
+                 &Window1::CheckBoxInvert_Action);
     UpdateFaxSettings();
     return true;
 }
 
 bool Window1::_ControlFreeRun_Action()
 {
-    ToggleSwitch(::App().prefsFreeRun, CheckBoxFreeRun(), "CheckBoxFreeRun_Action", &Window1::CheckBoxFreeRun_Action);
+    ToggleSwitch(m_settings.receive.prefsFreeRun, CheckBoxFreeRun(), "CheckBoxFreeRun_Action",
+                 &Window1::CheckBoxFreeRun_Action);
     UpdateFaxSettings();
     return true;
 }
@@ -290,7 +288,7 @@ bool Window1::LabelSlant_MouseDown(int, int)
 
 void Window1::PushButtonSked_Action()
 {
-    ::App().ShowSecondaryWindow(kSkedWindowNumber);
+    emit scheduleWindowRequested();
 }
 
 // Forgets the broadcast chosen for logging and the frequency for file names.
@@ -304,26 +302,15 @@ void Window1::PushButtonVoid_Action()
 
 void Window1::Event_EnableMenuItems()
 {
-    const ReceiveMenuStates states = ReceiveMenuStates::from(::App(), isDecodingAudioFile, savedImages.size());
-    const MainMenuBar &bar = MainMenuBar::instance();
-    for (const auto &[item, checked] : states.checkMarks)
-        if (QAction *action = bar.item(item))
-            action->setChecked(checked);
+    const ReceiveMenuStates states =
+        ReceiveMenuStates::from(m_settings.receive, isDecodingAudioFile, savedImages.size());
+    for (const auto &[item, checked] : states.checkMarks) {
+        QAction *action = MenuCommandAction(qPrintable(item));
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
     for (const auto &[item, enabled] : states.enabled)
-        if (QAction *action = bar.item(item))
-            action->setEnabled(enabled);
-}
-
-// ---- Help texts ------------------------------------------------------------------
-
-void Window1::ShowHelpText(const char *controlName)
-{
-    ::App().MyShowToolTip(ReceiveHelpTexts::forControl(controlName));
-}
-
-void Window1::HideHelpText()
-{
-    QToolTip::hideText();
+        MenuCommandAction(qPrintable(item))->setEnabled(enabled);
 }
 
 } // namespace rv

@@ -2,9 +2,7 @@
 // one-second refresh, scrolling, zoom, rotation and hiding the controls.
 #include "receive/Window1.h"
 
-#include "app/App.h"
-#include "app/Dialogs.h"
-#include "app/MainMenuBar.h"
+#include "base/Dialogs.h"
 #include "receive/ControlsLayout.h"
 #include "receive/FrequencyPlot.h"
 
@@ -21,16 +19,16 @@ namespace {
 struct SpectrumColorChoice {
     const char *itemText;
     const char *prompt;
-    QColor AppState::*setting;
+    QColor SpectrumSettings::*setting;
 };
 
 const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 {
     static const std::array<SpectrumColorChoice, 4> choices = {{
-        {"Set specrum color", "Select Spectrum Color", &AppState::prefsSpectrumColor},
-        {"Set background color", "Select Spectrum Background Color", &AppState::prefsSpectrumBackgroundColor},
-        {"Set tick color", "Select Spectrum Tick Color", &AppState::prefsSpectrumTickColor},
-        {"Set marker color", "Select Spectrum MarkerColor", &AppState::prefsSpectrumMarkerColor},
+        {"Set specrum color", "Select Spectrum Color", &SpectrumSettings::prefsSpectrumColor},
+        {"Set background color", "Select Spectrum Background Color", &SpectrumSettings::prefsSpectrumBackgroundColor},
+        {"Set tick color", "Select Spectrum Tick Color", &SpectrumSettings::prefsSpectrumTickColor},
+        {"Set marker color", "Select Spectrum MarkerColor", &SpectrumSettings::prefsSpectrumMarkerColor},
     }};
     return choices;
 }
@@ -41,8 +39,9 @@ const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 
 DisplayOptions Window1::CurrentDisplayOptions() const
 {
-    return DisplayOptions{::App().prefsZoom, ::App().prefsFaxIOC, PopupMenuRotation()->currentIndex(),
-                          ScrollBarHorizontal()->value(), ScrollBarVertical()->value()};
+    return DisplayOptions{m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC,
+                          PopupMenuRotation()->currentIndex(), ScrollBarHorizontal()->value(),
+                          ScrollBarVertical()->value()};
 }
 
 void Window1::FaxImageCanvas_Paint(QPainter &g)
@@ -70,10 +69,10 @@ void Window1::Timer2_Action()
     else
         FaxImageCanvas()->update(request.band);
     const QRect frame = DisplayFrame();
-    ::App().windowDisplayPositionX = frame.x();
-    ::App().windowDisplayPositionY = frame.y();
-    ::App().windowDisplayPositionWidth = frame.width();
-    ::App().windowDisplayPositionHeight = frame.height();
+    m_settings.windows.windowDisplayPositionX = frame.x();
+    m_settings.windows.windowDisplayPositionY = frame.y();
+    m_settings.windows.windowDisplayPositionWidth = frame.width();
+    m_settings.windows.windowDisplayPositionHeight = frame.height();
 }
 
 void Window1::ScrollBarVertical_ValueChanged()
@@ -95,7 +94,7 @@ void Window1::PopupMenuRotation_Change()
 // and its change handler runs.
 bool Window1::MoveByWheel(QAbstractSlider *control, int deltaY)
 {
-    control->setValue(control->value() + (::App().prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
+    control->setValue(control->value() + (m_settings.receive.prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
     return false;
 }
 
@@ -118,18 +117,18 @@ bool Window1::InputGainSlider_MouseWheel(int, int, int, int deltaY)
 
 void Window1::SetZoom(double zoom)
 {
-    ::App().prefsZoom = zoom;
+    m_settings.receive.prefsZoom = zoom;
     FaxImageCanvas()->update();
 }
 
 void Window1::PushButtonZoomIn_Action()
 {
-    SetZoom(FaxImageView::zoomedIn(::App().prefsZoom));
+    SetZoom(FaxImageView::zoomedIn(m_settings.receive.prefsZoom));
 }
 
 void Window1::PushButtonZoomOut_Action()
 {
-    SetZoom(FaxImageView::zoomedOut(::App().prefsZoom));
+    SetZoom(FaxImageView::zoomedOut(m_settings.receive.prefsZoom));
 }
 
 void Window1::PushButtonZoomReset_Action()
@@ -159,8 +158,9 @@ bool Window1::_EditZoomReset_Action()
 
 void Window1::SpectrumCanvas_Paint(QPainter &g)
 {
-    const SpectrumColors colors{::App().prefsSpectrumColor, ::App().prefsSpectrumBackgroundColor,
-                                ::App().prefsSpectrumTickColor, ::App().prefsSpectrumMarkerColor};
+    const SpectrumColors colors{
+        m_settings.spectrum.prefsSpectrumColor, m_settings.spectrum.prefsSpectrumBackgroundColor,
+        m_settings.spectrum.prefsSpectrumTickColor, m_settings.spectrum.prefsSpectrumMarkerColor};
     if (spectrumDbBuf.size() < size_t(FrequencyPlot::kMaxColumns)) {
         g.fillRect(SpectrumCanvas()->rect(), colors.background);
         return;
@@ -184,7 +184,7 @@ bool Window1::SpectrumCanvas_ContextualMenuAction(QAction &hitItem)
     if (number < 1 || number > int(spectrumColorChoices().size()))
         return true;
     const SpectrumColorChoice &choice = spectrumColorChoices()[size_t(number - 1)];
-    QColor &setting = ::App().*choice.setting;
+    QColor &setting = m_settings.spectrum.*choice.setting;
     const QColor picked = Dialogs().pickColor(this, QString::fromUtf8(choice.prompt), setting);
     if (picked.isValid())
         setting = picked;
@@ -205,8 +205,7 @@ bool Window1::_EditHideControls_Action()
     FaxImageCanvas()->setGeometry(next.canvas);
     ScrollBarVertical()->setGeometry(next.verticalScrollBar);
     ScrollBarHorizontal()->setGeometry(next.horizontalScrollBar);
-    if (QAction *item = MainMenuBar::instance().item(QStringLiteral("EditHideControls")))
-        item->setText(ControlsLayout::menuText(controlsHidden));
+    MenuCommandAction("EditHideControls")->setText(ControlsLayout::menuText(controlsHidden));
     return true;
 }
 

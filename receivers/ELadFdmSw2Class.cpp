@@ -1,8 +1,8 @@
 #include "receivers/ELadFdmSw2Class.h"
 
+#include "base/LeadingNumber.h"
 #include "base/Log.h"
 #include "receivers/Hertz.h"
-#include "receivers/LeadingNumber.h"
 
 #include <array>
 

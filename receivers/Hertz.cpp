@@ -1,6 +1,6 @@
 #include "receivers/Hertz.h"
 
-#include "receivers/LeadingNumber.h"
+#include "base/LeadingNumber.h"
 
 #include <algorithm>
 #include <cmath>

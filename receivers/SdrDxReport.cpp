@@ -1,6 +1,6 @@
 #include "receivers/SdrDxReport.h"
 
-#include "receivers/LeadingNumber.h"
+#include "base/LeadingNumber.h"
 
 #include <array>
 #include <cmath>

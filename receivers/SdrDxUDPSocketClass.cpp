@@ -3,7 +3,6 @@
 #include "base/Log.h"
 #include "receivers/SdrDxReport.h"
 #include "receivers/SdrDxUDPSocketDataClass.h"
-#include "reception/DecodingEngine.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -57,12 +56,13 @@ void SdrDxUDPSocketClass::close()
 }
 
 // The message goes out through the main listener while it is bound, and in
-// every case to the engine, which sends its own copy to the same port.
+// every case its copy is handed on.
 void SdrDxUDPSocketClass::Write(const SdrDxDatagram &datagram)
 {
     if (theSocket && theSocket->state() == QAbstractSocket::BoundState)
         theSocket->writeDatagram(datagram.data, QHostAddress(datagram.address), quint16(datagram.port));
-    Engine().SendUdpCommand(datagram.data.constData(), datagram.data.size(), datagram.port);
+    if (sentCopy)
+        sentCopy(datagram.data, datagram.port);
 }
 
 namespace {

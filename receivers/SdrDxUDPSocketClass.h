@@ -32,8 +32,8 @@ struct SdrDxReportHandlers {
 
 // The UDP text link to SdrDx and the sdrUNO plug-in: one message per
 // datagram, each ended by one NUL byte. It listens on `port` and on the
-// fixed second port, sends through its main listener and hands every sent
-// message to the decoding engine as well.
+// fixed second port, sends through its main listener and hands a copy of
+// every sent message on (to the decoding engine).
 class SdrDxUDPSocketClass : public QObject {
     Q_OBJECT
 public:
@@ -47,9 +47,14 @@ public:
 
     static constexpr quint16 kSecondListenerPort = 58287;
 
+    // Takes a copy of every message sent (the bytes and the destination port),
+    // which the decoding engine sends again on its own socket.
+    using SentCopy = std::function<void(const QByteArray &bytes, int64_t port)>;
+
     int64_t port = 0;                  // main listener's port, for the next connect
     bool listenOnLoopbackOnly = false; // bind 127.0.0.1 instead of every interface
     SdrDxReportHandlers reports;
+    SentCopy sentCopy;
 
     void connect();
     void close();

@@ -1,7 +1,7 @@
 #include "receivers/SdrSharpNetRemoteClass.h"
 
+#include "base/LeadingNumber.h"
 #include "receivers/Hertz.h"
-#include "receivers/LeadingNumber.h"
 
 #include <array>
 

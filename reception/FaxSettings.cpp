@@ -1,7 +1,6 @@
 #include "reception/FaxSettings.h"
 
-#include "app/AppState.h"
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 
 #include <cmath>
 
@@ -14,7 +13,7 @@ bool isUsableFactor(double value)
 }
 } // namespace
 
-FaxSettings FaxSettings::from(int64_t offset, const AppState &settings)
+FaxSettings FaxSettings::from(int64_t offset, const ReceiveSettings &settings)
 {
     FaxSettings tuple;
     tuple.offset = offset;
@@ -26,19 +25,19 @@ FaxSettings FaxSettings::from(int64_t offset, const AppState &settings)
     return tuple;
 }
 
-bool FaxSettings::repair(AppState &settings)
+bool FaxSettings::repair(ReceiveSettings &settings)
 {
     bool repaired = false;
-    if (!isUsableFactor(settings.prefsSlant)) {
-        settings.prefsSlant = 1.0;
+    if (!SlantRule::usable(settings.prefsSlant)) {
+        settings.prefsSlant = ReceiveSettings{}.prefsSlant;
         repaired = true;
     }
     if (!isUsableFactor(settings.prefsZoom)) {
         settings.prefsZoom = 1.0;
         repaired = true;
     }
-    if (settings.prefsFaxType < kFaxTypeGrey || settings.prefsFaxType > kFaxTypeSatellite) {
-        settings.prefsFaxType = kFaxTypeGrey;
+    if (!ReceiveSettings::faxTypeRule(settings.prefsFaxType)) {
+        settings.prefsFaxType = ReceiveSettings{}.prefsFaxType;
         repaired = true;
     }
     return repaired;
@@ -54,9 +53,9 @@ QString FaxSettings::offsetLabelText(int64_t offset)
     return QString::number(-offset);
 }
 
-void FaxSettings::send() const
+void FaxSettings::send(EngineClient &engine) const
 {
-    Engine().SetFaxSettings(offset, faxType, invert, autoMode, freeRun, slant);
+    engine.SetFaxSettings(offset, faxType, invert, autoMode, freeRun, slant);
 }
 
 } // namespace rv

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/settings/ReceiveSettings.h"
+
 #include <QString>
 
 #include <cstdint>
 
-struct AppState;
-
 namespace rv {
+
+class EngineClient;
 
 // The settings tuple that the engine always receives whole, in one call:
 // offset, fax type, invert, auto, free run and the slant factor as the engine
@@ -24,19 +26,20 @@ struct FaxSettings {
 
     // The tuple for the window's `offset` and the stored settings; satellite
     // mode never starts or stops by tones, so it sends auto as 0.
-    static FaxSettings from(int64_t offset, const AppState &settings);
+    static FaxSettings from(int64_t offset, const ReceiveSettings &settings);
 
-    // Puts damaged settings right before anything uses them: a slant or zoom
-    // that is not a finite positive number becomes 1.0, a fax type outside
-    // the mode popup's rows becomes grey. Returns whether anything changed.
-    static bool repair(AppState &settings);
+    // Puts damaged settings right before anything uses them: a slant the slant
+    // rule cannot use or a zoom that is not a finite positive number becomes
+    // 1.0, a fax type outside the mode popup's rows becomes grey. Returns
+    // whether anything changed.
+    static bool repair(ReceiveSettings &settings);
 
     // The slant label shows the factor's reciprocal, the slant as a
     // broadcast's skew states it; the offset label shows the negated offset.
     static QString slantLabelText(double prefsSlant);
     static QString offsetLabelText(int64_t offset);
 
-    void send() const;
+    void send(EngineClient &engine) const;
 };
 
 } // namespace rv

@@ -1,5 +1,6 @@
 #include "reception/ImageSaver.h"
 
+#include "base/LeadingNumber.h"
 #include "base/Log.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "logbook/LogbookStore.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimeZone>
 
@@ -27,14 +27,6 @@ QString unusedPath(const QDir &folder, const QDateTime &receptionUtc, const QStr
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.filePath(SavedImageName::build(receptionUtc, frequencyText, saveFormat, n));
     return path;
-}
-
-// The number a text begins with (sign, digits, optional fraction); 0 when it begins with none.
-double leadingNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
 }
 
 void reportNotSaved(const QString &path, const QString &reason)
@@ -57,11 +49,6 @@ QByteArray imageFormatOf(const QString &path)
 ImageSaver::ImageSaver(UtcClock clock, QString documentsFolder)
     : m_clock(std::move(clock)), m_documentsFolder(std::move(documentsFolder))
 {
-}
-
-UtcClock ImageSaver::systemUtcClock()
-{
-    return [] { return QDateTime::currentDateTimeUtc(); };
 }
 
 QString ImageSaver::documentsFolder() const
@@ -92,7 +79,7 @@ TimestampedSavePlan ImageSaver::plan(const TimestampedSaveRequest &request) cons
 std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &request,
                                                  const QDateTime &receptionUtc) const
 {
-    const double freq = leadingNumber(request.frequencyText);
+    const double freq = leadingNumber(request.frequencyText.toUtf8());
     if (!request.autoLogFromSked || !request.lastClickedSked || freq <= 0)
         return std::nullopt;
     const DatabaseRecordsClass &sked = *request.lastClickedSked;

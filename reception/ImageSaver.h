@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/AtomicFile.h"
+#include "base/UtcClock.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -13,9 +14,6 @@
 namespace rv {
 
 class DatabaseRecordsClass;
-
-// The current moment in UTC; tests give a fixed one.
-using UtcClock = std::function<QDateTime()>;
 
 // A logbook entry the timestamped save adds before it decides whether to save.
 struct AutoLogEntry {
@@ -62,8 +60,6 @@ class ImageSaver {
 public:
     // `documentsFolder` is the fallback folder; empty means the user's Documents folder.
     explicit ImageSaver(UtcClock clock = systemUtcClock(), QString documentsFolder = {});
-
-    static UtcClock systemUtcClock();
 
     TimestampedSavePlan plan(const TimestampedSaveRequest &request) const;
     // The reception time of a start time in seconds since 1904-01-01 (now for 0 or less).

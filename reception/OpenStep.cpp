@@ -1,7 +1,5 @@
 #include "reception/OpenStep.h"
 
-#include "app/AppState.h"
-
 namespace rv {
 
 namespace {
@@ -11,7 +9,7 @@ int rowOrFirst(int64_t value, int rows)
 }
 } // namespace
 
-QRect OpenStep::restoredFrame(const QRect &layout, const AppState &s)
+QRect OpenStep::restoredFrame(const QRect &layout, const WindowSettings &s)
 {
     QRect frame = layout;
     if (s.windowDisplayPositionX >= 0)
@@ -25,18 +23,18 @@ QRect OpenStep::restoredFrame(const QRect &layout, const AppState &s)
     return frame;
 }
 
-StoredControlValues OpenStep::controlValues(const AppState &s)
+StoredControlValues OpenStep::controlValues(const Settings &s)
 {
     StoredControlValues v;
-    v.modeRow = rowOrFirst(s.prefsFaxType, 3);
-    v.invert = s.prefsFaxInvert != 0;
-    v.iocRow = s.prefsFaxIOC == 576 ? 1 : 0;
-    v.autoMode = s.prefsFaxAuto != 0;
-    v.autoSave = s.prefsFaxAutoSave == 1;
-    v.freeRun = s.prefsFreeRun == 1;
-    v.lpmRow = s.prefsLPM == 60 ? 0 : 1;
-    v.rangeCorrection = s.prefsRangeCorrection == 1;
-    v.saveFormatRow = rowOrFirst(s.prefsSaveFormat, 2);
+    v.modeRow = rowOrFirst(s.receive.prefsFaxType, 3);
+    v.invert = s.receive.prefsFaxInvert != 0;
+    v.iocRow = s.receive.prefsFaxIOC == 576 ? 1 : 0;
+    v.autoMode = s.receive.prefsFaxAuto != 0;
+    v.autoSave = s.receive.prefsFaxAutoSave == 1;
+    v.freeRun = s.receive.prefsFreeRun == 1;
+    v.lpmRow = s.receive.prefsLPM == 60 ? 0 : 1;
+    v.rangeCorrection = s.satellite.prefsRangeCorrection == 1;
+    v.saveFormatRow = rowOrFirst(s.saving.prefsSaveFormat, 2);
     return v;
 }
 

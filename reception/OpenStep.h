@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/Settings.h"
+
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
-
-struct AppState;
 
 namespace rv {
 
@@ -31,13 +31,13 @@ public:
     // The window frame: each stored edge or size replaces the layout's only
     // when it passes its own test (left 0 or more, top 90 or more, width 876
     // or more, height 710 or more).
-    static QRect restoredFrame(const QRect &layout, const AppState &settings);
+    static QRect restoredFrame(const QRect &layout, const WindowSettings &settings);
 
     // Invert and Auto are ticked by any non-zero flag; Auto Save, Free Run
     // and Range Correction only by exactly 1. IOC 576 picks its row, anything
     // else 288; 60 LPM picks its row, anything else 120. A fax type or save
     // format outside its popup's rows picks the first row.
-    static StoredControlValues controlValues(const AppState &settings);
+    static StoredControlValues controlValues(const Settings &settings);
 
     static QString missingSaveFolderText();
 

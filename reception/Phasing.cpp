@@ -1,6 +1,32 @@
 #include "reception/Phasing.h"
 
+#include <array>
+
 namespace rv {
+
+namespace {
+// A pulse stands out from its line by at least a quarter of the grey range.
+constexpr int kMinPulseContrast = 64;
+// Of the pulse window at least this share is brighter than halfway between
+// ground and pulse: the pulse fills the window, it is not a bright edge.
+constexpr double kMinPulseFill = 0.8;
+// Beyond the window and this margin either side (a pulse up to twice the
+// window's width passes), at most this share of the line is that bright.
+constexpr int kPulseMargin = Phasing::kPulseSamples / 2;
+constexpr double kMaxBrightBeyondPulse = 0.02;
+
+// The median grey value of the samples in the histogram.
+int medianOf(const std::array<int, 256> &histogram, int count)
+{
+    int seen = 0;
+    for (int value = 0; value < 256; ++value) {
+        seen += histogram[size_t(value)];
+        if (2 * seen > count)
+            return value;
+    }
+    return 255;
+}
+} // namespace
 
 std::optional<std::vector<uint8_t>> Phasing::sampleRow(const uint8_t *raw, int64_t rawSize, int64_t line, double slant)
 {
@@ -32,6 +58,31 @@ int64_t Phasing::pulsePosition(const std::vector<uint8_t> &row)
         }
     }
     return bestPosition;
+}
+
+bool Phasing::looksLikePhasingLine(const std::vector<uint8_t> &row, int64_t position)
+{
+    const auto at = [&](int k) { return int(row[size_t((position + k) % kLineSamples)]); };
+    constexpr int kBeyondFirst = kPulseSamples + kPulseMargin;
+    constexpr int kBeyondCount = kLineSamples - kPulseSamples - 2 * kPulseMargin;
+    int pulseSum = 0;
+    for (int k = 0; k < kPulseSamples; ++k)
+        pulseSum += at(k);
+    std::array<int, 256> ground{};
+    for (int k = kBeyondFirst; k < kBeyondFirst + kBeyondCount; ++k)
+        ++ground[size_t(at(k))];
+    const int groundLevel = medianOf(ground, kBeyondCount);
+    const int contrast = pulseSum / kPulseSamples - groundLevel;
+    if (contrast < kMinPulseContrast)
+        return false;
+    const int halfway = groundLevel + contrast / 2;
+    int brightInPulse = 0;
+    for (int k = 0; k < kPulseSamples; ++k)
+        brightInPulse += at(k) > halfway ? 1 : 0;
+    int brightBeyond = 0;
+    for (int value = halfway + 1; value < 256; ++value)
+        brightBeyond += ground[size_t(value)];
+    return brightInPulse >= kMinPulseFill * kPulseSamples && brightBeyond <= kMaxBrightBeyondPulse * kBeyondCount;
 }
 
 int64_t Phasing::offsetForPosition(int64_t position)

@@ -13,8 +13,10 @@ namespace rv {
 
 // Horizontal alignment of a new fax from its phasing lines: in each of lines
 // 9 to 45 the 90-sample stretch with the largest sum (the phasing pulse) is
-// found in the raw line buffer; the offset follows the running average of the
-// pulse positions and is set from their median once line 46 arrives.
+// found in the raw line buffer; lines that do not look like phasing lines are
+// passed over (a transmission may send as few as 20 phasing lines, or none).
+// The offset follows the running average of the pulse positions and is set
+// from their median once line 46 arrives; without any phasing line it is kept.
 class Phasing {
 public:
     static constexpr int kLineSamples = 1810;
@@ -34,6 +36,12 @@ public:
     // First sample of the 90-sample window (wrapping past the row's end) with
     // the largest sum; on equal sums the earliest position wins.
     static int64_t pulsePosition(const std::vector<uint8_t> &row);
+    // Whether the row is a phasing line with its pulse at `position`: the
+    // pulse window stands out from the line's ground by a quarter of the grey
+    // range, is bright over most of its width, and the line beyond it (and a
+    // margin for a slightly wider pulse) is flat. Picture lines, which follow
+    // a short phasing, fail this, as do rows of noise.
+    static bool looksLikePhasingLine(const std::vector<uint8_t> &row, int64_t position);
     // The offset the engine takes for a pulse position.
     static int64_t offsetForPosition(int64_t position);
     // Distance of a position from the nearer line end, in half lines.
@@ -83,6 +91,8 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
             return;
         if (line > kLastPhasedLine) {
             state.faxHasStarted = false;
+            if (state.syncCorrArray.empty())
+                return; // no phasing lines: the offset is kept
             applyCorrection(medianPosition(state.syncCorrArray));
             state.forceInvalidate = 1;
             return;
@@ -91,6 +101,8 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
         if (!row)
             continue; // a line the slant puts outside the raw buffer is skipped
         const int64_t position = pulsePosition(*row);
+        if (!looksLikePhasingLine(*row, position))
+            continue;
         state.syncCorrArray.push_back(position);
         state.CorrAvgSum += position;
         state.CorrAvgCount += 1;

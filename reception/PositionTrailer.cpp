@@ -1,9 +1,12 @@
 #include "reception/PositionTrailer.h"
 
+#include "base/AtomicFile.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rv {
@@ -13,6 +16,7 @@ constexpr QByteArrayView kHeader = "POSITION_HEADER";
 constexpr QByteArrayView kEnd = "POSITION_END";
 constexpr qsizetype kEndBytes = 1 + 12;                 // length byte and "POSITION_END"
 constexpr qsizetype kOffsetAndEndBytes = 4 + kEndBytes; // the back-pointer before it
+constexpr qint64 kCopyChunkBytes = 1 << 20;
 
 void setByteOrder(QDataStream &stream)
 {
@@ -37,6 +41,17 @@ bool readMarker(QDataStream &stream, QByteArrayView text)
 uint32_t low32(int64_t value)
 {
     return static_cast<uint32_t>(static_cast<uint64_t>(value));
+}
+
+// Copies everything `from` holds into `to`; an error text when that failed.
+QString copyAll(QIODevice &from, QIODevice &to)
+{
+    QByteArray chunk;
+    while (!(chunk = from.read(kCopyChunkBytes)).isEmpty()) {
+        if (to.write(chunk) != chunk.size())
+            return to.errorString();
+    }
+    return from.atEnd() ? QString() : from.errorString();
 }
 
 uint32_t wholeSeconds(double seconds)
@@ -66,17 +81,23 @@ QByteArray positionTrailerBytes(double startTime, const std::vector<SatellitePos
 TrailerAppendResult appendPositionTrailer(const QString &path, double startTime,
                                           const std::vector<SatellitePosition> &track)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        return {false, file.errorString()};
-    const qint64 imageBytes = file.size();
-    const QByteArray trailer = positionTrailerBytes(startTime, track, uint32_t(imageBytes));
-    const bool written = file.seek(imageBytes) && file.write(trailer) == trailer.size() && file.flush();
-    if (written)
-        return {true, QString()};
-    const QString error = file.errorString();
-    file.resize(imageBytes);
-    return {false, error};
+    QFile image(path);
+    if (!image.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+        return {false, image.errorString()};
+    const qint64 imageBytes = image.size();
+    if (imageBytes > qint64(UINT32_MAX))
+        return {false, QStringLiteral("the image is too large for a position trailer")};
+    const std::vector<SatellitePosition> recorded(
+        track.begin(), track.begin() + qsizetype(std::min(track.size(), kMaxPositionRecords)));
+    // The file is copied with the trailer added and the copy renamed over it,
+    // so that whatever stops the save leaves the image as it was or whole.
+    const AtomicWriteResult result = AtomicFile::write(path, [&](QIODevice &copy) {
+        if (const QString error = copyAll(image, copy); !error.isEmpty())
+            return error;
+        const QByteArray trailer = positionTrailerBytes(startTime, recorded, uint32_t(imageBytes));
+        return copy.write(trailer) == trailer.size() ? QString() : copy.errorString();
+    });
+    return {result.written, result.error};
 }
 
 namespace {

@@ -27,12 +27,21 @@ struct PositionTrailer {
 
 inline constexpr qsizetype kPositionRecordBytes = 36;
 inline constexpr qsizetype kPositionTrailerFixedBytes = 41;
+// The most position records a track keeps and a trailer carries. The decode
+// bitmap holds 4000 APT lines, 33 minutes at two lines a second; a pass lasts
+// at most about 16 minutes, and the radio program reports once a second. So
+// 4000 reports cover any picture twice over, while a flood of reports cannot
+// grow the track or the trailer (at most 144 kB) without bound.
+inline constexpr size_t kMaxPositionRecords = 4000;
 
 // The trailer's bytes for an image file that is `fileOffset` bytes long.
 QByteArray positionTrailerBytes(double startTime, const std::vector<SatellitePosition> &track, uint32_t fileOffset);
 
-// Appends the trailer to the existing file `path`. A file that is missing,
-// cannot be opened or cannot take the whole trailer is left as it was; the
+// Appends the trailer, with at most kMaxPositionRecords records, to the
+// existing file `path` by writing a copy and renaming it over the file: the
+// file is never changed in place, so a save that is stopped at any moment
+// leaves it as it was or with the whole trailer. A file that is missing,
+// cannot be read or whose copy cannot be written is left as it was; the
 // result then says why.
 struct TrailerAppendResult {
     bool appended = false;

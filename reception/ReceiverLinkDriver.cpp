@@ -1,11 +1,10 @@
 #include "reception/ReceiverLinkDriver.h"
 
-#include "app/AppState.h"
 #include "base/Log.h"
 #include "receivers/ELadFdmSw2Class.h"
 #include "receivers/Hertz.h"
 #include "receivers/SdrSharpNetRemoteClass.h"
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 
 namespace rv {
 
@@ -13,10 +12,11 @@ namespace {
 constexpr char kLoopbackAddress[] = "127.0.0.1";
 }
 
-ReceiverLinkDriver::ReceiverLinkDriver(const AppState &settings, std::shared_ptr<SdrDxUDPSocketClass> &udp,
+ReceiverLinkDriver::ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
+                                       std::shared_ptr<SdrDxUDPSocketClass> &udp,
                                        std::shared_ptr<ELadFdmSw2Class> &elad,
                                        std::shared_ptr<SdrSharpNetRemoteClass> &sdrSharp)
-    : m_settings(settings), m_udp(udp), m_elad(elad), m_sdrSharp(sdrSharp)
+    : m_settings(settings), m_engine(engine), m_udp(udp), m_elad(elad), m_sdrSharp(sdrSharp)
 {
 }
 
@@ -75,7 +75,7 @@ void ReceiverLinkDriver::InitAudioUDPInterface()
     qCDebug(lcLinks) << "InitAudioUDPInterface";
     if (m_settings.prefsSdrDxControlType != kSdrUnoPlugin)
         return;
-    const int64_t result = Engine().CreateUdpAudioListener(kAudioListenerPort, m_settings.prefsUseLoopback);
+    const int64_t result = m_engine.CreateUdpAudioListener(kAudioListenerPort, m_settings.prefsUseLoopback);
     qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);
 }
 
@@ -89,6 +89,7 @@ void ReceiverLinkDriver::SendSdrDxMessage(const QString &text)
     datagram.port = type == kSdrUnoPlugin ? int64_t(kSdrUnoSendPort) : m_settings.prefSdrDxUdpTxPort;
     const bool loopback = m_settings.prefsUseLoopback > 0;
     datagram.address = loopback ? QString::fromLatin1(kLoopbackAddress) : m_udp->BroadcastAddress();
+    m_udp->sentCopy = [this](const QByteArray &bytes, int64_t port) { m_engine.SendUdpCommand(bytes, port); };
     m_udp->Write(datagram);
     qCDebug(lcLinks).noquote() << (loopback ? QStringLiteral("Loopback: ") + text : text);
 }

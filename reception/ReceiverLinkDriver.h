@@ -1,16 +1,16 @@
 #pragma once
 
+#include "base/settings/LinkSettings.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 
 #include <QString>
 
 #include <memory>
 
-struct AppState;
-
 namespace rv {
 
 class ELadFdmSw2Class;
+class EngineClient;
 class SdrSharpNetRemoteClass;
 class TcpReceiverLink;
 
@@ -28,7 +28,7 @@ public:
     static constexpr int64_t kAudioListenerPort = 58286;
     static constexpr int64_t kTuningMode = 3; // USB
 
-    ReceiverLinkDriver(const AppState &settings, std::shared_ptr<SdrDxUDPSocketClass> &udp,
+    ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine, std::shared_ptr<SdrDxUDPSocketClass> &udp,
                        std::shared_ptr<ELadFdmSw2Class> &elad, std::shared_ptr<SdrSharpNetRemoteClass> &sdrSharp);
 
     void InitSdrDxInterface();
@@ -41,7 +41,8 @@ private:
     void openOrDeactivate(TcpReceiverLink &link, bool chosen, quint16 port);
     TcpReceiverLink *chosenTcpLink(int64_t controlType) const;
 
-    const AppState &m_settings;
+    const LinkSettings &m_settings;
+    EngineClient &m_engine;
     std::shared_ptr<SdrDxUDPSocketClass> &m_udp;
     std::shared_ptr<ELadFdmSw2Class> &m_elad;
     std::shared_ptr<SdrSharpNetRemoteClass> &m_sdrSharp;

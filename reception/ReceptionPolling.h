@@ -6,6 +6,8 @@
 
 namespace rv {
 
+class EngineClient;
+
 // The engine polls of the 250 ms status tick: status text, start and finish
 // times of a fax, and the spectrum with its smoothed copy.
 class ReceptionPolling {
@@ -17,14 +19,12 @@ public:
     static constexpr double kSpectrumNew = 0.08;
     static constexpr double kSpectrumKept = 0.92;
 
-    // The engine's NUL-ended status text.
-    static QString faxMessage();
     // A status text beginning "Start" marks a newly detected fax start.
     static bool announcesStart(const QString &faxMsg);
     // Date seconds of a fax the engine finished since the last poll, else 0.
-    static double finishedFaxTime();
+    static double finishedFaxTime(EngineClient &engine);
     // Date seconds of a fax start the engine detected since the last poll, else 0.
-    static double newStartTime();
+    static double newStartTime(EngineClient &engine);
     // The current time as UTC date seconds.
     static double nowDateSeconds();
 
@@ -33,7 +33,7 @@ public:
     static int64_t spectrumPoints(int64_t canvasWidth);
     // Fetches the spectrum for a canvas of that width into `current` and
     // folds it into `average` (an exponential average of about 3 s).
-    static void fetchSpectrum(int64_t canvasWidth, double *current, double *average);
+    static void fetchSpectrum(EngineClient &engine, int64_t canvasWidth, double *current, double *average);
 
 private:
     static double toDateSeconds(int64_t engineTime);

@@ -1,20 +1,27 @@
 #include "reception/SatelliteMode.h"
 
-#include "app/AppState.h"
-#include "reception/DecodingEngine.h"
+#include "base/Log.h"
+#include "reception/EngineClient.h"
 
 #include <algorithm>
 
 namespace rv {
 
-void SatelliteTrackView::append(const SatellitePosition &position) const
+bool SatelliteTrackView::append(const SatellitePosition &position) const
 {
+    if (distance.size() >= kMaxPositionRecords)
+        return false;
     distance.push_back(position.distance);
     elevation.push_back(position.elevation);
     latitude.push_back(position.latitude);
     longitude.push_back(position.longitude);
     height.push_back(position.height);
     timestamp.push_back(position.timestamp);
+    if (distance.size() == kMaxPositionRecords)
+        qCWarning(lcReception).noquote() << QStringLiteral(
+                                                "Satellite track full at %1 reports; later ones are not recorded")
+                                                .arg(kMaxPositionRecords);
+    return true;
 }
 
 void SatelliteTrackView::clear() const
@@ -40,10 +47,11 @@ std::vector<SatellitePosition> SatelliteTrackView::positions() const
     return track;
 }
 
-void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings)
+void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings,
+                              EngineClient &engine)
 {
     if (settings.prefsRangeCorrection == 1)
-        Engine().SetAptSatelliteRange(double(position.distance));
+        engine.SetAptSatelliteRange(double(position.distance));
 }
 
 SatelliteAutoStep satelliteAutoStep(const SatelliteAutoInputs &in)

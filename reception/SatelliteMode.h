@@ -1,19 +1,23 @@
 #pragma once
 
+#include "base/settings/SatelliteSettings.h"
 #include "receivers/SatellitePosition.h"
+#include "reception/PositionTrailer.h"
 
 #include <cstdint>
 #include <vector>
 
-struct AppState;
-
 namespace rv {
+
+class EngineClient;
 
 // "No position report yet": the elevation the receive window starts with.
 inline constexpr double kNoSatelliteElevation = SatellitePosition().elevation;
 
 // The recorded track of a satellite reception as the receive window keeps
-// it: six arrays, entry i of each belonging to the same report.
+// it: six arrays, entry i of each belonging to the same report. It keeps the
+// first kMaxPositionRecords reports of a reception, the ones its picture
+// shows; later ones are not recorded.
 struct SatelliteTrackView {
     std::vector<int64_t> &distance;
     std::vector<double> &elevation;
@@ -22,13 +26,15 @@ struct SatelliteTrackView {
     std::vector<int64_t> &height;
     std::vector<uint64_t> &timestamp;
 
-    void append(const SatellitePosition &position) const;
+    // False when the track is full and the report was not recorded.
+    bool append(const SatellitePosition &position) const;
     void clear() const;
     std::vector<SatellitePosition> positions() const;
 };
 
 // Hands a report's range to the engine's range correction when it is on.
-void correctForSatelliteRange(const SatellitePosition &position, const AppState &settings);
+void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings,
+                              EngineClient &engine);
 
 // One step of the automatic start and stop by elevation: what the status
 // tick does in satellite mode.

@@ -1,6 +1,6 @@
 #include "reception/SoundInputs.h"
 
-#include "reception/DecodingEngine.h"
+#include "reception/EngineClient.h"
 #include "reception/SoundInputRows.h"
 
 #include <QComboBox>
@@ -24,21 +24,21 @@ uint32_t infoField(const uint8_t *info, int byteOffset)
 
 // One device's blocks, cleared first so that a failed call leaves no
 // earlier device's numbers or name behind.
-void deviceInfo(int64_t index, Block &info, Block &name)
+void deviceInfo(EngineClient &engine, int64_t index, Block &info, Block &name)
 {
     info.fill(0);
     name.fill(0);
-    Engine().GetSoundDeviceInfo(index, info.data(), name.data());
+    engine.GetSoundDeviceInfo(index, info.data(), name.data());
     name.back() = 0;
 }
 
-int64_t inputChannelsOfCountedDevices(int64_t deviceCount)
+int64_t inputChannelsOfCountedDevices(EngineClient &engine, int64_t deviceCount)
 {
     Block info{};
     Block name{};
     int64_t total = 0;
     for (int64_t i = 0; i < SoundInputs::kCountedDevices && i < deviceCount; ++i) {
-        deviceInfo(i, info, name);
+        deviceInfo(engine, i, info, name);
         total += infoField(info.data(), 4);
     }
     return total;
@@ -79,10 +79,10 @@ SoundDeviceClass SoundInputs::deviceFromBlocks(const uint8_t *info, const char *
     return device;
 }
 
-SoundDeviceList SoundInputs::list()
+SoundDeviceList SoundInputs::list(EngineClient &engine)
 {
-    const int64_t deviceCount = Engine().BuildSoundDeviceList();
-    if (inputChannelsOfCountedDevices(deviceCount) < 1)
+    const int64_t deviceCount = engine.BuildSoundDeviceList();
+    if (inputChannelsOfCountedDevices(engine, deviceCount) < 1)
         return placeholderList();
 
     SoundDeviceList list;
@@ -90,7 +90,7 @@ SoundDeviceList SoundInputs::list()
     Block info{};
     Block name{};
     for (int64_t i = 0; i < deviceCount; ++i) {
-        deviceInfo(i, info, name);
+        deviceInfo(engine, i, info, name);
         const SoundDeviceClass device = deviceFromBlocks(info.data(), reinterpret_cast<const char *>(name.data()));
         const auto d = int64_t(list.devices.size());
         list.devices.push_back(device);
@@ -123,32 +123,34 @@ int SoundInputs::fillPopup(QComboBox &popup, const SoundDeviceList &devices, con
     return chosen;
 }
 
-void SoundInputs::switchInput(const QComboBox &popup, InputState state, QString &storedChoice, const SendText &send)
+void SoundInputs::switchInput(EngineClient &engine, const QComboBox &popup, InputState state, QString &storedChoice,
+                              const SendText &send)
 {
-    Engine().StopSoundInput();
+    engine.StopSoundInput();
     const int row = popup.currentIndex();
     storedChoice = popup.currentText();
     if (SoundInputRows::isStreamingRow(popup, row))
-        selectStream(popup, row, state, send);
+        selectStream(engine, popup, row, state, send);
     else
-        selectDevice(row, state, send);
+        selectDevice(engine, row, state, send);
 }
 
 // A device row (or "None", or no row): the radio program stops streaming to
 // this window and the device's input starts.
-void SoundInputs::selectDevice(int row, InputState state, const SendText &send)
+void SoundInputs::selectDevice(EngineClient &engine, int row, InputState state, const SendText &send)
 {
-    Engine().SetAudioStreamingStatus(0, state.audioStreamRate);
+    engine.SetAudioStreamingStatus(0, state.audioStreamRate);
     state.isStreamingAudio = false;
     send(state.vrxChString + QStringLiteral("staud:0"));
     state.vrxChString.clear();
     if (row >= 0)
-        Engine().StartSoundInput(row);
+        engine.StartSoundInput(row);
 }
 
 // A streaming row: a numbered row first stops the virtual receiver chosen
 // before, then the chosen one starts streaming.
-void SoundInputs::selectStream(const QComboBox &popup, int row, InputState state, const SendText &send)
+void SoundInputs::selectStream(EngineClient &engine, const QComboBox &popup, int row, InputState state,
+                               const SendText &send)
 {
     state.audioStreamRate = usableStreamRate(state.audioStreamRate);
     const int64_t receiver = SoundInputRows::virtualReceiver(popup, row);
@@ -159,7 +161,7 @@ void SoundInputs::selectStream(const QComboBox &popup, int row, InputState state
             send(state.vrxChString + QStringLiteral("staud:0"));
         state.vrxChString = QStringLiteral("%1").arg(receiver, 2, 10, QLatin1Char('0'));
     }
-    Engine().SetAudioStreamingStatus(streamChannel(popup, row) + 1, state.audioStreamRate);
+    engine.SetAudioStreamingStatus(streamChannel(popup, row) + 1, state.audioStreamRate);
     state.isStreamingAudio = true;
     send(state.vrxChString + QStringLiteral("staud:1"));
 }
@@ -170,14 +172,14 @@ int64_t SoundInputs::streamChannel(const QComboBox &popup, int row)
     return receiver < 0 ? 0 : receiver;
 }
 
-void SoundInputs::streamRateReported(const QComboBox &popup, InputState state, int64_t rate)
+void SoundInputs::streamRateReported(EngineClient &engine, const QComboBox &popup, InputState state, int64_t rate)
 {
     state.audioStreamRate = rate;
     const int row = popup.currentIndex();
     if (!state.isStreamingAudio || !SoundInputRows::isStreamingRow(popup, row))
         return;
     state.audioStreamRate = usableStreamRate(rate);
-    Engine().SetAudioStreamingStatus(streamChannel(popup, row) + 1, state.audioStreamRate);
+    engine.SetAudioStreamingStatus(streamChannel(popup, row) + 1, state.audioStreamRate);
 }
 
 } // namespace rv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receive/SoundDeviceClass.h"
+#include "reception/SoundDeviceClass.h"
 
 #include <QString>
 
@@ -11,6 +11,8 @@
 class QComboBox;
 
 namespace rv {
+
+class EngineClient;
 
 // The engine's audio devices as listed once when the receive window opens.
 struct SoundDeviceList {
@@ -43,7 +45,7 @@ public:
 
     // Asks the engine for its devices. Without an input channel among the
     // counted devices the list is the "None" placeholder.
-    static SoundDeviceList list();
+    static SoundDeviceList list(EngineClient &engine);
     static SoundDeviceClass deviceFromBlocks(const uint8_t *info, const char *name);
 
     // Rebuilds the popup (without change events, and with no row selected):
@@ -54,15 +56,17 @@ public:
 
     // Switches the engine to the popup's selected row and stores the row's
     // text as the chosen input. Texts for the radio program go to `send`.
-    static void switchInput(const QComboBox &popup, InputState state, QString &storedChoice, const SendText &send);
+    static void switchInput(EngineClient &engine, const QComboBox &popup, InputState state, QString &storedChoice,
+                            const SendText &send);
 
     // A stream rate reported by the radio program; while a stream is chosen
     // the engine takes it at once.
-    static void streamRateReported(const QComboBox &popup, InputState state, int64_t rate);
+    static void streamRateReported(EngineClient &engine, const QComboBox &popup, InputState state, int64_t rate);
 
 private:
-    static void selectDevice(int row, InputState state, const SendText &send);
-    static void selectStream(const QComboBox &popup, int row, InputState state, const SendText &send);
+    static void selectDevice(EngineClient &engine, int row, InputState state, const SendText &send);
+    static void selectStream(EngineClient &engine, const QComboBox &popup, int row, InputState state,
+                             const SendText &send);
     static int64_t streamChannel(const QComboBox &popup, int row);
 };
 

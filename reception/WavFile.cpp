@@ -4,40 +4,27 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <bit>
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace rv {
 
-static_assert(std::endian::native == std::endian::little,
-              "the engine takes samples in the machine's order, converted here from the file's little-endian");
-
 namespace {
 
 using Status = WavRecording::Status;
+using Encoding = WavHeader::Encoding;
 
-// Widens unsigned 8-bit samples to signed 16-bit in the same block, from the
-// last sample to the first, so that every byte is read before it is overwritten.
-void widenEightBit(std::vector<uint8_t> &block)
-{
-    const size_t count = block.size();
-    block.resize(count * 2);
-    for (size_t n = count; n-- > 0;) {
-        const auto wide = int16_t((int(block[n]) - 128) * 255);
-        qToLittleEndian(wide, block.data() + 2 * n);
-    }
-}
-
-// Keeps the first sample of every two-sample frame, compacting from the front.
-void keepLeftChannel(std::vector<uint8_t> &block)
-{
-    const size_t frames = block.size() / 4;
-    for (size_t i = 0; i < frames; ++i) {
-        block[2 * i] = block[4 * i];
-        block[2 * i + 1] = block[4 * i + 1];
-    }
-    block.resize(frames * 2);
-}
+constexpr int64_t kFormatPcm = 1;
+constexpr int64_t kFormatFloat = 3;
+constexpr int64_t kFormatExtensible = 0xfffe;
+constexpr qsizetype kPlainFormatBytes = 16;
+constexpr qsizetype kExtensibleFormatBytes = 40;
+// Real files hold a handful of chunks; a damaged one is not walked for ever.
+constexpr int kMaxChunks = 10000;
+// The extensible header's sub-format is a GUID whose first two bytes are the
+// format tag and whose rest is this.
+constexpr QByteArrayView kSubFormatTail("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 14);
 
 WavRecording withStatus(Status status, const WavHeader &header = {})
 {
@@ -47,59 +34,171 @@ WavRecording withStatus(Status status, const WavHeader &header = {})
     return recording;
 }
 
-} // namespace
+struct ChunkHeader {
+    QByteArray id;
+    quint32 size = 0;
+};
 
-WavHeader WavFile::parseHeader(std::span<const uint8_t> header44)
+bool readChunkHeader(QIODevice &file, ChunkHeader &chunk)
 {
-    WavHeader header;
-    header.numChannels = qFromLittleEndian<quint16>(header44.data() + 22);
-    header.sampleRate = qFromLittleEndian<quint32>(header44.data() + 24);
-    header.bitsPerSample = qFromLittleEndian<quint16>(header44.data() + 34);
-    return header;
+    const QByteArray bytes = file.read(8);
+    if (bytes.size() != 8)
+        return false;
+    chunk.id = bytes.first(4);
+    chunk.size = qFromLittleEndian<quint32>(bytes.constData() + 4);
+    return true;
 }
+
+// Fills the format fields from a format chunk's bytes; false when it is too short to be one.
+bool parseFormat(const QByteArray &chunk, WavHeader &header)
+{
+    if (chunk.size() < kPlainFormatBytes)
+        return false;
+    const auto *bytes = reinterpret_cast<const uchar *>(chunk.constData());
+    header.formatCode = qFromLittleEndian<quint16>(bytes);
+    header.numChannels = qFromLittleEndian<quint16>(bytes + 2);
+    header.sampleRate = qFromLittleEndian<quint32>(bytes + 4);
+    header.bitsPerSample = qFromLittleEndian<quint16>(bytes + 14);
+    if (header.formatCode == kFormatExtensible) {
+        const bool known = chunk.size() >= kExtensibleFormatBytes && chunk.sliced(26, 14) == kSubFormatTail;
+        header.formatCode = known ? qFromLittleEndian<quint16>(bytes + 24) : kFormatExtensible;
+    }
+    if (header.formatCode == kFormatPcm)
+        header.encoding = Encoding::Pcm;
+    else if (header.formatCode == kFormatFloat)
+        header.encoding = Encoding::Float;
+    return true;
+}
+
+bool sampleWidthRead(const WavHeader &header)
+{
+    if (header.encoding == Encoding::Pcm)
+        return header.bitsPerSample == 8 || header.bitsPerSample == 16 || header.bitsPerSample == 24 ||
+            header.bitsPerSample == 32;
+    return header.bitsPerSample == 32 || header.bitsPerSample == 64;
+}
+
+// Walks the chunks after the RIFF header to the format and data chunks.
+Status findChunks(QIODevice &file, WavHeader &header)
+{
+    bool formatFound = false;
+    bool dataFound = false;
+    ChunkHeader chunk;
+    for (int n = 0; n < kMaxChunks && !(formatFound && dataFound) && readChunkHeader(file, chunk); ++n) {
+        const qint64 start = file.pos();
+        if (chunk.id == "fmt " && !formatFound) {
+            if (!parseFormat(file.read(qMin<qint64>(chunk.size, 64)), header))
+                return Status::Damaged;
+            formatFound = true;
+        } else if (chunk.id == "data" && !dataFound) {
+            header.dataOffset = start;
+            // A recorder stopped early leaves a size beyond the file's end.
+            header.dataBytes = std::min<qint64>(chunk.size, file.size() - start);
+            dataFound = true;
+        }
+        // Chunks of odd size are followed by a padding byte.
+        if (!file.seek(start + qint64(chunk.size) + (chunk.size & 1)))
+            break;
+    }
+    if (!formatFound)
+        return Status::Damaged;
+    return dataFound ? Status::Ready : Status::NoAudio;
+}
+
+// What stands in the way of decoding a file with this header, or Ready.
+Status formatProblem(const WavHeader &header)
+{
+    if (header.encoding == Encoding::Other)
+        return Status::Compressed;
+    if (!sampleWidthRead(header))
+        return Status::UnsupportedFormat;
+    if (header.numChannels < 1)
+        return Status::Damaged;
+    if (header.frameCount() < 1)
+        return Status::NoAudio;
+    if (header.frameCount() * qint64(sizeof(int16_t)) > WavFile::kMaximumSampleBytes)
+        return Status::TooLarge;
+    if (!WavFile::rateAccepted(header.sampleRate))
+        return Status::RateOutOfRange;
+    return Status::Ready;
+}
+
+int16_t fromFloat(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int16_t(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
+}
+
+int16_t firstSample(const uint8_t *frame, const WavHeader &header)
+{
+    if (header.encoding == Encoding::Float)
+        return header.bitsPerSample == 32 ? fromFloat(qFromLittleEndian<float>(frame))
+                                          : fromFloat(qFromLittleEndian<double>(frame));
+    switch (header.bitsPerSample) {
+    case 8:
+        return int16_t((int(frame[0]) - 128) * 255);
+    case 16:
+        return qFromLittleEndian<qint16>(frame);
+    default: // 24 or 32 bits: the top two bytes
+        return qFromLittleEndian<qint16>(frame + header.bitsPerSample / 8 - 2);
+    }
+}
+
+} // namespace
 
 bool WavFile::rateAccepted(int64_t sampleRate)
 {
     return sampleRate >= kLowestRate && sampleRate <= kHighestRate;
 }
 
-void WavFile::convertToMono16(std::vector<uint8_t> &block, const WavHeader &header)
+WavRecording WavFile::inspect(QIODevice &file)
 {
-    if (header.bitsPerSample == 8)
-        widenEightBit(block);
-    if (header.numChannels == 2)
-        keepLeftChannel(block);
-    block.resize(block.size() & ~size_t(1));
+    const QByteArray riff = file.read(12);
+    if (riff.size() != 12 || !riff.startsWith("RIFF") || riff.sliced(8) != "WAVE")
+        return withStatus(Status::NotWav);
+    WavHeader header;
+    Status status = findChunks(file, header);
+    if (status == Status::Ready)
+        status = formatProblem(header);
+    return withStatus(status, header);
 }
 
-WavRecording WavFile::read(const QString &path)
+void WavFile::convertFrames(std::span<const uint8_t> frames, const WavHeader &header, int16_t *out)
+{
+    const auto frameBytes = size_t(header.frameBytes());
+    for (size_t at = 0; at + frameBytes <= frames.size(); at += frameBytes)
+        *out++ = firstSample(frames.data() + at, header);
+}
+
+WavRecording WavFile::read(const QString &path, const std::atomic<bool> *cancel)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
         return withStatus(Status::Missing);
-    const int64_t size = info.size();
-    if (size < kMinimumFileBytes)
+    if (info.size() < kMinimumFileBytes)
         return withStatus(Status::TooShort);
-    if (size > kMaximumFileBytes)
-        return withStatus(Status::TooLarge);
-
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return withStatus(Status::Unreadable);
-    uint8_t headerBytes[kHeaderBytes];
-    if (file.read(reinterpret_cast<char *>(headerBytes), kHeaderBytes) != kHeaderBytes)
-        return withStatus(Status::Unreadable);
-    const WavHeader header = parseHeader(headerBytes);
-    if (!rateAccepted(header.sampleRate))
-        return withStatus(Status::RateOutOfRange, header);
+    WavRecording recording = inspect(file);
+    if (recording.status != Status::Ready)
+        return recording;
 
-    WavRecording recording = withStatus(Status::Ready, header);
+    const WavHeader &header = recording.header;
+    const qint64 chunkFrames = std::max<qint64>(1, kReadChunkBytes / header.frameBytes());
     try {
-        recording.block.resize(size_t(size - kHeaderBytes));
-        const auto wanted = qint64(recording.block.size());
-        if (file.read(reinterpret_cast<char *>(recording.block.data()), wanted) != wanted)
-            return withStatus(Status::Unreadable, header);
-        convertToMono16(recording.block, header);
+        recording.samples.resize(size_t(header.frameCount()));
+        std::vector<uint8_t> chunk(size_t(chunkFrames * header.frameBytes()));
+        file.seek(header.dataOffset);
+        for (qint64 done = 0; done < header.frameCount(); done += chunkFrames) {
+            if (cancel && cancel->load())
+                return withStatus(Status::Cancelled, header);
+            const qint64 wanted = std::min(chunkFrames, header.frameCount() - done) * header.frameBytes();
+            if (file.read(reinterpret_cast<char *>(chunk.data()), wanted) != wanted)
+                return withStatus(Status::Unreadable, header);
+            convertFrames(std::span(chunk).first(size_t(wanted)), header, recording.samples.data() + done);
+        }
     } catch (const std::bad_alloc &) {
         return withStatus(Status::Unreadable, header);
     }

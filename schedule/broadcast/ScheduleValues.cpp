@@ -1,6 +1,6 @@
 #include "schedule/broadcast/ScheduleValues.h"
 
-#include "receivers/LeadingNumber.h"
+#include "base/LeadingNumber.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "schedule/views/GraphicalSchedule.h"
 
-#include "receivers/LeadingNumber.h"
+#include "base/LeadingNumber.h"
 #include "base/Log.h"
 #include "schedule/broadcast/ScheduleValues.h"
 

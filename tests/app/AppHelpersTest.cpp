@@ -1,4 +1,6 @@
 #include "app/App.h"
+#include "base/WindowHelpers.h"
+#include "prefs/PreferencesFile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,53 +17,31 @@
 
 TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
 {
-    EXPECT_EQ(App().prefsSlant, 1.0);
-    EXPECT_EQ(App().prefsFaxAuto, 1);
-    EXPECT_EQ(App().prefsFaxIOC, 576);
-    EXPECT_EQ(App().prefsSkedFreqOffset, -1.9);
-    EXPECT_EQ(App().prefsControlAddress, "127.0.0.1");
-    EXPECT_EQ(App().windowPositionWidth.size(), 21u);
+    EXPECT_EQ(App().settings().receive.prefsSlant, 1.0);
+    EXPECT_EQ(App().settings().receive.prefsFaxAuto, 1);
+    EXPECT_EQ(App().settings().receive.prefsFaxIOC, 576);
+    EXPECT_EQ(App().settings().schedule.prefsSkedFreqOffset, -1.9);
+    EXPECT_EQ(App().settings().links.prefsControlAddress, "127.0.0.1");
+    EXPECT_EQ(App().settings().windows.windowPositionWidth.size(), 21u);
     EXPECT_EQ(App().utcOffset, 0);
     EXPECT_FALSE(App().AutoQuit) << "set by the open step";
-}
-
-TEST(AppHelpers, TooltipShownBelowThePointerUnlessHidden)
-{
-    QCursor::setPos(200, 150);
-    App().prefsHideTooltips = true;
-    App().MyShowToolTip("Slant correction");
-    EXPECT_FALSE(QToolTip::isVisible());
-
-    App().prefsHideTooltips = false;
-    App().MyShowToolTip("Slant correction");
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "Slant correction");
-    int tips = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QTipLabel") && widget->isVisible()) {
-            ++tips;
-            EXPECT_GE(widget->y(), 150 + 20);
-        }
-    }
-    EXPECT_EQ(tips, 1);
-    QToolTip::hideText();
 }
 
 TEST(AppHelpers, NativePathRule)
 {
     QTemporaryDir folder;
     const QString missing = folder.filePath("no such file.png");
-    EXPECT_FALSE(App().TryToOpenNativePath(""));
-    EXPECT_FALSE(App().TryToOpenNativePath("/a"));
-    EXPECT_TRUE(App().TryToOpenNativePath("/ab")) << "three characters are tried";
-    EXPECT_FALSE(App().TryToOpenNativePath("images/today")) << "relative to the working directory";
-    EXPECT_FALSE(App().TryToOpenNativePath("~/images"));
-    EXPECT_FALSE(App().TryToOpenNativePath(QString("/tmp/a") + QChar(0) + "b"));
-    const auto item = App().TryToOpenNativePath(missing);
+    EXPECT_FALSE(rv::tryToOpenNativePath(""));
+    EXPECT_FALSE(rv::tryToOpenNativePath("/a"));
+    EXPECT_TRUE(rv::tryToOpenNativePath("/ab")) << "three characters are tried";
+    EXPECT_FALSE(rv::tryToOpenNativePath("images/today")) << "relative to the working directory";
+    EXPECT_FALSE(rv::tryToOpenNativePath("~/images"));
+    EXPECT_FALSE(rv::tryToOpenNativePath(QString("/tmp/a") + QChar(0) + "b"));
+    const auto item = rv::tryToOpenNativePath(missing);
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->exists());
     EXPECT_EQ(item->absoluteFilePath(), missing);
-    EXPECT_TRUE(App().TryToOpenNativePath(folder.path())->isDir());
+    EXPECT_TRUE(rv::tryToOpenNativePath(folder.path())->isDir());
 }
 
 TEST(AppHelpers, UtcOffsetKeepsWholeHoursTruncatedTowardZero)
@@ -99,14 +79,14 @@ TEST(AppHelpers, MakeWindowDarkTurnsOnlyLabelsWhite)
     const QPalette buttonBefore = button->palette();
     const QPalette windowBefore = window.palette();
 
-    App().MakeWindowDark(&window);
+    rv::makeWindowDark(&window);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(button->palette(), buttonBefore);
     EXPECT_EQ(window.palette(), windowBefore);
 
     QMainWindow bare;
     const QPalette bareBefore = bare.palette();
-    App().MakeWindowDark(&bare);
+    rv::makeWindowDark(&bare);
     EXPECT_EQ(bare.palette(), bareBefore);
     EXPECT_FALSE(App().IsDarkModeCheck());
 }
@@ -131,7 +111,7 @@ TEST(AppHelpers, CompanionCountsAsRunningByItsFirstSevenLetters)
 TEST(AppHelpers, CompanionWithAShortOrMissingPathIsNotLaunched)
 {
     for (const char *path : {"", "/a/b", "/nonexistent/UnoUdpBridge"}) {
-        App().prefsUnoUdpPath = path;
+        App().settings().links.prefsUnoUdpPath = path;
         EXPECT_NO_THROW(App().LaunchUdoUdp()) << path;
     }
 }

@@ -23,6 +23,11 @@ MainMenuBar &bar()
     return MainMenuBar::instance();
 }
 
+rv::MenuCommands &commands()
+{
+    return rv::MenuCommands::instance();
+}
+
 // A shown, active window holding the shared menu bar.
 struct FrontWindow {
     QMainWindow window;
@@ -124,23 +129,23 @@ TEST(MainMenuBar, ChosenItemGoesToFrontWindowThenToApp)
     FrontWindow front;
     QMainWindow other;
     QStringList calls;
-    bar().bindWindowHandler(&front.window, "ControlStart", [&](int64_t index) {
+    commands().add(&front.window, "ControlStart", [&](int64_t index) {
         calls << QString("window %1").arg(index);
         return true;
     });
-    bar().bindWindowHandler(&other, "EditTileWindows", [&](int64_t) {
+    commands().add(&other, "EditTileWindows", [&](int64_t) {
         calls << "background window";
         return true;
     });
-    bar().bindAppHandler("ControlStart", [&](int64_t) {
+    commands().add(rv::MenuCommands::kApplication, "ControlStart", [&](int64_t) {
         calls << "app start";
         return true;
     });
-    bar().bindAppHandler("EditTileWindows", [&](int64_t) {
+    commands().add(rv::MenuCommands::kApplication, "EditTileWindows", [&](int64_t) {
         calls << "app tile";
         return true;
     });
-    bar().bindAppHandler("FileEditReceivedImage", [&](int64_t index) {
+    commands().add(rv::MenuCommands::kApplication, "FileEditReceivedImage", [&](int64_t index) {
         calls << QString("app edit %1").arg(index);
         return true;
     });
@@ -152,7 +157,7 @@ TEST(MainMenuBar, ChosenItemGoesToFrontWindowThenToApp)
 
     // A window handler that declines passes the command on.
     calls.clear();
-    bar().bindWindowHandler(&front.window, "ControlStart", [&](int64_t) {
+    commands().add(&front.window, "ControlStart", [&](int64_t) {
         calls << "window declines";
         return false;
     });
@@ -163,24 +168,24 @@ TEST(MainMenuBar, ChosenItemGoesToFrontWindowThenToApp)
     calls.clear();
     LogCapture log;
     const QStringList &diagnostics = log.lines;
-    bar().bindWindowHandler(&front.window, "ControlStart",
-                            [&](int64_t) -> bool { throw std::runtime_error("no such engine function"); });
+    commands().add(&front.window, "ControlStart",
+                   [&](int64_t) -> bool { throw std::runtime_error("no such engine function"); });
     EXPECT_FALSE(bar().choose("ControlStart"));
     EXPECT_TRUE(calls.isEmpty());
     ASSERT_EQ(diagnostics.size(), 1);
     EXPECT_TRUE(diagnostics[0].contains("_ControlStart_Action")) << diagnostics[0].toStdString();
     for (const char *name : {"ControlStart", "EditTileWindows", "FileEditReceivedImage"})
-        bar().bindAppHandler(name, {});
+        commands().remove(rv::MenuCommands::kApplication, name);
 }
 
 TEST(MainMenuBar, EnablingPassDisablesWhatNothingServesAndRunsSteps)
 {
     FrontWindow front;
-    bar().bindWindowHandler(&front.window, "ControlClear", [](int64_t) { return true; });
-    bar().bindWindowHandler(&front.window, "EditKiwiSDR", [](int64_t) { return true; });
+    commands().add(&front.window, "ControlClear", [](int64_t) { return true; });
+    commands().add(&front.window, "EditKiwiSDR", [](int64_t) { return true; });
     int appSteps = 0;
-    bar().setAppEnablingStep([&] { ++appSteps; });
-    bar().setEnablingStep(&front.window, [] { bar().item("ControlClear")->setChecked(false); });
+    commands().setEnablingStep(rv::MenuCommands::kApplication, [&] { ++appSteps; });
+    commands().setEnablingStep(&front.window, [] { bar().item("ControlClear")->setChecked(false); });
 
     bar().runEnablingPass();
     EXPECT_TRUE(bar().item("ControlClear")->isEnabled());
@@ -197,7 +202,7 @@ TEST(MainMenuBar, EnablingPassDisablesWhatNothingServesAndRunsSteps)
     fileMenu->popup(QPoint(10, 10));
     EXPECT_EQ(appSteps, before + 1);
     fileMenu->close();
-    bar().setAppEnablingStep({});
+    commands().setEnablingStep(rv::MenuCommands::kApplication, {});
 }
 
 TEST(MainMenuBar, ShortcutRunsTheEnablingPassFirst)
@@ -205,10 +210,10 @@ TEST(MainMenuBar, ShortcutRunsTheEnablingPassFirst)
     FrontWindow front;
     bool decoding = false;
     int stops = 0;
-    bar().bindWindowHandler(&front.window, "FileStopDecodingAudioFile", [&](int64_t) { return ++stops, true; });
+    commands().add(&front.window, "FileStopDecodingAudioFile", [&](int64_t) { return ++stops, true; });
     // The item is disabled by the last pass; only the pass run for the key
     // press itself can enable it.
-    bar().setEnablingStep(&front.window, [&] { bar().item("FileStopDecodingAudioFile")->setEnabled(decoding); });
+    commands().setEnablingStep(&front.window, [&] { bar().item("FileStopDecodingAudioFile")->setEnabled(decoding); });
     bar().runEnablingPass();
     decoding = true;
     QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier);
@@ -226,11 +231,11 @@ TEST(MainMenuBar, SharedKeyActsOnTheFirstEnabledItemOnly)
             return true;
         };
     };
-    bar().bindWindowHandler(&front.window, "FileStopDecodingAudioFile", record("stop decoding"));
-    bar().bindWindowHandler(&front.window, "ControlFreeRun", record("free run"));
-    bar().bindWindowHandler(&front.window, "ControlAuto", record("auto"));
-    bar().bindAppHandler("EditUpcomingTransmissions", record("upcoming"));
-    bar().setEnablingStep(&front.window, [&] { bar().item("FileStopDecodingAudioFile")->setEnabled(decoding); });
+    commands().add(&front.window, "FileStopDecodingAudioFile", record("stop decoding"));
+    commands().add(&front.window, "ControlFreeRun", record("free run"));
+    commands().add(&front.window, "ControlAuto", record("auto"));
+    commands().add(rv::MenuCommands::kApplication, "EditUpcomingTransmissions", record("upcoming"));
+    commands().setEnablingStep(&front.window, [&] { bar().item("FileStopDecodingAudioFile")->setEnabled(decoding); });
 
     QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier);
     decoding = false;
@@ -241,7 +246,7 @@ TEST(MainMenuBar, SharedKeyActsOnTheFirstEnabledItemOnly)
     QTest::keyClick(&front.window, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(calls, QStringList({"stop decoding", "upcoming", "free run", "auto"}));
     EXPECT_EQ(bar().itemForKeys(QKeySequence(Qt::CTRL | Qt::Key_K)), bar().item("EditUpcomingTransmissions"));
-    bar().bindAppHandler("EditUpcomingTransmissions", {});
+    commands().remove(rv::MenuCommands::kApplication, "EditUpcomingTransmissions");
 }
 
 TEST(MainMenuBar, TextFieldKeepsItsEditingKeys)
@@ -253,7 +258,7 @@ TEST(MainMenuBar, TextFieldKeepsItsEditingKeys)
     field->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), field);
     int autoCalls = 0;
-    bar().bindWindowHandler(&front.window, "ControlAuto", [&](int64_t) { return ++autoCalls, true; });
+    commands().add(&front.window, "ControlAuto", [&](int64_t) { return ++autoCalls, true; });
 
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(field->selectedText(), "frequency");
@@ -274,7 +279,7 @@ TEST(MainMenuBar, CheckMarkEndsFlippedExactlyOnce)
     ASSERT_TRUE(dated->isCheckable());
     dated->setChecked(false);
     // The handler flips the mark itself, as the command's own step does.
-    bar().bindAppHandler("FileDatedSaveDirectory", [dated](int64_t) {
+    commands().add(rv::MenuCommands::kApplication, "FileDatedSaveDirectory", [dated](int64_t) {
         dated->setChecked(!dated->isChecked());
         return true;
     });
@@ -286,11 +291,11 @@ TEST(MainMenuBar, CheckMarkEndsFlippedExactlyOnce)
     // A mark that an enabling step sets from a setting follows the setting only.
     int64_t invert = 0;
     QAction *invertItem = bar().item("ControlInvert");
-    bar().bindWindowHandler(&front.window, "ControlInvert", [&](int64_t) { return invert = 1 - invert, true; });
-    bar().setEnablingStep(&front.window, [&] { invertItem->setChecked(invert == 1); });
+    commands().add(&front.window, "ControlInvert", [&](int64_t) { return invert = 1 - invert, true; });
+    commands().setEnablingStep(&front.window, [&] { invertItem->setChecked(invert == 1); });
     QTest::keyClick(&front.window, Qt::Key_I, Qt::ControlModifier);
     bar().runEnablingPass();
     EXPECT_EQ(invert, 1);
     EXPECT_TRUE(invertItem->isChecked());
-    bar().bindAppHandler("FileDatedSaveDirectory", {});
+    commands().remove(rv::MenuCommands::kApplication, "FileDatedSaveDirectory");
 }

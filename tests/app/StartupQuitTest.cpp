@@ -8,7 +8,6 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
-#include "reception/DecodingEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,7 @@ public:
 
     QStringList steps;
     std::function<void()> prefsFile = [] {}; // what reading the preferences brings
-    const RecordingEngine *engine = nullptr;
+    const RecordingEngine *recorder = nullptr;
 
     void ReadPrefs() override
     {
@@ -35,9 +34,9 @@ public:
     }
     void WritePrefs() override
     {
-        QString step = QString("WritePrefs, display x %1").arg(windowDisplayPositionX);
-        if (engine)
-            step += ", engine: " + engine->calls().join(' ');
+        QString step = QString("WritePrefs, display x %1").arg(settings().windows.windowDisplayPositionX);
+        if (recorder)
+            step += ", engine: " + recorder->calls().join(' ');
         steps << step;
     }
     void DatabaseOpen() override
@@ -45,7 +44,7 @@ public:
         steps << QString("DatabaseOpen, dark %1, auto quit %2, activity %3")
                      .arg(isDarkMode)
                      .arg(AutoQuit)
-                     .arg(SleepDisableHandle != nullptr);
+                     .arg(idleInhibitor() != nullptr);
     }
     void CheckForTheLatestVersion() override { steps << "CheckForTheLatestVersion"; }
     void ShowReceiveWindow() override { steps << "ShowReceiveWindow"; }
@@ -66,7 +65,7 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         app().steps << QString("window closes, quitting %1").arg(app().isQuitting());
-        app().windowDisplayPositionX = 77;
+        app().settings().windows.windowDisplayPositionX = 77;
         event->accept();
     }
 };
@@ -88,10 +87,10 @@ using Quit = Startup;
 TEST_F(Startup, OpenStepRunsInOrder)
 {
     app().prefsFile = [] {
-        app().windowWasOpen[0] = true; // the log window is never reopened
-        app().windowWasOpen[1] = true;
-        app().windowWasOpen[3] = true;
-        app().windowWasOpen[4] = true; // nor the programmable schedule
+        app().settings().windows.windowWasOpen[0] = true; // the log window is never reopened
+        app().settings().windows.windowWasOpen[1] = true;
+        app().settings().windows.windowWasOpen[3] = true;
+        app().settings().windows.windowWasOpen[4] = true; // nor the programmable schedule
     };
     app().Event_Open();
     EXPECT_EQ(app().steps,
@@ -109,7 +108,7 @@ TEST_F(Startup, OpenStepRunsInOrder)
 
 TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
 {
-    app().prefsFile = [] { app().noUpdateCheck = true; };
+    app().prefsFile = [] { app().settings().general.noUpdateCheck = true; };
     app().Event_Open();
     EXPECT_FALSE(app().steps.contains("CheckForTheLatestVersion"));
     EXPECT_EQ(app().steps.filter("ShowSecondaryWindow").size(), 0) << "no window was open at the last quit";
@@ -132,7 +131,7 @@ TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
 TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
 {
     RecordingEngine recorder;
-    app().engine = &recorder;
+    app().recorder = &recorder;
     app().Event_Open();
     FieldKeepingWindow window;
     window.show();
@@ -155,7 +154,7 @@ TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
 TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
 {
     app().Event_Open();
-    rv::Engine().useLibrary("/nonexistent/libdivedovodorodo.so");
+    app().engine().useLibrary("/nonexistent/libdivedovodorodo.so");
     LogCapture log;
     const QStringList &diagnostics = log.lines;
     app().Quit();
@@ -195,6 +194,7 @@ TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
 int main(int argc, char **argv)
 {
     RecordingApp application(argc, argv);
+    application.engine().useLibrary(RecordingEngine::libraryPath());
     recordingApp = &application;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -16,8 +16,8 @@ class SyslogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().windowWasOpen[kLogWindowNumber] = false;
-        App().windowPositionWidth[kLogWindowNumber] = 0;
+        App().settings().windows.windowWasOpen[rv::kLogWindowNumber] = false;
+        App().settings().windows.windowPositionWidth[rv::kLogWindowNumber] = 0;
     }
 
     void TearDown() override
@@ -30,7 +30,7 @@ protected:
     QString pump(const char *engineText)
     {
         engine.setText("syslog", engineText);
-        rv::SyslogWindow &window = ::SyslogWindow();
+        rv::SyslogWindow &window = App().syslogWindow();
         window.Timer1_Action();
         return window.TextArea1->toPlainText();
     }
@@ -45,7 +45,7 @@ TEST_F(SyslogWindowTest, EngineTextIsAppendedAsReceivedAndShownPlain)
     EXPECT_EQ(pump("tone 300 Hz "), "tone 300 Hz ");
     EXPECT_EQ(pump("detected\n<b>start</b>\n"), "tone 300 Hz detected\n<b>start</b>\n")
         << "no line end is added; markup is shown as typed";
-    rv::SyslogWindow &window = ::SyslogWindow();
+    rv::SyslogWindow &window = App().syslogWindow();
     window.TextArea1->verticalScrollBar()->setValue(0);
     EXPECT_EQ(pump(""), "tone 300 Hz detected\n<b>start</b>\n");
     EXPECT_EQ(window.TextArea1->verticalScrollBar()->value(), 0) << "an empty fetch leaves the view alone";
@@ -70,7 +70,7 @@ TEST_F(SyslogWindowTest, OldLinesAreDroppedWhenTheTextGrows)
 TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
 {
     ASSERT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
-    ::SyslogWindow().AddString("/data/noaa19.png");
+    App().syslogWindow().AddString("/data/noaa19.png");
     rv::SyslogWindow *window = rv::existingWindow<rv::SyslogWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
@@ -78,23 +78,24 @@ TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
     EXPECT_EQ(window->Timer1->interval(), 1000);
     EXPECT_TRUE(window->TextArea1->toPlainText().isEmpty()) << "the text passed is shown nowhere";
     EXPECT_EQ(window->windowTitle(), "SysLog");
-    EXPECT_TRUE(App().windowWasOpen[kLogWindowNumber]);
-    EXPECT_EQ(App().windowPositionWidth[kLogWindowNumber], 600) << "the created frame is remembered";
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
+    EXPECT_EQ(App().settings().windows.windowPositionWidth[rv::kLogWindowNumber], 600)
+        << "the created frame is remembered";
 }
 
 TEST_F(SyslogWindowTest, OnlyAUserCloseClearsTheOpenFlag)
 {
-    ::SyslogWindow().Event_CancelClose(true);
-    EXPECT_TRUE(App().windowWasOpen[kLogWindowNumber]);
-    ::SyslogWindow().close();
-    EXPECT_FALSE(App().windowWasOpen[kLogWindowNumber]);
+    App().syslogWindow().Event_CancelClose(true);
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
+    App().syslogWindow().close();
+    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
 }
 
 TEST_F(SyslogWindowTest, AfterACloseTheNextReferenceMakesAFreshWindow)
 {
     pump("old text");
-    ::SyslogWindow().close();
+    App().syslogWindow().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
-    EXPECT_TRUE(::SyslogWindow().TextArea1->toPlainText().isEmpty());
+    EXPECT_TRUE(App().syslogWindow().TextArea1->toPlainText().isEmpty());
 }

@@ -1,5 +1,5 @@
 #include "app/VersionCheck.h"
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 
 #include "WaitFor.h"
 
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return check.isNull(); })) << "the check releases itself when done";
     }
 
-    AppState state;
+    rv::GeneralSettings state;
     ScriptedDialogs dialogs;
     VersionServer server;
     QList<QUrl> opened;
@@ -188,7 +188,7 @@ TEST(VersionCheckCode, VersionDigitsReportTheLargerOfOwnAndSkipped)
 
 TEST(VersionCheckCode, FieldsAreCutToTheirWidths)
 {
-    AppState state;
+    rv::GeneralSettings state;
     state.lastUpdateCheckVersion = 0;
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);

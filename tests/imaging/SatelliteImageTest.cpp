@@ -53,6 +53,19 @@ protected:
         return path;
     }
 
+    // A PNG picture whose trailer holds more records than the receive window
+    // writes (it keeps at most kMaxPositionRecords), as another writer's may.
+    QString savedWithLongTrailer(const QString &name, const QImage &picture,
+                                 const std::vector<SatellitePosition> &track)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(picture.save(path, "png"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::Append));
+        file.write(positionTrailerBytes(1700000000.0, track, uint32_t(file.size())));
+        return path;
+    }
+
     QTemporaryDir dir;
     WorldMap map;
 };
@@ -131,8 +144,9 @@ TEST_F(SatelliteImageTest, RefusesFilesItCannotShowWithAMessage)
         {"one pixel narrow", saved("narrow.png", stripes(1809, 4), pass(2)), "The image is not the correct width", 3},
         {"one pixel wide", saved("wide.jpg", stripes(1811, 4), pass(2)), "The image is not the correct width", 3},
         {"no positions", saved("quiet.png", stripes(1810, 4), {}), "holds no satellite positions", 3},
-        {"more positions than can be shown", saved("long.png", stripes(1810, 4), pass(kMaxShownPositions + 1)),
-         "at most 4000 can be shown", 3},
+        {"more positions than can be shown",
+         savedWithLongTrailer("long.png", stripes(1810, 4), pass(kMaxShownPositions + 1)), "at most 4000 can be shown",
+         3},
         {"neither JPEG nor PNG by name", saved("pass.gif", stripes(1810, 4), pass(2)), "neither a JPEG nor a PNG", 3},
     };
     for (const auto &c : cases) {

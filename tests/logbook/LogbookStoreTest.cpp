@@ -1,8 +1,7 @@
 #include "logbook/LogbookStore.h"
 
 #include "LogCapture.h"
-#include "app/AppState.h"
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +81,7 @@ protected:
 
     LogbookStore &open()
     {
-        store = std::make_unique<LogbookStore>(state, dataDir.path());
+        store = std::make_unique<LogbookStore>(dataDir.path());
         store->DatabaseOpen();
         return *store;
     }
@@ -102,7 +101,6 @@ protected:
     rv::LogbookRecords all() { return store->DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
 
     QTemporaryDir dataDir;
-    AppState state;
     RecordingDialogs dialogs;
     LogCapture log;
     QStringList &diagnostics = log.lines;
@@ -114,8 +112,8 @@ TEST_F(LogbookStoreTest, FirstOpenCreatesFolderFileAndEmptyTable)
     open();
     EXPECT_TRUE(QFile::exists(file()));
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_FALSE(state.gDBError);
-    EXPECT_EQ(state.numberOfDatabaseRows, 0);
+    EXPECT_FALSE(store->openFailed());
+    EXPECT_EQ(store->numberOfDatabaseRows(), 0);
     EXPECT_TRUE(all().empty());
 }
 
@@ -124,7 +122,7 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     open();
     addEntry("NMF", "2024-03-05 07:04:09", 12748.1);
     addEntry("JMH", "2024-03-05 08:00:00");
-    EXPECT_EQ(state.numberOfDatabaseRows, 2);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 2);
 
     rv::LogbookRecords records = all();
     ASSERT_EQ(records.size(), 2u);
@@ -156,10 +154,10 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     EXPECT_EQ(byId[0]->TimestampEnd, "2024-03-06 01:20:00");
     EXPECT_DOUBLE_EQ(byId[0]->Freq, 7795.0);
     EXPECT_EQ(byId[0]->Notes, "clear");
-    EXPECT_EQ(state.numberOfDatabaseRows, 2);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 2);
 
     store->DatabaseDeleteLog(first.id);
-    EXPECT_EQ(state.numberOfDatabaseRows, 1);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     ASSERT_EQ(all().size(), 1u);
     EXPECT_EQ(all()[0]->Callsign, "JMH2");
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -176,7 +174,7 @@ TEST_F(LogbookStoreTest, WritesThatChangeNoRowLeaveTheCountAlone)
     noRow.Callsign = "X";
     store->DatabaseUpdateRecord(&noRow);
     store->DatabaseUpdateRecord(nullptr);
-    EXPECT_EQ(state.numberOfDatabaseRows, 1);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     EXPECT_EQ(all()[0]->Callsign, "NMF");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -186,13 +184,12 @@ TEST_F(LogbookStoreTest, ReopeningReadsTheCountAndListsTheTables)
     open();
     addEntry("NMF", "2024-03-05 07:04:09");
     addEntry("JMH", "2024-03-05 08:00:00");
-    AppState fresh;
-    LogbookStore again(fresh, dataDir.path());
+    LogbookStore again(dataDir.path());
     diagnostics.clear();
     store.reset();
     again.DatabaseOpen();
-    EXPECT_EQ(fresh.numberOfDatabaseRows, 2);
-    EXPECT_FALSE(fresh.gDBError);
+    EXPECT_EQ(again.numberOfDatabaseRows(), 2);
+    EXPECT_FALSE(again.openFailed());
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(diagnostics.mid(0, 4), (QStringList{"", "********* DB opened *********", "", "Loggings"}));
 }
@@ -236,7 +233,7 @@ TEST_F(LogbookStoreTest, SearchConditionsAreBoundAndCombined)
             ids.push_back(record->id);
         EXPECT_EQ(ids, c.ids) << c.what;
     }
-    EXPECT_EQ(state.numberOfDatabaseRows, 4);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 4);
 }
 
 TEST_F(LogbookStoreTest, SearchWritesItsStatementWithoutTheValues)
@@ -256,12 +253,12 @@ TEST_F(LogbookStoreTest, AFileThatIsNotADatabaseIsReportedAndLeftAlone)
     writeFile(garbage.repeated(200));
     open();
     EXPECT_EQ(dialogs.messages, QStringList{"Database Connection Error"});
-    EXPECT_TRUE(state.gDBError);
-    EXPECT_EQ(state.numberOfDatabaseRows, 0);
+    EXPECT_TRUE(store->openFailed());
+    EXPECT_EQ(store->numberOfDatabaseRows(), 0);
 
     addEntry("NMF", "2024-03-05 07:04:09");
     EXPECT_TRUE(all().empty());
-    EXPECT_EQ(state.numberOfDatabaseRows, 0);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 0);
     EXPECT_EQ(dialogs.messages.size(), 1);
 
     QFile f(file());
@@ -278,9 +275,9 @@ TEST_F(LogbookStoreTest, AnExistingFileWithoutTheTableIsRepaired)
     }
     open();
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_FALSE(state.gDBError);
+    EXPECT_FALSE(store->openFailed());
     addEntry("NMF", "2024-03-05 07:04:09");
-    EXPECT_EQ(state.numberOfDatabaseRows, 1);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     EXPECT_EQ(all().size(), 1u);
 }
 
@@ -293,7 +290,7 @@ TEST_F(LogbookStoreTest, AnUnreadableTableIsAConnectionError)
     }
     open();
     EXPECT_EQ(dialogs.messages, QStringList{"Database Connection Error"});
-    EXPECT_TRUE(state.gDBError);
+    EXPECT_TRUE(store->openFailed());
 }
 
 TEST_F(LogbookStoreTest, AFolderThatCannotBeMadeIsReportedAsACreationError)
@@ -304,11 +301,11 @@ TEST_F(LogbookStoreTest, AFolderThatCannotBeMadeIsReportedAsACreationError)
     open();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("Database error: "));
-    EXPECT_TRUE(state.gDBError);
-    EXPECT_EQ(state.numberOfDatabaseRows, 0);
+    EXPECT_TRUE(store->openFailed());
+    EXPECT_EQ(store->numberOfDatabaseRows(), 0);
     addEntry("NMF", "2024-03-05 07:04:09");
     EXPECT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(state.numberOfDatabaseRows, 0);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 0);
 }
 
 // A refusing trigger makes each kind of write fail inside its transaction.
@@ -343,13 +340,13 @@ TEST_F(LogbookStoreTest, AFailedWriteIsRolledBackBeforeItsSingleReport)
     EXPECT_TRUE(dialogs.messages[2].contains("delete refused"));
     EXPECT_EQ(othersCouldWrite, (QList<bool>{true, true, true}));
 
-    EXPECT_EQ(state.numberOfDatabaseRows, 1);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     EXPECT_EQ(side.text("SELECT COUNT(*) || ' ' || Callsign FROM Loggings"), "1 NMF");
 
     // Later writes work normally once the cause is gone.
     ASSERT_TRUE(side.run("DROP TRIGGER refuseAdd"));
     addEntry("JMH", "2024-03-05 08:00:00");
-    EXPECT_EQ(state.numberOfDatabaseRows, 2);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 2);
     EXPECT_EQ(dialogs.messages.size(), 3);
 }
 
@@ -358,8 +355,8 @@ TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)
     open();
     addEntry("NMF", "2024-03-05 07:04:09");
     store->DatabaseDelete();
-    EXPECT_EQ(state.numberOfDatabaseRows, 0);
-    EXPECT_FALSE(state.gDBError);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 0);
+    EXPECT_FALSE(store->openFailed());
     EXPECT_TRUE(all().empty());
     addEntry("JMH", "2024-03-05 08:00:00");
     EXPECT_EQ(all().size(), 1u);

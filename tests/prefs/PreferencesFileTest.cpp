@@ -44,73 +44,73 @@ protected:
 
 TEST_F(PreferencesFileTest, NoFileAppliesTheDefaultsAndLeavesTheRest)
 {
-    AppState state;
-    state.prefsLPM = 60;
-    state.prefsControlAddress = "10.1.1.1";
-    state.prefsFaxAutoSave = 1;
-    state.prefsProSkedLeadSeconds = 30;
+    rv::Settings state;
+    state.receive.prefsLPM = 60;
+    state.links.prefsControlAddress = "10.1.1.1";
+    state.receive.prefsFaxAutoSave = 1;
+    state.schedule.prefsProSkedLeadSeconds = 30;
     PreferencesFile file(fileIn(configFolder()));
     EXPECT_EQ(file.read(state), PreferencesFile::ReadOutcome::NoFile);
-    EXPECT_EQ(state.prefsLPM, 120);
-    EXPECT_EQ(state.prefsControlAddress, "127.0.0.1");
-    EXPECT_EQ(state.prefsFaxAutoSave, 1);
-    EXPECT_EQ(state.prefsProSkedLeadSeconds, 30);
+    EXPECT_EQ(state.receive.prefsLPM, 120);
+    EXPECT_EQ(state.links.prefsControlAddress, "127.0.0.1");
+    EXPECT_EQ(state.receive.prefsFaxAutoSave, 1);
+    EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 30);
 }
 
 TEST_F(PreferencesFileTest, WrittenSettingsAreReadBack)
 {
-    AppState state;
-    state.prefsSkedSkews = {"NMC\t8682\t1.01"};
-    state.windowWasOpen[1] = true;
+    rv::Settings state;
+    state.schedule.prefsSkedSkews = {"NMC\t8682\t1.01"};
+    state.windows.windowWasOpen[1] = true;
     PreferencesFile file(fileIn(configFolder()));
     ASSERT_TRUE(file.write(state)) << "the user's folder is created on the first write";
     EXPECT_EQ(contents(file.path()), PreferencesRecord::encode(state));
 
-    AppState read;
+    rv::Settings read;
     EXPECT_EQ(file.read(read), PreferencesFile::ReadOutcome::Whole);
-    EXPECT_EQ(read.prefsSkedSkews, state.prefsSkedSkews);
-    EXPECT_TRUE(read.windowWasOpen[1]);
+    EXPECT_EQ(read.schedule.prefsSkedSkews, state.schedule.prefsSkedSkews);
+    EXPECT_TRUE(read.windows.windowWasOpen[1]);
 
-    state.prefsSkedSkews.clear();
+    state.schedule.prefsSkedSkews.clear();
     ASSERT_TRUE(file.write(state));
     EXPECT_EQ(contents(file.path()).size(), PreferencesRecord::kMinimalSize) << "a write replaces the whole file";
 }
 
 TEST_F(PreferencesFileTest, ATruncatedFileIsReadAsFarAsItGoes)
 {
-    AppState written;
-    written.prefsSlant = 0.9;
-    written.prefsLPM = 60;
+    rv::Settings written;
+    written.receive.prefsSlant = 0.9;
+    written.receive.prefsLPM = 60;
     place(configFolder(), PreferencesRecord::encode(written).left(500));
-    AppState read;
+    rv::Settings read;
     EXPECT_EQ(PreferencesFile(fileIn(configFolder())).read(read), PreferencesFile::ReadOutcome::Truncated);
-    EXPECT_EQ(read.prefsSlant, 0.9);
-    EXPECT_EQ(read.prefsLPM, 120);
+    EXPECT_EQ(read.receive.prefsSlant, 0.9);
+    EXPECT_EQ(read.receive.prefsLPM, 120);
 }
 
 TEST_F(PreferencesFileTest, AFileThatCannotBeOpenedChangesNothingAndIsNotReplaced)
 {
     QDir().mkpath(fileIn(configFolder())); // a folder where the file should be
-    AppState state;
-    state.prefsLPM = 60;
+    rv::Settings state;
+    state.receive.prefsLPM = 60;
     PreferencesFile file(fileIn(configFolder()));
     EXPECT_EQ(file.read(state), PreferencesFile::ReadOutcome::Unreadable);
-    EXPECT_EQ(state.prefsLPM, 60);
+    EXPECT_EQ(state.receive.prefsLPM, 60);
     EXPECT_FALSE(file.write(state));
     EXPECT_TRUE(QFileInfo(file.path()).isDir());
 }
 
 TEST_F(PreferencesFileTest, AWriteReplacesTheFileWholeInsteadOfRewritingIt)
 {
-    AppState previous;
-    previous.prefsLPM = 60;
+    rv::Settings previous;
+    previous.receive.prefsLPM = 60;
     const QString path = fileIn(configFolder());
     ASSERT_TRUE(PreferencesFile(path).write(previous));
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
 
-    AppState next;
-    next.prefsTuningScriptPath = "rigctl F";
+    rv::Settings next;
+    next.schedule.prefsTuningScriptPath = "rigctl F";
     ASSERT_TRUE(PreferencesFile(path).write(next));
     EXPECT_EQ(before.readAll(), PreferencesRecord::encode(previous))
         << "the old file is never truncated: the new one is renamed over it";
@@ -121,13 +121,13 @@ TEST_F(PreferencesFileTest, AWriteReplacesTheFileWholeInsteadOfRewritingIt)
 
 TEST_F(PreferencesFileTest, AFullDiskKeepsTheOldFileAndIsReported)
 {
-    AppState previous;
-    previous.prefsLPM = 60;
+    rv::Settings previous;
+    previous.receive.prefsLPM = 60;
     const QString path = fileIn(configFolder());
     ASSERT_TRUE(PreferencesFile(path).write(previous));
 
-    AppState next;
-    next.prefsSaveDirectory = "/home/user/faxes";
+    rv::Settings next;
+    next.saving.prefsSaveDirectory = "/home/user/faxes";
     rv::AtomicWriteResult result;
     {
         FileSizeLimit full(PreferencesRecord::kMinimalSize / 2);

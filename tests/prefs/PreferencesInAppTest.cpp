@@ -25,7 +25,7 @@ protected:
     {
         m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        m_savedState = App();
+        m_savedSettings = App().settings();
     }
 
     void TearDown() override
@@ -33,15 +33,15 @@ protected:
         if (rv::WindowPreferences *window = rv::existingWindow<rv::WindowPreferences>())
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        static_cast<AppState &>(App()) = m_savedState;
+        App().settings() = m_savedSettings;
         qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
     }
 
     QString prefsPath() const { return QDir(m_config.filePath("rivadur")).filePath("KVS ZO Rivadur Evu Prefs"); }
 
-    AppState onDisk() const
+    rv::Settings onDisk() const
     {
-        AppState state;
+        rv::Settings state;
         rv::PreferencesFile(prefsPath()).read(state);
         return state;
     }
@@ -49,7 +49,7 @@ protected:
 private:
     QTemporaryDir m_config;
     QByteArray m_savedConfigHome;
-    AppState m_savedState;
+    rv::Settings m_savedSettings;
 };
 
 } // namespace
@@ -57,35 +57,35 @@ private:
 TEST_F(PreferencesInAppTest, TheApplicationKeepsItsSettingsInTheUsersFolder)
 {
     ASSERT_EQ(rv::preferencesFilePath(), prefsPath());
-    App().prefsLPM = 60;
-    App().prefsDaySavedDirectory = true;
+    App().settings().receive.prefsLPM = 60;
+    App().settings().saving.prefsDaySavedDirectory = true;
     App().WritePrefs();
     ASSERT_TRUE(QFile::exists(prefsPath()));
 
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
     ASSERT_NE(dated, nullptr);
     dated->setChecked(false);
-    App().prefsLPM = 120;
-    App().prefsProSkedLeadSeconds = 30;
+    App().settings().receive.prefsLPM = 120;
+    App().settings().schedule.prefsProSkedLeadSeconds = 30;
     App().ReadPrefs();
-    EXPECT_EQ(App().prefsLPM, 60);
+    EXPECT_EQ(App().settings().receive.prefsLPM, 60);
     EXPECT_TRUE(dated->isChecked()) << "the menu mark follows the setting read";
-    EXPECT_EQ(App().prefsProSkedLeadSeconds, 0);
+    EXPECT_EQ(App().settings().schedule.prefsProSkedLeadSeconds, 0);
 }
 
 TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
 {
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
     dated->setChecked(true);
-    App().prefsLPM = 60;
+    App().settings().receive.prefsLPM = 60;
     App().ReadPrefs();
-    EXPECT_EQ(App().prefsLPM, 120);
+    EXPECT_EQ(App().settings().receive.prefsLPM, 120);
     EXPECT_TRUE(dated->isChecked());
 }
 
 TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWritesTheFile)
 {
-    App().prefsTuningScriptPath = "rigctl F";
+    App().settings().schedule.prefsTuningScriptPath = "rigctl F";
     ASSERT_TRUE(App()._EditPreferences_Action());
     rv::WindowPreferences *window = rv::existingWindow<rv::WindowPreferences>();
     ASSERT_NE(window, nullptr);
@@ -98,25 +98,25 @@ TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWrite
     EXPECT_EQ(window->TextAreaTuningScript->toPlainText(), "tune.sh") << "the open step does not run again";
 
     window->close();
-    EXPECT_EQ(App().prefsTuningScriptPath, "tune.sh");
-    EXPECT_EQ(onDisk().prefsTuningScriptPath, "tune.sh");
+    EXPECT_EQ(App().settings().schedule.prefsTuningScriptPath, "tune.sh");
+    EXPECT_EQ(onDisk().schedule.prefsTuningScriptPath, "tune.sh");
 }
 
 TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWindow)
 {
     RecordingEngine engine;
-    App().prefsSaveDirectory = QDir::tempPath(); // no warning about a missing image folder
+    App().settings().saving.prefsSaveDirectory = QDir::tempPath(); // no warning about a missing image folder
     const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
     engine.setDevice(0, oneInput, "Built-in Microphone"); // no warning about missing sound inputs
     engine.setValue("deviceCount", 1);
-    ::Window1();
+    App().receiveWindow();
     engine.clearCalls();
-    App().prefsCustomFiltering = true;
-    App().prefsFilterLength = 12;
+    App().settings().audio.prefsCustomFiltering = true;
+    App().settings().audio.prefsFilterLength = 12;
     App()._EditPreferences_Action();
     rv::existingWindow<rv::WindowPreferences>()->close();
     EXPECT_EQ(engine.callsNamed("SetFaxFilterValues"), QStringList{"SetFaxFilterValues(12, 0.03)"});
-    ::Window1().close();
+    App().receiveWindow().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -124,7 +124,7 @@ TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
 {
     RecordingEngine engine;
     ASSERT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
-    App().prefsCustomFiltering = true;
+    App().settings().audio.prefsCustomFiltering = true;
     App()._EditPreferences_Action();
     rv::existingWindow<rv::WindowPreferences>()->close();
     EXPECT_EQ(rv::existingWindow<rv::Window1>(), nullptr);

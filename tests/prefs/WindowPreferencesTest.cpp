@@ -19,15 +19,15 @@ protected:
         rv::PreferencesCloseSteps steps;
         steps.InitSdrDxInterface = [this] {
             calls.append(QStringLiteral("InitSdrDxInterface type %1 port %2")
-                             .arg(state.prefsSdrDxControlType)
-                             .arg(state.prefSdrDxUdpTxPort));
+                             .arg(state.links.prefsSdrDxControlType)
+                             .arg(state.links.prefSdrDxUdpTxPort));
         };
         steps.InitAudioUDPInterface = [this] { calls.append("InitAudioUDPInterface"); };
         steps.WritePrefs = [this] {
             calls.append(QStringLiteral("WritePrefs length %1 decay %2 tooltips hidden %3")
-                             .arg(state.prefsFilterLength)
-                             .arg(state.prefsFilterDecay)
-                             .arg(state.prefsHideTooltips));
+                             .arg(state.audio.prefsFilterLength)
+                             .arg(state.audio.prefsFilterDecay)
+                             .arg(state.general.prefsHideTooltips));
         };
         steps.SetCustomFilter = [this] { calls.append("SetCustomFilter"); };
         window.storeSettings(state, steps);
@@ -35,8 +35,8 @@ protected:
 
     static bool shown(QWidget *control) { return !control->isHidden(); }
 
-    AppState state;
-    rv::WindowPreferences window{rv::WindowCreation{}};
+    rv::Settings state;
+    rv::WindowPreferences window{rv::WindowCreation{}, state};
     QStringList calls;
 };
 
@@ -82,19 +82,19 @@ TEST_F(WindowPreferencesTest, TheFormHasItsControlsInTabOrder)
 
 TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
 {
-    state.prefSdrDxUdpTxPort = 58283;
-    state.prefSdrDxUdpRxPort = -1;
-    state.prefsTuningScriptPath = "rigctl -m 2 F\nsecond";
-    state.prefsSdrDxControlType = kSdrUnoPlugin;
-    state.prefsControlAddress = "192.168.1.9";
-    state.prefsUseLoopback = 5;
-    state.prefsStartSatElevation = 10;
-    state.prefsStopSatElevation = 12.5;
-    state.prefsFilterDecay = 0.03;
-    state.prefsFilterLength = 12;
-    state.prefsCustomFiltering = true;
-    state.prefsProSkedLeadSeconds = 30;
-    state.prefsHideTooltips = true;
+    state.links.prefSdrDxUdpTxPort = 58283;
+    state.links.prefSdrDxUdpRxPort = -1;
+    state.schedule.prefsTuningScriptPath = "rigctl -m 2 F\nsecond";
+    state.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    state.links.prefsControlAddress = "192.168.1.9";
+    state.links.prefsUseLoopback = 5;
+    state.satellite.prefsStartSatElevation = 10;
+    state.satellite.prefsStopSatElevation = 12.5;
+    state.audio.prefsFilterDecay = 0.03;
+    state.audio.prefsFilterLength = 12;
+    state.audio.prefsCustomFiltering = true;
+    state.schedule.prefsProSkedLeadSeconds = 30;
+    state.general.prefsHideTooltips = true;
     window.loadSettings(state);
     EXPECT_EQ(window.TextFieldUdpTxPort->text(), "58283");
     EXPECT_EQ(window.TextFieldUdpRxPort->text(), "-1");
@@ -112,8 +112,8 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_FALSE(shown(window.TextFieldAddress));
     EXPECT_TRUE(window.TextFieldLength->isEnabled());
 
-    state.prefsUseLoopback = -3;
-    state.prefsSdrDxControlType = 9;
+    state.links.prefsUseLoopback = -3;
+    state.links.prefsSdrDxControlType = 9;
     window.loadSettings(state);
     EXPECT_FALSE(window.CheckBoxLoopback->isChecked());
     EXPECT_EQ(window.PopupMenuRigControl->currentIndex(), 0) << "an unknown type shows No Control";
@@ -159,13 +159,13 @@ TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)
 
 TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
 {
-    state.prefsSdrDxControlType = kEladSw2;
-    state.prefSdrDxUdpTxPort = 1000;
-    state.prefsCustomFiltering = true;
+    state.links.prefsSdrDxControlType = rv::kEladSw2;
+    state.links.prefSdrDxUdpTxPort = 1000;
+    state.audio.prefsCustomFiltering = true;
     window.loadSettings(state);
     window.TextFieldUdpTxPort->setText("70000");
     window.TextFieldUdpRxPort->setText("abc");
-    window.PopupMenuRigControl->setCurrentIndex(kSdrDxControl);
+    window.PopupMenuRigControl->setCurrentIndex(rv::kSdrDxControl);
     window.TextFieldAddress->setText("10.0.0.2");
     window.CheckBoxLoopback->setChecked(true);
     window.TextFieldStartElevation->setText("7.5 degrees");
@@ -180,16 +180,16 @@ TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
               QStringList({"InitSdrDxInterface type 3 port 70000", "InitAudioUDPInterface",
                            "InitSdrDxInterface type 1 port 70000", "WritePrefs length 24 decay 0.03 tooltips hidden 1",
                            "SetCustomFilter"}));
-    EXPECT_EQ(state.prefSdrDxUdpTxPort, 70000) << "ports are stored as typed";
-    EXPECT_EQ(state.prefSdrDxUdpRxPort, 0);
-    EXPECT_EQ(state.prefsControlAddress, "10.0.0.2");
-    EXPECT_EQ(state.prefsUseLoopback, 1);
-    EXPECT_EQ(state.prefsStartSatElevation, 7.5);
-    EXPECT_EQ(state.prefsStopSatElevation, -2.0);
-    EXPECT_EQ(state.prefsProSkedLeadSeconds, 30);
-    EXPECT_TRUE(state.prefsHideTooltips);
-    EXPECT_EQ(state.prefsTuningScriptPath, "tune.sh\n--fast");
-    EXPECT_TRUE(state.prefsAutoLogFromSked);
+    EXPECT_EQ(state.links.prefSdrDxUdpTxPort, 70000) << "ports are stored as typed";
+    EXPECT_EQ(state.links.prefSdrDxUdpRxPort, 0);
+    EXPECT_EQ(state.links.prefsControlAddress, "10.0.0.2");
+    EXPECT_EQ(state.links.prefsUseLoopback, 1);
+    EXPECT_EQ(state.satellite.prefsStartSatElevation, 7.5);
+    EXPECT_EQ(state.satellite.prefsStopSatElevation, -2.0);
+    EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 30);
+    EXPECT_TRUE(state.general.prefsHideTooltips);
+    EXPECT_EQ(state.schedule.prefsTuningScriptPath, "tune.sh\n--fast");
+    EXPECT_TRUE(state.schedule.prefsAutoLogFromSked);
 }
 
 TEST_F(WindowPreferencesTest, FilterLengthAndDecayAreRepairedOnClosing)
@@ -208,18 +208,18 @@ TEST_F(WindowPreferencesTest, FilterLengthAndDecayAreRepairedOnClosing)
         window.TextFieldLength->setText(row.length);
         window.TextFieldDecay->setText(row.decay);
         close();
-        EXPECT_EQ(state.prefsFilterLength, row.storedLength) << row.length.toStdString();
-        EXPECT_EQ(state.prefsFilterDecay, row.storedDecay) << row.decay.toStdString();
+        EXPECT_EQ(state.audio.prefsFilterLength, row.storedLength) << row.length.toStdString();
+        EXPECT_EQ(state.audio.prefsFilterDecay, row.storedDecay) << row.decay.toStdString();
     }
 }
 
 TEST_F(WindowPreferencesTest, WithoutCustomFilteringNothingIsSentToTheEngine)
 {
-    state.prefsCustomFiltering = true;
+    state.audio.prefsCustomFiltering = true;
     window.loadSettings(state);
     window.CheckBoxCustomFiltering->setChecked(false);
     close();
-    EXPECT_FALSE(state.prefsCustomFiltering);
+    EXPECT_FALSE(state.audio.prefsCustomFiltering);
     EXPECT_FALSE(calls.contains("SetCustomFilter"));
     EXPECT_TRUE(calls.last().startsWith("WritePrefs"));
 }

@@ -1,4 +1,5 @@
 #include "receive/ControlEvents.h"
+#include "base/Guarded.h"
 
 #include "LogCapture.h"
 
@@ -29,15 +30,15 @@ class ControlEventsTest : public ::testing::Test {
 protected:
     ControlEventsTest()
     {
-        previousObserver = ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+        previousObserver = rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
     }
-    ~ControlEventsTest() override { ControlEvents::setObserver(previousObserver); }
+    ~ControlEventsTest() override { rv::setHandlerObserver(previousObserver); }
 
     ControlEvents events;
     QStringList ran;
     LogCapture log;
     QStringList &diagnostics = log.lines;
-    ControlEvents::Observer previousObserver;
+    rv::HandlerObserver previousObserver;
 };
 
 bool send(QObject *receiver, QEvent &&event)
@@ -56,31 +57,17 @@ QWheelEvent wheel(QPoint angleDelta)
 
 TEST_F(ControlEventsTest, AThrowingHandlerEndsInTheDiagnosticSink)
 {
-    QPushButton button;
-    events.bindAction(&button, "Button_Action", [] { throw std::runtime_error("SetLPM not found"); });
+    QWidget label;
+    events.bindMouseDown(&label, "Label_MouseDown",
+                         [](int, int) -> bool { throw std::runtime_error("SetLPM not found"); });
 
-    EXPECT_NO_THROW(button.click());
-    EXPECT_EQ(ran, QStringList{"Button_Action"});
+    EXPECT_NO_THROW(send(&label,
+                         QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 4), QPointF(3, 4), Qt::LeftButton,
+                                     Qt::LeftButton, Qt::NoModifier)));
+    EXPECT_EQ(ran, QStringList{"Label_MouseDown"});
     ASSERT_EQ(diagnostics.size(), 1);
-    EXPECT_TRUE(diagnostics[0].contains("Button_Action")) << diagnostics[0].toStdString();
+    EXPECT_TRUE(diagnostics[0].contains("Label_MouseDown")) << diagnostics[0].toStdString();
     EXPECT_TRUE(diagnostics[0].contains("SetLPM not found"));
-}
-
-TEST_F(ControlEventsTest, ChangesMadeByCodeRunTheirHandlers)
-{
-    QCheckBox box;
-    QSlider slider;
-    int boxActions = 0, sliderChanges = 0;
-    events.bindAction(&box, "Box_Action", [&] { ++boxActions; });
-    events.bindValueChanged(&slider, "Slider_ValueChanged", [&] { ++sliderChanges; });
-
-    box.setChecked(true);
-    box.setChecked(true); // no change, no action
-    box.setChecked(false);
-    slider.setValue(30);
-
-    EXPECT_EQ(boxActions, 2);
-    EXPECT_EQ(sliderChanges, 1);
 }
 
 TEST_F(ControlEventsTest, WheelStepsReachTheHandlerInsteadOfTheControl)
@@ -103,19 +90,15 @@ TEST_F(ControlEventsTest, WheelStepsReachTheHandlerInsteadOfTheControl)
     EXPECT_EQ(slider.value(), 50) << "the slider's own wheel step is replaced by the handler";
 }
 
-TEST_F(ControlEventsTest, MouseEnterExitAndDownReachTheirHandlers)
+TEST_F(ControlEventsTest, MouseDownReachesItsHandler)
 {
     QWidget label;
     bool consume = false;
-    events.bindMouseEnter(&label, "Label_MouseEnter", [] {});
-    events.bindMouseExit(&label, "Label_MouseExit", [] {});
     events.bindMouseDown(&label, "Label_MouseDown", [&](int x, int y) {
         EXPECT_EQ(QPoint(x, y), QPoint(3, 4));
         return consume;
     });
 
-    send(&label, QEnterEvent(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1)));
-    send(&label, QEvent(QEvent::Leave));
     auto press = [&] {
         return QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 4), QPointF(3, 4), Qt::LeftButton, Qt::LeftButton,
                            Qt::NoModifier);
@@ -124,7 +107,7 @@ TEST_F(ControlEventsTest, MouseEnterExitAndDownReachTheirHandlers)
     consume = true;
     send(&label, press());
 
-    EXPECT_EQ(ran, (QStringList{"Label_MouseEnter", "Label_MouseExit", "Label_MouseDown", "Label_MouseDown"}));
+    EXPECT_EQ(ran, (QStringList{"Label_MouseDown", "Label_MouseDown"}));
 }
 
 TEST_F(ControlEventsTest, CanvasPaintsAndOffersItsMenuThroughTheHandlers)
@@ -163,8 +146,10 @@ TEST_F(ControlEventsTest, StateSetInCodeRunsTheHandlerOnceWhetherOrNotItChanges)
     popup.addItems({"60 LPM", "120 LPM"});
     int boxRuns = 0;
     int popupRuns = 0;
-    events.bindAction(&box, "Box_Action", [&] { ++boxRuns; });
-    events.bindChange(&popup, "Popup_Change", [&] { ++popupRuns; });
+    // Bound as a window binds them: the control's own signal runs the handler.
+    QObject::connect(&box, &QCheckBox::toggled, [&] { rv::runHandler("Box_Action", [&] { ++boxRuns; }); });
+    QObject::connect(&popup, &QComboBox::currentIndexChanged,
+                     [&] { rv::runHandler("Popup_Change", [&] { ++popupRuns; }); });
     const auto countBox = [&] { ++boxRuns; };
     const auto countPopup = [&] { ++popupRuns; };
 

@@ -1,11 +1,12 @@
 // The receive window's adjustment and switch controls and their menu
 // commands, against the recording engine.
-#include "FreshSettings.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
+#include "TestServices.h"
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "base/Guarded.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/ControlEvents.h"
 #include "receive/Window1.h"
@@ -37,9 +38,9 @@ using Popup = QComboBox *(rv::Window1::*)() const;
 // Records every handler that runs while it lives.
 struct HandlerLog {
     QStringList ran;
-    rv::ControlEvents::Observer previous =
-        rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
-    ~HandlerLog() { rv::ControlEvents::setObserver(previous); }
+    rv::HandlerObserver previous =
+        rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+    ~HandlerLog() { rv::setHandlerObserver(previous); }
 };
 
 // The receive window opened against the recording engine and brought to the
@@ -48,11 +49,9 @@ class FaxControlsTest : public ::testing::Test {
 protected:
     FaxControlsTest()
     {
-        rv::App &app = ::App();
-        useFreshReceiveSettings(app);
-        app.prefsFaxAuto = 0;
-        app.prefsSaveDirectory = QStringLiteral("/tmp");
-        window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+        services.settings.receive.prefsFaxAuto = 0;
+        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
         window->Event_Open();
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -61,12 +60,11 @@ protected:
         engine.clearCalls();
     }
 
-    ~FaxControlsTest() override { ::App().prefsSlant = 1.0; }
-
     QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
 
     RecordingEngine engine;
     QuietDialogs dialogs;
+    TestServices services;
     std::unique_ptr<rv::Window1> window;
 };
 
@@ -104,7 +102,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
     };
     for (const SlantCase &c : cases) {
         const double start = c.reset ? 1.25 : 1.0;
-        ::App().prefsSlant = start;
+        services.settings.receive.prefsSlant = start;
         window->forceInvalidate = 2;
         engine.clearCalls();
         if (c.button)
@@ -113,7 +111,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
             EXPECT_TRUE(choose(c.control)) << c.control;
 
         const double expected = c.reset ? 1.0 : start + c.change;
-        EXPECT_EQ(::App().prefsSlant, expected) << c.control;
+        EXPECT_EQ(services.settings.receive.prefsSlant, expected) << c.control;
         EXPECT_EQ(settingsSent(),
                   QStringList{QString::asprintf("SetFaxSettings(0, 0, 0, 0, 0, %.9g)",
                                                 expected * rv::FaxSettings::kEngineSlantScale)})
@@ -127,10 +125,10 @@ TEST_F(FaxControlsTest, TwoSmallestButtonStepsMakeOneSmallestMenuStep)
 {
     window->PushButton4()->click();
     window->PushButton4()->click();
-    const double byButtons = ::App().prefsSlant;
-    ::App().prefsSlant = 1.0;
+    const double byButtons = services.settings.receive.prefsSlant;
+    services.settings.receive.prefsSlant = 1.0;
     ASSERT_TRUE(choose("ControlSlantLeft"));
-    EXPECT_DOUBLE_EQ(byButtons, ::App().prefsSlant);
+    EXPECT_DOUBLE_EQ(byButtons, services.settings.receive.prefsSlant);
     EXPECT_NE(byButtons, 1.0 + 0.000001);
 }
 
@@ -177,7 +175,7 @@ TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenu
 TEST_F(FaxControlsTest, MenuStepsAlsoComeFromTheirShortcuts)
 {
     QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
-    EXPECT_EQ(::App().prefsSlant, 1.0 - 0.000002);
+    EXPECT_EQ(services.settings.receive.prefsSlant, 1.0 - 0.000002);
     QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(window->offset, 100);
     EXPECT_EQ(settingsSent().size(), 2);
@@ -187,7 +185,7 @@ struct PopupCase {
     const char *name;
     Popup popup;
     int row;
-    int64_t AppState::*setting;
+    int64_t &(*setting)(rv::Settings &);
     int64_t stored;
     QStringList sent;
 };
@@ -198,41 +196,71 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
         {"mode B&W",
          &rv::Window1::PopupMenuMode,
          1,
-         &AppState::prefsFaxType,
+         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
          1,
          {"SetFaxSettings(0, 1, 0, 1, 0, 1.01519)"}},
         // Satellite mode never starts or stops by tones: auto goes as off.
         {"mode Sat",
          &rv::Window1::PopupMenuMode,
          2,
-         &AppState::prefsFaxType,
+         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
          2,
          {"SetFaxSettings(0, 2, 0, 0, 0, 1.01519)"}},
         {"mode Gray",
          &rv::Window1::PopupMenuMode,
          0,
-         &AppState::prefsFaxType,
+         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
          0,
          {"SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}},
-        {"IOC 288", &rv::Window1::PopupMenuIOC, 0, &AppState::prefsFaxIOC, 288, {}},
-        {"IOC 576", &rv::Window1::PopupMenuIOC, 1, &AppState::prefsFaxIOC, 576, {}},
-        {"60 LPM", &rv::Window1::PopupMenuLPM, 0, &AppState::prefsLPM, 60, {"SetLPM(60)"}},
-        {"120 LPM", &rv::Window1::PopupMenuLPM, 1, &AppState::prefsLPM, 120, {"SetLPM(120)"}},
-        {"PNG", &rv::Window1::SaveFormatPopupMenu, 1, &AppState::prefsSaveFormat, 1, {}},
-        {"JPG", &rv::Window1::SaveFormatPopupMenu, 0, &AppState::prefsSaveFormat, 0, {}},
+        {"IOC 288",
+         &rv::Window1::PopupMenuIOC,
+         0,
+         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; },
+         288,
+         {}},
+        {"IOC 576",
+         &rv::Window1::PopupMenuIOC,
+         1,
+         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; },
+         576,
+         {}},
+        {"60 LPM",
+         &rv::Window1::PopupMenuLPM,
+         0,
+         [](rv::Settings &s) -> int64_t & { return s.receive.prefsLPM; },
+         60,
+         {"SetLPM(60)"}},
+        {"120 LPM",
+         &rv::Window1::PopupMenuLPM,
+         1,
+         [](rv::Settings &s) -> int64_t & { return s.receive.prefsLPM; },
+         120,
+         {"SetLPM(120)"}},
+        {"PNG",
+         &rv::Window1::SaveFormatPopupMenu,
+         1,
+         [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; },
+         1,
+         {}},
+        {"JPG",
+         &rv::Window1::SaveFormatPopupMenu,
+         0,
+         [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; },
+         0,
+         {}},
     };
-    ::App().prefsFaxAuto = 1;
+    services.settings.receive.prefsFaxAuto = 1;
     for (const PopupCase &c : cases) {
         QComboBox *popup = (window.get()->*c.popup)();
         {
             const QSignalBlocker quiet(popup);
             popup->setCurrentIndex(c.row == 0 ? 1 : 0);
         }
-        ::App().*c.setting = -7;
+        c.setting(services.settings) = -7;
         window->forceInvalidate = 0;
         engine.clearCalls();
         popup->setCurrentIndex(c.row);
-        EXPECT_EQ(::App().*c.setting, c.stored) << c.name;
+        EXPECT_EQ(c.setting(services.settings), c.stored) << c.name;
         EXPECT_EQ(engine.calls(), c.sent) << c.name;
         EXPECT_EQ(window->forceInvalidate, 0) << c.name;
     }
@@ -241,19 +269,23 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
 struct SwitchCase {
     const char *name;
     Box box;
-    int64_t AppState::*flag;
+    int64_t &(*flag)(rv::Settings &);
     const char *menuItem; // the menu command that toggles it, if any
     Qt::Key key;          // its shortcut with Ctrl
     bool sends;           // the engine receives the switch
 };
 
 const SwitchCase kSwitches[] = {
-    {"Auto", &rv::Window1::CheckBoxAutoMode, &AppState::prefsFaxAuto, "ControlAuto", Qt::Key_A, true},
-    {"Auto Save", &rv::Window1::CheckBoxAutoSave, &AppState::prefsFaxAutoSave, "ControlAutoSave", Qt::Key_E, false},
-    {"Invert", &rv::Window1::CheckBoxInvert, &AppState::prefsFaxInvert, "ControlInvert", Qt::Key_I, true},
-    {"Free Run", &rv::Window1::CheckBoxFreeRun, &AppState::prefsFreeRun, "ControlFreeRun", Qt::Key_F, true},
-    {"Range Correction", &rv::Window1::CheckBoxRangeCorrection, &AppState::prefsRangeCorrection, nullptr,
-     Qt::Key_unknown, false},
+    {"Auto", &rv::Window1::CheckBoxAutoMode, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; },
+     "ControlAuto", Qt::Key_A, true},
+    {"Auto Save", &rv::Window1::CheckBoxAutoSave,
+     [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; }, "ControlAutoSave", Qt::Key_E, false},
+    {"Invert", &rv::Window1::CheckBoxInvert, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; },
+     "ControlInvert", Qt::Key_I, true},
+    {"Free Run", &rv::Window1::CheckBoxFreeRun, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; },
+     "ControlFreeRun", Qt::Key_F, true},
+    {"Range Correction", &rv::Window1::CheckBoxRangeCorrection,
+     [](rv::Settings &s) -> int64_t & { return s.satellite.prefsRangeCorrection; }, nullptr, Qt::Key_unknown, false},
 };
 
 TEST_F(FaxControlsTest, EachCheckBoxStoresZeroOrOneAndResendsOnlyTheEngineSwitches)
@@ -261,11 +293,11 @@ TEST_F(FaxControlsTest, EachCheckBoxStoresZeroOrOneAndResendsOnlyTheEngineSwitch
     for (const SwitchCase &c : kSwitches) {
         QCheckBox *box = (window.get()->*c.box)();
         for (const bool ticked : {true, false}) {
-            ::App().*c.flag = 5;
+            c.flag(services.settings) = 5;
             engine.clearCalls();
             box->click();
             ASSERT_EQ(box->isChecked(), ticked) << c.name;
-            EXPECT_EQ(::App().*c.flag, ticked ? 1 : 0) << c.name;
+            EXPECT_EQ(c.flag(services.settings), ticked ? 1 : 0) << c.name;
             EXPECT_EQ(settingsSent().size(), c.sends ? 1 : 0) << c.name;
             EXPECT_EQ(engine.calls().size(), settingsSent().size()) << c.name;
         }
@@ -282,7 +314,7 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
         for (const int64_t expected : {1, 0}) {
             engine.clearCalls();
             ASSERT_TRUE(choose(c.menuItem)) << c.name;
-            EXPECT_EQ(::App().*c.flag, expected) << c.name;
+            EXPECT_EQ(c.flag(services.settings), expected) << c.name;
             EXPECT_EQ(box->isChecked(), expected == 1) << c.name;
             // The box's own handler resends, then the command does.
             EXPECT_EQ(settingsSent().size(), c.sends ? 2 : 0) << c.name;
@@ -298,7 +330,7 @@ TEST_F(FaxControlsTest, MenuTogglesAlsoComeFromTheirShortcuts)
         if (!c.menuItem)
             continue;
         QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
-        EXPECT_EQ(::App().*c.flag, 1) << c.name;
+        EXPECT_EQ(c.flag(services.settings), 1) << c.name;
         EXPECT_TRUE((window.get()->*c.box)()->isChecked()) << c.name;
     }
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 0, 1, 1, 1, 1.01519)");
@@ -306,9 +338,9 @@ TEST_F(FaxControlsTest, MenuTogglesAlsoComeFromTheirShortcuts)
 
 TEST_F(FaxControlsTest, AToggleOfAFlagThatIsNeitherZeroNorOneClearsTheBox)
 {
-    ::App().prefsFaxAutoSave = 2;
+    services.settings.receive.prefsFaxAutoSave = 2;
     ASSERT_TRUE(choose("ControlAutoSave"));
-    EXPECT_EQ(::App().prefsFaxAutoSave, 0) << "the box's handler stores its cleared state";
+    EXPECT_EQ(services.settings.receive.prefsFaxAutoSave, 0) << "the box's handler stores its cleared state";
     EXPECT_FALSE(window->CheckBoxAutoSave()->isChecked());
 }
 
@@ -323,7 +355,7 @@ TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
 
 TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
 {
-    ::App().prefsSlant = 0.8;
+    services.settings.receive.prefsSlant = 0.8;
     window->UpdateFaxSettings();
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(window->LabelSlant(), Qt::LeftButton);
@@ -353,28 +385,28 @@ TEST_F(FaxControlsTest, SkedButtonAsksForTheScheduleWindowOnly)
 
 TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
 {
-    rv::App &app = ::App();
-    app.prefsFaxType = 1;
-    app.prefsFaxInvert = 3;
-    app.prefsFaxAuto = 1;
-    app.prefsFreeRun = 1;
-    app.prefsFaxAutoSave = 1;
-    app.prefsRangeCorrection = 2;
-    app.prefsFaxIOC = 288;
-    app.prefsLPM = 60;
-    app.prefsSaveFormat = 1;
+    rv::Settings &app = services.settings;
+    app.receive.prefsFaxType = 1;
+    app.receive.prefsFaxInvert = 3;
+    app.receive.prefsFaxAuto = 1;
+    app.receive.prefsFreeRun = 1;
+    app.receive.prefsFaxAutoSave = 1;
+    app.satellite.prefsRangeCorrection = 2;
+    app.receive.prefsFaxIOC = 288;
+    app.receive.prefsLPM = 60;
+    app.saving.prefsSaveFormat = 1;
     window.reset();
     engine.clearCalls();
-    window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
 
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 1, 1, 1, 1.01519)");
     EXPECT_EQ(engine.callsNamed("SetLPM"), QStringList{"SetLPM(60)"});
-    EXPECT_EQ(app.prefsFaxInvert, 1) << "the ticked box stores 1";
-    EXPECT_EQ(app.prefsRangeCorrection, 0) << "only exactly 1 ticks the box, which then stores 0";
-    EXPECT_EQ(app.prefsFaxIOC, 288);
-    EXPECT_EQ(app.prefsSaveFormat, 1);
-    EXPECT_EQ(app.prefsFaxAutoSave, 1);
+    EXPECT_EQ(app.receive.prefsFaxInvert, 1) << "the ticked box stores 1";
+    EXPECT_EQ(app.satellite.prefsRangeCorrection, 0) << "only exactly 1 ticks the box, which then stores 0";
+    EXPECT_EQ(app.receive.prefsFaxIOC, 288);
+    EXPECT_EQ(app.saving.prefsSaveFormat, 1);
+    EXPECT_EQ(app.receive.prefsFaxAutoSave, 1);
     EXPECT_TRUE(window->CheckBoxAutoSave()->isChecked());
 }
 
@@ -436,10 +468,10 @@ TEST_F(FaxControlsTest, DisabledCommandsIgnoreTheirShortcuts)
 
 TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
 {
-    ::App().prefsFaxAuto = 1;
-    ::App().prefsFaxAutoSave = 2;
-    ::App().prefsFreeRun = 1;
-    ::App().prefsFaxInvert = -1;
+    services.settings.receive.prefsFaxAuto = 1;
+    services.settings.receive.prefsFaxAutoSave = 2;
+    services.settings.receive.prefsFreeRun = 1;
+    services.settings.receive.prefsFaxInvert = -1;
     bar().runEnablingPass();
     EXPECT_TRUE(bar().item("ControlAuto")->isChecked());
     EXPECT_FALSE(bar().item("ControlAutoSave")->isChecked());

@@ -1,12 +1,15 @@
 // The receive window's help texts: which control shows which text, and the
 // user's choice to see none.
-#include "app/App.h"
+#include "base/TooltipFilter.h"
 #include "receive/Window1.h"
+
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
 
@@ -68,9 +71,17 @@ const char *const kWithoutHelp[] = {
     "Label14", "Label15", "LabelMaxFreq", "LabelDebugInfo", "ScrollBarVertical", "ScrollBarHorizontal",
 };
 
-void send(QWidget *control, QEvent::Type type)
+// The pointer rests over the control: Qt asks it for its tooltip.
+void hover(QWidget *control)
 {
-    QEvent event(type);
+    const QPoint inside = control->rect().center();
+    QHelpEvent help(QEvent::ToolTip, inside, control->mapToGlobal(inside));
+    QApplication::sendEvent(control, &help);
+}
+
+void leave(QWidget *control)
+{
+    QEvent event(QEvent::Leave);
     QApplication::sendEvent(control, &event);
 }
 
@@ -87,7 +98,7 @@ class HelpTextsTest : public ::testing::Test {
 protected:
     HelpTextsTest()
     {
-        ::App().prefsHideTooltips = false;
+        qApp->installEventFilter(&tooltips);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -95,12 +106,14 @@ protected:
     {
         QToolTip::hideText();
         tooltipGoesAway();
-        ::App().prefsHideTooltips = false;
+        services.settings.general.prefsHideTooltips = false;
     }
 
     QWidget *control(const char *name) const { return window->findChild<QWidget *>(QLatin1String(name)); }
 
-    std::unique_ptr<rv::Window1> window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    TestServices services;
+    rv::TooltipFilter tooltips{services.settings.general};
+    std::unique_ptr<rv::Window1> window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
 };
 
 } // namespace
@@ -111,7 +124,7 @@ TEST_F(HelpTextsTest, EachOfTheFortyOneControlsShowsItsTextLetterForLetter)
     for (const HelpText &help : kHelpTexts) {
         QWidget *widget = control(help.control);
         ASSERT_NE(widget, nullptr) << help.control;
-        send(widget, QEvent::Enter);
+        hover(widget);
         EXPECT_TRUE(QToolTip::isVisible()) << help.control;
         EXPECT_EQ(QToolTip::text(), QString::fromUtf8(help.text)) << help.control;
     }
@@ -120,16 +133,16 @@ TEST_F(HelpTextsTest, EachOfTheFortyOneControlsShowsItsTextLetterForLetter)
 
 TEST_F(HelpTextsTest, LeavingTheControlHidesItsText)
 {
-    send(control("PushButtonVoid"), QEvent::Enter);
+    hover(control("PushButtonVoid"));
     ASSERT_TRUE(QToolTip::isVisible());
-    send(control("PushButtonVoid"), QEvent::Leave);
+    leave(control("PushButtonVoid"));
     EXPECT_TRUE(tooltipGoesAway());
 }
 
 TEST_F(HelpTextsTest, ControlsWithoutHelpShowNothing)
 {
     for (const char *name : kWithoutHelp) {
-        send(control(name), QEvent::Enter);
+        hover(control(name));
         EXPECT_FALSE(QToolTip::isVisible()) << name;
         EXPECT_TRUE(control(name)->toolTip().isEmpty()) << name;
     }
@@ -137,13 +150,13 @@ TEST_F(HelpTextsTest, ControlsWithoutHelpShowNothing)
 
 TEST_F(HelpTextsTest, HiddenTooltipsShowNothingAndTheChoiceActsAtTheNextEnter)
 {
-    ::App().prefsHideTooltips = true;
+    services.settings.general.prefsHideTooltips = true;
     for (const HelpText &help : kHelpTexts) {
-        send(control(help.control), QEvent::Enter);
+        hover(control(help.control));
         EXPECT_FALSE(QToolTip::isVisible()) << help.control;
-        send(control(help.control), QEvent::Leave);
+        leave(control(help.control));
     }
-    ::App().prefsHideTooltips = false;
-    send(control("FaxImageCanvas"), QEvent::Enter);
+    services.settings.general.prefsHideTooltips = false;
+    hover(control("FaxImageCanvas"));
     EXPECT_EQ(QToolTip::text(), "Received Image");
 }

@@ -1,4 +1,4 @@
-#include "receive/ReceiveBuffers.h"
+#include "reception/ReceiveBuffers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "receive/ReceiveMenuStates.h"
 
-#include "app/AppState.h"
+#include "base/settings/ReceiveSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(ReceiveMenuStates, CheckMarksOnlyForFlagsOfExactlyOne)
         bool ticked;
     } cases[] = {{0, false}, {1, true}, {2, false}, {-1, false}};
     for (const auto &c : cases) {
-        AppState settings;
+        rv::ReceiveSettings settings;
         settings.prefsFaxAuto = settings.prefsFaxAutoSave = settings.prefsFreeRun = settings.prefsFaxInvert = c.flag;
         const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, 0);
         for (const char *item : {"ControlAuto", "ControlAutoSave", "ControlFreeRun", "ControlInvert"})
@@ -36,7 +36,7 @@ TEST(ReceiveMenuStates, CheckMarksOnlyForFlagsOfExactlyOne)
 
 TEST(ReceiveMenuStates, EachFlagHasItsOwnItem)
 {
-    AppState settings;
+    rv::ReceiveSettings settings;
     settings.prefsFaxAuto = 0;
     settings.prefsFaxAutoSave = 1;
     const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, 0);
@@ -46,7 +46,7 @@ TEST(ReceiveMenuStates, EachFlagHasItsOwnItem)
 
 TEST(ReceiveMenuStates, DecodeAndStopSwapAndBrowsingNeedsSavedImages)
 {
-    const AppState settings;
+    const rv::ReceiveSettings settings;
     const ReceiveMenuStates idle = ReceiveMenuStates::from(settings, false, 0);
     EXPECT_TRUE(stateOf(idle.enabled, "FileDecodeAudioFile"));
     EXPECT_FALSE(stateOf(idle.enabled, "FileStopDecodingAudioFile"));

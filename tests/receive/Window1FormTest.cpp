@@ -1,9 +1,11 @@
+#include "base/Guarded.h"
 #include "receive/Window1.h"
 
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
+#include "TestServices.h"
 #include "app/App.h"
-#include "receive/ControlEvents.h"
+#include "receive/ReceiveHelpTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -139,137 +141,56 @@ const std::pair<const char *, QStringList> kPopupRows[] = {
     {"PopupMenuRotation", {"0°", "90°", "180°", "270°"}},
 };
 
-// Every handled event, by the name of its handler.
+// Every handled event, by the name of its handler. (Help texts are the
+// controls' tooltips, with no handler of their own.)
 const char *const kHandlers[] = {
     "SoundInputPopupMenu_Change",
-    "SoundInputPopupMenu_MouseEnter",
-    "SoundInputPopupMenu_MouseExit",
     "InputGainSlider_ValueChanged",
     "InputGainSlider_MouseWheel",
-    "InputGainSlider_MouseEnter",
-    "InputGainSlider_MouseExit",
-    "VolumeProgressBar_MouseEnter",
-    "VolumeProgressBar_MouseExit",
     "Timer1_Action",
     "FaxImageCanvas_Paint",
-    "FaxImageCanvas_MouseExit",
-    "FaxImageCanvas_MouseEnter",
     "FaxImageCanvas_MouseWheel",
     "SpectrumCanvas_Paint",
-    "SpectrumCanvas_MouseEnter",
-    "SpectrumCanvas_MouseExit",
     "SpectrumCanvas_ConstructContextualMenu",
     "SpectrumCanvas_ContextualMenuAction",
     "LabelSlant_MouseDown",
-    "LabelSlant_MouseExit",
-    "LabelSlant_MouseEnter",
     "PushButton1_Action",
-    "PushButton1_MouseExit",
-    "PushButton1_MouseEnter",
     "PushButton2_Action",
-    "PushButton2_MouseExit",
-    "PushButton2_MouseEnter",
     "PushButton3_Action",
-    "PushButton3_MouseExit",
-    "PushButton3_MouseEnter",
     "PushButton4_Action",
-    "PushButton4_MouseExit",
-    "PushButton4_MouseEnter",
     "PushButton5_Action",
-    "PushButton5_MouseExit",
-    "PushButton5_MouseEnter",
     "PushButton6_Action",
-    "PushButton6_MouseExit",
-    "PushButton6_MouseEnter",
-    "LabelOffset_MouseExit",
-    "LabelOffset_MouseEnter",
     "PushButton7_Action",
-    "PushButton7_MouseExit",
-    "PushButton7_MouseEnter",
     "PushButton8_Action",
-    "PushButton8_MouseExit",
-    "PushButton8_MouseEnter",
     "PushButton9_Action",
-    "PushButton9_MouseExit",
-    "PushButton9_MouseEnter",
     "PushButton10_Action",
-    "PushButton10_MouseExit",
-    "PushButton10_MouseEnter",
     "PushButton11_Action",
-    "PushButton11_MouseExit",
-    "PushButton11_MouseEnter",
     "PushButton12_Action",
-    "PushButton12_MouseExit",
-    "PushButton12_MouseEnter",
     "Timer2_Action",
     "ScrollBarVertical_ValueChanged",
     "ScrollBarVertical_MouseWheel",
     "PushButtonZoomOut_Action",
-    "PushButtonZoomOut_MouseExit",
-    "PushButtonZoomOut_MouseEnter",
     "PushButtonZoomIn_Action",
-    "PushButtonZoomIn_MouseExit",
-    "PushButtonZoomIn_MouseEnter",
     "PushButtonClear_Action",
-    "PushButtonClear_MouseExit",
-    "PushButtonClear_MouseEnter",
     "PopupMenuMode_Change",
-    "PopupMenuMode_MouseExit",
-    "PopupMenuMode_MouseEnter",
     "PopupMenuIOC_Change",
-    "PopupMenuIOC_MouseExit",
-    "PopupMenuIOC_MouseEnter",
     "CheckBoxAutoSave_Action",
-    "CheckBoxAutoSave_MouseExit",
-    "CheckBoxAutoSave_MouseEnter",
     "CheckBoxAutoMode_Action",
-    "CheckBoxAutoMode_MouseExit",
-    "CheckBoxAutoMode_MouseEnter",
     "CheckBoxInvert_Action",
-    "CheckBoxInvert_MouseExit",
-    "CheckBoxInvert_MouseEnter",
     "SaveFormatPopupMenu_Change",
-    "SaveFormatPopupMenu_MouseEnter",
-    "SaveFormatPopupMenu_MouseExit",
     "PushButtonSave_Action",
-    "PushButtonSave_MouseExit",
-    "PushButtonSave_MouseEnter",
     "CheckBoxFreeRun_Action",
-    "CheckBoxFreeRun_MouseExit",
-    "CheckBoxFreeRun_MouseEnter",
     "PushButtonStart_Action",
-    "PushButtonStart_MouseExit",
-    "PushButtonStart_MouseEnter",
     "PushButtonStop_Action",
-    "PushButtonStop_MouseExit",
-    "PushButtonStop_MouseEnter",
     "ScrollBarHorizontal_ValueChanged",
-    "PushButton13_MouseExit",
-    "PushButton13_MouseEnter",
     "PushButton13_Action",
-    "PushButton14_MouseExit",
-    "PushButton14_MouseEnter",
     "PushButton14_Action",
     "PopupMenuLPM_Change",
-    "PopupMenuLPM_MouseExit",
-    "PopupMenuLPM_MouseEnter",
     "PopupMenuRotation_Change",
-    "PopupMenuRotation_MouseExit",
-    "PopupMenuRotation_MouseEnter",
     "PushButtonSked_Action",
-    "PushButtonSked_MouseExit",
-    "PushButtonSked_MouseEnter",
     "CheckBoxRangeCorrection_Action",
-    "CheckBoxRangeCorrection_MouseExit",
-    "CheckBoxRangeCorrection_MouseEnter",
     "PushButtonZoomReset_Action",
-    "PushButtonZoomReset_MouseExit",
-    "PushButtonZoomReset_MouseEnter",
-    "TextFieldFrequency_MouseExit",
-    "TextFieldFrequency_MouseEnter",
     "PushButtonVoid_Action",
-    "PushButtonVoid_MouseExit",
-    "PushButtonVoid_MouseEnter",
     "LabelDebugInfo_Open",
 };
 
@@ -279,17 +200,17 @@ class Window1FormTest : public ::testing::Test {
 protected:
     // The open step may warn about the save folder; no dialog may block a test.
     QuietDialogs dialogs;
+    TestServices services;
 
     Window1FormTest()
     {
-        previousObserver =
-            rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
-        window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+        previousObserver = rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     }
     ~Window1FormTest() override
     {
         window.reset();
-        rv::ControlEvents::setObserver(previousObserver);
+        rv::setHandlerObserver(previousObserver);
     }
 
     QObject *control(const char *name) const { return window->findChild<QObject *>(QLatin1String(name)); }
@@ -319,7 +240,7 @@ protected:
     }
 
     QStringList ran;
-    rv::ControlEvents::Observer previousObserver;
+    rv::HandlerObserver previousObserver;
     std::unique_ptr<rv::Window1> window;
 };
 
@@ -362,10 +283,6 @@ void fire(rv::Window1 &window, QObject *control, const QString &event)
     } else if (event == "ValueChanged") {
         auto *slider = qobject_cast<QAbstractSlider *>(control);
         slider->setValue(slider->value() == slider->minimum() ? slider->minimum() + 1 : slider->minimum());
-    } else if (event == "MouseEnter") {
-        send(widget, QEnterEvent(inside, inside, inside));
-    } else if (event == "MouseExit") {
-        send(widget, QEvent(QEvent::Leave));
     } else if (event == "MouseWheel") {
         send(widget,
              QWheelEvent(inside, inside, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
@@ -385,42 +302,43 @@ void fire(rv::Window1 &window, QObject *control, const QString &event)
 } // namespace
 
 // The settings that the window's controls and frame mirror.
-auto mirroredSettings(const AppState &app)
+auto mirroredSettings(const rv::Settings &app)
 {
-    return std::make_tuple(app.prefsFaxType, app.prefsFaxInvert, app.prefsFaxIOC, app.prefsFaxAuto,
-                           app.prefsFaxAutoSave, app.prefsFreeRun, app.prefsLPM, app.prefsRangeCorrection,
-                           app.prefsSaveFormat, app.prefsSlant, app.prefsZoom, app.prefsOutputVolume,
-                           app.defaultSoundInputDevice, app.windowDisplayPositionX, app.windowDisplayPositionY,
-                           app.windowDisplayPositionWidth, app.windowDisplayPositionHeight);
+    return std::make_tuple(app.receive.prefsFaxType, app.receive.prefsFaxInvert, app.receive.prefsFaxIOC,
+                           app.receive.prefsFaxAuto, app.receive.prefsFaxAutoSave, app.receive.prefsFreeRun,
+                           app.receive.prefsLPM, app.satellite.prefsRangeCorrection, app.saving.prefsSaveFormat,
+                           app.receive.prefsSlant, app.receive.prefsZoom, app.audio.prefsOutputVolume,
+                           app.audio.defaultSoundInputDevice, app.windows.windowDisplayPositionX,
+                           app.windows.windowDisplayPositionY, app.windows.windowDisplayPositionWidth,
+                           app.windows.windowDisplayPositionHeight);
 }
 
 TEST_F(Window1FormTest, BuildingTheFormRunsNoHandlerAndChangesNothingOutside)
 {
     RecordingEngine engine;
-    AppState &app = ::App();
-    const AppState defaults = app;
-    app.prefsFaxType = kFaxTypeSatellite;
-    app.prefsFaxInvert = 1;
-    app.prefsFaxIOC = 288;
-    app.prefsFaxAuto = 0;
-    app.prefsFaxAutoSave = 1;
-    app.prefsFreeRun = 1;
-    app.prefsLPM = 60;
-    app.prefsRangeCorrection = 1;
-    app.prefsSaveFormat = 1;
-    app.prefsSlant = 1.0002;
-    app.prefsZoom = 0.8;
-    app.defaultSoundInputDevice = "Streaming 01";
-    app.windowDisplayPositionWidth = 1200;
+    rv::Settings &app = services.settings;
+    const rv::Settings defaults = app;
+    app.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    app.receive.prefsFaxInvert = 1;
+    app.receive.prefsFaxIOC = 288;
+    app.receive.prefsFaxAuto = 0;
+    app.receive.prefsFaxAutoSave = 1;
+    app.receive.prefsFreeRun = 1;
+    app.receive.prefsLPM = 60;
+    app.satellite.prefsRangeCorrection = 1;
+    app.saving.prefsSaveFormat = 1;
+    app.receive.prefsSlant = 1.0002;
+    app.receive.prefsZoom = 0.8;
+    app.audio.defaultSoundInputDevice = "Streaming 01";
+    app.windows.windowDisplayPositionWidth = 1200;
     const auto before = mirroredSettings(app);
     ran.clear();
 
-    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
 
     EXPECT_TRUE(ran.isEmpty()) << ran.join(", ").toStdString();
     EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
     EXPECT_EQ(mirroredSettings(app), before);
-    static_cast<AppState &>(app) = defaults;
 }
 
 TEST_F(Window1FormTest, FiftyFiveControlsInCreationOrderWithTheirKinds)
@@ -482,7 +400,8 @@ TEST_F(Window1FormTest, ControlsCarryTheirDesignValues)
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     for (QWidget *control : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         EXPECT_TRUE(control->isEnabled() && !control->isHidden()) << control->objectName().toStdString();
-        EXPECT_TRUE(control->toolTip().isEmpty()) << "help texts come from the mouse-enter handlers";
+        EXPECT_EQ(control->toolTip(), rv::ReceiveHelpTexts::forControl(qPrintable(control->objectName())))
+            << control->objectName().toStdString();
     }
     for (QPushButton *button : window->centralWidget()->findChildren<QPushButton *>())
         EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->objectName().toStdString();
@@ -571,7 +490,7 @@ TEST_F(Window1FormTest, ImageAreaFollowsTheWindowDownToTheMinimumSize)
 
 TEST_F(Window1FormTest, EveryHandledEventRunsTheHandlerOfItsName)
 {
-    ASSERT_EQ(std::size(kHandlers), 130u);
+    ASSERT_EQ(std::size(kHandlers), 48u);
     for (const char *handler : kHandlers) {
         const QString name = QString::fromLatin1(handler);
         const QString controlName = name.section('_', 0, 0);
@@ -625,15 +544,15 @@ TEST_F(Window1FormTest, ANewWindowStartsWithEmptyState)
 TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
 {
     QuietDialogs dialogs;
-    rv::Window1 &first = ::Window1();
-    EXPECT_EQ(&first, &::Window1());
+    rv::Window1 &first = App().receiveWindow();
+    EXPECT_EQ(&first, &App().receiveWindow());
     EXPECT_TRUE(first.LabelDebugInfo()->text().isEmpty()) << "the open step ran";
 
     QPointer<rv::Window1> closed(&first);
     first.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    rv::Window1 &second = ::Window1();
+    rv::Window1 &second = App().receiveWindow();
     EXPECT_TRUE(second.LabelDebugInfo()->text().isEmpty());
     delete &second;
 }

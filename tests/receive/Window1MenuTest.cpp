@@ -1,10 +1,10 @@
+#include "base/Guarded.h"
 #include "receive/Window1.h"
 
 #include "QuietDialogs.h"
+#include "TestServices.h"
 #include "app/MainMenuBar.h"
 #include "receive/ControlEvents.h"
-
-#include "QuietDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,9 @@ QAction *shownItem(rv::Window1 &window, const QString &name)
     return nullptr;
 }
 
-std::unique_ptr<rv::Window1> frontWindow()
+std::unique_ptr<rv::Window1> frontWindow(TestServices &services)
 {
-    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->show();
     QApplication::setActiveWindow(window.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -45,9 +45,9 @@ std::unique_ptr<rv::Window1> frontWindow()
 // Records every handler that runs while it lives.
 struct HandlerLog {
     QStringList ran;
-    rv::ControlEvents::Observer previous =
-        rv::ControlEvents::setObserver([this](const char *name) { ran << QString::fromLatin1(name); });
-    ~HandlerLog() { rv::ControlEvents::setObserver(previous); }
+    rv::HandlerObserver previous =
+        rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+    ~HandlerLog() { rv::setHandlerObserver(previous); }
 };
 
 const char *const kWindowCommands[] = {
@@ -88,8 +88,9 @@ const char *const kWindowCommands[] = {
 
 TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
 {
-    auto first = std::make_unique<rv::Window1>(rv::WindowCreation{});
-    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    TestServices services;
+    auto first = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     QAction *inFirst = shownItem(*first, "EditHideControls");
     QAction *inSecond = shownItem(*second, "EditHideControls");
     ASSERT_NE(inFirst, nullptr);
@@ -109,7 +110,8 @@ TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
 
 TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
 {
-    auto window = frontWindow();
+    TestServices services;
+    auto window = frontWindow(services);
     QuietDialogs dialogs; // commands that ask for a file or folder are answered at once
     HandlerLog log;
     ASSERT_EQ(std::size(kWindowCommands), 31u);
@@ -134,6 +136,7 @@ TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
 TEST(Window1Menu, BuildingTheWindowRunsNoMenuHandler)
 {
     HandlerLog log;
-    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    TestServices services;
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     EXPECT_TRUE(log.ran.isEmpty()) << log.ran.join(", ").toStdString();
 }

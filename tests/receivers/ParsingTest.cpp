@@ -1,5 +1,5 @@
+#include "base/LeadingNumber.h"
 #include "receivers/Hertz.h"
-#include "receivers/LeadingNumber.h"
 #include "receivers/SdrDxReport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,26 @@ TEST(LeadingNumber, ReadsTheLongestLeadingDecimalNumber)
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << c.text;
+}
+
+TEST(LeadingNumber, ANumberTooLargeForADoubleIsInfiniteNeverZero)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const QByteArray nines(5000, '9');
+    struct Case {
+        const char *what;
+        QByteArray text;
+        double value;
+    } cases[] = {
+        {"thousands of digits", nines, infinity},
+        {"negative", "-" + nines + ".5", -infinity},
+        {"a long fraction of a large number", "1" + QByteArray(400, '0') + "." + nines, infinity},
+        {"leading zeros", QByteArray(5000, '0') + "3", 3},
+        {"too small", "0." + QByteArray(400, '0') + "1", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(leadingNumber(c.text), c.value) << c.what;
+    EXPECT_EQ(leadingInteger(nines), std::numeric_limits<int64_t>::max());
 }
 
 TEST(LeadingNumber, IntegersTruncateTowardZeroAndNeverOverflow)
@@ -78,6 +98,9 @@ TEST(SdrDxReport, StreamRateAndReceiverCountAreRangeChecked)
         {"vrxcount:100", Kind::Rejected, 0},
         {"vrxcount:-1", Kind::Rejected, 0},
         {"vrxcount:4000000000", Kind::Rejected, 0},
+        {"vrxcount:" + QByteArray(5000, '9'), Kind::Rejected, 0},
+        {"vrxcount:-" + QByteArray(5000, '9'), Kind::Rejected, 0},
+        {"streamrate:" + QByteArray(5000, '9'), Kind::Rejected, 0},
         {"streamrat", Kind::Other, 0},
         {"hello", Kind::Other, 0},
         {"", Kind::Other, 0},
@@ -123,4 +146,6 @@ TEST(SdrDxReport, SatellitePositionOutOfRangeIsRejected)
     };
     for (const char *text : bad)
         EXPECT_EQ(parseSdrDxReport(text).kind, SdrDxReport::Kind::Rejected) << text;
+    const QByteArray endlessTimeStamp = "satdistkm:001234 045.5 -33.25 151.125 850.9 " + QByteArray(5000, '9');
+    EXPECT_EQ(parseSdrDxReport(endlessTimeStamp).kind, SdrDxReport::Kind::Rejected);
 }

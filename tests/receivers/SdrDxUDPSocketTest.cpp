@@ -1,5 +1,4 @@
 #include "FakePeers.h"
-#include "RecordingEngine.h"
 
 #include "LogCapture.h"
 #include "receivers/SdrDxUDPSocketClass.h"
@@ -20,6 +19,9 @@ protected:
         link.reports.streamRate = [this](int64_t rate) { streamRates.push_back(rate); };
         link.reports.virtualReceivers = [this](int64_t n) { receiverCounts.push_back(n); };
         link.reports.satellitePosition = [this](const SatellitePosition &p) { positions.push_back(p); };
+        link.sentCopy = [this](const QByteArray &bytes, int64_t port) {
+            copies << QString("%1 to %2").arg(QString::fromLatin1(bytes.toHex()), QString::number(port));
+        };
     }
 
     void connectOn(quint16 port)
@@ -30,11 +32,11 @@ protected:
         ASSERT_EQ(link.LastErrorCode(), 0);
     }
 
-    RecordingEngine engine;
     SdrDxUDPSocketClass link;
     std::vector<int64_t> streamRates;
     std::vector<int64_t> receiverCounts;
     std::vector<SatellitePosition> positions;
+    QStringList copies; // what the link handed on, for the engine
 };
 } // namespace
 
@@ -90,7 +92,7 @@ TEST_F(UdpLinkTest, ReconnectingRebindsBothPorts)
     ASSERT_TRUE(waitUntil([&] { return !receiverCounts.empty(); }));
 }
 
-TEST_F(UdpLinkTest, WriteSendsThroughTheListenerAndHandsTheEngineACopy)
+TEST_F(UdpLinkTest, WriteSendsThroughTheListenerAndHandsOnACopy)
 {
     connectOn(kMainPort);
     FakeUdpProgram radio(58284);
@@ -98,10 +100,10 @@ TEST_F(UdpLinkTest, WriteSendsThroughTheListenerAndHandsTheEngineACopy)
     link.Write({"127.0.0.1", 58284, QByteArray("01ofreq:8680100\0", 16)});
     ASSERT_TRUE(radio.waitForDatagrams(1));
     EXPECT_EQ(radio.received[0], QByteArray("01ofreq:8680100\0", 16));
-    EXPECT_EQ(engine.callsNamed("SendUdpCommand"), QStringList{"SendUdpCommand(01ofreq:8680100, 16, 58284)"});
+    EXPECT_EQ(copies, QStringList{QString::fromLatin1(QByteArray("01ofreq:8680100\0", 16).toHex()) + " to 58284"});
 }
 
-TEST_F(UdpLinkTest, WithoutABoundListenerOnlyTheEngineGetsTheMessage)
+TEST_F(UdpLinkTest, WithoutABoundListenerOnlyTheCopyIsHandedOn)
 {
     FakeUdpProgram radio(58284);
     EXPECT_EQ(link.BroadcastAddress(), "");
@@ -112,7 +114,7 @@ TEST_F(UdpLinkTest, WithoutABoundListenerOnlyTheEngineGetsTheMessage)
     link.Write({"127.0.0.1", 58284, QByteArray("mode:3\0", 7)});
     runEventsFor(200);
     EXPECT_TRUE(radio.received.isEmpty());
-    EXPECT_EQ(engine.callsNamed("SendUdpCommand").size(), 2);
+    EXPECT_EQ(copies.size(), 2);
     EXPECT_EQ(link.BroadcastAddress(), "127.0.0.2") << "the closed listener stays in place";
 }
 

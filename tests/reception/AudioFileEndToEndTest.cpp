@@ -10,7 +10,6 @@
 #include "app/MainMenuBar.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/Window1.h"
-#include "reception/DecodingEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +70,7 @@ faxsynth::ReceivedFax greyRows(const QImage &image)
 
 int loggedReceptions()
 {
-    QSqlQuery query(::App().dbSQL);
+    QSqlQuery query(::App().logbook().connection());
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM Loggings")) || !query.next())
         return -1;
     return query.value(0).toInt();
@@ -94,17 +93,17 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
-        rv::Engine().useLibrary(QStringLiteral(DVD_LIBRARY_PATH));
+        ::App().engine().useLibrary(QStringLiteral(DVD_LIBRARY_PATH));
 
         imageFolder = QDir(home.path()).filePath("images");
         ASSERT_TRUE(QDir().mkpath(imageFolder));
-        rv::App &app = ::App();
-        app.prefsSaveDirectory = imageFolder;
-        app.prefsFaxAuto = 1;
-        app.prefsFaxAutoSave = 1;
-        app.prefsSaveFormat = 1; // PNG: the saved pixels are the decoded ones
-        app.prefsAutoLogFromSked = true;
-        app.DatabaseOpen();
+        rv::Settings &app = ::App().settings();
+        app.saving.prefsSaveDirectory = imageFolder;
+        app.receive.prefsFaxAuto = 1;
+        app.receive.prefsFaxAutoSave = 1;
+        app.saving.prefsSaveFormat = 1; // PNG: the saved pixels are the decoded ones
+        app.schedule.prefsAutoLogFromSked = true;
+        ::App().DatabaseOpen();
         ASSERT_EQ(loggedReceptions(), 0);
 
         dialogs.recording = QDir(home.path()).filePath("two-faxes.wav");
@@ -113,7 +112,7 @@ protected:
 
     void decodeRecording()
     {
-        rv::Window1 &window = ::Window1();
+        rv::Window1 &window = ::App().receiveWindow();
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -1,7 +1,6 @@
 # Tests of the reception core.
 rivadur_add_test(reception_core_test
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/EngineHandoverTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FaxSettingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PhasingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusTitleTest.cpp

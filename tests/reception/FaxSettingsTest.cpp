@@ -1,6 +1,6 @@
 #include "RecordingEngine.h"
 
-#include "app/AppState.h"
+#include "base/settings/ReceiveSettings.h"
 #include "reception/FaxSettings.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +13,17 @@ using rv::FaxSettings;
 TEST(FaxSettings, TupleScalesTheSlantAndSendsAutoOffInSatelliteMode)
 {
     RecordingEngine recorder;
-    AppState settings;
+    rv::ReceiveSettings settings;
     settings.prefsSlant = 1.0;
     settings.prefsFaxType = 1;
     settings.prefsFaxInvert = 2;
     settings.prefsFaxAuto = 1;
     settings.prefsFreeRun = 1;
-    FaxSettings::from(25, settings).send();
+    FaxSettings::from(25, settings).send(recorder.client);
 
     settings.prefsFaxType = 2;
     settings.prefsSlant = 0.5;
-    FaxSettings::from(-3, settings).send();
+    FaxSettings::from(-3, settings).send(recorder.client);
 
     EXPECT_EQ(recorder.calls(),
               QStringList({"SetFaxSettings(25, 1, 2, 1, 1, 1.01519)", "SetFaxSettings(-3, 2, 2, 0, 1, 0.507595)"}));
@@ -55,7 +55,7 @@ TEST(FaxSettings, DamagedSettingsAreRepairedAndSoundOnesKept)
         {1.0, 1.0, 3, true, 1.0, 1.0, 0},      {1.0, 1.0, -1, true, 1.0, 1.0, 0},
     };
     for (const Case &c : cases) {
-        AppState settings;
+        rv::ReceiveSettings settings;
         settings.prefsSlant = c.slant;
         settings.prefsZoom = c.zoom;
         settings.prefsFaxType = c.faxType;

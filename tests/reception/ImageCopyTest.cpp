@@ -1,4 +1,4 @@
-#include "reception/ImageCopy.h"
+#include "receive/ImageCopy.h"
 
 #include <gtest/gtest.h>
 

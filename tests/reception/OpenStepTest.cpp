@@ -1,5 +1,5 @@
 #include "reception/OpenStep.h"
-#include "app/AppState.h"
+#include "base/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,36 +8,36 @@ using rv::OpenStep;
 TEST(OpenStep, StoredFrameEdgesApplyOnlyWhenEachPassesItsTest)
 {
     const QRect layout(40, 120, 876, 710);
-    AppState s;
-    s.windowDisplayPositionX = -1;
-    s.windowDisplayPositionY = 89;
-    s.windowDisplayPositionWidth = 875;
-    s.windowDisplayPositionHeight = 709;
-    EXPECT_EQ(OpenStep::restoredFrame(layout, s), layout);
+    rv::Settings s;
+    s.windows.windowDisplayPositionX = -1;
+    s.windows.windowDisplayPositionY = 89;
+    s.windows.windowDisplayPositionWidth = 875;
+    s.windows.windowDisplayPositionHeight = 709;
+    EXPECT_EQ(OpenStep::restoredFrame(layout, s.windows), layout);
 
-    s.windowDisplayPositionX = 0;
-    s.windowDisplayPositionY = 90;
-    s.windowDisplayPositionWidth = 876;
-    s.windowDisplayPositionHeight = 710;
-    EXPECT_EQ(OpenStep::restoredFrame(layout, s), QRect(0, 90, 876, 710));
+    s.windows.windowDisplayPositionX = 0;
+    s.windows.windowDisplayPositionY = 90;
+    s.windows.windowDisplayPositionWidth = 876;
+    s.windows.windowDisplayPositionHeight = 710;
+    EXPECT_EQ(OpenStep::restoredFrame(layout, s.windows), QRect(0, 90, 876, 710));
 
-    s.windowDisplayPositionWidth = 1200;
-    s.windowDisplayPositionY = 10;
-    EXPECT_EQ(OpenStep::restoredFrame(layout, s), QRect(0, 120, 1200, 710));
+    s.windows.windowDisplayPositionWidth = 1200;
+    s.windows.windowDisplayPositionY = 10;
+    EXPECT_EQ(OpenStep::restoredFrame(layout, s.windows), QRect(0, 120, 1200, 710));
 }
 
 TEST(OpenStep, ControlValuesFromStoredSettings)
 {
-    AppState s;
-    s.prefsFaxInvert = 2;
-    s.prefsFaxAutoSave = 2;
-    s.prefsFreeRun = 2;
-    s.prefsRangeCorrection = 2;
-    s.prefsFaxAuto = 0;
-    s.prefsFaxIOC = 300;
-    s.prefsLPM = 90;
-    s.prefsFaxType = 2;
-    s.prefsSaveFormat = 1;
+    rv::Settings s;
+    s.receive.prefsFaxInvert = 2;
+    s.receive.prefsFaxAutoSave = 2;
+    s.receive.prefsFreeRun = 2;
+    s.satellite.prefsRangeCorrection = 2;
+    s.receive.prefsFaxAuto = 0;
+    s.receive.prefsFaxIOC = 300;
+    s.receive.prefsLPM = 90;
+    s.receive.prefsFaxType = 2;
+    s.saving.prefsSaveFormat = 1;
     auto v = OpenStep::controlValues(s);
     EXPECT_TRUE(v.invert);
     EXPECT_FALSE(v.autoSave);
@@ -49,13 +49,13 @@ TEST(OpenStep, ControlValuesFromStoredSettings)
     EXPECT_EQ(v.modeRow, 2);
     EXPECT_EQ(v.saveFormatRow, 1);
 
-    s.prefsFaxAutoSave = 1;
-    s.prefsFreeRun = 1;
-    s.prefsRangeCorrection = 1;
-    s.prefsFaxIOC = 576;
-    s.prefsLPM = 60;
-    s.prefsFaxType = 7;
-    s.prefsSaveFormat = -4;
+    s.receive.prefsFaxAutoSave = 1;
+    s.receive.prefsFreeRun = 1;
+    s.satellite.prefsRangeCorrection = 1;
+    s.receive.prefsFaxIOC = 576;
+    s.receive.prefsLPM = 60;
+    s.receive.prefsFaxType = 7;
+    s.saving.prefsSaveFormat = -4;
     v = OpenStep::controlValues(s);
     EXPECT_TRUE(v.autoSave);
     EXPECT_TRUE(v.freeRun);

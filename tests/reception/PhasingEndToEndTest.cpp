@@ -4,10 +4,9 @@
 #include "FaxSynth.h"
 #include "QuietDialogs.h"
 
-#include "app/App.h"
-#include "receive/ReceiveBuffers.h"
+#include "TestServices.h"
 #include "receive/Window1.h"
-#include "reception/DecodingEngine.h"
+#include "reception/ReceiveBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -53,31 +53,34 @@ int pulseEndDistance(const QImage &bitmap, int row)
 
 TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
 {
-    rv::Engine().useLibrary(QStringLiteral(REAL_ENGINE_PATH));
     QuietDialogs dialogs;
-    rv::App &app = ::App();
-    app.prefsFaxType = 0;
-    app.prefsFaxAuto = 1;
-    app.prefsSlant = 1.0;
-    app.prefsLPM = 120;
-    app.prefsFaxIOC = 576;
-    app.prefsSaveDirectory = QStringLiteral("/tmp");
-    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+    TestServices services;
+    services.engine.useLibrary(QStringLiteral(REAL_ENGINE_PATH));
+    rv::Settings &app = services.settings;
+    app.receive.prefsFaxType = 0;
+    app.receive.prefsFaxAuto = 1;
+    app.receive.prefsSlant = 1.0;
+    app.receive.prefsLPM = 120;
+    app.receive.prefsFaxIOC = 576;
+    app.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
     window->SetFaxLPM();
     ASSERT_TRUE(window->CheckBoxAutoMode()->isChecked());
 
     // Start signals of different lengths put the pulse at different places
-    // of the engine's first lines.
-    for (double startSeconds : {5.0, 5.137}) {
+    // of the engine's first lines; a transmission with 20 phasing lines (a
+    // common transmitter's default) has picture lines where phasing looks.
+    const std::pair<int, double> transmissions[] = {{60, 5.0}, {60, 5.137}, {20, 5.0}, {20, 5.137}};
+    for (const auto &[phasingLines, startSeconds] : transmissions) {
         faxsynth::FaxParams params;
-        params.phasingLines = 60;
+        params.phasingLines = phasingLines;
         params.snrDb = 30.0;
         params.startSeconds = startSeconds;
         const faxsynth::Picture picture = faxsynth::testChart(kColumns, 60);
         const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
         window->lineCount = 0;
-        rv::Engine().FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
+        services.engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
 
         bool started = false;
         QElapsedTimer clock;
@@ -85,21 +88,36 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         while (clock.elapsed() < 60000) {
             window->Timer1_Action();
             started = started || window->faxHasStarted;
-            if (started && !window->faxHasStarted && window->lineCount > 80)
+            if (started && !window->faxHasStarted && window->lineCount > phasingLines + 20)
                 break;
             QThread::msleep(5);
         }
         ASSERT_TRUE(started) << "the engine reported a start";
         ASSERT_FALSE(window->faxHasStarted) << "phasing finished";
-        QThread::msleep(300); // the engine repaints with the final offset
+        // The last phasing rows, clear of the picture's first rows, once the
+        // engine has repainted them with the final offset.
+        const int firstRow = phasingLines - 12, lastRow = phasingLines - 4;
+        const auto repainted = [&] {
+            const QImage shown = std::as_const(window->faxPicture);
+            for (int row = firstRow; row <= lastRow; ++row)
+                if (std::abs(pulseEndDistance(shown, row)) > 2)
+                    return false;
+            return true;
+        };
+        QElapsedTimer repaint;
+        repaint.start();
+        while (!repainted() && repaint.elapsed() < 5000)
+            QThread::msleep(20);
 
         const QImage bitmap = std::as_const(window->faxPicture);
-        std::printf("start %.3f s: offset %lld, distances:", startSeconds, (long long)window->offset);
-        for (int row = 46; row <= 58; ++row)
+        std::printf("%d phasing lines, start %.3f s: offset %lld, distances:", phasingLines, startSeconds,
+                    (long long)window->offset);
+        for (int row = firstRow - 2; row <= lastRow + 2; ++row)
             std::printf(" %d", pulseEndDistance(bitmap, row));
         std::printf("\n");
-        for (int row = 48; row <= 56; ++row)
-            EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2) << "row " << row << ", offset " << window->offset;
-        rv::Engine().StopFaxDecodeBlock();
+        for (int row = firstRow; row <= lastRow; ++row)
+            EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2)
+                << phasingLines << " phasing lines, row " << row << ", offset " << window->offset;
+        services.engine.StopFaxDecodeBlock();
     }
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
 #include <vector>
 
 using rv::Phasing;
@@ -49,6 +52,49 @@ struct PhasingRun {
     {
         Phasing::check(counters, lineCount, raw.data(), int64_t(raw.size()), slant,
                        [this](int64_t p) { corrections.push_back(p); });
+    }
+};
+
+// The start of a transmission as the raw stream holds it: `phasingLines`
+// phasing lines (a white pulse of 90 samples on black, at `pulseAt` of each
+// row, the line's picture starting right after the pulse), then the first
+// rows of a weather chart (a grey wedge, then white with a black grid), all
+// with noise of the given spread.
+struct Transmission {
+    int phasingLines = 60;
+    int pulseAt = 700;
+    double noise = 0.0;
+    unsigned seed = 1;
+
+    uint8_t chart(int row, int column) const
+    {
+        if (row < 10)
+            return uint8_t(column / 227 * 255 / 7); // eight steps, white last
+        const bool grid = column % 100 < 3 || row % 50 < 2;
+        return grid ? 0 : 255;
+    }
+    uint8_t sample(int64_t n) const
+    {
+        const int64_t t = n - (pulseAt + 90); // the first transmitted line ends with the first pulse
+        const int64_t line = t < 0 ? -1 : t / 1810;
+        const int column = int(((t % 1810) + 1810) % 1810);
+        if (phasingLines > 0 && line < phasingLines)
+            return column >= 1720 ? 235 : 20;
+        return chart(int(line - phasingLines), column);
+    }
+    // Fills the raw buffer for lines 3 to 46 as phasing reads them.
+    void fill(std::vector<uint8_t> &raw, double slant) const
+    {
+        std::mt19937 random(seed);
+        std::normal_distribution<double> spread(0.0, noise);
+        for (int64_t line = 3; line <= 46; ++line) {
+            std::vector<uint8_t> row(1810);
+            for (int i = 0; i < 1810; ++i) {
+                const double value = sample((line - 2) * 1810 + i) + (noise > 0 ? spread(random) : 0.0);
+                row[size_t(i)] = uint8_t(std::clamp(std::lround(value), 0L, 255L));
+            }
+            putRow(raw, line, slant, row);
+        }
     }
 };
 
@@ -163,6 +209,69 @@ TEST(Phasing, FollowsTheRunningAverageThenSettlesOnTheMedian)
     EXPECT_EQ(run.counters.forceInvalidate, 1);
 }
 
+// Only lines that look like phasing lines count: a transmission with 20
+// phasing lines phases as exactly as one with 60, whatever the noise, and one
+// with none keeps its offset.
+TEST(Phasing, UsesOnlyLinesThatLookLikePhasingLines)
+{
+    struct Case {
+        const char *what;
+        Transmission sent;
+        std::optional<int64_t> position; // the final correction; none: the offset is kept
+    } cases[] = {
+        {"60 phasing lines", {60, 700, 0.0, 1}, 700},
+        {"20 phasing lines", {20, 700, 0.0, 1}, 700},
+        {"20 phasing lines, noisy", {20, 700, 25.0, 1}, 700},
+        {"20 phasing lines, other noise", {20, 700, 25.0, 2}, 700},
+        {"20 phasing lines, pulse round the line end", {20, 1780, 25.0, 3}, 1780},
+        {"10 phasing lines", {10, 300, 25.0, 4}, 300},
+        {"no phasing lines", {0, 700, 25.0, 5}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        PhasingRun run;
+        run.slant = 1.002;
+        c.sent.fill(run.raw, run.slant);
+        for (int call = 0; call < 9; ++call)
+            run.check(46);
+        ASSERT_FALSE(run.counters.faxHasStarted) << c.what;
+        if (!c.position) {
+            EXPECT_TRUE(run.corrections.empty()) << c.what << ": nothing to phase on";
+            continue;
+        }
+        ASSERT_FALSE(run.corrections.empty()) << c.what;
+        EXPECT_NEAR(double(run.corrections.back()), double(*c.position), 1.0) << c.what;
+        int64_t runningError = 0;
+        for (int64_t running : run.corrections)
+            runningError = std::max(runningError, std::abs(running - *c.position));
+        EXPECT_LE(runningError, 2) << c.what << ": the running average too";
+    }
+}
+
+TEST(PhasingLine, OneNarrowPulseOnAFlatLine)
+{
+    std::vector<uint8_t> wide = rowWithPulse(500, 300);
+    std::vector<uint8_t> twoPulses = rowWithPulse(500);
+    for (int i = 1200; i < 1290; ++i)
+        twoPulses[size_t(i)] = 200;
+    std::vector<uint8_t> halfPulse = rowWithPulse(500, 45); // a line cut by the start of the picture
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> row;
+        bool phasing;
+    } cases[] = {
+        {"pulse", rowWithPulse(500), true},
+        {"pulse round the line end", rowWithPulse(1780), true},
+        {"slightly wide pulse", rowWithPulse(500, 110), true},
+        {"faint pulse", rowWithPulse(500, 90, 60, 10), false},
+        {"flat line", std::vector<uint8_t>(1810, 128), false},
+        {"wide bright stretch", wide, false},
+        {"two pulses", twoPulses, false},
+        {"half a pulse", halfPulse, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Phasing::looksLikePhasingLine(c.row, Phasing::pulsePosition(c.row)), c.phasing) << c.what;
+}
+
 TEST(Phasing, ResetArmsANewRun)
 {
     Counters c;
@@ -208,6 +317,6 @@ TEST(Phasing, SkipsLinesOutsideTheBufferWithoutReadingThem)
     EXPECT_TRUE(run.corrections.empty());
     EXPECT_EQ(run.counters.lastPhasedLine, 20);
     run.check(46);
-    EXPECT_EQ(run.corrections, std::vector<int64_t>({0})) << "no positions: the median is 0";
+    EXPECT_TRUE(run.corrections.empty()) << "no positions: the offset is kept";
     EXPECT_FALSE(run.counters.faxHasStarted);
 }

@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+
 #include "reception/PositionTrailer.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,45 @@ TEST(PositionTrailer, AppendedToAnImageAndReadBack)
     EXPECT_EQ(trailer->startTime, 1700000000u);
     EXPECT_EQ(trailer->imageBytes, uint32_t(image.size())) << "where the image data ends";
     EXPECT_EQ(trailer->positions, track(100));
+}
+
+// A save stopped at any moment, by a kill or a full disk, leaves the image as
+// it was or with the whole trailer: the image file is never written in place.
+TEST(PositionTrailer, TheImageIsReplacedByACopyNeverChangedInPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pass.png");
+    const QByteArray image(12345, '\x89');
+    writeFile(path, image);
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+
+    ASSERT_TRUE(appendPositionTrailer(path, 1700000000.0, track(3)).appended);
+    EXPECT_EQ(original.readAll(), image) << "the file as it was is untouched until the copy replaces it";
+    EXPECT_EQ(readAll(path).size(), image.size() + 41 + 3 * 36);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pass.png"});
+
+    const QByteArray withTrailer = readAll(path);
+    TrailerAppendResult full;
+    {
+        FileSizeLimit limit(withTrailer.size() + 50); // the copy fits, the second trailer does not
+        full = appendPositionTrailer(path, 1700000000.0, track(100));
+    }
+    EXPECT_FALSE(full.appended);
+    EXPECT_FALSE(full.error.isEmpty());
+    EXPECT_EQ(readAll(path), withTrailer);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"pass.png"});
+}
+
+TEST(PositionTrailer, CarriesAtMostTheCappedNumberOfRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("flood.png");
+    writeFile(path, "PNG");
+    ASSERT_TRUE(appendPositionTrailer(path, 1.0, track(int(kMaxPositionRecords) + 500)).appended);
+    const auto trailer = readPositionTrailer(path).trailer;
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->positions, track(int(kMaxPositionRecords))) << "the first reports are kept";
 }
 
 TEST(PositionTrailer, EmptyTrackStillGivesATrailer)

@@ -2,7 +2,7 @@
 #include "LogCapture.h"
 #include "RecordingEngine.h"
 
-#include "app/AppState.h"
+#include "base/settings/LinkSettings.h"
 #include "receivers/ELadFdmSw2Class.h"
 #include "receivers/SdrSharpNetRemoteClass.h"
 #include "reception/ReceiverLinkDriver.h"
@@ -18,14 +18,14 @@ class LinkDriverTest : public ::testing::Test {
 protected:
     LinkDriverTest()
         : udp(std::make_shared<SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); })),
-          driver(settings, udp, elad, sdrSharp)
+          driver(settings, engine.client, udp, elad, sdrSharp)
     {
     }
 
     QStringList sentToEngine() const { return engine.callsNamed("SendUdpCommand"); }
 
     RecordingEngine engine;
-    AppState settings;
+    LinkSettings settings;
     std::shared_ptr<SdrDxUDPSocketClass> udp;
     std::shared_ptr<ELadFdmSw2Class> elad;
     std::shared_ptr<SdrSharpNetRemoteClass> sdrSharp;
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
 {
-    settings.prefsSdrDxControlType = kSdrUnoPlugin;
+    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     settings.prefsUseLoopback = 1;
     FakeUdpProgram plugin(58284);
     ASSERT_TRUE(plugin.bound);
@@ -57,7 +57,7 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
 
 TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 {
-    settings.prefsSdrDxControlType = kSdrUnoPlugin;
+    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     settings.prefsUseLoopback = 0;
     FakeUdpProgram broadcastListener(58284, QHostAddress("127.0.0.2"));
     ASSERT_TRUE(broadcastListener.bound);
@@ -69,7 +69,7 @@ TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 
 TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
 {
-    settings.prefsSdrDxControlType = kSdrDxControl;
+    settings.prefsSdrDxControlType = rv::kSdrDxControl;
     settings.prefsUseLoopback = 1;
     settings.prefSdrDxUdpRxPort = 50123;
     settings.prefSdrDxUdpTxPort = 50124;
@@ -86,7 +86,7 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
 
 TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
 {
-    settings.prefsSdrDxControlType = kSdrDxControl;
+    settings.prefsSdrDxControlType = rv::kSdrDxControl;
     settings.prefsUseLoopback = 1;
     settings.prefSdrDxUdpTxPort = 50124;
     for (int64_t port : {1023, 0, 70000}) {
@@ -103,15 +103,15 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
 TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 {
     std::shared_ptr<SdrDxUDPSocketClass> noLink;
-    settings.prefsSdrDxControlType = kSdrUnoPlugin;
-    ReceiverLinkDriver(settings, noLink, elad, sdrSharp).InitSdrDxInterface();
-    ReceiverLinkDriver(settings, noLink, elad, sdrSharp).SendSdrDxMessage("staud:1");
+    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    ReceiverLinkDriver(settings, engine.client, noLink, elad, sdrSharp).InitSdrDxInterface();
+    ReceiverLinkDriver(settings, engine.client, noLink, elad, sdrSharp).SendSdrDxMessage("staud:1");
 
-    for (int64_t type : {kNoControl, kEladSw2, kSdrSharpNetRemote}) {
+    for (int64_t type : {rv::kNoControl, rv::kEladSw2, rv::kSdrSharpNetRemote}) {
         settings.prefsSdrDxControlType = type;
         driver.SendSdrDxMessage("staud:1");
     }
-    settings.prefsSdrDxControlType = kNoControl;
+    settings.prefsSdrDxControlType = rv::kNoControl;
     driver.InitSdrDxInterface();
     driver.InitAudioUDPInterface();
     driver.SetSdrDxFreq(14100.0, "00");
@@ -123,7 +123,7 @@ TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 
 TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 {
-    settings.prefsSdrDxControlType = kEladSw2;
+    settings.prefsSdrDxControlType = rv::kEladSw2;
     driver.InitSdrDxInterface();
     EXPECT_EQ(elad->port, ELadFdmSw2Class::kPort);
     EXPECT_EQ(elad->address, "127.0.0.1");
@@ -139,7 +139,7 @@ TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
 {
     settings.prefsControlAddress = "";
-    settings.prefsSdrDxControlType = kSdrSharpNetRemote;
+    settings.prefsSdrDxControlType = rv::kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
     SdrSharpNetRemoteClass *sdr = sdrSharp.get();
     EXPECT_EQ(sdr->port, SdrSharpNetRemoteClass::kPort);
@@ -147,11 +147,11 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
     driver.SetSdrDxFreq(7880.0, "");
     EXPECT_EQ(sdr->sendBuf.size(), 2);
 
-    settings.prefsSdrDxControlType = kEladSw2;
+    settings.prefsSdrDxControlType = rv::kEladSw2;
     driver.InitSdrDxInterface();
     EXPECT_FALSE(sdr->active);
     EXPECT_TRUE(elad->active);
-    settings.prefsSdrDxControlType = kSdrSharpNetRemote;
+    settings.prefsSdrDxControlType = rv::kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
     EXPECT_EQ(sdrSharp.get(), sdr) << "the links are made once";
     EXPECT_TRUE(sdr->active);
@@ -160,13 +160,13 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
 
 TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
 {
-    settings.prefsSdrDxControlType = kSdrUnoPlugin;
+    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     settings.prefsUseLoopback = 1;
     std::vector<int64_t> counts;
     udp->reports.virtualReceivers = [&](int64_t n) { counts.push_back(n); };
     driver.InitSdrDxInterface();
     udp->close();
-    settings.prefsSdrDxControlType = kNoControl;
+    settings.prefsSdrDxControlType = rv::kNoControl;
     driver.InitSdrDxInterface();
     EXPECT_EQ(udp->boundPort(), 0);
     FakeUdpProgram plugin(0);

@@ -11,22 +11,22 @@ using rv::ReceptionPolling;
 TEST(ReceptionPolling, TimesBecomeDateSecondsAndAreReportedOnce)
 {
     RecordingEngine recorder;
-    EXPECT_EQ(ReceptionPolling::finishedFaxTime(), 0.0);
-    EXPECT_EQ(ReceptionPolling::newStartTime(), 0.0);
+    EXPECT_EQ(ReceptionPolling::finishedFaxTime(recorder.client), 0.0);
+    EXPECT_EQ(ReceptionPolling::newStartTime(recorder.client), 0.0);
     recorder.setValue("savedReadyTime", 1700000000);
     recorder.setValue("startTime", 1700000100);
-    EXPECT_EQ(ReceptionPolling::finishedFaxTime(), 1700000000.0 + 2082844800.0);
-    EXPECT_EQ(ReceptionPolling::newStartTime(), 1700000100.0 + 2082844800.0);
-    EXPECT_EQ(ReceptionPolling::finishedFaxTime(), 0.0);
-    EXPECT_EQ(ReceptionPolling::newStartTime(), 0.0);
+    EXPECT_EQ(ReceptionPolling::finishedFaxTime(recorder.client), 1700000000.0 + 2082844800.0);
+    EXPECT_EQ(ReceptionPolling::newStartTime(recorder.client), 1700000100.0 + 2082844800.0);
+    EXPECT_EQ(ReceptionPolling::finishedFaxTime(recorder.client), 0.0);
+    EXPECT_EQ(ReceptionPolling::newStartTime(recorder.client), 0.0);
 }
 
 TEST(ReceptionPolling, StatusTextAndStartMark)
 {
     RecordingEngine recorder;
-    EXPECT_EQ(ReceptionPolling::faxMessage(), "");
+    EXPECT_EQ(recorder.client.GetFaxMessage(), "");
     recorder.setText("message", "Start 120");
-    EXPECT_EQ(ReceptionPolling::faxMessage(), "Start 120");
+    EXPECT_EQ(recorder.client.GetFaxMessage(), "Start 120");
     EXPECT_TRUE(ReceptionPolling::announcesStart("Start 120"));
     EXPECT_FALSE(ReceptionPolling::announcesStart("Stop"));
     EXPECT_FALSE(ReceptionPolling::announcesStart("start"));
@@ -42,7 +42,7 @@ TEST(ReceptionPolling, SpectrumRequestIsCappedAtTheBlockAndSmoothed)
     // Guard values past the block show any write beyond it.
     std::vector<double> current(4096 + 8, 7.0), average(4096 + 8, 10.0);
     recorder.setValue("spectrumLevel", -20);
-    ReceptionPolling::fetchSpectrum(9000, current.data(), average.data());
+    ReceptionPolling::fetchSpectrum(recorder.client, 9000, current.data(), average.data());
     EXPECT_EQ(recorder.calls(), QStringList({"GetFaxSpectrum(4096)"}));
     EXPECT_EQ(current[4095], -20.0);
     EXPECT_EQ(current[4096], 7.0);

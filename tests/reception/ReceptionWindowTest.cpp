@@ -1,13 +1,13 @@
-#include "FreshSettings.h"
 #include "LogCapture.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
+#include "TestServices.h"
 
-#include "app/App.h"
 #include "app/MainMenuBar.h"
-#include "receive/ReceiveBuffers.h"
+#include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/OpenStep.h"
+#include "reception/ReceiveBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -31,32 +31,28 @@ QString address(const void *p)
 // that a fresh preferences file gives.
 class ReceptionWindowTest : public ::testing::Test {
 protected:
-    ReceptionWindowTest()
-    {
-        rv::App &app = ::App();
-        useFreshReceiveSettings(app);
-        app.prefsSaveDirectory = QStringLiteral("/tmp");
-    }
+    ReceptionWindowTest() { services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp"); }
 
     std::unique_ptr<rv::Window1> open()
     {
-        auto window = std::make_unique<rv::Window1>(rv::WindowCreation{});
+        auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
         window->Event_Open();
         return window;
     }
 
     RecordingEngine engine;
     QuietDialogs dialogs;
+    TestServices services;
 };
 
 } // namespace
 
 TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuffers)
 {
-    ::App().prefsSaveDirectory.clear();
-    ::App().prefsCustomFiltering = true;
-    ::App().prefsFilterLength = 24;
-    ::App().prefsFilterDecay = 0.03;
+    services.settings.saving.prefsSaveDirectory.clear();
+    services.settings.audio.prefsCustomFiltering = true;
+    services.settings.audio.prefsFilterLength = 24;
+    services.settings.audio.prefsFilterDecay = 0.03;
     const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
     engine.setDevice(0, oneInput, "Built-in Microphone");
     engine.setValue("deviceCount", 1);
@@ -100,8 +96,8 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     first.reset();
 
     engine.clearCalls();
-    ::App().prefsCustomFiltering = false;
-    ::App().prefsSaveDirectory = QStringLiteral("/tmp");
+    services.settings.audio.prefsCustomFiltering = false;
+    services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
     auto second = open();
     EXPECT_EQ(engine.calls(),
               QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices +
@@ -113,13 +109,13 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
 
 TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
 {
-    ::App().windowDisplayPositionX = 30;
-    ::App().windowDisplayPositionY = 95;
-    ::App().windowDisplayPositionWidth = 1000;
-    ::App().windowDisplayPositionHeight = 709;
-    ::App().prefsFaxInvert = 2;
-    ::App().prefsFreeRun = 2;
-    ::App().prefsLPM = 60;
+    services.settings.windows.windowDisplayPositionX = 30;
+    services.settings.windows.windowDisplayPositionY = 95;
+    services.settings.windows.windowDisplayPositionWidth = 1000;
+    services.settings.windows.windowDisplayPositionHeight = 709;
+    services.settings.receive.prefsFaxInvert = 2;
+    services.settings.receive.prefsFreeRun = 2;
+    services.settings.receive.prefsLPM = 60;
     auto window = open();
     window->show();
     QApplication::processEvents();
@@ -130,30 +126,30 @@ TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
     EXPECT_EQ(window->PopupMenuLPM()->currentIndex(), 0);
 
     window->Timer2_Action();
-    EXPECT_EQ(::App().windowDisplayPositionWidth, 1000);
-    EXPECT_EQ(::App().windowDisplayPositionHeight, 710);
+    EXPECT_EQ(services.settings.windows.windowDisplayPositionWidth, 1000);
+    EXPECT_EQ(services.settings.windows.windowDisplayPositionHeight, 710);
 }
 
 TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
 {
     auto window = open();
     engine.clearCalls();
-    ::App().prefsFaxType = 2;
-    ::App().prefsFaxInvert = 1;
-    ::App().prefsFreeRun = 1;
-    ::App().prefsSlant = 0.8;
+    services.settings.receive.prefsFaxType = 2;
+    services.settings.receive.prefsFaxInvert = 1;
+    services.settings.receive.prefsFreeRun = 1;
+    services.settings.receive.prefsSlant = 0.8;
     window->offset = 25;
     window->UpdateFaxSettings();
     EXPECT_EQ(window->LabelSlant()->text(), "1.25");
     EXPECT_EQ(window->LabelOffset()->text(), "-25");
 
-    ::App().prefsSlant = std::nan("");
-    ::App().prefsFaxType = 9;
+    services.settings.receive.prefsSlant = std::nan("");
+    services.settings.receive.prefsFaxType = 9;
     window->UpdateFaxSettings();
     EXPECT_EQ(engine.calls(),
               QStringList({"SetFaxSettings(25, 2, 1, 0, 1, 0.812152)", "SetFaxSettings(25, 0, 1, 1, 1, 1.01519)"}))
         << "auto is 0 in satellite mode; a damaged slant and fax type are repaired first";
-    EXPECT_EQ(::App().prefsSlant, 1.0);
+    EXPECT_EQ(services.settings.receive.prefsSlant, 1.0);
 }
 
 TEST_F(ReceptionWindowTest, StatusTitles)
@@ -172,7 +168,7 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 Lost: 17");
 
     window->isStreamingAudio = false;
-    ::App().prefsFaxType = 2;
+    services.settings.receive.prefsFaxType = 2;
     window->satelliteDistance = 980;
     window->satelliteElevation = 12.5;
     window->satelliteLatitude = 5.5;
@@ -287,7 +283,7 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     window->show();
     QApplication::processEvents();
     ASSERT_EQ(window->centralWidget()->size(), QSize(876, 710));
-    QAction *item = rv::MainMenuBar::instance().item("EditHideControls");
+    QAction *item = rv::MenuCommands::instance().command(window.get(), "EditHideControls");
     ASSERT_NE(item, nullptr);
 
     EXPECT_TRUE(window->_EditHideControls_Action());
@@ -321,10 +317,10 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
 TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
 {
     auto window = open();
-    ::App().prefsInvertScrollWheelPolarity = false;
+    services.settings.receive.prefsInvertScrollWheelPolarity = false;
     EXPECT_FALSE(window->FaxImageCanvas_MouseWheel(5, 5, 7, 3));
     EXPECT_EQ(window->ScrollBarVertical()->value(), 3);
-    ::App().prefsInvertScrollWheelPolarity = true;
+    services.settings.receive.prefsInvertScrollWheelPolarity = true;
     window->ScrollBarVertical_MouseWheel(5, 5, 0, 3);
     EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
     window->ScrollBarVertical()->setValue(4000);
@@ -332,7 +328,7 @@ TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
     EXPECT_EQ(window->ScrollBarVertical()->value(), 4000) << "the bar holds its range";
     window->InputGainSlider_MouseWheel(5, 5, 0, 20);
     EXPECT_EQ(window->InputGainSlider()->value(), 80);
-    ::App().prefsInvertScrollWheelPolarity = false;
+    services.settings.receive.prefsInvertScrollWheelPolarity = false;
 }
 
 TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
@@ -345,16 +341,16 @@ TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
     EXPECT_EQ(shown.pixel(21, 10), 0xFFFFFFFFu);
     EXPECT_EQ(window->currentDrawRatio, 1.0);
 
-    ::App().prefsZoom = 2.0;
+    services.settings.receive.prefsZoom = 2.0;
     shown = window->FaxImageCanvas()->grab().toImage();
     EXPECT_EQ(shown.pixel(40, 20), 0xFF112233u);
     EXPECT_EQ(window->currentDrawRatio, 2.0);
     pixels[1810 * 10 + 20] = 0xFFFFFFFFu;
 
     window->PushButtonZoomIn()->click();
-    EXPECT_DOUBLE_EQ(::App().prefsZoom, 2.5);
+    EXPECT_DOUBLE_EQ(services.settings.receive.prefsZoom, 2.5);
     window->_EditZoomReset_Action();
-    EXPECT_EQ(::App().prefsZoom, 1.0);
+    EXPECT_EQ(services.settings.receive.prefsZoom, 1.0);
 }
 
 TEST_F(ReceptionWindowTest, SpectrumColourMenu)
@@ -367,11 +363,11 @@ TEST_F(ReceptionWindowTest, SpectrumColourMenu)
 
     dialogs.colorAnswer = QColor(10, 20, 30);
     EXPECT_TRUE(window->SpectrumCanvas_ContextualMenuAction(*menu.actions()[2]));
-    EXPECT_EQ(::App().prefsSpectrumTickColor, QColor(10, 20, 30));
+    EXPECT_EQ(services.settings.spectrum.prefsSpectrumTickColor, QColor(10, 20, 30));
     dialogs.colorAnswer = QColor();
-    const QColor before = ::App().prefsSpectrumColor;
+    const QColor before = services.settings.spectrum.prefsSpectrumColor;
     EXPECT_TRUE(window->SpectrumCanvas_ContextualMenuAction(*menu.actions()[0]));
-    EXPECT_EQ(::App().prefsSpectrumColor, before) << "cancelled";
+    EXPECT_EQ(services.settings.spectrum.prefsSpectrumColor, before) << "cancelled";
     EXPECT_EQ(dialogs.colorPrompts, QStringList({"Select Spectrum Tick Color", "Select Spectrum Color"}));
 }
 

@@ -1,6 +1,7 @@
+#include "LogCapture.h"
 #include "RecordingEngine.h"
 
-#include "app/AppState.h"
+#include "base/settings/SatelliteSettings.h"
 #include "reception/SatelliteMode.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,30 @@ TEST(SatelliteMode, TrackArraysGrowAndEmptyTogether)
     EXPECT_TRUE(track.distance.empty() && track.timestamp.empty());
 }
 
+TEST(SatelliteMode, AFloodOfReportsFillsTheTrackOnlyUpToItsCap)
+{
+    TrackArrays track;
+    LogCapture log;
+    size_t recorded = 0;
+    for (size_t i = 0; i < kMaxPositionRecords + 100'000; ++i)
+        recorded += track.view.append({int64_t(i), 45, 0, 0, 850, i}) ? 1 : 0;
+
+    EXPECT_EQ(recorded, kMaxPositionRecords);
+    EXPECT_EQ(track.view.positions().size(), kMaxPositionRecords);
+    EXPECT_EQ(track.timestamp.size(), kMaxPositionRecords);
+    EXPECT_EQ(track.timestamp.back(), kMaxPositionRecords - 1) << "the first reports of the reception are kept";
+    EXPECT_EQ(log.lines.size(), 1) << "the full track is noted once";
+    track.view.clear();
+    EXPECT_TRUE(track.view.append(kReport)) << "the next reception records again";
+}
+
 TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOne)
 {
     RecordingEngine engine;
-    AppState settings;
+    rv::SatelliteSettings settings;
     for (int64_t setting : {0, 2, -1, 1}) {
         settings.prefsRangeCorrection = setting;
-        correctForSatelliteRange(kReport, settings);
+        correctForSatelliteRange(kReport, settings, engine.client);
     }
     EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
 }

@@ -6,7 +6,6 @@ rivadur_add_test(reception_saving_test
     ${CMAKE_CURRENT_LIST_DIR}/SavedImageBrowserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageCopyTest.cpp
   LIBS qt_gtest_main)
-# Its own main makes the application object, with the logbook in a temporary data folder.
 rivadur_add_test(reception_window_saving_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/Window1SavingTest.cpp
   LIBS qt_gtest_main)

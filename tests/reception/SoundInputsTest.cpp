@@ -1,7 +1,7 @@
 #include "RecordingEngine.h"
 
 #include "../receive/QuietDialogs.h"
-#include "app/App.h"
+#include "TestServices.h"
 #include "receive/Window1.h"
 #include "reception/SoundInputRows.h"
 #include "reception/SoundInputs.h"
@@ -52,12 +52,13 @@ struct Inputs {
     QString vrxChString;
     QString stored;
     QStringList sent;
+    rv::EngineClient client{RecordingEngine::libraryPath()};
 
     rv::InputState state() { return {audioStreamRate, isStreamingAudio, vrxChString}; }
     void choose(int row)
     {
         popup.setCurrentIndex(row);
-        SoundInputs::switchInput(popup, state(), stored, [this](const QString &text) { sent << text; });
+        SoundInputs::switchInput(client, popup, state(), stored, [this](const QString &text) { sent << text; });
     }
 };
 
@@ -76,7 +77,7 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
 {
     RecordingEngine engine;
     setDevices(engine, {{"Speakers", 0, 2}, {"Built-in Microphone", 1, 0}, {"USB Audio", 2, 2}});
-    const rv::SoundDeviceList list = SoundInputs::list();
+    const rv::SoundDeviceList list = SoundInputs::list(engine.client);
     ASSERT_EQ(list.devices.size(), 3u);
     EXPECT_EQ(list.inputIDs, (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(list.outputIDs, (std::vector<int64_t>{0, 2}));
@@ -109,7 +110,7 @@ TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
                 {"i", 0, 1},
                 {"j", 0, 1},
                 {"Late Microphone", 1, 0}});
-    const rv::SoundDeviceList list = SoundInputs::list();
+    const rv::SoundDeviceList list = SoundInputs::list(engine.client);
     EXPECT_FALSE(list.hasInputDevice);
     ASSERT_EQ(list.devices.size(), 1u);
     EXPECT_EQ(list.devices[0].name, "None");
@@ -125,7 +126,7 @@ TEST(SoundInputs, StoredChoiceAmongTheDeviceRows)
 {
     RecordingEngine engine;
     setDevices(engine, {{"Line In", 2, 0}, {"USB Audio", 1, 0}, {"Line In", 2, 0}, {"Streaming Mic", 1, 0}});
-    const rv::SoundDeviceList list = SoundInputs::list();
+    const rv::SoundDeviceList list = SoundInputs::list(engine.client);
     QComboBox popup;
     EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Line In"), 2) << "the later of two rows of that name";
     EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Streaming 2"), 0) << "a stream is not restored";
@@ -205,13 +206,13 @@ TEST(SoundInputs, AReportedStreamRateReachesAChosenStreamAtOnce)
     fillWithReceivers(in.popup, 3);
     in.choose(0);
     engine.clearCalls();
-    SoundInputs::streamRateReported(in.popup, in.state(), 96000);
+    SoundInputs::streamRateReported(engine.client, in.popup, in.state(), 96000);
     EXPECT_EQ(in.audioStreamRate, 96000);
     EXPECT_TRUE(engine.calls().isEmpty()) << "a device input only keeps the rate";
 
     in.choose(4); // Streaming 2
     engine.clearCalls();
-    SoundInputs::streamRateReported(in.popup, in.state(), 192000);
+    SoundInputs::streamRateReported(engine.client, in.popup, in.state(), 192000);
     EXPECT_EQ(in.audioStreamRate, 192000);
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(3, 192000)"});
 }
@@ -220,9 +221,10 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 {
     RecordingEngine engine;
     QuietDialogs dialogs;
+    TestServices services;
     setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
-    ::App().defaultSoundInputDevice = "USB Audio";
-    rv::Window1 window{rv::WindowCreation{}};
+    services.settings.audio.defaultSoundInputDevice = "USB Audio";
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
     window.audioStreamRate = 48000;
     engine.clearCalls();
 
@@ -239,7 +241,7 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 
     window.SoundInputPopupMenu()->setCurrentIndex(2);
     EXPECT_TRUE(window.isStreamingAudio);
-    EXPECT_EQ(::App().defaultSoundInputDevice, "Streaming");
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
     engine.clearCalls();
     window.SetAudioStreamRate(44100);
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
@@ -249,9 +251,10 @@ TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
     RecordingEngine engine;
     QuietDialogs dialogs;
+    TestServices services;
     setDevices(engine, {{"Speakers", 0, 2}});
-    ::App().defaultSoundInputDevice = "Speakers";
-    rv::Window1 window{rv::WindowCreation{}};
+    services.settings.audio.defaultSoundInputDevice = "Speakers";
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
     engine.clearCalls();
 
     window.GetSoundDevices();

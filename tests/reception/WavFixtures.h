@@ -2,42 +2,71 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdint>
+#include <utility>
 
-// WAV files built byte by byte: a canonical 44-byte header with the given
-// channel count, rate and sample width, followed by the given sample bytes.
+// WAV files built byte by byte.
+
+template <typename T> QByteArray littleEndianBytes(T value)
+{
+    QByteArray bytes(sizeof(T), '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// The body of a plain 16-byte format chunk.
+inline QByteArray formatChunk(int formatCode, int channels, uint32_t rate, int bits)
+{
+    const auto blockAlign = quint16(channels * bits / 8);
+    return littleEndianBytes(quint16(formatCode)) + littleEndianBytes(quint16(channels)) + littleEndianBytes(rate) +
+        littleEndianBytes(quint32(rate * blockAlign)) + littleEndianBytes(blockAlign) +
+        littleEndianBytes(quint16(bits));
+}
+
+// The body of a 40-byte WAVE_FORMAT_EXTENSIBLE format chunk whose sub-format
+// GUID begins with `subFormat` (1 PCM, 3 floating point) and, unless
+// `guidTail` is given, goes on with the standard tail.
+inline QByteArray extensibleFormatChunk(int subFormat, int channels, uint32_t rate, int bits,
+                                        QByteArray guidTail = QByteArray("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa"
+                                                                         "\x00\x38\x9b\x71",
+                                                                         14))
+{
+    return formatChunk(0xfffe, channels, rate, bits) + littleEndianBytes(quint16(22)) +
+        littleEndianBytes(quint16(bits)) + littleEndianBytes(quint32(0)) + littleEndianBytes(quint16(subFormat)) +
+        guidTail;
+}
+
+// A RIFF file of the given form from its chunks (id and body), each body of
+// odd size followed by its padding byte.
+inline QByteArray riffFile(const QList<std::pair<QByteArray, QByteArray>> &chunks, const QByteArray &form = "WAVE")
+{
+    QByteArray body = form;
+    for (const auto &[id, chunk] : chunks) {
+        body += id + littleEndianBytes(quint32(chunk.size())) + chunk;
+        if (chunk.size() % 2)
+            body += '\0';
+    }
+    return "RIFF" + littleEndianBytes(quint32(body.size())) + body;
+}
+
+// A canonical 44-byte-header PCM WAV file with the given channel count, rate
+// and sample width, followed by the given sample bytes.
 inline QByteArray wavBytes(int channels, uint32_t rate, int bits, const QByteArray &sampleBytes)
 {
-    QByteArray header(44, '\0');
-    auto *h = reinterpret_cast<uchar *>(header.data());
-    header.replace(0, 4, "RIFF");
-    qToLittleEndian<quint32>(uint32_t(36 + sampleBytes.size()), h + 4);
-    header.replace(8, 8, "WAVEfmt ");
-    qToLittleEndian<quint32>(16, h + 16);
-    qToLittleEndian<quint16>(1, h + 20);
-    qToLittleEndian<quint16>(quint16(channels), h + 22);
-    qToLittleEndian<quint32>(rate, h + 24);
-    qToLittleEndian<quint32>(rate * uint32_t(channels * bits / 8), h + 28);
-    qToLittleEndian<quint16>(quint16(channels * bits / 8), h + 32);
-    qToLittleEndian<quint16>(quint16(bits), h + 34);
-    header.replace(36, 4, "data");
-    qToLittleEndian<quint32>(uint32_t(sampleBytes.size()), h + 40);
-    return header + sampleBytes;
+    return riffFile({{"fmt ", formatChunk(1, channels, rate, bits)}, {"data", sampleBytes}});
 }
 
 // Signed 16-bit little-endian samples as bytes.
 inline QByteArray int16Bytes(std::initializer_list<int16_t> samples)
 {
     QByteArray bytes;
-    for (int16_t s : samples) {
-        uchar two[2];
-        qToLittleEndian(s, two);
-        bytes.append(reinterpret_cast<const char *>(two), 2);
-    }
+    for (int16_t s : samples)
+        bytes += littleEndianBytes(s);
     return bytes;
 }
 

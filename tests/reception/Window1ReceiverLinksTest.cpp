@@ -1,8 +1,8 @@
 #include "FakePeers.h"
 #include "RecordingEngine.h"
 
-#include "app/App.h"
-#include "app/Dialogs.h"
+#include "TestServices.h"
+#include "base/Dialogs.h"
 #include "receive/Window1.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/PositionTrailer.h"
@@ -36,10 +36,11 @@ public:
 // loopback interface and an input popup of one device and "Streaming".
 class Window1LinksTest : public ::testing::Test {
 protected:
-    Window1LinksTest() : window(::Window1())
+    Window1LinksTest()
     {
-        ::App().prefsSdrDxControlType = kSdrUnoPlugin;
-        ::App().prefsUseLoopback = 1;
+        window.Event_Open();
+        services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+        services.settings.links.prefsUseLoopback = 1;
         window.theSdrDxUDPSocket = std::make_shared<rv::SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); });
         window.SoundInputPopupMenu()->clear();
         rv::SoundInputRows::addDeviceRow(*window.SoundInputPopupMenu(), "Built-in Microphone");
@@ -48,7 +49,8 @@ protected:
 
     DismissingDialogs dialogs;
     RecordingEngine engine;
-    rv::Window1 &window;
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 };
 
 QStringList rows(const QComboBox &popup)
@@ -62,7 +64,7 @@ QStringList rows(const QComboBox &popup)
 
 TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
 {
-    ::App().prefsRangeCorrection = 1;
+    services.settings.satellite.prefsRangeCorrection = 1;
     window.faxModeStarted = true;
     window.InitSdrDxInterface();
     FakeUdpProgram plugin(0);
@@ -111,8 +113,8 @@ TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
 
 TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
 {
-    ::App().prefsStartSatElevation = 5;
-    ::App().prefsStopSatElevation = 3;
+    services.settings.satellite.prefsStartSatElevation = 5;
+    services.settings.satellite.prefsStopSatElevation = 3;
     window.CheckBoxAutoMode()->setChecked(true);
     window.CheckBoxAutoSave()->setChecked(true);
     window.satAutoStartState = 0;

@@ -1,10 +1,9 @@
 // The receive window's save step, saved-image commands and image copy, with
-// the application object and a logbook in a temporary data folder.
-#include "app/App.h"
-
+// a logbook in a temporary data folder.
 #include "LogCapture.h"
-#include "app/Dialogs.h"
-#include "app/MainMenuBar.h"
+#include "TestServices.h"
+#include "base/Dialogs.h"
+#include "base/MenuCommands.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/Window1.h"
 
@@ -13,6 +12,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -45,15 +45,16 @@ class Window1SavingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rv::App &app = ::App();
-        app.prefsSaveDirectory = images();
-        app.prefsDaySavedDirectory = false;
-        app.prefsSaveFormat = 0;
-        app.prefsFaxIOC = 576;
-        app.prefsZoom = 1.0;
-        app.prefsAutoLogFromSked = true;
-        app.prefsAutoCopyToClipboard = false;
-        app.prefsFaxType = kFaxTypeGrey;
+        rv::Settings &app = services.settings;
+        services.logbook.DatabaseOpen();
+        app.saving.prefsSaveDirectory = images();
+        app.saving.prefsDaySavedDirectory = false;
+        app.saving.prefsSaveFormat = 0;
+        app.receive.prefsFaxIOC = 576;
+        app.receive.prefsZoom = 1.0;
+        app.schedule.prefsAutoLogFromSked = true;
+        app.saving.prefsAutoCopyToClipboard = false;
+        app.receive.prefsFaxType = rv::kFaxTypeGrey;
         QDir().mkpath(images());
 
         window.imageSaver = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
@@ -81,17 +82,18 @@ protected:
     }
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
-    rv::LogbookRecords logbook() { return ::App().DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
+    rv::LogbookRecords logbook() { return services.logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
 
     QTemporaryDir dir;
-    rv::Window1 window{rv::WindowCreation{}};
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
     LogCapture log;
     QStringList &diagnostics = log.lines;
 };
 
 TEST_F(Window1SavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
 {
-    const int64_t rowsBefore = ::App().numberOfDatabaseRows;
+    const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
     window.SaveCurrentFaxImageWithTimestampFilename(0);
 
     const QString path = images() + "/20240305-070409-8038.1.jpg";
@@ -101,7 +103,7 @@ TEST_F(Window1SavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
     EXPECT_EQ(reader.size(), QSize(1810, 100));
     EXPECT_TRUE(diagnostics.contains("NativePath " + path));
 
-    EXPECT_EQ(::App().numberOfDatabaseRows, rowsBefore + 1);
+    EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1);
     const auto entry = logbook().back();
     EXPECT_EQ(entry->Callsign, "NMF");
     EXPECT_EQ(entry->Station, "Boston");
@@ -113,13 +115,13 @@ TEST_F(Window1SavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
 TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 {
     tick(true, false);
-    ::App().prefsSaveFormat = 1;
+    services.settings.saving.prefsSaveFormat = 1;
     window.ourlastStartTime =
         double(QDateTime(QDate(2024, 3, 5), QTime(6, 0, 0), QTimeZone::utc()).toSecsSinceEpoch()) + kDateSecondsAt1970;
-    const int64_t rowsBefore = ::App().numberOfDatabaseRows;
+    const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
     EXPECT_TRUE(window._FileSaveTimestampedImage_Action());
     EXPECT_TRUE(imageFiles().isEmpty());
-    EXPECT_EQ(::App().numberOfDatabaseRows, rowsBefore + 1);
+    EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1);
     EXPECT_EQ(logbook().back()->Timestamp, "2024-03-05 06:00:00");
 
     tick(true, true);
@@ -129,21 +131,21 @@ TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 
 TEST_F(Window1SavingTest, DatedFoldersAndTooFewLines)
 {
-    ::App().prefsDaySavedDirectory = true;
+    services.settings.saving.prefsDaySavedDirectory = true;
     window.lineCount = 1;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_TRUE(QDir(images() + "/20240305").entryList(QDir::Files).isEmpty());
 
     window.lineCount = 2;
-    ::App().prefsFaxIOC = 288;
+    services.settings.receive.prefsFaxIOC = 288;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
 }
 
 TEST_F(Window1SavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
 {
-    ::App().prefsFaxType = kFaxTypeSatellite;
-    ::App().prefsSaveFormat = 1;
+    services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    services.settings.saving.prefsSaveFormat = 1;
     window.lineCount = 1;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_TRUE(imageFiles().isEmpty());
@@ -161,12 +163,12 @@ TEST_F(Window1SavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
 {
     FolderDialogs dialogs;
     rv::SetDialogLayer(&dialogs);
-    ::App().prefsFaxType = kFaxTypeSatellite;
-    ::App().prefsSaveDirectory = "/proc"; // a folder that takes no new file
-    const int64_t rowsBefore = ::App().numberOfDatabaseRows;
+    services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    services.settings.saving.prefsSaveDirectory = "/proc"; // a folder that takes no new file
+    const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
     window.SaveCurrentFaxImageWithTimestampFilename(0);
 
-    EXPECT_EQ(::App().numberOfDatabaseRows, rowsBefore + 1) << "logged first, as before";
+    EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1) << "logged first, as before";
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("could not be saved as \"/proc/20240305-070409-8038.1.jpg\""))
         << dialogs.messages[0].toStdString();
@@ -174,7 +176,7 @@ TEST_F(Window1SavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
     EXPECT_FALSE(diagnostics.join('\n').contains("position trailer")) << "no trailer for a picture not written";
 
     dialogs.messages.clear();
-    ::App().prefsAutoLogFromSked = false;
+    services.settings.schedule.prefsAutoLogFromSked = false;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_FALSE(dialogs.messages[0].contains("logbook"));
@@ -187,7 +189,7 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
         picture.fill(name[0] == 'b' ? Qt::red : Qt::blue);
         ASSERT_TRUE(picture.save(images() + "/" + name));
     }
-    QAction *viewItem = rv::MainMenuBar::instance().item("EditViewSavedImages");
+    QAction *viewItem = rv::MenuCommands::instance().command(&window, "EditViewSavedImages");
     viewItem->setChecked(false);
 
     EXPECT_TRUE(window._EditViewSavedImages_Action());
@@ -228,22 +230,12 @@ TEST_F(Window1SavingTest, ChoosingTheSaveFolder)
     rv::SetDialogLayer(&dialogs);
     dialogs.answer = dir.filePath("elsewhere");
     EXPECT_TRUE(window._FileSetImageSaveDirectory_Action());
-    EXPECT_EQ(::App().prefsSaveDirectory, dir.filePath("elsewhere"));
+    EXPECT_EQ(services.settings.saving.prefsSaveDirectory, dir.filePath("elsewhere"));
 
     dialogs.answer.clear();
     EXPECT_TRUE(window._FileSetImageSaveDirectory_Action());
-    EXPECT_EQ(::App().prefsSaveDirectory, dir.filePath("elsewhere"));
+    EXPECT_EQ(services.settings.saving.prefsSaveDirectory, dir.filePath("elsewhere"));
     EXPECT_EQ(dialogs.asked, (QStringList{"Receive Image Directory | " + images(), "Receive Image Directory | "}));
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    rv::App application(argc, argv);
-    application.DatabaseOpen();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

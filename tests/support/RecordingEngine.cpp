@@ -1,7 +1,5 @@
 #include "RecordingEngine.h"
 
-#include "reception/DecodingEngine.h"
-
 #include <QFile>
 
 #include <dlfcn.h>
@@ -27,7 +25,6 @@ RecordingEngine::RecordingEngine()
     m_handle = dlopen(QFile::encodeName(libraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)
         throw std::runtime_error(dlerror());
-    rv::Engine().useLibrary(libraryPath());
     reset();
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "reception/EngineClient.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 
-// Test access to the recording stand-in engine: points the program's engine
-// loader at it and reads back the calls it received.
+// Test access to the recording stand-in engine: loads and resets it, reads
+// back the calls it received, and offers an engine client that talks to it.
 class RecordingEngine {
 public:
-    // Loads the stand-in, makes the program's engine use it and resets it.
+    // Loads the stand-in and resets it.
     RecordingEngine();
 
     QStringList calls() const; // every recorded call, oldest first
@@ -22,6 +24,9 @@ public:
     void setDevice(int64_t index, const unsigned char *info1024, const char *name);
 
     static QString libraryPath();
+
+    // A client of the stand-in, for code under test.
+    rv::EngineClient client{libraryPath()};
 
 private:
     void *m_handle = nullptr;

@@ -1,0 +1,74 @@
+#include "base/Dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace rv {
+
+namespace {
+
+class QtDialogLayer final : public DialogLayer {
+public:
+    void message(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(parent);
+        box.setText(text);
+        box.exec();
+    }
+
+    int ask(QWidget *parent, const DialogQuestion &question) override
+    {
+        QMessageBox box(parent);
+        box.setText(question.message);
+        box.setInformativeText(question.explanation);
+        QList<QAbstractButton *> buttons;
+        for (const QString &caption : question.buttons)
+            buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
+        box.exec();
+        return int(buttons.indexOf(box.clickedButton()));
+    }
+
+    QString openFile(QWidget *parent, const QString &title, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    }
+
+    QString saveFile(QWidget *parent, const QString &title, const QString &defaultName, const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, title, defaultName, filter);
+    }
+
+    QString selectFolder(QWidget *parent, const QString &title, const QString &startFolder) override
+    {
+        return QFileDialog::getExistingDirectory(parent, title, startFolder);
+    }
+
+    QColor pickColor(QWidget *parent, const QString &title, const QColor &initial) override
+    {
+        return QColorDialog::getColor(initial, parent, title);
+    }
+};
+
+DialogLayer *&installedLayer()
+{
+    static DialogLayer *layer = nullptr;
+    return layer;
+}
+
+} // namespace
+
+DialogLayer &Dialogs()
+{
+    static QtDialogLayer qtLayer;
+    DialogLayer *layer = installedLayer();
+    return layer ? *layer : qtLayer;
+}
+
+void SetDialogLayer(DialogLayer *layer)
+{
+    installedLayer() = layer;
+}
+
+} // namespace rv

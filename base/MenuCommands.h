@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QMainWindow;
+
+namespace rv {
+
+inline constexpr int64_t kNoMenuIndex = -1;
+
+// The commands that windows and the application offer to the program's one
+// menu bar, by item name. A window adds its commands when it is built; each
+// is a QAction the window owns, whose check mark, enabled state and text are
+// the window's to set: the menu bar shows them while that window is in front
+// (after the window's enabling step) and otherwise leaves the item to the
+// window in front or to the application. A command's handler receives the
+// item's index (kNoMenuIndex for unindexed items) and answers whether it
+// carried the command out; one that answers false passes the command on to
+// the application.
+//
+// The menu bar itself (app/MainMenuBar) is above every window; windows reach
+// it only through this registry.
+class MenuCommands : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<bool(int64_t index)>;
+    using EnablingStep = std::function<void()>;
+    using MenuBarAttacher = std::function<void(QMainWindow *window)>;
+
+    // The owner key of the application's own commands.
+    static constexpr QObject *kApplication = nullptr;
+
+    // The registry of the process (the one menu bar's).
+    static MenuCommands &instance();
+
+    // Adds `owner`'s command for the item `itemName` and returns its action,
+    // a child of `owner` (of the registry for the application). A command
+    // added again replaces the earlier one.
+    QAction *add(QObject *owner, const QString &itemName, Handler handler);
+    // Takes `owner`'s command for that item away.
+    void remove(const QObject *owner, const QString &itemName);
+    // The action of `owner`'s command for that item, or nullptr.
+    QAction *command(const QObject *owner, const QString &itemName) const;
+    enum class Outcome { NoCommand, Handled, Declined, Failed };
+    // Runs `owner`'s command for that item, guarded: Failed when it threw.
+    Outcome run(const QObject *owner, const QString &itemName, int64_t index);
+
+    // The step the menu bar runs before a menu opens or a shortcut acts
+    // while `owner` is in front (for the application: always, first).
+    void setEnablingStep(QObject *owner, EnablingStep step);
+    void runEnablingStep(const QObject *owner);
+
+    // Gives a window the shared menu bar (the bar registers how).
+    void attachMenuBar(QMainWindow *window);
+    void setMenuBarAttacher(MenuBarAttacher attacher);
+    // Asks the menu bar to take an item out of every window's menus for good.
+    void removeMenuItem(const QString &itemName);
+
+signals:
+    void menuItemRemovalRequested(const QString &itemName);
+
+private:
+    struct Command {
+        QPointer<QAction> action;
+        Handler handler;
+    };
+    struct Owner {
+        QHash<QString, Command> commands;
+        EnablingStep enablingStep;
+    };
+
+    Owner &ownerEntry(QObject *owner);
+
+    QHash<const QObject *, Owner> m_owners;
+    MenuBarAttacher m_attacher;
+};
+
+} // namespace rv

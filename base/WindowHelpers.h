@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace rv {
+
+// A file item for an absolute native path, or nothing for a path of fewer
+// than 3 characters or one that is not an absolute native path (a relative
+// path would depend on the working directory). The file need not exist.
+std::optional<QFileInfo> tryToOpenNativePath(const QString &path);
+
+// Turns the text of every label of `window` white (for a dark appearance).
+void makeWindowDark(QWidget *window);
+
+} // namespace rv

@@ -1,0 +1,122 @@
+#include "base/WindowPlacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace rv {
+
+namespace {
+
+constexpr int64_t kOffScreenMargin = 100;
+constexpr int64_t kLowestTop = 40;
+constexpr int64_t kSmallestSide = 101;
+
+// The bounds of all screens, always taking in the origin.
+struct ScreenBounds {
+    int64_t minLeft = 0, minTop = 0, maxRight = 0, maxBottom = 0;
+};
+
+ScreenBounds screensBounds(const std::vector<QRect> &screens)
+{
+    ScreenBounds bounds;
+    for (const QRect &screen : screens) {
+        bounds.minLeft = std::min<int64_t>(bounds.minLeft, screen.left());
+        bounds.minTop = std::min<int64_t>(bounds.minTop, screen.top());
+        bounds.maxRight = std::max<int64_t>(bounds.maxRight, int64_t(screen.left()) + screen.width());
+        bounds.maxBottom = std::max<int64_t>(bounds.maxBottom, int64_t(screen.top()) + screen.height());
+    }
+    return bounds;
+}
+
+std::vector<QRect> screenRects()
+{
+    std::vector<QRect> rects;
+    for (const QScreen *screen : QGuiApplication::screens())
+        rects.push_back(screen->geometry());
+    return rects;
+}
+
+} // namespace
+
+FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect> &screens)
+{
+    FrameRestore restore;
+    if (saved.width == 0 || saved.height == 0) {
+        restore.nothingSaved = true;
+        return restore;
+    }
+    const ScreenBounds bounds = screensBounds(screens);
+    const bool offScreen = saved.left > bounds.maxRight - kOffScreenMargin ||
+        saved.left < bounds.minLeft - kOffScreenMargin || saved.top > bounds.maxBottom - kOffScreenMargin ||
+        saved.top < bounds.minTop - kOffScreenMargin;
+    if (offScreen)
+        return restore;
+    restore.left = saved.left;
+    if (saved.top >= kLowestTop)
+        restore.top = saved.top;
+    if (saved.width >= kSmallestSide)
+        restore.width = saved.width;
+    if (saved.height >= kSmallestSide)
+        restore.height = saved.height;
+    return restore;
+}
+
+WindowPlacement::WindowPlacement(QWidget *window, int windowNumber, WindowSettings &settings)
+    : QObject(window), m_window(window), m_number(windowNumber), m_state(settings)
+{
+    window->installEventFilter(this);
+}
+
+void WindowPlacement::Event_Open()
+{
+    SetOurPositionFromSaved();
+    m_state.windowWasOpen[m_number] = true;
+}
+
+void WindowPlacement::Event_CancelClose(bool quitting)
+{
+    if (!quitting)
+        m_state.windowWasOpen[m_number] = false;
+}
+
+void WindowPlacement::SetOurPositionFromSaved()
+{
+    const WindowFrame saved{m_state.windowPositionX[m_number], m_state.windowPositionY[m_number],
+                            m_state.windowPositionWidth[m_number], m_state.windowPositionHeight[m_number]};
+    const FrameRestore restore = restoreFromSaved(saved, screenRects());
+    if (restore.nothingSaved) {
+        record(currentFrame());
+    } else {
+        const WindowFrame current = currentFrame();
+        m_window->setGeometry(int(restore.left.value_or(current.left)), int(restore.top.value_or(current.top)),
+                              int(restore.width.value_or(current.width)), int(restore.height.value_or(current.height)));
+    }
+    m_restored = true;
+}
+
+WindowFrame WindowPlacement::currentFrame() const
+{
+    const QRect frame = m_window->geometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+void WindowPlacement::record(const WindowFrame &frame)
+{
+    m_state.windowPositionWidth[m_number] = frame.width;
+    m_state.windowPositionHeight[m_number] = frame.height;
+    m_state.windowPositionX[m_number] = frame.left;
+    m_state.windowPositionY[m_number] = frame.top;
+}
+
+bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && m_restored && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        record(currentFrame());
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace rv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "base/settings/WindowSettings.h"
+
+#include <QObject>
+#include <QRect>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace rv {
+
+// A window's frame: left and top edge of its content area in global screen
+// coordinates, and its width and height.
+struct WindowFrame {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+};
+
+// What restoring a saved frame does: either nothing was saved (width or
+// height 0), so the window keeps its frame and that frame is stored, or the
+// fields that are present are applied and the others keep their values.
+struct FrameRestore {
+    bool nothingSaved = false;
+    std::optional<int64_t> left;
+    std::optional<int64_t> top;
+    std::optional<int64_t> width;
+    std::optional<int64_t> height;
+};
+
+// The restore rule: a saved frame whose top-left corner lies more than 100
+// pixels beyond the bounds of all screens (which always take in the origin) is
+// dropped whole; otherwise its left is applied, its top from 40 on, and its
+// width and height above 100.
+FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect> &screens);
+
+// The placement memory of one of the secondary windows (window number 0 to
+// 4): when the window opens it goes back to its saved frame and its open flag
+// is set; once restored, every move and resize records its frame; a close that
+// is not part of quitting clears the open flag.
+//
+// A window keeps one as a member and calls Event_Open from its open step and
+// Event_CancelClose from its close step; moves and resizes are seen by the
+// placement itself.
+class WindowPlacement : public QObject {
+    Q_OBJECT
+public:
+    WindowPlacement(QWidget *window, int windowNumber, WindowSettings &settings);
+
+    void Event_Open();
+    void Event_CancelClose(bool quitting);
+    void SetOurPositionFromSaved();
+    bool didSetOurPositionFromSaved() const { return m_restored; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    WindowFrame currentFrame() const;
+    void record(const WindowFrame &frame);
+
+    QWidget *m_window;
+    int m_number;
+    WindowSettings &m_state;
+    bool m_restored = false;
+};
+
+} // namespace rv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "base/settings/SettingsTable.h"
+
+#include <cstdint>
+
+namespace rv {
+
+// Help tooltips and the version check.
+struct GeneralSettings {
+    bool prefsHideTooltips = false;
+    bool noUpdateCheck = false;         // no version check at start-up
+    int64_t lastUpdateCheckVersion = 0; // the version the user chose to skip
+
+    static constexpr auto settingsTable()
+    {
+        using S = GeneralSettings;
+        return std::tuple{
+            Setting{.member = &S::prefsHideTooltips, .place = 7, .stored = Stored::Flag},
+            Setting{.member = &S::noUpdateCheck, .place = 57, .stored = Stored::Flag},
+            Setting{.member = &S::lastUpdateCheckVersion, .place = 58, .stored = Stored::UInt32},
+        };
+    }
+
+    bool operator==(const GeneralSettings &) const = default;
+};
+
+} // namespace rv

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "base/settings/SettingsTable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace rv {
+
+// Receiver-control types: the rows of the Preferences window's popup.
+enum ControlType : int64_t {
+    kNoControl = 0,
+    kSdrDxControl = 1,
+    kSdrUnoPlugin = 2,
+    kEladSw2 = 3,
+    kSdrSharpNetRemote = 4,
+};
+
+// The link to the receiver or receiver program.
+struct LinkSettings {
+    int64_t prefsSdrDxControlType = kNoControl;
+    QString prefsControlAddress = QStringLiteral("127.0.0.1"); // computer running ELAD FDM-SW2 or SDR#
+    int64_t prefSdrDxUdpTxPort = 0;                            // SdrDx: the port texts go to
+    int64_t prefSdrDxUdpRxPort = 0;                            // SdrDx: the port reports come in on
+    int64_t prefsUseLoopback = 0;                              // above 0: texts go to 127.0.0.1
+    QString prefsUnoUdpPath;                                   // an auxiliary program, only kept
+    bool prefsUnoPluginTemp = false;                           // an older flag for the sdrUNO choice
+
+    static constexpr auto settingsTable()
+    {
+        using S = LinkSettings;
+        return std::tuple{
+            Setting{.member = &S::prefSdrDxUdpTxPort, .place = 42, .stored = Stored::UInt32},
+            Setting{.member = &S::prefSdrDxUdpRxPort, .place = 43, .stored = Stored::UInt32},
+            Setting{.member = &S::prefsUnoUdpPath, .place = 44, .stored = Stored::Text},
+            Setting{.member = &S::prefsUnoPluginTemp, .place = 47, .stored = Stored::RetiredFlag},
+            Setting{.member = &S::prefsUseLoopback, .place = 48, .stored = Stored::UInt32},
+            Setting{
+                .member = &S::prefsControlAddress,
+                .place = 55,
+                .stored = Stored::Text,
+                .repair =
+                    [](const QString &address) { return address.isEmpty() ? std::nullopt : std::optional(address); },
+                .firstRunDefault = true},
+            Setting{.member = &S::prefsSdrDxControlType,
+                    .place = 56,
+                    .stored = Stored::UInt32,
+                    .repair =
+                        [](const int64_t &type) {
+                            return type >= kNoControl && type <= kSdrSharpNetRemote ? std::optional(type)
+                                                                                    : std::nullopt;
+                        }},
+        };
+    }
+
+    // A record that holds the older sdrUNO flag asks for the sdrUNO choice,
+    // whatever type it holds; the flag is never written back.
+    static void afterReading(LinkSettings &links)
+    {
+        if (links.prefsUnoPluginTemp)
+            links.prefsSdrDxControlType = kSdrUnoPlugin;
+    }
+
+    bool operator==(const LinkSettings &) const = default;
+};
+
+} // namespace rv

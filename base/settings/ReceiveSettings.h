@@ -1,0 +1,107 @@
+#pragma once
+
+#include "base/settings/SettingsTable.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace rv {
+
+// Fax types: the rows of the receive window's mode popup.
+enum FaxType : int64_t { kFaxTypeGrey = 0, kFaxTypeTwoLevel = 1, kFaxTypeSatellite = 2 };
+
+// The slant factor's one rule (1.0 is no correction). The controls and a
+// broadcast's skew may drive the factor anywhere while the program runs, and
+// it is sent as it is; but a factor outside 0.8 to 1.2 is not a correction any
+// broadcast needs, so it is not taken from the preferences file at the next
+// start (it reads as 1.0). A factor that is not a finite number above 0 is
+// never used: the engine and the slant label would get nonsense.
+struct SlantRule {
+    static constexpr double kLowestKept = 0.8;
+    static constexpr double kHighestKept = 1.2;
+
+    // The rule for a stored factor (the table's repair rule).
+    static std::optional<double> kept(const double &slant)
+    {
+        if (std::isfinite(slant) && slant >= kLowestKept && slant <= kHighestKept)
+            return slant;
+        return std::nullopt;
+    }
+    // The rule for a factor about to be used.
+    static std::optional<double> usable(const double &slant)
+    {
+        if (std::isfinite(slant) && slant > 0.0)
+            return slant;
+        return std::nullopt;
+    }
+};
+
+// The receive window's fax controls. Flags are 0 off, any other value on.
+struct ReceiveSettings {
+    double prefsSlant = 1.0;
+    double prefsZoom = 1.0;
+    int64_t prefsFaxType = kFaxTypeGrey;
+    int64_t prefsFaxInvert = 0;
+    int64_t prefsFaxIOC = 576;
+    int64_t prefsFaxAuto = 1;
+    int64_t prefsFaxAutoSave = 0;
+    int64_t prefsFreeRun = 0;
+    int64_t prefsLPM = 120;
+    bool prefsInvertScrollWheelPolarity = false;
+
+    static std::optional<double> zoomRule(const double &zoom)
+    {
+        if (std::isfinite(zoom) && zoom > 0.0 && zoom <= 100.0)
+            return zoom;
+        return std::nullopt;
+    }
+    static std::optional<int64_t> faxTypeRule(const int64_t &type)
+    {
+        if (type >= kFaxTypeGrey && type <= kFaxTypeSatellite)
+            return type;
+        return std::nullopt;
+    }
+
+    static constexpr auto settingsTable()
+    {
+        using S = ReceiveSettings;
+        return std::tuple{
+            Setting{.member = &S::prefsInvertScrollWheelPolarity, .place = 6, .stored = Stored::Flag},
+            Setting{.member = &S::prefsSlant,
+                    .place = 9,
+                    .stored = Stored::Real,
+                    .repair = SlantRule::kept,
+                    .firstRunDefault = true},
+            Setting{.member = &S::prefsZoom,
+                    .place = 10,
+                    .stored = Stored::Real,
+                    .repair = zoomRule,
+                    .firstRunDefault = true},
+            Setting{.member = &S::prefsFaxType,
+                    .place = 11,
+                    .stored = Stored::UInt32,
+                    .repair = faxTypeRule,
+                    .firstRunDefault = true},
+            Setting{.member = &S::prefsFaxInvert, .place = 12, .stored = Stored::UInt32, .firstRunDefault = true},
+            Setting{.member = &S::prefsFaxIOC,
+                    .place = 13,
+                    .stored = Stored::UInt32,
+                    .repair = [](const int64_t &ioc) { return ioc == 0 ? std::nullopt : std::optional(ioc); },
+                    .firstRunDefault = true},
+            Setting{.member = &S::prefsFaxAuto, .place = 14, .stored = Stored::UInt32, .firstRunDefault = true},
+            Setting{.member = &S::prefsFaxAutoSave, .place = 15, .stored = Stored::UInt32},
+            Setting{.member = &S::prefsFreeRun, .place = 18, .stored = Stored::InvertedUInt32},
+            Setting{.member = &S::prefsLPM,
+                    .place = 35,
+                    .stored = Stored::UInt32,
+                    .repair =
+                        [](const int64_t &lpm) { return lpm == 60 || lpm == 120 ? std::optional(lpm) : std::nullopt; },
+                    .firstRunDefault = true},
+        };
+    }
+
+    bool operator==(const ReceiveSettings &) const = default;
+};
+
+} // namespace rv

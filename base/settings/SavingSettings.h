@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/settings/SettingsTable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace rv {
+
+// Saving received images.
+struct SavingSettings {
+    QString prefsSaveDirectory;          // native path of the image folder
+    int64_t prefsSaveFormat = 0;         // 0 JPEG, 1 PNG
+    bool prefsDaySavedDirectory = false; // a sub-folder per day
+    bool prefsAutoCopyToClipboard = false;
+
+    static constexpr auto settingsTable()
+    {
+        using S = SavingSettings;
+        return std::tuple{
+            Setting{.member = &S::prefsSaveDirectory, .place = 16, .stored = Stored::Text},
+            Setting{.member = &S::prefsSaveFormat,
+                    .place = 17,
+                    .stored = Stored::UInt32,
+                    .repair =
+                        [](const int64_t &format) {
+                            return format == 0 || format == 1 ? std::optional(format) : std::nullopt;
+                        }},
+            Setting{.member = &S::prefsDaySavedDirectory, .place = 37, .stored = Stored::Flag},
+            Setting{.member = &S::prefsAutoCopyToClipboard, .place = 46, .stored = Stored::Flag},
+        };
+    }
+
+    bool operator==(const SavingSettings &) const = default;
+};
+
+} // namespace rv

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+
+namespace rv {
+
+// How the preferences record keeps a setting.
+enum class Stored {
+    NotKept,        // lives only while the program runs
+    Int32,          // the low 32 bits, read back sign-extended
+    UInt32,         // the low 32 bits, read back zero-extended
+    InvertedUInt32, // 1 - value as UInt32, read back as 1 - stored value
+    Real,           // a binary64 double
+    Flag,           // one byte, 1 or 0
+    RetiredFlag,    // an older flag: read back as stored, always written as 0
+    Text,           // one length byte, then at most 255 bytes of UTF-8
+    TextList,       // a UInt32 count, then that many texts
+};
+
+// A setting's repair rule: the value to keep for one that was read back from
+// the preferences record (or typed into a field under the same rule), or
+// nothing when the setting takes its default instead.
+template <class T> using RepairRule = std::optional<T> (*)(const T &);
+
+inline constexpr int kNotKept = 0;
+
+// One row of an area's settings table: the setting (a member of the area,
+// whose initializer is its default), its place in the preferences record (the
+// field number, counted from 1; kNotKept for a setting the file does not
+// hold), how the record keeps it, its repair rule, and whether a first start
+// (no preferences file anywhere) sets it to its default.
+template <class Area, class T> struct Setting {
+    T Area::*member;
+    int place = kNotKept;
+    Stored stored = Stored::NotKept;
+    std::type_identity_t<RepairRule<T>> repair = nullptr;
+    bool firstRunDefault = false;
+};
+
+// Colours kept together: red, green and blue of each as UInt32, taking the
+// places from `firstPlace` on (three a colour). They are read whole or not at
+// all; values above 255 read as 255, and a set whose values are all 0 reads
+// as the defaults.
+template <class Area, std::size_t N> struct ColourSet {
+    std::array<QColor Area::*, N> members;
+    int firstPlace;
+    bool firstRunDefault = false;
+};
+
+// Parallel arrays kept as one place of the record: entry i of each array in
+// turn, for i from 0 up, the first array as Flags and the others as Int32.
+template <class Area, std::size_t N> struct WindowTable {
+    std::array<bool, N> Area::*wasOpen;
+    std::array<std::array<int64_t, N> Area::*, 4> frame; // left, top, width, height
+    int place;
+};
+
+// What `value` becomes for the setting `member` under its table's repair rule.
+template <class Area, class T> T repairedSetting(T Area::*member, const T &value)
+{
+    std::optional<T> repaired = value;
+    std::apply(
+        [&](const auto &...row) {
+            auto apply = [&](const auto &entry) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, Setting<Area, T>>)
+                    if (entry.member == member && entry.repair)
+                        repaired = entry.repair(value);
+            };
+            (apply(row), ...);
+        },
+        Area::settingsTable());
+    return repaired ? *repaired : Area{}.*member;
+}
+
+} // namespace rv

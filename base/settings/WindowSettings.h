@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/settings/SettingsTable.h"
+
+#include <array>
+#include <cstdint>
+
+namespace rv {
+
+// Number of entries of the window placement memory (window numbers 0..20).
+inline constexpr int kWindowSlots = 21;
+
+// Window numbers of the placement memory.
+enum WindowNumber : int {
+    kLogWindowNumber = 0,
+    kSkedWindowNumber = 1,
+    kLoggingsWindowNumber = 2,
+    kGraphicalSkedWindowNumber = 3,
+    kProgSkedWindowNumber = 4,
+};
+
+// Where the windows were: the receive window's frame, and the open flag and
+// frame of each secondary window by window number.
+struct WindowSettings {
+    int64_t windowDisplayPositionX = 0;
+    int64_t windowDisplayPositionY = 0;
+    int64_t windowDisplayPositionWidth = 0;
+    int64_t windowDisplayPositionHeight = 0;
+    std::array<bool, kWindowSlots> windowWasOpen{};
+    std::array<int64_t, kWindowSlots> windowPositionX{};
+    std::array<int64_t, kWindowSlots> windowPositionY{};
+    std::array<int64_t, kWindowSlots> windowPositionWidth{};
+    std::array<int64_t, kWindowSlots> windowPositionHeight{};
+
+    static constexpr auto settingsTable()
+    {
+        using S = WindowSettings;
+        return std::tuple{
+            Setting{.member = &S::windowDisplayPositionX, .place = 19, .stored = Stored::Int32},
+            Setting{.member = &S::windowDisplayPositionY, .place = 20, .stored = Stored::Int32},
+            Setting{.member = &S::windowDisplayPositionWidth, .place = 21, .stored = Stored::Int32},
+            Setting{.member = &S::windowDisplayPositionHeight, .place = 22, .stored = Stored::Int32},
+            WindowTable<S, kWindowSlots>{
+                .wasOpen = &S::windowWasOpen,
+                .frame = {&S::windowPositionX, &S::windowPositionY, &S::windowPositionWidth, &S::windowPositionHeight},
+                .place = 59},
+        };
+    }
+
+    bool operator==(const WindowSettings &) const = default;
+};
+
+} // namespace rv

@@ -1,0 +1,83 @@
+// The receive window's audio inputs: the sound input popup, the streaming
+// inputs and decoding recorded WAV files.
+#include "receive/Window1.h"
+
+#include "base/Dialogs.h"
+#include "reception/AudioFileDecoder.h"
+#include "reception/SoundInputs.h"
+
+namespace rv {
+
+void Window1::GetSoundDevices()
+{
+    SoundDeviceList list = SoundInputs::list(m_engine);
+    soundDevices.insert(soundDevices.end(), list.devices.begin(), list.devices.end());
+    soundInputDeviceIDs.insert(soundInputDeviceIDs.end(), list.inputIDs.begin(), list.inputIDs.end());
+    soundOutputDeviceIDs.insert(soundOutputDeviceIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
+    if (!list.hasInputDevice)
+        Dialogs().message(this, SoundInputs::noInputDevicesText());
+    const int chosen = SoundInputs::fillPopup(*SoundInputPopupMenu(), list, m_settings.audio.defaultSoundInputDevice);
+    if (chosen >= 0)
+        SoundInputPopupMenu()->setCurrentIndex(chosen);
+}
+
+void Window1::SetSoundInputDevice()
+{
+    SoundInputs::switchInput(m_engine, *SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString},
+                             m_settings.audio.defaultSoundInputDevice,
+                             [this](const QString &text) { SendSdrDxMessage(text); });
+}
+
+void Window1::SetAudioStreamRate(int64_t rate)
+{
+    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString},
+                                    rate);
+}
+
+void Window1::SoundInputPopupMenu_Change()
+{
+    SetSoundInputDevice();
+}
+
+bool Window1::_FileDecodeAudioFile_Action()
+{
+    const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), QString());
+    if (!path.isEmpty())
+        DecodeAudioFile(path, 0);
+    return true;
+}
+
+void Window1::DecodeAudioFile(const QString &path, int64_t mode)
+{
+    const AudioFileHandover handover = AudioFileDecoder::decode(m_engine, path, mode);
+    if (handover.header) {
+        audioNumChannels = handover.header->numChannels;
+        audioSampleRate = handover.header->sampleRate;
+        audioBitSize = handover.header->bitsPerSample;
+    }
+    if (handover.handedOver)
+        isDecodingAudioFile = true;
+    if (!handover.message.isEmpty())
+        Dialogs().message(this, handover.message);
+}
+
+bool Window1::_FileStopDecodingAudioFile_Action()
+{
+    StopDecodingAudioFile();
+    MenuCommandAction("FileDecodeAudioFile")->setEnabled(true);
+    MenuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
+    return true;
+}
+
+void Window1::StopDecodingAudioFile()
+{
+    AudioFileDecoder::stop(m_engine);
+    isDecodingAudioFile = false;
+}
+
+double Window1::DecodingFaxBlockStatus()
+{
+    return AudioFileDecoder::progressPercent(m_engine);
+}
+
+} // namespace rv

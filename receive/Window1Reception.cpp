@@ -1,0 +1,289 @@
+// The receive window's reception: its open and close steps, the status tick,
+// the fax settings and polling, phasing and the reception commands.
+#include "receive/Window1.h"
+
+#include "base/Dialogs.h"
+#include "base/Log.h"
+#include "base/MenuCommands.h"
+#include "base/WindowHelpers.h"
+#include "receive/ControlEvents.h"
+#include "receivers/SdrDxUDPSocketClass.h"
+#include "reception/EngineClient.h"
+#include "reception/FaxSettings.h"
+#include "reception/OpenStep.h"
+#include "reception/Phasing.h"
+#include "reception/ReceiveBuffers.h"
+#include "reception/ReceptionPolling.h"
+#include "reception/StatusTitle.h"
+
+#include <algorithm>
+
+namespace rv {
+
+// ---- Open and close --------------------------------------------------------
+
+void Window1::OpenReception()
+{
+    satelliteElevation = -999.0;
+    satelliteDistance = 0;
+    currentDrawRatio = 1.0;
+    ForceStartSoundInput();
+
+    ReceiveBuffers &buffers = ReceiveBuffers::process();
+    spectrumDbBuf = buffers.spectrum();
+    spectrumDbBufAvg = buffers.spectrumAverage();
+    std::fill(spectrumDbBufAvg.begin(), spectrumDbBufAvg.end(), 0.0);
+    pixelBuffer = buffers.rawLines();
+    m_engine.startDecodingOnce(pixelBuffer.data());
+
+    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows));
+    audioStreamRate = OpenStep::kStreamRate;
+    offset = 0;
+    UpdateFaxSettings();
+    GetSoundDevices();
+    SetStoredControlValues();
+
+    faxPicture = buffers.bitmapView();
+    if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
+        Dialogs().message(this, OpenStep::missingSaveFolderText());
+    if (m_darkMode)
+        makeWindowDark(this);
+    m_engine.handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
+                            ReceiveBuffers::kBitmapPixelBytes);
+
+    theSdrDxUDPSocket = std::make_shared<SdrDxUDPSocketClass>();
+    InitSdrDxInterface();
+    InitAudioUDPInterface();
+    if (m_settings.audio.prefsCustomFiltering)
+        SetCustomFilter();
+    MenuCommands::instance().removeMenuItem(QStringLiteral("FileOpenSatelliteImage"));
+}
+
+// Each control's handler runs once, as for a user's change.
+void Window1::SetStoredControlValues()
+{
+    const StoredControlValues v = OpenStep::controlValues(m_settings);
+    ControlEvents::setRow(PopupMenuMode(), v.modeRow, "PopupMenuMode_Change", [this] { PopupMenuMode_Change(); });
+    ControlEvents::setChecked(CheckBoxInvert(), v.invert, "CheckBoxInvert_Action", [this] { CheckBoxInvert_Action(); });
+    ControlEvents::setRow(PopupMenuIOC(), v.iocRow, "PopupMenuIOC_Change", [this] { PopupMenuIOC_Change(); });
+    ControlEvents::setChecked(CheckBoxAutoMode(), v.autoMode, "CheckBoxAutoMode_Action",
+                              [this] { CheckBoxAutoMode_Action(); });
+    ControlEvents::setChecked(CheckBoxAutoSave(), v.autoSave, "CheckBoxAutoSave_Action",
+                              [this] { CheckBoxAutoSave_Action(); });
+    ControlEvents::setChecked(CheckBoxFreeRun(), v.freeRun, "CheckBoxFreeRun_Action",
+                              [this] { CheckBoxFreeRun_Action(); });
+    ControlEvents::setRow(PopupMenuLPM(), v.lpmRow, "PopupMenuLPM_Change", [this] { PopupMenuLPM_Change(); });
+    ControlEvents::setChecked(CheckBoxRangeCorrection(), v.rangeCorrection, "CheckBoxRangeCorrection_Action",
+                              [this] { CheckBoxRangeCorrection_Action(); });
+    ControlEvents::setRow(SaveFormatPopupMenu(), v.saveFormatRow, "SaveFormatPopupMenu_Change",
+                          [this] { SaveFormatPopupMenu_Change(); });
+}
+
+int Window1::MenuBarHeight() const
+{
+    return menuWidget() ? menuWidget()->sizeHint().height() : 0;
+}
+
+QRect Window1::DisplayFrame() const
+{
+    return QRect(geometry().topLeft(), size() - QSize(0, MenuBarHeight()));
+}
+
+void Window1::SetDisplayFrame(const QRect &frame)
+{
+    move(frame.topLeft());
+    resize(frame.width(), frame.height() + MenuBarHeight());
+}
+
+bool Window1::Event_CancelClose(bool)
+{
+    qCDebug(lcReception) << "CloseUdpAudioListener";
+    m_engine.CloseUdpAudioListener();
+    if (OpenStep::isStreamingChoice(SoundInputPopupMenu()->currentText()))
+        SendSdrDxMessage(vrxChString + QStringLiteral("staud:0"));
+    if (theSdrDxUDPSocket)
+        theSdrDxUDPSocket->close();
+    return false;
+}
+
+// ---- Settings --------------------------------------------------------------
+
+void Window1::UpdateFaxSettings()
+{
+    FaxSettings::repair(m_settings.receive);
+    FaxSettings::from(offset, m_settings.receive).send(m_engine);
+    LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
+    LabelOffset()->setText(FaxSettings::offsetLabelText(offset));
+}
+
+void Window1::SetFaxLPM()
+{
+    m_engine.SetLPM(PopupMenuLPM()->currentIndex() == 0 ? 60 : 120);
+}
+
+void Window1::SetCustomFilter()
+{
+    m_engine.SetFaxFilterValues(m_settings.audio.prefsFilterLength, m_settings.audio.prefsFilterDecay);
+}
+
+void Window1::SetInputGainLevel(double gain)
+{
+    m_engine.SetInputGain(SoundInputPopupMenu()->currentIndex(), gain);
+}
+
+void Window1::SetOutputVolume(double volume)
+{
+    m_engine.setSoundOutputVolume(volume);
+    m_settings.audio.prefsOutputVolume = volume;
+}
+
+void Window1::ForceStartSoundInput()
+{
+    m_engine.StartSoundInput(0);
+}
+
+// ---- Polling ---------------------------------------------------------------
+
+void Window1::Timer1_Action()
+{
+    VolumeProgressBar()->setValue(int(m_engine.GetCurrentInputVolume()));
+    if (!spectrumDbBuf.empty()) {
+        ReceptionPolling::fetchSpectrum(m_engine,
+                                        std::min<int64_t>(SpectrumCanvas()->width(), int64_t(spectrumDbBuf.size())),
+                                        spectrumDbBuf.data(), spectrumDbBufAvg.data());
+        SpectrumCanvas()->update();
+    }
+    GetLineCountAndMessage();
+    // A finished fax is read (and saved) only in a tick that began with its
+    // phasing done, so the engine has repainted it with the final offset.
+    const bool phasingPending =
+        m_settings.receive.prefsFaxType != kFaxTypeSatellite && Phasing::pending(*this, lineCount);
+    ShowStatusTitle();
+    if (!phasingPending)
+        IsSavedFaxReady();
+    if (CheckBoxAutoMode()->isChecked())
+        DidNewFaxStart();
+    if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
+        DoSatModeStuff();
+}
+
+void Window1::ShowStatusTitle()
+{
+    TitleInputs in;
+    in.faxMsg = faxMsg;
+    in.lineCount = lineCount;
+    in.faxHasStarted = faxHasStarted;
+    in.satelliteMode = m_settings.receive.prefsFaxType == kFaxTypeSatellite;
+    in.satellite = {satelliteDistance,  satelliteElevation, satelliteLatitude,
+                    satelliteLongitude, satelliteHeight,    satelliteTimestamp};
+    in.streaming = isStreamingAudio;
+    in.lostPackets = isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
+    in.decodingAudioFile = isDecodingAudioFile;
+    in.decodingProgress = isDecodingAudioFile ? DecodingFaxBlockStatus() : 0.0;
+    in.savedImageCount = savedImages.size();
+    in.savedImageIndex = savedImageViewIndex;
+
+    const TitleOutcome out = StatusTitle::compose(in);
+    faxMsg = out.faxMsg;
+    setWindowTitle(out.title);
+    if (out.checkPhasing)
+        CheckPhasing();
+    if (out.decodingFinished)
+        isDecodingAudioFile = false;
+}
+
+void Window1::GetLineCountAndMessage()
+{
+    lineCount = m_engine.GetFaxLineCount();
+    faxMsg = m_engine.GetFaxMessage();
+    if (ReceptionPolling::announcesStart(faxMsg) && CheckBoxAutoMode()->isChecked()) {
+        ScrollBarVertical()->setValue(0);
+        FaxImageCanvas()->update();
+    }
+}
+
+void Window1::IsSavedFaxReady()
+{
+    const double finished = ReceptionPolling::finishedFaxTime(m_engine);
+    if (finished == 0.0)
+        return;
+    qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
+    SaveCurrentFaxImageWithTimestampFilename(finished);
+}
+
+void Window1::DidNewFaxStart()
+{
+    const double started = ReceptionPolling::newStartTime(m_engine);
+    if (started == 0.0)
+        return;
+    qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
+    ourlastStartTime = started;
+    Phasing::reset(*this);
+}
+
+// ---- Phasing ---------------------------------------------------------------
+
+void Window1::CheckPhasing()
+{
+    Phasing::check(*this, lineCount, pixelBuffer.data(), int64_t(pixelBuffer.size()), m_settings.receive.prefsSlant,
+                   [this](int64_t position) { ApplyPhaseCorrection(position); });
+}
+
+void Window1::ApplyPhaseCorrection(int64_t position)
+{
+    offset = Phasing::offsetForPosition(position);
+    UpdateFaxSettings();
+}
+
+int64_t Window1::FilterSyncCorrArray()
+{
+    return Phasing::medianPosition(syncCorrArray);
+}
+
+// ---- Reception commands ------------------------------------------------------
+
+void Window1::PushButtonStart_Action()
+{
+    m_engine.DoFaxStart();
+    ScrollBarVertical()->setValue(0);
+    satAutoStartState = 1;
+    faxModeStarted = true;
+    if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
+        SetSatModeFaxStartStuff();
+    FaxImageCanvas()->update();
+    ourlastStartTime = ReceptionPolling::nowDateSeconds();
+}
+
+void Window1::PushButtonStop_Action()
+{
+    m_engine.DoFaxStop();
+    satAutoStartState = 0;
+    faxModeStarted = false;
+}
+
+void Window1::PushButtonClear_Action()
+{
+    m_engine.ClearTheFaxScreen();
+    ScrollBarVertical()->setValue(0);
+    FaxImageCanvas()->update();
+}
+
+bool Window1::_ControlStart_Action(int64_t)
+{
+    PushButtonStart()->click();
+    return true;
+}
+
+bool Window1::_ControlStop_Action(int64_t)
+{
+    PushButtonStop()->click();
+    return true;
+}
+
+bool Window1::_ControlClear_Action()
+{
+    PushButtonClear()->click();
+    return true;
+}
+
+} // namespace rv

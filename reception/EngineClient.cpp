@@ -1,0 +1,210 @@
+#include "reception/EngineClient.h"
+
+#include "divedovodorodo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include <dlfcn.h>
+
+namespace rv {
+
+EngineClient::EngineClient(QString libraryPath) : m_path(std::move(libraryPath)) { }
+
+QString EngineClient::defaultLibraryPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib/libdivedovodorodo.so"));
+}
+
+void EngineClient::useLibrary(const QString &path)
+{
+    m_path = path;
+    m_handle = nullptr;
+    m_decodingStarted = false;
+    m_bitmapHanded = false;
+}
+
+QString EngineClient::libraryPath() const
+{
+    return m_path.isEmpty() ? defaultLibraryPath() : m_path;
+}
+
+void *EngineClient::symbol(const char *name)
+{
+    if (!m_handle) {
+        // The library is opened once and never closed: its threads may hold
+        // the program's buffers until the process ends.
+        m_handle = dlopen(QFile::encodeName(QDir::cleanPath(libraryPath())).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_handle)
+            throw EngineFunctionNotFound(std::string("decoding engine library not found: ") + dlerror());
+    }
+    void *function = dlsym(m_handle, name);
+    if (!function)
+        throw EngineFunctionNotFound(std::string("decoding engine function not found: ") + name);
+    return function;
+}
+
+// Each wrapper resolves its function by name at the call and forwards the
+// arguments unchanged.
+#define RV_ENGINE_CALL(name, ...) resolve<decltype(::name)>(#name)(__VA_ARGS__)
+
+int64_t EngineClient::CreateFaxBackgroundThread(void *raw)
+{
+    return RV_ENGINE_CALL(CreateFaxBackgroundThread, raw);
+}
+int64_t EngineClient::SetFaxBitmap(void *row, int64_t rowBytes, int64_t pixelBytes)
+{
+    return RV_ENGINE_CALL(SetFaxBitmap, row, rowBytes, pixelBytes);
+}
+int64_t EngineClient::DoFaxStart()
+{
+    return RV_ENGINE_CALL(DoFaxStart);
+}
+int64_t EngineClient::DoFaxStop()
+{
+    return RV_ENGINE_CALL(DoFaxStop);
+}
+int64_t EngineClient::ClearTheFaxScreen()
+{
+    return RV_ENGINE_CALL(ClearTheFaxScreen);
+}
+int64_t EngineClient::QuitFaxStuff()
+{
+    return RV_ENGINE_CALL(QuitFaxStuff);
+}
+int64_t EngineClient::BuildSoundDeviceList()
+{
+    return RV_ENGINE_CALL(BuildSoundDeviceList);
+}
+int64_t EngineClient::GetSoundDeviceInfo(int64_t index, void *info, void *name)
+{
+    return RV_ENGINE_CALL(GetSoundDeviceInfo, index, info, name);
+}
+int64_t EngineClient::StartSoundInput(int64_t index)
+{
+    return RV_ENGINE_CALL(StartSoundInput, index);
+}
+int64_t EngineClient::StopSoundInput()
+{
+    return RV_ENGINE_CALL(StopSoundInput);
+}
+int64_t EngineClient::SetAudioStreamingStatus(int64_t source, int64_t rate)
+{
+    return RV_ENGINE_CALL(SetAudioStreamingStatus, source, rate);
+}
+int64_t EngineClient::SetInputGain(int64_t row, double gain)
+{
+    return RV_ENGINE_CALL(SetInputGain, row, gain);
+}
+int64_t EngineClient::setSoundOutputVolume(double volume)
+{
+    return RV_ENGINE_CALL(setSoundOutputVolume, volume);
+}
+int64_t EngineClient::SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
+                                     double slant)
+{
+    return RV_ENGINE_CALL(SetFaxSettings, offset, faxType, invert, autoMode, freeRun, slant);
+}
+int64_t EngineClient::SetLPM(int64_t lpm)
+{
+    return RV_ENGINE_CALL(SetLPM, lpm);
+}
+int64_t EngineClient::SetFaxFilterValues(int64_t length, double decay)
+{
+    return RV_ENGINE_CALL(SetFaxFilterValues, length, decay);
+}
+int64_t EngineClient::SetAptSatelliteRange(double km)
+{
+    return RV_ENGINE_CALL(SetAptSatelliteRange, km);
+}
+int64_t EngineClient::GetFaxLineCount()
+{
+    return RV_ENGINE_CALL(GetFaxLineCount);
+}
+// Each block is fresh and zero-filled; a text is read up to its first NUL.
+QString EngineClient::GetFaxMessage()
+{
+    std::array<char, kTextBlockBytes> text{};
+    RV_ENGINE_CALL(GetFaxMessage, text.data());
+    return QString::fromUtf8(text.data(), qsizetype(strnlen(text.data(), text.size())));
+}
+int64_t EngineClient::GetFaxSavedReadyTime()
+{
+    std::array<char, kTextBlockBytes> unused{};
+    return RV_ENGINE_CALL(GetFaxSavedReadyTime, unused.data());
+}
+int64_t EngineClient::GetFaxStartTime()
+{
+    std::array<char, kTextBlockBytes> unused{};
+    return RV_ENGINE_CALL(GetFaxStartTime, unused.data());
+}
+int64_t EngineClient::GetFaxSpectrum(int64_t points, int64_t low, int64_t high, int64_t floorDb, int64_t ceilingDb,
+                                     double *out)
+{
+    return RV_ENGINE_CALL(GetFaxSpectrum, points, low, high, floorDb, ceilingDb, out);
+}
+int64_t EngineClient::GetCurrentInputVolume()
+{
+    return RV_ENGINE_CALL(GetCurrentInputVolume);
+}
+int64_t EngineClient::GetNumberOfLostPackets()
+{
+    return RV_ENGINE_CALL(GetNumberOfLostPackets);
+}
+QString EngineClient::get_syslog_text()
+{
+    std::vector<char> block(DVD_SYSLOG_BLOCK, 0);
+    RV_ENGINE_CALL(get_syslog_text, block.data());
+    return QString::fromUtf8(block.data(), qsizetype(strnlen(block.data(), block.size())));
+}
+int64_t EngineClient::FaxDecodeBlock(int64_t count, const void *samples, int64_t mode, int64_t rate)
+{
+    return RV_ENGINE_CALL(FaxDecodeBlock, count, samples, mode, rate);
+}
+double EngineClient::StillDecodingFaxBlock()
+{
+    return RV_ENGINE_CALL(StillDecodingFaxBlock);
+}
+int64_t EngineClient::StopFaxDecodeBlock()
+{
+    return RV_ENGINE_CALL(StopFaxDecodeBlock);
+}
+int64_t EngineClient::CreateUdpAudioListener(int64_t port, int64_t loopback)
+{
+    return RV_ENGINE_CALL(CreateUdpAudioListener, port, loopback);
+}
+int64_t EngineClient::CloseUdpAudioListener()
+{
+    return RV_ENGINE_CALL(CloseUdpAudioListener);
+}
+int64_t EngineClient::SendUdpCommand(const QByteArray &bytes, int64_t port)
+{
+    return RV_ENGINE_CALL(SendUdpCommand, bytes.constData(), bytes.size(), port);
+}
+
+#undef RV_ENGINE_CALL
+
+bool EngineClient::startDecodingOnce(uint8_t *rawLineBuffer)
+{
+    if (m_decodingStarted)
+        return false;
+    CreateFaxBackgroundThread(rawLineBuffer);
+    m_decodingStarted = true;
+    return true;
+}
+
+bool EngineClient::handBitmapOnce(uint8_t *firstRow, int64_t rowBytes, int64_t pixelBytes)
+{
+    if (m_bitmapHanded)
+        return false;
+    SetFaxBitmap(firstRow, rowBytes, pixelBytes);
+    m_bitmapHanded = true;
+    return true;
+}
+
+} // namespace rv

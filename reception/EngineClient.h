@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace rv {
+
+// Raised at a call whose engine function (or the engine library itself)
+// cannot be found.
+class EngineFunctionNotFound : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The program's one client of the decoding engine library, which it loads
+// at run time from lib/ beside the program's bin/ folder. Every call looks its
+// function up by name, so a missing function fails at its own call, not at
+// start-up. The application object owns the client of the run and hands it by
+// reference to what talks to the engine; a test points one at the recording
+// stand-in engine. Calls that pass text or times through blocks take and
+// return them typed; the others pass their arguments unchanged.
+class EngineClient {
+public:
+    // Bytes of the blocks that status texts and times are read into.
+    static constexpr int kTextBlockBytes = 1024;
+
+    // The engine library of the install (or build) tree the program runs from.
+    static QString defaultLibraryPath();
+
+    // A client of the library at `libraryPath` (empty: the default library).
+    explicit EngineClient(QString libraryPath = {});
+    EngineClient(const EngineClient &) = delete;
+    EngineClient &operator=(const EngineClient &) = delete;
+
+    // Uses the library at `path` from the next call on (which has been handed
+    // no buffers yet).
+    void useLibrary(const QString &path);
+    QString libraryPath() const;
+
+    // The engine's decoding thread and its bitmap are set up once: a receive
+    // window opened again later finds them in place and must not start a
+    // second thread or hand the bitmap over again. Each answers whether this
+    // call reached the engine.
+    bool startDecodingOnce(uint8_t *rawLineBuffer);
+    bool handBitmapOnce(uint8_t *firstRow, int64_t rowBytes, int64_t pixelBytes);
+
+    int64_t CreateFaxBackgroundThread(void *rawLineBuffer);
+    int64_t SetFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
+    int64_t DoFaxStart();
+    int64_t DoFaxStop();
+    int64_t ClearTheFaxScreen();
+    int64_t QuitFaxStuff();
+    int64_t BuildSoundDeviceList();
+    int64_t GetSoundDeviceInfo(int64_t index, void *info, void *name);
+    int64_t StartSoundInput(int64_t inputIndex);
+    int64_t StopSoundInput();
+    int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
+    int64_t SetInputGain(int64_t inputRow, double gain);
+    int64_t setSoundOutputVolume(double volume);
+    int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
+                           double slant);
+    int64_t SetLPM(int64_t lpm);
+    int64_t SetFaxFilterValues(int64_t length, double decay);
+    int64_t SetAptSatelliteRange(double rangeKm);
+    int64_t GetFaxLineCount();
+    // The NUL-ended status text.
+    QString GetFaxMessage();
+    // Seconds since 1970 of a fax finished (started) since the last call, else 0.
+    int64_t GetFaxSavedReadyTime();
+    int64_t GetFaxStartTime();
+    int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
+                           double *out);
+    int64_t GetCurrentInputVolume();
+    int64_t GetNumberOfLostPackets();
+    // The log text gathered since the last call.
+    QString get_syslog_text();
+    int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples, int64_t mode, int64_t sampleRate);
+    double StillDecodingFaxBlock();
+    int64_t StopFaxDecodeBlock();
+    int64_t CreateUdpAudioListener(int64_t port, int64_t loopback);
+    int64_t CloseUdpAudioListener();
+    // Sends `bytes` (a text and its NUL) to `port` on the engine's own socket.
+    int64_t SendUdpCommand(const QByteArray &bytes, int64_t port);
+
+private:
+    void *symbol(const char *name);
+    template <typename Function> Function *resolve(const char *name)
+    {
+        return reinterpret_cast<Function *>(symbol(name));
+    }
+
+    QString m_path;
+    void *m_handle = nullptr;
+    bool m_decodingStarted = false;
+    bool m_bitmapHanded = false;
+};
+
+} // namespace rv

@@ -1,0 +1,122 @@
+#include "base/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTest>
+
+using rv::FrameRestore;
+using rv::WindowFrame;
+
+namespace {
+
+const std::vector<QRect> kOneScreen = {QRect(0, 0, 800, 600)};
+
+// The restore as "L T W H" with "-" for a field that is not applied, or "nothing saved".
+std::string outcome(const FrameRestore &restore)
+{
+    if (restore.nothingSaved)
+        return "nothing saved";
+    auto field = [](const std::optional<int64_t> &value) { return value ? std::to_string(*value) : std::string("-"); };
+    return field(restore.left) + " " + field(restore.top) + " " + field(restore.width) + " " + field(restore.height);
+}
+
+} // namespace
+
+TEST(WindowPlacement, RestoreRule)
+{
+    const struct {
+        WindowFrame saved;
+        std::vector<QRect> screens;
+        const char *expected;
+    } cases[] = {
+        {{0, 0, 0, 0}, kOneScreen, "nothing saved"},
+        {{100, 100, 0, 300}, kOneScreen, "nothing saved"},
+        {{100, 100, 300, 0}, kOneScreen, "nothing saved"},
+        {{700, 100, 300, 200}, kOneScreen, "700 100 300 200"},
+        {{701, 100, 300, 200}, kOneScreen, "- - - -"},
+        {{-100, 100, 300, 200}, kOneScreen, "-100 100 300 200"},
+        {{-101, 100, 300, 200}, kOneScreen, "- - - -"},
+        {{100, 500, 300, 200}, kOneScreen, "100 500 300 200"},
+        {{100, 501, 300, 200}, kOneScreen, "- - - -"},
+        {{100, 40, 300, 200}, kOneScreen, "100 40 300 200"},
+        {{100, 39, 300, 200}, kOneScreen, "100 - 300 200"},
+        {{100, -100, 300, 200}, kOneScreen, "100 - 300 200"},
+        {{100, -101, 300, 200}, kOneScreen, "- - - -"},
+        {{100, 100, 100, 101}, kOneScreen, "100 100 - 101"},
+        {{100, 100, 101, 1}, kOneScreen, "100 100 101 -"},
+        {{100, 100, -300, -200}, kOneScreen, "100 100 - -"},
+        // Screens away from the origin: the bounds still reach back to it.
+        {{-100, -100, 300, 200}, {QRect(1000, 1000, 800, 600)}, "-100 - 300 200"},
+        {{-101, 100, 300, 200}, {QRect(1000, 1000, 800, 600)}, "- - - -"},
+        {{1700, 1500, 300, 200}, {QRect(1000, 1000, 800, 600)}, "1700 1500 300 200"},
+        // A second screen to the left of the main one.
+        {{-1380, 900, 300, 200}, {QRect(0, 0, 800, 600), QRect(-1280, 0, 1280, 1024)}, "-1380 900 300 200"},
+        {{-1381, 900, 300, 200}, {QRect(0, 0, 800, 600), QRect(-1280, 0, 1280, 1024)}, "- - - -"},
+        {{-1000, 925, 300, 200}, {QRect(0, 0, 800, 600), QRect(-1280, 0, 1280, 1024)}, "- - - -"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(outcome(rv::restoreFromSaved(c.saved, c.screens)), c.expected)
+            << "saved " << c.saved.left << " " << c.saved.top << " " << c.saved.width << " " << c.saved.height;
+}
+
+TEST(WindowPlacement, FirstOpenStoresTheCreatedFrame)
+{
+    rv::WindowSettings state;
+    QMainWindow window;
+    window.setGeometry(60, 70, 320, 240);
+    rv::WindowPlacement placement(&window, rv::kSkedWindowNumber, state);
+    placement.Event_Open();
+    EXPECT_TRUE(placement.didSetOurPositionFromSaved());
+    EXPECT_TRUE(state.windowWasOpen[rv::kSkedWindowNumber]);
+    EXPECT_EQ(state.windowPositionX[rv::kSkedWindowNumber], 60);
+    EXPECT_EQ(state.windowPositionY[rv::kSkedWindowNumber], 70);
+    EXPECT_EQ(state.windowPositionWidth[rv::kSkedWindowNumber], 320);
+    EXPECT_EQ(state.windowPositionHeight[rv::kSkedWindowNumber], 240);
+    EXPECT_FALSE(state.windowWasOpen[rv::kLoggingsWindowNumber]);
+}
+
+TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
+{
+    ASSERT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(QRect(0, 0, 800, 600)));
+    rv::WindowSettings state;
+    const int n = rv::kGraphicalSkedWindowNumber;
+    state.windowPositionX[n] = 150;
+    state.windowPositionY[n] = 30; // too high up: not applied
+    state.windowPositionWidth[n] = 400;
+    state.windowPositionHeight[n] = 300;
+
+    QMainWindow window;
+    window.setGeometry(10, 80, 200, 150);
+    rv::WindowPlacement placement(&window, n, state);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(window.pos() + QPoint(5, 5)); // before the restore
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.windowPositionX[n], 150) << "a move before the restore overwrote the saved frame";
+
+    placement.Event_Open();
+    EXPECT_EQ(window.geometry(), QRect(150, 85, 400, 300));
+    EXPECT_EQ(state.windowPositionY[n], 30) << "the restore itself stores nothing";
+
+    window.setGeometry(200, 120, 420, 310);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.windowPositionX[n], 200);
+    EXPECT_EQ(state.windowPositionY[n], 120);
+    EXPECT_EQ(state.windowPositionWidth[n], 420);
+    EXPECT_EQ(state.windowPositionHeight[n], 310);
+}
+
+TEST(WindowPlacement, OnlyAUserCloseClearsTheOpenFlag)
+{
+    rv::WindowSettings state;
+    QMainWindow window;
+    rv::WindowPlacement placement(&window, rv::kLoggingsWindowNumber, state);
+    placement.Event_Open();
+    placement.Event_CancelClose(true);
+    EXPECT_TRUE(state.windowWasOpen[rv::kLoggingsWindowNumber]) << "closed by quitting";
+    placement.Event_CancelClose(false);
+    EXPECT_FALSE(state.windowWasOpen[rv::kLoggingsWindowNumber]) << "closed by the user";
+}
