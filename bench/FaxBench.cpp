@@ -295,23 +295,19 @@ int main(int argc, char **argv)
     Picture chart = faxsynth::testChart(1810, 600);
     Picture tall = faxsynth::testChart(1810, 1200);
     figure("single_core", allCores ? 0 : 1, 0);
-    if (wanted("speed"))
-        measureSpeed(session, tall);
-    if (wanted("noise"))
-        measureNoise(session, chart);
-    if (wanted("stripes"))
-        measureStripes(session);
-    if (wanted("detection"))
-        measureDetection(session);
-    if (wanted("falsestarts"))
-        measureFalseStarts(session);
-    if (wanted("hf"))
-        measureShortwave(session, chart);
-    if (wanted("mistuning"))
-        measureMistuning(session, chart);
-    if (wanted("slant"))
-        measureSlant(session, tall);
-    if (wanted("formats"))
-        measureFormats(session);
+    const std::vector<std::pair<std::string, std::function<void()>>> all = {
+        {"speed", [&] { measureSpeed(session, tall); }},
+        {"noise", [&] { measureNoise(session, chart); }},
+        {"stripes", [&] { measureStripes(session); }},
+        {"detection", [&] { measureDetection(session); }},
+        {"falsestarts", [&] { measureFalseStarts(session); }},
+        {"hf", [&] { measureShortwave(session, chart); }},
+        {"mistuning", [&] { measureMistuning(session, chart); }},
+        {"slant", [&] { measureSlant(session, tall); }},
+        {"formats", [&] { measureFormats(session); }},
+    };
+    for (const auto &[name, measure] : all)
+        if (wanted(name.c_str()))
+            measure();
     return 0;
 }
