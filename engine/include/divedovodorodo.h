@@ -62,9 +62,13 @@ DVD_API int64_t setSoundOutputVolume(double volume);
 
 /* Decoding settings. Settings changes are applied by the engine's own
  * thread; a change of slant, offset, invert or fax type repaints the rows
- * already received. Slant 0.5..2.0; fax type 0 grey, 1 two-level,
- * 2 satellite; flags 0 off, other values on; LPM 60 or 120; filter length
- * 1..24, decay 0.01..1 (24 and 0.03 are the built-in filter). */
+ * already received (a slice at a time, decoding goes on meanwhile). Settings
+ * calls in quick succession coalesce: the latest values win. Commands
+ * (start, stop, clear) are refused while 64 of them wait. Slant 0.5..2.0;
+ * fax type 0 grey, 1 two-level, 2 satellite; flags 0 off, other values on;
+ * automatic mode and free run together: start and stop signals work as in
+ * automatic mode and free run paints between faxes; LPM 60 or 120; filter
+ * length 1..24, decay 0.01..1 (24 and 0.03 are the built-in filter). */
 DVD_API int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
                                double slant);
 DVD_API int64_t SetLPM(int64_t lpm);
@@ -86,7 +90,8 @@ DVD_API int64_t get_syslog_text(void *text1100000);
  * faster than real time as if they came from a sound card; 2000..384000 Hz.
  * Progress is in tenths of a percent, at least 1 until the last sample is
  * decoded, then 0. After a finished fax the file waits until the program has
- * read the finished time (and polled for a start time, or a second passed). */
+ * read the finished time (and polled for a start time, or a second passed);
+ * live audio cannot wait, so its picture is held back up to 5 s meanwhile. */
 DVD_API int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate);
 DVD_API double StillDecodingFaxBlock(void); /* result: tenths of a percent */
 DVD_API int64_t StopFaxDecodeBlock(void);
