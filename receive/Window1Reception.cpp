@@ -5,7 +5,6 @@
 #include "base/ControlEvents.h"
 #include "base/Dialogs.h"
 #include "base/Log.h"
-#include "base/MenuCommands.h"
 #include "base/WindowHelpers.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/EngineClient.h"
@@ -56,7 +55,6 @@ void Window1::OpenReception()
     InitAudioUDPInterface();
     if (m_settings.audio.prefsCustomFiltering)
         SetCustomFilter();
-    MenuCommands::instance().removeMenuItem(QStringLiteral("FileOpenSatelliteImage"));
 }
 
 // Each control's handler runs once, as for a user's change.
