@@ -256,10 +256,13 @@ int64_t Engine::takeInputPeak()
 
 void Engine::meterInput(const int16_t *samples, size_t count, double sampleRate)
 {
-    int64_t peak = 0;
-    for (size_t i = 0; i < count; ++i)
-        peak = std::max<int64_t>(peak, std::abs(static_cast<int>(samples[i])));
-    peak = std::min<int64_t>(peak, 32767);
+    // The extremes in 16 bits (a loop that vectorises), then the larger magnitude.
+    int16_t highest = 0, lowest = 0;
+    for (size_t i = 0; i < count; ++i) {
+        highest = std::max(highest, samples[i]);
+        lowest = std::min(lowest, samples[i]);
+    }
+    int64_t peak = std::min(std::max<int64_t>(highest, -static_cast<int64_t>(lowest)), int64_t{32767});
     int64_t seen = inputPeak_.load(std::memory_order_relaxed);
     while (peak > seen && !inputPeak_.compare_exchange_weak(seen, peak, std::memory_order_acq_rel)) { }
     spectrum_.append(samples, count, sampleRate);
