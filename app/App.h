@@ -21,7 +21,9 @@ namespace rv {
 
 class IdleInhibitor;
 class SyslogWindow;
+class WindowOrder;
 class Window1;
+class WindowLoggings;
 class WindowPreferences;
 
 // Release stages of StageCode.
@@ -101,18 +103,13 @@ public:
     // True once the quit sequence has run to its end.
     bool hasQuit() const { return m_quitFinished; }
 
-    // Application-wide menu commands; each returns true when it carried the command out.
+    // Application-wide menu commands; each returns true when it carried the
+    // command out. A command is bound to its item once it is built: an item
+    // that nothing serves stays disabled.
     bool _EditAboutKorvaneZORivadurEvu_Action();
-    bool _EditUpcomingTransmissions_Action();
     bool _FileDatedSaveDirectory_Action();
     bool _EditPreferences_Action();
-    bool _FileOpenSatelliteImage_Action();
     bool _EditLoggingWindow_Action();
-    bool _EditGraphicalScheduleWindow_Action();
-    bool _EditOpenRfaxScheduleInBrowser_Action();
-    bool _FileNewProgrammableScheduleWindow_Action();
-    bool _FileOpenProgrammableScheduleWindow_Action();
-    bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
     // The desktop's dark appearance is not followed: always false.
@@ -143,6 +140,7 @@ public:
     Window1 &receiveWindow();
     WindowPreferences &preferencesWindow();
     SyslogWindow &syslogWindow();
+    WindowLoggings &loggingWindow();
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();
@@ -158,6 +156,7 @@ private:
     EngineClient m_engine;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
+    std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;
     bool m_prefsRead = false;
     bool m_quitStarted = false;

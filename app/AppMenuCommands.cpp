@@ -1,64 +1,83 @@
-// The application-wide menu commands and the application's menu-enabling
-// step. Until a command is built it reports that it did nothing.
+// The application-wide menu commands and the application's menu-enabling step.
 #include "app/App.h"
 
+#include "app/MainMenuBar.h"
+#include "app/VersionCheck.h"
+#include "app/WindowOrder.h"
+#include "base/Browser.h"
+#include "base/Dialogs.h"
+#include "logbook/WindowLoggings.h"
 #include "prefs/WindowPreferences.h"
+
+#include <QAction>
+#include <QPointer>
 
 namespace rv {
 
-void App::Event_EnableMenuItems() { }
+namespace {
 
-bool App::_EditAboutKorvaneZORivadurEvu_Action()
+// Shows a window and brings it to the front with the focus.
+void bringToFront(QWidget &window)
 {
-    return false;
-}
-bool App::_EditUpcomingTransmissions_Action()
-{
-    return false;
-}
-bool App::_FileDatedSaveDirectory_Action()
-{
-    return false;
-}
-bool App::_EditPreferences_Action()
-{
-    WindowPreferences &window = preferencesWindow();
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+} // namespace
+
+void App::Event_EnableMenuItems() { }
+
+// "OK" ends the box; "Visit Website" opens the product's page, the download
+// page the version check offers.
+bool App::_EditAboutKorvaneZORivadurEvu_Action()
+{
+    DialogQuestion about;
+    about.message = LongVersion; // "Korvane ZO Rivadur Evu " and the release text
+    about.buttons = {QStringLiteral("OK"), QStringLiteral("Visit Website")};
+    about.icon = DialogQuestion::Icon::Information;
+    if (Dialogs().ask(nullptr, about) == 1)
+        ShowURL(QUrl(VersionCheck::kDefaultDownloadPage));
     return true;
 }
-bool App::_FileOpenSatelliteImage_Action()
+
+// The item's check mark shows the setting; saving puts each image into a
+// sub-folder of the day while it is set.
+bool App::_FileDatedSaveDirectory_Action()
 {
-    return false;
+    bool &dated = m_settings.saving.prefsDaySavedDirectory;
+    dated = !dated;
+    if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
+        item->setChecked(dated);
+    return true;
 }
+
+bool App::_EditPreferences_Action()
+{
+    bringToFront(preferencesWindow());
+    return true;
+}
+
 bool App::_EditLoggingWindow_Action()
 {
-    return false;
+    bringToFront(loggingWindow());
+    return true;
 }
-bool App::_EditGraphicalScheduleWindow_Action()
-{
-    return false;
-}
-bool App::_EditOpenRfaxScheduleInBrowser_Action()
-{
-    return false;
-}
-bool App::_FileNewProgrammableScheduleWindow_Action()
-{
-    return false;
-}
-bool App::_FileOpenProgrammableScheduleWindow_Action()
-{
-    return false;
-}
-bool App::_FileEditReceivedImage_Action(int64_t)
-{
-    return false;
-}
+
+// Cascades the open windows, front to back, from (400, 400) towards the top
+// left, each given the focus in turn; their sizes stay.
 bool App::_EditTileWindows_Action()
 {
-    return false;
+    const QList<QWidget *> windows = m_windowOrder->frontToBack();
+    for (int position = 0; position < windows.size(); ++position) {
+        QPointer<QWidget> window = windows[position];
+        if (!window)
+            continue;
+        const int edge = tiledEdge(position);
+        window->setGeometry(edge, edge, window->width(), window->height());
+        bringToFront(*window);
+    }
+    return true;
 }
 
 } // namespace rv

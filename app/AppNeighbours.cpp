@@ -8,6 +8,7 @@
 #include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
 #include "base/Log.h"
+#include "logbook/WindowLoggings.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
@@ -85,6 +86,10 @@ WindowPreferences &App::preferencesWindow()
     return singleWindow<WindowPreferences>(m_settings, steps);
 }
 
-void App::ShowSecondaryWindow(int) { }
+void App::ShowSecondaryWindow(int windowNumber)
+{
+    if (windowNumber == kLoggingsWindowNumber)
+        loggingWindow().show();
+}
 
 } // namespace rv

@@ -123,8 +123,7 @@ TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
               QString("%1.%2.%3").arg(app().MajorVersion).arg(app().MinorVersion).arg(app().BugVersion));
     // The application's own commands are served whatever window is in front.
     rv::MainMenuBar::instance().runEnablingPass();
-    for (const char *name :
-         {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "FileEditReceivedImage", "EditPreferences", "FileQuit"})
+    for (const char *name : {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "EditPreferences", "FileQuit"})
         EXPECT_TRUE(rv::MainMenuBar::instance().item(name)->isEnabled()) << name;
 }
 
