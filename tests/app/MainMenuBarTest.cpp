@@ -203,6 +203,18 @@ TEST(MainMenuBar, EnablingPassDisablesWhatNothingServesAndRunsSteps)
     EXPECT_EQ(appSteps, before + 1);
     fileMenu->close();
     commands().setEnablingStep(rv::MenuCommands::kApplication, {});
+
+    // Only the serving window's own step enables an item that is not auto-enabled.
+    bool rowSelected = true;
+    commands().setEnablingStep(&front.window,
+                               [&] { commands().command(&front.window, "EditKiwiSDR")->setEnabled(rowSelected); });
+    bar().runEnablingPass();
+    EXPECT_TRUE(bar().item("EditKiwiSDR")->isEnabled());
+    EXPECT_TRUE(bar().choose("EditKiwiSDR"));
+    rowSelected = false;
+    bar().runEnablingPass();
+    EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled());
+    EXPECT_FALSE(bar().choose("EditKiwiSDR"));
 }
 
 TEST(MainMenuBar, ShortcutRunsTheEnablingPassFirst)
