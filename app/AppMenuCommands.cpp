@@ -37,7 +37,7 @@ bool App::_EditAboutKorvaneZORivadurEvu_Action()
     about.buttons = {QStringLiteral("OK"), QStringLiteral("Visit Website")};
     about.icon = DialogQuestion::Icon::Information;
     if (Dialogs().ask(nullptr, about) == 1)
-        ShowURL(QUrl(VersionCheck::kDefaultDownloadPage));
+        openInBrowser(QUrl(VersionCheck::kDefaultDownloadPage));
     return true;
 }
 

@@ -355,16 +355,6 @@ bool MainMenuBar::canServe(const MenuItemSpec &spec, QWidget *front) const
     return server(spec, front).has_value();
 }
 
-// An item that is not auto-enabled is enabled only when the enabling step of
-// the command serving it enables that command's action in this pass.
-void MainMenuBar::disableUntilEnabled(const Item &item, QWidget *front)
-{
-    if (item.spec.autoEnabled)
-        return;
-    if (const std::optional<const QObject *> owner = server(item.spec, front))
-        MenuCommands::instance().command(*owner, item.spec.name)->setEnabled(false);
-}
-
 // The item shows the state its serving command's action was given.
 void MainMenuBar::takeCommandState(const Item &item, QWidget *front)
 {
@@ -372,10 +362,10 @@ void MainMenuBar::takeCommandState(const Item &item, QWidget *front)
     if (!owner)
         return;
     const QAction *command = MenuCommands::instance().command(*owner, item.spec.name);
-    if (!command->isEnabled())
+    if (!item.spec.autoEnabled)
+        item.action->setEnabled(command->isEnabled());
+    else if (!command->isEnabled())
         item.action->setEnabled(false);
-    else if (!item.spec.autoEnabled)
-        item.action->setEnabled(true);
     if (command->isCheckable()) {
         const QSignalBlocker blocker(item.action);
         item.action->setChecked(command->isChecked());
@@ -389,11 +379,14 @@ void MainMenuBar::runEnablingPass()
     QWidget *front = frontmostWindow();
     MenuCommands &commands = MenuCommands::instance();
     for (const Menu &menu : m_menus)
-        for (const Item &item : menu.items)
-            if (item.spec.kind != Kind::Separator) {
-                item.action->setEnabled(item.spec.autoEnabled && canServe(item.spec, front));
-                disableUntilEnabled(item, front);
-            }
+        for (const Item &item : menu.items) {
+            if (item.spec.kind == Kind::Separator)
+                continue;
+            item.action->setEnabled(item.spec.autoEnabled && canServe(item.spec, front));
+            // An item without automatic enabling is off unless an enabling step turns its command on.
+            if (const std::optional<const QObject *> owner = server(item.spec, front); owner && !item.spec.autoEnabled)
+                commands.command(*owner, item.spec.name)->setEnabled(false);
+        }
     commands.runEnablingStep(MenuCommands::kApplication);
     if (front)
         commands.runEnablingStep(front);

@@ -60,14 +60,11 @@ struct MenuItemSpec {
 // Enabling pass: before a menu opens and before a shortcut acts, every item is
 // enabled when it is auto-enabled and something can serve it (a command on the
 // frontmost window or on the application; for the standard editing items a
-// focused text field); an item that is not auto-enabled (KiwiSDR) starts
-// disabled, and so does the action of the command serving it. Then the
-// application's enabling step and the frontmost window's run, and each item
-// takes the state of the command that serves it: it is disabled when that
-// action is (enabled when that action is and the item is not auto-enabled:
-// only the serving window's step can enable such an item), ticked when that
-// action is checkable and checked, and shows that action's text when it has
-// one. After a command ran, its item takes its action's state again.
+// focused text field); then the application's enabling step and the frontmost
+// window's run, and each item takes the state of the command that serves it:
+// it is disabled when that action is, ticked when that action is checkable and
+// checked, and shows that action's text when it has one. After a command ran,
+// its item takes its action's state again.
 //
 // Shortcuts: "Cmd" is Ctrl, "Option" is Alt. Where several enabled items share
 // a key (Ctrl+K, Ctrl+F, Ctrl+A) the first of them in bar order (File, Edit,
@@ -143,7 +140,6 @@ private:
     std::optional<const QObject *> server(const MenuItemSpec &spec, QWidget *front) const;
     bool canServe(const MenuItemSpec &spec, QWidget *front) const;
     void takeCommandState(const Item &item, QWidget *front);
-    void disableUntilEnabled(const Item &item, QWidget *front);
     bool dispatch(const Item &item, QWidget *front);
     void onTriggered(QAction *action);
     void resolveSharedShortcuts();

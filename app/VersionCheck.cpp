@@ -142,7 +142,7 @@ void VersionCheck::offer(const QString &newVersion)
     question.buttons = {QStringLiteral("Yes"), QStringLiteral("Not Now"), QStringLiteral("Skip This Version")};
     switch (Dialogs().ask(nullptr, question)) {
     case kYes:
-        ShowURL(QUrl(downloadUrl));
+        openInBrowser(QUrl(downloadUrl));
         break;
     case kSkipThisVersion:
         m_settings.lastUpdateCheckVersion = digitsOf(newVersion);

@@ -1,34 +1,30 @@
 #include "base/Browser.h"
 
-#include "base/Log.h"
-
 #include <QDesktopServices>
+
+#include <utility>
 
 namespace rv {
 
 namespace {
-
 UrlOpener &installedOpener()
 {
     static UrlOpener opener;
     return opener;
 }
-
 } // namespace
 
-void ShowURL(const QUrl &url)
+void openInBrowser(const QUrl &address)
 {
-    if (const UrlOpener &opener = installedOpener()) {
-        opener(url);
-        return;
-    }
-    if (!QDesktopServices::openUrl(url))
-        qCWarning(lcApp).noquote() << QStringLiteral("No browser opened %1").arg(url.toDisplayString());
+    if (const UrlOpener &opener = installedOpener())
+        opener(address);
+    else
+        QDesktopServices::openUrl(address);
 }
 
-void SetUrlOpener(UrlOpener opener)
+UrlOpener setUrlOpener(UrlOpener opener)
 {
-    installedOpener() = std::move(opener);
+    return std::exchange(installedOpener(), std::move(opener));
 }
 
 } // namespace rv

@@ -6,13 +6,14 @@
 
 namespace rv {
 
-// Opens a web address in the user's default browser. Every part of the
-// program that shows a web page goes through here, so that tests can record
-// the address instead of starting a browser.
-void ShowURL(const QUrl &url);
+// Opens a web address in the user's default browser. Whether a browser could
+// open it is not reported. Every part of the program opens addresses through
+// this one seam, so that tests can put an opener of their own in its place.
+void openInBrowser(const QUrl &address);
 
-using UrlOpener = std::function<void(const QUrl &url)>;
-// Installs a replacement for the browser (an empty one restores it).
-void SetUrlOpener(UrlOpener opener);
+using UrlOpener = std::function<void(const QUrl &)>;
+// Installs a replacement opener (an empty one restores the browser); returns
+// the one it replaces.
+UrlOpener setUrlOpener(UrlOpener opener);
 
 } // namespace rv

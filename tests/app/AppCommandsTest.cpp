@@ -34,9 +34,9 @@ struct RecordingBrowser {
     QList<QUrl> opened;
     RecordingBrowser()
     {
-        rv::SetUrlOpener([this](const QUrl &url) { opened << url; });
+        rv::setUrlOpener([this](const QUrl &url) { opened << url; });
     }
-    ~RecordingBrowser() { rv::SetUrlOpener({}); }
+    ~RecordingBrowser() { rv::setUrlOpener({}); }
 };
 
 } // namespace

@@ -193,6 +193,19 @@ TEST(MainMenuBar, EnablingPassDisablesWhatNothingServesAndRunsSteps)
     EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled()) << "not auto-enabled";
     EXPECT_FALSE(bar().item("EditCopy")->isEnabled()) << "no text field has focus";
     EXPECT_EQ(appSteps, 1);
+
+    // An item without automatic enabling is on while the window's step turns its command on.
+    bool kiwiOffered = true;
+    commands().setEnablingStep(&front.window,
+                               [&] { commands().command(&front.window, "EditKiwiSDR")->setEnabled(kiwiOffered); });
+    bar().runEnablingPass();
+    EXPECT_TRUE(bar().item("EditKiwiSDR")->isEnabled());
+    kiwiOffered = false;
+    bar().runEnablingPass();
+    EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled());
+    commands().setEnablingStep(&front.window, [] {});
+    bar().runEnablingPass();
+    EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled()) << "a step that leaves the command alone leaves it off";
     EXPECT_FALSE(bar().choose("ControlStart"));
 
     // Opening a menu runs the pass first.
@@ -203,18 +216,6 @@ TEST(MainMenuBar, EnablingPassDisablesWhatNothingServesAndRunsSteps)
     EXPECT_EQ(appSteps, before + 1);
     fileMenu->close();
     commands().setEnablingStep(rv::MenuCommands::kApplication, {});
-
-    // Only the serving window's own step enables an item that is not auto-enabled.
-    bool rowSelected = true;
-    commands().setEnablingStep(&front.window,
-                               [&] { commands().command(&front.window, "EditKiwiSDR")->setEnabled(rowSelected); });
-    bar().runEnablingPass();
-    EXPECT_TRUE(bar().item("EditKiwiSDR")->isEnabled());
-    EXPECT_TRUE(bar().choose("EditKiwiSDR"));
-    rowSelected = false;
-    bar().runEnablingPass();
-    EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled());
-    EXPECT_FALSE(bar().choose("EditKiwiSDR"));
 }
 
 TEST(MainMenuBar, ShortcutRunsTheEnablingPassFirst)

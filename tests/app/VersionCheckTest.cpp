@@ -71,12 +71,12 @@ protected:
     void SetUp() override
     {
         rv::SetDialogLayer(&dialogs);
-        rv::SetUrlOpener([this](const QUrl &url) { opened.append(url); });
+        rv::setUrlOpener([this](const QUrl &url) { opened.append(url); });
     }
     void TearDown() override
     {
         rv::SetDialogLayer(nullptr);
-        rv::SetUrlOpener({});
+        rv::setUrlOpener({});
     }
 
     // Runs one check against `address` to its end.
