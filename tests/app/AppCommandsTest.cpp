@@ -8,6 +8,7 @@
 #include "app/VersionCheck.h"
 #include "base/Browser.h"
 #include "base/Dialogs.h"
+#include "logbook/WindowLoggings.h"
 #include "receive/Window1.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -151,4 +153,31 @@ TEST(AppCommands, TileWindowsCascadesFrontToBackAndFocusesEach)
     EXPECT_EQ(middle.geometry(), QRect(370, 370, 320, 200));
     EXPECT_EQ(back.geometry(), QRect(340, 340, 300, 200));
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &back; })) << "the last one tiled has the focus";
+}
+
+TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
+{
+    rv::WindowSettings &windows = App().settings().windows;
+    EXPECT_TRUE(bar().choose("EditLoggingWindow"));
+    QPointer<rv::WindowLoggings> window = rv::existingWindow<rv::WindowLoggings>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+
+    QMainWindow other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
+    EXPECT_TRUE(bar().choose("EditLoggingWindow"));
+    EXPECT_EQ(rv::existingWindow<rv::WindowLoggings>(), window) << "no second window";
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+
+    window->close(); // by the user
+    EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
+    App().ShowSecondaryWindow(rv::kLoggingsWindowNumber); // as start-up reopens it
+    ASSERT_NE(rv::existingWindow<rv::WindowLoggings>(), nullptr);
+    EXPECT_TRUE(rv::existingWindow<rv::WindowLoggings>()->isVisible());
+    rv::existingWindow<rv::WindowLoggings>()->close();
 }
