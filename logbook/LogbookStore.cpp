@@ -101,21 +101,9 @@ bool runBound(QSqlQuery &query, const QString &statement, const QVariantList &va
 // The column of a field; the statement takes only these fixed names.
 QString columnOf(LogbookField field)
 {
-    switch (field) {
-    case LogbookField::Timestamp:
-        return QStringLiteral("Timestamp");
-    case LogbookField::TimestampEnd:
-        return QStringLiteral("TimestampEnd");
-    case LogbookField::Freq:
-        return QStringLiteral("Freq");
-    case LogbookField::Callsign:
-        return QStringLiteral("Callsign");
-    case LogbookField::Station:
-        return QStringLiteral("Station");
-    case LogbookField::Country:
-        return QStringLiteral("Country");
-    }
-    return {};
+    static const char *const kColumns[kLogbookFieldCount] = {"Timestamp", "TimestampEnd", "Freq",
+                                                             "Callsign",  "Station",      "Country"};
+    return QString::fromLatin1(kColumns[int(field)]);
 }
 
 std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)

@@ -11,47 +11,28 @@ LogbookField fieldOf(int column)
     return static_cast<LogbookField>(column);
 }
 
+// The text member of a field; the frequency is the one number.
+QString DatabaseRecordsClass::*textMember(LogbookField field)
+{
+    static constexpr QString DatabaseRecordsClass::*kMembers[kLogbookFieldCount] = {
+        &DatabaseRecordsClass::Timestamp, &DatabaseRecordsClass::TimestampEnd, nullptr,
+        &DatabaseRecordsClass::Callsign,  &DatabaseRecordsClass::Station,      &DatabaseRecordsClass::Country};
+    return kMembers[int(field)];
+}
+
 QString cellText(const DatabaseRecordsClass &record, LogbookField field)
 {
-    switch (field) {
-    case LogbookField::Timestamp:
-        return record.Timestamp;
-    case LogbookField::TimestampEnd:
-        return record.TimestampEnd;
-    case LogbookField::Freq:
+    if (field == LogbookField::Freq)
         return logbookFrequencyText(record.Freq);
-    case LogbookField::Callsign:
-        return record.Callsign;
-    case LogbookField::Station:
-        return record.Station;
-    case LogbookField::Country:
-        return record.Country;
-    }
-    return {};
+    return record.*textMember(field);
 }
 
 void setField(DatabaseRecordsClass &record, LogbookField field, const QVariant &value)
 {
-    switch (field) {
-    case LogbookField::Timestamp:
-        record.Timestamp = value.toString();
-        break;
-    case LogbookField::TimestampEnd:
-        record.TimestampEnd = value.toString();
-        break;
-    case LogbookField::Freq:
+    if (field == LogbookField::Freq)
         record.Freq = value.toDouble();
-        break;
-    case LogbookField::Callsign:
-        record.Callsign = value.toString();
-        break;
-    case LogbookField::Station:
-        record.Station = value.toString();
-        break;
-    case LogbookField::Country:
-        record.Country = value.toString();
-        break;
-    }
+    else
+        record.*textMember(field) = value.toString();
 }
 
 } // namespace

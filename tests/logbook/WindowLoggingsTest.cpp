@@ -3,6 +3,7 @@
 
 #include "AnsweringDialogs.h"
 #include "QtPrinters.h"
+#include "WaitFor.h"
 #include "logbook/LogbookFields.h"
 #include "logbook/LogbookStore.h"
 #include "logbook/LoggingsModel.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemDelegate>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -25,15 +25,6 @@
 using rv::LogbookField;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QTest::qWait(20);
-    return condition();
-}
 
 class WindowLoggingsTest : public ::testing::Test {
 protected:
@@ -68,7 +59,10 @@ protected:
         const QModelIndex index = window->loggings->index(row, int(field));
         list().setCurrentIndex(index);
         list().edit(index);
-        auto *editor = list().viewport()->findChild<QLineEdit *>();
+        QLineEdit *editor = nullptr; // editors closed earlier may still wait to be deleted
+        for (QLineEdit *open : list().viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible())
+                editor = open;
         if (!editor)
             return nullptr;
         editor->setText(text);

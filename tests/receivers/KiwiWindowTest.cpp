@@ -2,7 +2,9 @@
 // process runner.
 #include "receivers/KiwiWindow.h"
 
+#include "ProcessEnded.h"
 #include "QtPrinters.h"
+#include "WaitFor.h"
 #include "base/MenuCommands.h"
 #include "base/ProcessRunner.h"
 #include "receivers/KiwiCommand.h"
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,26 +23,6 @@
 #include <memory>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QTest::qWait(20);
-    return condition();
-}
-
-// A process that is gone or only waits to be reaped.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray fields = stat.readAll();
-    const qsizetype afterName = fields.lastIndexOf(')');
-    return afterName < 0 || fields.mid(afterName + 2, 1) == "Z";
-}
 
 class KiwiWindowTest : public ::testing::Test {
 protected:
