@@ -5,6 +5,7 @@
 #include "app/WindowOrder.h"
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
+#include "imaging/MapRaster.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -99,7 +100,10 @@ void App::_ApplicationAddMenuHandlers()
     bind("EditAboutKorvaneZORivadurEvu", &App::_EditAboutKorvaneZORivadurEvu_Action);
     bind("FileDatedSaveDirectory", &App::_FileDatedSaveDirectory_Action);
     bind("EditPreferences", &App::_EditPreferences_Action);
+    bind("FileOpenSatelliteImage", &App::_FileOpenSatelliteImage_Action);
     bind("EditLoggingWindow", &App::_EditLoggingWindow_Action);
+    commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
+                 [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
     bind("EditTileWindows", &App::_EditTileWindows_Action);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileQuit"), [this](int64_t) {
         Quit();

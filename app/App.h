@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FileType.h"
+#include "base/ProcessRunner.h"
 #include "base/Settings.h"
 #include "base/TooltipFilter.h"
 #include "logbook/LogbookStore.h"
@@ -20,11 +21,13 @@ class QDateTime;
 namespace rv {
 
 class IdleInhibitor;
+class KiwiWindow;
 class SyslogWindow;
 class WindowOrder;
 class Window1;
 class WindowLoggings;
 class WindowPreferences;
+class WorldMap;
 
 // Release stages of StageCode.
 enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
@@ -77,6 +80,8 @@ public:
     Settings &settings() { return m_settings; }
     // The decoding engine of the run.
     EngineClient &engine() { return m_engine; }
+    // The program's one way to run external commands.
+    ProcessRunner &processRunner() { return m_processRunner; }
 
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
@@ -109,7 +114,9 @@ public:
     bool _EditAboutKorvaneZORivadurEvu_Action();
     bool _FileDatedSaveDirectory_Action();
     bool _EditPreferences_Action();
+    bool _FileOpenSatelliteImage_Action();
     bool _EditLoggingWindow_Action();
+    bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
     // The desktop's dark appearance is not followed: always false.
@@ -141,11 +148,22 @@ public:
     WindowPreferences &preferencesWindow();
     SyslogWindow &syslogWindow();
     WindowLoggings &loggingWindow();
+    KiwiWindow &kiwiWindow();
+    // Shows a window and brings it to the front.
+    static void showInFront(QWidget &window);
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();
+    // The map lines the satellite image viewers draw, from the shipped
+    // stateline.txt; read and drawn on the first use of the run.
+    WorldMap &worldMap();
     // The idle inhibitor the open step takes for the whole run.
     IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
+
+public slots:
+    // The schedule window's KiwiSDR request: shows the KiwiSDR script window
+    // in front and runs the script for `kHz`.
+    void runKiwiScript(double kHz);
 
 private:
     void _ApplicationAddMenuHandlers();
@@ -154,10 +172,12 @@ private:
 
     Settings m_settings;
     EngineClient m_engine;
+    SystemProcessRunner m_processRunner;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;
+    std::unique_ptr<WorldMap> m_worldMap;
     bool m_prefsRead = false;
     bool m_quitStarted = false;
     bool m_quitFinished = false;

@@ -6,25 +6,24 @@
 #include "app/WindowOrder.h"
 #include "base/Browser.h"
 #include "base/Dialogs.h"
+#include "imaging/MapRaster.h"
+#include "imaging/WindowEditImage.h"
+#include "imaging/WindowSatApt.h"
 #include "logbook/WindowLoggings.h"
 #include "prefs/WindowPreferences.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPointer>
 
 namespace rv {
 
-namespace {
-
-// Shows a window and brings it to the front with the focus.
-void bringToFront(QWidget &window)
+void App::showInFront(QWidget &window)
 {
     window.show();
     window.raise();
     window.activateWindow();
 }
-
-} // namespace
 
 void App::Event_EnableMenuItems() { }
 
@@ -54,14 +53,45 @@ bool App::_FileDatedSaveDirectory_Action()
 
 bool App::_EditPreferences_Action()
 {
-    bringToFront(preferencesWindow());
+    showInFront(preferencesWindow());
+    return true;
+}
+
+// Each file opens in a new viewer; any number may be open.
+bool App::_FileOpenSatelliteImage_Action()
+{
+    const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString());
+    if (path.isEmpty())
+        return true;
+    auto *viewer = new WindowSatApt(worldMap());
+    viewer->OpenImageFile(path);
     return true;
 }
 
 bool App::_EditLoggingWindow_Action()
 {
-    bringToFront(loggingWindow());
+    showInFront(loggingWindow());
     return true;
+}
+
+// Each file opens in a new editor, placed at 10, 100; any number may be open.
+bool App::_FileEditReceivedImage_Action(int64_t)
+{
+    const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString());
+    if (path.isEmpty())
+        return true;
+    auto *editor = new WindowEditImage(m_settings.receive);
+    editor->setGeometry(QRect(WindowEditImage::kOpenedAt, editor->size()));
+    editor->init(path);
+    return true;
+}
+
+WorldMap &App::worldMap()
+{
+    if (!m_worldMap)
+        m_worldMap = std::make_unique<WorldMap>(
+            QDir(applicationDirPath()).absoluteFilePath(QStringLiteral("../share/rivadur/stateline.txt")));
+    return *m_worldMap;
 }
 
 // Cascades the open windows, front to back, from (400, 400) towards the top
@@ -75,7 +105,7 @@ bool App::_EditTileWindows_Action()
             continue;
         const int edge = tiledEdge(position);
         window->setGeometry(edge, edge, window->width(), window->height());
-        bringToFront(*window);
+        showInFront(*window);
     }
     return true;
 }

@@ -7,11 +7,13 @@
 #include "app/MainMenuBar.h"
 #include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
+#include "base/Guarded.h"
 #include "base/Log.h"
 #include "logbook/WindowLoggings.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
+#include "receivers/KiwiWindow.h"
 
 #include <QAction>
 
@@ -84,6 +86,20 @@ WindowPreferences &App::preferencesWindow()
     steps.WritePrefs = [this] { WritePrefs(); };
     steps.SetCustomFilter = onReceiveWindow(&Window1::SetCustomFilter);
     return singleWindow<WindowPreferences>(m_settings, steps);
+}
+
+KiwiWindow &App::kiwiWindow()
+{
+    return singleWindow<KiwiWindow>(m_settings.kiwi, m_processRunner);
+}
+
+void App::runKiwiScript(double kHz)
+{
+    runGuarded("KiwiWindow.init", [this, kHz] {
+        KiwiWindow &window = kiwiWindow();
+        showInFront(window);
+        window.init(kHz);
+    });
 }
 
 void App::ShowSecondaryWindow(int windowNumber)

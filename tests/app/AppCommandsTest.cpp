@@ -10,12 +10,15 @@
 #include "base/Dialogs.h"
 #include "logbook/WindowLoggings.h"
 #include "receive/Window1.h"
+#include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -55,13 +58,13 @@ TEST(AppCommands, AnItemIsEnabledOnlyWhenItsCommandIsBuilt)
         {"EditTileWindows", true},
         {"EditLoggingWindow", true},
         {"FileQuit", true},
+        {"FileOpenSatelliteImage", true},
+        {"FileEditReceivedImage", true},
         {"EditUpcomingTransmissions", false},
         {"EditOpenRfaxScheduleInBrowser", false},
         {"EditGraphicalScheduleWindow", false},
         {"FileNewProgrammableScheduleWindow", false},
         {"FileOpenProgrammableScheduleWindow", false},
-        {"FileOpenSatelliteImage", false},
-        {"FileEditReceivedImage", false},
     };
     bar().runEnablingPass();
     for (const auto &item : items)
@@ -180,4 +183,31 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
     ASSERT_NE(rv::existingWindow<rv::WindowLoggings>(), nullptr);
     EXPECT_TRUE(rv::existingWindow<rv::WindowLoggings>()->isVisible());
     rv::existingWindow<rv::WindowLoggings>()->close();
+}
+
+// The schedule window's KiwiSDR request: one script window, brought to the
+// front, running the script for each requested frequency in turn.
+TEST(AppCommands, KiwiRequestRunsTheScriptInOneWindowInFront)
+{
+    QTemporaryDir folder;
+    QFile script(folder.filePath("kiwirecorder.sh"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("printf 'arg %s\\n' \"$@\"\n");
+    script.close();
+    App().settings().kiwi.prefsKiwiScriptPath = "/bin/sh '" + script.fileName() + "'";
+    App().settings().kiwi.prefsKiwiSdrScriptEcho = false;
+
+    App().runKiwiScript(8680.1);
+    QPointer<rv::KiwiWindow> window = rv::existingWindow<rv::KiwiWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_TRUE(waitFor([&] { return window->Label1->text() == "arg -f\narg 8680.1"; }))
+        << window->Label1->text().toStdString();
+
+    App().runKiwiScript(16410.9);
+    EXPECT_EQ(rv::existingWindow<rv::KiwiWindow>(), window) << "no second window";
+    EXPECT_TRUE(waitFor([&] { return window->Label1->text() == "arg -f\narg 16410.9"; }))
+        << window->Label1->text().toStdString();
+    window->close();
 }

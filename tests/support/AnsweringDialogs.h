@@ -5,9 +5,10 @@
 #include <QList>
 #include <QStringList>
 
-// A dialog layer for tests, installed while it lives: records every message
-// and question, answers each question with `answer` (-1: dismissed) and
-// cancels the file, folder and colour dialogs.
+// A dialog layer for tests, installed while it lives: records every message,
+// question and save prompt's proposed name, answers each question with
+// `answer` (-1: dismissed), answers the open and save dialogs from queues (an
+// empty or used-up queue cancels) and cancels the folder and colour dialogs.
 class AnsweringDialogs final : public rv::DialogLayer {
 public:
     AnsweringDialogs() { rv::SetDialogLayer(this); }
@@ -16,6 +17,9 @@ public:
     int answer = -1;
     QStringList messages;
     QList<rv::DialogQuestion> questions;
+    QStringList openAnswers;
+    QStringList saveAnswers;
+    QStringList proposedNames;
 
     void message(QWidget *, const QString &text) override { messages << text; }
     int ask(QWidget *, const rv::DialogQuestion &question) override
@@ -23,8 +27,15 @@ public:
         questions << question;
         return answer;
     }
-    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString openFile(QWidget *, const QString &, const QString &) override
+    {
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString saveFile(QWidget *, const QString &, const QString &defaultName, const QString &) override
+    {
+        proposedNames << defaultName;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
     QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
     QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }
 };
