@@ -36,7 +36,7 @@ void Window1::OpenReception()
     pixelBuffer = buffers.rawLines();
     m_engine.startDecodingOnce(pixelBuffer.data());
 
-    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows));
+    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows, ScreenLayout::current()));
     audioStreamRate = OpenStep::kStreamRate;
     offset = 0;
     UpdateFaxSettings();
