@@ -8,10 +8,13 @@
 #include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
 #include "base/Dialogs.h"
+#include "base/Guarded.h"
 #include "base/Log.h"
+#include "logbook/WindowLoggings.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
+#include "receivers/KiwiWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -95,6 +98,24 @@ WindowPreferences &App::preferencesWindow()
     return singleWindow<WindowPreferences>(m_settings, steps);
 }
 
-void App::ShowSecondaryWindow(int) { }
+KiwiWindow &App::kiwiWindow()
+{
+    return singleWindow<KiwiWindow>(m_settings.kiwi, m_processRunner);
+}
+
+void App::runKiwiScript(double kHz)
+{
+    runGuarded("KiwiWindow.init", [this, kHz] {
+        KiwiWindow &window = kiwiWindow();
+        showInFront(window);
+        window.init(kHz);
+    });
+}
+
+void App::ShowSecondaryWindow(int windowNumber)
+{
+    if (windowNumber == kLoggingsWindowNumber)
+        loggingWindow().show();
+}
 
 } // namespace rv

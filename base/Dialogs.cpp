@@ -34,6 +34,8 @@ public:
     {
         QMessageBox box(parent);
         setPlainTexts(box, question.message, question.explanation);
+        if (question.icon == DialogQuestion::Icon::Information)
+            box.setIcon(QMessageBox::Information);
         QList<QAbstractButton *> buttons;
         for (const QString &caption : question.buttons)
             buttons.append(box.addButton(caption, QMessageBox::AcceptRole));

@@ -112,6 +112,14 @@ bool runBound(QSqlQuery &query, const QString &statement, const QVariantList &va
     return query.exec();
 }
 
+// The column of a field; the statement takes only these fixed names.
+QString columnOf(LogbookField field)
+{
+    static const char *const kColumns[kLogbookFieldCount] = {"Timestamp", "TimestampEnd", "Freq",
+                                                             "Callsign",  "Station",      "Country"};
+    return QString::fromLatin1(kColumns[int(field)]);
+}
+
 std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)
 {
     auto record = std::make_shared<DatabaseRecordsClass>();
@@ -185,6 +193,7 @@ LogbookStore::WriteOutcome LogbookStore::openLogbook()
     m_gDBError = !opened.ok;
     if (opened.ok)
         m_numberOfDatabaseRows = DatabaseNumberOfRows();
+    ++m_entriesRevision;
     return opened;
 }
 
@@ -296,8 +305,10 @@ LogbookStore::WriteOutcome LogbookStore::add(const Entry &entry)
                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
               {storedText(entry.timestamp), storedText(entry.timestampEnd), entry.freq, storedText(entry.callsign),
                storedText(entry.station), storedText(entry.country), storedText(entry.notes)});
-    if (outcome.ok)
+    if (outcome.ok) {
         m_numberOfDatabaseRows += outcome.rowsChanged;
+        m_entriesRevision += outcome.rowsChanged;
+    }
     return outcome;
 }
 
@@ -335,6 +346,7 @@ void LogbookStore::DatabaseDeleteLog(int64_t id)
         return;
     }
     m_numberOfDatabaseRows = std::max<int64_t>(0, m_numberOfDatabaseRows - outcome.rowsChanged);
+    m_entriesRevision += outcome.rowsChanged;
 }
 
 void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
@@ -349,6 +361,18 @@ void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
                QVariant::fromValue<qlonglong>(rec->id)});
     if (!outcome.ok)
         Dialogs().message(nullptr, kWriteError + outcome.error);
+}
+
+bool LogbookStore::DatabaseUpdateField(int64_t id, LogbookField field, const QVariant &value)
+{
+    if (id < 1)
+        return false;
+    const WriteOutcome outcome = write(QStringLiteral("UPDATE Loggings SET %1 = ? WHERE ID = ?").arg(columnOf(field)),
+                                       {value.typeId() == QMetaType::QString ? storedText(value.toString()) : value,
+                                        QVariant::fromValue<qlonglong>(id)});
+    if (!outcome.ok)
+        Dialogs().message(nullptr, kWriteError + outcome.error);
+    return outcome.ok && outcome.rowsChanged > 0; // an entry deleted meanwhile takes no edit
 }
 
 LogbookRecords LogbookStore::DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
