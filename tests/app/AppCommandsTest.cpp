@@ -109,11 +109,11 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     TestServices services;
     rv::Window1 window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
     const QDateTime now(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
-    window.imageSaver = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
+    window.imageSaver() = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
     QImage bitmap(1810, 4000, QImage::Format_RGB32);
     bitmap.fill(Qt::gray);
-    window.faxPicture = bitmap;
-    window.lineCount = 20;
+    window.receivedFax().picture = bitmap;
+    window.receivedFax().lineCount = 20;
     {
         const QSignalBlocker blockAuto(window.CheckBoxAutoMode());
         const QSignalBlocker blockSave(window.CheckBoxAutoSave());
