@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/FileType.h"
+#include "base/ProcessRunner.h"
 #include "base/Settings.h"
 #include "base/TooltipFilter.h"
+#include "base/UtcClock.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 
@@ -20,7 +22,10 @@ class QDateTime;
 namespace rv {
 
 class IdleInhibitor;
+class ReceiveTuningTarget;
+class SkedWindow;
 class SyslogWindow;
+class TuningTarget;
 class Window1;
 class WindowPreferences;
 
@@ -75,6 +80,14 @@ public:
     Settings &settings() { return m_settings; }
     // The decoding engine of the run.
     EngineClient &engine() { return m_engine; }
+    // The program's one way to run external commands.
+    ProcessRunner &processRunner() { return m_processRunner; }
+    // What tuning from a schedule asks of the receive side; it reaches the
+    // receive window through its accessor.
+    TuningTarget &tuningTarget();
+    // The UTC clock the windows take their times from (tests put a fixed one).
+    const UtcClock &utcClock() const { return m_utcClock; }
+    void setUtcClock(UtcClock clock) { m_utcClock = std::move(clock); }
 
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
@@ -143,6 +156,9 @@ public:
     Window1 &receiveWindow();
     WindowPreferences &preferencesWindow();
     SyslogWindow &syslogWindow();
+    SkedWindow &skedWindow();
+    // Shows a window and brings it to the front.
+    static void showInFront(QWidget &window);
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();
@@ -156,6 +172,9 @@ private:
 
     Settings m_settings;
     EngineClient m_engine;
+    SystemProcessRunner m_processRunner;
+    UtcClock m_utcClock = systemUtcClock();
+    std::unique_ptr<ReceiveTuningTarget> m_tuningTarget;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<LogbookStore> m_logbook;

@@ -2,7 +2,10 @@
 // step. Until a command is built it reports that it did nothing.
 #include "app/App.h"
 
+#include "base/Browser.h"
 #include "prefs/WindowPreferences.h"
+#include "schedule/broadcast/BroadcastActions.h"
+#include "schedule/broadcast/SkedWindow.h"
 
 namespace rv {
 
@@ -14,7 +17,8 @@ bool App::_EditAboutKorvaneZORivadurEvu_Action()
 }
 bool App::_EditUpcomingTransmissions_Action()
 {
-    return false;
+    showInFront(skedWindow());
+    return true;
 }
 bool App::_FileDatedSaveDirectory_Action()
 {
@@ -22,10 +26,7 @@ bool App::_FileDatedSaveDirectory_Action()
 }
 bool App::_EditPreferences_Action()
 {
-    WindowPreferences &window = preferencesWindow();
-    window.show();
-    window.raise();
-    window.activateWindow();
+    showInFront(preferencesWindow());
     return true;
 }
 bool App::_FileOpenSatelliteImage_Action()
@@ -42,7 +43,8 @@ bool App::_EditGraphicalScheduleWindow_Action()
 }
 bool App::_EditOpenRfaxScheduleInBrowser_Action()
 {
-    return false;
+    openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()));
+    return true;
 }
 bool App::_FileNewProgrammableScheduleWindow_Action()
 {

@@ -11,6 +11,7 @@
 #include "prefs/PreferencesFile.h"
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
+#include "schedule/broadcast/SkedWindow.h"
 
 #include <QAction>
 
@@ -57,7 +58,7 @@ Window1 &App::receiveWindow()
     Window1 &window = singleWindow<Window1>(
         ReceiveWindowServices{m_settings, m_engine, logbook(), isDarkMode, [this] { return isQuitting(); }});
     if (&window != existing)
-        connect(&window, &Window1::scheduleWindowRequested, this, [this] { ShowSecondaryWindow(kSkedWindowNumber); });
+        connect(&window, &Window1::scheduleWindowRequested, this, [this] { showInFront(skedWindow()); });
     return window;
 }
 
@@ -85,6 +86,10 @@ WindowPreferences &App::preferencesWindow()
     return singleWindow<WindowPreferences>(m_settings, steps);
 }
 
-void App::ShowSecondaryWindow(int) { }
+void App::ShowSecondaryWindow(int windowNumber)
+{
+    if (windowNumber == kSkedWindowNumber)
+        showInFront(skedWindow());
+}
 
 } // namespace rv

@@ -14,6 +14,8 @@ public:
     void message(QWidget *parent, const QString &text) override
     {
         QMessageBox box(parent);
+        // Messages carry outside text (a command's output, a database error): never markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         box.exec();
     }
@@ -21,6 +23,7 @@ public:
     int ask(QWidget *parent, const DialogQuestion &question) override
     {
         QMessageBox box(parent);
+        box.setTextFormat(Qt::PlainText);
         box.setText(question.message);
         box.setInformativeText(question.explanation);
         QList<QAbstractButton *> buttons;

@@ -26,7 +26,8 @@ struct ScheduleSettings {
     {
         using S = ScheduleSettings;
         return std::tuple{
-            Setting{.member = &S::prefsAlertSeconds, .place = 36, .stored = Stored::UInt32, .firstRunDefault = true},
+            // Signed, so that a lead after the start (a negative one) comes back as typed.
+            Setting{.member = &S::prefsAlertSeconds, .place = 36, .stored = Stored::Int32, .firstRunDefault = true},
             Setting{.member = &S::prefsSkedFreqOffset,
                     .place = 38,
                     .stored = Stored::Real,

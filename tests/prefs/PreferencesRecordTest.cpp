@@ -236,8 +236,8 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
         {"spectrum colour", [](rv::Settings &) {}, 495, le32(255) + le32(0) + le32(0)},
         {"background colour", [](rv::Settings &) {}, 507, le32(150) + le32(150) + le32(150)},
         {"LPM", [](rv::Settings &s) { s.receive.prefsLPM = 60; }, kLPMAt, le32(60)},
-        {"alert -1 as unsigned", [](rv::Settings &s) { s.schedule.prefsAlertSeconds = -1; }, 523,
-         QByteArray(4, '\xff')},
+        {"alert -1", [](rv::Settings &s) { s.schedule.prefsAlertSeconds = -1; }, 523, QByteArray(4, '\xff')},
+        {"alert 120", [](rv::Settings &s) { s.schedule.prefsAlertSeconds = 120; }, 523, le32(120)},
         {"dated folders", [](rv::Settings &s) { s.saving.prefsDaySavedDirectory = true; }, 527, QByteArray("\x01")},
         {"frequency offset", [](rv::Settings &) {}, kFreqOffsetAt, le64(-1.9)},
         {"kiwi script", [](rv::Settings &s) { s.kiwi.prefsKiwiScriptPath = "k"; }, 536, QByteArray("\x01k")},
@@ -327,7 +327,7 @@ TEST(PreferencesRecord, NumbersComeBackWithTheirStoredWidth)
     state.windows.windowPositionX[2] = -40;
     state.receive.prefsFaxInvert = 4294967296LL + 3; // only the low 32 bits are kept
     const rv::Settings read = decoded(PreferencesRecord::encode(state));
-    EXPECT_EQ(read.schedule.prefsAlertSeconds, 4294967295LL);
+    EXPECT_EQ(read.schedule.prefsAlertSeconds, -1) << "a lead after the start survives a restart";
     EXPECT_EQ(read.windows.windowDisplayPositionX, -1200);
     EXPECT_EQ(read.windows.windowPositionX[2], -40);
     EXPECT_EQ(read.receive.prefsFaxInvert, 3);
