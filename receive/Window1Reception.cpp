@@ -2,17 +2,17 @@
 // the fax settings and polling, phasing and the reception commands.
 #include "receive/Window1.h"
 
+#include "base/ControlEvents.h"
 #include "base/Dialogs.h"
 #include "base/Log.h"
-#include "base/MenuCommands.h"
 #include "base/WindowHelpers.h"
-#include "receive/ControlEvents.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
 #include "reception/OpenStep.h"
 #include "reception/Phasing.h"
 #include "reception/ReceiveBuffers.h"
+#include "reception/ReceiverLinkDriver.h"
 #include "reception/ReceptionPolling.h"
 #include "reception/StatusTitle.h"
 
@@ -51,12 +51,10 @@ void Window1::OpenReception()
     m_engine.handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
                             ReceiveBuffers::kBitmapPixelBytes);
 
-    theSdrDxUDPSocket = std::make_shared<SdrDxUDPSocketClass>();
     InitSdrDxInterface();
     InitAudioUDPInterface();
     if (m_settings.audio.prefsCustomFiltering)
         SetCustomFilter();
-    MenuCommands::instance().removeMenuItem(QStringLiteral("FileOpenSatelliteImage"));
 }
 
 // Each control's handler runs once, as for a user's change.
@@ -101,8 +99,8 @@ bool Window1::Event_CancelClose(bool)
     m_engine.CloseUdpAudioListener();
     if (OpenStep::isStreamingChoice(SoundInputPopupMenu()->currentText()))
         SendSdrDxMessage(vrxChString + QStringLiteral("staud:0"));
-    if (theSdrDxUDPSocket)
-        theSdrDxUDPSocket->close();
+    if (SdrDxUDPSocketClass *udp = m_links->udpLink())
+        udp->close();
     return false;
 }
 
