@@ -22,11 +22,14 @@ class QDateTime;
 namespace rv {
 
 class IdleInhibitor;
+class KiwiWindow;
 class ReceiveTuningTarget;
 class SkedWindow;
 class SyslogWindow;
 class TuningTarget;
+class WindowOrder;
 class Window1;
+class WindowLoggings;
 class WindowPreferences;
 class WorldMap;
 
@@ -115,17 +118,16 @@ public:
     // True once the quit sequence has run to its end.
     bool hasQuit() const { return m_quitFinished; }
 
-    // Application-wide menu commands; each returns true when it carried the command out.
+    // Application-wide menu commands; each returns true when it carried the
+    // command out. A command is bound to its item once it is built: an item
+    // that nothing serves stays disabled.
     bool _EditAboutKorvaneZORivadurEvu_Action();
-    bool _EditUpcomingTransmissions_Action();
     bool _FileDatedSaveDirectory_Action();
     bool _EditPreferences_Action();
     bool _FileOpenSatelliteImage_Action();
     bool _EditLoggingWindow_Action();
-    bool _EditGraphicalScheduleWindow_Action();
+    bool _EditUpcomingTransmissions_Action();
     bool _EditOpenRfaxScheduleInBrowser_Action();
-    bool _FileNewProgrammableScheduleWindow_Action();
-    bool _FileOpenProgrammableScheduleWindow_Action();
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
@@ -158,6 +160,8 @@ public:
     WindowPreferences &preferencesWindow();
     SyslogWindow &syslogWindow();
     SkedWindow &skedWindow();
+    WindowLoggings &loggingWindow();
+    KiwiWindow &kiwiWindow();
     // Shows a window and brings it to the front.
     static void showInFront(QWidget &window);
 
@@ -168,6 +172,11 @@ public:
     WorldMap &worldMap();
     // The idle inhibitor the open step takes for the whole run.
     IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
+
+public slots:
+    // The schedule window's KiwiSDR request: shows the KiwiSDR script window
+    // in front and runs the script for `kHz`.
+    void runKiwiScript(double kHz);
 
 private:
     void _ApplicationAddMenuHandlers();
@@ -181,6 +190,7 @@ private:
     std::unique_ptr<ReceiveTuningTarget> m_tuningTarget;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
+    std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;
     std::unique_ptr<WorldMap> m_worldMap;
     bool m_prefsRead = false;

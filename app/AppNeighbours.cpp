@@ -7,10 +7,13 @@
 #include "app/MainMenuBar.h"
 #include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
+#include "base/Guarded.h"
 #include "base/Log.h"
+#include "logbook/WindowLoggings.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
+#include "receivers/KiwiWindow.h"
 #include "schedule/broadcast/SkedWindow.h"
 
 #include <QAction>
@@ -86,10 +89,26 @@ WindowPreferences &App::preferencesWindow()
     return singleWindow<WindowPreferences>(m_settings, steps);
 }
 
+KiwiWindow &App::kiwiWindow()
+{
+    return singleWindow<KiwiWindow>(m_settings.kiwi, m_processRunner);
+}
+
+void App::runKiwiScript(double kHz)
+{
+    runGuarded("KiwiWindow.init", [this, kHz] {
+        KiwiWindow &window = kiwiWindow();
+        showInFront(window);
+        window.init(kHz);
+    });
+}
+
 void App::ShowSecondaryWindow(int windowNumber)
 {
     if (windowNumber == kSkedWindowNumber)
         showInFront(skedWindow());
+    if (windowNumber == kLoggingsWindowNumber)
+        loggingWindow().show();
 }
 
 } // namespace rv

@@ -7,8 +7,6 @@
 #include "schedule/broadcast/ScheduleData.h"
 #include "schedule/broadcast/SkedWindow.h"
 
-#include <QWidget>
-
 namespace rv {
 
 TuningTarget &App::tuningTarget()
@@ -27,16 +25,11 @@ SkedWindow &App::skedWindow()
     services.clock = m_utcClock;
     services.quitting = [this] { return isQuitting(); };
     SkedWindow &window = singleWindow<SkedWindow>(services);
-    if (&window != existing)
+    if (&window != existing) {
         connect(&window, &SkedWindow::notificationRequested, this, &App::SendNotification);
+        connect(&window, &SkedWindow::kiwiSdrRequested, this, &App::runKiwiScript);
+    }
     return window;
-}
-
-void App::showInFront(QWidget &window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
 }
 
 } // namespace rv

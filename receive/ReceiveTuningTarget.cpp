@@ -3,8 +3,6 @@
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/Window1.h"
 
-#include <memory>
-
 namespace rv {
 
 ReceiveTuningTarget::ReceiveTuningTarget(WindowAccessor window, Settings &settings)
@@ -19,7 +17,7 @@ void ReceiveTuningTarget::setFrequencyText(const QString &text)
 
 void ReceiveTuningTarget::rememberChosenBroadcast(const DatabaseRecordsClass &broadcast)
 {
-    m_window().lastClickedSked = std::make_shared<DatabaseRecordsClass>(broadcast);
+    m_window().rememberBroadcastForLogging(broadcast);
 }
 
 bool ReceiveTuningTarget::receiverControlChosen() const

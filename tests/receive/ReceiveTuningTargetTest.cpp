@@ -67,13 +67,13 @@ TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
     broadcast.Country = "USA";
     broadcast.Freq = 8680.1;
     target.rememberChosenBroadcast(broadcast);
-    ASSERT_NE(window.lastClickedSked, nullptr);
-    EXPECT_EQ(window.lastClickedSked->Callsign, "NMC");
-    EXPECT_EQ(window.lastClickedSked->Station, "Point Reyes");
-    EXPECT_EQ(window.lastClickedSked->Country, "USA");
-    EXPECT_EQ(window.lastClickedSked->Freq, 8680.1);
+    ASSERT_NE(window.broadcastForLogging(), nullptr);
+    EXPECT_EQ(window.broadcastForLogging()->Callsign, "NMC");
+    EXPECT_EQ(window.broadcastForLogging()->Station, "Point Reyes");
+    EXPECT_EQ(window.broadcastForLogging()->Country, "USA");
+    EXPECT_EQ(window.broadcastForLogging()->Freq, 8680.1);
     broadcast.Callsign = "changed later";
-    EXPECT_EQ(window.lastClickedSked->Callsign, "NMC") << "the window keeps a record of its own";
+    EXPECT_EQ(window.broadcastForLogging()->Callsign, "NMC") << "the window keeps a record of its own";
 
     target.tuneReceiver(8680.1);
     ASSERT_TRUE(radio.waitForDatagrams(2));
