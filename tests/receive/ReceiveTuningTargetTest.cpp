@@ -1,7 +1,7 @@
 // Tuning from a schedule as the receive window carries it out, against the
 // recording engine and a radio program listening on the loopback interface.
+#include "AnsweringDialogs.h"
 #include "FakePeers.h"
-#include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
 
@@ -40,7 +40,7 @@ protected:
         engine.clearCalls();
     }
 
-    QuietDialogs dialogs;
+    AnsweringDialogs dialogs;
     RecordingEngine engine;
     TestServices services;
     FakeUdpProgram radio{0};

@@ -2,7 +2,7 @@
 #include "TestServices.h"
 #include "WavFixtures.h"
 
-#include "QuietDialogs.h"
+#include "../receive/QuietDialogs.h"
 #include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/AudioFileDecoder.h"

@@ -1,6 +1,6 @@
 #include "RecordingEngine.h"
 
-#include "QuietDialogs.h"
+#include "../receive/QuietDialogs.h"
 #include "TestServices.h"
 #include "receive/Window1.h"
 #include "reception/SoundInputRows.h"

@@ -1,5 +1,5 @@
 // The schedule window as the application makes and shows it.
-#include "QuietDialogs.h"
+#include "AnsweringDialogs.h"
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
@@ -26,7 +26,7 @@ bool chooseUpcomingTransmissions()
 
 TEST(SkedWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWindow)
 {
-    QuietDialogs dialogs;
+    AnsweringDialogs dialogs;
     const bool &wasOpen = App().settings().windows.windowWasOpen[rv::kSkedWindowNumber];
     App().receiveWindow().PushButtonSked()->click();
     QPointer<SkedWindow> first = rv::existingWindow<SkedWindow>();
@@ -51,7 +51,7 @@ TEST(SkedWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWindow)
 
 TEST(SkedWindowInTheApplication, TuningReachesTheReceiveWindow)
 {
-    QuietDialogs dialogs;
+    AnsweringDialogs dialogs;
     App().tuningTarget().setFrequencyText("7878.1");
     EXPECT_EQ(App().receiveWindow().TextFieldFrequency()->text(), "7878.1");
     App().settings().links.prefsSdrDxControlType = rv::kNoControl;

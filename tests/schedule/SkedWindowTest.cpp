@@ -1,6 +1,6 @@
 // The schedule window with a small schedule, a fixed UTC clock, a recording
 // receive side and a process runner that runs nothing.
-#include "QuietDialogs.h"
+#include "AnsweringDialogs.h"
 #include "ScheduleFakes.h"
 #include "TestServices.h"
 
@@ -75,7 +75,7 @@ protected:
         window.Listbox1->model()->setData(window.Listbox1->model()->index(row, rv::kSlantColumn), slant);
     }
 
-    QuietDialogs dialogs;
+    AnsweringDialogs dialogs;
     TestServices services;
     RecordingTuningTarget target;
     FakeProcessRunner runner;
