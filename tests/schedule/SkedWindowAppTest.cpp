@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "receive/Window1.h"
+#include "receivers/KiwiWindow.h"
 #include "reception/TuningTarget.h"
 #include "schedule/broadcast/SkedWindow.h"
 
@@ -56,4 +57,19 @@ TEST(SkedWindowInTheApplication, TuningReachesTheReceiveWindow)
     EXPECT_EQ(App().receiveWindow().TextFieldFrequency()->text(), "7878.1");
     App().settings().links.prefsSdrDxControlType = rv::kNoControl;
     EXPECT_FALSE(App().tuningTarget().receiverControlChosen());
+}
+
+TEST(SkedWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowForTheFrequency)
+{
+    AnsweringDialogs dialogs;
+    App().settings().kiwi.prefsKiwiScriptPath = "kiwi"; // too short a command to run
+    App().settings().kiwi.prefsKiwiSdrScriptEcho = false;
+    emit App().skedWindow().kiwiSdrRequested(4296.1);
+    QPointer<rv::KiwiWindow> kiwi = rv::existingWindow<rv::KiwiWindow>();
+    ASSERT_FALSE(kiwi.isNull());
+    EXPECT_TRUE(kiwi->isVisible());
+    EXPECT_EQ(kiwi->Label3->text(), "kiwi -f 4296.1");
+    EXPECT_FALSE(kiwi->scriptIsRunning());
+    kiwi->close();
+    App().skedWindow().close();
 }

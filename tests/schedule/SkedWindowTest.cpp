@@ -346,6 +346,25 @@ TEST_F(SkedWindowTest, SlantCorrectionsAreStoredAndComeBackInANewWindow)
     EXPECT_EQ(services.settings.schedule.prefsSkedSkews, QStringList{"DDH\t7878.1\t1.0002"});
 }
 
+TEST_F(SkedWindowTest, AReopenedWindowComesBackAtItsLastFrame)
+{
+    auto window = open();
+    const QRect moved(120, 140, 700, 300);
+    window->setGeometry(moved);
+    const rv::WindowSettings &windows = services.settings.windows;
+    EXPECT_EQ(QRect(int(windows.windowPositionX[rv::kSkedWindowNumber]),
+                    int(windows.windowPositionY[rv::kSkedWindowNumber]),
+                    int(windows.windowPositionWidth[rv::kSkedWindowNumber]),
+                    int(windows.windowPositionHeight[rv::kSkedWindowNumber])),
+              moved)
+        << "window number 1 records its frame";
+
+    quitting = true;
+    window->close();
+    window = open();
+    EXPECT_EQ(window->geometry(), moved);
+}
+
 TEST_F(SkedWindowTest, ClosingWithoutScheduleDataKeepsTheStoredSlants)
 {
     services.settings.schedule.prefsSkedSkews = {"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"};
