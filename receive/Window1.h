@@ -415,6 +415,7 @@ private:
     int64_t m_maxFreq = 0; // Hz of the strongest spectrum column
     bool m_faxModeStarted = false;
     int64_t m_forceInvalidate = 0;
+    int64_t m_refreshedLines = 0; // the line count at the last refresh
     double m_currentDrawRatio = 0.0;
     bool m_controlsHidden = false;
 };
