@@ -174,6 +174,7 @@ void Window1::ShowStatusTitle()
     in.satellite = m_satellite.latest();
     in.streaming = m_input.isStreamingAudio;
     in.lostPackets = m_input.isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
+    in.readingAudioFile = readingAudioFile();
     in.decodingAudioFile = m_audioFile.active;
     in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;
     in.savedImageCount = m_savedImages.images().size();

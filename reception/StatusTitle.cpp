@@ -44,6 +44,8 @@ TitleOutcome StatusTitle::compose(const TitleInputs &in)
         out.title = prefix + "Phasing Line: " + QString::number(in.lineCount) + tail;
         out.checkPhasing = !in.satelliteMode;
     }
+    if (in.readingAudioFile)
+        out.title += QStringLiteral("  Reading File");
     if (in.decodingAudioFile) {
         if (in.decodingProgress == 0.0)
             out.decodingFinished = true;

@@ -16,7 +16,8 @@ struct TitleInputs {
     bool satelliteMode = false;
     SatellitePosition satellite;
     bool streaming = false;
-    int64_t lostPackets = 0; // read only while streaming
+    int64_t lostPackets = 0;       // read only while streaming
+    bool readingAudioFile = false; // a recorded file is read before its handover
     bool decodingAudioFile = false;
     double decodingProgress = 0.0; // per cent; read only while decoding
     int64_t savedImageCount = 0;
@@ -33,7 +34,7 @@ struct TitleOutcome {
 
 // The window title is the program's status line: it shows the engine's
 // status text and line count (or the phasing line count), lost stream
-// packets, the satellite position, file-decoding progress, or which saved
+// packets, the satellite position, file reading and decoding progress, or which saved
 // image is being viewed.
 class StatusTitle {
 public:
