@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace rv {
 
@@ -15,6 +16,9 @@ struct TitleInputs {
     bool faxHasStarted = false;
     bool satelliteMode = false;
     SatellitePosition satellite;
+    // In satellite mode with Auto ticked, reception waiting for the satellite
+    // to rise: the elevation at which it starts.
+    std::optional<double> satelliteWaitsFor;
     bool streaming = false;
     int64_t lostPackets = 0;       // read only while streaming
     bool readingAudioFile = false; // a recorded file is read before its handover
@@ -41,6 +45,11 @@ public:
     static QString windowTitle() { return QStringLiteral("Korvane ZO Rivadur Evu"); }
 
     static TitleOutcome compose(const TitleInputs &in);
+
+    // The engine's status without a start by tones; in satellite mode with
+    // Auto ticked the start comes from the elevation instead.
+    static QString idleText() { return QStringLiteral("Idle, press Start or tick Auto"); }
+    static QString satelliteWaitingText(double startElevation);
 
     static QString lostText(bool streaming, int64_t lostPackets);
     static QString satelliteText(bool satelliteMode, const SatellitePosition &position);
