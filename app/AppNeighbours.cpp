@@ -15,6 +15,7 @@
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
 #include "receivers/KiwiWindow.h"
+#include "schedule/broadcast/SkedWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -70,7 +71,7 @@ Window1 &App::receiveWindow()
     Window1 &window = singleWindow<Window1>(
         ReceiveWindowServices{m_settings, m_engine, logbook(), isDarkMode, [this] { return isQuitting(); }});
     if (&window != existing)
-        connect(&window, &Window1::scheduleWindowRequested, this, [this] { ShowSecondaryWindow(kSkedWindowNumber); });
+        connect(&window, &Window1::scheduleWindowRequested, this, [this] { showInFront(skedWindow()); });
     return window;
 }
 
@@ -114,6 +115,8 @@ void App::runKiwiScript(double kHz)
 
 void App::ShowSecondaryWindow(int windowNumber)
 {
+    if (windowNumber == kSkedWindowNumber)
+        showInFront(skedWindow());
     if (windowNumber == kLoggingsWindowNumber)
         loggingWindow().show();
 }
