@@ -22,6 +22,7 @@ namespace rv {
 class IdleInhibitor;
 class SyslogWindow;
 class Window1;
+class WindowGraphicalSked;
 class WindowPreferences;
 
 // Release stages of StageCode.
@@ -143,6 +144,7 @@ public:
     Window1 &receiveWindow();
     WindowPreferences &preferencesWindow();
     SyslogWindow &syslogWindow();
+    WindowGraphicalSked &graphicalScheduleWindow();
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();

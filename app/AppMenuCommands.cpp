@@ -38,7 +38,8 @@ bool App::_EditLoggingWindow_Action()
 }
 bool App::_EditGraphicalScheduleWindow_Action()
 {
-    return false;
+    ShowSecondaryWindow(kGraphicalSkedWindowNumber);
+    return true;
 }
 bool App::_EditOpenRfaxScheduleInBrowser_Action()
 {

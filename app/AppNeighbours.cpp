@@ -11,6 +11,8 @@
 #include "prefs/PreferencesFile.h"
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
+#include "schedule/broadcast/ScheduleData.h"
+#include "schedule/views/WindowGraphicalSked.h"
 
 #include <QAction>
 
@@ -85,6 +87,31 @@ WindowPreferences &App::preferencesWindow()
     return singleWindow<WindowPreferences>(m_settings, steps);
 }
 
-void App::ShowSecondaryWindow(int) { }
+WindowGraphicalSked &App::graphicalScheduleWindow()
+{
+    return singleWindow<WindowGraphicalSked>(
+        GraphicalScheduleServices{m_settings.schedule, m_settings.windows, logbook(), ScheduleSource::program(),
+                                  systemUtcClock(), [this] { return isQuitting(); }});
+}
+
+namespace {
+void showInFront(QWidget &window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+} // namespace
+
+void App::ShowSecondaryWindow(int windowNumber)
+{
+    switch (windowNumber) {
+    case kGraphicalSkedWindowNumber:
+        showInFront(graphicalScheduleWindow());
+        break;
+    default:
+        break;
+    }
+}
 
 } // namespace rv
