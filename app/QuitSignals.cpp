@@ -31,14 +31,21 @@ void setHandler(void (*handler)(int))
 
 } // namespace
 
+void QuitSignals::catchSignals()
+{
+    if (signalSockets[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
+        throw std::runtime_error("cannot create the quit signal sockets");
+    setHandler(onQuitSignal);
+}
+
 QuitSignals::QuitSignals(std::function<void()> onSignal, QObject *parent)
     : QObject(parent), m_onSignal(std::move(onSignal))
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
-        throw std::runtime_error("cannot create the quit signal sockets");
+    catchSignals();
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readSignal);
-    setHandler(onQuitSignal);
 }
 
 QuitSignals::~QuitSignals()

@@ -17,6 +17,10 @@ public:
     explicit QuitSignals(std::function<void()> onSignal, QObject *parent = nullptr);
     ~QuitSignals() override;
 
+    // Catches the signals from now on, before the application object exists:
+    // a signal that comes during start-up is handled once the event loop can.
+    static void catchSignals();
+
 private:
     void readSignal();
 

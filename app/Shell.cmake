@@ -1,5 +1,5 @@
 # Notifications, the version check and the log window.
-target_sources(rivadur_core PRIVATE
+target_sources(rivadur_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.h
   ${CMAKE_CURRENT_LIST_DIR}/SyslogWindow.cpp

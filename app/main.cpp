@@ -37,6 +37,7 @@ int main(int argc, char **argv)
         return answer(options);
     if (options.verbose)
         rv::enableVerboseLogging();
+    rv::QuitSignals::catchSignals();
 
     rv::App app(argc, argv);
     rv::QuitSignals quitSignals([&app] { app.Quit(); });

@@ -13,22 +13,46 @@ AtomicWriteResult failed(const QString &error)
     return {false, error};
 }
 
-// Why writing into the save file failed. The system may take a write only in
-// part (the disk filled up in its middle) and then gives no reason; a second
-// attempt at the rest fails outright and names it.
-QString writeFailure(QSaveFile &file)
-{
-    file.flush();
-    return file.errorString();
-}
+// What the fill writes into: each write goes on to the save file at once and
+// whole. The system may take a write only in part (the disk filled up in its
+// middle) and gives no reason then; the rest is tried again, which either
+// goes on or fails outright and names the reason, kept here.
+class WholeWrites final : public QIODevice {
+public:
+    explicit WholeWrites(QSaveFile &file) : m_file(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
 
-// QSaveFile buffers what it is given, so a full disk may show only when the
-// buffer is flushed, and Qt 6.4's commit() ignores a failed flush and a failed
-// sync and renames the damaged file into place. Both are checked here first.
-QString unwrittenReason(QSaveFile &file, const QString &fillError)
+    QString failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        for (qint64 done = 0; done < length;) {
+            const qint64 written = m_file.write(data + done, length - done);
+            if (written <= 0) {
+                m_failure = m_file.errorString();
+                setErrorString(m_failure);
+                return -1;
+            }
+            done += written;
+        }
+        return length;
+    }
+
+private:
+    QSaveFile &m_file;
+    QString m_failure;
+};
+
+// Qt 6.4's commit() ignores a failed write, flush or sync and renames the
+// damaged file into place; each is checked here first. A failure of the file
+// itself comes before what the fill says of it.
+QString unwrittenReason(QSaveFile &file, const WholeWrites &device, const QString &fillError)
 {
+    if (!device.failure().isEmpty())
+        return device.failure();
     if (file.error() != QFileDevice::NoError || !file.flush())
-        return writeFailure(file);
+        return file.errorString();
     if (!fillError.isEmpty())
         return fillError;
     if (::fsync(file.handle()) != 0)
@@ -48,9 +72,11 @@ AtomicWriteResult AtomicFile::write(const QString &path, const QByteArray &bytes
 AtomicWriteResult AtomicFile::write(const QString &path, const Fill &fill)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: every write reaches the system while the fill still knows of it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(file.errorString());
-    const QString error = unwrittenReason(file, fill(file));
+    WholeWrites device(file);
+    const QString error = unwrittenReason(file, device, fill(device));
     if (!error.isEmpty()) {
         file.cancelWriting();
         return failed(error);

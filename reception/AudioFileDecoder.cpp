@@ -14,6 +14,45 @@ QString sampleKind(const WavHeader &header)
 {
     return header.encoding == WavHeader::Encoding::Float ? QStringLiteral("floating-point") : QStringLiteral("PCM");
 }
+
+// Why a file is not decoded, as the end of a sentence that names the file;
+// empty for a file that is decoded or passed over without a word.
+QString refusalClause(const WavRecording &recording)
+{
+    const WavHeader &header = recording.header;
+    switch (recording.status) {
+    case WavRecording::Status::NotWav:
+        return QStringLiteral("is not a WAV file.");
+    case WavRecording::Status::Damaged:
+        return QStringLiteral("is not a WAV file that can be read: its format description is missing or damaged.");
+    case WavRecording::Status::Compressed:
+        return QStringLiteral("is a compressed WAV file (format %1); compressed WAV is not supported. Uncompressed "
+                              "PCM and floating-point WAV files can be decoded.")
+            .arg(header.formatCode);
+    case WavRecording::Status::UnsupportedFormat:
+        return QStringLiteral("holds %1-bit %2 samples, which are not supported. PCM WAV files of 8, 16, 24 or 32 "
+                              "bits and floating-point ones of 32 or 64 bits can be decoded.")
+            .arg(header.bitsPerSample)
+            .arg(sampleKind(header));
+    case WavRecording::Status::NoAudio:
+        return QStringLiteral("is a WAV file that holds no audio samples.");
+    case WavRecording::Status::TooLarge:
+        return QStringLiteral("is larger than 1 GB as 16-bit mono samples and cannot be decoded.");
+    case WavRecording::Status::RateOutOfRange:
+        return QStringLiteral("has a sample rate of %1 Hz; only %2 to %3 Hz can be decoded.")
+            .arg(header.sampleRate)
+            .arg(WavFile::kLowestRate)
+            .arg(WavFile::kHighestRate);
+    case WavRecording::Status::Unreadable:
+        return QStringLiteral("could not be read.");
+    case WavRecording::Status::Ready:
+    case WavRecording::Status::Missing:
+    case WavRecording::Status::TooShort:
+    case WavRecording::Status::Cancelled:
+        break;
+    }
+    return QString();
+}
 } // namespace
 
 AudioFileDecoder::AudioFileDecoder(EngineClient &engine, QObject *parent) : QObject(parent), m_engine(engine)
@@ -59,47 +98,9 @@ void AudioFileDecoder::cancel()
 
 QString AudioFileDecoder::refusalMessage(const WavRecording &recording, const QString &path)
 {
-    const QString file = QDir::toNativeSeparators(path);
-    const WavHeader &header = recording.header;
-    switch (recording.status) {
-    case WavRecording::Status::NotWav:
-        return QStringLiteral("The file \"%1\" is not a WAV file.").arg(file);
-    case WavRecording::Status::Damaged:
-        return QStringLiteral("The file \"%1\" is not a WAV file that can be read: its format description is "
-                              "missing or damaged.")
-            .arg(file);
-    case WavRecording::Status::Compressed:
-        return QStringLiteral("The file \"%1\" is a compressed WAV file (format %2); compressed WAV is not "
-                              "supported. Uncompressed PCM and floating-point WAV files can be decoded.")
-            .arg(file)
-            .arg(header.formatCode);
-    case WavRecording::Status::UnsupportedFormat:
-        return QStringLiteral("The file \"%1\" holds %2-bit %3 samples, which are not supported. PCM WAV files "
-                              "of 8, 16, 24 or 32 bits and floating-point ones of 32 or 64 bits can be decoded.")
-            .arg(file)
-            .arg(header.bitsPerSample)
-            .arg(sampleKind(header));
-    case WavRecording::Status::NoAudio:
-        return QStringLiteral("The WAV file \"%1\" holds no audio samples.").arg(file);
-    case WavRecording::Status::TooLarge:
-        return QStringLiteral("The audio file \"%1\" is larger than 1 GB as 16-bit mono samples and cannot be "
-                              "decoded.")
-            .arg(file);
-    case WavRecording::Status::RateOutOfRange:
-        return QStringLiteral("The audio file \"%1\" has a sample rate of %2 Hz; only %3 to %4 Hz can be decoded.")
-            .arg(file)
-            .arg(header.sampleRate)
-            .arg(WavFile::kLowestRate)
-            .arg(WavFile::kHighestRate);
-    case WavRecording::Status::Unreadable:
-        return QStringLiteral("The audio file \"%1\" could not be read.").arg(file);
-    case WavRecording::Status::Ready:
-    case WavRecording::Status::Missing:
-    case WavRecording::Status::TooShort:
-    case WavRecording::Status::Cancelled:
-        break;
-    }
-    return QString();
+    const QString clause = refusalClause(recording);
+    return clause.isEmpty() ? QString()
+                            : QStringLiteral("The file \"%1\" %2").arg(QDir::toNativeSeparators(path), clause);
 }
 
 AudioFileHandover AudioFileDecoder::readAndHandOver(EngineClient &engine, const QString &path, int64_t mode,

@@ -64,7 +64,12 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
         ProgramRun run;
         run.process.start();
         ASSERT_TRUE(run.process.waitForStarted(10000)) << run.process.errorString().toStdString();
-        QThread::msleep(500); // let start-up run; a signal that comes earlier is handled after it
+        // Start-up has run as far as the logbook (a signal that came earlier
+        // would be handled after start-up all the same).
+        const QString logbook = run.home.filePath(".local/share/KVS REDED/KVS-REDED-Logbook.sqlite");
+        QDeadlineTimer started(10000);
+        while (!QFile::exists(logbook) && !started.hasExpired())
+            QThread::msleep(20);
         ::kill(pid_t(run.process.processId()), signal);
         ASSERT_TRUE(run.process.waitForFinished(10000)) << "still running after signal " << signal;
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();

@@ -9,6 +9,11 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using rv::AtomicFile;
 using rv::AtomicWriteResult;
 
@@ -97,6 +102,49 @@ TEST_F(AtomicFileTest, AFullDiskKeepsTheOldFileAndSaysWhy)
     }
     FileSizeLimit full(1000);
     EXPECT_FALSE(AtomicFile::write(path(), larger)) << "the plain bytes variant checks as well";
+}
+
+namespace {
+// How a write on a tiny file system that fills up ended, as the exit status of the process that tried it.
+enum FullDiskOutcome { Refused = 0, NoTinyFileSystem, ReportedWritten, OtherReason, OldFileChanged };
+
+// Mounts a 16 kB tmpfs on `folder` in a mount namespace of this process's
+// own and replaces a file on it by one far larger than the file system.
+FullDiskOutcome replaceOnATinyFileSystem(const QString &folder)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", where.constData(), "tmpfs", 0, "size=16k") != 0)
+        return NoTinyFileSystem;
+    const QString path = QDir(folder).filePath("settings");
+    QFile old(path);
+    if (!old.open(QIODevice::WriteOnly) || old.write("old content") != 11 || !old.flush())
+        return NoTinyFileSystem;
+    const AtomicWriteResult result = AtomicFile::write(path, QByteArray(64 * 1024, 'n'));
+    QFile now(path);
+    now.open(QIODevice::ReadOnly);
+    if (result.written)
+        return ReportedWritten;
+    if (!result.error.contains("No space left on device"))
+        return OtherReason;
+    return now.readAll() == "old content" ? Refused : OldFileChanged;
+}
+} // namespace
+
+// A real file system that fills up, where the test may mount one: Qt 6.4's
+// QSaveFile::commit() reported success there and left an empty file.
+TEST_F(AtomicFileTest, ARealFullFileSystemKeepsTheOldFile)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(replaceOnATinyFileSystem(m_dir.path()));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NoTinyFileSystem)
+        GTEST_SKIP() << "no file system can be mounted here; the file size limit above stands in for it";
+    EXPECT_EQ(WEXITSTATUS(status), Refused);
 }
 
 TEST_F(AtomicFileTest, AFailedFillOrFolderKeepsTheOldFile)

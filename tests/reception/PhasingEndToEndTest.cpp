@@ -94,11 +94,22 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         }
         ASSERT_TRUE(started) << "the engine reported a start";
         ASSERT_FALSE(window->faxHasStarted) << "phasing finished";
-        QThread::msleep(300); // the engine repaints with the final offset
+        // The last phasing rows, clear of the picture's first rows, once the
+        // engine has repainted them with the final offset.
+        const int firstRow = phasingLines - 12, lastRow = phasingLines - 4;
+        const auto repainted = [&] {
+            const QImage shown = std::as_const(window->faxPicture);
+            for (int row = firstRow; row <= lastRow; ++row)
+                if (std::abs(pulseEndDistance(shown, row)) > 2)
+                    return false;
+            return true;
+        };
+        QElapsedTimer repaint;
+        repaint.start();
+        while (!repainted() && repaint.elapsed() < 5000)
+            QThread::msleep(20);
 
         const QImage bitmap = std::as_const(window->faxPicture);
-        // The last phasing rows, clear of the picture's first rows.
-        const int firstRow = phasingLines - 12, lastRow = phasingLines - 4;
         std::printf("%d phasing lines, start %.3f s: offset %lld, distances:", phasingLines, startSeconds,
                     (long long)window->offset);
         for (int row = firstRow - 2; row <= lastRow + 2; ++row)

@@ -39,6 +39,13 @@ QByteArray floatBytes(int bits, std::initializer_list<double> values)
     return bytes;
 }
 
+// The first samples of a recording read.
+std::vector<int16_t> firstSamples(const WavRecording &read, size_t count)
+{
+    return std::vector<int16_t>(read.samples.begin(),
+                                read.samples.begin() + qsizetype(std::min(count, read.samples.size())));
+}
+
 // A mono file of these samples, long enough to be read.
 QByteArray monoFile(const QByteArray &format, const QByteArray &samples)
 {
@@ -139,10 +146,7 @@ TEST(WavFile, EverySampleFormatBecomesSixteenBitMono)
     for (const Case &c : cases) {
         const WavRecording read = WavFile::read(folder.write("format.wav", monoFile(c.format, c.samples)));
         ASSERT_EQ(read.status, Status::Ready) << c.name;
-        ASSERT_GE(read.samples.size(), c.expected.size()) << c.name;
-        EXPECT_EQ(std::vector<int16_t>(read.samples.begin(), read.samples.begin() + qsizetype(c.expected.size())),
-                  c.expected)
-            << c.name;
+        EXPECT_EQ(firstSamples(read, c.expected.size()), c.expected) << c.name;
         EXPECT_EQ(read.header.sampleRate, 8000) << c.name;
     }
 }
@@ -168,9 +172,7 @@ TEST(WavFile, OfSeveralChannelsTheFirstIsKept)
             WavFile::read(folder.write("channels.wav", wavBytes(c.channels, 11025, c.bits, bytes)));
         ASSERT_EQ(read.status, Status::Ready) << c.name;
         EXPECT_EQ(read.sampleCount(), bytes.size() / (c.channels * c.bits / 8)) << c.name;
-        EXPECT_EQ(std::vector<int16_t>(read.samples.begin(), read.samples.begin() + qsizetype(c.expected.size())),
-                  c.expected)
-            << c.name;
+        EXPECT_EQ(firstSamples(read, c.expected.size()), c.expected) << c.name;
     }
 }
 
@@ -197,9 +199,7 @@ TEST(WavFile, OnlyTheDataChunkIsDecoded)
         const WavRecording read = WavFile::read(folder.write("chunks.wav", c.file));
         ASSERT_EQ(read.status, Status::Ready) << c.name;
         EXPECT_EQ(read.sampleCount(), c.samples) << c.name;
-        EXPECT_EQ(std::vector<int16_t>(read.samples.begin(), read.samples.begin() + 4),
-                  (std::vector<int16_t>{1, 2, 3, 1}))
-            << c.name;
+        EXPECT_EQ(firstSamples(read, 4), (std::vector<int16_t>{1, 2, 3, 1})) << c.name;
     }
 }
 
