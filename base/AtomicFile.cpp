@@ -2,6 +2,8 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace rv {
@@ -16,7 +18,10 @@ AtomicWriteResult failed(const QString &error)
 // What the fill writes into: each write goes on to the save file at once and
 // whole. The system may take a write only in part (the disk filled up in its
 // middle) and gives no reason then; the rest is tried again, which either
-// goes on or fails outright and names the reason, kept here.
+// goes on or fails outright and names the reason. A failure is kept and
+// every later write dropped, while the fill is told all went well: an encoder
+// writing into the device is never broken off (Qt's PNG and JPEG writers leak
+// when their device fails them), and the kept failure decides the outcome.
 class WholeWrites final : public QIODevice {
 public:
     explicit WholeWrites(QSaveFile &file) : m_file(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
@@ -27,14 +32,11 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 length) override
     {
-        for (qint64 done = 0; done < length;) {
+        for (qint64 done = 0; done < length && m_failure.isEmpty();) {
             const qint64 written = m_file.write(data + done, length - done);
-            if (written <= 0) {
+            if (written <= 0)
                 m_failure = m_file.errorString();
-                setErrorString(m_failure);
-                return -1;
-            }
-            done += written;
+            done += std::max<qint64>(written, 0);
         }
         return length;
     }

@@ -1,19 +1,29 @@
 // Radiofax decoder benchmark: synthesises faxes from a known picture, decodes
 // them through the engine's C interface as the program does, and prints one
-// figure a line: speed, picture quality against noise, start and stop
-// detection, false starts on noise, mistuning and slant.
+// figure a line: speed and memory, picture quality against noise, fine detail,
+// start and stop detection, false starts on noise, shortwave impairments,
+// mistuning, slant, 60 lines a minute and IOC 288.
 //
-// Usage: faxbench [--all-cores]   (by default pinned to one core)
+// Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
+// every section; sections: speed noise stripes detection falsestarts hf
+// mistuning slant formats)
 #include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "EngineSession.h"
 #include "FaxSynth.h"
+#include "divedovodorodo.h"
 
 using faxsynth::EngineSession;
 using faxsynth::FaxParams;
@@ -37,31 +47,60 @@ void figure(const std::string &name, double value, int decimals = 4)
     std::fflush(stdout);
 }
 
+std::string dbName(double snr)
+{
+    return std::to_string(static_cast<int>(std::lround(snr))) + "dB";
+}
+
+std::string rateName(double rate)
+{
+    return std::to_string(static_cast<int>(rate)) + "Hz";
+}
+
+int64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    int64_t totalPages = 0, residentPages = 0;
+    statm >> totalPages >> residentPages;
+    return residentPages * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
+}
+
 struct Outcome {
     faxsynth::DecodeResult result;
     faxsynth::Alignment alignment;
     std::vector<uint8_t> aligned;
     double audioSeconds = 0.0;
+    double cpuSeconds = 0.0;        // of the whole process during the decode
+    int64_t peakResidentGrowth = 0; // during the decode
 };
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 Outcome receive(EngineSession &session, const Picture &picture, const FaxParams &params, double slant = kNominalSlant)
 {
     session.configure(slant, params.lpm);
+    DoFaxStop(); // a picture the last recording left unfinished ends here
     std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
     Outcome outcome;
     outcome.audioSeconds = static_cast<double>(audio.size()) / params.sampleRate;
-    outcome.result = session.decode(audio, static_cast<int>(params.sampleRate), 600.0);
+    int64_t before = residentBytes();
+    int64_t peak = before;
+    double cpuBefore = processCpuSeconds();
+    outcome.result = session.decode(audio, static_cast<int>(params.sampleRate), 600.0,
+                                    [&] { peak = std::max(peak, residentBytes()); });
+    outcome.cpuSeconds = processCpuSeconds() - cpuBefore;
+    outcome.peakResidentGrowth = peak - before;
     if (!outcome.result.finished.empty()) {
         const faxsynth::ReceivedFax &fax = outcome.result.finished.front();
         outcome.alignment = faxsynth::alignWithSource(fax, picture, params.phasingLines);
         outcome.aligned = faxsynth::alignedPicture(fax, outcome.alignment, picture.width, picture.height);
     }
     return outcome;
-}
-
-std::string rateName(double rate)
-{
-    return std::to_string(static_cast<int>(rate)) + "Hz";
 }
 
 void measureSpeed(EngineSession &session, const Picture &chart)
@@ -71,17 +110,25 @@ void measureSpeed(EngineSession &session, const Picture &chart)
         params.sampleRate = rate;
         Outcome outcome = receive(session, chart, params);
         figure("speed_x_realtime_" + rateName(rate), outcome.audioSeconds / outcome.result.wallSeconds, 1);
+        // The same by the processor time it took (what other work on a busy
+        // machine takes away from the wall-clock figure).
+        figure("speed_x_realtime_cpu_time_" + rateName(rate), outcome.audioSeconds / outcome.cpuSeconds, 1);
+        // The engine copies the samples it is handed; beyond that copy its
+        // working set should stay a few megabytes.
+        double copied = outcome.audioSeconds * rate * sizeof(int16_t);
+        figure("memory_beyond_copied_samples_MB_" + rateName(rate),
+               (static_cast<double>(outcome.peakResidentGrowth) - copied) / 1048576.0, 1);
     }
 }
 
 void measureNoise(EngineSession &session, const Picture &chart)
 {
-    for (double snr : {40.0, 20.0, 10.0, 5.0, 0.0}) {
+    for (double snr : {40.0, 20.0, 10.0, 5.0, 0.0, -3.0}) {
         FaxParams params;
         params.snrDb = snr;
         params.seed = static_cast<uint32_t>(100 + snr);
         Outcome outcome = receive(session, chart, params);
-        std::string at = "_" + std::to_string(static_cast<int>(snr)) + "dB";
+        std::string at = "_" + dbName(snr);
         figure("correlation" + at, outcome.alignment.correlation);
         figure("mean_abs_grey_error" + at, outcome.alignment.meanAbsoluteError, 2);
         figure("starts" + at, outcome.result.starts, 0);
@@ -89,12 +136,33 @@ void measureNoise(EngineSession &session, const Picture &chart)
     }
 }
 
+void measureStripes(EngineSession &session)
+{
+    for (int width : {100, 900}) {
+        Picture picture = faxsynth::testChart(1810, 40);
+        faxsynth::drawStripes(picture, 60, width, 8, 32);
+        for (double snr : {double(INFINITY), 10.0, 0.0}) {
+            FaxParams params;
+            params.phasingLines = 20;
+            params.snrDb = snr;
+            Outcome outcome = receive(session, picture, params);
+            double contrast = outcome.aligned.empty()
+                ? 0.0
+                : faxsynth::stripeContrast(outcome.aligned, picture.width, 60, width, 10, 30);
+            figure("stripe_contrast_2px_" + std::to_string(width) + "_columns_" +
+                       (std::isfinite(snr) ? dbName(snr) : std::string("clean")),
+                   contrast, 1);
+        }
+    }
+}
+
+// Start and stop in each of ten short faxes (IOC 576 and 288 in turn).
 void measureDetection(EngineSession &session)
 {
     Picture small = faxsynth::testChart(1810, 40);
     constexpr int kRuns = 10;
-    for (double snr : {10.0, 5.0, 0.0}) {
-        int both = 0;
+    for (double snr : {10.0, 5.0, 0.0, -3.0, -5.0}) {
+        int started = 0, both = 0;
         for (int run = 0; run < kRuns; ++run) {
             FaxParams params;
             params.snrDb = snr;
@@ -104,20 +172,53 @@ void measureDetection(EngineSession &session)
             Outcome outcome = receive(session, small, params);
             bool stopSeen = outcome.result.finished.size() == 1 &&
                 std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + small.height)) <= 3;
+            started += outcome.result.starts == 1 ? 1 : 0;
             both += outcome.result.starts == 1 && stopSeen ? 1 : 0;
         }
-        figure("start_and_stop_detected_of_10_" + std::to_string(static_cast<int>(snr)) + "dB", both, 0);
+        figure("start_detected_of_10_" + dbName(snr), started, 0);
+        figure("start_and_stop_detected_of_10_" + dbName(snr), both, 0);
     }
 }
 
 void measureFalseStarts(EngineSession &session)
 {
     session.configure(kNominalSlant, 120);
-    for (double snr : {20.0, 0.0}) {
+    DoFaxStop();
+    for (double snr : {20.0, 0.0, -5.0}) {
         std::vector<int16_t> noise = faxsynth::synthesizeNoise(600.0, 11025.0, snr, 77);
         faxsynth::DecodeResult result = session.decode(noise, 11025, 600.0);
-        figure("false_starts_10min_noise_level_of_" + std::to_string(static_cast<int>(snr)) + "dB", result.starts, 0);
+        figure("false_starts_10min_noise_level_of_" + dbName(snr), result.starts, 0);
     }
+}
+
+// Fading, clicks, drift, a centre of 1750 Hz and a white margin together,
+// against the same chart and noise without them.
+void measureShortwave(EngineSession &session, const Picture &chart)
+{
+    FaxParams plain;
+    plain.snrDb = 10.0;
+    plain.seed = 110;
+    Outcome reference = receive(session, chart, plain);
+    FaxParams hf = plain;
+    hf.fadingDepthDb = 10.0;
+    hf.clicksPerSecond = 5.0;
+    hf.driftHz = 30.0;
+    hf.mistuneHz = 1750.0 - 1900.0;
+    Picture margined = faxsynth::withWhiteMargin(chart);
+    Outcome impaired = receive(session, margined, hf);
+    figure("correlation_10dB_without_impairments", reference.alignment.correlation);
+    figure("correlation_10dB_fading_clicks_drift_1750Hz_margin", impaired.alignment.correlation);
+    figure("correlation_loss_to_impairments", reference.alignment.correlation - impaired.alignment.correlation);
+    for (auto [name, set] : std::vector<std::pair<std::string, std::function<void(FaxParams &)>>>{
+             {"fading_10dB", [](FaxParams &p) { p.fadingDepthDb = 10.0; }},
+             {"clicks_5_a_second", [](FaxParams &p) { p.clicksPerSecond = 5.0; }},
+             {"drift_30Hz", [](FaxParams &p) { p.driftHz = 30.0; }},
+             {"centre_1750Hz", [](FaxParams &p) { p.mistuneHz = -150.0; }}}) {
+        FaxParams one = plain;
+        set(one);
+        figure("correlation_10dB_" + name, receive(session, chart, one).alignment.correlation);
+    }
+    figure("correlation_10dB_white_margin", receive(session, margined, plain).alignment.correlation);
 }
 
 void measureMistuning(EngineSession &session, const Picture &chart)
@@ -152,33 +253,61 @@ void measureSlant(EngineSession &session, const Picture &tall)
     figure("slant_drift_columns_sound_card_10ppm_corrected", faxsynth::measureDrift(corrected.aligned, tall), 2);
 }
 
-void measureSlowLines(EngineSession &session, const Picture &chart)
+// 60 lines a minute, and IOC 288 (905 picture elements a line, its own start).
+void measureFormats(EngineSession &session)
 {
-    FaxParams params;
-    params.lpm = 60;
-    params.phasingLines = 30;
-    params.snrDb = 20.0;
-    Outcome outcome = receive(session, chart, params);
-    figure("correlation_60lpm_20dB", outcome.alignment.correlation);
+    Picture chart = faxsynth::testChart(1810, 300);
+    Picture coarse = faxsynth::testChart(905, 300);
+    for (double snr : {20.0, 0.0}) {
+        FaxParams slow;
+        slow.lpm = 60;
+        slow.phasingLines = 30;
+        slow.snrDb = snr;
+        Outcome outcome = receive(session, chart, slow);
+        figure("correlation_60lpm_" + dbName(snr), outcome.alignment.correlation);
+        figure("finished_pictures_60lpm_" + dbName(snr), static_cast<double>(outcome.result.finished.size()), 0);
+
+        FaxParams ioc288;
+        ioc288.ioc = 288;
+        ioc288.snrDb = snr;
+        outcome = receive(session, coarse, ioc288);
+        figure("correlation_ioc288_" + dbName(snr), outcome.alignment.correlation);
+        figure("finished_pictures_ioc288_" + dbName(snr), static_cast<double>(outcome.result.finished.size()), 0);
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool allCores = argc > 1 && std::strcmp(argv[1], "--all-cores") == 0;
+    bool allCores = false;
+    std::set<std::string> sections;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--all-cores") == 0)
+            allCores = true;
+        else
+            sections.insert(argv[i]);
+    }
+    auto wanted = [&](const char *name) { return sections.empty() || sections.count(name) > 0; };
     if (!allCores)
         pinToOneCore();
     EngineSession session;
     Picture chart = faxsynth::testChart(1810, 600);
     Picture tall = faxsynth::testChart(1810, 1200);
     figure("single_core", allCores ? 0 : 1, 0);
-    measureSpeed(session, tall);
-    measureNoise(session, chart);
-    measureDetection(session);
-    measureFalseStarts(session);
-    measureMistuning(session, chart);
-    measureSlant(session, tall);
-    measureSlowLines(session, faxsynth::testChart(1810, 300));
+    const std::vector<std::pair<std::string, std::function<void()>>> all = {
+        {"speed", [&] { measureSpeed(session, tall); }},
+        {"noise", [&] { measureNoise(session, chart); }},
+        {"stripes", [&] { measureStripes(session); }},
+        {"detection", [&] { measureDetection(session); }},
+        {"falsestarts", [&] { measureFalseStarts(session); }},
+        {"hf", [&] { measureShortwave(session, chart); }},
+        {"mistuning", [&] { measureMistuning(session, chart); }},
+        {"slant", [&] { measureSlant(session, tall); }},
+        {"formats", [&] { measureFormats(session); }},
+    };
+    for (const auto &[name, measure] : all)
+        if (wanted(name.c_str()))
+            measure();
     return 0;
 }

@@ -3,54 +3,67 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DotProduct.h"
+
 namespace dvd {
 
 BinPowerMeter::BinPowerMeter(double rate, const std::vector<double> &frequenciesHz, size_t blockLength)
-    : blockLength_(std::max<size_t>(blockLength, 1)), bins_(frequenciesHz.size()), phasorRe_(blockLength_ * bins_),
-      phasorIm_(blockLength_ * bins_), sumRe_(bins_, 0.0f), sumIm_(bins_, 0.0f)
+    : blockLength_(std::max<size_t>(blockLength, 1)), bins_(frequenciesHz.size()),
+      stride_(paddedTapCount(blockLength_)), phasorRe_(bins_ * stride_ + kDotLanes, 0.0f),
+      phasorIm_(bins_ * stride_ + kDotLanes, 0.0f), sumRe_(bins_, 0.0), sumIm_(bins_, 0.0)
 {
-    for (size_t n = 0; n < blockLength_; ++n)
-        for (size_t k = 0; k < bins_; ++k) {
+    for (size_t k = 0; k < bins_; ++k)
+        for (size_t n = 0; n < blockLength_; ++n) {
             double phase = -2.0 * M_PI * frequenciesHz[k] * static_cast<double>(n) / rate;
-            phasorRe_[n * bins_ + k] = static_cast<float>(std::cos(phase));
-            phasorIm_[n * bins_ + k] = static_cast<float>(std::sin(phase));
+            phasorRe_[k * stride_ + n] = static_cast<float>(std::cos(phase));
+            phasorIm_[k * stride_ + n] = static_cast<float>(std::sin(phase));
         }
     last_.power.assign(bins_, 0.0);
 }
 
-bool BinPowerMeter::push(std::complex<float> sample)
+size_t BinPowerMeter::push(const float *samples, size_t count)
 {
-    const float *re = &phasorRe_[position_ * bins_];
-    const float *im = &phasorIm_[position_ * bins_];
-    float x = sample.real(), y = sample.imag();
+    size_t n = take(count);
     for (size_t k = 0; k < bins_; ++k) {
-        sumRe_[k] += x * re[k] - y * im[k];
-        sumIm_[k] += x * im[k] + y * re[k];
+        sumRe_[k] += dotAny(samples, &phasorRe_[k * stride_ + position_], n);
+        sumIm_[k] += dotAny(samples, &phasorIm_[k * stride_ + position_], n);
     }
-    powerSum_ += x * x + y * y;
-    valueSum_ += x;
-    return advance();
+    for (size_t i = 0; i < n; ++i) {
+        powerSum_ += samples[i] * samples[i];
+        valueSum_ += samples[i];
+    }
+    advance(n);
+    return n;
 }
 
-bool BinPowerMeter::push(float sample)
+size_t BinPowerMeter::push(const std::complex<float> *samples, size_t count)
 {
-    const float *re = &phasorRe_[position_ * bins_];
-    const float *im = &phasorIm_[position_ * bins_];
-    for (size_t k = 0; k < bins_; ++k) {
-        sumRe_[k] += sample * re[k];
-        sumIm_[k] += sample * im[k];
+    size_t n = take(count);
+    re_.resize(n);
+    im_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        re_[i] = samples[i].real();
+        im_[i] = samples[i].imag();
+        powerSum_ += std::norm(samples[i]);
+        valueSum_ += samples[i].real();
     }
-    powerSum_ += sample * sample;
-    valueSum_ += sample;
-    return advance();
+    // (x + jy)(c + js) = xc - ys + j(xs + yc)
+    for (size_t k = 0; k < bins_; ++k) {
+        const float *c = &phasorRe_[k * stride_ + position_];
+        const float *s = &phasorIm_[k * stride_ + position_];
+        sumRe_[k] += dotAny(re_.data(), c, n) - dotAny(im_.data(), s, n);
+        sumIm_[k] += dotAny(re_.data(), s, n) + dotAny(im_.data(), c, n);
+    }
+    advance(n);
+    return n;
 }
 
-bool BinPowerMeter::advance()
+void BinPowerMeter::advance(size_t n)
 {
-    if (++position_ < blockLength_)
-        return false;
-    finishBlock();
-    return true;
+    position_ += n;
+    justDone_ = position_ == blockLength_;
+    if (justDone_)
+        finishBlock();
 }
 
 void BinPowerMeter::finishBlock()
@@ -59,8 +72,8 @@ void BinPowerMeter::finishBlock()
     for (size_t k = 0; k < bins_; ++k) {
         double re = sumRe_[k], im = sumIm_[k];
         last_.power[k] = (re * re + im * im) / (n * n);
-        sumRe_[k] = 0.0f;
-        sumIm_[k] = 0.0f;
+        sumRe_[k] = 0.0;
+        sumIm_[k] = 0.0;
     }
     last_.meanPower = powerSum_ / n;
     last_.mean = valueSum_ / n;

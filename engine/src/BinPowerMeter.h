@@ -1,5 +1,7 @@
 // Measures, block by block, the power of a signal at a few chosen frequencies
-// (one DFT bin each) and its mean power and mean value.
+// (one DFT bin each) and its mean power and mean value. Takes its input a
+// stretch at a time (vectorised dot products with tables of the bins'
+// phasors over the block).
 #pragma once
 
 #include <complex>
@@ -19,27 +21,37 @@ public:
     // frequenciesHz may be negative (complex input). blockLength >= 1.
     BinPowerMeter(double rate, const std::vector<double> &frequenciesHz, size_t blockLength);
 
-    // Adds one sample; returns true when it completed a block (see last()).
-    bool push(std::complex<float> sample);
-    bool push(float sample);
+    // Adds samples up to the end of the block under way and returns how many
+    // it took; when that completed the block, blockDone() is true (and
+    // last() holds its figures) until the next call.
+    size_t push(const float *samples, size_t count);
+    size_t push(const std::complex<float> *samples, size_t count);
 
+    bool blockDone() const { return justDone_; }
     const BinPowers &last() const { return last_; }
     size_t blockLength() const { return blockLength_; }
+    // Samples still to come in the block under way.
+    size_t remaining() const { return blockLength_ - position_; }
 
 private:
-    bool advance();
+    size_t take(size_t count) const { return std::min(count, blockLength_ - position_); }
+    void accumulate(const float *re, const float *im, size_t n);
+    void advance(size_t n);
     void finishBlock();
 
     size_t blockLength_;
     size_t bins_;
-    // Phasors e^{-jwn}, sample-major: entry n * bins_ + k.
+    // Phasors e^{-jwn}, bin-major: entry k * stride_ + n.
+    size_t stride_;
     std::vector<float> phasorRe_;
     std::vector<float> phasorIm_;
-    std::vector<float> sumRe_;
-    std::vector<float> sumIm_;
+    std::vector<double> sumRe_;
+    std::vector<double> sumIm_;
+    std::vector<float> re_, im_; // a stretch of complex input, split
     double powerSum_ = 0.0;
     double valueSum_ = 0.0;
     size_t position_ = 0;
+    bool justDone_ = false;
     BinPowers last_;
 };
 

@@ -13,13 +13,19 @@ namespace {
 constexpr double kKeyedBlockSeconds = 0.1;
 constexpr double kToneBlockSeconds = 0.05;
 
-// Keyed form: bins of the luminance. The first three are the signals, the
-// rest are references that lie clear of the signals and their harmonics.
+// Keyed form: bins of the black/white contrast. The first three are the
+// signals, the rest are references that lie clear of the signals and their
+// harmonics.
 enum KeyedBin { kStart576, kStart288, kStop, kFirstReference };
 const std::vector<double> kKeyedBins = {
     kStartToneIoc576Hz, kStartToneIoc288Hz, kStopToneHz, 240.0, 375.0, 560.0, 780.0};
 constexpr double kKeyedMinScore = 6.0;   // signal bin over the mean reference bin
-constexpr double kKeyedMinPower = 0.004; // a square wave of full swing gives about 0.1
+constexpr double kKeyedMinPower = 0.002; // a clean keyed signal gives about 0.3
+
+// The contrast's tone filters: one pole each, as wide as the fastest keying
+// needs; its level follows over about 20 ms.
+constexpr double kContrastToneHz = 550.0;
+constexpr double kContrastLevelSeconds = 0.02;
 
 // Plain tones: three bins per tone (20 Hz apart) to allow for mistuning.
 constexpr double kToneSpreadHz = 20.0;
@@ -49,8 +55,38 @@ ToneRunSettings runSettings(double blockSeconds)
 
 } // namespace
 
+KeyingContrast::KeyingContrast(double rate)
+    : step_(std::polar(1.0f, static_cast<float>(-2.0 * M_PI * (kWhiteHz - kCentreHz) / rate))),
+      toneSmoothing_(static_cast<float>(1.0 - std::exp(-2.0 * M_PI * kContrastToneHz / rate))),
+      levelSmoothing_(static_cast<float>(1.0 - std::exp(-1.0 / (kContrastLevelSeconds * rate))))
+{
+}
+
+int64_t KeyingContrast::delay() const
+{
+    // The tone filters' group delay, (1 - a) / a samples for y += a (x - y).
+    return std::lround((1.0f - toneSmoothing_) / toneSmoothing_);
+}
+
+void KeyingContrast::process(const std::complex<float> *in, size_t count, float *out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (++sinceRenormalised_ == 1024) {
+            phasor_ /= std::abs(phasor_);
+            sinceRenormalised_ = 0;
+        }
+        phasor_ *= step_;
+        white_ += toneSmoothing_ * (in[i] * phasor_ - white_);
+        black_ += toneSmoothing_ * (in[i] * std::conj(phasor_) - black_);
+        float white = std::norm(white_), black = std::norm(black_);
+        level_ += levelSmoothing_ * (white + black - level_);
+        out[i] = level_ > 0.0f ? (white - black) / level_ : 0.0f;
+    }
+}
+
 ControlSignalDetector::ControlSignalDetector(double rate)
-    : keyedMeter_(rate, kKeyedBins, static_cast<size_t>(std::lround(rate * kKeyedBlockSeconds))),
+    : rate_(rate), contrastMeter_(rate),
+      keyedMeter_(rate, kKeyedBins, static_cast<size_t>(std::lround(rate * kKeyedBlockSeconds))),
       toneMeter_(rate, toneBins(), static_cast<size_t>(std::lround(rate * kToneBlockSeconds))),
       keyedStart_(runSettings(kKeyedBlockSeconds)), keyedStop_(runSettings(kKeyedBlockSeconds)),
       toneStart_(runSettings(kToneBlockSeconds)), toneStop_(runSettings(kToneBlockSeconds)),
@@ -66,17 +102,34 @@ void ControlSignalDetector::reset()
     toneStop_.reset();
 }
 
-void ControlSignalDetector::process(const float *luminance, const std::complex<float> *baseband, size_t count,
-                                    int64_t firstSample, std::vector<ControlEvent> &events)
+void ControlSignalDetector::process(const std::complex<float> *baseband, size_t count, int64_t firstSample,
+                                    std::vector<ControlEvent> &events)
 {
-    for (size_t i = 0; i < count; ++i) {
-        int64_t sample = firstSample + static_cast<int64_t>(i);
-        keyedEdges_.push({luminance[i], 0.0f}, sample);
-        toneEdges_.push(baseband[i], sample);
-        if (keyedMeter_.push(luminance[i]))
-            keyedBlockDone(sample + 1, events);
-        if (toneMeter_.push(baseband[i]))
-            toneBlockDone(sample + 1, events);
+    // A stretch at a time, up to the next block end of either meter, so that
+    // the edges' history never runs ahead of a block being judged.
+    for (size_t i = 0; i < count;) {
+        size_t n = std::min({count - i, keyedMeter_.remaining(), toneMeter_.remaining()});
+        contrast_.resize(n);
+        contrastMeter_.process(baseband + i, n, contrast_.data());
+        int64_t first = firstSample + static_cast<int64_t>(i);
+        keyedEdges_.push(contrast_.data(), n, first);
+        toneEdges_.push(baseband + i, n, first);
+        std::complex<float> steps = 0.0f;
+        for (size_t k = 0; k < n; ++k) {
+            steps += baseband[i + k] * std::conj(previous_);
+            previous_ = baseband[i + k];
+        }
+        phaseSteps_ += std::complex<double>(steps);
+        keyedMeter_.push(contrast_.data(), n);
+        toneMeter_.push(baseband + i, n);
+        i += n;
+        int64_t end = firstSample + static_cast<int64_t>(i);
+        if (keyedMeter_.blockDone()) {
+            keyedBlockDone(end, events);
+            phaseSteps_ = 0.0;
+        }
+        if (toneMeter_.blockDone())
+            toneBlockDone(end, events);
     }
 }
 
@@ -94,12 +147,14 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
         keyedStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
     constexpr double kSearch = 1.5 * kKeyedBlockSeconds;
     using Change = ToneRunTracker::Change;
-    if (keyedStart_.push(start576 || start288, blockStart, blockEnd, bins.mean) == Change::Ended) {
-        int64_t end = keyedEdges_.end(keyedStart_.runEnd(), keyedStartHz_, 0.0, kSearch);
-        events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue() - 0.5});
+    // Keyed black and white alternate evenly: the mean phase step is the mistuning.
+    double mistuning = std::arg(phaseSteps_) * rate_ / (2.0 * M_PI) / kShiftHz;
+    if (keyedStart_.push(start576 || start288, blockStart, blockEnd, mistuning) == Change::Ended) {
+        int64_t end = keyedEdges_.end(keyedStart_.runEnd(), keyedStartHz_, 0.0, kSearch) - contrastMeter_.delay();
+        events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue()});
     }
     if (keyedStop_.push(present(kStop), blockStart, blockEnd) == Change::Confirmed) {
-        int64_t begin = keyedEdges_.begin(keyedStop_.runStart(), kStopToneHz, 0.0, kSearch);
+        int64_t begin = keyedEdges_.begin(keyedStop_.runStart(), kStopToneHz, 0.0, kSearch) - contrastMeter_.delay();
         events.push_back({ControlEvent::Kind::StopBegan, begin});
     }
 }

@@ -1,6 +1,8 @@
 // Recognises the radiofax start and stop signals in both forms:
-//  - keyed: the demodulated luminance alternates black/white at 300 Hz
-//    (IOC 576) or 675 Hz (IOC 288) for the start, 450 Hz for the stop;
+//  - keyed: the signal alternates black/white at 300 Hz (IOC 576) or 675 Hz
+//    (IOC 288) for the start, 450 Hz for the stop. Heard as the difference of
+//    the energy near black and near white in the complex baseband, which
+//    unlike the discriminator has no threshold below which noise takes over;
 //  - plain audio tones at those frequencies below the fax band, seen in the
 //    complex baseband (mixed down by the 1900 Hz centre).
 // Reports when a start signal has ended and when a stop signal has been
@@ -22,15 +24,35 @@ struct ControlEvent {
     enum class Kind { StartEnded, StopBegan };
     Kind kind;
     int64_t sample;             // where it takes effect
-    double luminanceBias = 0.0; // start only: measured mistuning in luminance units
+    double luminanceBias = 0.0; // start only: measured mistuning in luminance units (800 Hz = 1)
+};
+
+// Energy near white less energy near black over their sum, from the complex
+// baseband: +1 for white, -1 for black, 0 on average for noise.
+class KeyingContrast {
+public:
+    explicit KeyingContrast(double rate);
+    void process(const std::complex<float> *in, size_t count, float *out);
+    // Samples by which the contrast lags its input.
+    int64_t delay() const;
+
+private:
+    std::complex<float> step_;
+    std::complex<float> phasor_{1.0f, 0.0f};
+    std::complex<float> white_{0.0f, 0.0f};
+    std::complex<float> black_{0.0f, 0.0f};
+    float toneSmoothing_;
+    float levelSmoothing_;
+    float level_ = 0.0f;
+    unsigned sinceRenormalised_ = 0;
 };
 
 class ControlSignalDetector {
 public:
     explicit ControlSignalDetector(double rate);
 
-    // luminance and baseband hold count samples starting at stream index firstSample.
-    void process(const float *luminance, const std::complex<float> *baseband, size_t count, int64_t firstSample,
+    // baseband holds count samples starting at stream index firstSample.
+    void process(const std::complex<float> *baseband, size_t count, int64_t firstSample,
                  std::vector<ControlEvent> &events);
 
     // True while a start signal is confirmed and still going on.
@@ -42,6 +64,11 @@ private:
     void keyedBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
 
+    double rate_;
+    KeyingContrast contrastMeter_;
+    std::vector<float> contrast_;               // of the samples being processed
+    std::complex<double> phaseSteps_{0.0, 0.0}; // sum of z[n] z*[n-1] over the keyed block under way
+    std::complex<float> previous_{0.0f, 0.0f};
     BinPowerMeter keyedMeter_;
     BinPowerMeter toneMeter_;
     ToneRunTracker keyedStart_;

@@ -21,10 +21,8 @@ constexpr double kStartToneIoc576Hz = 300.0;
 constexpr double kStartToneIoc288Hz = 675.0;
 constexpr double kStopToneHz = 450.0;
 
-// The demodulator's working rate: the raw rate at 120 lines a minute (the
-// complex baseband needs no more), so the raw samples are the working
-// samples at 120 and every second one, low-passed, at 60 LPM.
-constexpr double kWorkingRate = 2.0 * kRawPerLine;
+// Raw samples a second at 120 lines a minute (half as many at 60).
+constexpr double kRawRate = 2.0 * kRawPerLine;
 
 constexpr double kMinSampleRate = 2000.0;
 constexpr double kMaxSampleRate = 384000.0;

@@ -13,8 +13,13 @@ namespace dvd {
 namespace {
 
 constexpr size_t kChunk = 4096;
-constexpr double kMaxBias = 150.0 / kShiftHz; // mistuning the start signal may correct
+constexpr double kMaxBias = 200.0 / kShiftHz; // mistuning the start signal may correct
 constexpr auto kStartShown = std::chrono::seconds(2);
+// Where a picture's first raw sample is taken, in demodulated samples after
+// its start: the luminance's phase-step products lie half a sample behind the
+// channel the start is placed in, and on synthesised faxes raw samples then
+// fall best on the picture elements at either line rate.
+constexpr double kFirstRawSampleAfter = 1.0;
 
 int64_t steadyNs()
 {
@@ -22,24 +27,9 @@ int64_t steadyNs()
         .count();
 }
 
-size_t lookAheadSamples()
-{
-    return static_cast<size_t>(FaxDecoder::kLookAheadSeconds * kWorkingRate);
-}
-
-size_t liveHoldSamples()
-{
-    return static_cast<size_t>(FaxDecoder::kLiveHoldSeconds * kWorkingRate);
-}
-
 } // namespace
 
-FaxDecoder::FaxDecoder(FaxTimeLatches &latches)
-    : latches_(latches), detector_(kWorkingRate),
-      smoothing_(std::make_unique<SmoothingFilter>(smoothingShape_, kWorkingRate)),
-      rawSampler_(std::make_unique<RawSampler>(RawSampler::decimationForLpm(120)))
-{
-}
+FaxDecoder::FaxDecoder(FaxTimeLatches &latches) : latches_(latches) { }
 
 FaxDecoder::~FaxDecoder() = default;
 
@@ -64,15 +54,20 @@ bool FaxDecoder::setLpm(int64_t lpm)
     unsigned decimation = RawSampler::decimationForLpm(lpm);
     if (decimation == 0)
         return false;
-    if (decimation != rawSampler_->decimation())
-        rawSampler_ = std::make_unique<RawSampler>(decimation);
+    decimation_ = decimation;
+    if (rawSampler_ && decimation != rawSampler_->decimation()) {
+        double position = rawSampler_->position();
+        rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation);
+        rawSampler_->beginPicture(position);
+    }
     return true;
 }
 
 void FaxDecoder::setSmoothing(const SmoothingShape &shape)
 {
     smoothingShape_ = shape;
-    smoothing_ = std::make_unique<SmoothingFilter>(shape, kWorkingRate);
+    if (smoothing_)
+        smoothing_ = std::make_unique<SmoothingFilter>(shape, workingRate_);
 }
 
 void FaxDecoder::setSatelliteDecoder(std::unique_ptr<SatelliteLineDecoder> decoder)
@@ -95,7 +90,8 @@ void FaxDecoder::stopCommand()
 void FaxDecoder::clearCommand()
 {
     assembler_.beginPicture();
-    rawSampler_->beginPicture();
+    if (rawSampler_)
+        rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_));
     apply(stateMachine_.onClear());
 }
 
@@ -108,8 +104,19 @@ void FaxDecoder::configureFor(double rate)
 {
     if (rate == inputRate_)
         return;
+    if (demodulator_)
+        drain(false, 0); // what the old rate gave becomes picture first
     inputRate_ = rate;
-    demodulator_ = std::make_unique<FmDemodulator>(rate, kWorkingRate);
+    demodulator_ = std::make_unique<FmDemodulator>(rate);
+    workingRate_ = demodulator_->outputRate();
+    detector_ = std::make_unique<ControlSignalDetector>(workingRate_);
+    smoothing_ = std::make_unique<SmoothingFilter>(smoothingShape_, workingRate_);
+    rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
+    rawSampler_->beginPicture(static_cast<double>(streamIndex_));
+    pending_.clear();
+    pendingRead_ = 0;
+    pendingFirstIndex_ = streamIndex_;
+    events_.clear();
     if (satellite_)
         satellite_->reset(rate);
     logLine("Decoding audio at " + std::to_string(static_cast<int64_t>(rate)) + " Hz");
@@ -120,7 +127,7 @@ size_t FaxDecoder::process(const int16_t *samples, size_t count, double rate, bo
     configureFor(rate);
     size_t consumed = 0;
     while (consumed < count) {
-        if (!drain(pauseAfterFinish, lookAheadSamples()) && pauseAfterFinish)
+        if (!drain(pauseAfterFinish, seconds(kLookAheadSeconds)) && pauseAfterFinish)
             break;
         size_t n = std::min(kChunk, count - consumed);
         audio_.resize(n);
@@ -132,7 +139,7 @@ size_t FaxDecoder::process(const int16_t *samples, size_t count, double rate, bo
             demodulate(audio_.data(), n);
         consumed += n;
     }
-    drain(pauseAfterFinish, lookAheadSamples());
+    drain(pauseAfterFinish, seconds(kLookAheadSeconds));
     return consumed;
 }
 
@@ -147,14 +154,14 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     demodulator_->process(audio, count, demodulated_);
     std::vector<float> &luminance = demodulated_.luminance;
     smoothing_->process(luminance.data(), luminance.size());
-    rawSampler_->filter(luminance.data(), luminance.size());
     size_t before = events_.size();
-    detector_.process(demodulated_.wideLuminance.data(), demodulated_.baseband.data(), luminance.size(), streamIndex_,
-                      events_);
+    detector_->process(demodulated_.baseband.data(), demodulated_.baseband.size(), streamIndex_, events_);
     if (events_.size() != before) {
-        // The picture's own low-pass delays it against the control signals.
+        // A start signal tells the mistuning: the channel narrows around it
+        // from now on (the picture's luminance is corrected when it begins).
         for (size_t i = before; i < events_.size(); ++i)
-            events_[i].sample += static_cast<int64_t>(rawSampler_->delay());
+            if (events_[i].kind == ControlEvent::Kind::StartEnded)
+                demodulator_->setMistuning(std::clamp(events_[i].luminanceBias, -kMaxBias, kMaxBias) * kShiftHz);
         std::stable_sort(events_.begin(), events_.end(),
                          [](const ControlEvent &a, const ControlEvent &b) { return a.sample < b.sample; });
     }
@@ -176,14 +183,16 @@ bool FaxDecoder::waitsForProgram(bool pauseAfterFinish, size_t keepBack) const
 {
     if (!latches_.finishedUnseen() && !latches_.startUnseen())
         return false;
-    return pauseAfterFinish || pendingCount() < keepBack + liveHoldSamples();
+    return pauseAfterFinish || pendingCount() < keepBack + seconds(kLiveHoldSeconds);
 }
 
 bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
 {
     while (true) {
-        if (waitsForProgram(pauseAfterFinish, keepBack))
+        if (waitsForProgram(pauseAfterFinish, keepBack)) {
+            forgetWrittenSamples();
             return false;
+        }
         apply(stateMachine_.resumeFreeRun());
         int64_t position = pendingFirstIndex_;
         if (applyDueEvent(position))
@@ -193,15 +202,23 @@ bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
         size_t run = pendingCount() - keepBack;
         if (!events_.empty())
             run = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(run), events_.front().sample - position));
-        writePicture(pending_.data() + pendingRead_, run);
+        writePicture(run);
         pendingRead_ += run;
         pendingFirstIndex_ += static_cast<int64_t>(run);
     }
-    if (pendingRead_ > pending_.size() / 2) {
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pendingRead_));
-        pendingRead_ = 0;
-    }
+    forgetWrittenSamples();
     return true;
+}
+
+void FaxDecoder::forgetWrittenSamples()
+{
+    // The raw sampler reads a few samples back from where it writes.
+    size_t kept = rawSampler_ ? rawSampler_->reach() + 1 : 0;
+    if (pendingRead_ <= kept || pendingRead_ <= pending_.size() / 2)
+        return;
+    size_t drop = pendingRead_ - kept;
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(drop));
+    pendingRead_ -= drop;
 }
 
 bool FaxDecoder::applyDueEvent(int64_t position)
@@ -224,12 +241,14 @@ bool FaxDecoder::applyDueEvent(int64_t position)
     return true;
 }
 
-void FaxDecoder::writePicture(const float *luminance, size_t count)
+void FaxDecoder::writePicture(size_t count)
 {
     if (!stateMachine_.receiving())
         return;
     rawBytes_.clear();
-    rawSampler_->process(luminance, count, luminanceBias_, rawBytes_);
+    int64_t first = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    rawSampler_->produce(pending_.data(), first, pending_.size(), pendingFirstIndex_ + static_cast<int64_t>(count),
+                         luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
     if (assembler_.full())
         apply(stateMachine_.onPictureFull());
@@ -246,7 +265,8 @@ void FaxDecoder::apply(const FaxTransition &transition)
     }
     if (transition.beginPicture) {
         assembler_.beginPicture();
-        rawSampler_->beginPicture();
+        if (rawSampler_)
+            rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
         logLine("New picture begins");
     }
     if (transition.latchStart) {

@@ -1,7 +1,9 @@
 // The radiofax decoding pipeline: audio -> FM demodulator -> smoothing ->
 // control-signal detector, then, a few seconds behind (so a stop signal ends
 // the picture where it began), the state machine and the raw sampler that
-// feeds the picture assembler. Not thread-safe: the engine serialises calls.
+// feeds the picture assembler. Everything before the raw sampler runs at the
+// demodulator's rate, which follows the audio rate. Not thread-safe: the
+// engine serialises calls.
 #pragma once
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "ControlSignalDetector.h"
+#include "EngineConstants.h"
 #include "FaxStateMachine.h"
 #include "FaxTimeLatches.h"
 #include "FmDemodulator.h"
@@ -69,21 +72,26 @@ private:
     bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
     bool drain(bool pauseAfterFinish, size_t keepBack);
     bool applyDueEvent(int64_t position);
-    void writePicture(const float *luminance, size_t count);
+    void writePicture(size_t count);
+    void forgetWrittenSamples();
     void apply(const FaxTransition &transition);
     void publishStatus();
     size_t pendingCount() const { return pending_.size() - pendingRead_; }
+    size_t seconds(double s) const { return static_cast<size_t>(s * workingRate_); }
 
     FaxTimeLatches &latches_;
     FaxStateMachine stateMachine_;
     PictureAssembler assembler_;
-    ControlSignalDetector detector_;
     SmoothingShape smoothingShape_;
+    unsigned decimation_ = 1; // of the raw rate at 120 lines a minute
+    // Made for the audio rate by configureFor():
     std::unique_ptr<FmDemodulator> demodulator_;
+    std::unique_ptr<ControlSignalDetector> detector_;
     std::unique_ptr<SmoothingFilter> smoothing_;
     std::unique_ptr<RawSampler> rawSampler_;
     std::unique_ptr<SatelliteLineDecoder> satellite_;
     double inputRate_ = 0.0;
+    double workingRate_ = kRawRate;
 
     std::vector<float> audio_;
     FmDemodulator::Output demodulated_;

@@ -63,6 +63,7 @@ void FileDecoder::run()
     }
     while (!stopRequested_.load(std::memory_order_acquire) && !flush_())
         waitBriefly();
+    std::vector<int16_t>().swap(samples_); // the copy is not needed any more
     active_.store(false, std::memory_order_release);
 }
 

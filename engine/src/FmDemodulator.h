@@ -1,83 +1,85 @@
-// FM demodulator for the radiofax subcarrier: halves high audio rates with
-// real half-band stages, mixes the audio down around the 1900 Hz centre,
-// resamples it to the working rate and turns the instantaneous frequency into
-// luminance (0 = 1500 Hz black, 1 = 2300 Hz white; noise clicks are limited a
-// little beyond).
+// FM demodulator for the radiofax subcarrier. The decimating mixer takes the
+// channel (1900 Hz +-1300 Hz) straight from the audio; the luminance (0 =
+// 1500 Hz black, 1 = 2300 Hz white; noise clicks limited a little beyond) is
+// the angle of the averaged products z[n] z*[n-1], the phase step a sample.
 //
-// Two channel filters run side by side: a wide one that keeps fine detail and
-// a narrow one that keeps a weak signal above the discriminator's noise
-// threshold. Where they disagree (noise) the output leans on the narrow one,
-// where they agree (a clean signal) on the wide one.
+// With a clean signal that is a plain discriminator on the whole channel and
+// keeps every detail. The noisier the signal, as measured from the envelope
+// (which the picture does not change, so fine detail never reads as noise),
+// the narrower the channel, the more products are averaged before the angle
+// is taken, and the longer the median over the luminance (see
+// NoiseAdaptation). The control signals are found in the whole channel, which
+// comes out too, as late as the luminance.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <vector>
 
-#include <liquid/liquid.h>
+#include "AdaptiveChannel.h"
+#include "DecimatingMixer.h"
+#include "NoiseAdaptation.h"
+#include "SignalToNoiseMeter.h"
 
 namespace dvd {
 
 class FmDemodulator {
 public:
-    FmDemodulator(double inputRate, double outputRate);
-    ~FmDemodulator();
-    FmDemodulator(const FmDemodulator &) = delete;
-    FmDemodulator &operator=(const FmDemodulator &) = delete;
+    explicit FmDemodulator(double inputRate);
 
     // What one call produces, sample for sample at the output rate.
     struct Output {
-        std::vector<float> luminance;     // the picture signal
-        std::vector<float> wideLuminance; // the wide channel alone, for the control signals
-        std::vector<std::complex<float>>
-            baseband; // mixed down and resampled, not channel-filtered, as late as luminance
+        std::vector<float> luminance;              // the picture signal
+        std::vector<std::complex<float>> baseband; // the whole channel, as late as the luminance
         void clear();
     };
 
     // Demodulates audio samples (any scale) and appends to out.
     void process(const float *audio, size_t count, Output &out);
 
-    // Shifts the centre the demodulator expects by hz (a receiver mistuned by
-    // +30 Hz puts black at 1530 Hz: correct it with 30).
-    void setTuningOffset(double hz);
-    double tuningOffset() const { return tuningOffsetHz_; }
+    // Centres the narrowed channel on a signal mistuned by hz.
+    void setMistuning(double hz) { channel_.setCentre(hz); }
 
-    // Share of the wide channel in the output, 0..1 (1 for a clean signal).
-    double wideShare() const { return wideShare_; }
+    const NoiseAdaptation &adaptation() const { return adaptation_; }
+    double signalToNoiseDb() const { return snrDb_; }
 
-    double inputRate() const { return inputRate_; }
-    double outputRate() const { return outputRate_; }
+    double inputRate() const { return mixer_.inputRate(); }
+    double outputRate() const { return mixer_.outputRate(); }
+    // Output samples by which the luminance lags the audio.
+    double delay() const;
 
 private:
-    size_t decimate(const float *audio, size_t count);
-    void appendDelayedBaseband(size_t count, Output &out);
-    void demodulate(size_t count, Output &out);
-    float discriminate(std::complex<float> z, std::complex<float> &previous) const;
+    static constexpr size_t kMaxHalfWidth = NoiseAdaptation::kMaxHalfWidth;
+    static constexpr size_t kMaxMedianHalf = NoiseAdaptation::kMaxMedianHalf;
+    static constexpr size_t kLate = kMaxHalfWidth + kMaxMedianHalf; // outputs behind the newest product
+    // Rings of the latest products, luminance and channel samples: a power of
+    // two above the widest average, the longest median and kLate.
+    static constexpr size_t kRing = 16;
+    static_assert(2 * kMaxHalfWidth + 2 <= kRing && 2 * kMaxMedianHalf + 1 <= kRing && kLate < kRing);
+    static size_t slot(size_t index) { return index & (kRing - 1); }
 
-    double inputRate_;
-    unsigned halvings_;
-    double mixingRate_; // input rate after the half-band stages
-    double outputRate_;
-    double tuningOffsetHz_ = 0.0;
-    msresamp2_rrrf halfBands_ = nullptr;
-    std::vector<float> halfBandInput_;
-    std::vector<float> decimated_;
-    nco_crcf mixer_;
-    resamp_crcf resampler_;
-    firfilt_crcf wideFilter_;
-    firfilt_crcf narrowFilter_;
-    std::complex<float> previousWide_{1.0f, 0.0f};
-    std::complex<float> previousNarrow_{1.0f, 0.0f};
-    float disagreement_ = 0.0f; // smoothed squared difference of the two channels
-    float wideShare_ = 1.0f;
+    void demodulate(std::complex<float> narrow, std::complex<float> whole, Output &out);
+    void adapt();
+    std::complex<float> averageProduct(size_t centre) const;
+    float luminanceOf(std::complex<float> product) const;
+    float medianLuminance(size_t centre) const;
+
+    DecimatingMixer mixer_;
+    SignalToNoiseMeter snr_;
+    AdaptiveChannel channel_;
+    NoiseAdaptation adaptation_;
+    double snrDb_ = -30.0;
+    size_t stretchesSeen_ = 0;
+    std::vector<std::complex<float>> mixed_;
+    std::vector<std::complex<float>> narrow_; // of the adapted channel
+    std::vector<std::complex<float>> whole_;  // of the whole channel, as late
+    std::complex<float> previous_{0.0f, 0.0f};
+    std::array<std::complex<float>, kRing> products_{};
+    std::array<std::complex<float>, kRing> baseband_{};
+    std::array<float, kRing> luminance_{};
+    size_t index_ = kRing; // of the next product (from kRing, so that looking back never wraps below 0)
     float radiansToLuminance_;
-    float centreLuminance_;
-    std::vector<std::complex<float>> audioBlock_;
-    std::vector<std::complex<float>> mixedBlock_;
-    std::vector<std::complex<float>> resampledBlock_;
-    std::vector<std::complex<float>> wideBlock_;
-    std::vector<std::complex<float>> narrowBlock_;
-    std::vector<std::complex<float>> basebandDelay_;
 };
 
 } // namespace dvd

@@ -1,34 +1,52 @@
 #include "RawSampler.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "DotProduct.h"
+#include "EngineConstants.h"
 
 namespace dvd {
 
 namespace {
-constexpr unsigned kFilterSemiLength = 4;
-constexpr float kStopbandDb = 40.0f;
+constexpr double kZeroCrossings = 4.0; // of the sinc, either side
+constexpr double kBandShare = 0.97;    // of the Nyquist frequency the kernel passes
+constexpr double kKaiserBeta = 5.0;
+
+double besselI0(double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 30; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
 } // namespace
 
-RawSampler::RawSampler(unsigned decimation) : decimation_(decimation)
+RawSampler::RawSampler(double inputRate, unsigned decimation) : decimation_(std::max(1u, decimation))
 {
-    if (decimation_ <= 1)
-        return;
-    unsigned taps = 2 * decimation_ * kFilterSemiLength + 1;
-    std::vector<float> h(taps);
-    liquid_firdes_kaiser(taps, 0.5f / static_cast<float>(decimation_), kStopbandDb, 0.0f, h.data());
-    float sum = 0.0f;
-    for (float c : h)
-        sum += c;
-    for (float &c : h)
-        c /= sum;
-    lowPass_ = firfilt_rrrf_create(h.data(), taps);
-    delay_ = (taps - 1) / 2;
-}
-
-RawSampler::~RawSampler()
-{
-    if (lowPass_)
-        firfilt_rrrf_destroy(lowPass_);
+    double rawRate = kRawRate / decimation_;
+    step_ = inputRate / rawRate;
+    double cutoff = 0.5 * kBandShare * std::min(1.0, 1.0 / step_); // cycles per stream sample
+    halfWidth_ = static_cast<int>(std::ceil(kZeroCrossings / (2.0 * cutoff)));
+    taps_ = paddedTapCount(static_cast<size_t>(2 * halfWidth_));
+    weights_.assign(static_cast<size_t>(kPhases + 1) * taps_, 0.0f);
+    for (int phase = 0; phase <= kPhases; ++phase) {
+        double fraction = static_cast<double>(phase) / kPhases;
+        float *w = &weights_[static_cast<size_t>(phase) * taps_];
+        double sum = 0.0;
+        for (int i = 0; i < 2 * halfWidth_; ++i) {
+            double x = static_cast<double>(i - halfWidth_ + 1) - fraction; // from the position
+            double sinc = x == 0.0 ? 1.0 : std::sin(2.0 * M_PI * cutoff * x) / (2.0 * M_PI * cutoff * x);
+            double r = std::min(1.0, std::fabs(x) / halfWidth_);
+            double weight = sinc * besselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(kKaiserBeta);
+            w[i] = static_cast<float>(weight);
+            sum += weight;
+        }
+        for (int i = 0; i < 2 * halfWidth_; ++i)
+            w[i] = static_cast<float>(w[i] / sum);
+    }
 }
 
 unsigned RawSampler::decimationForLpm(int64_t lpm)
@@ -43,18 +61,28 @@ unsigned RawSampler::decimationForLpm(int64_t lpm)
     }
 }
 
-void RawSampler::filter(float *luminance, size_t count)
+void RawSampler::produce(const float *view, int64_t viewFirst, size_t viewSize, int64_t upTo, float bias,
+                         std::vector<uint8_t> &out)
 {
-    if (lowPass_)
-        firfilt_rrrf_execute_block(lowPass_, luminance, static_cast<unsigned>(count), luminance);
-}
-
-void RawSampler::process(const float *luminance, size_t count, float bias, std::vector<uint8_t> &out)
-{
-    for (size_t i = 0; i < count; ++i) {
-        if (phase_ == 0)
-            out.push_back(luminanceByte(luminance[i] - bias));
-        phase_ = (phase_ + 1) % decimation_;
+    if (viewSize == 0)
+        return;
+    const int64_t viewEnd = viewFirst + static_cast<int64_t>(viewSize);
+    while (position_ < static_cast<double>(upTo)) {
+        auto whole = static_cast<int64_t>(std::floor(position_));
+        auto phase = static_cast<size_t>((position_ - static_cast<double>(whole)) * kPhases + 0.5);
+        const float *w = &weights_[phase * taps_];
+        int64_t first = whole - halfWidth_ + 1;
+        float value = 0.0f;
+        if (first >= viewFirst && first + static_cast<int64_t>(taps_) <= viewEnd) {
+            value = dot(view + (first - viewFirst), w, taps_);
+        } else { // near the view's edges its edge samples stand in
+            edge_.resize(taps_);
+            for (size_t i = 0; i < taps_; ++i)
+                edge_[i] = view[std::clamp(first + static_cast<int64_t>(i), viewFirst, viewEnd - 1) - viewFirst];
+            value = dot(edge_.data(), w, taps_);
+        }
+        out.push_back(luminanceByte(value - bias));
+        position_ += step_;
     }
 }
 

@@ -28,20 +28,22 @@ std::vector<float> smoothingTaps(const SmoothingShape &shape, double rate)
 }
 
 SmoothingFilter::SmoothingFilter(const SmoothingShape &shape, double rate)
+    : taps_(smoothingTaps(shape, rate)), history_(taps_.size(), 0.0f)
 {
-    std::vector<float> taps = smoothingTaps(shape, rate);
-    tapCount_ = taps.size();
-    filter_ = firfilt_rrrf_create(taps.data(), static_cast<unsigned>(taps.size()));
-}
-
-SmoothingFilter::~SmoothingFilter()
-{
-    firfilt_rrrf_destroy(filter_);
 }
 
 void SmoothingFilter::process(float *samples, size_t count)
 {
-    firfilt_rrrf_execute_block(filter_, samples, static_cast<unsigned>(count), samples);
+    // The window is a few samples long at the demodulator's rate.
+    const size_t length = taps_.size();
+    for (size_t n = 0; n < count; ++n) {
+        std::copy(history_.begin() + 1, history_.end(), history_.begin());
+        history_.back() = samples[n];
+        float sum = 0.0f;
+        for (size_t k = 0; k < length; ++k)
+            sum += taps_[k] * history_[length - 1 - k];
+        samples[n] = sum;
+    }
 }
 
 } // namespace dvd

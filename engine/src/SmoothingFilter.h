@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <vector>
 
-#include <liquid/liquid.h>
-
 namespace dvd {
 
 struct SmoothingShape {
@@ -32,18 +30,15 @@ std::vector<float> smoothingTaps(const SmoothingShape &shape, double rate);
 class SmoothingFilter {
 public:
     SmoothingFilter(const SmoothingShape &shape, double rate);
-    ~SmoothingFilter();
-    SmoothingFilter(const SmoothingFilter &) = delete;
-    SmoothingFilter &operator=(const SmoothingFilter &) = delete;
 
     // Filters count samples in place.
     void process(float *samples, size_t count);
 
-    size_t tapCount() const { return tapCount_; }
+    size_t tapCount() const { return taps_.size(); }
 
 private:
-    firfilt_rrrf filter_;
-    size_t tapCount_;
+    std::vector<float> taps_;    // taps_[k] weighs the sample k before
+    std::vector<float> history_; // the latest inputs, newest last
 };
 
 } // namespace dvd

@@ -1,6 +1,7 @@
 #include "ToneEdges.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -11,16 +12,31 @@ constexpr double kMeasureSeconds = 0.5; // of the tone, beside the searched stre
 } // namespace
 
 ToneEdges::ToneEdges(double rate, double historySeconds)
-    : rate_(rate), ring_(static_cast<size_t>(std::max(1.0, std::ceil(rate * historySeconds))))
+    : rate_(rate), ring_(std::bit_ceil(static_cast<size_t>(std::max(1.0, std::ceil(rate * historySeconds))))),
+      mask_(ring_.size() - 1)
 {
 }
 
-void ToneEdges::push(std::complex<float> sample, int64_t index)
+void ToneEdges::startAt(int64_t first)
 {
-    if (index != next_)
-        validFrom_ = index;
-    ring_[static_cast<size_t>(index) % ring_.size()] = sample;
-    next_ = index + 1;
+    if (first != next_)
+        validFrom_ = first;
+}
+
+void ToneEdges::push(const std::complex<float> *samples, size_t count, int64_t first)
+{
+    startAt(first);
+    for (size_t i = 0; i < count; ++i)
+        ring_[static_cast<size_t>(first + static_cast<int64_t>(i)) & mask_] = samples[i];
+    next_ = first + static_cast<int64_t>(count);
+}
+
+void ToneEdges::push(const float *samples, size_t count, int64_t first)
+{
+    startAt(first);
+    for (size_t i = 0; i < count; ++i)
+        ring_[static_cast<size_t>(first + static_cast<int64_t>(i)) & mask_] = {samples[i], 0.0f};
+    next_ = first + static_cast<int64_t>(count);
 }
 
 int64_t ToneEdges::begin(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds) const

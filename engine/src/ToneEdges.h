@@ -19,8 +19,9 @@ public:
     // Keeps historySeconds of the signal at rate.
     ToneEdges(double rate, double historySeconds);
 
-    // Appends the sample at stream index `index` (a gap forgets the history).
-    void push(std::complex<float> sample, int64_t index);
+    // Appends count samples from stream index `first` on (a gap forgets the history).
+    void push(const std::complex<float> *samples, size_t count, int64_t first);
+    void push(const float *samples, size_t count, int64_t first);
 
     // The first sample of a tone near hz (within maxOffsetHz: mistuning moves
     // plain audio tones) that block-wise detection put at `coarse`, searched
@@ -31,20 +32,23 @@ public:
     int64_t end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds) const;
 
 private:
+    void startAt(int64_t first);
+
     struct Span {
         int64_t searchFrom, searchTo; // where the edge may lie
         int64_t toneFrom, toneTo;     // where the tone is measured
     };
     bool kept(const Span &span) const;
     int64_t find(const Span &span, bool rising, int64_t coarse, double hz, double maxOffsetHz) const;
-    std::complex<float> at(int64_t index) const { return ring_[static_cast<size_t>(index) % ring_.size()]; }
+    std::complex<float> at(int64_t index) const { return ring_[static_cast<size_t>(index) & mask_]; }
     std::complex<double> mean(const Span &span) const;
     // The tone's phasor (amplitude and phase) at hz where it is measured.
     std::complex<double> phasor(const Span &span, std::complex<double> mean, double hz) const;
     double strongestFrequency(const Span &span, std::complex<double> mean, double hz, double maxOffsetHz) const;
 
     double rate_;
-    std::vector<std::complex<float>> ring_;
+    std::vector<std::complex<float>> ring_; // a power of two long
+    size_t mask_;
     int64_t next_ = 0;      // stream index of the next sample
     int64_t validFrom_ = 0; // first stream index kept since the last gap
 };

@@ -13,9 +13,9 @@ namespace dvd {
 
 struct ToneRunSettings {
     double blockSeconds = 0.1;
-    double windowSeconds = 3.0;    // confirmation window
-    double minPresentShare = 0.85; // share of the window's blocks that must hold the signal
-    double endGapSeconds = 0.3;    // absence that ends a confirmed signal
+    double windowSeconds = 3.0;   // confirmation window
+    double minPresentShare = 0.8; // share of the window's blocks that must hold the signal
+    double endGapSeconds = 0.3;   // absence that ends a confirmed signal
 };
 
 class ToneRunTracker {

@@ -15,24 +15,27 @@ namespace {
 
 struct TimedEvent {
     ControlEvent::Kind kind;
-    double seconds;
+    double seconds;     // where, less the demodulator's delay
+    double mistuningHz; // measured on a start signal
 };
 
 // Runs audio through the demodulator and the detector.
 std::vector<TimedEvent> detect(const std::vector<int16_t> &audio, double rate)
 {
-    dvd::FmDemodulator demodulator(rate, dvd::kWorkingRate);
-    dvd::ControlSignalDetector detector(dvd::kWorkingRate);
+    dvd::FmDemodulator demodulator(rate);
+    dvd::ControlSignalDetector detector(demodulator.outputRate());
     std::vector<float> samples(audio.size());
     for (size_t i = 0; i < audio.size(); ++i)
         samples[i] = audio[i] / 32768.0f;
     dvd::FmDemodulator::Output out;
     demodulator.process(samples.data(), samples.size(), out);
     std::vector<ControlEvent> events;
-    detector.process(out.wideLuminance.data(), out.baseband.data(), out.wideLuminance.size(), 0, events);
+    detector.process(out.baseband.data(), out.baseband.size(), 0, events);
     std::vector<TimedEvent> timed;
     for (const ControlEvent &event : events)
-        timed.push_back({event.kind, static_cast<double>(event.sample) / dvd::kWorkingRate});
+        timed.push_back({event.kind,
+                         (static_cast<double>(event.sample) - demodulator.delay()) / demodulator.outputRate(),
+                         event.luminanceBias * dvd::kShiftHz});
     return timed;
 }
 
@@ -69,13 +72,16 @@ TEST_P(ControlSignals, FindsTheEndOfTheStartAndTheBeginningOfTheStop)
     faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
     std::vector<TimedEvent> events = detect(faxsynth::synthesizeFax(picture, params), params.sampleRate);
 
-    // The demodulator's channel filter delays everything by about 4 ms.
-    constexpr double kDelay = 0.004;
     ASSERT_EQ(events.size(), 2u) << c.name;
     EXPECT_EQ(events[0].kind, ControlEvent::Kind::StartEnded);
-    EXPECT_NEAR(events[0].seconds - kDelay, timeline.startSignalEnd, c.toleranceSeconds) << c.name;
+    EXPECT_NEAR(events[0].seconds, timeline.startSignalEnd, c.toleranceSeconds) << c.name;
+    // Noise pulls the measured mistuning towards none; it stays close while
+    // the signal is not weaker than the noise.
+    if (c.form == faxsynth::ControlForm::Keyed && c.snrDb >= 0.0) {
+        EXPECT_NEAR(events[0].mistuningHz, c.mistuneHz, 3.0 + 0.2 * std::fabs(c.mistuneHz)) << c.name;
+    }
     EXPECT_EQ(events[1].kind, ControlEvent::Kind::StopBegan);
-    EXPECT_NEAR(events[1].seconds - kDelay, timeline.stopSignalBegin, c.toleranceSeconds) << c.name;
+    EXPECT_NEAR(events[1].seconds, timeline.stopSignalBegin, c.toleranceSeconds) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"keyed288", 288, faxsynth::ControlForm::Keyed, INFINITY, 0.0, 48000.0, 0.003},
                     SignalCase{"keyedNoisyMistuned", 576, faxsynth::ControlForm::Keyed, 3.0, 50.0, 8000.0, 0.01},
                     SignalCase{"keyed288Noisy", 288, faxsynth::ControlForm::Keyed, 3.0, -50.0, 44100.0, 0.01},
+                    SignalCase{"keyedWeak", 576, faxsynth::ControlForm::Keyed, -5.0, 30.0, 11025.0, 0.06},
+                    SignalCase{"keyed288Weak", 288, faxsynth::ControlForm::Keyed, -5.0, -50.0, 8000.0, 0.06},
+                    SignalCase{"keyedMistunedFar", 576, faxsynth::ControlForm::Keyed, 10.0, -150.0, 11025.0, 0.01},
                     SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0, 48000.0, 0.003},
                     SignalCase{"tones576Mistuned", 576, faxsynth::ControlForm::AudioTone, 20.0, 25.0, 11025.0, 0.003},
                     SignalCase{"tones288Noisy", 288, faxsynth::ControlForm::AudioTone, 5.0, 0.0, 11025.0, 0.005}),

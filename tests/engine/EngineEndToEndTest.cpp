@@ -93,6 +93,27 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
     EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.9);
 }
 
+// Fine detail is not noise: two-pixel black and white stripes keep their
+// contrast on a clean signal whether they cover a narrow patch or most of the
+// line.
+TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
+{
+    for (int width : {100, 900, 1700}) {
+        faxsynth::Picture picture = faxsynth::testChart(1810, 40);
+        faxsynth::drawStripes(picture, 60, width, 8, 32);
+        faxsynth::FaxParams params;
+        params.phasingLines = 20;
+        EngineSession session;
+        faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
+        ASSERT_EQ(result.finished.size(), 1u) << width;
+        faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines);
+        std::vector<uint8_t> received =
+            faxsynth::alignedPicture(result.finished[0], alignment, picture.width, picture.height);
+        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 150.0)
+            << "stripes over " << width << " columns";
+    }
+}
+
 struct EndCase {
     const char *name;
     double rate;
@@ -225,7 +246,9 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
         << "decoding stalled under the settings storm";
     std::this_thread::sleep_for(500ms);
     EXPECT_GT(calls.load(), 1000);
-    EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
+    if (kResidentMemoryTellsUse) {
+        EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
+    }
 
     // The latest settings win once the caller stops.
     storming = false;

@@ -7,6 +7,7 @@
 #include "Engine.h"
 #include "Eventually.h"
 #include "FaxSynth.h"
+#include "ResidentMemory.h"
 
 namespace {
 
@@ -73,4 +74,23 @@ TEST_F(EngineFixture, QuitStopsTheLiveSourcesFirstAndThenRefusesAudio)
     std::vector<int16_t> loud(4800, 30000);
     engine.pushSamples(loud.data(), loud.size(), 48000.0, dvd::AudioSource::Live);
     EXPECT_EQ(engine.takeInputPeak(), 0);
+}
+
+// Live audio goes on while a finished fax waits for a program that never
+// reads it: the picture is held back a few seconds, not the whole stream.
+TEST_F(EngineFixture, LiveAudioStaysBoundedWhileAFinishedFaxIsNotRead)
+{
+    if (!kResidentMemoryTellsUse)
+        GTEST_SKIP() << "the sanitizer's quarantine holds freed memory";
+    faxsynth::Picture picture = faxsynth::testChart(1810, 40);
+    faxsynth::FaxParams params;
+    params.sampleRate = 8000.0;
+    params.phasingLines = 20;
+    pushLive(faxsynth::synthesizeFax(picture, params), params.sampleRate);
+    std::vector<int16_t> noise = faxsynth::synthesizeNoise(60.0, params.sampleRate, 10.0, 8);
+    pushLive(noise, params.sampleRate); // past the hold
+    int64_t before = residentBytes();
+    for (int minute = 0; minute < 30; ++minute)
+        pushLive(noise, params.sampleRate);
+    EXPECT_LT(residentBytes() - before, int64_t{4} << 20) << "30 minutes held back";
 }

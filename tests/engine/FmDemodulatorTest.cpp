@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "EngineConstants.h"
@@ -10,11 +12,17 @@
 
 namespace {
 
-std::vector<float> tone(double hz, double rate, double seconds)
+// A tone with, optionally, noise at an SNR in a 3 kHz band.
+std::vector<float> tone(double hz, double rate, double seconds, double snrDb = INFINITY)
 {
     std::vector<float> audio(static_cast<size_t>(rate * seconds));
+    std::mt19937 random(5);
+    double sigma =
+        std::isfinite(snrDb) ? 0.3 * std::sqrt(0.5 / std::pow(10.0, snrDb / 10.0) * rate / 2.0 / 3000.0) : 0.0;
+    std::normal_distribution<double> noise(0.0, sigma > 0.0 ? sigma : 1.0);
     for (size_t n = 0; n < audio.size(); ++n)
-        audio[n] = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(n) / rate));
+        audio[n] = static_cast<float>(0.3 * std::sin(2.0 * M_PI * hz * static_cast<double>(n) / rate) +
+                                      (sigma > 0.0 ? noise(random) : 0.0));
     return audio;
 }
 
@@ -27,9 +35,27 @@ double demodulatedLevel(dvd::FmDemodulator &demodulator, const std::vector<float
     if (produced)
         *produced = luminance.size();
     EXPECT_EQ(luminance.size(), out.baseband.size());
-    EXPECT_EQ(luminance.size(), out.wideLuminance.size());
     return std::accumulate(luminance.begin() + luminance.size() / 2, luminance.end(), 0.0) /
         static_cast<double>(luminance.size() - luminance.size() / 2);
+}
+
+// Median luminance of the second half of the output: the mean of a noisy
+// signal leans towards grey, as the discriminator's clicks are limited.
+double medianLevel(dvd::FmDemodulator &demodulator, const std::vector<float> &audio)
+{
+    dvd::FmDemodulator::Output out;
+    demodulator.process(audio.data(), audio.size(), out);
+    std::vector<float> half(out.luminance.begin() + out.luminance.size() / 2, out.luminance.end());
+    std::nth_element(half.begin(), half.begin() + half.size() / 2, half.end());
+    return half[half.size() / 2];
+}
+
+std::vector<float> samplesOf(const std::vector<int16_t> &audio)
+{
+    std::vector<float> samples(audio.size());
+    for (size_t i = 0; i < audio.size(); ++i)
+        samples[i] = audio[i] / 32768.0f;
+    return samples;
 }
 
 } // namespace
@@ -40,46 +66,85 @@ TEST_P(FmDemodulatorRates, MapsBlackGreyAndWhiteFrequencies)
 {
     double rate = GetParam();
     for (auto [hz, expected] : {std::pair{1500.0, 0.0}, {1900.0, 0.5}, {2100.0, 0.75}, {2300.0, 1.0}}) {
-        dvd::FmDemodulator demodulator(rate, dvd::kWorkingRate);
+        dvd::FmDemodulator demodulator(rate);
         EXPECT_NEAR(demodulatedLevel(demodulator, tone(hz, rate, 0.5)), expected, 0.01) << hz << " Hz at " << rate;
     }
 }
 
-TEST_P(FmDemodulatorRates, ProducesTheWorkingRate)
+INSTANTIATE_TEST_SUITE_P(Rates, FmDemodulatorRates, testing::Values(8000.0, 11025.0, 22050.0, 44100.0, 48000.0));
+
+// The output rate is the audio rate divided by a whole number, at least the
+// raw rate, and exactly that many samples come out.
+TEST(FmDemodulator, ProducesTheAudioRateDividedDownToTheRawRate)
 {
-    double rate = GetParam();
-    dvd::FmDemodulator demodulator(rate, dvd::kWorkingRate);
-    size_t produced = 0;
-    demodulatedLevel(demodulator, tone(1900.0, rate, 2.0), &produced);
-    EXPECT_NEAR(static_cast<double>(produced), 2.0 * dvd::kWorkingRate, 20.0);
+    for (auto [rate, expected] : {std::pair{8000.0, 4000.0},
+                                  {11025.0, 3675.0},
+                                  {44100.0, 3675.0},
+                                  {48000.0, 48000.0 / 13.0},
+                                  {384000.0, 384000.0 / 104.0}}) {
+        dvd::FmDemodulator demodulator(rate);
+        EXPECT_DOUBLE_EQ(demodulator.outputRate(), expected) << rate;
+        size_t produced = 0;
+        demodulatedLevel(demodulator, tone(1900.0, rate, 2.0), &produced);
+        EXPECT_NEAR(static_cast<double>(produced), 2.0 * expected, 1.0) << rate;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FmDemodulatorRates, testing::Values(8000.0, 11025.0, 44100.0, 48000.0));
-
-TEST(FmDemodulator, TuningOffsetCorrectsAMistunedReceiver)
+// Only noise narrows the channel: a clean chart and clean 2-pixel stripes
+// over the whole line keep the whole channel (fine detail is not noise),
+// while a noisy chart gets the narrow channel, averaging and a median.
+TEST(FmDemodulator, NarrowsTheChannelForNoiseAndNeverForDetail)
 {
-    dvd::FmDemodulator demodulator(11025.0, dvd::kWorkingRate);
-    demodulator.setTuningOffset(40.0);
-    EXPECT_NEAR(demodulatedLevel(demodulator, tone(1940.0, 11025.0, 0.5)), 0.5, 0.01);
-}
-
-TEST(FmDemodulator, LeansOnTheNarrowChannelOnlyWhenTheSignalIsNoisy)
-{
-    faxsynth::Picture picture = faxsynth::testChart(1810, 30);
-    for (auto [snr, wide] : {std::pair{INFINITY, true}, {0.0, false}}) {
+    faxsynth::Picture chart = faxsynth::testChart(1810, 30);
+    faxsynth::Picture stripes = chart;
+    faxsynth::drawStripes(stripes, 0, 1810, 0, 30);
+    struct Case {
+        const char *name;
+        const faxsynth::Picture &picture;
+        double snrDb;
+        bool narrowed;
+    };
+    for (const Case &c : {Case{"clean chart", chart, INFINITY, false}, Case{"clean stripes", stripes, INFINITY, false},
+                          Case{"stripes at 30 dB", stripes, 30.0, false}, Case{"chart at 0 dB", chart, 0.0, true}}) {
         faxsynth::FaxParams params;
-        params.snrDb = snr;
+        params.snrDb = c.snrDb;
         params.startSeconds = 0.0;
         params.phasingLines = 0;
-        std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-        std::vector<float> samples(audio.begin(), audio.end());
-        dvd::FmDemodulator demodulator(params.sampleRate, dvd::kWorkingRate);
+        std::vector<float> samples = samplesOf(faxsynth::synthesizeFax(c.picture, params));
+        dvd::FmDemodulator demodulator(params.sampleRate);
         dvd::FmDemodulator::Output out;
-        size_t middle = samples.size() / 2; // inside the picture
-        demodulator.process(samples.data(), middle, out);
-        if (wide)
-            EXPECT_GT(demodulator.wideShare(), 0.9);
-        else
-            EXPECT_LT(demodulator.wideShare(), 0.1);
+        demodulator.process(samples.data(), samples.size() / 2, out); // inside the picture
+        const dvd::NoiseAdaptation &a = demodulator.adaptation();
+        if (c.narrowed) {
+            EXPECT_LE(a.bandwidthHz, 600.0) << c.name;
+            EXPECT_GE(a.halfWidth, 0.8) << c.name;
+            EXPECT_EQ(a.medianHalf, dvd::NoiseAdaptation::kMaxMedianHalf) << c.name;
+        } else {
+            EXPECT_EQ(a.bandwidthHz, dvd::NoiseAdaptation::kFullBandwidthHz) << c.name;
+            EXPECT_EQ(a.halfWidth, 0.0) << c.name;
+            EXPECT_EQ(a.medianHalf, 0) << c.name;
+        }
     }
+}
+
+// A weak signal mistuned by -150 Hz: black lies at 1350 Hz, outside the
+// narrowed channel unless the channel is centred on the signal. Centring keeps
+// the luminance near where the signal puts it (the narrowed channel's edge,
+// 100 Hz beyond black, still pulls a little towards grey).
+TEST(FmDemodulator, CentringTheNarrowedChannelKeepsAMistunedSignal)
+{
+    const double rate = 11025.0;
+    const double expected = -150.0 / dvd::kShiftHz; // black, 150 Hz low
+    std::vector<float> weakBlack = tone(1350.0, rate, 4.0, 2.0);
+    dvd::FmDemodulator centred(rate);
+    centred.setMistuning(-150.0);
+    dvd::FmDemodulator uncentred(rate);
+    double centredLevel = medianLevel(centred, weakBlack);
+    double uncentredLevel = medianLevel(uncentred, weakBlack);
+    EXPECT_NEAR(centredLevel, expected, 0.06);
+    EXPECT_GT(std::fabs(uncentredLevel - expected), std::fabs(centredLevel - expected) + 0.08);
+
+    dvd::FmDemodulator clean(rate);
+    clean.setMistuning(-150.0);
+    EXPECT_NEAR(demodulatedLevel(clean, tone(1900.0, rate, 0.5)), 0.5, 0.01) << "centring moves no luminance";
 }

@@ -36,7 +36,7 @@ dvd::ToneEdges streamFor(const EdgeCase &c)
                                    : std::complex<float>(std::sin(phase) >= 0.0 ? 1.0f : 0.0f, 0.0f);
         else if (c.complexTone)
             sample = std::complex<float>(std::polar(0.3, 2.0 * M_PI * 0.1 * held * static_cast<double>(n)));
-        edges.push(sample, n);
+        edges.push(&sample, 1, n);
     }
     return edges;
 }
@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Tones, ToneEdgesCases,
 TEST(ToneEdges, KeepsTheCoarseEdgeWhenTheSignalIsNoLongerKept)
 {
     dvd::ToneEdges edges(kRate, 1.0);
-    for (int64_t n = 0; n < 20000; ++n)
-        edges.push({0.5f, 0.0f}, n);
+    std::vector<float> grey(20000, 0.5f);
+    edges.push(grey.data(), grey.size(), 0);
     EXPECT_EQ(edges.begin(1000, 450.0, 0.0, 0.1), 1000);
     EXPECT_EQ(edges.end(19990, 450.0, 0.0, 0.1), 19990) << "the stretch after it has not come yet";
 }

@@ -226,7 +226,9 @@ TEST_F(UdpAudioListenerTest, AFloodOfLargeDatagramsKeepsMemoryBounded)
     }
     const uint64_t taken = listener_.datagramsReceived();
     const int64_t lost = listener_.lostDatagrams();
-    EXPECT_LT(peak - before, int64_t{64} << 20);
+    if (kResidentMemoryTellsUse) {
+        EXPECT_LT(peak - before, int64_t{64} << 20);
+    }
     EXPECT_GT(lost, 0);
     EXPECT_LE(taken * largest.size() * sizeof(int16_t), audio::UdpAudioListener::kMaxWaitingBytes);
 

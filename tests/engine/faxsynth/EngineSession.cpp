@@ -59,7 +59,8 @@ ReceivedFax EngineSession::snapshot(int64_t lines) const
     return fax;
 }
 
-DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds)
+DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds,
+                                   const std::function<void()> &onPoll)
 {
     DecodeResult result;
     char block[DVD_TEXT_BLOCK];
@@ -69,6 +70,8 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
         return result;
     while (elapsed() < timeLimitSeconds) {
         std::this_thread::sleep_for(kPoll);
+        if (onPoll)
+            onPoll();
         int64_t lines = GetFaxLineCount();
         GetFaxMessage(block);
         if (result.messages.empty() || result.messages.back() != block)

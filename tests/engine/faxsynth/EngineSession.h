@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ public:
     // Sends the settings tuple (slant as the engine takes it) and the LPM.
     void configure(double slant, int lpm, bool autoMode = true, int64_t offset = 0);
 
-    DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds = 120.0);
+    // Decodes a recording as the program does; onPoll runs at every poll.
+    DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds = 120.0,
+                        const std::function<void()> &onPoll = {});
 
     const std::vector<uint8_t> &rawBuffer() const { return raw_; }
     const std::vector<uint8_t> &bitmap() const { return bitmap_; }

@@ -52,6 +52,35 @@ Levels levelsFor(double snrDb, double sampleRate)
     return {signal, signal * sigmaOverSignal};
 }
 
+// Smooth fading between full level and fadingDepthDb below it.
+double fadingGain(double time, const FaxParams &params)
+{
+    if (params.fadingDepthDb <= 0.0)
+        return 1.0;
+    double down = 0.5 * (1.0 - std::cos(2.0 * M_PI * time / params.fadingPeriodSeconds));
+    return std::pow(10.0, -params.fadingDepthDb * down / 20.0);
+}
+
+// Impulsive noise: bursts of a few samples' noise, decaying within about a
+// millisecond, at random times.
+std::vector<double> clickTrain(size_t count, const FaxParams &params, std::mt19937 &random)
+{
+    std::vector<double> clicks(count, 0.0);
+    if (params.clicksPerSecond <= 0.0)
+        return clicks;
+    std::exponential_distribution<double> gap(params.clicksPerSecond);
+    std::uniform_real_distribution<double> swing(-1.0, 1.0);
+    const double decay = std::exp(-1.0 / (0.0002 * params.sampleRate));
+    for (double at = gap(random); at * params.sampleRate < static_cast<double>(count); at += gap(random)) {
+        double amplitude = params.clickAmplitude;
+        for (auto n = static_cast<size_t>(at * params.sampleRate); n < count && amplitude > 1e-3; ++n) {
+            clicks[n] += amplitude * swing(random);
+            amplitude *= decay;
+        }
+    }
+    return clicks;
+}
+
 int16_t toSample(double value)
 {
     return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 32767.0 / 32768.0) * 32768.0));
@@ -85,6 +114,41 @@ Picture testChart(int width, int height)
         for (int x = 0; x < width / 2; ++x)
             p.at(x, y) = static_cast<uint8_t>(x * 255 / (width / 2));
     return p;
+}
+
+Picture withWhiteMargin(Picture picture, double share)
+{
+    fillRect(picture, 0, 0, static_cast<int>(std::lround(share * picture.width)), picture.height, 255);
+    return picture;
+}
+
+void drawStripes(Picture &picture, int first, int width, int top, int bottom, int period)
+{
+    for (int y = std::max(0, top); y < std::min(picture.height, bottom); ++y)
+        for (int x = first; x < std::min(picture.width, first + width); ++x)
+            picture.at(x, y) = (x - first) % period < period / 2 ? 0 : 255;
+}
+
+double stripeContrast(const std::vector<uint8_t> &received, int pictureWidth, int first, int width, int top, int bottom,
+                      int period)
+{
+    double total = 0.0;
+    for (int y = top; y < bottom; ++y) {
+        std::vector<double> sums(static_cast<size_t>(period), 0.0);
+        std::vector<int> counts(static_cast<size_t>(period), 0);
+        for (int x = first; x < first + width; ++x) {
+            sums[static_cast<size_t>((x - first) % period)] += received[static_cast<size_t>(y) * pictureWidth + x];
+            ++counts[static_cast<size_t>((x - first) % period)];
+        }
+        double low = 255.0, high = 0.0;
+        for (int p = 0; p < period; ++p) {
+            double mean = sums[static_cast<size_t>(p)] / std::max(1, counts[static_cast<size_t>(p)]);
+            low = std::min(low, mean);
+            high = std::max(high, mean);
+        }
+        total += high - low;
+    }
+    return total / std::max(1, bottom - top);
 }
 
 FaxTimeline timelineFor(const Picture &picture, const FaxParams &params)
@@ -144,6 +208,7 @@ std::vector<int16_t> synthesizeFax(const Picture &picture, const FaxParams &para
     std::vector<int16_t> out(count);
     std::mt19937 random(params.seed);
     std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<double> clicks = clickTrain(count, params, random);
     double phase = 0.0;
     for (size_t n = 0; n < count; ++n) {
         double time = static_cast<double>(n) / trueRate;
@@ -152,13 +217,14 @@ std::vector<int16_t> synthesizeFax(const Picture &picture, const FaxParams &para
         double toneHz = plainTone(time);
         double hz = lum >= 0.0 ? kBlackHz + kShiftHz * lum : toneHz;
         if (hz > 0.0) {
-            phase += 2.0 * M_PI * (hz + params.mistuneHz) / trueRate;
+            double drift = params.driftHz * time / t.total;
+            phase += 2.0 * M_PI * (hz + params.mistuneHz + drift) / trueRate;
             phase = std::fmod(phase, 2.0 * M_PI);
-            value = levels.signal * std::sin(phase);
+            value = levels.signal * fadingGain(time, params) * std::sin(phase);
         }
         if (levels.noiseSigma > 0.0)
             value += levels.noiseSigma * gauss(random);
-        out[n] = toSample(value);
+        out[n] = toSample(value + clicks[n]);
     }
     return out;
 }

@@ -24,6 +24,19 @@ struct Picture {
 // text-like blocks and a smooth ramp.
 Picture testChart(int width = 1810, int height = 600);
 
+// The picture with the first share of every line white, as stations send a
+// margin in line with the phasing pulse.
+Picture withWhiteMargin(Picture picture, double share = 0.05);
+
+// Black and white stripes `period` columns long (half black, half white)
+// over columns [first, first + width) of rows [top, bottom).
+void drawStripes(Picture &picture, int first, int width, int top, int bottom, int period = 4);
+
+// Contrast left of such stripes in a received picture of the source's size:
+// the grey range of the mean over each column phase, averaged over the rows.
+double stripeContrast(const std::vector<uint8_t> &received, int pictureWidth, int first, int width, int top, int bottom,
+                      int period = 4);
+
 enum class ControlForm {
     Keyed,    // luminance keyed black/white at the signal rate (the usual form)
     AudioTone // plain audio tone at the signal rate
@@ -44,6 +57,13 @@ struct FaxParams {
     double tailSeconds = 1.0; // noise only, at the end
     ControlForm controlForm = ControlForm::Keyed;
     uint32_t seed = 1;
+
+    // Shortwave impairments, all off by default.
+    double fadingDepthDb = 0.0; // the signal fades this far down and back, smoothly
+    double fadingPeriodSeconds = 3.7;
+    double clicksPerSecond = 0.0; // impulsive noise: short decaying bursts at random times
+    double clickAmplitude = 0.8;  // of full scale
+    double driftHz = 0.0;         // every frequency moves this far from the first sample to the last
 };
 
 // Where things lie in the synthesised audio, in seconds of nominal time.

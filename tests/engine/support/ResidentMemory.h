@@ -6,6 +6,14 @@
 #include <fstream>
 #include <unistd.h>
 
+// Under the address sanitizer freed memory waits in its quarantine, so the
+// resident size says little about what the code holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTellsUse = false;
+#else
+constexpr bool kResidentMemoryTellsUse = true;
+#endif
+
 inline int64_t residentBytes()
 {
     std::ifstream statm("/proc/self/statm");

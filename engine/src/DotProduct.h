@@ -1,0 +1,74 @@
+// Dot products for the FIR filters on the hot path, through the compiler's
+// vector extension (SSE on any x86-64, NEON on ARM) with two accumulators,
+// so that they vectorise without fast-math. Taps are padded to a multiple of
+// kDotLanes with zeros; the signal is read up to the padded length (the
+// callers' buffers leave room).
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+namespace dvd {
+
+constexpr size_t kDotLanes = 8;
+
+inline size_t paddedTapCount(size_t taps)
+{
+    return (taps + kDotLanes - 1) / kDotLanes * kDotLanes;
+}
+
+namespace detail {
+typedef float Quad __attribute__((vector_size(4 * sizeof(float))));
+
+inline Quad load(const float *p)
+{
+    Quad v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline float sum(Quad a, Quad b)
+{
+    Quad v = a + b;
+    return (v[0] + v[1]) + (v[2] + v[3]);
+}
+} // namespace detail
+
+// sum x[i] * a[i] over n (a multiple of kDotLanes) samples.
+inline float dot(const float *x, const float *a, size_t n)
+{
+    detail::Quad low = {}, high = {};
+    for (size_t i = 0; i < n; i += kDotLanes) {
+        low += detail::load(x + i) * detail::load(a + i);
+        high += detail::load(x + i + 4) * detail::load(a + i + 4);
+    }
+    return detail::sum(low, high);
+}
+
+// sum x[i] * a[i] over any n, without reading past either.
+inline float dotAny(const float *x, const float *a, size_t n)
+{
+    size_t whole = n / kDotLanes * kDotLanes;
+    float total = dot(x, a, whole);
+    for (size_t i = whole; i < n; ++i)
+        total += x[i] * a[i];
+    return total;
+}
+
+// Two dot products of one signal with two tap sets (the real and imaginary
+// parts of complex taps).
+inline void dot2(const float *x, const float *a, const float *b, size_t n, float &ra, float &rb)
+{
+    detail::Quad lowA = {}, highA = {}, lowB = {}, highB = {};
+    for (size_t i = 0; i < n; i += kDotLanes) {
+        detail::Quad v = detail::load(x + i), w = detail::load(x + i + 4);
+        lowA += v * detail::load(a + i);
+        highA += w * detail::load(a + i + 4);
+        lowB += v * detail::load(b + i);
+        highB += w * detail::load(b + i + 4);
+    }
+    ra = detail::sum(lowA, highA);
+    rb = detail::sum(lowB, highB);
+}
+
+} // namespace dvd
