@@ -4,6 +4,7 @@
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
+#include "imaging/MapRaster.h"
 
 #include <QDBusConnection>
 #include <QDateTime>

@@ -24,6 +24,7 @@ class SyslogWindow;
 class Window1;
 class WindowGraphicalSked;
 class WindowPreferences;
+class WorldMap;
 
 // Release stages of StageCode.
 enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
@@ -148,6 +149,9 @@ public:
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();
+    // The map lines the satellite image viewers draw, from the shipped
+    // stateline.txt; read and drawn on the first use of the run.
+    WorldMap &worldMap();
     // The idle inhibitor the open step takes for the whole run.
     IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
 
@@ -161,6 +165,7 @@ private:
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<LogbookStore> m_logbook;
+    std::unique_ptr<WorldMap> m_worldMap;
     bool m_prefsRead = false;
     bool m_quitStarted = false;
     bool m_quitFinished = false;

@@ -219,7 +219,6 @@ MainMenuBar::MainMenuBar()
     qApp->installEventFilter(this);
     MenuCommands &commands = MenuCommands::instance();
     commands.setMenuBarAttacher([this](QMainWindow *window) { attachTo(window); });
-    connect(&commands, &MenuCommands::menuItemRemovalRequested, this, &MainMenuBar::removeItem);
 }
 
 void MainMenuBar::build()
@@ -262,7 +261,6 @@ void MainMenuBar::attachTo(QMainWindow *window)
         for (const Item &item : menu.items)
             shown->addAction(item.action);
         connect(shown, &QMenu::aboutToShow, this, &MainMenuBar::runEnablingPass);
-        m_shownMenus.append(shown);
     }
 }
 
@@ -309,26 +307,6 @@ QString MainMenuBar::menuText(const QString &menuName) const
         if (menu.name == menuName)
             return menu.text;
     return {};
-}
-
-bool MainMenuBar::removeItem(const QString &name)
-{
-    for (Menu &menu : m_menus) {
-        auto it = std::find_if(menu.items.begin(), menu.items.end(),
-                               [&](const Item &item) { return item.spec.name == name; });
-        if (it == menu.items.end())
-            continue;
-        QAction *action = it->action;
-        menu.items.erase(it);
-        for (const QPointer<QMenu> &shown : std::as_const(m_shownMenus))
-            if (shown)
-                shown->removeAction(action);
-        for (auto &group : m_sharedKeyGroups)
-            std::erase(group, action);
-        action->deleteLater();
-        return true;
-    }
-    return false;
 }
 
 QWidget *MainMenuBar::frontmostWindow() const

@@ -47,7 +47,7 @@ struct MenuItemSpec {
 
 // The program's one menu bar: File, Edit and Control, every item a QAction
 // shared by all windows, so that a change to an item (check mark, enabled,
-// visible, text, removal) shows in every window's menus.
+// visible, text) shows in every window's menus.
 //
 // Commands: windows and the application offer theirs through MenuCommands
 // (base/MenuCommands.h), each an action of its own. A chosen item is offered
@@ -101,9 +101,6 @@ public:
     QStringList itemNames(const QString &menuName) const;
     // The text a menu shows as its title ("&File").
     QString menuText(const QString &menuName) const;
-    // Removes the item of that name from its menu in every window; false when
-    // there is no such item (any more).
-    bool removeItem(const QString &name);
 
     // The window whose handlers come first: the active window, else the
     // attached window that was active last.
@@ -145,7 +142,6 @@ private:
     void resolveSharedShortcuts();
 
     std::vector<Menu> m_menus;
-    QList<QPointer<QMenu>> m_shownMenus; // the QMenus of every attached window
     QPointer<QWidget> m_lastActive;
     std::vector<std::vector<QAction *>> m_sharedKeyGroups; // items sharing one key, in bar order
 };

@@ -87,9 +87,4 @@ void MenuCommands::setMenuBarAttacher(MenuBarAttacher attacher)
     m_attacher = std::move(attacher);
 }
 
-void MenuCommands::removeMenuItem(const QString &itemName)
-{
-    emit menuItemRemovalRequested(itemName);
-}
-
 } // namespace rv

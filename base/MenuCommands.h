@@ -60,11 +60,6 @@ public:
     // Gives a window the shared menu bar (the bar registers how).
     void attachMenuBar(QMainWindow *window);
     void setMenuBarAttacher(MenuBarAttacher attacher);
-    // Asks the menu bar to take an item out of every window's menus for good.
-    void removeMenuItem(const QString &itemName);
-
-signals:
-    void menuItemRemovalRequested(const QString &itemName);
 
 private:
     struct Command {

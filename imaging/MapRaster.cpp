@@ -1,5 +1,7 @@
 #include "imaging/MapRaster.h"
 
+#include "base/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -148,8 +150,11 @@ WorldMap::WorldMap(QString statelinePath) : m_path(std::move(statelinePath)) { }
 
 const MapRaster &WorldMap::raster()
 {
-    if (!m_raster)
+    if (!m_raster) {
         m_raster.emplace(MapVectors::load(m_path, &m_problem).lines());
+        if (!m_problem.isEmpty())
+            qCWarning(lcImaging).noquote() << m_problem;
+    }
     return *m_raster;
 }
 

@@ -65,7 +65,8 @@ void paintMapOverlay(QImage &picture, const MapRaster &map, const std::vector<Sa
 
 // The map raster of a map lines file, built on first use and then kept, so
 // that however many satellite images are opened the file is read and drawn
-// once. A missing or unreadable file gives an empty map (no lines painted).
+// once. A missing or unreadable file gives an empty map (no lines painted)
+// and a warning of the "rivadur.imaging" category.
 class WorldMap {
 public:
     explicit WorldMap(QString statelinePath);

@@ -1,9 +1,9 @@
 #include "receive/Window1.h"
 
+#include "base/ControlEvents.h"
+#include "base/EdgeLocks.h"
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
-#include "receive/ControlEvents.h"
-#include "receive/EdgeLocks.h"
 #include "receive/ReceiveHelpTexts.h"
 
 #include <QAction>

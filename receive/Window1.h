@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Canvas.h"
 #include "base/Settings.h"
 #include "base/SingleWindow.h"
-#include "receive/Canvas.h"
 #include "receive/FaxImageView.h"
 #include "reception/ImageSaver.h"
 #include "reception/SoundDeviceClass.h"

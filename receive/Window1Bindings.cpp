@@ -3,9 +3,9 @@
 // it (control and event, or "_" item "_Action"), guarded by runHandler.
 #include "receive/Window1.h"
 
+#include "base/ControlEvents.h"
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
-#include "receive/ControlEvents.h"
 
 #include <QAction>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // controls' help texts.
 #include "receive/Window1.h"
 
-#include "receive/ControlEvents.h"
+#include "base/ControlEvents.h"
 #include "receive/FaxAdjustments.h"
 #include "receive/ReceiveMenuStates.h"
 

@@ -2,11 +2,10 @@
 // the fax settings and polling, phasing and the reception commands.
 #include "receive/Window1.h"
 
+#include "base/ControlEvents.h"
 #include "base/Dialogs.h"
 #include "base/Log.h"
-#include "base/MenuCommands.h"
 #include "base/WindowHelpers.h"
-#include "receive/ControlEvents.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
@@ -56,7 +55,6 @@ void Window1::OpenReception()
     InitAudioUDPInterface();
     if (m_settings.audio.prefsCustomFiltering)
         SetCustomFilter();
-    MenuCommands::instance().removeMenuItem(QStringLiteral("FileOpenSatelliteImage"));
 }
 
 // Each control's handler runs once, as for a user's change.

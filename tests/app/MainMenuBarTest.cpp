@@ -116,12 +116,7 @@ TEST(MainMenuBar, OneSetOfItemsShownInEveryWindow)
         EXPECT_EQ(shown->objectName(), "ControlInvert");
         EXPECT_TRUE(shown->isChecked());
     }
-
-    EXPECT_TRUE(bar().removeItem("FileOpenSatelliteImage"));
-    EXPECT_FALSE(bar().removeItem("FileOpenSatelliteImage")) << "a removed item is gone for good";
-    EXPECT_EQ(shownNames(first, "FileMenu").size(), 12);
-    EXPECT_EQ(shownNames(second, "FileMenu").at(5), "FileEditReceivedImage");
-    EXPECT_EQ(bar().item("FileOpenSatelliteImage"), nullptr);
+    EXPECT_EQ(shownNames(second, "FileMenu"), bar().itemNames("FileMenu"));
 }
 
 TEST(MainMenuBar, ChosenItemGoesToFrontWindowThenToApp)

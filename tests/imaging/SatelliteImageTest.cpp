@@ -1,4 +1,5 @@
 #include "imaging/SatelliteImage.h"
+#include "ImagingFixtures.h"
 #include "imaging/MapRaster.h"
 #include "reception/PositionTrailer.h"
 
@@ -31,18 +32,7 @@ std::vector<SatellitePosition> pass(int count)
 
 class SatelliteImageTest : public ::testing::Test {
 protected:
-    SatelliteImageTest() : map(mapFile()) { }
-
-    // A map with one meridian, at longitude 10.52: map column 3810, which strip
-    // columns 411 and 412 read for a record at longitude 10.
-    QString mapFile()
-    {
-        const QString path = dir.filePath("stateline.txt");
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("START\r10.52 -85\r10.52 85\rEND");
-        return path;
-    }
+    SatelliteImageTest() : map(writeMeridianMap(dir)) { }
 
     // A picture saved as the receive window saves it in satellite mode.
     QString saved(const QString &name, const QImage &picture, const std::vector<SatellitePosition> &track)

@@ -8,7 +8,7 @@
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
 #include "logbook/DatabaseRecordsClass.h"
-#include "receive/ControlEvents.h"
+#include "base/ControlEvents.h"
 #include "receive/Window1.h"
 #include "reception/FaxSettings.h"
 

@@ -4,7 +4,7 @@
 #include "QuietDialogs.h"
 #include "TestServices.h"
 #include "app/MainMenuBar.h"
-#include "receive/ControlEvents.h"
+#include "base/ControlEvents.h"
 
 #include <gtest/gtest.h>
 

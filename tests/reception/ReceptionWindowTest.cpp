@@ -91,7 +91,8 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     EXPECT_EQ(first->pixelBuffer.size(), 10'000'000u);
     EXPECT_EQ(first->faxPicture.size(), QSize(1810, 4000));
     EXPECT_EQ(first->faxPicture.constBits(), buffers.bitmapFirstRow());
-    EXPECT_EQ(rv::MainMenuBar::instance().item("FileOpenSatelliteImage"), nullptr);
+    EXPECT_EQ(rv::MainMenuBar::instance().itemNames("FileMenu").at(5), "FileOpenSatelliteImage")
+        << "saved satellite pictures can still be opened";
     first->close();
     first.reset();
 

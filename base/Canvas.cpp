@@ -1,4 +1,4 @@
-#include "receive/Canvas.h"
+#include "base/Canvas.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -30,6 +30,8 @@ class Canvas;
 //   wheel moves, so the control's own wheel behaviour is replaced;
 // - MouseDown: a mouse button is pressed over the control (a label has no
 //   clicked signal);
+// - KeyDown: a key is pressed while the control has the focus; a key the
+//   handler takes goes no further, and Tab and Backtab always move the focus;
 // - Paint, contextual menu: the canvas's own hooks.
 class ControlEvents : public QObject {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
     // Pointer position in the control and wheel steps (positive: towards the user or to the right).
     using WheelAction = std::function<bool(int x, int y, int deltaX, int deltaY)>;
     using MouseDownAction = std::function<bool(int x, int y)>;
+    // The key as Qt codes it and the modifiers held; answers whether the key is taken.
+    using KeyDownAction = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
     using PaintAction = std::function<void(QPainter &)>;
     using MenuBuildAction = std::function<bool(QMenu &menu, int x, int y)>;
     using MenuChoiceAction = std::function<bool(QAction &item)>;
@@ -57,6 +61,7 @@ public:
 
     void bindMouseWheel(QWidget *control, const QByteArray &handlerName, WheelAction handler);
     void bindMouseDown(QWidget *control, const QByteArray &handlerName, MouseDownAction handler);
+    void bindKeyDown(QWidget *control, const QByteArray &handlerName, KeyDownAction handler);
     void bindPaint(Canvas *canvas, const QByteArray &handlerName, PaintAction handler);
     void bindMenuBuild(Canvas *canvas, const QByteArray &handlerName, MenuBuildAction handler);
     void bindMenuChoice(Canvas *canvas, const QByteArray &handlerName, MenuChoiceAction handler);

@@ -1,4 +1,4 @@
-#include "receive/EdgeLocks.h"
+#include "base/EdgeLocks.h"
 
 #include <gtest/gtest.h>
 

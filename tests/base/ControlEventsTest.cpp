@@ -1,9 +1,9 @@
-#include "receive/ControlEvents.h"
+#include "base/ControlEvents.h"
 #include "base/Guarded.h"
 
 #include "LogCapture.h"
 
-#include "receive/Canvas.h"
+#include "base/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -108,6 +110,31 @@ TEST_F(ControlEventsTest, MouseDownReachesItsHandler)
     send(&label, press());
 
     EXPECT_EQ(ran, (QStringList{"Label_MouseDown", "Label_MouseDown"}));
+}
+
+TEST_F(ControlEventsTest, KeysReachTheHandlerWhichDecidesWhereTheyGo)
+{
+    QWidget form;
+    QLineEdit *field = new QLineEdit(&form);
+    QLineEdit *next = new QLineEdit(&form);
+    QStringList keys;
+    events.bindKeyDown(field, "TextField_KeyDown", [&](int key, Qt::KeyboardModifiers modifiers) {
+        keys << QKeySequence(key | modifiers).toString();
+        return key != Qt::Key_B;
+    });
+    form.show();
+    field->setFocus();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text) {
+        send(field, QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    };
+
+    press(Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, "A");
+    press(Qt::Key_B, Qt::NoModifier, "b");
+    press(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(keys, (QStringList{"Ctrl+Shift+A", "B"}));
+    EXPECT_EQ(field->text(), "b") << "only the key the handler declined reached the field";
+    EXPECT_EQ(ran, (QStringList{"TextField_KeyDown", "TextField_KeyDown"}));
+    EXPECT_EQ(form.focusWidget(), next) << "Tab moves on";
 }
 
 TEST_F(ControlEventsTest, CanvasPaintsAndOffersItsMenuThroughTheHandlers)

@@ -1,11 +1,12 @@
-#include "receive/ControlEvents.h"
+#include "base/ControlEvents.h"
 
+#include "base/Canvas.h"
 #include "base/Guarded.h"
-#include "receive/Canvas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -70,6 +71,16 @@ void ControlEvents::bindMouseDown(QWidget *control, const QByteArray &handlerNam
     addFilter(control, QEvent::MouseButtonPress, [handlerName, handler = std::move(handler)](QEvent *event) {
         const QPoint position = static_cast<const QMouseEvent &>(*event).position().toPoint();
         return runForResult<bool>(handlerName, [&] { return handler(position.x(), position.y()); });
+    });
+}
+
+void ControlEvents::bindKeyDown(QWidget *control, const QByteArray &handlerName, KeyDownAction handler)
+{
+    addFilter(control, QEvent::KeyPress, [handlerName, handler = std::move(handler)](QEvent *event) {
+        const auto &press = static_cast<const QKeyEvent &>(*event);
+        if (press.key() == Qt::Key_Tab || press.key() == Qt::Key_Backtab)
+            return false;
+        return runForResult<bool>(handlerName, [&] { return handler(press.key(), press.modifiers()); });
     });
 }
 

@@ -1,0 +1,133 @@
+#include "imaging/WindowSatApt.h"
+
+#include "base/Canvas.h"
+#include "base/ControlEvents.h"
+#include "base/Dialogs.h"
+#include "base/EdgeLocks.h"
+#include "base/Guarded.h"
+#include "base/Log.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace rv {
+
+namespace {
+constexpr EdgeLocks::Edges kLeftTop = EdgeLocks::Left | EdgeLocks::Top;
+} // namespace
+
+WindowSatApt::WindowSatApt(WorldMap &map) : QWidget(nullptr, Qt::Window), m_worldMap(map)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Untitled"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(kDesignSize);
+    CreateControls();
+    BindHandlers();
+    show();
+}
+
+// The controls in tab order, each at its design frame, following the edges
+// of the window that it is locked to: the canvas and its scroll bar take
+// the window's height, less 40.
+void WindowSatApt::CreateControls()
+{
+    auto *locks = new EdgeLocks(this, kDesignSize);
+    const auto place = [&](QWidget *control, const char *name, QRect frame, EdgeLocks::Edges edges) {
+        control->setObjectName(QLatin1String(name));
+        control->setGeometry(frame);
+        locks->lock(control, edges);
+    };
+
+    m_list = new QListWidget(this);
+    m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    place(m_list, "Listbox1", {1012, 255, 531, 777}, kLeftTop);
+    m_canvas = new Canvas(this);
+    place(m_canvas, "Canvas1", {20, 20, 905, 1012}, kLeftTop | EdgeLocks::Bottom);
+    m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_scrollBar->setRange(0, 100);
+    m_scrollBar->setSingleStep(1);
+    m_scrollBar->setPageStep(20);
+    m_scrollBar->setTracking(true);
+    place(m_scrollBar, "ScrollBar1", {925, 20, 15, 1012}, kLeftTop | EdgeLocks::Bottom);
+    m_channel = new QComboBox(this);
+    m_channel->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    place(m_channel, "PopupMenuChannel", {960, 20, 80, 20}, kLeftTop);
+    m_map = new QCheckBox(QStringLiteral("Map"), this);
+    place(m_map, "CheckBoxMap", {1052, 21, 100, 20}, kLeftTop);
+
+    setTabOrder(m_list, m_scrollBar);
+    setTabOrder(m_scrollBar, m_channel);
+    setTabOrder(m_channel, m_map);
+}
+
+void WindowSatApt::BindHandlers()
+{
+    const auto bind = [this](auto *sender, auto signal, const char *handlerName, void (WindowSatApt::*handler)()) {
+        connect(sender, signal, this,
+                [this, handlerName, handler] { runHandler(handlerName, [this, handler] { (this->*handler)(); }); });
+    };
+    bind(m_scrollBar, &QScrollBar::valueChanged, "ScrollBar1_ValueChanged", &WindowSatApt::ScrollBar1_ValueChanged);
+    bind(m_channel, &QComboBox::currentIndexChanged, "PopupMenuChannel_Change", &WindowSatApt::PopupMenuChannel_Change);
+    bind(m_map, &QCheckBox::toggled, "CheckBoxMap_Action", &WindowSatApt::CheckBoxMap_Action);
+
+    auto *events = new ControlEvents(this);
+    events->bindPaint(m_canvas, "Canvas1_Paint", std::bind_front(&WindowSatApt::Canvas1_Paint, this));
+}
+
+void WindowSatApt::OpenImageFile(const QString &path)
+{
+    qCDebug(lcImaging).noquote() << "Opening satellite image" << path;
+    SatelliteImageOpening opening = openSatelliteImage(path, m_worldMap);
+    m_list->addItems(opening.listRows);
+    if (!opening.image) {
+        Dialogs().message(this, opening.error);
+        return;
+    }
+    m_image = std::move(opening.image);
+    AdjustScrollBar();
+    m_canvas->update();
+}
+
+void WindowSatApt::AdjustScrollBar()
+{
+    if (m_image)
+        m_scrollBar->setMaximum(satelliteScrollMaximum(m_image->plain.height(), m_canvas->height()));
+}
+
+void WindowSatApt::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    runHandler("Event_Resized", [this] { AdjustScrollBar(); });
+}
+
+void WindowSatApt::Canvas1_Paint(QPainter &g)
+{
+    if (!m_image)
+        return;
+    const QImage &picture = m_map->isChecked() ? m_image->withMap : m_image->plain;
+    const SatelliteChannel channel = m_channel->currentIndex() == 1 ? SatelliteChannel::B : SatelliteChannel::A;
+    g.drawImage(QPoint(0, 0), picture, satelliteChannelArea(channel, m_scrollBar->value(), m_canvas->size()));
+}
+
+void WindowSatApt::ScrollBar1_ValueChanged()
+{
+    m_canvas->update();
+}
+
+void WindowSatApt::PopupMenuChannel_Change()
+{
+    m_canvas->update();
+}
+
+void WindowSatApt::CheckBoxMap_Action()
+{
+    m_canvas->update();
+}
+
+} // namespace rv

@@ -1,0 +1,316 @@
+// The image editor as the user drives it: real key and wheel events, the
+// canvas checked by pixel, the clipboard and saving through the dialog layer.
+#include "imaging/WindowEditImage.h"
+
+#include "AnsweringDialogs.h"
+#include "FileSizeLimit.h"
+#include "ImagingFixtures.h"
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "base/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMap>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace rv;
+
+namespace {
+
+constexpr QSize kPictureSize{8, 6};
+
+QRgb sourcePixel(int x, int y)
+{
+    return qRgb(x * 30, y * 40, 200);
+}
+
+QImage numbered(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, sourcePixel(x, y));
+    return picture;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The picture part of the editor's canvas as shown.
+QImage shown(WindowEditImage &editor, QSize size = kPictureSize)
+{
+    return editor.CanvasImageEdit()
+        ->grab()
+        .toImage()
+        .copy(QRect(QPoint(0, 0), size))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QStringList labels(WindowEditImage &editor)
+{
+    return {editor.LabelHorizontalShift()->text(), editor.LabelHorizontalSlant()->text(), editor.LabelTopLine()->text(),
+            editor.LabelBottomLine()->text()};
+}
+
+void turnWheel(QWidget *control, QPoint angle)
+{
+    QWheelEvent wheel(QPointF(5, 5), control->mapToGlobal(QPointF(5, 5)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &wheel);
+}
+
+class WindowEditImageTest : public ::testing::Test {
+protected:
+    QString picture(const QString &name, const char *format, QSize size = kPictureSize)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(numbered(size).save(path, format, 100));
+        return path;
+    }
+
+    WindowEditImage &editor(const QString &path)
+    {
+        auto *window = made.add(new WindowEditImage(receive));
+        EXPECT_TRUE(window->init(path)) << dialogs.messages.join(", ").toStdString();
+        return *window;
+    }
+
+    ReceiveSettings receive;
+    QTemporaryDir dir;
+    AnsweringDialogs dialogs;
+    MadeWindows made;
+};
+
+} // namespace
+
+TEST_F(WindowEditImageTest, OpensThePictureAsItIs)
+{
+    WindowEditImage &window = editor(picture("fax.PNG", "png"));
+    EXPECT_EQ(window.windowTitle(), "fax.PNG");
+    EXPECT_EQ(labels(window), QStringList({"Horz: 0", "Slant: 0", "Top: 0", "Bottom: 6"}));
+    EXPECT_EQ(window.ScrollBarEditHorizontal()->maximum(), 8);
+    EXPECT_EQ(window.ScrollBarEditVertical()->maximum(), 6);
+    EXPECT_EQ(shown(window), numbered(kPictureSize));
+    EXPECT_EQ(window.centralWidget()->size(), WindowEditImage::kDesignSize);
+    EXPECT_EQ(window.CanvasImageEdit()->geometry(), QRect(0, 46, 666, 444));
+    EXPECT_EQ(window.PopupMenuRotation()->toolTip(), "Rotate image");
+}
+
+TEST_F(WindowEditImageTest, EditingKeysChangeThePictureShown)
+{
+    const QImage source = numbered(kPictureSize);
+    constexpr QPoint kNothing{-1, -1};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *label; // the label that changes
+        QPoint at;         // a pixel of the canvas
+        QPoint from;       // the source pixel it shows now, or kNothing
+    } cases[] = {
+        {Qt::Key_Right, Qt::NoModifier, "Horz: 1", {0, 2}, {7, 2}},
+        {Qt::Key_Left, Qt::NoModifier, "Horz: -1", {7, 2}, {0, 2}},
+        {Qt::Key_Left, Qt::ShiftModifier, "Horz: -10", {0, 0}, {2, 0}},
+        {Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier, "Horz: 100", {0, 0}, {4, 0}},
+        {Qt::Key_Right, Qt::ControlModifier, "Horz: 1", {0, 0}, {7, 0}},
+        {Qt::Key_BracketRight, Qt::NoModifier, "Top: 1", {3, 0}, {3, 1}},
+        {Qt::Key_BraceRight, Qt::NoModifier, "Top: 6", {3, 0}, kNothing},
+        {Qt::Key_Comma, Qt::NoModifier, "Bottom: 5", {3, 5}, kNothing},
+        {Qt::Key_Less, Qt::NoModifier, "Bottom: 0", {3, 0}, kNothing},
+    };
+    for (const auto &c : cases) {
+        WindowEditImage &window = editor(picture("fax.png", "png"));
+        ASSERT_EQ(shown(window), source);
+        QTest::keyClick(window.CanvasImageEdit(), c.key, c.modifiers);
+        EXPECT_TRUE(labels(window).contains(c.label)) << c.label << ": " << labels(window).join(", ").toStdString();
+        const QImage canvas = window.CanvasImageEdit()->grab().toImage();
+        const QRgb background = canvas.pixel(100, 100);
+        EXPECT_EQ(canvas.pixel(c.at), c.from == kNothing ? background : source.pixel(c.from)) << c.label;
+    }
+}
+
+TEST_F(WindowEditImageTest, SlantAddsUpRowByRowAndOtherKeysChangeNothing)
+{
+    WindowEditImage &window = editor(picture("fax.png", "png", {8, 30}));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down);
+    EXPECT_EQ(window.LabelHorizontalSlant()->text(), "Slant: 0.003");
+
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(window.LabelHorizontalSlant()->text(), "Slant: 0.1");
+    const QImage source = numbered({8, 30});
+    QImage canvas = shown(window, {8, 30});
+    EXPECT_EQ(canvas.pixel(0, 10), source.pixel(0, 10)) << "ten steps of 0.1 stay below one pixel";
+    EXPECT_EQ(canvas.pixel(1, 11), source.pixel(0, 11));
+    EXPECT_EQ(canvas.pixel(2, 20), source.pixel(0, 20));
+
+    const QStringList before = labels(window);
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Space})
+        QTest::keyClick(window.CanvasImageEdit(), key);
+    EXPECT_EQ(labels(window), before);
+    EXPECT_EQ(shown(window, {8, 30}), canvas);
+}
+
+TEST_F(WindowEditImageTest, RotationZoomAndScrollingPlaceThePicture)
+{
+    WindowEditImage &window = editor(picture("fax.png", "png"));
+    const QImage source = numbered(kPictureSize);
+
+    window.PopupMenuRotation()->setCurrentIndex(1);
+    QImage canvas = shown(window, {6, 8});
+    EXPECT_EQ(canvas.pixel(5, 0), source.pixel(0, 0)) << "a quarter turn clockwise";
+    EXPECT_EQ(canvas.pixel(0, 7), source.pixel(7, 5));
+
+    window.PopupMenuRotation()->setCurrentIndex(0);
+    receive.prefsZoom = 2.0;
+    window.ScrollBarEditHorizontal()->setValue(2);
+    window.ScrollBarEditVertical()->setValue(1);
+    canvas = shown(window, {12, 10});
+    EXPECT_EQ(canvas.pixel(0, 0), source.pixel(2, 1)) << "the scroll position comes to the corner";
+    EXPECT_EQ(canvas.pixel(1, 1), source.pixel(2, 1)) << "each pixel drawn twice as large";
+    EXPECT_EQ(canvas.pixel(2, 0), source.pixel(3, 1));
+    EXPECT_EQ(canvas.pixel(11, 9), source.pixel(7, 5));
+}
+
+TEST_F(WindowEditImageTest, TheWheelMovesTheVerticalBarOnly)
+{
+    WindowEditImage &window = editor(picture("tall.png", "png", {8, 400}));
+    QScrollBar *vertical = window.ScrollBarEditVertical();
+    const int notch = QApplication::wheelScrollLines();
+
+    turnWheel(window.CanvasImageEdit(), {0, -120}); // one notch towards the user
+    EXPECT_EQ(vertical->value(), notch);
+    turnWheel(vertical, {0, -120});
+    EXPECT_EQ(vertical->value(), 2 * notch) << "over the bar alike";
+    turnWheel(window.CanvasImageEdit(), {-120, 0});
+    EXPECT_EQ(vertical->value(), 2 * notch);
+    EXPECT_EQ(window.ScrollBarEditHorizontal()->value(), 0) << "sideways movement moves nothing";
+
+    receive.prefsInvertScrollWheelPolarity = true;
+    turnWheel(window.CanvasImageEdit(), {0, -120});
+    EXPECT_EQ(vertical->value(), notch) << "the setting turns the direction round";
+    for (int i = 0; i < 5; ++i)
+        turnWheel(vertical, {0, -120});
+    EXPECT_EQ(vertical->value(), 0) << "kept within the bar's range";
+}
+
+TEST_F(WindowEditImageTest, CopyPutsTheEditedPictureOnTheClipboard)
+{
+    WindowEditImage &window = editor(picture("fax.jpg", "jpeg"));
+    const QImage loaded = QImage(dir.filePath("fax.jpg")).convertToFormat(QImage::Format_RGB32);
+    receive.prefsZoom = 2.0;
+    window.PopupMenuRotation()->setCurrentIndex(3);
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(window._EditCopyImage_Action());
+    const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), QSize(5, 8)) << "cropped and turned, at the source's resolution";
+    EXPECT_EQ(copied.pixel(0, 7), loaded.pixel(0, 1)) << "the first kept row, turned counter-clockwise";
+
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+    QGuiApplication::clipboard()->clear();
+    window._EditCopyImage_Action();
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_EQ(dialogs.messages, QStringList{ImageEditDocument::emptyCropMessage()});
+}
+
+TEST_F(WindowEditImageTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFailure)
+{
+    const QString source = picture("fax.png", "png", {300, 200});
+    WindowEditImage &window = editor(source);
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Less);
+
+    const QString target = dir.filePath("edited.jpg");
+    dialogs.saveAnswers = {target};
+    EXPECT_TRUE(window._FileSaveEditedImage_Action());
+    EXPECT_EQ(dialogs.proposedNames, QStringList{source}) << "the source's name in its folder";
+    EXPECT_EQ(QImageReader::imageFormat(target), "png") << "a PNG source is saved as PNG";
+    EXPECT_EQ(QImage(target).size(), QSize(300, 180));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    const QByteArray original = contents(source);
+    dialogs.saveAnswers = {source};
+    {
+        const FileSizeLimit diskAlmostFull(100);
+        window._FileSaveEditedImage_Action();
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("The edited image was not saved")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(contents(source), original);
+
+    dialogs.messages.clear();
+    dialogs.saveAnswers.clear();
+    window._FileSaveEditedImage_Action();
+    EXPECT_EQ(dialogs.proposedNames.size(), 3);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "a cancelled dialog writes and says nothing";
+
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BraceRight);
+    window._FileSaveEditedImage_Action();
+    EXPECT_EQ(dialogs.messages, QStringList{ImageEditDocument::emptyCropMessage()});
+    EXPECT_EQ(dialogs.proposedNames.size(), 3) << "nothing to save: no file is asked for";
+}
+
+TEST_F(WindowEditImageTest, AFileThatCannotBeEditedIsNamedAndTheWindowCloses)
+{
+    const struct {
+        QString path;
+        const char *message;
+    } cases[] = {
+        {dir.filePath("missing.png"), "f does not exist"},
+        {picture("fax.gif", "png"), "no image"},
+    };
+    for (const auto &c : cases) {
+        dialogs.messages.clear();
+        QPointer<WindowEditImage> window = new WindowEditImage(receive);
+        EXPECT_FALSE(window->init(c.path));
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << c.message;
+    }
+}
+
+TEST_F(WindowEditImageTest, TheMenuCommandOpensEachFileInANewEditorAt10And100)
+{
+    const QString first = picture("first.png", "png");
+    const QString second = picture("second.jpg", "jpeg");
+    dialogs.openAnswers = {first, QString(), second};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(MainMenuBar::instance().choose("FileEditReceivedImage"));
+
+    QMap<QString, WindowEditImage *> byTitle;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<WindowEditImage *>(top); window && window->isVisible()) {
+            byTitle.insert(made.add(window)->windowTitle(), window);
+            EXPECT_EQ(window->geometry().topLeft(), WindowEditImage::kOpenedAt);
+        }
+    ASSERT_EQ(byTitle.keys(), QStringList({"first.png", "second.jpg"}));
+
+    // "Save Edited Image..." serves the editor in front.
+    for (const QString &path : {second, first}) {
+        QWidget *front = byTitle.value(QFileInfo(path).fileName());
+        front->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+        EXPECT_TRUE(MainMenuBar::instance().choose("FileSaveEditedImage"));
+        EXPECT_EQ(dialogs.proposedNames.takeLast(), path);
+    }
+}

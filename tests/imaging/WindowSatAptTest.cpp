@@ -1,0 +1,200 @@
+// The satellite image viewer as the user sees it: pictures saved by the
+// receive side's trailer writer, checked by pixel in the grabbed canvas.
+#include "imaging/WindowSatApt.h"
+
+#include "AnsweringDialogs.h"
+#include "ImagingFixtures.h"
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "base/Canvas.h"
+#include "imaging/MapRaster.h"
+#include "reception/PositionTrailer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+using namespace rv;
+
+namespace {
+
+// Channel A's columns are dark, channel B's light, and each row has its own green.
+QRgb sourcePixel(int x, int y)
+{
+    return qRgb(x < kSatelliteChannelWidth ? 20 : 220, y % 256, x % 200);
+}
+
+QImage satellitePicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, sourcePixel(x, y));
+    return picture;
+}
+
+// A pass over longitude 10, going south.
+std::vector<SatellitePosition> pass(int count)
+{
+    std::vector<SatellitePosition> positions;
+    for (int i = 0; i < count; ++i)
+        positions.push_back({1500 + i, 40.0, 60.0 - 0.05 * i, 10.0, 830, uint64_t(1700000000 + i)});
+    return positions;
+}
+
+// The viewer's canvas as shown.
+QImage shown(WindowSatApt &viewer)
+{
+    return viewer.Canvas1()->grab().toImage();
+}
+
+class WindowSatAptTest : public ::testing::Test {
+protected:
+    // Its meridian shows in picture columns 485 (channel A) and 1389 (B).
+    WindowSatAptTest() : map(writeMeridianMap(dir)) { }
+
+    // A picture saved as the receive window saves it in satellite mode.
+    QString saved(const QString &name, QSize size, int records)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(satellitePicture(size.width(), size.height()).save(path, "png"));
+        EXPECT_TRUE(appendPositionTrailer(path, 1700000000.0, pass(records)).appended);
+        return path;
+    }
+
+    // A viewer with a canvas 200 pixels high.
+    WindowSatApt &viewer(const QString &path)
+    {
+        auto *window = made.add(new WindowSatApt(map));
+        window->resize(WindowSatApt::kDesignSize.width(), 240);
+        window->OpenImageFile(path);
+        return *window;
+    }
+
+    QTemporaryDir dir;
+    WorldMap map;
+    AnsweringDialogs dialogs;
+    MadeWindows made;
+};
+
+} // namespace
+
+TEST_F(WindowSatAptTest, ShowsTheChosenChannelOneToOneWithOrWithoutTheMap)
+{
+    WindowSatApt &window = viewer(saved("pass.png", {1810, 300}, 150));
+    ASSERT_TRUE(window.image());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(window.Canvas1()->size(), QSize(905, 200));
+
+    QImage canvas = shown(window);
+    EXPECT_EQ(canvas.pixel(0, 0), sourcePixel(0, 0));
+    EXPECT_EQ(canvas.pixel(904, 199), sourcePixel(904, 199));
+    EXPECT_EQ(canvas.pixel(485, 10), sourcePixel(485, 10)) << "no map lines until Map is ticked";
+
+    window.CheckBoxMap()->setChecked(true);
+    canvas = shown(window);
+    EXPECT_EQ(canvas.pixel(485, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(canvas.pixel(483, 10), sourcePixel(483, 10));
+
+    window.PopupMenuChannel()->setCurrentIndex(1);
+    canvas = shown(window);
+    EXPECT_EQ(canvas.pixel(0, 5), sourcePixel(905, 5)) << "channel B starts at picture column 905";
+    EXPECT_EQ(canvas.pixel(904, 5), sourcePixel(1809, 5));
+    EXPECT_EQ(canvas.pixel(1389 - 905, 5), qRgb(255, 0, 0)) << "the map stays ticked";
+
+    window.CheckBoxMap()->setChecked(false);
+    EXPECT_EQ(shown(window).pixel(1389 - 905, 5), sourcePixel(1389, 5)) << "the channel stays B";
+}
+
+TEST_F(WindowSatAptTest, ScrollsTheRowsOfTwoPerRecordToTheLastOne)
+{
+    // The stored picture is taller than the 2 x 150 rows the records give.
+    WindowSatApt &window = viewer(saved("pass.b.PNG", {1810, 340}, 150));
+    ASSERT_TRUE(window.image());
+    QScrollBar *bar = window.ScrollBar1();
+    EXPECT_EQ(bar->maximum(), 300 - 200);
+
+    bar->setValue(bar->maximum());
+    const QImage canvas = shown(window);
+    EXPECT_EQ(canvas.pixel(30, 0), sourcePixel(30, 100));
+    EXPECT_EQ(canvas.pixel(30, 199), sourcePixel(30, 299)) << "the last shown row is the last record's";
+
+    window.resize(window.width(), 240 + 60);
+    EXPECT_EQ(bar->maximum(), 40) << "a taller window lowers the maximum";
+    window.resize(window.width(), 600);
+    EXPECT_EQ(bar->maximum(), 0);
+
+    ASSERT_EQ(window.Listbox1()->count(), 5 + 150);
+    EXPECT_EQ(window.Listbox1()->item(1)->text(), "1700000000");
+    EXPECT_EQ(window.Listbox1()->item(2)->text(), "150");
+    EXPECT_EQ(window.Listbox1()->item(3)->text(), "1810 340");
+    EXPECT_EQ(window.Listbox1()->item(4)->text(), "1810 300");
+    EXPECT_EQ(window.Listbox1()->item(5)->text(), "1500  40  60  10  830  1700000000");
+}
+
+TEST_F(WindowSatAptTest, RefusedFilesShowWhyAndLeaveTheViewerEmpty)
+{
+    const QString narrow = saved("narrow.png", {1809, 20}, 10);
+    const QString plain = dir.filePath("plain.png");
+    ASSERT_TRUE(satellitePicture(1810, 20).save(plain, "png"));
+    const QString truncated = saved("truncated.png", {1810, 20}, 10);
+    QFile file(truncated);
+    ASSERT_TRUE(file.resize(file.size() - 1));
+
+    const struct {
+        QString path;
+        int listRows;
+        const char *messageStart;
+    } cases[] = {
+        {narrow, 3, "The image is not the correct width"},
+        {plain, 0, "The file has no valid satellite position trailer"},
+        {truncated, 0, "The file has no valid satellite position trailer"},
+        {dir.filePath("missing.png"), 0, "The file cannot be read"},
+    };
+    for (const auto &c : cases) {
+        dialogs.messages.clear();
+        WindowSatApt &window = viewer(c.path);
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.path.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].startsWith(c.messageStart)) << dialogs.messages[0].toStdString();
+        EXPECT_FALSE(window.image());
+        EXPECT_TRUE(window.isVisible()) << "the viewer stays open";
+        EXPECT_EQ(window.Listbox1()->count(), c.listRows);
+
+        const QImage before = shown(window);
+        window.CheckBoxMap()->setChecked(true);
+        window.PopupMenuChannel()->setCurrentIndex(1);
+        EXPECT_EQ(shown(window), before) << "nothing to show";
+    }
+}
+
+TEST_F(WindowSatAptTest, TheMenuCommandOpensANewViewerForEachFile)
+{
+    const QString first = saved("first.png", {1810, 20}, 10);
+    const QString second = saved("second.png", {1810, 40}, 20);
+    const auto viewers = [] {
+        QList<WindowSatApt *> found;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *viewer = qobject_cast<WindowSatApt *>(window); viewer && viewer->isVisible())
+                found << viewer;
+        return found;
+    };
+
+    dialogs.openAnswers = {QString(), first, second};
+    EXPECT_TRUE(MainMenuBar::instance().choose("FileOpenSatelliteImage")) << "cancelled: nothing opens";
+    EXPECT_TRUE(viewers().isEmpty());
+    EXPECT_TRUE(MainMenuBar::instance().choose("FileOpenSatelliteImage"));
+    EXPECT_TRUE(MainMenuBar::instance().choose("FileOpenSatelliteImage"));
+    ASSERT_EQ(viewers().size(), 2);
+    QList<int> heights;
+    for (WindowSatApt *viewer : viewers())
+        heights << made.add(viewer)->image()->plain.height();
+    std::sort(heights.begin(), heights.end());
+    EXPECT_EQ(heights, QList<int>({20, 40})) << "each viewer shows its own file";
+}
