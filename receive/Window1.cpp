@@ -5,6 +5,7 @@
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
 #include "receive/ReceiveHelpTexts.h"
+#include "reception/ReceiverLinkDriver.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -288,12 +289,14 @@ QTimer *makeTimer(const DesignValues &values, QObject *window)
 
 Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
     : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
-      m_darkMode(services.darkMode), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>())
+      m_darkMode(services.darkMode), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
+      m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine))
 {
     Layout();
     CreateControls();
     BindHandlers();
     AddMenuHandlers();
+    TakeLinkReports();
 }
 
 Window1::~Window1() = default;

@@ -40,9 +40,7 @@ class ControlEvents;
 class DatabaseRecordsClass;
 class EngineClient;
 class LogbookStore;
-class ELadFdmSw2Class;
-class SdrDxUDPSocketClass;
-class SdrSharpNetRemoteClass;
+class ReceiverLinkDriver;
 
 // What the receive window needs of the rest of the program.
 struct ReceiveWindowServices {
@@ -109,7 +107,6 @@ public:
     int64_t CorrAvgSum = 0;
     bool controlsHidden = false;
     bool isDecodingAudioFile = false;
-    std::shared_ptr<SdrDxUDPSocketClass> theSdrDxUDPSocket;
     QList<QFileInfo> savedImages; // saved images being viewed instead of the live picture
     int64_t savedImageViewIndex = 0;
     std::vector<int64_t> linePhasingOffset = std::vector<int64_t>(10001, 0);
@@ -133,16 +130,16 @@ public:
     std::vector<double> satelliteLatitudeArray;
     std::vector<double> satelliteLongitudeArray;
     std::vector<uint64_t> satelliteTimestampArray;
-    bool faxModeStarted = false;   // between the Start and the Stop button
-    int64_t forceInvalidate = 0;   // whole-picture repaints the refresh still owes
-    double currentDrawRatio = 0.0; // scale of the last picture paint
-    std::shared_ptr<ELadFdmSw2Class> theEladSw2;
-    std::shared_ptr<SdrSharpNetRemoteClass> theSdrSharp;
+    bool faxModeStarted = false;                           // between the Start and the Stop button
+    int64_t forceInvalidate = 0;                           // whole-picture repaints the refresh still owes
+    double currentDrawRatio = 0.0;                         // scale of the last picture paint
     std::span<double> spectrumDbBufAvg;                    // smoothed spectrum in dB (view, as spectrumDbBuf)
     std::shared_ptr<DatabaseRecordsClass> lastClickedSked; // broadcast last chosen for logging
     double ourlastStartTime = 0.0;                         // start of the current fax, seconds since 1904-01-01
 
     // ---- Receiver links and satellite mode --------------------------------
+    // The receiver links, which the window owns.
+    ReceiverLinkDriver &receiverLinks() { return *m_links; }
     // Opens the link of the receiver-control choice and switches the others off.
     void InitSdrDxInterface();
     // Starts the engine's UDP audio listener for the sdrUNO choice.
@@ -389,6 +386,7 @@ private:
     void Layout();
     void CreateControls();
     void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
+    void TakeLinkReports();
     // Connects each control event to the handler of its name.
     void BindHandlers();
     template <class Sender, class Signal>
@@ -431,6 +429,7 @@ private:
     bool m_darkMode;
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
+    std::unique_ptr<ReceiverLinkDriver> m_links;
 };
 
 } // namespace rv

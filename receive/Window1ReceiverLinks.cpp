@@ -3,6 +3,7 @@
 
 #include "receive/Window1.h"
 
+#include "base/Guarded.h"
 #include "base/Log.h"
 #include "reception/PositionTrailer.h"
 #include "reception/ReceiverLinkDriver.h"
@@ -14,49 +15,45 @@
 namespace rv {
 
 namespace {
-ReceiverLinkDriver linksOf(Window1 &window, const LinkSettings &settings, EngineClient &engine)
-{
-    return ReceiverLinkDriver(settings, engine, window.theSdrDxUDPSocket, window.theEladSw2, window.theSdrSharp);
-}
-
 SatelliteTrackView trackOf(Window1 &window)
 {
     return {window.satelliteDistanceArray,  window.satelliteElevationArray, window.satelliteLatitudeArray,
             window.satelliteLongitudeArray, window.satelliteHeightArray,    window.satelliteTimestampArray};
 }
-
-// The UDP text link reports the stream rate, the virtual receivers and
-// satellite positions straight into the window.
-void takeReportsOf(Window1 &window, SdrDxUDPSocketClass &link)
-{
-    link.reports.streamRate = [&window](int64_t rate) { window.SetAudioStreamRate(rate); };
-    link.reports.virtualReceivers = [&window](int64_t n) { window.NumberVRX(n); };
-    link.reports.satellitePosition = [&window](const SatellitePosition &p) {
-        window.SetTheSatelliteDistance(p.distance, p.elevation, p.latitude, p.longitude, p.height, p.timestamp);
-    };
-}
 } // namespace
+
+// The receiver links' reports reach the window's handlers.
+void Window1::TakeLinkReports()
+{
+    connect(m_links.get(), &ReceiverLinkDriver::streamRateReported, this,
+            [this](int64_t rate) { runHandler("SetAudioStreamRate", [&] { SetAudioStreamRate(rate); }); });
+    connect(m_links.get(), &ReceiverLinkDriver::virtualReceiversReported, this,
+            [this](int64_t count) { runHandler("NumberVRX", [&] { NumberVRX(count); }); });
+    connect(m_links.get(), &ReceiverLinkDriver::satellitePositionReported, this, [this](const SatellitePosition &p) {
+        runHandler("SetTheSatelliteDistance", [&] {
+            SetTheSatelliteDistance(p.distance, p.elevation, p.latitude, p.longitude, p.height, p.timestamp);
+        });
+    });
+}
 
 void Window1::InitSdrDxInterface()
 {
-    if (theSdrDxUDPSocket)
-        takeReportsOf(*this, *theSdrDxUDPSocket);
-    linksOf(*this, m_settings.links, m_engine).InitSdrDxInterface();
+    m_links->InitSdrDxInterface();
 }
 
 void Window1::InitAudioUDPInterface()
 {
-    linksOf(*this, m_settings.links, m_engine).InitAudioUDPInterface();
+    m_links->InitAudioUDPInterface();
 }
 
 void Window1::SendSdrDxMessage(const QString &text)
 {
-    linksOf(*this, m_settings.links, m_engine).SendSdrDxMessage(text);
+    m_links->SendSdrDxMessage(text);
 }
 
 void Window1::SetSdrDxFreq(double kHz)
 {
-    linksOf(*this, m_settings.links, m_engine).SetSdrDxFreq(kHz, vrxChString);
+    m_links->SetSdrDxFreq(kHz, vrxChString);
 }
 
 void Window1::NumberVRX(int64_t n)

@@ -12,6 +12,7 @@
 #include "reception/OpenStep.h"
 #include "reception/Phasing.h"
 #include "reception/ReceiveBuffers.h"
+#include "reception/ReceiverLinkDriver.h"
 #include "reception/ReceptionPolling.h"
 #include "reception/StatusTitle.h"
 
@@ -50,7 +51,6 @@ void Window1::OpenReception()
     m_engine.handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
                             ReceiveBuffers::kBitmapPixelBytes);
 
-    theSdrDxUDPSocket = std::make_shared<SdrDxUDPSocketClass>();
     InitSdrDxInterface();
     InitAudioUDPInterface();
     if (m_settings.audio.prefsCustomFiltering)
@@ -99,8 +99,8 @@ bool Window1::Event_CancelClose(bool)
     m_engine.CloseUdpAudioListener();
     if (OpenStep::isStreamingChoice(SoundInputPopupMenu()->currentText()))
         SendSdrDxMessage(vrxChString + QStringLiteral("staud:0"));
-    if (theSdrDxUDPSocket)
-        theSdrDxUDPSocket->close();
+    if (SdrDxUDPSocketClass *udp = m_links->udpLink())
+        udp->close();
     return false;
 }
 

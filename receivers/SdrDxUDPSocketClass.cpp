@@ -1,6 +1,7 @@
 #include "receivers/SdrDxUDPSocketClass.h"
 
 #include "base/Log.h"
+#include "receivers/Hertz.h"
 #include "receivers/SdrDxReport.h"
 #include "receivers/SdrDxUDPSocketDataClass.h"
 
@@ -23,9 +24,41 @@ QHostAddress interfaceBroadcastAddress()
     return QHostAddress(QHostAddress::Broadcast);
 }
 
-SdrDxUDPSocketClass::SdrDxUDPSocketClass(BroadcastAddressSource broadcastAddress)
-    : m_broadcastAddress(broadcastAddress ? std::move(broadcastAddress) : interfaceBroadcastAddress)
+SdrDxUDPSocketClass::SdrDxUDPSocketClass(BroadcastAddressSource broadcastAddress, QObject *parent)
+    : ReceiverLink(parent),
+      m_broadcastAddress(broadcastAddress ? std::move(broadcastAddress) : interfaceBroadcastAddress)
 {
+}
+
+void SdrDxUDPSocketClass::start()
+{
+    close();
+    if (port < kLowestListenPort || port > 65535)
+        return;
+    connect();
+    qCDebug(lcLinks).noquote() << QStringLiteral("connect %1").arg(LastErrorCode());
+    if (!greeting.isEmpty())
+        sendText(greeting);
+}
+
+void SdrDxUDPSocketClass::tune(double kHz)
+{
+    sendText(channelPrefix + QStringLiteral("ofreq:") + QString::number(roundedHertz(kHz)));
+}
+
+void SdrDxUDPSocketClass::setMode(int64_t mode)
+{
+    sendText(channelPrefix + QStringLiteral("mode:%1").arg(mode));
+}
+
+void SdrDxUDPSocketClass::sendText(const QString &text)
+{
+    SdrDxDatagram datagram;
+    datagram.data = text.toLatin1() + '\0';
+    datagram.port = sendPort;
+    datagram.address = listenOnLoopbackOnly ? QStringLiteral("127.0.0.1") : BroadcastAddress();
+    Write(datagram);
+    qCDebug(lcLinks).noquote() << (listenOnLoopbackOnly ? QStringLiteral("Loopback: ") + text : text);
 }
 
 SdrDxUDPSocketClass::~SdrDxUDPSocketClass() = default;
@@ -38,7 +71,8 @@ void SdrDxUDPSocketClass::replaceListener(QPointer<SdrDxUDPSocketDataClass> &slo
         slot->close();
         slot->deleteLater();
     }
-    slot = new SdrDxUDPSocketDataClass(*this);
+    slot = new SdrDxUDPSocketDataClass(this);
+    QObject::connect(slot, &SdrDxUDPSocketDataClass::received, this, &SdrDxUDPSocketClass::NewPacket);
     const QHostAddress address(listenOnLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
     slot->bindListener(address, listenPort);
 }
@@ -59,7 +93,7 @@ void SdrDxUDPSocketClass::close()
 // every case its copy is handed on.
 void SdrDxUDPSocketClass::Write(const SdrDxDatagram &datagram)
 {
-    if (theSocket && theSocket->state() == QAbstractSocket::BoundState)
+    if (theSocket && theSocket->isBound())
         theSocket->writeDatagram(datagram.data, QHostAddress(datagram.address), quint16(datagram.port));
     if (sentCopy)
         sentCopy(datagram.data, datagram.port);
@@ -77,18 +111,15 @@ void SdrDxUDPSocketClass::NewPacket(const QByteArray &text)
     const SdrDxReport report = parseSdrDxReport(text);
     switch (report.kind) {
     case SdrDxReport::Kind::StreamRate:
-        if (reports.streamRate)
-            reports.streamRate(report.whole);
+        emit streamRateReported(report.whole);
         qCDebug(lcLinks).noquote() << QStringLiteral("streamrate:%1").arg(report.number);
         break;
     case SdrDxReport::Kind::ReceiverCount:
-        if (reports.virtualReceivers)
-            reports.virtualReceivers(report.whole);
+        emit virtualReceiversReported(report.whole);
         qCDebug(lcLinks).noquote() << QStringLiteral("vrxcount:%1").arg(report.whole);
         break;
     case SdrDxReport::Kind::SatellitePosition:
-        if (reports.satellitePosition)
-            reports.satellitePosition(report.position);
+        emit satellitePositionReported(report.position);
         writeReceived(QStringLiteral("UDP:"), text);
         break;
     case SdrDxReport::Kind::Rejected:
@@ -112,7 +143,7 @@ int64_t SdrDxUDPSocketClass::LastErrorCode() const
 
 quint16 SdrDxUDPSocketClass::boundPort() const
 {
-    return theSocket && theSocket->state() == QAbstractSocket::BoundState ? theSocket->localPort() : 0;
+    return theSocket && theSocket->isBound() ? theSocket->localPort() : 0;
 }
 
 } // namespace rv

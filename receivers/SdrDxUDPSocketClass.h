@@ -1,10 +1,9 @@
 #pragma once
 
-#include "receivers/SatellitePosition.h"
+#include "receivers/ReceiverLink.h"
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -23,38 +22,45 @@ struct SdrDxDatagram {
     QByteArray data;
 };
 
-// Where the reports of the radio program go (the receive window).
-struct SdrDxReportHandlers {
-    std::function<void(int64_t)> streamRate;       // samples per second
-    std::function<void(int64_t)> virtualReceivers; // how many the program offers
-    std::function<void(const SatellitePosition &)> satellitePosition;
-};
-
 // The UDP text link to SdrDx and the sdrUNO plug-in: one message per
-// datagram, each ended by one NUL byte. It listens on `port` and on the
-// fixed second port, sends through its main listener and hands a copy of
-// every sent message on (to the decoding engine).
-class SdrDxUDPSocketClass : public QObject {
+// datagram, each ended by one NUL byte. It listens on `port` and on the fixed
+// second port, sends through its main listener and hands a copy of every sent
+// message on (to the decoding engine). Tuning sends the channel prefix with
+// "ofreq:" and the hertz, and with "mode:" and the mode.
+class SdrDxUDPSocketClass : public ReceiverLink {
     Q_OBJECT
 public:
     using BroadcastAddressSource = std::function<QHostAddress()>;
+    // Takes a copy of every message sent (the bytes and the destination port).
+    using SentCopy = std::function<void(const QByteArray &bytes, int64_t port)>;
+
+    static constexpr quint16 kSecondListenerPort = 58287;
+    // A main listener port below this is not used.
+    static constexpr int64_t kLowestListenPort = 1024;
 
     // `broadcastAddress` names the address that non-loopback messages go to
     // (tests inject one); by default it is the broadcast address of the
     // first network interface that has one.
-    explicit SdrDxUDPSocketClass(BroadcastAddressSource broadcastAddress = {});
+    explicit SdrDxUDPSocketClass(BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
     ~SdrDxUDPSocketClass() override;
 
-    static constexpr quint16 kSecondListenerPort = 58287;
-
-    // Takes a copy of every message sent (the bytes and the destination port),
-    // which the decoding engine sends again on its own socket.
-    using SentCopy = std::function<void(const QByteArray &bytes, int64_t port)>;
-
-    int64_t port = 0;                  // main listener's port, for the next connect
+    // The configuration the next start uses.
+    int64_t port = 0;                  // main listener's port
     bool listenOnLoopbackOnly = false; // bind 127.0.0.1 instead of every interface
-    SdrDxReportHandlers reports;
+    int64_t sendPort = 0;              // where texts go
+    QString greeting;                  // sent after each start, if any
+    QString channelPrefix;             // put before the tuning texts
     SentCopy sentCopy;
+
+    // Closes the main listener, then binds both listeners when `port` can be
+    // used and sends the greeting.
+    void start() override;
+    // Closes the main listener; the second listener stays bound.
+    void stop() override { close(); }
+    void tune(double kHz) override;
+    void setMode(int64_t mode) override;
+    // Sends the text to 127.0.0.1 with loopback on, else to the broadcast address.
+    void sendText(const QString &text) override;
 
     void connect();
     void close();

@@ -1,7 +1,6 @@
 #include "receivers/SdrDxUDPSocketDataClass.h"
 
 #include "base/Guarded.h"
-#include "receivers/SdrDxUDPSocketClass.h"
 
 #include <QNetworkDatagram>
 
@@ -15,25 +14,30 @@ int64_t errorCode(QAbstractSocket::SocketError error)
 }
 } // namespace
 
-SdrDxUDPSocketDataClass::SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &link) : QUdpSocket(&link), m_link(link)
+SdrDxUDPSocketDataClass::SdrDxUDPSocketDataClass(QObject *parent) : QObject(parent), m_socket(this)
 {
-    QObject::connect(this, &QUdpSocket::readyRead, this, &SdrDxUDPSocketDataClass::Event_DataAvailable);
-    QObject::connect(this, &QUdpSocket::errorOccurred, this, &SdrDxUDPSocketDataClass::Event_Error);
+    connect(&m_socket, &QUdpSocket::readyRead, this, &SdrDxUDPSocketDataClass::Event_DataAvailable);
+    connect(&m_socket, &QUdpSocket::errorOccurred, this, &SdrDxUDPSocketDataClass::Event_Error);
 }
 
 void SdrDxUDPSocketDataClass::bindListener(const QHostAddress &address, quint16 port)
 {
-    if (!bind(address, port))
-        m_lastErrorCode = errorCode(error());
+    if (!m_socket.bind(address, port))
+        m_lastErrorCode = errorCode(m_socket.error());
+}
+
+void SdrDxUDPSocketDataClass::writeDatagram(const QByteArray &data, const QHostAddress &address, quint16 port)
+{
+    m_socket.writeDatagram(data, address, port);
 }
 
 // Qt signals arriving datagrams once for all that are pending, so every
 // pending datagram is handed on, one message each, each on its own guard.
 void SdrDxUDPSocketDataClass::Event_DataAvailable()
 {
-    while (hasPendingDatagrams()) {
-        const QByteArray text = receiveDatagram().data();
-        runGuarded("SdrDxUDPSocketDataClass.DataAvailable", [&] { m_link.NewPacket(text); });
+    while (m_socket.hasPendingDatagrams()) {
+        const QByteArray text = m_socket.receiveDatagram().data();
+        runGuarded("SdrDxUDPSocketDataClass.DataAvailable", [&] { emit received(text); });
     }
 }
 

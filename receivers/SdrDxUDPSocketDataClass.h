@@ -1,28 +1,38 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
 #include <QUdpSocket>
+
+#include <cstdint>
 
 namespace rv {
 
-class SdrDxUDPSocketClass;
-
-// One listening socket of the UDP text link: hands every datagram it
-// receives to the link that owns it.
-class SdrDxUDPSocketDataClass : public QUdpSocket {
+// One listening socket of the UDP text link: hands every datagram it receives
+// on as `received`, one message each.
+class SdrDxUDPSocketDataClass : public QObject {
     Q_OBJECT
 public:
-    explicit SdrDxUDPSocketDataClass(SdrDxUDPSocketClass &link);
+    explicit SdrDxUDPSocketDataClass(QObject *parent = nullptr);
 
     // The socket error seen last as Qt's error number plus 1, or 0 when
     // there was none.
     int64_t lastErrorCode() const { return m_lastErrorCode; }
     void bindListener(const QHostAddress &address, quint16 port);
+    void close() { m_socket.close(); }
+    bool isBound() const { return m_socket.state() == QAbstractSocket::BoundState; }
+    quint16 localPort() const { return m_socket.localPort(); }
+    void writeDatagram(const QByteArray &data, const QHostAddress &address, quint16 port);
+
+signals:
+    void received(const QByteArray &text);
 
 private:
     void Event_DataAvailable();
     void Event_Error(QAbstractSocket::SocketError error);
 
-    SdrDxUDPSocketClass &m_link;
+    QUdpSocket m_socket;
     int64_t m_lastErrorCode = 0;
 };
 

@@ -8,28 +8,39 @@
 namespace rv {
 
 TcpReceiverLink::TcpReceiverLink(QString errorLine, QObject *parent)
-    : QTcpSocket(parent), m_errorLine(std::move(errorLine))
+    : ReceiverLink(parent), m_socket(this), m_errorLine(std::move(errorLine))
 {
-    QObject::connect(this, &QTcpSocket::readyRead, this,
-                     [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); }); });
-    QObject::connect(this, &QTcpSocket::errorOccurred, this, [this] { Event_Error(); });
+    connect(&m_socket, &QTcpSocket::readyRead, this,
+            [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); }); });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { Event_Error(); });
+}
+
+void TcpReceiverLink::start()
+{
+    Connect();
+    init();
+}
+
+void TcpReceiverLink::stop()
+{
+    active = false;
 }
 
 void TcpReceiverLink::Connect()
 {
-    const bool samePeer = peerName() == address && peerPort() == port;
-    if (state() != UnconnectedState && samePeer)
+    const bool samePeer = m_socket.peerName() == address && m_socket.peerPort() == port;
+    if (m_socket.state() != QAbstractSocket::UnconnectedState && samePeer)
         return;
-    abort();
-    connectToHost(address, port);
+    m_socket.abort();
+    m_socket.connectToHost(address, port);
 }
 
 QTimer *TcpReceiverLink::makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name)
 {
     auto *timer = new QTimer(this);
     timer->setInterval(periodMs);
-    QObject::connect(timer, &QTimer::timeout, this,
-                     [this, action, name] { runGuarded(name, [this, action] { (this->*action)(); }); });
+    connect(timer, &QTimer::timeout, this,
+            [this, action, name] { runGuarded(name, [this, action] { (this->*action)(); }); });
     timer->start();
     return timer;
 }
@@ -56,20 +67,20 @@ void TcpReceiverLink::SendTimerRun()
     if (!active || sendBuf.isEmpty())
         return;
     const QByteArray command = sendBuf.takeFirst();
-    if (state() == ConnectedState)
-        write(command);
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        m_socket.write(command);
 }
 
 void TcpReceiverLink::Event_DataAvailable()
 {
-    const QByteArray bytes = readAll();
+    const QByteArray bytes = m_socket.readAll();
     if (active)
         received(bytes);
 }
 
 void TcpReceiverLink::Event_Error()
 {
-    qCDebug(lcLinks).noquote() << m_errorLine + QString::number(int(error()));
+    qCDebug(lcLinks).noquote() << m_errorLine + QString::number(int(m_socket.error()));
 }
 
 } // namespace rv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "receivers/ReceiverLink.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -14,8 +16,10 @@ namespace rv {
 // What the ELAD FDM-SW2 and SDR# net remote links have in common: a TCP
 // client socket with a send queue that a 100 ms timer drains one command at
 // a time, a poll of the receiver program every second, and an `active` flag
-// without which nothing is queued, sent or parsed.
-class TcpReceiverLink : public QTcpSocket {
+// without which nothing is queued, sent or parsed. Starting connects to
+// `address` and `port` and makes the link active; stopping only makes it
+// inactive (the connection stays).
+class TcpReceiverLink : public ReceiverLink {
     Q_OBJECT
 public:
     static constexpr int kPollPeriodMs = 1000;
@@ -25,6 +29,11 @@ public:
     quint16 port = 0;
     bool active = false;
     QList<QByteArray> sendBuf; // oldest command first, each exactly as written
+
+    void start() override;
+    void stop() override;
+    void tune(double kHz) override { SendFreq(kHz); }
+    void setMode(int64_t mode) override { SendMode(mode); }
 
     // Connects to `address` and `port` without waiting. A connection to the
     // same place that is open or opening is kept; any other is dropped first.
@@ -40,6 +49,7 @@ public:
     void SendTimerRun();         // writes the oldest queued command
 
     bool hasTimers() const { return theTimer && sendTimer; }
+    QAbstractSocket::SocketState socketState() const { return m_socket.state(); }
 
 protected:
     // `errorLine` begins the diagnostic line of a socket error.
@@ -56,6 +66,7 @@ private:
     void Event_Error();
     QTimer *makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name);
 
+    QTcpSocket m_socket;
     QString m_errorLine;
     QPointer<QTimer> theTimer;
     QPointer<QTimer> sendTimer;

@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 #include "receivers/ELadFdmSw2Class.h"
-#include "receivers/Hertz.h"
 #include "receivers/SdrSharpNetRemoteClass.h"
 #include "reception/EngineClient.h"
 
@@ -13,61 +12,66 @@ constexpr char kLoopbackAddress[] = "127.0.0.1";
 }
 
 ReceiverLinkDriver::ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
-                                       std::shared_ptr<SdrDxUDPSocketClass> &udp,
-                                       std::shared_ptr<ELadFdmSw2Class> &elad,
-                                       std::shared_ptr<SdrSharpNetRemoteClass> &sdrSharp)
-    : m_settings(settings), m_engine(engine), m_udp(udp), m_elad(elad), m_sdrSharp(sdrSharp)
+                                       SdrDxUDPSocketClass::BroadcastAddressSource broadcastAddress, QObject *parent)
+    : QObject(parent), m_settings(settings), m_engine(engine), m_broadcastAddress(std::move(broadcastAddress))
 {
+}
+
+ReceiverLinkDriver::~ReceiverLinkDriver() = default;
+
+void ReceiverLinkDriver::makeLinks()
+{
+    if (m_udp)
+        return;
+    m_udp = std::make_unique<SdrDxUDPSocketClass>(m_broadcastAddress);
+    m_udp->sentCopy = [this](const QByteArray &bytes, int64_t port) { m_engine.SendUdpCommand(bytes, port); };
+    connect(m_udp.get(), &ReceiverLink::streamRateReported, this, &ReceiverLinkDriver::streamRateReported);
+    connect(m_udp.get(), &ReceiverLink::virtualReceiversReported, this, &ReceiverLinkDriver::virtualReceiversReported);
+    connect(m_udp.get(), &ReceiverLink::satellitePositionReported, this,
+            &ReceiverLinkDriver::satellitePositionReported);
+    m_elad = std::make_unique<ELadFdmSw2Class>();
+    m_sdrSharp = std::make_unique<SdrSharpNetRemoteClass>();
+}
+
+ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
+{
+    const bool loopback = m_settings.prefsUseLoopback > 0;
+    const QString address = m_settings.prefsControlAddress.isEmpty() ? QString::fromLatin1(kLoopbackAddress)
+                                                                     : m_settings.prefsControlAddress;
+    switch (controlType) {
+    case kSdrDxControl:
+    case kSdrUnoPlugin: {
+        const bool uno = controlType == kSdrUnoPlugin;
+        m_udp->port = uno ? int64_t(kSdrUnoListenPort) : m_settings.prefSdrDxUdpRxPort;
+        m_udp->sendPort = uno ? int64_t(kSdrUnoSendPort) : m_settings.prefSdrDxUdpTxPort;
+        m_udp->greeting = uno ? QStringLiteral("vrxct:0") : QString();
+        m_udp->listenOnLoopbackOnly = loopback;
+        return m_udp.get();
+    }
+    case kEladSw2:
+        m_elad->port = ELadFdmSw2Class::kPort;
+        m_elad->address = address;
+        return m_elad.get();
+    case kSdrSharpNetRemote:
+        m_sdrSharp->port = SdrSharpNetRemoteClass::kPort;
+        m_sdrSharp->address = address;
+        return m_sdrSharp.get();
+    default:
+        return nullptr;
+    }
 }
 
 void ReceiverLinkDriver::InitSdrDxInterface()
 {
     const int64_t type = m_settings.prefsSdrDxControlType;
     qCDebug(lcLinks).noquote() << QStringLiteral("InitSdrDxInterface %1").arg(type);
-    if (!m_elad)
-        m_elad = std::make_shared<ELadFdmSw2Class>();
-    if (!m_sdrSharp)
-        m_sdrSharp = std::make_shared<SdrSharpNetRemoteClass>();
-    if (m_udp)
-        m_udp->close();
-    if (!openUdpLink(type))
-        return;
-    openOrDeactivate(*m_elad, type == kEladSw2, ELadFdmSw2Class::kPort);
-    openOrDeactivate(*m_sdrSharp, type == kSdrSharpNetRemote, SdrSharpNetRemoteClass::kPort);
-}
-
-// Opens the UDP text link for the SdrDx and sdrUNO choices. Answers false
-// when the set-up ends here because the link object is missing.
-bool ReceiverLinkDriver::openUdpLink(int64_t controlType)
-{
-    if (controlType != kSdrDxControl && controlType != kSdrUnoPlugin)
-        return true;
-    if (!m_udp)
-        return false;
-    const int64_t listenPort =
-        controlType == kSdrUnoPlugin ? int64_t(kSdrUnoListenPort) : m_settings.prefSdrDxUdpRxPort;
-    if (listenPort < kLowestSdrDxRxPort || listenPort > 65535)
-        return true;
-    m_udp->port = listenPort;
-    m_udp->listenOnLoopbackOnly = m_settings.prefsUseLoopback > 0;
-    m_udp->connect();
-    qCDebug(lcLinks).noquote() << QStringLiteral("connect %1").arg(m_udp->LastErrorCode());
-    if (controlType == kSdrUnoPlugin)
-        SendSdrDxMessage(QStringLiteral("vrxct:0"));
-    return true;
-}
-
-void ReceiverLinkDriver::openOrDeactivate(TcpReceiverLink &link, bool chosen, quint16 port)
-{
-    if (!chosen) {
-        link.active = false;
-        return;
-    }
-    link.port = port;
-    link.address = m_settings.prefsControlAddress.isEmpty() ? QString::fromLatin1(kLoopbackAddress)
-                                                            : m_settings.prefsControlAddress;
-    link.Connect();
-    link.init();
+    makeLinks();
+    ReceiverLink *chosen = linkFor(type);
+    for (ReceiverLink *link : std::initializer_list<ReceiverLink *>{m_udp.get(), m_elad.get(), m_sdrSharp.get()})
+        if (link != chosen)
+            link->stop();
+    if (chosen)
+        chosen->start();
 }
 
 void ReceiverLinkDriver::InitAudioUDPInterface()
@@ -81,38 +85,23 @@ void ReceiverLinkDriver::InitAudioUDPInterface()
 
 void ReceiverLinkDriver::SendSdrDxMessage(const QString &text)
 {
-    const int64_t type = m_settings.prefsSdrDxControlType;
-    if (!m_udp || (type != kSdrDxControl && type != kSdrUnoPlugin))
+    if (!m_udp)
         return;
-    SdrDxDatagram datagram;
-    datagram.data = text.toLatin1() + '\0';
-    datagram.port = type == kSdrUnoPlugin ? int64_t(kSdrUnoSendPort) : m_settings.prefSdrDxUdpTxPort;
-    const bool loopback = m_settings.prefsUseLoopback > 0;
-    datagram.address = loopback ? QString::fromLatin1(kLoopbackAddress) : m_udp->BroadcastAddress();
-    m_udp->sentCopy = [this](const QByteArray &bytes, int64_t port) { m_engine.SendUdpCommand(bytes, port); };
-    m_udp->Write(datagram);
-    qCDebug(lcLinks).noquote() << (loopback ? QStringLiteral("Loopback: ") + text : text);
-}
-
-TcpReceiverLink *ReceiverLinkDriver::chosenTcpLink(int64_t controlType) const
-{
-    if (controlType == kEladSw2)
-        return m_elad.get();
-    if (controlType == kSdrSharpNetRemote)
-        return m_sdrSharp.get();
-    return nullptr;
+    if (ReceiverLink *chosen = linkFor(m_settings.prefsSdrDxControlType))
+        chosen->sendText(text);
 }
 
 void ReceiverLinkDriver::SetSdrDxFreq(double kHz, const QString &vrxChString)
 {
     qCDebug(lcLinks).noquote() << QStringLiteral("SetSdrDxFreq %1").arg(kHz, 0, 'g', 15);
-    if (TcpReceiverLink *link = chosenTcpLink(m_settings.prefsSdrDxControlType)) {
-        link->SendFreq(kHz);
-        link->SendMode(kTuningMode);
+    if (!m_udp)
         return;
-    }
-    SendSdrDxMessage(vrxChString + QStringLiteral("ofreq:") + QString::number(roundedHertz(kHz)));
-    SendSdrDxMessage(vrxChString + QStringLiteral("mode:%1").arg(kTuningMode));
+    ReceiverLink *chosen = linkFor(m_settings.prefsSdrDxControlType);
+    if (!chosen)
+        return;
+    m_udp->channelPrefix = vrxChString;
+    chosen->tune(kHz);
+    chosen->setMode(kTuningMode);
 }
 
 } // namespace rv

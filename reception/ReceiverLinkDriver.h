@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/settings/LinkSettings.h"
+#include "receivers/ReceiverLink.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -12,40 +14,52 @@ namespace rv {
 class ELadFdmSw2Class;
 class EngineClient;
 class SdrSharpNetRemoteClass;
-class TcpReceiverLink;
 
-// How the receiver-control choice drives the receive window's three
-// receiver links: which link is opened and which are switched off, how a
-// tuning request and a text message reach the receiver program, and when
-// the engine's UDP audio listener starts. It works on the window's own link
-// fields (the TCP links are made at the first set-up and kept); settings are
-// read afresh at every call.
-class ReceiverLinkDriver {
+// How the receiver-control choice drives the receiver links: which link is
+// started and which are stopped, how a tuning request and a text reach the
+// receiver program, and when the engine's UDP audio listener starts. The
+// driver owns the three links, made at the first set-up and kept (the UDP
+// text link serves both SdrDx and the sdrUNO plug-in); one factory gives the
+// link of a control type, configured for it. Settings are read afresh at
+// every call. What the radio program reports comes out as signals.
+class ReceiverLinkDriver : public QObject {
+    Q_OBJECT
 public:
-    static constexpr int64_t kLowestSdrDxRxPort = 1024;
     static constexpr quint16 kSdrUnoListenPort = 58283;
     static constexpr quint16 kSdrUnoSendPort = 58284;
     static constexpr int64_t kAudioListenerPort = 58286;
     static constexpr int64_t kTuningMode = 3; // USB
 
-    ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine, std::shared_ptr<SdrDxUDPSocketClass> &udp,
-                       std::shared_ptr<ELadFdmSw2Class> &elad, std::shared_ptr<SdrSharpNetRemoteClass> &sdrSharp);
+    ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
+                       SdrDxUDPSocketClass::BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
+    ~ReceiverLinkDriver() override;
 
     void InitSdrDxInterface();
     void InitAudioUDPInterface();
     void SendSdrDxMessage(const QString &text);
     void SetSdrDxFreq(double kHz, const QString &vrxChString);
 
+    // The links (nullptr until the first InitSdrDxInterface).
+    SdrDxUDPSocketClass *udpLink() const { return m_udp.get(); }
+    ELadFdmSw2Class *eladLink() const { return m_elad.get(); }
+    SdrSharpNetRemoteClass *sdrSharpLink() const { return m_sdrSharp.get(); }
+
+signals:
+    void streamRateReported(int64_t samplesPerSecond);
+    void virtualReceiversReported(int64_t count);
+    void satellitePositionReported(const rv::SatellitePosition &position);
+
 private:
-    bool openUdpLink(int64_t controlType);
-    void openOrDeactivate(TcpReceiverLink &link, bool chosen, quint16 port);
-    TcpReceiverLink *chosenTcpLink(int64_t controlType) const;
+    void makeLinks();
+    // The link of the control type, configured for it; nullptr for no control.
+    ReceiverLink *linkFor(int64_t controlType);
 
     const LinkSettings &m_settings;
     EngineClient &m_engine;
-    std::shared_ptr<SdrDxUDPSocketClass> &m_udp;
-    std::shared_ptr<ELadFdmSw2Class> &m_elad;
-    std::shared_ptr<SdrSharpNetRemoteClass> &m_sdrSharp;
+    SdrDxUDPSocketClass::BroadcastAddressSource m_broadcastAddress;
+    std::unique_ptr<SdrDxUDPSocketClass> m_udp;
+    std::unique_ptr<ELadFdmSw2Class> m_elad;
+    std::unique_ptr<SdrSharpNetRemoteClass> m_sdrSharp;
 };
 
 } // namespace rv

@@ -6,6 +6,7 @@
 #include "TestServices.h"
 #include "app/App.h"
 #include "receive/ReceiveHelpTexts.h"
+#include "reception/ReceiverLinkDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -535,7 +536,8 @@ TEST_F(Window1FormTest, ANewWindowStartsWithEmptyState)
                 window->satelliteLongitudeArray.empty() && window->satelliteTimestampArray.empty());
     EXPECT_TRUE(window->faxPicture.isNull());
     EXPECT_TRUE(window->pixelBuffer.empty() && window->spectrumDbBuf.empty() && window->spectrumDbBufAvg.empty());
-    EXPECT_FALSE(window->theSdrDxUDPSocket || window->theEladSw2 || window->theSdrSharp || window->lastClickedSked);
+    EXPECT_FALSE(window->receiverLinks().udpLink() || window->receiverLinks().eladLink() ||
+                 window->receiverLinks().sdrSharpLink() || window->lastClickedSked);
     EXPECT_EQ(window->offset, 0);
     EXPECT_EQ(window->satelliteElevation, 0.0);
     EXPECT_FALSE(window->controlsHidden);

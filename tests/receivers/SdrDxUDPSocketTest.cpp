@@ -16,9 +16,12 @@ class UdpLinkTest : public ::testing::Test {
 protected:
     UdpLinkTest() : link([] { return QHostAddress("127.0.0.2"); })
     {
-        link.reports.streamRate = [this](int64_t rate) { streamRates.push_back(rate); };
-        link.reports.virtualReceivers = [this](int64_t n) { receiverCounts.push_back(n); };
-        link.reports.satellitePosition = [this](const SatellitePosition &p) { positions.push_back(p); };
+        QObject::connect(&link, &ReceiverLink::streamRateReported,
+                         [this](int64_t rate) { streamRates.push_back(rate); });
+        QObject::connect(&link, &ReceiverLink::virtualReceiversReported,
+                         [this](int64_t n) { receiverCounts.push_back(n); });
+        QObject::connect(&link, &ReceiverLink::satellitePositionReported,
+                         [this](const SatellitePosition &p) { positions.push_back(p); });
         link.sentCopy = [this](const QByteArray &bytes, int64_t port) {
             copies << QString("%1 to %2").arg(QString::fromLatin1(bytes.toHex()), QString::number(port));
         };

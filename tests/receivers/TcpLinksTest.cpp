@@ -27,7 +27,7 @@ template <class Link> void startLinkTo(Link &link, FakeTcpProgram &program)
     link.Connect();
     link.init();
     ASSERT_TRUE(program.waitForConnection());
-    ASSERT_TRUE(waitUntil([&] { return link.state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(waitUntil([&] { return link.socketState() == QAbstractSocket::ConnectedState; }));
 }
 
 // Drains the queue by hand, one command per call as the send timer does.
@@ -239,7 +239,7 @@ TEST(TcpReceiverLink, ReconnectKeepsAnOpenConnectionToTheSamePlace)
     sdr.Connect();
     runEventsFor(200);
     EXPECT_EQ(program.connection, first);
-    EXPECT_EQ(sdr.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(sdr.socketState(), QAbstractSocket::ConnectedState);
 
     FakeTcpProgram other;
     sdr.port = other.port();

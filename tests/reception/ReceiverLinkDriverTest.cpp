@@ -16,20 +16,17 @@ namespace {
 // address, and the diagnostic lines collected.
 class LinkDriverTest : public ::testing::Test {
 protected:
-    LinkDriverTest()
-        : udp(std::make_shared<SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); })),
-          driver(settings, engine.client, udp, elad, sdrSharp)
-    {
-    }
+    LinkDriverTest() : driver(settings, engine.client, [] { return QHostAddress("127.0.0.2"); }) { }
 
     QStringList sentToEngine() const { return engine.callsNamed("SendUdpCommand"); }
 
     RecordingEngine engine;
     LinkSettings settings;
-    std::shared_ptr<SdrDxUDPSocketClass> udp;
-    std::shared_ptr<ELadFdmSw2Class> elad;
-    std::shared_ptr<SdrSharpNetRemoteClass> sdrSharp;
     ReceiverLinkDriver driver;
+
+    SdrDxUDPSocketClass &udp() { return *driver.udpLink(); }
+    ELadFdmSw2Class &elad() { return *driver.eladLink(); }
+    SdrSharpNetRemoteClass &sdrSharp() { return *driver.sdrSharpLink(); }
     LogCapture log;
     QStringList &lines = log.lines;
 };
@@ -44,15 +41,15 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
     driver.InitSdrDxInterface();
     driver.InitAudioUDPInterface();
 
-    EXPECT_EQ(udp->boundPort(), 58283);
+    EXPECT_EQ(udp().boundPort(), 58283);
     ASSERT_TRUE(plugin.waitForDatagrams(1));
     EXPECT_EQ(plugin.received[0], QByteArray("vrxct:0\0", 8));
     EXPECT_EQ(sentToEngine(), QStringList{"SendUdpCommand(vrxct:0, 8, 58284)"});
     EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"), QStringList{"CreateUdpAudioListener(58286, 1)"});
     EXPECT_TRUE(lines.contains("connect 0"));
     EXPECT_TRUE(lines.contains("Loopback: vrxct:0"));
-    EXPECT_FALSE(elad->active);
-    EXPECT_FALSE(sdrSharp->active);
+    EXPECT_FALSE(elad().active);
+    EXPECT_FALSE(sdrSharp().active);
 }
 
 TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
@@ -75,7 +72,7 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
     settings.prefSdrDxUdpTxPort = 50124;
     FakeUdpProgram sdrDx(50124);
     driver.InitSdrDxInterface();
-    EXPECT_EQ(udp->boundPort(), 50123);
+    EXPECT_EQ(udp().boundPort(), 50123);
 
     driver.SetSdrDxFreq(8680.1, "01");
     ASSERT_TRUE(sdrDx.waitForDatagrams(2));
@@ -92,7 +89,7 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
     for (int64_t port : {1023, 0, 70000}) {
         settings.prefSdrDxUdpRxPort = port;
         driver.InitSdrDxInterface();
-        EXPECT_EQ(udp->boundPort(), 0) << port;
+        EXPECT_EQ(udp().boundPort(), 0) << port;
     }
     EXPECT_TRUE(lines.filter("connect ").isEmpty());
     driver.SetSdrDxFreq(14100.0, "");
@@ -102,10 +99,8 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
 
 TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 {
-    std::shared_ptr<SdrDxUDPSocketClass> noLink;
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    ReceiverLinkDriver(settings, engine.client, noLink, elad, sdrSharp).InitSdrDxInterface();
-    ReceiverLinkDriver(settings, engine.client, noLink, elad, sdrSharp).SendSdrDxMessage("staud:1");
+    ReceiverLinkDriver(settings, engine.client).SendSdrDxMessage("staud:1"); // no link is made yet
 
     for (int64_t type : {rv::kNoControl, rv::kEladSw2, rv::kSdrSharpNetRemote}) {
         settings.prefsSdrDxControlType = type;
@@ -117,21 +112,21 @@ TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
     driver.SetSdrDxFreq(14100.0, "00");
     EXPECT_TRUE(sentToEngine().isEmpty());
     EXPECT_TRUE(engine.callsNamed("CreateUdpAudioListener").isEmpty());
-    EXPECT_FALSE(elad->active);
-    EXPECT_FALSE(sdrSharp->active);
+    EXPECT_FALSE(elad().active);
+    EXPECT_FALSE(sdrSharp().active);
 }
 
 TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 {
     settings.prefsSdrDxControlType = rv::kEladSw2;
     driver.InitSdrDxInterface();
-    EXPECT_EQ(elad->port, ELadFdmSw2Class::kPort);
-    EXPECT_EQ(elad->address, "127.0.0.1");
-    EXPECT_TRUE(elad->active);
-    EXPECT_FALSE(sdrSharp->active);
+    EXPECT_EQ(elad().port, ELadFdmSw2Class::kPort);
+    EXPECT_EQ(elad().address, "127.0.0.1");
+    EXPECT_TRUE(elad().active);
+    EXPECT_FALSE(sdrSharp().active);
 
     driver.SetSdrDxFreq(14100.0, "01");
-    EXPECT_EQ(elad->sendBuf.mid(0, 3), (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
+    EXPECT_EQ(elad().sendBuf.mid(0, 3), (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
     driver.SendSdrDxMessage("staud:1");
     EXPECT_TRUE(sentToEngine().isEmpty()) << "no UDP text with a TCP choice";
 }
@@ -141,7 +136,7 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
     settings.prefsControlAddress = "";
     settings.prefsSdrDxControlType = rv::kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
-    SdrSharpNetRemoteClass *sdr = sdrSharp.get();
+    SdrSharpNetRemoteClass *sdr = &sdrSharp();
     EXPECT_EQ(sdr->port, SdrSharpNetRemoteClass::kPort);
     EXPECT_EQ(sdr->address, "127.0.0.1") << "an empty control address means this computer";
     driver.SetSdrDxFreq(7880.0, "");
@@ -150,12 +145,12 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
     settings.prefsSdrDxControlType = rv::kEladSw2;
     driver.InitSdrDxInterface();
     EXPECT_FALSE(sdr->active);
-    EXPECT_TRUE(elad->active);
+    EXPECT_TRUE(elad().active);
     settings.prefsSdrDxControlType = rv::kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
-    EXPECT_EQ(sdrSharp.get(), sdr) << "the links are made once";
+    EXPECT_EQ(&sdrSharp(), sdr) << "the links are made once";
     EXPECT_TRUE(sdr->active);
-    EXPECT_FALSE(elad->active);
+    EXPECT_FALSE(elad().active);
 }
 
 TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
@@ -163,12 +158,12 @@ TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     settings.prefsUseLoopback = 1;
     std::vector<int64_t> counts;
-    udp->reports.virtualReceivers = [&](int64_t n) { counts.push_back(n); };
+    QObject::connect(&driver, &ReceiverLinkDriver::virtualReceiversReported, [&](int64_t n) { counts.push_back(n); });
     driver.InitSdrDxInterface();
-    udp->close();
+    udp().close();
     settings.prefsSdrDxControlType = rv::kNoControl;
     driver.InitSdrDxInterface();
-    EXPECT_EQ(udp->boundPort(), 0);
+    EXPECT_EQ(udp().boundPort(), 0);
     FakeUdpProgram plugin(0);
     plugin.sendTo(58287, "vrxcount:4");
     ASSERT_TRUE(waitUntil([&] { return !counts.empty(); }));

@@ -41,7 +41,6 @@ protected:
         window.Event_Open();
         services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
         services.settings.links.prefsUseLoopback = 1;
-        window.theSdrDxUDPSocket = std::make_shared<rv::SdrDxUDPSocketClass>([] { return QHostAddress("127.0.0.2"); });
         window.SoundInputPopupMenu()->clear();
         rv::SoundInputRows::addDeviceRow(*window.SoundInputPopupMenu(), "Built-in Microphone");
         rv::SoundInputRows::addPlainStreamingRow(*window.SoundInputPopupMenu());
