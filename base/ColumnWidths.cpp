@@ -1,87 +1,100 @@
 #include "base/ColumnWidths.h"
 
-#include "base/LeadingNumber.h"
-
 #include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
 
 #include <algorithm>
-#include <cmath>
 
 namespace rv {
 
 namespace {
 
-struct Column {
-    bool proportional = false;
-    double amount = 0; // points, or the share
+struct ColumnWidth {
+    int fixed = 0;
+    int shares = 0; // 0 for a fixed column
 };
 
-Column columnOf(QString entry)
+ColumnWidth parsed(const QString &field)
 {
-    entry = entry.trimmed();
-    if (!entry.endsWith(u'*'))
-        return {false, std::max(0.0, leadingNumber(entry.toUtf8()))};
-    entry.chop(1);
-    return {true, entry.isEmpty() ? 1.0 : std::max(0.0, leadingNumber(entry.toUtf8()))};
+    const QString text = field.trimmed();
+    bool whole = false;
+    if (text.endsWith(u'*')) {
+        const QString count = text.chopped(1);
+        const int shares = count.isEmpty() ? 1 : count.toInt(&whole);
+        return {0, count.isEmpty() || (whole && shares > 0) ? shares : 1};
+    }
+    const int fixed = text.toInt(&whole);
+    return whole && fixed >= 0 ? ColumnWidth{fixed, 0} : ColumnWidth{0, 1};
 }
-
-// Applies the widths to the view's columns whenever its viewport is resized.
-class ColumnWidthKeeper : public QObject {
-public:
-    ColumnWidthKeeper(QTableView *view, QString spec) : QObject(view), m_view(view), m_spec(std::move(spec))
-    {
-        QHeaderView *header = view->horizontalHeader();
-        header->setMinimumSectionSize(0);
-        header->setStretchLastSection(false);
-        header->setSectionResizeMode(QHeaderView::Fixed);
-        view->viewport()->installEventFilter(this);
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            apply();
-        return false;
-    }
-
-private:
-    void apply()
-    {
-        const std::vector<int> widths = columnWidths(m_spec, m_view->viewport()->width());
-        for (int column = 0; column < int(widths.size()); ++column)
-            m_view->horizontalHeader()->resizeSection(column, widths[column]);
-    }
-
-    QTableView *m_view;
-    QString m_spec;
-};
 
 } // namespace
 
-std::vector<int> columnWidths(const QString &spec, int available)
+std::vector<int> ColumnWidths::widthsFor(const QString &text, int columnCount, int totalWidth)
 {
-    std::vector<Column> columns;
-    double fixed = 0, shares = 0;
-    for (const QString &entry : spec.split(u',')) {
-        columns.push_back(columnOf(entry));
-        (columns.back().proportional ? shares : fixed) += columns.back().amount;
+    const QStringList fields = text.split(u',');
+    std::vector<ColumnWidth> columns;
+    for (int i = 0; i < columnCount; ++i)
+        columns.push_back(i < fields.size() ? parsed(fields[i]) : ColumnWidth{0, 1});
+
+    long long fixedTotal = 0;
+    long long shareTotal = 0;
+    for (const ColumnWidth &column : columns) {
+        fixedTotal += column.fixed;
+        shareTotal += column.shares;
     }
-    const double left = std::max(0.0, available - fixed);
+    const long long left = std::max(0LL, totalWidth - fixedTotal);
     std::vector<int> widths;
-    for (const Column &column : columns) {
-        const double width = column.proportional ? (shares > 0 ? left * column.amount / shares : 0) : column.amount;
-        widths.push_back(int(std::floor(std::min(width, 1e6))));
+    long long given = 0;
+    int lastShared = -1;
+    for (int i = 0; i < columnCount; ++i) {
+        const ColumnWidth &column = columns[i];
+        if (column.shares == 0) {
+            widths.push_back(column.fixed);
+            continue;
+        }
+        const long long width = left * column.shares / shareTotal;
+        widths.push_back(int(width));
+        given += width;
+        lastShared = i;
     }
+    if (lastShared >= 0)
+        widths[lastShared] += int(left - given);
     return widths;
 }
 
-void keepColumnWidths(QTableView *view, const QString &spec)
+ColumnWidths *ColumnWidths::apply(QTableView *view, const QString &text)
 {
-    new ColumnWidthKeeper(view, spec);
+    return new ColumnWidths(view, text);
+}
+
+ColumnWidths::ColumnWidths(QTableView *view, QString text) : QObject(view), m_view(view), m_text(std::move(text))
+{
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setMinimumSectionSize(0);
+    m_view->horizontalHeader()->setStretchLastSection(false);
+    m_view->viewport()->installEventFilter(this);
+    follow();
+}
+
+bool ColumnWidths::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        follow();
+    return QObject::eventFilter(watched, event);
+}
+
+void ColumnWidths::follow()
+{
+    if (!m_view->model())
+        return;
+    const int columnCount = m_view->model()->columnCount();
+    const std::vector<int> widths = widthsFor(m_text, columnCount, m_view->viewport()->width());
+    for (int column = 0; column < columnCount; ++column) {
+        m_view->setColumnHidden(column, widths[column] == 0);
+        if (widths[column] > 0)
+            m_view->setColumnWidth(column, widths[column]);
+    }
 }
 
 } // namespace rv

@@ -15,15 +15,15 @@ std::optional<QFileInfo> tryToOpenNativePath(const QString &path)
     return QFileInfo(path);
 }
 
-QWidget *makeContentArea(QMainWindow *window, QSize designSize, QSize minimumSize, QSize maximumSize)
+QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize maximum)
 {
     MenuCommands::instance().attachMenuBar(window);
     auto *content = new QWidget(window);
-    content->setMinimumSize(minimumSize);
-    content->setMaximumSize(maximumSize);
+    content->setMinimumSize(minimum);
+    content->setMaximumSize(maximum);
     window->setCentralWidget(content);
     const int menuBarHeight = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
-    window->resize(designSize.width(), designSize.height() + menuBarHeight);
+    window->resize(design.width(), design.height() + menuBarHeight);
     return content;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QFileInfo>
-#include <QSize>
 #include <QString>
 
 #include <optional>
 
 class QMainWindow;
+class QSize;
 class QWidget;
 
 namespace rv {
@@ -16,11 +16,10 @@ namespace rv {
 // path would depend on the working directory). The file need not exist.
 std::optional<QFileInfo> tryToOpenNativePath(const QString &path);
 
-// Gives a document window the shared menu bar and an empty content area that
-// stays between `minimumSize` and `maximumSize`, and sizes the window so that
-// its content area is `designSize`. Returns the content area.
-QWidget *makeContentArea(QMainWindow *window, QSize designSize, QSize minimumSize = {64, 64},
-                         QSize maximumSize = {32000, 32000});
+// Gives `window` the shared menu bar and a content area (its central widget)
+// that never becomes smaller than `minimum` nor larger than `maximum`, and
+// sizes the window so that the content area has its designed size.
+QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize maximum);
 
 // Turns the text of every label of `window` white (for a dark appearance).
 void makeWindowDark(QWidget *window);

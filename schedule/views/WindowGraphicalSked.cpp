@@ -38,7 +38,7 @@ WindowGraphicalSked::~WindowGraphicalSked() = default;
 // at 848 x 400.
 void WindowGraphicalSked::Layout()
 {
-    makeContentArea(this, kDesignSize);
+    makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000});
     setWindowTitle(QStringLiteral("Graphical Schedule and Loggings"));
 }
 
@@ -58,7 +58,7 @@ void WindowGraphicalSked::CreateControls()
     ListboxGraphicalSked->setItemDelegate(new GraphicalScheduleDelegate(*m_rows, m_clock, ListboxGraphicalSked));
     ListboxGraphicalSked->horizontalHeader()->hide();
     ListboxGraphicalSked->verticalHeader()->hide();
-    keepColumnWidths(ListboxGraphicalSked, GraphicalScheduleModel::columnWidths());
+    ColumnWidths::apply(ListboxGraphicalSked, GraphicalScheduleModel::columnWidths());
     ListboxGraphicalSked->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListboxGraphicalSked->setShowGrid(false);
     ListboxGraphicalSked->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

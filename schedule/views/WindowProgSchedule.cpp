@@ -42,7 +42,7 @@ WindowProgSchedule::~WindowProgSchedule() = default;
 
 void WindowProgSchedule::Layout()
 {
-    makeContentArea(this, kDesignSize);
+    makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000});
     setWindowTitle(QStringLiteral("Programmable Schedule "));
 }
 
@@ -95,7 +95,7 @@ void WindowProgSchedule::AddMenuHandlers()
 void WindowProgSchedule::Event_Open()
 {
     runGuarded("WindowProgSchedule.Event_Open", [this] {
-        keepColumnWidths(ListboxProgSked, ProgScheduleModel::columnWidths());
+        ColumnWidths::apply(ListboxProgSked, ProgScheduleModel::columnWidths());
         ListboxProgSked->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         ListboxProgSked->setSortingEnabled(true);
         m_placement.Event_Open();
