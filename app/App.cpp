@@ -2,6 +2,7 @@
 
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
+#include "app/WindowOrder.h"
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
 #include "imaging/MapRaster.h"
@@ -83,6 +84,7 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     });
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Quit);
     MainMenuBar::instance();
+    m_windowOrder = std::make_unique<WindowOrder>();
     _ApplicationAddMenuHandlers();
 }
 
@@ -96,15 +98,11 @@ void App::_ApplicationAddMenuHandlers()
                      [this, command](int64_t) { return (this->*command)(); });
     };
     bind("EditAboutKorvaneZORivadurEvu", &App::_EditAboutKorvaneZORivadurEvu_Action);
-    bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
     bind("FileDatedSaveDirectory", &App::_FileDatedSaveDirectory_Action);
     bind("EditPreferences", &App::_EditPreferences_Action);
     bind("FileOpenSatelliteImage", &App::_FileOpenSatelliteImage_Action);
     bind("EditLoggingWindow", &App::_EditLoggingWindow_Action);
     bind("EditGraphicalScheduleWindow", &App::_EditGraphicalScheduleWindow_Action);
-    bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
-    bind("FileNewProgrammableScheduleWindow", &App::_FileNewProgrammableScheduleWindow_Action);
-    bind("FileOpenProgrammableScheduleWindow", &App::_FileOpenProgrammableScheduleWindow_Action);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
                  [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
     bind("EditTileWindows", &App::_EditTileWindows_Action);

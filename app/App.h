@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FileType.h"
+#include "base/ProcessRunner.h"
 #include "base/Settings.h"
 #include "base/TooltipFilter.h"
 #include "logbook/LogbookStore.h"
@@ -20,9 +21,12 @@ class QDateTime;
 namespace rv {
 
 class IdleInhibitor;
+class KiwiWindow;
 class SyslogWindow;
+class WindowOrder;
 class Window1;
 class WindowGraphicalSked;
+class WindowLoggings;
 class WindowPreferences;
 class WorldMap;
 
@@ -77,6 +81,8 @@ public:
     Settings &settings() { return m_settings; }
     // The decoding engine of the run.
     EngineClient &engine() { return m_engine; }
+    // The program's one way to run external commands.
+    ProcessRunner &processRunner() { return m_processRunner; }
 
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
@@ -103,17 +109,15 @@ public:
     // True once the quit sequence has run to its end.
     bool hasQuit() const { return m_quitFinished; }
 
-    // Application-wide menu commands; each returns true when it carried the command out.
+    // Application-wide menu commands; each returns true when it carried the
+    // command out. A command is bound to its item once it is built: an item
+    // that nothing serves stays disabled.
     bool _EditAboutKorvaneZORivadurEvu_Action();
-    bool _EditUpcomingTransmissions_Action();
     bool _FileDatedSaveDirectory_Action();
     bool _EditPreferences_Action();
     bool _FileOpenSatelliteImage_Action();
     bool _EditLoggingWindow_Action();
     bool _EditGraphicalScheduleWindow_Action();
-    bool _EditOpenRfaxScheduleInBrowser_Action();
-    bool _FileNewProgrammableScheduleWindow_Action();
-    bool _FileOpenProgrammableScheduleWindow_Action();
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
@@ -145,7 +149,11 @@ public:
     Window1 &receiveWindow();
     WindowPreferences &preferencesWindow();
     SyslogWindow &syslogWindow();
+    WindowLoggings &loggingWindow();
+    KiwiWindow &kiwiWindow();
     WindowGraphicalSked &graphicalScheduleWindow();
+    // Shows a window and brings it to the front.
+    static void showInFront(QWidget &window);
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();
@@ -155,6 +163,11 @@ public:
     // The idle inhibitor the open step takes for the whole run.
     IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
 
+public slots:
+    // The schedule window's KiwiSDR request: shows the KiwiSDR script window
+    // in front and runs the script for `kHz`.
+    void runKiwiScript(double kHz);
+
 private:
     void _ApplicationAddMenuHandlers();
     void makeFileTypes();
@@ -162,8 +175,10 @@ private:
 
     Settings m_settings;
     EngineClient m_engine;
+    SystemProcessRunner m_processRunner;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
+    std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;
     std::unique_ptr<WorldMap> m_worldMap;
     bool m_prefsRead = false;

@@ -1,5 +1,8 @@
-// The application object's logbook: the store, made on first use, and its opening at start-up.
+// The application object's logbook: the store, made on first use, its
+// opening at start-up and its window.
 #include "app/App.h"
+
+#include "logbook/WindowLoggings.h"
 
 namespace rv {
 
@@ -13,6 +16,12 @@ LogbookStore &App::logbook()
 void App::DatabaseOpen()
 {
     logbook().DatabaseOpen();
+}
+
+WindowLoggings &App::loggingWindow()
+{
+    return singleWindow<WindowLoggings>(
+        LoggingsWindowServices{logbook(), m_settings.windows, [this] { return isQuitting(); }});
 }
 
 } // namespace rv

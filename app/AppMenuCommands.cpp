@@ -1,39 +1,62 @@
-// The application-wide menu commands and the application's menu-enabling
-// step. Until a command is built it reports that it did nothing.
+// The application-wide menu commands and the application's menu-enabling step.
 #include "app/App.h"
 
+#include "app/MainMenuBar.h"
+#include "app/VersionCheck.h"
+#include "app/WindowOrder.h"
+#include "base/Browser.h"
 #include "base/Dialogs.h"
 #include "imaging/MapRaster.h"
 #include "imaging/WindowEditImage.h"
 #include "imaging/WindowSatApt.h"
+#include "logbook/WindowLoggings.h"
 #include "prefs/WindowPreferences.h"
 
+#include <QAction>
 #include <QDir>
+#include <QPointer>
 
 namespace rv {
 
-void App::Event_EnableMenuItems() { }
-
-bool App::_EditAboutKorvaneZORivadurEvu_Action()
+void App::showInFront(QWidget &window)
 {
-    return false;
-}
-bool App::_EditUpcomingTransmissions_Action()
-{
-    return false;
-}
-bool App::_FileDatedSaveDirectory_Action()
-{
-    return false;
-}
-bool App::_EditPreferences_Action()
-{
-    WindowPreferences &window = preferencesWindow();
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+void App::Event_EnableMenuItems() { }
+
+// "OK" ends the box; "Visit Website" opens the product's page, the download
+// page the version check offers.
+bool App::_EditAboutKorvaneZORivadurEvu_Action()
+{
+    DialogQuestion about;
+    about.message = LongVersion; // "Korvane ZO Rivadur Evu " and the release text
+    about.buttons = {QStringLiteral("OK"), QStringLiteral("Visit Website")};
+    about.icon = DialogQuestion::Icon::Information;
+    if (Dialogs().ask(nullptr, about) == 1)
+        openInBrowser(QUrl(VersionCheck::kDefaultDownloadPage));
     return true;
 }
+
+// The item's check mark shows the setting; saving puts each image into a
+// sub-folder of the day while it is set.
+bool App::_FileDatedSaveDirectory_Action()
+{
+    bool &dated = m_settings.saving.prefsDaySavedDirectory;
+    dated = !dated;
+    if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
+        item->setChecked(dated);
+    return true;
+}
+
+bool App::_EditPreferences_Action()
+{
+    showInFront(preferencesWindow());
+    return true;
+}
+
 // Each file opens in a new viewer; any number may be open.
 bool App::_FileOpenSatelliteImage_Action()
 {
@@ -44,27 +67,19 @@ bool App::_FileOpenSatelliteImage_Action()
     viewer->OpenImageFile(path);
     return true;
 }
+
 bool App::_EditLoggingWindow_Action()
 {
-    return false;
+    showInFront(loggingWindow());
+    return true;
 }
+
 bool App::_EditGraphicalScheduleWindow_Action()
 {
     ShowSecondaryWindow(kGraphicalSkedWindowNumber);
     return true;
 }
-bool App::_EditOpenRfaxScheduleInBrowser_Action()
-{
-    return false;
-}
-bool App::_FileNewProgrammableScheduleWindow_Action()
-{
-    return false;
-}
-bool App::_FileOpenProgrammableScheduleWindow_Action()
-{
-    return false;
-}
+
 // Each file opens in a new editor, placed at 10, 100; any number may be open.
 bool App::_FileEditReceivedImage_Action(int64_t)
 {
@@ -76,6 +91,7 @@ bool App::_FileEditReceivedImage_Action(int64_t)
     editor->init(path);
     return true;
 }
+
 WorldMap &App::worldMap()
 {
     if (!m_worldMap)
@@ -84,9 +100,20 @@ WorldMap &App::worldMap()
     return *m_worldMap;
 }
 
+// Cascades the open windows, front to back, from (400, 400) towards the top
+// left, each given the focus in turn; their sizes stay.
 bool App::_EditTileWindows_Action()
 {
-    return false;
+    const QList<QWidget *> windows = m_windowOrder->frontToBack();
+    for (int position = 0; position < windows.size(); ++position) {
+        QPointer<QWidget> window = windows[position];
+        if (!window)
+            continue;
+        const int edge = tiledEdge(position);
+        window->setGeometry(edge, edge, window->width(), window->height());
+        showInFront(*window);
+    }
+    return true;
 }
 
 } // namespace rv

@@ -7,10 +7,13 @@
 #include "app/MainMenuBar.h"
 #include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
+#include "base/Guarded.h"
 #include "base/Log.h"
+#include "logbook/WindowLoggings.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
+#include "receivers/KiwiWindow.h"
 #include "schedule/broadcast/ScheduleData.h"
 #include "schedule/views/WindowGraphicalSked.h"
 
@@ -87,6 +90,20 @@ WindowPreferences &App::preferencesWindow()
     return singleWindow<WindowPreferences>(m_settings, steps);
 }
 
+KiwiWindow &App::kiwiWindow()
+{
+    return singleWindow<KiwiWindow>(m_settings.kiwi, m_processRunner);
+}
+
+void App::runKiwiScript(double kHz)
+{
+    runGuarded("KiwiWindow.init", [this, kHz] {
+        KiwiWindow &window = kiwiWindow();
+        showInFront(window);
+        window.init(kHz);
+    });
+}
+
 WindowGraphicalSked &App::graphicalScheduleWindow()
 {
     return singleWindow<WindowGraphicalSked>(
@@ -94,18 +111,12 @@ WindowGraphicalSked &App::graphicalScheduleWindow()
                                   systemUtcClock(), [this] { return isQuitting(); }});
 }
 
-namespace {
-void showInFront(QWidget &window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-} // namespace
-
 void App::ShowSecondaryWindow(int windowNumber)
 {
     switch (windowNumber) {
+    case kLoggingsWindowNumber:
+        loggingWindow().show();
+        break;
     case kGraphicalSkedWindowNumber:
         showInFront(graphicalScheduleWindow());
         break;

@@ -340,7 +340,9 @@ void MainMenuBar::takeCommandState(const Item &item, QWidget *front)
     if (!owner)
         return;
     const QAction *command = MenuCommands::instance().command(*owner, item.spec.name);
-    if (!command->isEnabled())
+    if (!item.spec.autoEnabled)
+        item.action->setEnabled(command->isEnabled());
+    else if (!command->isEnabled())
         item.action->setEnabled(false);
     if (command->isCheckable()) {
         const QSignalBlocker blocker(item.action);
@@ -353,11 +355,16 @@ void MainMenuBar::takeCommandState(const Item &item, QWidget *front)
 void MainMenuBar::runEnablingPass()
 {
     QWidget *front = frontmostWindow();
-    for (const Menu &menu : m_menus)
-        for (const Item &item : menu.items)
-            if (item.spec.kind != Kind::Separator)
-                item.action->setEnabled(item.spec.autoEnabled && canServe(item.spec, front));
     MenuCommands &commands = MenuCommands::instance();
+    for (const Menu &menu : m_menus)
+        for (const Item &item : menu.items) {
+            if (item.spec.kind == Kind::Separator)
+                continue;
+            item.action->setEnabled(item.spec.autoEnabled && canServe(item.spec, front));
+            // An item without automatic enabling is off unless an enabling step turns its command on.
+            if (const std::optional<const QObject *> owner = server(item.spec, front); owner && !item.spec.autoEnabled)
+                commands.command(*owner, item.spec.name)->setEnabled(false);
+        }
     commands.runEnablingStep(MenuCommands::kApplication);
     if (front)
         commands.runEnablingStep(front);

@@ -1,10 +1,10 @@
 #include "app/VersionCheck.h"
 
+#include "base/Browser.h"
 #include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
 
-#include <QDesktopServices>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -39,8 +39,7 @@ const QString VersionCheck::kDefaultDownloadPage = QStringLiteral("https://rivad
 
 VersionCheck::VersionCheck(GeneralSettings &settings, ProgramVersion programVersion, QString serverAddress,
                            QObject *parent)
-    : QObject(parent), m_settings(settings), m_programVersion(programVersion),
-      m_serverAddress(std::move(serverAddress)), m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    : QObject(parent), m_settings(settings), m_programVersion(programVersion), m_serverAddress(std::move(serverAddress))
 {
 }
 
@@ -143,7 +142,7 @@ void VersionCheck::offer(const QString &newVersion)
     question.buttons = {QStringLiteral("Yes"), QStringLiteral("Not Now"), QStringLiteral("Skip This Version")};
     switch (Dialogs().ask(nullptr, question)) {
     case kYes:
-        m_openUrl(QUrl(downloadUrl));
+        openInBrowser(QUrl(downloadUrl));
         break;
     case kSkipThisVersion:
         m_settings.lastUpdateCheckVersion = digitsOf(newVersion);

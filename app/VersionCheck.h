@@ -10,7 +10,6 @@
 #include <QUrl>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 class QNetworkReply;
@@ -39,8 +38,6 @@ public:
     // Replies are a word or two; anything longer than this is not one.
     static constexpr qint64 kMaxReplyBytes = 4096;
 
-    using UrlOpener = std::function<void(const QUrl &)>;
-
     VersionCheck(GeneralSettings &settings, ProgramVersion programVersion,
                  QString serverAddress = kDefaultServerAddress, QObject *parent = nullptr);
 
@@ -48,9 +45,6 @@ public:
     void CheckForLatestVersion(int64_t programNumber, const QString &downloadPage);
     // Judges a successful reply's body and offers a newer version.
     void Event_PageReceived(const QByteArray &body);
-
-    // Replaces the web browser for "Yes" (tests record the address instead).
-    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
     // The fields of the version query code, each cut to its width.
     QString OS;
@@ -83,7 +77,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     bool m_tooLong = false;
-    UrlOpener m_openUrl;
 };
 
 } // namespace rv

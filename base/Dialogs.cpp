@@ -23,6 +23,8 @@ public:
         QMessageBox box(parent);
         box.setText(question.message);
         box.setInformativeText(question.explanation);
+        if (question.icon == DialogQuestion::Icon::Information)
+            box.setIcon(QMessageBox::Information);
         QList<QAbstractButton *> buttons;
         for (const QString &caption : question.buttons)
             buttons.append(box.addButton(caption, QMessageBox::AcceptRole));

@@ -11,9 +11,12 @@ namespace rv {
 // One question with up to three buttons; the answer is the index of the
 // chosen button in `buttons`, or -1 when the dialog was dismissed.
 struct DialogQuestion {
+    enum class Icon { None, Information };
+
     QString message;
     QString explanation;
     QStringList buttons;
+    Icon icon = Icon::None;
 };
 
 // Every modal dialog of the program goes through this layer, so that tests can

@@ -26,13 +26,6 @@ double microsecondsPer(int runs, const std::function<void()> &work)
     return double(clock.nsecsElapsed()) / 1000.0 / runs;
 }
 
-struct Counters {
-    int64_t lastPhasedLine = 0, phasedIndex = 0, CorrAvgSum = 0, CorrAvgCount = 0;
-    std::vector<int64_t> syncCorrArray;
-    bool faxHasStarted = false;
-    int64_t forceInvalidate = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,7 +48,7 @@ int main(int argc, char **argv)
 
     std::vector<uint8_t> raw(10'000'000, 40);
     const double phasingUs = microsecondsPer(20, [&] {
-        Counters counters;
+        rv::PhasingCounters counters;
         rv::Phasing::reset(counters);
         for (int call = 0; call < 9; ++call)
             rv::Phasing::check(counters, 46, raw.data(), int64_t(raw.size()), 1.0, [](int64_t) {});

@@ -98,6 +98,14 @@ bool runBound(QSqlQuery &query, const QString &statement, const QVariantList &va
     return query.exec();
 }
 
+// The column of a field; the statement takes only these fixed names.
+QString columnOf(LogbookField field)
+{
+    static const char *const kColumns[kLogbookFieldCount] = {"Timestamp", "TimestampEnd", "Freq",
+                                                             "Callsign",  "Station",      "Country"};
+    return QString::fromLatin1(kColumns[int(field)]);
+}
+
 std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)
 {
     auto record = std::make_shared<DatabaseRecordsClass>();
@@ -158,6 +166,7 @@ void LogbookStore::DatabaseOpen()
         createLogbook();
     }
     m_numberOfDatabaseRows = DatabaseNumberOfRows();
+    ++m_entriesRevision;
 }
 
 bool LogbookStore::createLogbook()
@@ -274,6 +283,7 @@ void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &statio
         return;
     }
     m_numberOfDatabaseRows += outcome.rowsChanged;
+    m_entriesRevision += outcome.rowsChanged;
 }
 
 void LogbookStore::DatabaseDeleteLog(int64_t id)
@@ -287,6 +297,7 @@ void LogbookStore::DatabaseDeleteLog(int64_t id)
         return;
     }
     m_numberOfDatabaseRows = std::max<int64_t>(0, m_numberOfDatabaseRows - outcome.rowsChanged);
+    m_entriesRevision += outcome.rowsChanged;
 }
 
 void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
@@ -301,6 +312,18 @@ void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
                QVariant::fromValue<qlonglong>(rec->id)});
     if (!outcome.ok)
         Dialogs().message(nullptr, kWriteError + outcome.error);
+}
+
+bool LogbookStore::DatabaseUpdateField(int64_t id, LogbookField field, const QVariant &value)
+{
+    if (id < 1)
+        return false;
+    const WriteOutcome outcome = write(QStringLiteral("UPDATE Loggings SET %1 = ? WHERE ID = ?").arg(columnOf(field)),
+                                       {value.typeId() == QMetaType::QString ? storedText(value.toString()) : value,
+                                        QVariant::fromValue<qlonglong>(id)});
+    if (!outcome.ok)
+        Dialogs().message(nullptr, kWriteError + outcome.error);
+    return outcome.ok && outcome.rowsChanged > 0; // an entry deleted meanwhile takes no edit
 }
 
 LogbookRecords LogbookStore::DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,

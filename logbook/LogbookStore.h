@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookFields.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -38,6 +39,9 @@ public:
     LogbookRecords DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
                                   const QString &callsign, const QString &station, const QString &country, double freq);
     void DatabaseUpdateRecord(const DatabaseRecordsClass *rec);
+    // Writes one field of the entry `id` and nothing else; a failure is shown
+    // in a message box. True when the entry took the new value.
+    bool DatabaseUpdateField(int64_t id, LogbookField field, const QVariant &value);
 
     // "YYYY-MM-DD HH:MM:SS" of the fields the date shows in its own zone; empty for an invalid date.
     static QString DateToTimestampString(const QDateTime &d);
@@ -49,6 +53,10 @@ public:
     // The rows the logbook holds, as counted at opening and kept up by the
     // store's own writes.
     int64_t numberOfDatabaseRows() const { return m_numberOfDatabaseRows; }
+    // Goes up with every entry added or deleted and every opening, so that a
+    // reader can tell that the entries changed even when an add and a delete
+    // left the row count as it was.
+    int64_t entriesRevision() const { return m_entriesRevision; }
     // True when the last opening failed (nothing is logged then).
     bool openFailed() const { return m_gDBError; }
     // The connection (invalid until opened), for readers of the table.
@@ -72,6 +80,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_dbSQL;
     int64_t m_numberOfDatabaseRows = 0;
+    int64_t m_entriesRevision = 0;
     bool m_gDBError = false;
 };
 

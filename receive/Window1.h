@@ -4,8 +4,12 @@
 #include "base/Settings.h"
 #include "base/SingleWindow.h"
 #include "receive/FaxImageView.h"
+#include "reception/AudioFileDecoder.h"
 #include "reception/ImageSaver.h"
-#include "reception/SoundDeviceClass.h"
+#include "reception/ReceivedFax.h"
+#include "reception/SatelliteMode.h"
+#include "reception/SavedImageBrowser.h"
+#include "reception/SoundInputs.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -52,10 +56,10 @@ struct ReceiveWindowServices {
 };
 
 // The receive window, the program's main window: the picture being received,
-// the input spectrum and every reception control. Its receive state is kept
-// in public fields that the window's handlers and the rest of the program
-// read and write directly. There is one at a time, reached through the global
-// accessor ::Window1().
+// the input spectrum and every reception control. Its receive state is
+// private, kept in plain reception classes it owns and calls; other code
+// reaches it through the named operations below. There is one at a time,
+// made by the application's accessor.
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -78,64 +82,31 @@ signals:
     void scheduleWindowRequested();
 
 public:
-    // ---- Receive state --------------------------------------------------
-    // Audio devices as the engine reports them, and the indexes of those
-    // with input and with output channels.
-    std::vector<SoundDeviceClass> soundDevices;
-    std::vector<int64_t> soundInputDeviceIDs;
-    std::vector<int64_t> soundOutputDeviceIDs;
-    // Latest input spectrum in dB, one double per column of SpectrumCanvas
-    // (a view of a process-lifetime block; empty until the open step).
-    std::span<double> spectrumDbBuf;
-    int64_t maxFreq = 0; // Hz of the strongest spectrum column
-    // The decode bitmap the engine paints into, as a view sharing its pixels
-    // (null until the open step); read it through const access only.
-    QImage faxPicture;
-    int64_t offset = 0;           // horizontal phase offset, pixels of the 1810-pixel line
-    int64_t lineCount = 0;        // lines the engine has decoded so far
-    QString faxMsg;               // the engine's status text
-    int64_t audioNumChannels = 0; // header of the WAV file being decoded
-    int64_t audioSampleRate = 0;
-    int64_t audioBitSize = 0;
-    bool faxHasStarted = false; // from a detected start until phasing is done
-    int64_t lastPhasedLine = 0;
-    // The raw line buffer the engine writes, one grey byte a sample (a view
-    // of a process-lifetime block; empty until the open step).
-    std::span<uint8_t> pixelBuffer;
-    int64_t phasedIndex = 0;
-    int64_t CorrAvgCount = 0;
-    int64_t CorrAvgSum = 0;
-    bool controlsHidden = false;
-    bool isDecodingAudioFile = false;
-    QList<QFileInfo> savedImages; // saved images being viewed instead of the live picture
-    int64_t savedImageViewIndex = 0;
-    std::vector<int64_t> linePhasingOffset = std::vector<int64_t>(10001, 0);
-    std::vector<int64_t> syncCorrArray;
-    int64_t audioStreamRate = 0; // Hz of the UDP audio stream
-    bool isStreamingAudio = false;
-    QString vrxChString;           // virtual receiver prefix of texts sent to the radio program
-    int64_t satelliteDistance = 0; // latest satellite position report
-    double satelliteElevation = 0.0;
-    int64_t satAutoStartState = 0; // 0 waiting for the satellite to rise, 1 receiving
-    uint64_t satelliteTimestamp = 0;
-    int64_t satelliteHeight = 0;
-    double satelliteLatitude = 0.0;
-    double satelliteLongitude = 0.0;
-    double faxStartTimestamp = 0.0; // start of the satellite reception, seconds since 1970 UTC
-    // The satellite track of the current reception: element i of the six
-    // arrays is one position report; they always have the same length.
-    std::vector<int64_t> satelliteDistanceArray;
-    std::vector<double> satelliteElevationArray;
-    std::vector<int64_t> satelliteHeightArray;
-    std::vector<double> satelliteLatitudeArray;
-    std::vector<double> satelliteLongitudeArray;
-    std::vector<uint64_t> satelliteTimestampArray;
-    bool faxModeStarted = false;                           // between the Start and the Stop button
-    int64_t forceInvalidate = 0;                           // whole-picture repaints the refresh still owes
-    double currentDrawRatio = 0.0;                         // scale of the last picture paint
-    std::span<double> spectrumDbBufAvg;                    // smoothed spectrum in dB (view, as spectrumDbBuf)
-    std::shared_ptr<DatabaseRecordsClass> lastClickedSked; // broadcast last chosen for logging
-    double ourlastStartTime = 0.0;                         // start of the current fax, seconds since 1904-01-01
+    // ---- Reception state ----------------------------------------------------
+    // The window keeps its reception state in the plain reception classes
+    // below; these are the ways in for the application and for tests.
+    ReceivedFax &receivedFax() { return m_fax; }
+    const ReceivedFax &receivedFax() const { return m_fax; }
+    SatelliteTracking &satellite() { return m_satellite; }
+    SavedImageBrowser &savedImages() { return m_savedImages; }
+    InputState &audioInput() { return m_input; }
+    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
+    AudioFileDecoding &audioFile() { return m_audioFile; }
+    // Names and places saved images; its clock and fallback folder can be replaced.
+    ImageSaver &imageSaver() { return m_imageSaver; }
+    // The broadcast chosen in a schedule, logged with the next saved fax
+    // when so set; the Void button forgets it.
+    void rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast);
+    const DatabaseRecordsClass *broadcastForLogging() const { return m_lastClickedSked.get(); }
+    // Between the Start and the Stop button.
+    bool receptionStarted() const { return m_faxModeStarted; }
+    // Whole-picture repaints the refresh still owes.
+    int64_t owedRepaints() const { return m_forceInvalidate; }
+    // Scale of the last picture paint.
+    double drawRatio() const { return m_currentDrawRatio; }
+    bool controlsHidden() const { return m_controlsHidden; }
+    // A new phase offset, sent to the engine at once.
+    void SetOffset(int64_t newOffset);
 
     // ---- Receiver links and satellite mode --------------------------------
     // The receiver links, which the window owns.
@@ -343,10 +314,8 @@ public:
     // nothing when fewer than 2 lines were decoded, else how the write went.
     std::optional<AtomicWriteResult> SaveCurrentFaxImage(const QString &path);
     // Draws the saved image being viewed; the canvas paint hands over to it
-    // while savedImages holds entries.
+    // while saved images are being viewed.
     void PaintSavedImage(QPainter &g);
-    // Names and places saved images; its clock and fallback folder can be replaced.
-    ImageSaver imageSaver;
 
     // ---- Methods ---------------------------------------------------------
     // Reception: settings, polling and phasing.
@@ -408,7 +377,6 @@ private:
     // Adjustments: each new slant factor or offset goes to the engine at
     // once; a button also asks the refresh for one whole-picture repaint.
     void SetSlant(double prefsSlant);
-    void SetOffset(int64_t newOffset);
     void SetSlantAndRepaint(double prefsSlant);
     void SetOffsetAndRepaint(int64_t newOffset);
     // A menu toggle of a switch: flips the stored flag and sets the check
@@ -430,6 +398,25 @@ private:
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;
+
+    // Receive state.
+    ReceivedFax m_fax;
+    SatelliteTracking m_satellite;
+    SavedImageBrowser m_savedImages;
+    InputState m_input;
+    SoundDeviceList m_soundDevices; // as the engine listed them when the window opened
+    AudioFileDecoding m_audioFile;
+    ImageSaver m_imageSaver;
+    std::shared_ptr<DatabaseRecordsClass> m_lastClickedSked;
+    // Latest input spectrum in dB, one double per column of SpectrumCanvas,
+    // and its smoothed copy (views of process-lifetime blocks; empty until the open step).
+    std::span<double> m_spectrumDb;
+    std::span<double> m_spectrumDbAverage;
+    int64_t m_maxFreq = 0; // Hz of the strongest spectrum column
+    bool m_faxModeStarted = false;
+    int64_t m_forceInvalidate = 0;
+    double m_currentDrawRatio = 0.0;
+    bool m_controlsHidden = false;
 };
 
 } // namespace rv

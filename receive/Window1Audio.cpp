@@ -3,17 +3,16 @@
 #include "receive/Window1.h"
 
 #include "base/Dialogs.h"
-#include "reception/AudioFileDecoder.h"
-#include "reception/SoundInputs.h"
 
 namespace rv {
 
 void Window1::GetSoundDevices()
 {
     SoundDeviceList list = SoundInputs::list(m_engine);
-    soundDevices.insert(soundDevices.end(), list.devices.begin(), list.devices.end());
-    soundInputDeviceIDs.insert(soundInputDeviceIDs.end(), list.inputIDs.begin(), list.inputIDs.end());
-    soundOutputDeviceIDs.insert(soundOutputDeviceIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
+    m_soundDevices.devices.insert(m_soundDevices.devices.end(), list.devices.begin(), list.devices.end());
+    m_soundDevices.inputIDs.insert(m_soundDevices.inputIDs.end(), list.inputIDs.begin(), list.inputIDs.end());
+    m_soundDevices.outputIDs.insert(m_soundDevices.outputIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
+    m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
     const int chosen = SoundInputs::fillPopup(*SoundInputPopupMenu(), list, m_settings.audio.defaultSoundInputDevice);
@@ -23,15 +22,13 @@ void Window1::GetSoundDevices()
 
 void Window1::SetSoundInputDevice()
 {
-    SoundInputs::switchInput(m_engine, *SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString},
-                             m_settings.audio.defaultSoundInputDevice,
+    SoundInputs::switchInput(m_engine, *SoundInputPopupMenu(), m_input, m_settings.audio.defaultSoundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
 }
 
 void Window1::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), {audioStreamRate, isStreamingAudio, vrxChString},
-                                    rate);
+    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), m_input, rate);
 }
 
 void Window1::SoundInputPopupMenu_Change()
@@ -50,13 +47,10 @@ bool Window1::_FileDecodeAudioFile_Action()
 void Window1::DecodeAudioFile(const QString &path, int64_t mode)
 {
     const AudioFileHandover handover = AudioFileDecoder::decode(m_engine, path, mode);
-    if (handover.header) {
-        audioNumChannels = handover.header->numChannels;
-        audioSampleRate = handover.header->sampleRate;
-        audioBitSize = handover.header->bitsPerSample;
-    }
+    if (handover.header)
+        m_audioFile.header = handover.header;
     if (handover.handedOver)
-        isDecodingAudioFile = true;
+        m_audioFile.active = true;
     if (!handover.message.isEmpty())
         Dialogs().message(this, handover.message);
 }
@@ -72,7 +66,7 @@ bool Window1::_FileStopDecodingAudioFile_Action()
 void Window1::StopDecodingAudioFile()
 {
     AudioFileDecoder::stop(m_engine);
-    isDecodingAudioFile = false;
+    m_audioFile.active = false;
 }
 
 double Window1::DecodingFaxBlockStatus()

@@ -28,7 +28,7 @@ void Window1::SetSlant(double prefsSlant)
 void Window1::SetSlantAndRepaint(double prefsSlant)
 {
     SetSlant(prefsSlant);
-    forceInvalidate = 1;
+    m_forceInvalidate = 1;
 }
 
 void Window1::PushButton4_Action()
@@ -100,39 +100,39 @@ bool Window1::_ControlSlantRightMost_Action()
 
 void Window1::SetOffset(int64_t newOffset)
 {
-    offset = newOffset;
+    m_fax.offset = newOffset;
     UpdateFaxSettings();
 }
 
 void Window1::SetOffsetAndRepaint(int64_t newOffset)
 {
     SetOffset(newOffset);
-    forceInvalidate = 1;
+    m_forceInvalidate = 1;
 }
 
 void Window1::PushButton10_Action()
 {
-    SetOffsetAndRepaint(offset + Step::kShiftStep);
+    SetOffsetAndRepaint(m_fax.offset + Step::kShiftStep);
 }
 void Window1::PushButton11_Action()
 {
-    SetOffsetAndRepaint(offset + Step::kShiftMoreStep);
+    SetOffsetAndRepaint(m_fax.offset + Step::kShiftMoreStep);
 }
 void Window1::PushButton12_Action()
 {
-    SetOffsetAndRepaint(offset + Step::kShiftMostStep);
+    SetOffsetAndRepaint(m_fax.offset + Step::kShiftMostStep);
 }
 void Window1::PushButton7_Action()
 {
-    SetOffsetAndRepaint(offset - Step::kShiftStep);
+    SetOffsetAndRepaint(m_fax.offset - Step::kShiftStep);
 }
 void Window1::PushButton8_Action()
 {
-    SetOffsetAndRepaint(offset - Step::kShiftMoreStep);
+    SetOffsetAndRepaint(m_fax.offset - Step::kShiftMoreStep);
 }
 void Window1::PushButton9_Action()
 {
-    SetOffsetAndRepaint(offset - Step::kShiftMostStep);
+    SetOffsetAndRepaint(m_fax.offset - Step::kShiftMostStep);
 }
 void Window1::PushButton14_Action()
 {
@@ -141,38 +141,38 @@ void Window1::PushButton14_Action()
 
 bool Window1::_ControlShiftLeft_Action()
 {
-    SetOffset(offset + Step::kShiftStep);
+    SetOffset(m_fax.offset + Step::kShiftStep);
     return true;
 }
 
 bool Window1::_ControlShiftLeftMore_Action()
 {
-    SetOffset(offset + Step::kShiftMoreStep);
+    SetOffset(m_fax.offset + Step::kShiftMoreStep);
     return true;
 }
 
 // The item carries an index, which the command does not need.
 bool Window1::_ControlShiftLeftMost_Action(int64_t)
 {
-    SetOffset(offset + Step::kShiftMostStep);
+    SetOffset(m_fax.offset + Step::kShiftMostStep);
     return true;
 }
 
 bool Window1::_ControlShiftRight_Action()
 {
-    SetOffset(offset - Step::kShiftStep);
+    SetOffset(m_fax.offset - Step::kShiftStep);
     return true;
 }
 
 bool Window1::_ControlShiftRightMore_Action()
 {
-    SetOffset(offset - Step::kShiftMoreStep);
+    SetOffset(m_fax.offset - Step::kShiftMoreStep);
     return true;
 }
 
 bool Window1::_ControlShiftRightMost_Action()
 {
-    SetOffset(offset - Step::kShiftMostStep);
+    SetOffset(m_fax.offset - Step::kShiftMostStep);
     return true;
 }
 
@@ -294,7 +294,7 @@ void Window1::PushButtonSked_Action()
 // Forgets the broadcast chosen for logging and the frequency for file names.
 void Window1::PushButtonVoid_Action()
 {
-    lastClickedSked.reset();
+    m_lastClickedSked.reset();
     TextFieldFrequency()->clear();
 }
 
@@ -303,7 +303,7 @@ void Window1::PushButtonVoid_Action()
 void Window1::Event_EnableMenuItems()
 {
     const ReceiveMenuStates states =
-        ReceiveMenuStates::from(m_settings.receive, isDecodingAudioFile, savedImages.size());
+        ReceiveMenuStates::from(m_settings.receive, m_audioFile.active, m_savedImages.images().size());
     for (const auto &[item, checked] : states.checkMarks) {
         QAction *action = MenuCommandAction(qPrintable(item));
         action->setCheckable(true);

@@ -46,24 +46,24 @@ DisplayOptions Window1::CurrentDisplayOptions() const
 
 void Window1::FaxImageCanvas_Paint(QPainter &g)
 {
-    if (!savedImages.isEmpty()) {
+    if (m_savedImages.viewing()) {
         PaintSavedImage(g);
         return;
     }
     const QColor background = palette().color(QPalette::Window);
-    if (faxPicture.isNull()) {
+    if (m_fax.picture.isNull()) {
         g.fillRect(FaxImageCanvas()->rect(), background);
         return;
     }
-    currentDrawRatio = FaxImageView::paintLive(g, FaxImageCanvas()->size(), background, std::as_const(faxPicture),
-                                               lineCount, CurrentDisplayOptions());
+    m_currentDrawRatio = FaxImageView::paintLive(g, FaxImageCanvas()->size(), background, std::as_const(m_fax.picture),
+                                                 m_fax.lineCount, CurrentDisplayOptions());
 }
 
 void Window1::Timer2_Action()
 {
     const RefreshRequest request =
-        FaxImageView::refresh(PopupMenuRotation()->currentIndex(), lineCount, ScrollBarVertical()->value(),
-                              currentDrawRatio, forceInvalidate, FaxImageCanvas()->width());
+        FaxImageView::refresh(PopupMenuRotation()->currentIndex(), m_fax.lineCount, ScrollBarVertical()->value(),
+                              m_currentDrawRatio, m_forceInvalidate, FaxImageCanvas()->width());
     if (request.wholeCanvas)
         FaxImageCanvas()->update();
     else
@@ -161,13 +161,13 @@ void Window1::SpectrumCanvas_Paint(QPainter &g)
     const SpectrumColors colors{
         m_settings.spectrum.prefsSpectrumColor, m_settings.spectrum.prefsSpectrumBackgroundColor,
         m_settings.spectrum.prefsSpectrumTickColor, m_settings.spectrum.prefsSpectrumMarkerColor};
-    if (spectrumDbBuf.size() < size_t(FrequencyPlot::kMaxColumns)) {
+    if (m_spectrumDb.size() < size_t(FrequencyPlot::kMaxColumns)) {
         g.fillRect(SpectrumCanvas()->rect(), colors.background);
         return;
     }
-    maxFreq = FrequencyPlot::paint(g, SpectrumCanvas()->size(), spectrumDbBuf.data(), spectrumDbBufAvg.data(), colors,
-                                   maxFreq);
-    LabelMaxFreq()->setText(FrequencyPlot::peakLabel(maxFreq));
+    m_maxFreq = FrequencyPlot::paint(g, SpectrumCanvas()->size(), m_spectrumDb.data(), m_spectrumDbAverage.data(),
+                                     colors, m_maxFreq);
+    LabelMaxFreq()->setText(FrequencyPlot::peakLabel(m_maxFreq));
 }
 
 bool Window1::SpectrumCanvas_ConstructContextualMenu(QMenu &base, int, int)
@@ -195,17 +195,17 @@ bool Window1::SpectrumCanvas_ContextualMenuAction(QAction &hitItem)
 
 bool Window1::_EditHideControls_Action()
 {
-    controlsHidden = !controlsHidden;
+    m_controlsHidden = !m_controlsHidden;
     for (const QString &name : ControlsLayout::panelControlNames())
         if (auto *control = findChild<QWidget *>(name))
-            control->setVisible(!controlsHidden);
+            control->setVisible(!m_controlsHidden);
     const ImageFrames now{FaxImageCanvas()->geometry(), ScrollBarVertical()->geometry(),
                           ScrollBarHorizontal()->geometry()};
-    const ImageFrames next = controlsHidden ? ControlsLayout::hidden(now) : ControlsLayout::shown(now);
+    const ImageFrames next = m_controlsHidden ? ControlsLayout::hidden(now) : ControlsLayout::shown(now);
     FaxImageCanvas()->setGeometry(next.canvas);
     ScrollBarVertical()->setGeometry(next.verticalScrollBar);
     ScrollBarHorizontal()->setGeometry(next.horizontalScrollBar);
-    MenuCommandAction("EditHideControls")->setText(ControlsLayout::menuText(controlsHidden));
+    MenuCommandAction("EditHideControls")->setText(ControlsLayout::menuText(m_controlsHidden));
     return true;
 }
 

@@ -14,14 +14,6 @@
 
 namespace rv {
 
-namespace {
-SatelliteTrackView trackOf(Window1 &window)
-{
-    return {window.satelliteDistanceArray,  window.satelliteElevationArray, window.satelliteLatitudeArray,
-            window.satelliteLongitudeArray, window.satelliteHeightArray,    window.satelliteTimestampArray};
-}
-} // namespace
-
 // The receiver links' reports reach the window's handlers.
 void Window1::TakeLinkReports()
 {
@@ -53,7 +45,7 @@ void Window1::SendSdrDxMessage(const QString &text)
 
 void Window1::SetSdrDxFreq(double kHz)
 {
-    m_links->SetSdrDxFreq(kHz, vrxChString);
+    m_links->SetSdrDxFreq(kHz, m_input.vrxChString);
 }
 
 void Window1::NumberVRX(int64_t n)
@@ -66,22 +58,16 @@ void Window1::SetTheSatelliteDistance(int64_t distanceKm, double elevation, doub
 {
     const SatellitePosition position{distanceKm, elevation, latitude, longitude, height, timestamp};
     correctForSatelliteRange(position, m_settings.satellite, m_engine);
-    satelliteDistance = distanceKm;
-    satelliteElevation = elevation;
-    satelliteLatitude = latitude;
-    satelliteLongitude = longitude;
-    satelliteHeight = height;
-    satelliteTimestamp = timestamp;
-    if (faxModeStarted)
-        trackOf(*this).append(position);
+    m_satellite.report(position, m_faxModeStarted);
 }
 
 void Window1::DoSatModeStuff()
 {
-    const SatelliteAutoStep step = satelliteAutoStep(
-        {CheckBoxAutoMode()->isChecked(), CheckBoxAutoSave()->isChecked(), satelliteElevation, satAutoStartState,
-         m_settings.satellite.prefsStartSatElevation, m_settings.satellite.prefsStopSatElevation});
-    satAutoStartState = step.state;
+    const SatelliteAutoStep step =
+        satelliteAutoStep({CheckBoxAutoMode()->isChecked(), CheckBoxAutoSave()->isChecked(),
+                           m_satellite.latest().elevation, m_satellite.autoStartState(),
+                           m_settings.satellite.prefsStartSatElevation, m_settings.satellite.prefsStopSatElevation});
+    m_satellite.setAutoStartState(step.state);
     if (step.pushStart)
         PushButtonStart()->click();
     if (step.pushSave)
@@ -93,14 +79,13 @@ void Window1::DoSatModeStuff()
 // The start time is the true UTC second, whatever the local time zone.
 void Window1::SetSatModeFaxStartStuff()
 {
-    faxStartTimestamp = double(QDateTime::currentSecsSinceEpoch());
-    trackOf(*this).clear();
+    m_satellite.startReception(double(QDateTime::currentSecsSinceEpoch()));
 }
 
 bool Window1::SatModeAppendPositionInfo(const QString &savedImagePath)
 {
     const TrailerAppendResult result =
-        appendPositionTrailer(savedImagePath, faxStartTimestamp, trackOf(*this).positions());
+        appendPositionTrailer(savedImagePath, m_satellite.receptionStart(), m_satellite.track());
     if (!result.appended)
         qCWarning(lcReception).noquote()
             << QStringLiteral("No position trailer for %1: %2").arg(savedImagePath, result.error);

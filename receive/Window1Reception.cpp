@@ -24,26 +24,25 @@ namespace rv {
 
 void Window1::OpenReception()
 {
-    satelliteElevation = -999.0;
-    satelliteDistance = 0;
-    currentDrawRatio = 1.0;
+    m_satellite.awaitReports();
+    m_currentDrawRatio = 1.0;
     ForceStartSoundInput();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
-    spectrumDbBuf = buffers.spectrum();
-    spectrumDbBufAvg = buffers.spectrumAverage();
-    std::fill(spectrumDbBufAvg.begin(), spectrumDbBufAvg.end(), 0.0);
-    pixelBuffer = buffers.rawLines();
-    m_engine.startDecodingOnce(pixelBuffer.data());
+    m_spectrumDb = buffers.spectrum();
+    m_spectrumDbAverage = buffers.spectrumAverage();
+    std::fill(m_spectrumDbAverage.begin(), m_spectrumDbAverage.end(), 0.0);
+    m_fax.rawLines = buffers.rawLines();
+    m_engine.startDecodingOnce(m_fax.rawLines.data());
 
     SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows));
-    audioStreamRate = OpenStep::kStreamRate;
-    offset = 0;
+    m_input.audioStreamRate = OpenStep::kStreamRate;
+    m_fax.offset = 0;
     UpdateFaxSettings();
     GetSoundDevices();
     SetStoredControlValues();
 
-    faxPicture = buffers.bitmapView();
+    m_fax.picture = buffers.bitmapView();
     if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
     if (m_darkMode)
@@ -98,7 +97,7 @@ bool Window1::Event_CancelClose(bool)
     qCDebug(lcReception) << "CloseUdpAudioListener";
     m_engine.CloseUdpAudioListener();
     if (OpenStep::isStreamingChoice(SoundInputPopupMenu()->currentText()))
-        SendSdrDxMessage(vrxChString + QStringLiteral("staud:0"));
+        SendSdrDxMessage(m_input.vrxChString + QStringLiteral("staud:0"));
     if (SdrDxUDPSocketClass *udp = m_links->udpLink())
         udp->close();
     return false;
@@ -109,9 +108,9 @@ bool Window1::Event_CancelClose(bool)
 void Window1::UpdateFaxSettings()
 {
     FaxSettings::repair(m_settings.receive);
-    FaxSettings::from(offset, m_settings.receive).send(m_engine);
+    FaxSettings::from(m_fax.offset, m_settings.receive).send(m_engine);
     LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
-    LabelOffset()->setText(FaxSettings::offsetLabelText(offset));
+    LabelOffset()->setText(FaxSettings::offsetLabelText(m_fax.offset));
 }
 
 void Window1::SetFaxLPM()
@@ -145,17 +144,17 @@ void Window1::ForceStartSoundInput()
 void Window1::Timer1_Action()
 {
     VolumeProgressBar()->setValue(int(m_engine.GetCurrentInputVolume()));
-    if (!spectrumDbBuf.empty()) {
+    if (!m_spectrumDb.empty()) {
         ReceptionPolling::fetchSpectrum(m_engine,
-                                        std::min<int64_t>(SpectrumCanvas()->width(), int64_t(spectrumDbBuf.size())),
-                                        spectrumDbBuf.data(), spectrumDbBufAvg.data());
+                                        std::min<int64_t>(SpectrumCanvas()->width(), int64_t(m_spectrumDb.size())),
+                                        m_spectrumDb.data(), m_spectrumDbAverage.data());
         SpectrumCanvas()->update();
     }
     GetLineCountAndMessage();
     // A finished fax is read (and saved) only in a tick that began with its
     // phasing done, so the engine has repainted it with the final offset.
     const bool phasingPending =
-        m_settings.receive.prefsFaxType != kFaxTypeSatellite && Phasing::pending(*this, lineCount);
+        m_settings.receive.prefsFaxType != kFaxTypeSatellite && Phasing::pending(m_fax.phasing, m_fax.lineCount);
     ShowStatusTitle();
     if (!phasingPending)
         IsSavedFaxReady();
@@ -168,33 +167,32 @@ void Window1::Timer1_Action()
 void Window1::ShowStatusTitle()
 {
     TitleInputs in;
-    in.faxMsg = faxMsg;
-    in.lineCount = lineCount;
-    in.faxHasStarted = faxHasStarted;
+    in.faxMsg = m_fax.message;
+    in.lineCount = m_fax.lineCount;
+    in.faxHasStarted = m_fax.phasing.faxHasStarted;
     in.satelliteMode = m_settings.receive.prefsFaxType == kFaxTypeSatellite;
-    in.satellite = {satelliteDistance,  satelliteElevation, satelliteLatitude,
-                    satelliteLongitude, satelliteHeight,    satelliteTimestamp};
-    in.streaming = isStreamingAudio;
-    in.lostPackets = isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
-    in.decodingAudioFile = isDecodingAudioFile;
-    in.decodingProgress = isDecodingAudioFile ? DecodingFaxBlockStatus() : 0.0;
-    in.savedImageCount = savedImages.size();
-    in.savedImageIndex = savedImageViewIndex;
+    in.satellite = m_satellite.latest();
+    in.streaming = m_input.isStreamingAudio;
+    in.lostPackets = m_input.isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
+    in.decodingAudioFile = m_audioFile.active;
+    in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;
+    in.savedImageCount = m_savedImages.images().size();
+    in.savedImageIndex = m_savedImages.position();
 
     const TitleOutcome out = StatusTitle::compose(in);
-    faxMsg = out.faxMsg;
+    m_fax.message = out.faxMsg;
     setWindowTitle(out.title);
     if (out.checkPhasing)
         CheckPhasing();
     if (out.decodingFinished)
-        isDecodingAudioFile = false;
+        m_audioFile.active = false;
 }
 
 void Window1::GetLineCountAndMessage()
 {
-    lineCount = m_engine.GetFaxLineCount();
-    faxMsg = m_engine.GetFaxMessage();
-    if (ReceptionPolling::announcesStart(faxMsg) && CheckBoxAutoMode()->isChecked()) {
+    m_fax.lineCount = m_engine.GetFaxLineCount();
+    m_fax.message = m_engine.GetFaxMessage();
+    if (ReceptionPolling::announcesStart(m_fax.message) && CheckBoxAutoMode()->isChecked()) {
         ScrollBarVertical()->setValue(0);
         FaxImageCanvas()->update();
     }
@@ -215,27 +213,27 @@ void Window1::DidNewFaxStart()
     if (started == 0.0)
         return;
     qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
-    ourlastStartTime = started;
-    Phasing::reset(*this);
+    m_fax.startTime = started;
+    Phasing::reset(m_fax.phasing);
 }
 
 // ---- Phasing ---------------------------------------------------------------
 
 void Window1::CheckPhasing()
 {
-    Phasing::check(*this, lineCount, pixelBuffer.data(), int64_t(pixelBuffer.size()), m_settings.receive.prefsSlant,
-                   [this](int64_t position) { ApplyPhaseCorrection(position); });
+    Phasing::check(m_fax.phasing, m_fax.lineCount, m_fax.rawLines.data(), int64_t(m_fax.rawLines.size()),
+                   m_settings.receive.prefsSlant, [this](int64_t position) { ApplyPhaseCorrection(position); });
 }
 
 void Window1::ApplyPhaseCorrection(int64_t position)
 {
-    offset = Phasing::offsetForPosition(position);
-    UpdateFaxSettings();
+    SetOffset(Phasing::offsetForPosition(position));
+    m_forceInvalidate = 1;
 }
 
 int64_t Window1::FilterSyncCorrArray()
 {
-    return Phasing::medianPosition(syncCorrArray);
+    return Phasing::medianPosition(m_fax.phasing.syncCorrArray);
 }
 
 // ---- Reception commands ------------------------------------------------------
@@ -244,19 +242,19 @@ void Window1::PushButtonStart_Action()
 {
     m_engine.DoFaxStart();
     ScrollBarVertical()->setValue(0);
-    satAutoStartState = 1;
-    faxModeStarted = true;
+    m_satellite.setAutoStartState(1);
+    m_faxModeStarted = true;
     if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
         SetSatModeFaxStartStuff();
     FaxImageCanvas()->update();
-    ourlastStartTime = ReceptionPolling::nowDateSeconds();
+    m_fax.startTime = ReceptionPolling::nowDateSeconds();
 }
 
 void Window1::PushButtonStop_Action()
 {
     m_engine.DoFaxStop();
-    satAutoStartState = 0;
-    faxModeStarted = false;
+    m_satellite.setAutoStartState(0);
+    m_faxModeStarted = false;
 }
 
 void Window1::PushButtonClear_Action()

@@ -8,7 +8,6 @@
 #include "logbook/LogbookStore.h"
 #include "receive/FaxImageView.h"
 #include "receive/ImageCopy.h"
-#include "reception/SavedImageBrowser.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,7 +21,7 @@ namespace rv {
 
 void Window1::PushButtonSave_Action()
 {
-    SaveCurrentFaxImageWithTimestampFilename(ourlastStartTime);
+    SaveCurrentFaxImageWithTimestampFilename(m_fax.startTime);
 }
 
 bool Window1::_FileSaveTimestampedImage_Action()
@@ -39,11 +38,11 @@ void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
     request.autoMode = CheckBoxAutoMode()->isChecked();
     request.autoSave = CheckBoxAutoSave()->isChecked();
     request.autoLogFromSked = m_settings.schedule.prefsAutoLogFromSked;
-    request.lastClickedSked = lastClickedSked.get();
+    request.lastClickedSked = m_lastClickedSked.get();
     request.saveDirectory = m_settings.saving.prefsSaveDirectory;
     request.daySavedDirectory = m_settings.saving.prefsDaySavedDirectory;
     request.saveFormat = m_settings.saving.prefsSaveFormat;
-    const TimestampedSavePlan plan = imageSaver.plan(request);
+    const TimestampedSavePlan plan = m_imageSaver.plan(request);
 
     if (const auto &entry = plan.logEntry)
         m_logbook.DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
@@ -66,12 +65,17 @@ void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
 
 std::optional<AtomicWriteResult> Window1::SaveCurrentFaxImage(const QString &path)
 {
-    const QImage picture = ImageSaver::renderReceived(faxPicture, lineCount, m_settings.receive.prefsFaxIOC);
+    const QImage picture = ImageSaver::renderReceived(m_fax.picture, m_fax.lineCount, m_settings.receive.prefsFaxIOC);
     if (picture.isNull())
         return std::nullopt;
     if (m_settings.saving.prefsAutoCopyToClipboard)
         QGuiApplication::clipboard()->setImage(picture);
     return ImageSaver::writeImage(picture, path);
+}
+
+void Window1::rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast)
+{
+    m_lastClickedSked = std::make_shared<DatabaseRecordsClass>(broadcast);
 }
 
 bool Window1::_FileSetImageSaveDirectory_Action()
@@ -89,26 +93,25 @@ bool Window1::_EditViewSavedImages_Action()
     QAction *item = MenuCommandAction("EditViewSavedImages");
     item->setCheckable(true);
     item->setChecked(!item->isChecked());
-    SavedImageBrowser(savedImages, savedImageViewIndex)
-        .viewSavedImages(item->isChecked(), m_settings.saving.prefsSaveDirectory);
+    m_savedImages.viewSavedImages(item->isChecked(), m_settings.saving.prefsSaveDirectory);
     return true;
 }
 
 bool Window1::_EditViewNextSavedImage_Action()
 {
-    SavedImageBrowser(savedImages, savedImageViewIndex).next();
+    m_savedImages.next();
     return true;
 }
 
 bool Window1::_EditViewPreviousSavedImage_Action()
 {
-    SavedImageBrowser(savedImages, savedImageViewIndex).previous();
+    m_savedImages.previous();
     return true;
 }
 
 void Window1::PaintSavedImage(QPainter &g)
 {
-    const QImage image = SavedImageBrowser(savedImages, savedImageViewIndex).currentImage();
+    const QImage image = m_savedImages.currentImage();
     if (image.isNull())
         return;
     const DisplayOptions options = CurrentDisplayOptions();
@@ -120,8 +123,8 @@ void Window1::PaintSavedImage(QPainter &g)
 
 bool Window1::_EditCopyImage_Action()
 {
-    const QImage viewed = SavedImageBrowser(savedImages, savedImageViewIndex).currentImage();
-    const QImage copy = ImageCopy::build(faxPicture, lineCount, viewed, PopupMenuRotation()->currentIndex(),
+    const QImage viewed = m_savedImages.currentImage();
+    const QImage copy = ImageCopy::build(m_fax.picture, m_fax.lineCount, viewed, PopupMenuRotation()->currentIndex(),
                                          m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC);
     if (!copy.isNull())
         QGuiApplication::clipboard()->setImage(copy);

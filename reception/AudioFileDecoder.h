@@ -22,6 +22,12 @@ struct AudioFileHandover {
     QString message;                 // for the user; empty when there is nothing to tell
 };
 
+// The recorded file the receive window has handed to the engine.
+struct AudioFileDecoding {
+    bool active = false;             // from the handover until the engine reports it done or it is stopped
+    std::optional<WavHeader> header; // of the last file whose header could be read
+};
+
 // Decoding of recorded WAV files by the engine: the file is read and
 // converted to 16-bit mono, then handed over whole in one call (the engine
 // takes one block, and copies it); the engine decodes it on its own thread

@@ -11,6 +11,16 @@
 
 namespace rv {
 
+// The phasing state of the fax being received.
+struct PhasingCounters {
+    int64_t lastPhasedLine = 0; // the last line examined
+    int64_t phasedIndex = 0;    // phasing lines found
+    int64_t CorrAvgSum = 0;     // sum and count of their pulse positions
+    int64_t CorrAvgCount = 0;
+    std::vector<int64_t> syncCorrArray; // their pulse positions
+    bool faxHasStarted = false;         // from a detected start until phasing is done
+};
+
 // Horizontal alignment of a new fax from its phasing lines: in each of lines
 // 9 to 45 the 90-sample stretch with the largest sum (the phasing pulse) is
 // found in the raw line buffer; lines that do not look like phasing lines are
@@ -53,9 +63,8 @@ public:
     template <class Positions> static int64_t medianPosition(Positions &positions);
 
     // Examines the lines counted since the last call. `state` carries the
-    // phasing counters (lastPhasedLine, phasedIndex, CorrAvgSum,
-    // CorrAvgCount, syncCorrArray, faxHasStarted, forceInvalidate);
-    // `applyCorrection` takes each new pulse position.
+    // phasing counters (as PhasingCounters); `applyCorrection` takes each new
+    // pulse position.
     template <class State>
     static void check(State &state, int64_t lineCount, const uint8_t *raw, int64_t rawSize, double slant,
                       const std::function<void(int64_t)> &applyCorrection);
@@ -94,7 +103,6 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
             if (state.syncCorrArray.empty())
                 return; // no phasing lines: the offset is kept
             applyCorrection(medianPosition(state.syncCorrArray));
-            state.forceInvalidate = 1;
             return;
         }
         const auto row = sampleRow(raw, rawSize, line, slant);
@@ -107,7 +115,6 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
         state.CorrAvgSum += position;
         state.CorrAvgCount += 1;
         applyCorrection(int64_t(std::trunc(double(state.CorrAvgSum) / double(state.CorrAvgCount))));
-        state.forceInvalidate = 1;
         state.phasedIndex += 1;
     }
 }

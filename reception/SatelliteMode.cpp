@@ -3,48 +3,30 @@
 #include "base/Log.h"
 #include "reception/EngineClient.h"
 
-#include <algorithm>
-
 namespace rv {
 
-bool SatelliteTrackView::append(const SatellitePosition &position) const
+void SatelliteTracking::awaitReports()
 {
-    if (distance.size() >= kMaxPositionRecords)
+    m_latest = SatellitePosition{};
+}
+
+bool SatelliteTracking::report(const SatellitePosition &position, bool receiving)
+{
+    m_latest = position;
+    if (!receiving || m_track.size() >= kMaxPositionRecords)
         return false;
-    distance.push_back(position.distance);
-    elevation.push_back(position.elevation);
-    latitude.push_back(position.latitude);
-    longitude.push_back(position.longitude);
-    height.push_back(position.height);
-    timestamp.push_back(position.timestamp);
-    if (distance.size() == kMaxPositionRecords)
+    m_track.push_back(position);
+    if (m_track.size() == kMaxPositionRecords)
         qCWarning(lcReception).noquote() << QStringLiteral(
                                                 "Satellite track full at %1 reports; later ones are not recorded")
                                                 .arg(kMaxPositionRecords);
     return true;
 }
 
-void SatelliteTrackView::clear() const
+void SatelliteTracking::startReception(double utcSeconds)
 {
-    distance.clear();
-    elevation.clear();
-    latitude.clear();
-    longitude.clear();
-    height.clear();
-    timestamp.clear();
-}
-
-// The arrays are only ever changed together; a shorter one would end the
-// track early rather than be read past its end.
-std::vector<SatellitePosition> SatelliteTrackView::positions() const
-{
-    const size_t count = std::min(
-        {distance.size(), elevation.size(), latitude.size(), longitude.size(), height.size(), timestamp.size()});
-    std::vector<SatellitePosition> track;
-    track.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        track.push_back({distance[i], elevation[i], latitude[i], longitude[i], height[i], timestamp[i]});
-    return track;
+    m_receptionStart = utcSeconds;
+    m_track.clear();
 }
 
 void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings,

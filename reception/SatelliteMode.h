@@ -14,22 +14,34 @@ class EngineClient;
 // "No position report yet": the elevation the receive window starts with.
 inline constexpr double kNoSatelliteElevation = SatellitePosition().elevation;
 
-// The recorded track of a satellite reception as the receive window keeps
-// it: six arrays, entry i of each belonging to the same report. It keeps the
-// first kMaxPositionRecords reports of a reception, the ones its picture
-// shows; later ones are not recorded.
-struct SatelliteTrackView {
-    std::vector<int64_t> &distance;
-    std::vector<double> &elevation;
-    std::vector<double> &latitude;
-    std::vector<double> &longitude;
-    std::vector<int64_t> &height;
-    std::vector<uint64_t> &timestamp;
+// The satellite side of the receive window: the latest position report, the
+// track of the current reception, its start time and the state of the
+// automatic start and stop. The track keeps the first kMaxPositionRecords
+// reports of a reception, the ones its picture shows; later ones are not
+// recorded.
+class SatelliteTracking {
+public:
+    // Before the window opens no report is expected and the elevation reads 0;
+    // from the open step on it is "no report yet" until the first report.
+    void awaitReports();
+    // A position report; while a reception runs it is recorded in the track.
+    // False when it was not recorded.
+    bool report(const SatellitePosition &position, bool receiving);
+    // A satellite reception starts at `utcSeconds` (seconds since 1970) with an empty track.
+    void startReception(double utcSeconds);
+    // The Start and Stop buttons set the automatic start state.
+    void setAutoStartState(int64_t state) { m_autoStartState = state; }
 
-    // False when the track is full and the report was not recorded.
-    bool append(const SatellitePosition &position) const;
-    void clear() const;
-    std::vector<SatellitePosition> positions() const;
+    const SatellitePosition &latest() const { return m_latest; }
+    const std::vector<SatellitePosition> &track() const { return m_track; }
+    double receptionStart() const { return m_receptionStart; }
+    int64_t autoStartState() const { return m_autoStartState; }
+
+private:
+    SatellitePosition m_latest{.elevation = 0.0};
+    std::vector<SatellitePosition> m_track;
+    double m_receptionStart = 0.0;
+    int64_t m_autoStartState = 0; // 0 waiting for the satellite to rise, 1 receiving
 };
 
 // Hands a report's range to the engine's range correction when it is on.

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <utility>
+
 namespace rv {
 
 namespace {
@@ -28,11 +30,6 @@ QByteArray readerFormatOf(const QString &path)
 }
 
 } // namespace
-
-SavedImageBrowser::SavedImageBrowser(QList<QFileInfo> &savedImages, int64_t &savedImageViewIndex)
-    : m_savedImages(savedImages), m_savedImageViewIndex(savedImageViewIndex)
-{
-}
 
 void SavedImageBrowser::viewSavedImages(bool viewingOn, const QString &saveDirectory)
 {
@@ -67,6 +64,12 @@ void SavedImageBrowser::scanFolder(const QString &folder, QSet<QString> &visited
         else if (listedAsImage(entry.fileName()))
             m_savedImages.append(entry);
     }
+}
+
+void SavedImageBrowser::show(QList<QFileInfo> images, int64_t position)
+{
+    m_savedImages = std::move(images);
+    m_savedImageViewIndex = position;
 }
 
 void SavedImageBrowser::next()

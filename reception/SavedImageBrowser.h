@@ -10,21 +10,26 @@
 
 namespace rv {
 
-// Paging through the images saved in the image save folder. It works on the
-// receive window's own list of found images and the position shown, which
-// the window's paint, title and menus read.
+// Paging through the images saved in the image save folder: the list of
+// found images and the position shown, which the receive window's paint,
+// title and menus read. While the list holds entries the window shows the
+// saved image instead of the live picture.
 class SavedImageBrowser {
 public:
-    SavedImageBrowser(QList<QFileInfo> &savedImages, int64_t &savedImageViewIndex);
-
     // View Saved Images, once its check mark has been flipped: empties the
     // list and, when viewing is now on, scans the save folder. The position is kept.
     void viewSavedImages(bool viewingOn, const QString &saveDirectory);
     // Appends the .png and .jpg files under `folder`, depth first in name order;
     // a folder reached again through a link is not scanned twice.
     void scan(const QString &folder);
+    // Shows `images` from `position` on, as a scan would have found them.
+    void show(QList<QFileInfo> images, int64_t position = 0);
     void next();
     void previous();
+
+    bool viewing() const { return !m_savedImages.isEmpty(); }
+    const QList<QFileInfo> &images() const { return m_savedImages; }
+    int64_t position() const { return m_savedImageViewIndex; }
 
     // The file at the position shown, or empty when the position lies outside the list.
     QString currentImagePath() const;
@@ -40,8 +45,8 @@ private:
     void scanFolder(const QString &folder, QSet<QString> &visited);
     void wrapIndex();
 
-    QList<QFileInfo> &m_savedImages;
-    int64_t &m_savedImageViewIndex;
+    QList<QFileInfo> m_savedImages;
+    int64_t m_savedImageViewIndex = 0;
 };
 
 } // namespace rv

@@ -123,7 +123,7 @@ int SoundInputs::fillPopup(QComboBox &popup, const SoundDeviceList &devices, con
     return chosen;
 }
 
-void SoundInputs::switchInput(EngineClient &engine, const QComboBox &popup, InputState state, QString &storedChoice,
+void SoundInputs::switchInput(EngineClient &engine, const QComboBox &popup, InputState &state, QString &storedChoice,
                               const SendText &send)
 {
     engine.StopSoundInput();
@@ -137,7 +137,7 @@ void SoundInputs::switchInput(EngineClient &engine, const QComboBox &popup, Inpu
 
 // A device row (or "None", or no row): the radio program stops streaming to
 // this window and the device's input starts.
-void SoundInputs::selectDevice(EngineClient &engine, int row, InputState state, const SendText &send)
+void SoundInputs::selectDevice(EngineClient &engine, int row, InputState &state, const SendText &send)
 {
     engine.SetAudioStreamingStatus(0, state.audioStreamRate);
     state.isStreamingAudio = false;
@@ -149,7 +149,7 @@ void SoundInputs::selectDevice(EngineClient &engine, int row, InputState state, 
 
 // A streaming row: a numbered row first stops the virtual receiver chosen
 // before, then the chosen one starts streaming.
-void SoundInputs::selectStream(EngineClient &engine, const QComboBox &popup, int row, InputState state,
+void SoundInputs::selectStream(EngineClient &engine, const QComboBox &popup, int row, InputState &state,
                                const SendText &send)
 {
     state.audioStreamRate = usableStreamRate(state.audioStreamRate);
@@ -172,7 +172,7 @@ int64_t SoundInputs::streamChannel(const QComboBox &popup, int row)
     return receiver < 0 ? 0 : receiver;
 }
 
-void SoundInputs::streamRateReported(EngineClient &engine, const QComboBox &popup, InputState state, int64_t rate)
+void SoundInputs::streamRateReported(EngineClient &engine, const QComboBox &popup, InputState &state, int64_t rate)
 {
     state.audioStreamRate = rate;
     const int row = popup.currentIndex();

@@ -22,11 +22,11 @@ struct SoundDeviceList {
     bool hasInputDevice = false;
 };
 
-// The receive window's fields that say where its audio comes from.
+// Where the receive window's audio comes from.
 struct InputState {
-    int64_t &audioStreamRate; // Hz of the UDP audio stream
-    bool &isStreamingAudio;
-    QString &vrxChString; // virtual receiver prefix of texts to the radio program
+    int64_t audioStreamRate = 0; // Hz of the UDP audio stream
+    bool isStreamingAudio = false;
+    QString vrxChString; // virtual receiver prefix of texts to the radio program
 };
 
 // The choice between the engine's sound input devices and the UDP audio
@@ -56,16 +56,16 @@ public:
 
     // Switches the engine to the popup's selected row and stores the row's
     // text as the chosen input. Texts for the radio program go to `send`.
-    static void switchInput(EngineClient &engine, const QComboBox &popup, InputState state, QString &storedChoice,
+    static void switchInput(EngineClient &engine, const QComboBox &popup, InputState &state, QString &storedChoice,
                             const SendText &send);
 
     // A stream rate reported by the radio program; while a stream is chosen
     // the engine takes it at once.
-    static void streamRateReported(EngineClient &engine, const QComboBox &popup, InputState state, int64_t rate);
+    static void streamRateReported(EngineClient &engine, const QComboBox &popup, InputState &state, int64_t rate);
 
 private:
-    static void selectDevice(EngineClient &engine, int row, InputState state, const SendText &send);
-    static void selectStream(EngineClient &engine, const QComboBox &popup, int row, InputState state,
+    static void selectDevice(EngineClient &engine, int row, InputState &state, const SendText &send);
+    static void selectStream(EngineClient &engine, const QComboBox &popup, int row, InputState &state,
                              const SendText &send);
     static int64_t streamChannel(const QComboBox &popup, int row);
 };

@@ -188,6 +188,19 @@ TEST(MainMenuBar, EnablingPassDisablesWhatNothingServesAndRunsSteps)
     EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled()) << "not auto-enabled";
     EXPECT_FALSE(bar().item("EditCopy")->isEnabled()) << "no text field has focus";
     EXPECT_EQ(appSteps, 1);
+
+    // An item without automatic enabling is on while the window's step turns its command on.
+    bool kiwiOffered = true;
+    commands().setEnablingStep(&front.window,
+                               [&] { commands().command(&front.window, "EditKiwiSDR")->setEnabled(kiwiOffered); });
+    bar().runEnablingPass();
+    EXPECT_TRUE(bar().item("EditKiwiSDR")->isEnabled());
+    kiwiOffered = false;
+    bar().runEnablingPass();
+    EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled());
+    commands().setEnablingStep(&front.window, [] {});
+    bar().runEnablingPass();
+    EXPECT_FALSE(bar().item("EditKiwiSDR")->isEnabled()) << "a step that leaves the command alone leaves it off";
     EXPECT_FALSE(bar().choose("ControlStart"));
 
     // Opening a menu runs the pass first.

@@ -5,14 +5,21 @@
 #include "RecordingEngine.h"
 
 #include "LogCapture.h"
+#include "ProcessEnded.h"
+#include "WaitFor.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
+#include "base/SingleWindow.h"
+#include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -123,8 +130,7 @@ TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
               QString("%1.%2.%3").arg(app().MajorVersion).arg(app().MinorVersion).arg(app().BugVersion));
     // The application's own commands are served whatever window is in front.
     rv::MainMenuBar::instance().runEnablingPass();
-    for (const char *name :
-         {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "FileEditReceivedImage", "EditPreferences", "FileQuit"})
+    for (const char *name : {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "EditPreferences", "FileQuit"})
         EXPECT_TRUE(rv::MainMenuBar::instance().item(name)->isEnabled()) << name;
 }
 
@@ -189,6 +195,24 @@ TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
     EXPECT_EQ(app().steps.filter("window closes").join(""), "window closes, quitting 0")
         << "a window the user closes is not closed by quitting";
     EXPECT_EQ(app().writes(), 1);
+}
+
+TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
+{
+    QTemporaryDir folder;
+    QFile script(folder.filePath("kiwirecorder.sh"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("sleep 600 & echo \"sleeper $!\"\nwait\n");
+    script.close();
+    app().settings().kiwi.prefsKiwiScriptPath = "/bin/sh '" + script.fileName() + "'";
+    app().runKiwiScript(8680.1);
+    rv::KiwiWindow *window = rv::existingWindow<rv::KiwiWindow>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window->Label1->text().startsWith("sleeper "); }));
+    const qint64 sleeper = window->Label1->text().section(' ', 1).toLongLong();
+
+    app().Quit();
+    EXPECT_TRUE(waitFor([&] { return processEnded(sleeper); }));
 }
 
 int main(int argc, char **argv)

@@ -1,4 +1,5 @@
 #include "app/VersionCheck.h"
+#include "base/Browser.h"
 #include "base/Dialogs.h"
 
 #include "WaitFor.h"
@@ -67,14 +68,21 @@ private:
 
 class VersionCheckTest : public ::testing::Test {
 protected:
-    void SetUp() override { rv::SetDialogLayer(&dialogs); }
-    void TearDown() override { rv::SetDialogLayer(nullptr); }
+    void SetUp() override
+    {
+        rv::SetDialogLayer(&dialogs);
+        rv::setUrlOpener([this](const QUrl &url) { opened.append(url); });
+    }
+    void TearDown() override
+    {
+        rv::SetDialogLayer(nullptr);
+        rv::setUrlOpener({});
+    }
 
     // Runs one check against `address` to its end.
     void runCheck(const QString &address)
     {
         QPointer<VersionCheck> check = new VersionCheck(state, ProgramVersion{1, 2, 3}, address);
-        check->setUrlOpener([this](const QUrl &url) { opened.append(url); });
         check->CheckForLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
         ASSERT_TRUE(waitFor([&] { return check.isNull(); })) << "the check releases itself when done";
     }

@@ -1,5 +1,7 @@
 #include "base/ProcessRunner.h"
 
+#include "ProcessEnded.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -25,17 +27,6 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
     while (!condition() && timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
-}
-
-// A process that is gone or only waits to be reaped.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray fields = stat.readAll();
-    const qsizetype afterName = fields.lastIndexOf(')');
-    return afterName < 0 || fields.mid(afterName + 2, 1) == "Z";
 }
 
 class ProcessRunnerTest : public ::testing::Test {

@@ -6,9 +6,9 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "base/ControlEvents.h"
 #include "base/Guarded.h"
 #include "logbook/DatabaseRecordsClass.h"
-#include "base/ControlEvents.h"
 #include "receive/Window1.h"
 #include "reception/FaxSettings.h"
 
@@ -61,6 +61,12 @@ protected:
     }
 
     QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
+    // Lets the refresh make every whole-picture repaint it owes.
+    void repaintAllOwed()
+    {
+        while (window->owedRepaints() > 0)
+            window->Timer2_Action();
+    }
 
     RecordingEngine engine;
     QuietDialogs dialogs;
@@ -103,7 +109,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
     for (const SlantCase &c : cases) {
         const double start = c.reset ? 1.25 : 1.0;
         services.settings.receive.prefsSlant = start;
-        window->forceInvalidate = 2;
+        repaintAllOwed();
         engine.clearCalls();
         if (c.button)
             (window.get()->*c.button)()->click();
@@ -117,7 +123,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
                                                 expected * rv::FaxSettings::kEngineSlantScale)})
             << c.control;
         EXPECT_EQ(window->LabelSlant()->text(), rv::FaxSettings::slantLabelText(expected)) << c.control;
-        EXPECT_EQ(window->forceInvalidate, c.button ? 1 : 2) << c.control << ": a button asks for one repaint";
+        EXPECT_EQ(window->owedRepaints(), c.button ? 1 : 0) << c.control << ": a button asks for one repaint";
     }
 }
 
@@ -156,19 +162,19 @@ TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenu
         {"ControlShiftRightMost", nullptr, -95},
     };
     for (const OffsetCase &c : cases) {
-        window->offset = 5;
-        window->forceInvalidate = 2;
+        window->SetOffset(5);
+        repaintAllOwed();
         engine.clearCalls();
         if (c.button)
             (window.get()->*c.button)()->click();
         else
             EXPECT_TRUE(choose(c.control)) << c.control;
 
-        EXPECT_EQ(window->offset, c.expected) << c.control;
+        EXPECT_EQ(window->receivedFax().offset, c.expected) << c.control;
         EXPECT_EQ(settingsSent(), QStringList{QString("SetFaxSettings(%1, 0, 0, 0, 0, 1.01519)").arg(c.expected)})
             << c.control;
         EXPECT_EQ(window->LabelOffset()->text(), QString::number(-c.expected)) << c.control;
-        EXPECT_EQ(window->forceInvalidate, c.button ? 1 : 2) << c.control;
+        EXPECT_EQ(window->owedRepaints(), c.button ? 1 : 0) << c.control;
     }
 }
 
@@ -177,7 +183,7 @@ TEST_F(FaxControlsTest, MenuStepsAlsoComeFromTheirShortcuts)
     QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
     EXPECT_EQ(services.settings.receive.prefsSlant, 1.0 - 0.000002);
     QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(window->offset, 100);
+    EXPECT_EQ(window->receivedFax().offset, 100);
     EXPECT_EQ(settingsSent().size(), 2);
 }
 
@@ -257,12 +263,12 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
             popup->setCurrentIndex(c.row == 0 ? 1 : 0);
         }
         c.setting(services.settings) = -7;
-        window->forceInvalidate = 0;
+        repaintAllOwed();
         engine.clearCalls();
         popup->setCurrentIndex(c.row);
         EXPECT_EQ(c.setting(services.settings), c.stored) << c.name;
         EXPECT_EQ(engine.calls(), c.sent) << c.name;
-        EXPECT_EQ(window->forceInvalidate, 0) << c.name;
+        EXPECT_EQ(window->owedRepaints(), 0) << c.name;
     }
 }
 
@@ -364,10 +370,11 @@ TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
 
 TEST_F(FaxControlsTest, VoidForgetsTheBroadcastAndEmptiesTheFrequency)
 {
-    window->lastClickedSked = std::make_shared<rv::DatabaseRecordsClass>();
+    window->rememberBroadcastForLogging(rv::DatabaseRecordsClass());
+    ASSERT_NE(window->broadcastForLogging(), nullptr);
     window->TextFieldFrequency()->setText("8038.1");
     window->PushButtonVoid()->click();
-    EXPECT_EQ(window->lastClickedSked, nullptr);
+    EXPECT_EQ(window->broadcastForLogging(), nullptr);
     EXPECT_EQ(window->TextFieldFrequency()->text(), "");
 
     window->PushButtonVoid()->click();
@@ -427,16 +434,16 @@ TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
     EXPECT_FALSE(next->isEnabled());
     EXPECT_FALSE(previous->isEnabled());
 
-    window->isDecodingAudioFile = true;
-    window->savedImages = {QFileInfo("/nonexistent/20260101-120000.jpg")};
+    window->audioFile().active = true;
+    window->savedImages().show({QFileInfo("/nonexistent/20260101-120000.jpg")});
     bar().runEnablingPass();
     EXPECT_FALSE(decode->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_TRUE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
     EXPECT_TRUE(bar().item("ControlShiftLeft")->isEnabled()) << "the other bound items stay enabled";
-    window->isDecodingAudioFile = false;
-    window->savedImages.clear();
+    window->audioFile().active = false;
+    window->savedImages().show({});
 }
 
 TEST_F(FaxControlsTest, DisabledCommandsIgnoreTheirShortcuts)
@@ -452,8 +459,8 @@ TEST_F(FaxControlsTest, DisabledCommandsIgnoreTheirShortcuts)
     EXPECT_FALSE(ranCommand("_FileStopDecodingAudioFile_Action"));
 
     // The pass run for the key press itself sees the new state.
-    window->savedImages = {QFileInfo("/nonexistent/20260101-120000.jpg")};
-    window->isDecodingAudioFile = true;
+    window->savedImages().show({QFileInfo("/nonexistent/20260101-120000.jpg")});
+    window->audioFile().active = true;
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
@@ -462,8 +469,8 @@ TEST_F(FaxControlsTest, DisabledCommandsIgnoreTheirShortcuts)
     EXPECT_TRUE(ranCommand("_EditViewPreviousSavedImage_Action"));
     EXPECT_TRUE(ranCommand("_FileStopDecodingAudioFile_Action"));
     EXPECT_FALSE(ranCommand("_FileDecodeAudioFile_Action")) << "no file is opened while one is being decoded";
-    window->isDecodingAudioFile = false;
-    window->savedImages.clear();
+    window->audioFile().active = false;
+    window->savedImages().show({});
 }
 
 TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)

@@ -526,21 +526,19 @@ TEST_F(Window1FormTest, TheCloseRequestRunsAndTheWindowCloses)
 
 TEST_F(Window1FormTest, ANewWindowStartsWithEmptyState)
 {
-    EXPECT_EQ(window->linePhasingOffset.size(), 10001u);
-    EXPECT_TRUE(std::all_of(window->linePhasingOffset.begin(), window->linePhasingOffset.end(),
-                            [](int64_t value) { return value == 0; }));
-    EXPECT_TRUE(window->soundDevices.empty() && window->soundInputDeviceIDs.empty() &&
-                window->soundOutputDeviceIDs.empty() && window->savedImages.empty() && window->syncCorrArray.empty());
-    EXPECT_TRUE(window->satelliteDistanceArray.empty() && window->satelliteElevationArray.empty() &&
-                window->satelliteHeightArray.empty() && window->satelliteLatitudeArray.empty() &&
-                window->satelliteLongitudeArray.empty() && window->satelliteTimestampArray.empty());
-    EXPECT_TRUE(window->faxPicture.isNull());
-    EXPECT_TRUE(window->pixelBuffer.empty() && window->spectrumDbBuf.empty() && window->spectrumDbBufAvg.empty());
+    const rv::SoundDeviceList &devices = window->soundDevices();
+    EXPECT_TRUE(devices.devices.empty() && devices.inputIDs.empty() && devices.outputIDs.empty());
+    EXPECT_FALSE(window->savedImages().viewing());
+    const rv::ReceivedFax &fax = window->receivedFax();
+    EXPECT_TRUE(fax.phasing.syncCorrArray.empty());
+    EXPECT_TRUE(window->satellite().track().empty());
+    EXPECT_TRUE(fax.picture.isNull());
+    EXPECT_TRUE(fax.rawLines.empty());
     EXPECT_FALSE(window->receiverLinks().udpLink() || window->receiverLinks().eladLink() ||
-                 window->receiverLinks().sdrSharpLink() || window->lastClickedSked);
-    EXPECT_EQ(window->offset, 0);
-    EXPECT_EQ(window->satelliteElevation, 0.0);
-    EXPECT_FALSE(window->controlsHidden);
+                 window->receiverLinks().sdrSharpLink() || window->broadcastForLogging());
+    EXPECT_EQ(fax.offset, 0);
+    EXPECT_EQ(window->satellite().latest().elevation, 0.0);
+    EXPECT_FALSE(window->controlsHidden());
 }
 
 TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)

@@ -119,18 +119,18 @@ TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
         // The enabling step offers Stop Decoding only while a file is being
         // decoded, and Next and Previous only while saved images are shown.
         const QString name = QString::fromLatin1(item);
-        window->isDecodingAudioFile = name == "FileStopDecodingAudioFile";
-        window->savedImages.clear();
+        window->audioFile().active = name == "FileStopDecodingAudioFile";
+        window->savedImages().show({});
         if (name.startsWith("EditViewNext") || name.startsWith("EditViewPrevious"))
-            window->savedImages = {QFileInfo(QStringLiteral("/nonexistent/20260101-1200.jpg"))};
+            window->savedImages().show({QFileInfo(QStringLiteral("/nonexistent/20260101-1200.jpg"))});
         log.ran.clear();
         bar().choose(name);
         // A command that pushes a button runs the button's handler after its own.
         EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)}))
             << item;
     }
-    window->isDecodingAudioFile = false;
-    window->savedImages.clear();
+    window->audioFile().active = false;
+    window->savedImages().show({});
 }
 
 TEST(Window1Menu, BuildingTheWindowRunsNoMenuHandler)

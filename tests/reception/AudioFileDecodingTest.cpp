@@ -183,10 +183,11 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
     EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
     EXPECT_EQ(handover(engine), "1000, 0, 8000");
-    EXPECT_TRUE(window.isDecodingAudioFile);
-    EXPECT_EQ(window.audioNumChannels, 1);
-    EXPECT_EQ(window.audioSampleRate, 8000);
-    EXPECT_EQ(window.audioBitSize, 16);
+    EXPECT_TRUE(window.audioFile().active);
+    ASSERT_TRUE(window.audioFile().header);
+    EXPECT_EQ(window.audioFile().header->numChannels, 1);
+    EXPECT_EQ(window.audioFile().header->sampleRate, 8000);
+    EXPECT_EQ(window.audioFile().header->bitsPerSample, 16);
 
     window.Event_EnableMenuItems();
     EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
@@ -197,7 +198,7 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
 
     EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
     EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
-    EXPECT_FALSE(window.isDecodingAudioFile);
+    EXPECT_FALSE(window.audioFile().active);
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -220,9 +221,10 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     window._FileDecodeAudioFile_Action();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("400000 Hz"));
-    EXPECT_EQ(window.audioSampleRate, 400000) << "the header read is kept";
+    ASSERT_TRUE(window.audioFile().header);
+    EXPECT_EQ(window.audioFile().header->sampleRate, 400000) << "the header read is kept";
 
-    EXPECT_FALSE(window.isDecodingAudioFile);
+    EXPECT_FALSE(window.audioFile().active);
     EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
     window.Event_EnableMenuItems();
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));

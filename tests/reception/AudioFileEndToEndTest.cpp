@@ -119,22 +119,22 @@ protected:
         ASSERT_TRUE(window.CheckBoxAutoMode()->isChecked());
         ASSERT_TRUE(window.CheckBoxAutoSave()->isChecked());
         window.TextFieldFrequency()->setText(QStringLiteral("8038.1"));
-        auto broadcast = std::make_shared<rv::DatabaseRecordsClass>();
-        broadcast->Callsign = QStringLiteral("NMF");
-        broadcast->Station = QStringLiteral("Boston");
-        broadcast->Country = QStringLiteral("USA");
-        window.lastClickedSked = broadcast;
+        rv::DatabaseRecordsClass broadcast;
+        broadcast.Callsign = QStringLiteral("NMF");
+        broadcast.Station = QStringLiteral("Boston");
+        broadcast.Country = QStringLiteral("USA");
+        window.rememberBroadcastForLogging(broadcast);
 
         QObject::connect(&window, &QWidget::windowTitleChanged, [this](const QString &title) {
             if (title.contains(QLatin1String("  Decoding File: ")))
                 progressTitles << title;
         });
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
-        ASSERT_TRUE(window.isDecodingAudioFile);
+        ASSERT_TRUE(window.audioFile().active);
         const QDeadlineTimer deadline(60000);
-        while (window.isDecodingAudioFile && !deadline.hasExpired())
+        while (window.audioFile().active && !deadline.hasExpired())
             QTest::qWait(50);
-        ASSERT_FALSE(window.isDecodingAudioFile) << "decoding ends";
+        ASSERT_FALSE(window.audioFile().active) << "decoding ends";
         QTest::qWait(600); // a tick or two for the last save
         finalTitle = window.windowTitle();
 

@@ -79,7 +79,8 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         params.startSeconds = startSeconds;
         const faxsynth::Picture picture = faxsynth::testChart(kColumns, 60);
         const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-        window->lineCount = 0;
+        rv::ReceivedFax &fax = window->receivedFax();
+        fax.lineCount = 0;
         services.engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
 
         bool started = false;
@@ -87,18 +88,18 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         clock.start();
         while (clock.elapsed() < 60000) {
             window->Timer1_Action();
-            started = started || window->faxHasStarted;
-            if (started && !window->faxHasStarted && window->lineCount > phasingLines + 20)
+            started = started || fax.phasing.faxHasStarted;
+            if (started && !fax.phasing.faxHasStarted && fax.lineCount > phasingLines + 20)
                 break;
             QThread::msleep(5);
         }
         ASSERT_TRUE(started) << "the engine reported a start";
-        ASSERT_FALSE(window->faxHasStarted) << "phasing finished";
+        ASSERT_FALSE(fax.phasing.faxHasStarted) << "phasing finished";
         // The last phasing rows, clear of the picture's first rows, once the
         // engine has repainted them with the final offset.
         const int firstRow = phasingLines - 12, lastRow = phasingLines - 4;
         const auto repainted = [&] {
-            const QImage shown = std::as_const(window->faxPicture);
+            const QImage shown = std::as_const(fax.picture);
             for (int row = firstRow; row <= lastRow; ++row)
                 if (std::abs(pulseEndDistance(shown, row)) > 2)
                     return false;
@@ -109,15 +110,15 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         while (!repainted() && repaint.elapsed() < 5000)
             QThread::msleep(20);
 
-        const QImage bitmap = std::as_const(window->faxPicture);
+        const QImage bitmap = std::as_const(fax.picture);
         std::printf("%d phasing lines, start %.3f s: offset %lld, distances:", phasingLines, startSeconds,
-                    (long long)window->offset);
+                    (long long)fax.offset);
         for (int row = firstRow - 2; row <= lastRow + 2; ++row)
             std::printf(" %d", pulseEndDistance(bitmap, row));
         std::printf("\n");
         for (int row = firstRow; row <= lastRow; ++row)
             EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2)
-                << phasingLines << " phasing lines, row " << row << ", offset " << window->offset;
+                << phasingLines << " phasing lines, row " << row << ", offset " << fax.offset;
         services.engine.StopFaxDecodeBlock();
     }
 }

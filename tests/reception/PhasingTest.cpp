@@ -30,20 +30,9 @@ void putRow(std::vector<uint8_t> &raw, int64_t line, double slant, const std::ve
         raw[size_t(std::trunc(slant * double((line - 2) * 1810 + i) * 1.01519))] = row[size_t(i)];
 }
 
-// The window's phasing counters.
-struct Counters {
-    int64_t lastPhasedLine = 0;
-    int64_t phasedIndex = 0;
-    int64_t CorrAvgSum = 0;
-    int64_t CorrAvgCount = 0;
-    std::vector<int64_t> syncCorrArray;
-    bool faxHasStarted = false;
-    int64_t forceInvalidate = 0;
-};
-
 struct PhasingRun {
     std::vector<uint8_t> raw = std::vector<uint8_t>(kRawBytes, 10);
-    Counters counters;
+    rv::PhasingCounters counters;
     std::vector<int64_t> corrections;
     double slant = 1.0;
 
@@ -160,7 +149,6 @@ TEST(Phasing, PassesOverOneEarlyLinePerCallThenPhasesTheRestInOneCall)
     EXPECT_EQ(run.counters.lastPhasedLine, 20);
     EXPECT_EQ(run.counters.phasedIndex, 12);
     EXPECT_EQ(run.corrections, std::vector<int64_t>(12, 100));
-    EXPECT_EQ(run.counters.forceInvalidate, 1);
     EXPECT_TRUE(run.counters.faxHasStarted);
 
     run.corrections.clear();
@@ -206,7 +194,6 @@ TEST(Phasing, FollowsTheRunningAverageThenSettlesOnTheMedian)
     ASSERT_EQ(run.corrections.size(), 38u);
     // 37 positions: 100, 101, 19 at 1709 (key 100/905), 16 at 400.
     EXPECT_EQ(run.corrections.back(), 1709) << "the median by distance from the nearer end";
-    EXPECT_EQ(run.counters.forceInvalidate, 1);
 }
 
 // Only lines that look like phasing lines count: a transmission with 20
@@ -274,7 +261,7 @@ TEST(PhasingLine, OneNarrowPulseOnAFlatLine)
 
 TEST(Phasing, ResetArmsANewRun)
 {
-    Counters c;
+    rv::PhasingCounters c;
     c.lastPhasedLine = 46;
     c.phasedIndex = 37;
     c.CorrAvgSum = 999;

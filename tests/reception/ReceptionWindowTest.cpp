@@ -83,14 +83,14 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
                       "SetFaxFilterValues(24, 0.03)",
                   }));
     EXPECT_EQ(dialogs.messages, QStringList{rv::OpenStep::missingSaveFolderText()});
-    EXPECT_EQ(first->satelliteElevation, -999.0);
-    EXPECT_EQ(first->currentDrawRatio, 1.0);
-    EXPECT_EQ(first->audioStreamRate, 48000);
+    EXPECT_EQ(first->satellite().latest().elevation, -999.0);
+    EXPECT_EQ(first->drawRatio(), 1.0);
+    EXPECT_EQ(first->audioInput().audioStreamRate, 48000);
     EXPECT_EQ(first->LabelSlant()->text(), "1");
     EXPECT_EQ(first->LabelOffset()->text(), "0");
-    EXPECT_EQ(first->pixelBuffer.size(), 10'000'000u);
-    EXPECT_EQ(first->faxPicture.size(), QSize(1810, 4000));
-    EXPECT_EQ(first->faxPicture.constBits(), buffers.bitmapFirstRow());
+    EXPECT_EQ(first->receivedFax().rawLines.size(), 10'000'000u);
+    EXPECT_EQ(first->receivedFax().picture.size(), QSize(1810, 4000));
+    EXPECT_EQ(first->receivedFax().picture.constBits(), buffers.bitmapFirstRow());
     EXPECT_EQ(rv::MainMenuBar::instance().itemNames("FileMenu").at(5), "FileOpenSatelliteImage")
         << "saved satellite pictures can still be opened";
     first->close();
@@ -104,7 +104,7 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
               QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices +
                   settingsAndStoredControls.mid(1))
         << "the engine keeps the buffers and the bitmap it has";
-    EXPECT_EQ(second->pixelBuffer.data(), buffers.rawLines().data());
+    EXPECT_EQ(second->receivedFax().rawLines.data(), buffers.rawLines().data());
     EXPECT_EQ(dialogs.messages.size(), 1) << "a save folder is set now";
 }
 
@@ -134,12 +134,12 @@ TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
 TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
 {
     auto window = open();
+    window->SetOffset(25);
     engine.clearCalls();
     services.settings.receive.prefsFaxType = 2;
     services.settings.receive.prefsFaxInvert = 1;
     services.settings.receive.prefsFreeRun = 1;
     services.settings.receive.prefsSlant = 0.8;
-    window->offset = 25;
     window->UpdateFaxSettings();
     EXPECT_EQ(window->LabelSlant()->text(), "1.25");
     EXPECT_EQ(window->LabelOffset()->text(), "-25");
@@ -158,36 +158,30 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     auto window = open();
     window->Timer1_Action();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving Line: 0");
-    EXPECT_EQ(window->faxMsg, "Receiving");
+    EXPECT_EQ(window->receivedFax().message, "Receiving");
     EXPECT_EQ(engine.callsNamed("GetFaxSpectrum"), QStringList{"GetFaxSpectrum(246)"});
 
     engine.setValue("lineCount", 120);
     engine.setText("message", "Receiving 120 LPM");
     engine.setValue("lostPackets", 17);
-    window->isStreamingAudio = true;
+    window->audioInput().isStreamingAudio = true;
     window->Timer1_Action();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 Lost: 17");
 
-    window->isStreamingAudio = false;
+    window->audioInput().isStreamingAudio = false;
     services.settings.receive.prefsFaxType = 2;
-    window->satelliteDistance = 980;
-    window->satelliteElevation = 12.5;
-    window->satelliteLatitude = 5.5;
-    window->satelliteLongitude = -12.25;
-    window->satelliteHeight = 850;
-    window->satelliteTimestamp = 77;
-    window->faxHasStarted = true;
+    window->SetTheSatelliteDistance(980, 12.5, 5.5, -12.25, 850, 77);
+    window->receivedFax().phasing.faxHasStarted = true;
     window->Timer1_Action();
     EXPECT_EQ(window->windowTitle(),
               "Korvane ZO Rivadur Evu   Phasing Line: 120 980 km 12.5 deg +05.50 -012.25 850 77");
-    EXPECT_EQ(window->lastPhasedLine, 0) << "satellite pictures are not phased";
+    EXPECT_EQ(window->receivedFax().phasing.lastPhasedLine, 0) << "satellite pictures are not phased";
 
-    window->isDecodingAudioFile = true;
+    window->audioFile().active = true;
     window->Timer1_Action();
-    EXPECT_FALSE(window->isDecodingAudioFile) << "a progress of 0 means the file is done";
+    EXPECT_FALSE(window->audioFile().active) << "a progress of 0 means the file is done";
 
-    window->savedImages = {QFileInfo("/a.png"), QFileInfo("/b.png"), QFileInfo("/c.png")};
-    window->savedImageViewIndex = 1;
+    window->savedImages().show({QFileInfo("/a.png"), QFileInfo("/b.png"), QFileInfo("/c.png")}, 1);
     window->Timer1_Action();
     EXPECT_EQ(window->windowTitle(), "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
 }
@@ -195,19 +189,20 @@ TEST_F(ReceptionWindowTest, StatusTitles)
 TEST_F(ReceptionWindowTest, FinishedFaxIsSavedBeforeANewStartResetsPhasing)
 {
     auto window = open();
-    window->faxHasStarted = false;
-    window->lastPhasedLine = 46;
-    window->syncCorrArray = {5, 6};
+    rv::PhasingCounters &phasing = window->receivedFax().phasing;
+    phasing.faxHasStarted = false;
+    phasing.lastPhasedLine = 46;
+    phasing.syncCorrArray = {5, 6};
     LogCapture log;
     engine.setValue("savedReadyTime", 1700000000);
     engine.setValue("startTime", 1700000600);
     window->Timer1_Action();
 
     EXPECT_EQ(log.lines, QStringList({"Fax finished 3782844800", "Fax started 3782845400"}));
-    EXPECT_EQ(window->ourlastStartTime, 1700000600.0 + 2082844800.0);
-    EXPECT_TRUE(window->faxHasStarted);
-    EXPECT_EQ(window->lastPhasedLine, 0);
-    EXPECT_TRUE(window->syncCorrArray.empty());
+    EXPECT_EQ(window->receivedFax().startTime, 1700000600.0 + 2082844800.0);
+    EXPECT_TRUE(phasing.faxHasStarted);
+    EXPECT_EQ(phasing.lastPhasedLine, 0);
+    EXPECT_TRUE(phasing.syncCorrArray.empty());
 }
 
 TEST_F(ReceptionWindowTest, StartIsOnlyPolledInAutoMode)
@@ -218,12 +213,12 @@ TEST_F(ReceptionWindowTest, StartIsOnlyPolledInAutoMode)
     engine.setText("message", "Start 120");
     window->ScrollBarVertical()->setValue(700);
     window->Timer1_Action();
-    EXPECT_FALSE(window->faxHasStarted);
+    EXPECT_FALSE(window->receivedFax().phasing.faxHasStarted);
     EXPECT_EQ(window->ScrollBarVertical()->value(), 700) << "without Auto a start text scrolls nothing";
 
     window->CheckBoxAutoMode()->setChecked(true);
     window->Timer1_Action();
-    EXPECT_TRUE(window->faxHasStarted);
+    EXPECT_TRUE(window->receivedFax().phasing.faxHasStarted);
     EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
 }
 
@@ -231,23 +226,23 @@ TEST_F(ReceptionWindowTest, PhasingAlignsTheOffsetFromTheRawLines)
 {
     auto window = open();
     // Lines 9 to 45 carry their pulse at 300, read two lines back at slant 1.
-    auto raw = window->pixelBuffer;
+    auto raw = window->receivedFax().rawLines;
     std::fill(raw.begin(), raw.begin() + 50 * 1810 * 2, uint8_t(20));
     for (int64_t line = 9; line <= 45; ++line)
         for (int i = 300; i < 390; ++i)
             raw[size_t(std::trunc(double((line - 2) * 1810 + i) * 1.01519))] = 230;
     engine.setValue("startTime", 1700000600);
     window->Timer1_Action();
-    ASSERT_TRUE(window->faxHasStarted);
+    ASSERT_TRUE(window->receivedFax().phasing.faxHasStarted);
     engine.clearCalls();
 
     engine.setValue("lineCount", 46);
     for (int tick = 0; tick < 9; ++tick)
         window->Timer1_Action();
-    EXPECT_FALSE(window->faxHasStarted);
-    EXPECT_EQ(window->offset, int64_t((300 + 92) * 1.0149));
+    EXPECT_FALSE(window->receivedFax().phasing.faxHasStarted);
+    EXPECT_EQ(window->receivedFax().offset, int64_t((300 + 92) * 1.0149));
     EXPECT_EQ(window->LabelOffset()->text(), "-397");
-    EXPECT_EQ(window->forceInvalidate, 1);
+    EXPECT_EQ(window->owedRepaints(), 1);
     const QStringList sent = engine.callsNamed("SetFaxSettings");
     ASSERT_EQ(sent.size(), 38) << "37 running averages and the median";
     EXPECT_EQ(sent.back(), "SetFaxSettings(397, 0, 0, 1, 0, 1.01519)");
@@ -261,20 +256,20 @@ TEST_F(ReceptionWindowTest, ReceptionCommandsFromButtonsAndMenu)
     window->ScrollBarVertical()->setValue(500);
     const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
     window->_ControlStart_Action(0);
-    EXPECT_TRUE(window->faxModeStarted);
-    EXPECT_EQ(window->satAutoStartState, 1);
+    EXPECT_TRUE(window->receptionStarted());
+    EXPECT_EQ(window->satellite().autoStartState(), 1);
     EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
-    EXPECT_GE(window->ourlastStartTime, before);
-    EXPECT_LE(window->ourlastStartTime, before + 2);
+    EXPECT_GE(window->receivedFax().startTime, before);
+    EXPECT_LE(window->receivedFax().startTime, before + 2);
 
     window->ScrollBarVertical()->setValue(500);
     window->_ControlClear_Action();
     EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
-    EXPECT_TRUE(window->faxModeStarted) << "Clear leaves the reception state";
+    EXPECT_TRUE(window->receptionStarted()) << "Clear leaves the reception state";
 
     window->_ControlStop_Action(0);
-    EXPECT_FALSE(window->faxModeStarted);
-    EXPECT_EQ(window->satAutoStartState, 0);
+    EXPECT_FALSE(window->receptionStarted());
+    EXPECT_EQ(window->satellite().autoStartState(), 0);
     EXPECT_EQ(engine.calls(), QStringList({"DoFaxStart()", "ClearTheFaxScreen()", "DoFaxStop()"}));
 }
 
@@ -288,7 +283,7 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     ASSERT_NE(item, nullptr);
 
     EXPECT_TRUE(window->_EditHideControls_Action());
-    EXPECT_TRUE(window->controlsHidden);
+    EXPECT_TRUE(window->controlsHidden());
     EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(0, 0, 859, 694));
     EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(854, 0, 20, 694));
     EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(0, 694, 858, 15));
@@ -340,12 +335,12 @@ TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
     QImage shown = window->FaxImageCanvas()->grab().toImage();
     EXPECT_EQ(shown.pixel(20, 10), 0xFF112233u);
     EXPECT_EQ(shown.pixel(21, 10), 0xFFFFFFFFu);
-    EXPECT_EQ(window->currentDrawRatio, 1.0);
+    EXPECT_EQ(window->drawRatio(), 1.0);
 
     services.settings.receive.prefsZoom = 2.0;
     shown = window->FaxImageCanvas()->grab().toImage();
     EXPECT_EQ(shown.pixel(40, 20), 0xFF112233u);
-    EXPECT_EQ(window->currentDrawRatio, 2.0);
+    EXPECT_EQ(window->drawRatio(), 2.0);
     pixels[1810 * 10 + 20] = 0xFFFFFFFFu;
 
     window->PushButtonZoomIn()->click();

@@ -10,46 +10,44 @@ using namespace rv;
 
 namespace {
 const SatellitePosition kReport{1234, 12.5, -33.25, 151.125, 850, 1700000000};
-
-// The six track arrays as the receive window keeps them.
-struct TrackArrays {
-    std::vector<int64_t> distance, height;
-    std::vector<double> elevation, latitude, longitude;
-    std::vector<uint64_t> timestamp;
-    SatelliteTrackView view{distance, elevation, latitude, longitude, height, timestamp};
-};
 } // namespace
 
-TEST(SatelliteMode, TrackArraysGrowAndEmptyTogether)
+TEST(SatelliteMode, TheTrackRecordsReportsOnlyWhileAReceptionRuns)
 {
-    TrackArrays track;
-    track.view.append(kReport);
-    track.view.append({1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(track.view.positions(), (std::vector<SatellitePosition>{kReport, {1, 2, 3, 4, 5, 6}}));
-    EXPECT_EQ(track.timestamp, (std::vector<uint64_t>{1700000000, 6}));
+    SatelliteTracking tracking;
+    EXPECT_EQ(tracking.latest().elevation, 0.0) << "before the window opens";
+    tracking.awaitReports();
+    EXPECT_EQ(tracking.latest(), SatellitePosition{}) << "no report yet";
 
-    track.latitude.pop_back(); // never done by the window; the track then ends early
-    EXPECT_EQ(track.view.positions().size(), 1u);
-    track.view.clear();
-    EXPECT_TRUE(track.view.positions().empty());
-    EXPECT_TRUE(track.distance.empty() && track.timestamp.empty());
+    EXPECT_FALSE(tracking.report({1, 2, 3, 4, 5, 6}, false));
+    EXPECT_EQ(tracking.latest(), (SatellitePosition{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(tracking.track().empty());
+    EXPECT_TRUE(tracking.report(kReport, true));
+    EXPECT_TRUE(tracking.report({1, 2, 3, 4, 5, 6}, true));
+    EXPECT_EQ(tracking.track(), (std::vector<SatellitePosition>{kReport, {1, 2, 3, 4, 5, 6}}));
+
+    tracking.startReception(1700000100.0);
+    EXPECT_TRUE(tracking.track().empty());
+    EXPECT_EQ(tracking.receptionStart(), 1700000100.0);
+    EXPECT_EQ(tracking.latest(), (SatellitePosition{1, 2, 3, 4, 5, 6})) << "the latest report stays";
 }
 
 TEST(SatelliteMode, AFloodOfReportsFillsTheTrackOnlyUpToItsCap)
 {
-    TrackArrays track;
+    SatelliteTracking tracking;
     LogCapture log;
     size_t recorded = 0;
     for (size_t i = 0; i < kMaxPositionRecords + 100'000; ++i)
-        recorded += track.view.append({int64_t(i), 45, 0, 0, 850, i}) ? 1 : 0;
+        recorded += tracking.report({int64_t(i), 45, 0, 0, 850, i}, true) ? 1 : 0;
 
     EXPECT_EQ(recorded, kMaxPositionRecords);
-    EXPECT_EQ(track.view.positions().size(), kMaxPositionRecords);
-    EXPECT_EQ(track.timestamp.size(), kMaxPositionRecords);
-    EXPECT_EQ(track.timestamp.back(), kMaxPositionRecords - 1) << "the first reports of the reception are kept";
+    EXPECT_EQ(tracking.track().size(), kMaxPositionRecords);
+    EXPECT_EQ(tracking.track().back().timestamp, kMaxPositionRecords - 1)
+        << "the first reports of the reception are kept";
+    EXPECT_EQ(tracking.latest().timestamp, kMaxPositionRecords + 100'000 - 1) << "the latest is always shown";
     EXPECT_EQ(log.lines.size(), 1) << "the full track is noted once";
-    track.view.clear();
-    EXPECT_TRUE(track.view.append(kReport)) << "the next reception records again";
+    tracking.startReception(0);
+    EXPECT_TRUE(tracking.report(kReport, true)) << "the next reception records again";
 }
 
 TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOne)

@@ -35,7 +35,7 @@ protected:
     QStringList listed() const
     {
         QStringList names;
-        for (const QFileInfo &file : savedImages)
+        for (const QFileInfo &file : browser.images())
             names.append(QDir(root).relativeFilePath(file.filePath()));
         return names;
     }
@@ -48,10 +48,7 @@ protected:
 
     QTemporaryDir dir;
     QString root;
-    // The receive window's fields the browser works on.
-    QList<QFileInfo> savedImages;
-    int64_t savedImageViewIndex = 0;
-    SavedImageBrowser browser{savedImages, savedImageViewIndex};
+    SavedImageBrowser browser;
 };
 
 TEST_F(SavedImageBrowserTest, ScanListsPngAndJpgDepthFirst)
@@ -81,27 +78,27 @@ TEST_F(SavedImageBrowserTest, ViewingOffOrAMissingFolderListsNothing)
 {
     image("a.png");
     browser.viewSavedImages(true, root);
-    EXPECT_EQ(savedImages.size(), 1);
+    EXPECT_EQ(browser.images().size(), 1);
     browser.viewSavedImages(false, root);
-    EXPECT_TRUE(savedImages.isEmpty());
+    EXPECT_TRUE(browser.images().isEmpty());
     for (const QString &folder : {dir.filePath("gone"), QString(""), QString("im"), QString("images")}) {
         browser.viewSavedImages(true, root);
         browser.viewSavedImages(true, folder);
-        EXPECT_TRUE(savedImages.isEmpty()) << folder.toStdString();
+        EXPECT_TRUE(browser.images().isEmpty()) << folder.toStdString();
     }
 }
 
 TEST_F(SavedImageBrowserTest, NextAndPreviousWrapAround)
 {
     viewing(3);
-    EXPECT_EQ(savedImageViewIndex, 0);
+    EXPECT_EQ(browser.position(), 0);
     browser.previous();
-    EXPECT_EQ(savedImageViewIndex, 2);
+    EXPECT_EQ(browser.position(), 2);
     browser.next();
-    EXPECT_EQ(savedImageViewIndex, 0);
+    EXPECT_EQ(browser.position(), 0);
     browser.next();
     browser.next();
-    EXPECT_EQ(savedImageViewIndex, 2);
+    EXPECT_EQ(browser.position(), 2);
     EXPECT_EQ(QFileInfo(browser.currentImagePath()).fileName(), "2.png");
 }
 
@@ -114,15 +111,15 @@ TEST_F(SavedImageBrowserTest, APositionBeyondAShorterListGoesToTheFirstImage)
     for (int i = 3; i < 10; ++i)
         QFile::remove(root + QString("/%1.png").arg(i));
     browser.viewSavedImages(true, root); // three images now
-    EXPECT_EQ(savedImageViewIndex, 7);
+    EXPECT_EQ(browser.position(), 7);
     EXPECT_TRUE(browser.currentImagePath().isEmpty());
     EXPECT_TRUE(browser.currentImage().isNull());
 
     browser.next();
-    EXPECT_EQ(savedImageViewIndex, 0);
-    savedImageViewIndex = 7;
+    EXPECT_EQ(browser.position(), 0);
+    browser.show(browser.images(), 7);
     browser.previous();
-    EXPECT_EQ(savedImageViewIndex, 0);
+    EXPECT_EQ(browser.position(), 0);
 }
 
 TEST_F(SavedImageBrowserTest, ImagesOpenByTheTypeOfTheirName)

@@ -47,18 +47,15 @@ QStringList rows(const QComboBox &popup)
 // The input state of a receive window, with the texts it sends to the radio program.
 struct Inputs {
     QComboBox popup;
-    int64_t audioStreamRate = 48000;
-    bool isStreamingAudio = false;
-    QString vrxChString;
+    rv::InputState state{.audioStreamRate = 48000, .isStreamingAudio = false, .vrxChString = {}};
     QString stored;
     QStringList sent;
     rv::EngineClient client{RecordingEngine::libraryPath()};
 
-    rv::InputState state() { return {audioStreamRate, isStreamingAudio, vrxChString}; }
     void choose(int row)
     {
         popup.setCurrentIndex(row);
-        SoundInputs::switchInput(client, popup, state(), stored, [this](const QString &text) { sent << text; });
+        SoundInputs::switchInput(client, popup, state, stored, [this](const QString &text) { sent << text; });
     }
 };
 
@@ -147,7 +144,7 @@ TEST(SoundInputs, ChoosingDevicesAndNumberedStreams)
     in.choose(5); // Streaming 3
     EXPECT_EQ(in.sent, (QStringList{"01staud:0", "03staud:1"}));
     EXPECT_EQ(engine.calls(), (QStringList{"StopSoundInput()", "SetAudioStreamingStatus(4, 48000)"}));
-    EXPECT_TRUE(in.isStreamingAudio);
+    EXPECT_TRUE(in.state.isStreamingAudio);
     EXPECT_EQ(in.stored, "Streaming 3");
 
     engine.clearCalls();
@@ -156,8 +153,8 @@ TEST(SoundInputs, ChoosingDevicesAndNumberedStreams)
     EXPECT_EQ(in.sent, QStringList{"03staud:0"});
     EXPECT_EQ(engine.calls(),
               (QStringList{"StopSoundInput()", "SetAudioStreamingStatus(0, 48000)", "StartSoundInput(1)"}));
-    EXPECT_FALSE(in.isStreamingAudio);
-    EXPECT_TRUE(in.vrxChString.isEmpty());
+    EXPECT_FALSE(in.state.isStreamingAudio);
+    EXPECT_TRUE(in.state.vrxChString.isEmpty());
     EXPECT_EQ(in.stored, "USB Audio");
 
     in.sent.clear();
@@ -171,7 +168,7 @@ TEST(SoundInputs, PlainStreamingRowAndTheStreamRate)
     Inputs in;
     Rows::addNoDeviceRow(in.popup);
     Rows::addPlainStreamingRow(in.popup);
-    in.audioStreamRate = 0;
+    in.state.audioStreamRate = 0;
 
     in.choose(0);
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus"), QStringList{"SetAudioStreamingStatus(0, 0)"});
@@ -180,7 +177,7 @@ TEST(SoundInputs, PlainStreamingRowAndTheStreamRate)
     engine.clearCalls();
     in.sent.clear();
     in.choose(1);
-    EXPECT_EQ(in.audioStreamRate, 48000);
+    EXPECT_EQ(in.state.audioStreamRate, 48000);
     EXPECT_EQ(engine.calls(), (QStringList{"StopSoundInput()", "SetAudioStreamingStatus(1, 48000)"}));
     EXPECT_EQ(in.sent, QStringList{"staud:1"});
 }
@@ -192,7 +189,7 @@ TEST(SoundInputs, PrefixOfTheVirtualReceiver)
         Inputs in;
         Rows::addNumberedStreamingRow(in.popup, receiver);
         in.choose(0);
-        EXPECT_EQ(in.vrxChString, prefix);
+        EXPECT_EQ(in.state.vrxChString, prefix);
         EXPECT_EQ(in.sent, QStringList{QString(prefix) + "staud:1"});
         EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").last(),
                   QStringLiteral("SetAudioStreamingStatus(%1, 48000)").arg(receiver + 1));
@@ -206,14 +203,14 @@ TEST(SoundInputs, AReportedStreamRateReachesAChosenStreamAtOnce)
     fillWithReceivers(in.popup, 3);
     in.choose(0);
     engine.clearCalls();
-    SoundInputs::streamRateReported(engine.client, in.popup, in.state(), 96000);
-    EXPECT_EQ(in.audioStreamRate, 96000);
+    SoundInputs::streamRateReported(engine.client, in.popup, in.state, 96000);
+    EXPECT_EQ(in.state.audioStreamRate, 96000);
     EXPECT_TRUE(engine.calls().isEmpty()) << "a device input only keeps the rate";
 
     in.choose(4); // Streaming 2
     engine.clearCalls();
-    SoundInputs::streamRateReported(engine.client, in.popup, in.state(), 192000);
-    EXPECT_EQ(in.audioStreamRate, 192000);
+    SoundInputs::streamRateReported(engine.client, in.popup, in.state, 192000);
+    EXPECT_EQ(in.state.audioStreamRate, 192000);
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(3, 192000)"});
 }
 
@@ -225,13 +222,12 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
     setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
     services.settings.audio.defaultSoundInputDevice = "USB Audio";
     rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    window.audioStreamRate = 48000;
     engine.clearCalls();
 
     window.GetSoundDevices();
     EXPECT_EQ(window.SoundInputPopupMenu()->currentText(), "USB Audio");
-    EXPECT_EQ(window.soundDevices.size(), 2u);
-    EXPECT_EQ(window.soundInputDeviceIDs, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(window.soundDevices().devices.size(), 2u);
+    EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
     EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the change handler ran once";
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -240,7 +236,7 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
 
     window.SoundInputPopupMenu()->setCurrentIndex(2);
-    EXPECT_TRUE(window.isStreamingAudio);
+    EXPECT_TRUE(window.audioInput().isStreamingAudio);
     EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
     engine.clearCalls();
     window.SetAudioStreamRate(44100);

@@ -64,22 +64,20 @@ QStringList rows(const QComboBox &popup)
 TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
 {
     services.settings.satellite.prefsRangeCorrection = 1;
-    window.faxModeStarted = true;
+    window._ControlStart_Action(0);
     window.InitSdrDxInterface();
     FakeUdpProgram plugin(0);
     plugin.sendTo(58283, QByteArray("vrxcount:3\0", 11));
     plugin.sendTo(58283, QByteArray("streamrate:96000\0", 17));
     plugin.sendTo(58287, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
-    ASSERT_TRUE(waitUntil([&] { return window.satelliteDistance == 1234; }));
+    const rv::SatellitePosition &latest = window.satellite().latest();
+    ASSERT_TRUE(waitUntil([&] { return latest.distance == 1234; }));
     EXPECT_EQ(rows(*window.SoundInputPopupMenu()),
               (QStringList{"Built-in Microphone", "Streaming 0", "Streaming 1", "Streaming 2"}));
-    EXPECT_EQ(window.audioStreamRate, 96000);
-    EXPECT_EQ(window.satelliteElevation, 45.5);
-    EXPECT_EQ(window.satelliteLatitude, -33.25);
-    EXPECT_EQ(window.satelliteLongitude, 151.125);
-    EXPECT_EQ(window.satelliteHeight, 850);
-    EXPECT_EQ(window.satelliteTimestamp, 1700000000u);
-    EXPECT_EQ(window.satelliteDistanceArray, std::vector<int64_t>{1234}) << "recorded while started";
+    EXPECT_EQ(window.audioInput().audioStreamRate, 96000);
+    const rv::SatellitePosition reported{1234, 45.5, -33.25, 151.125, 850, 1700000000};
+    EXPECT_EQ(latest, reported);
+    EXPECT_EQ(window.satellite().track(), std::vector<rv::SatellitePosition>{reported}) << "recorded while started";
     EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
 }
 
@@ -87,11 +85,11 @@ TEST_F(Window1LinksTest, AStreamRateReportedWhileStreamingReachesTheEngine)
 {
     window.InitSdrDxInterface();
     window.SoundInputPopupMenu()->setCurrentIndex(1); // "Streaming"
-    ASSERT_TRUE(window.isStreamingAudio);
+    ASSERT_TRUE(window.audioInput().isStreamingAudio);
     engine.clearCalls();
     FakeUdpProgram plugin(0);
     plugin.sendTo(58283, QByteArray("streamrate:96000\0", 17));
-    ASSERT_TRUE(waitUntil([&] { return window.audioStreamRate == 96000; }));
+    ASSERT_TRUE(waitUntil([&] { return window.audioInput().audioStreamRate == 96000; }));
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus"), QStringList{"SetAudioStreamingStatus(1, 96000)"});
 }
 
@@ -101,7 +99,7 @@ TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
     ASSERT_TRUE(plugin.bound);
     window.InitSdrDxInterface();
     window.InitAudioUDPInterface();
-    window.vrxChString = "01";
+    window.audioInput().vrxChString = "01";
     window.SetSdrDxFreq(8680.1);
     ASSERT_TRUE(plugin.waitForDatagrams(3));
     EXPECT_EQ(
@@ -116,7 +114,6 @@ TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
     services.settings.satellite.prefsStopSatElevation = 3;
     window.CheckBoxAutoMode()->setChecked(true);
     window.CheckBoxAutoSave()->setChecked(true);
-    window.satAutoStartState = 0;
     QStringList pushed;
     for (QPushButton *button : {window.PushButtonStart(), window.PushButtonSave(), window.PushButtonStop()})
         QObject::connect(button, &QPushButton::clicked, [&pushed, button] { pushed << button->text(); });
@@ -129,22 +126,18 @@ TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
         perTick << pushed.join('+');
     }
     EXPECT_EQ(perTick, (QStringList{"", "Start", "", "Save+Stop"}));
-    EXPECT_EQ(window.satAutoStartState, 0);
+    EXPECT_EQ(window.satellite().autoStartState(), 0);
 }
 
 TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
 {
-    window.satelliteDistanceArray = {1};
-    window.satelliteElevationArray = {1};
-    window.satelliteLatitudeArray = {1};
-    window.satelliteLongitudeArray = {1};
-    window.satelliteHeightArray = {1};
-    window.satelliteTimestampArray = {1};
+    window._ControlStart_Action(0); // a fax reception: no satellite start
+    window.SetTheSatelliteDistance(1, 1, 1, 1, 1, 1);
+    ASSERT_EQ(window.satellite().track().size(), 1u);
     window.SetSatModeFaxStartStuff();
-    EXPECT_NEAR(window.faxStartTimestamp, double(std::time(nullptr)), 2.0) << "true UTC seconds";
-    EXPECT_TRUE(window.satelliteDistanceArray.empty() && window.satelliteTimestampArray.empty());
+    EXPECT_NEAR(window.satellite().receptionStart(), double(std::time(nullptr)), 2.0) << "true UTC seconds";
+    EXPECT_TRUE(window.satellite().track().empty());
 
-    window.faxModeStarted = true;
     window.SetTheSatelliteDistance(1500, 20.5, 50.25, 8.5, 840, 1700000001);
     window.SetTheSatelliteDistance(1400, 25.5, 49.25, 8.0, 840, 1700000002);
 
@@ -158,7 +151,7 @@ TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
     ASSERT_TRUE(window.SatModeAppendPositionInfo(path));
     const auto trailer = rv::readPositionTrailer(path).trailer;
     ASSERT_TRUE(trailer);
-    EXPECT_EQ(trailer->startTime, uint32_t(window.faxStartTimestamp));
+    EXPECT_EQ(trailer->startTime, uint32_t(window.satellite().receptionStart()));
     EXPECT_EQ(trailer->positions,
               (std::vector<rv::SatellitePosition>{{1500, 20.5, 50.25, 8.5, 840, 1700000001},
                                                   {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));

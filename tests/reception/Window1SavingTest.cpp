@@ -57,16 +57,16 @@ protected:
         app.receive.prefsFaxType = rv::kFaxTypeGrey;
         QDir().mkpath(images());
 
-        window.imageSaver = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
+        window.imageSaver() = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
         QImage bitmap(1810, 4000, QImage::Format_RGB32);
         bitmap.fill(Qt::gray);
-        window.faxPicture = bitmap;
-        window.lineCount = 100;
-        auto sked = std::make_shared<rv::DatabaseRecordsClass>();
-        sked->Callsign = "NMF";
-        sked->Station = "Boston";
-        sked->Country = "USA";
-        window.lastClickedSked = sked;
+        window.receivedFax().picture = bitmap;
+        window.receivedFax().lineCount = 100;
+        rv::DatabaseRecordsClass sked;
+        sked.Callsign = "NMF";
+        sked.Station = "Boston";
+        sked.Country = "USA";
+        window.rememberBroadcastForLogging(sked);
         window.TextFieldFrequency()->setText("8038.1");
         tick(true, true);
     }
@@ -116,7 +116,7 @@ TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 {
     tick(true, false);
     services.settings.saving.prefsSaveFormat = 1;
-    window.ourlastStartTime =
+    window.receivedFax().startTime =
         double(QDateTime(QDate(2024, 3, 5), QTime(6, 0, 0), QTimeZone::utc()).toSecsSinceEpoch()) + kDateSecondsAt1970;
     const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
     EXPECT_TRUE(window._FileSaveTimestampedImage_Action());
@@ -132,11 +132,11 @@ TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 TEST_F(Window1SavingTest, DatedFoldersAndTooFewLines)
 {
     services.settings.saving.prefsDaySavedDirectory = true;
-    window.lineCount = 1;
+    window.receivedFax().lineCount = 1;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_TRUE(QDir(images() + "/20240305").entryList(QDir::Files).isEmpty());
 
-    window.lineCount = 2;
+    window.receivedFax().lineCount = 2;
     services.settings.receive.prefsFaxIOC = 288;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
@@ -146,11 +146,11 @@ TEST_F(Window1SavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
 {
     services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
     services.settings.saving.prefsSaveFormat = 1;
-    window.lineCount = 1;
+    window.receivedFax().lineCount = 1;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_TRUE(imageFiles().isEmpty());
 
-    window.lineCount = 50;
+    window.receivedFax().lineCount = 50;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     const QString path = images() + "/20240305-070409-8038.1.png";
     QFile saved(path);
@@ -194,13 +194,13 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
 
     EXPECT_TRUE(window._EditViewSavedImages_Action());
     EXPECT_TRUE(viewItem->isChecked());
-    ASSERT_EQ(window.savedImages.size(), 3);
-    EXPECT_EQ(window.savedImageViewIndex, 0);
+    ASSERT_EQ(window.savedImages().images().size(), 3);
+    EXPECT_EQ(window.savedImages().position(), 0);
     EXPECT_TRUE(window._EditViewPreviousSavedImage_Action());
-    EXPECT_EQ(window.savedImageViewIndex, 2);
+    EXPECT_EQ(window.savedImages().position(), 2);
     EXPECT_TRUE(window._EditViewNextSavedImage_Action());
     EXPECT_TRUE(window._EditViewNextSavedImage_Action());
-    EXPECT_EQ(window.savedImageViewIndex, 1);
+    EXPECT_EQ(window.savedImages().position(), 1);
 
     QImage canvas(100, 100, QImage::Format_RGB32);
     canvas.fill(Qt::white);
@@ -218,7 +218,7 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
 
     EXPECT_TRUE(window._EditViewSavedImages_Action());
     EXPECT_FALSE(viewItem->isChecked());
-    EXPECT_TRUE(window.savedImages.isEmpty());
+    EXPECT_FALSE(window.savedImages().viewing());
     window.PopupMenuRotation()->setCurrentIndex(0);
     EXPECT_TRUE(window._EditCopyImage_Action());
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1810, 100));

@@ -2,23 +2,31 @@
 
 #include "base/Dialogs.h"
 
+#include <QList>
 #include <QStringList>
 
-// A dialog layer for the image tools' window tests: records each message and
-// each save prompt's proposed name, and answers file dialogs from queues
-// (an empty or used-up queue cancels). Installed while it lives.
-class AnsweringDialogs : public rv::DialogLayer {
+// A dialog layer for tests, installed while it lives: records every message,
+// question and save prompt's proposed name, answers each question with
+// `answer` (-1: dismissed), answers the open and save dialogs from queues (an
+// empty or used-up queue cancels) and cancels the folder and colour dialogs.
+class AnsweringDialogs final : public rv::DialogLayer {
 public:
     AnsweringDialogs() { rv::SetDialogLayer(this); }
     ~AnsweringDialogs() override { rv::SetDialogLayer(nullptr); }
 
+    int answer = -1;
     QStringList messages;
+    QList<rv::DialogQuestion> questions;
     QStringList openAnswers;
     QStringList saveAnswers;
     QStringList proposedNames;
 
     void message(QWidget *, const QString &text) override { messages << text; }
-    int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
+    int ask(QWidget *, const rv::DialogQuestion &question) override
+    {
+        questions << question;
+        return answer;
+    }
     QString openFile(QWidget *, const QString &, const QString &) override
     {
         return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();

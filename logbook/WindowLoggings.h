@@ -1,0 +1,85 @@
+#pragma once
+
+#include "base/SingleWindow.h"
+#include "base/WindowPlacement.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTableView>
+
+#include <cstdint>
+#include <functional>
+
+class QMenu;
+class QTimer;
+
+namespace rv {
+
+class LogbookStore;
+class LoggingsModel;
+
+// The logbook window's list, which tells whether a cell is being edited.
+class LoggingsListView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    bool isEditing() const { return state() == EditingState; }
+};
+
+// What the logbook window needs of the program.
+struct LoggingsWindowServices {
+    LogbookStore &logbook;
+    WindowSettings &windows;
+    std::function<bool()> quitting = [] { return false; };
+};
+
+// The logbook window "Loggings": every entry of the logbook in one list, its
+// cells edited in place, an entry deleted from the list's context menu; the
+// title counts the entries. Once a second it lists the logbook again when
+// entries were added or deleted since the last listing, but never while a
+// cell is being edited or its context menu is open (it catches up at the
+// next second after). Window number 2 of the placement memory.
+class WindowLoggings : public QMainWindow {
+    Q_OBJECT
+
+public:
+    WindowLoggings(WindowCreation, LoggingsWindowServices services);
+    ~WindowLoggings() override;
+
+    // Goes back to the saved frame, sets the open flag and lists the logbook.
+    void Event_Open();
+    // A close by the user clears the open flag; the window always closes.
+    bool Event_CancelClose(bool quitting);
+    // Lists the logbook again and shows its end.
+    void RefreshLoggingsList();
+    // The once-a-second check for added and deleted entries.
+    void Timer1_Action();
+    // The context menu for the entry under `position` (in the list's
+    // viewport), offering "Delete logging" for that entry; nullptr, and no
+    // menu, where there is no entry.
+    QMenu *ListboxLoggings_ConstructContextualMenu(const QPoint &position);
+    // Deletes the entry whose menu was chosen; it leaves the list at the next tick.
+    void ListboxLoggings_ContextualMenuAction(int64_t id);
+
+    LoggingsListView *ListboxLoggings = nullptr;
+    QTimer *Timer1 = nullptr;
+    LoggingsModel *loggings = nullptr;
+    // The row count the title and the list were last built for.
+    int64_t numberOfLoggings = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+    void BindHandlers();
+    bool userIsBusyWithTheList() const;
+
+    LogbookStore &m_logbook;
+    std::function<bool()> m_quitting;
+    WindowPlacement m_placement;
+    QPointer<QMenu> m_openMenu;
+    int64_t m_listedRevision = -1;
+};
+
+} // namespace rv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "base/SingleWindow.h"
+#include "base/settings/KiwiSettings.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace rv {
+
+class ProcessRunner;
+class RunningCommand;
+
+// The KiwiSDR script window "KiwiSDR Python Sound Script": runs the user's
+// KiwiSDR script for a frequency and shows, ten times a second, the newest
+// lines it printed, as plain text. Its two controls edit the script settings
+// (stored when the window closes; a run takes the settings, not the
+// controls). One script runs at a time: a new run, the Stop button, closing
+// the window and quitting the program end the one running, with everything
+// it started.
+class KiwiWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Lines of output shown; older ones scroll away.
+    static constexpr int kShownLines = 7;
+
+    KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &processes);
+    ~KiwiWindow() override;
+
+    // Copies the settings into the controls.
+    void Event_Open();
+    // Copies the controls back into the settings; the window always closes.
+    bool Event_CancelClose();
+    // Builds the command for `kHz`, shows it and, when it is long enough, runs it.
+    void init(double kHz);
+    // Shows the script's new output.
+    void Timer1_Action();
+    void PushButtonStop_Action();
+    bool _FileClose_Action();
+
+    bool scriptIsRunning() const;
+
+    QTimer *Timer1 = nullptr;
+    QLabel *Label1 = nullptr; // the script's output
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr; // the command line
+    QPlainTextEdit *TextFieldScriptPath = nullptr;
+    QCheckBox *CheckBoxEcho = nullptr;
+    QPushButton *PushButtonStop = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+    void BindHandlers();
+    void AddMenuHandlers();
+    void stopScript();
+
+    KiwiSettings &m_settings;
+    ProcessRunner &m_processes;
+    std::unique_ptr<RunningCommand> mShell;
+    bool m_newOutput = false;
+};
+
+} // namespace rv

@@ -1,0 +1,213 @@
+// The application-wide menu commands, chosen through the shared menu bar as
+// the user would, inside the program's own application object.
+#include "AnsweringDialogs.h"
+#include "TestServices.h"
+#include "WaitFor.h"
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "app/VersionCheck.h"
+#include "base/Browser.h"
+#include "base/Dialogs.h"
+#include "logbook/WindowLoggings.h"
+#include "receive/Window1.h"
+#include "receivers/KiwiWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace {
+
+rv::MainMenuBar &bar()
+{
+    return rv::MainMenuBar::instance();
+}
+
+// Records the addresses the browser is asked to open.
+struct RecordingBrowser {
+    QList<QUrl> opened;
+    RecordingBrowser()
+    {
+        rv::setUrlOpener([this](const QUrl &url) { opened << url; });
+    }
+    ~RecordingBrowser() { rv::setUrlOpener({}); }
+};
+
+} // namespace
+
+TEST(AppCommands, AnItemIsEnabledOnlyWhenItsCommandIsBuilt)
+{
+    const struct {
+        const char *item;
+        bool built;
+    } items[] = {
+        {"EditAboutKorvaneZORivadurEvu", true},
+        {"FileDatedSaveDirectory", true},
+        {"EditPreferences", true},
+        {"EditTileWindows", true},
+        {"EditLoggingWindow", true},
+        {"FileQuit", true},
+        {"FileOpenSatelliteImage", true},
+        {"FileEditReceivedImage", true},
+        {"EditUpcomingTransmissions", false},
+        {"EditOpenRfaxScheduleInBrowser", false},
+        {"EditGraphicalScheduleWindow", false},
+        {"FileNewProgrammableScheduleWindow", false},
+        {"FileOpenProgrammableScheduleWindow", false},
+    };
+    bar().runEnablingPass();
+    for (const auto &item : items)
+        EXPECT_EQ(bar().item(item.item)->isEnabled(), item.built) << item.item;
+}
+
+TEST(AppCommands, AboutBoxOffersTheProductPage)
+{
+    AnsweringDialogs dialogs;
+    RecordingBrowser browser;
+
+    dialogs.answer = 0; // "OK"
+    EXPECT_TRUE(bar().choose("EditAboutKorvaneZORivadurEvu"));
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    const rv::DialogQuestion &about = dialogs.questions[0];
+    EXPECT_EQ(about.message, "Korvane ZO Rivadur Evu " + App().ShortVersion);
+    EXPECT_EQ(about.buttons, QStringList({"OK", "Visit Website"}));
+    EXPECT_EQ(about.icon, rv::DialogQuestion::Icon::Information);
+    EXPECT_TRUE(browser.opened.isEmpty());
+
+    dialogs.answer = -1; // dismissed
+    EXPECT_TRUE(bar().choose("EditAboutKorvaneZORivadurEvu"));
+    EXPECT_TRUE(browser.opened.isEmpty());
+
+    dialogs.answer = 1; // "Visit Website"
+    EXPECT_TRUE(bar().choose("EditAboutKorvaneZORivadurEvu"));
+    EXPECT_EQ(browser.opened, QList<QUrl>({QUrl(rv::VersionCheck::kDefaultDownloadPage)}));
+}
+
+// The toggle decides where the receive window saves its next picture.
+TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
+{
+    rv::Settings &settings = App().settings();
+    QTemporaryDir folder;
+    const QString images = folder.filePath("images");
+    QDir().mkpath(images);
+    settings.saving.prefsSaveDirectory = images;
+    settings.saving.prefsDaySavedDirectory = false;
+    settings.saving.prefsSaveFormat = 0;
+    settings.schedule.prefsAutoLogFromSked = false;
+
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
+    const QDateTime now(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
+    window.imageSaver = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
+    QImage bitmap(1810, 4000, QImage::Format_RGB32);
+    bitmap.fill(Qt::gray);
+    window.faxPicture = bitmap;
+    window.lineCount = 20;
+    {
+        const QSignalBlocker blockAuto(window.CheckBoxAutoMode());
+        const QSignalBlocker blockSave(window.CheckBoxAutoSave());
+        window.CheckBoxAutoMode()->setChecked(true);
+        window.CheckBoxAutoSave()->setChecked(true);
+    }
+    QAction *item = bar().item("FileDatedSaveDirectory");
+    const QString name = "20240305-070409.jpg";
+
+    EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
+    EXPECT_TRUE(settings.saving.prefsDaySavedDirectory);
+    EXPECT_TRUE(item->isChecked());
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    EXPECT_TRUE(QFileInfo::exists(images + "/20240305/" + name));
+    EXPECT_FALSE(QFileInfo::exists(images + "/" + name));
+
+    EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
+    EXPECT_FALSE(settings.saving.prefsDaySavedDirectory);
+    EXPECT_FALSE(item->isChecked());
+    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    EXPECT_TRUE(QFileInfo::exists(images + "/" + name));
+}
+
+TEST(AppCommands, TileWindowsCascadesFrontToBackAndFocusesEach)
+{
+    std::vector<std::unique_ptr<QMainWindow>> windows; // made and activated back to front
+    for (int i = 0; i < 3; ++i) {
+        auto window = std::make_unique<QMainWindow>();
+        window->setObjectName(QString("window %1").arg(i));
+        window->setGeometry(50 + 10 * i, 60, 300 + 20 * i, 200);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }));
+        windows.push_back(std::move(window));
+    }
+    QMainWindow &back = *windows[0], &middle = *windows[1], &front = *windows[2];
+
+    EXPECT_TRUE(bar().choose("EditTileWindows"));
+    EXPECT_EQ(front.geometry(), QRect(400, 400, 340, 200));
+    EXPECT_EQ(middle.geometry(), QRect(370, 370, 320, 200));
+    EXPECT_EQ(back.geometry(), QRect(340, 340, 300, 200));
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &back; })) << "the last one tiled has the focus";
+}
+
+TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
+{
+    rv::WindowSettings &windows = App().settings().windows;
+    EXPECT_TRUE(bar().choose("EditLoggingWindow"));
+    QPointer<rv::WindowLoggings> window = rv::existingWindow<rv::WindowLoggings>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+
+    QMainWindow other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
+    EXPECT_TRUE(bar().choose("EditLoggingWindow"));
+    EXPECT_EQ(rv::existingWindow<rv::WindowLoggings>(), window) << "no second window";
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+
+    window->close(); // by the user
+    EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
+    App().ShowSecondaryWindow(rv::kLoggingsWindowNumber); // as start-up reopens it
+    ASSERT_NE(rv::existingWindow<rv::WindowLoggings>(), nullptr);
+    EXPECT_TRUE(rv::existingWindow<rv::WindowLoggings>()->isVisible());
+    rv::existingWindow<rv::WindowLoggings>()->close();
+}
+
+// The schedule window's KiwiSDR request: one script window, brought to the
+// front, running the script for each requested frequency in turn.
+TEST(AppCommands, KiwiRequestRunsTheScriptInOneWindowInFront)
+{
+    QTemporaryDir folder;
+    QFile script(folder.filePath("kiwirecorder.sh"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("printf 'arg %s\\n' \"$@\"\n");
+    script.close();
+    App().settings().kiwi.prefsKiwiScriptPath = "/bin/sh '" + script.fileName() + "'";
+    App().settings().kiwi.prefsKiwiSdrScriptEcho = false;
+
+    App().runKiwiScript(8680.1);
+    QPointer<rv::KiwiWindow> window = rv::existingWindow<rv::KiwiWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_TRUE(waitFor([&] { return window->Label1->text() == "arg -f\narg 8680.1"; }))
+        << window->Label1->text().toStdString();
+
+    App().runKiwiScript(16410.9);
+    EXPECT_EQ(rv::existingWindow<rv::KiwiWindow>(), window) << "no second window";
+    EXPECT_TRUE(waitFor([&] { return window->Label1->text() == "arg -f\narg 16410.9"; }))
+        << window->Label1->text().toStdString();
+    window->close();
+}

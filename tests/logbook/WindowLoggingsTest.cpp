@@ -1,0 +1,301 @@
+// The logbook window against a real logbook file in a temporary folder.
+#include "logbook/WindowLoggings.h"
+
+#include "AnsweringDialogs.h"
+#include "QtPrinters.h"
+#include "WaitFor.h"
+#include "logbook/LogbookFields.h"
+#include "logbook/LogbookStore.h"
+#include "logbook/LoggingsModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemDelegate>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using rv::LogbookField;
+
+namespace {
+
+class WindowLoggingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        store.DatabaseOpen();
+        ASSERT_FALSE(store.openFailed());
+    }
+
+    void add(const QString &callsign, double kHz = 7880.14)
+    {
+        store.DatabaseAddLog(callsign, "Boston", "USA", "2024-03-05 07:04:09", "2024-03-05 07:20:00", kHz, "note");
+    }
+    rv::WindowLoggings &open()
+    {
+        window = std::make_unique<rv::WindowLoggings>(rv::WindowCreation{}, rv::LoggingsWindowServices{store, windows});
+        window->Event_Open();
+        return *window;
+    }
+    rv::LoggingsListView &list() { return *window->ListboxLoggings; }
+    int rows() { return window->loggings->rowCount(); }
+    QString cell(int row, LogbookField field) { return window->loggings->index(row, int(field)).data().toString(); }
+    std::shared_ptr<rv::DatabaseRecordsClass> stored(int64_t id)
+    {
+        const rv::LogbookRecords found = store.DatabaseSearch(id, {}, {}, {}, {}, {}, 0);
+        return found.empty() ? nullptr : found.front();
+    }
+    // Types `text` into the cell's editor; the editor is left open unless `commit`.
+    QLineEdit *typeInto(int row, LogbookField field, const QString &text, bool commit = true)
+    {
+        const QModelIndex index = window->loggings->index(row, int(field));
+        list().setCurrentIndex(index);
+        list().edit(index);
+        QLineEdit *editor = nullptr; // editors closed earlier may still wait to be deleted
+        for (QLineEdit *open : list().viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible())
+                editor = open;
+        if (!editor)
+            return nullptr;
+        editor->setText(text);
+        if (commit)
+            finishEditing(editor);
+        return editor;
+    }
+    // Return ends the edit; the view hands the text to the list a moment later.
+    void finishEditing(QLineEdit *editor)
+    {
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&] { return !list().isEditing(); }));
+    }
+    QPoint pointOnRow(int row) { return list().visualRect(window->loggings->index(row, 3)).center(); }
+
+    QTemporaryDir folder;
+    rv::LogbookStore store{folder.path()};
+    rv::WindowSettings windows;
+    AnsweringDialogs dialogs;
+    std::unique_ptr<rv::WindowLoggings> window;
+};
+
+} // namespace
+
+TEST(LogbookFields, TimestampsFrequenciesAndTitles)
+{
+    const struct {
+        LogbookField field;
+        const char *typed;
+        QVariant stored; // invalid: refused
+    } cases[] = {
+        {LogbookField::Timestamp, "2024-03-05 07:04:09", "2024-03-05 07:04:09"},
+        {LogbookField::TimestampEnd, " 2024-02-29 23:59:59 ", "2024-02-29 23:59:59"},
+        {LogbookField::TimestampEnd, "", ""}, // no time
+        {LogbookField::Timestamp, "12024-01-01 00:00:00", "12024-01-01 00:00:00"},
+        {LogbookField::Timestamp, "2023-02-29 10:00:00", {}},
+        {LogbookField::Timestamp, "2024-03-05 24:00:00", {}},
+        {LogbookField::Timestamp, "2024-03-05 7:04:09", {}},
+        {LogbookField::Timestamp, "2024-03-05T07:04:09", {}},
+        {LogbookField::TimestampEnd, "yesterday", {}},
+        {LogbookField::Freq, "7880.5 kHz", 7880.5},
+        {LogbookField::Freq, "abc", {}},
+        {LogbookField::Freq, "0", {}},
+        {LogbookField::Freq, "-8038.1", {}},
+        {LogbookField::Freq, QByteArray(400, '9').constData(), {}},
+        {LogbookField::Callsign, "", ""},
+        {LogbookField::Country, "O'Hara; DROP TABLE Loggings", "O'Hara; DROP TABLE Loggings"},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QVariant> value = rv::editedFieldValue(c.field, c.typed);
+        ASSERT_EQ(value.has_value(), c.stored.isValid()) << c.typed;
+        if (value) {
+            EXPECT_EQ(*value, c.stored) << c.typed;
+        }
+    }
+    EXPECT_EQ(rv::logbookFrequencyText(7880.14), "7880.1");
+    EXPECT_EQ(rv::logbookFrequencyText(7878.17), "7878.2");
+    EXPECT_EQ(rv::logbookFrequencyText(8038), "8038.0");
+    EXPECT_EQ(rv::loggingsTitle(0), "0 Loggings");
+    EXPECT_EQ(rv::loggingsTitle(1), "1 Logging");
+    EXPECT_EQ(rv::loggingsTitle(12), "12 Loggings");
+}
+
+TEST_F(WindowLoggingsTest, ListsTheLogbookOldestFirstAndShowsItsEnd)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "0 Loggings");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(window->ListboxLoggings_ConstructContextualMenu(QPoint(10, 10)), nullptr) << "no menu on an empty list";
+
+    add("NMF");
+    open();
+    EXPECT_EQ(window->windowTitle(), "1 Logging");
+    const QStringList expected = {"2024-03-05 07:04:09", "2024-03-05 07:20:00", "7880.1", "NMF", "Boston", "USA"};
+    for (int column = 0; column < rv::kLogbookFieldCount; ++column) {
+        EXPECT_EQ(cell(0, LogbookField(column)), expected[column]);
+        EXPECT_FALSE(window->loggings->headerData(column, Qt::Horizontal).toString().isEmpty());
+    }
+    EXPECT_EQ(window->loggings->headerData(2, Qt::Horizontal).toString(), "Freq");
+
+    for (int i = 0; i < 60; ++i)
+        add(QString("C%1").arg(i));
+    open();
+    EXPECT_EQ(window->windowTitle(), "61 Loggings");
+    EXPECT_EQ(cell(60, LogbookField::Callsign), "C59");
+    EXPECT_EQ(windows.windowWasOpen[rv::kLoggingsWindowNumber], true);
+    QScrollBar *scroll = list().verticalScrollBar();
+    EXPECT_GT(scroll->maximum(), 0);
+    EXPECT_TRUE(waitFor([&] { return scroll->value() == scroll->maximum(); })) << "the newest entries are in view";
+}
+
+TEST_F(WindowLoggingsTest, FollowsAddedAndDeletedEntriesWithinASecond)
+{
+    add("NMF");
+    open();
+    add("NMG");
+    EXPECT_TRUE(waitFor([&] { return rows() == 2; }, 3000));
+    EXPECT_EQ(window->windowTitle(), "2 Loggings");
+    EXPECT_EQ(cell(1, LogbookField::Callsign), "NMG");
+
+    // An add and a delete between two ticks leave the count as it was.
+    store.DatabaseDeleteLog(window->loggings->recordAt(0)->id);
+    add("NOJ");
+    EXPECT_TRUE(waitFor([&] { return cell(1, LogbookField::Callsign) == "NOJ"; }, 3000));
+    EXPECT_EQ(cell(0, LogbookField::Callsign), "NMG");
+}
+
+TEST_F(WindowLoggingsTest, AnEditWritesOnlyThatFieldAndAnUnfitTextWritesNothing)
+{
+    add("NMF", 7878.125);
+    open();
+    const int64_t id = window->loggings->recordAt(0)->id;
+    // The stored entry: the six listed fields in column order, then the notes.
+    auto entry = [&] {
+        const auto r = stored(id);
+        return QStringList{r->Timestamp, r->TimestampEnd, QString::number(r->Freq, 'g', QLocale::FloatingPointShortest),
+                           r->Callsign,  r->Station,      r->Country,
+                           r->Notes};
+    };
+    const struct {
+        LogbookField field;
+        const char *typed;
+        const char *storedAs; // nullptr: refused
+    } cases[] = {
+        {LogbookField::Callsign, "NMG", "NMG"}, // the frequency stays 7878.125, not the 7878.1 shown
+        {LogbookField::Freq, "abc", nullptr},
+        {LogbookField::Freq, "0", nullptr},
+        {LogbookField::Timestamp, "2024-13-05 07:04:09", nullptr},
+        {LogbookField::TimestampEnd, "tomorrow", nullptr},
+        {LogbookField::Station, "Pt. Reyes", "Pt. Reyes"},
+        {LogbookField::TimestampEnd, "2024-03-05 07:31:00", "2024-03-05 07:31:00"},
+        {LogbookField::Freq, "8038.15 kHz", "8038.15"},
+    };
+    for (const auto &c : cases) {
+        QStringList expected = entry();
+        const QString shownBefore = cell(0, c.field);
+        if (c.storedAs)
+            expected[int(c.field)] = c.storedAs;
+        ASSERT_NE(typeInto(0, c.field, c.typed), nullptr) << c.typed;
+        EXPECT_EQ(entry(), expected) << c.typed;
+        if (c.storedAs) {
+            EXPECT_NE(cell(0, c.field), shownBefore) << c.typed;
+        } else {
+            EXPECT_EQ(cell(0, c.field), shownBefore) << c.typed << ": the cell is restored";
+        }
+    }
+    EXPECT_EQ(
+        entry(),
+        QStringList({"2024-03-05 07:04:09", "2024-03-05 07:31:00", "8038.15", "NMG", "Pt. Reyes", "USA", "note"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(WindowLoggingsTest, AFailedWriteIsReportedAndKeepsTheCell)
+{
+    add("NMF");
+    open();
+    {
+        QSqlDatabase side = QSqlDatabase::addDatabase("QSQLITE", "side");
+        side.setDatabaseName(store.logbookFile());
+        ASSERT_TRUE(side.open());
+        QSqlQuery(side).exec("ALTER TABLE Loggings RENAME TO Gone");
+        side.close();
+    }
+    QSqlDatabase::removeDatabase("side");
+    typeInto(0, LogbookField::Callsign, "NMG");
+    EXPECT_EQ(cell(0, LogbookField::Callsign), "NMF");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Loggings database error: ")) << dialogs.messages[0].toStdString();
+}
+
+TEST_F(WindowLoggingsTest, DeleteLoggingDeletesTheEntryItWasOpenedOn)
+{
+    for (const char *call : {"NMF", "NMG", "NOJ"})
+        add(call);
+    open();
+    const QPoint belowTheRows(10, list().visualRect(window->loggings->index(2, 0)).bottom() + 20);
+    EXPECT_EQ(window->ListboxLoggings_ConstructContextualMenu(belowTheRows), nullptr);
+
+    list().selectRow(0);
+    QMenu *menu = window->ListboxLoggings_ConstructContextualMenu(pointOnRow(1)); // not the selected row
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Delete logging");
+    menu->popup(list().viewport()->mapToGlobal(pointOnRow(1)));
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+
+    // While the menu is open the list stays as it is, even when the logbook changes.
+    store.DatabaseDeleteLog(window->loggings->recordAt(0)->id); // NMF, from elsewhere
+    window->Timer1_Action();
+    EXPECT_EQ(rows(), 3);
+    // Were the list listed again now, row 1 would be NOJ.
+    window->RefreshLoggingsList();
+    ASSERT_EQ(cell(1, LogbookField::Callsign), "NOJ");
+
+    menu->actions()[0]->trigger();
+    menu->close();
+    EXPECT_TRUE(waitFor([&] { return rows() == 1; }, 3000));
+    EXPECT_EQ(cell(0, LogbookField::Callsign), "NOJ") << "NMG, the entry the menu was opened on, is gone";
+    EXPECT_EQ(store.numberOfDatabaseRows(), 1);
+    EXPECT_EQ(window->windowTitle(), "1 Logging");
+}
+
+TEST_F(WindowLoggingsTest, NoReloadUnderAnOpenCellEditor)
+{
+    add("NMF");
+    open();
+    QLineEdit *editor = typeInto(0, LogbookField::Station, "Boston Harbor", false);
+    ASSERT_NE(editor, nullptr);
+    add("NMG");
+    window->Timer1_Action();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(list().isEditing()) << "the editor stays open";
+
+    finishEditing(editor);
+    EXPECT_EQ(store.DatabaseSearch(-1, {}, {}, "NMF", {}, {}, 0).front()->Station, "Boston Harbor");
+    window->Timer1_Action();
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(WindowLoggingsTest, OpenFlagAndFrame)
+{
+    windows.windowPositionX[rv::kLoggingsWindowNumber] = 120;
+    windows.windowPositionY[rv::kLoggingsWindowNumber] = 140;
+    windows.windowPositionWidth[rv::kLoggingsWindowNumber] = 700;
+    windows.windowPositionHeight[rv::kLoggingsWindowNumber] = 300;
+    open();
+    EXPECT_EQ(window->geometry(), QRect(120, 140, 700, 300));
+    EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    window->move(200, 220);
+    EXPECT_EQ(windows.windowPositionX[rv::kLoggingsWindowNumber], window->geometry().x());
+
+    window->Event_CancelClose(true); // quitting keeps the flag for the next start
+    EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    window->close(); // by the user
+    EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+}

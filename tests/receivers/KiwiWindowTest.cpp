@@ -1,0 +1,151 @@
+// The KiwiSDR script window with real scripts run through the program's
+// process runner.
+#include "receivers/KiwiWindow.h"
+
+#include "ProcessEnded.h"
+#include "QtPrinters.h"
+#include "WaitFor.h"
+#include "base/MenuCommands.h"
+#include "base/ProcessRunner.h"
+#include "receivers/KiwiCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class KiwiWindowTest : public ::testing::Test {
+protected:
+    // A script in the temporary folder, run by the shell; the settings name it.
+    void useScript(const QByteArray &body)
+    {
+        const QString path = folder.filePath("kiwirecorder.sh");
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(body);
+        script.close();
+        settings.prefsKiwiScriptPath = "/bin/sh '" + path + "'";
+    }
+    rv::KiwiWindow &open()
+    {
+        window = std::make_unique<rv::KiwiWindow>(rv::WindowCreation{}, settings, runner);
+        window->Event_Open();
+        return *window;
+    }
+    QString output() const { return window->Label1->text(); }
+
+    QTemporaryDir folder;
+    rv::KiwiSettings settings;
+    rv::SystemProcessRunner runner;
+    std::unique_ptr<rv::KiwiWindow> window;
+};
+
+} // namespace
+
+TEST(KiwiCommand, TheCommandLineForAFrequency)
+{
+    const struct {
+        const char *prefix;
+        bool echo;
+        double kHz;
+        const char *shown;
+        bool runs;
+    } cases[] = {
+        {"", false, 8680.1, " -f 8680.1", false},
+        {"./kiwi.py", false, 8680.1, "./kiwi.py -f 8680.1", false}, // 19 characters
+        {"./kiwi.py", true, 8680.1, "./kiwi.py -f 8680.1 --echo", true},
+        {"python3 ./kiwirecorder.py", false, 8680, "python3 ./kiwirecorder.py -f 8680", true},
+        {"python3 ./kiwirecorder.py", false, 4226.1 - 1.9, "python3 ./kiwirecorder.py -f 4224.2", true},
+        {"python3 ./kiwirecorder.py\n", false, 12345.678, "python3 ./kiwirecorder.py -f 12345.678", true},
+        {"                         ", false, 8680.1, " -f 8680.1", false},
+        {"python3 ./kiwirecorder.py", false, std::nan(""), "python3 ./kiwirecorder.py -f nan", false},
+    };
+    for (const auto &c : cases) {
+        rv::KiwiSettings settings;
+        settings.prefsKiwiScriptPath = c.prefix;
+        settings.prefsKiwiSdrScriptEcho = c.echo;
+        const rv::KiwiCommand kiwi = rv::kiwiCommand(settings, c.kHz);
+        EXPECT_EQ(kiwi.shownLine, c.shown) << c.prefix;
+        EXPECT_EQ(kiwi.runnable, c.runs) << c.shown;
+    }
+    // The frequency and the options are arguments of their own, after the user's shell text.
+    rv::KiwiSettings settings;
+    settings.prefsKiwiScriptPath = "python3 kiwi.py --station=a";
+    settings.prefsKiwiSdrScriptEcho = true;
+    const rv::CommandLine command = rv::kiwiCommand(settings, 8680.1).command;
+    EXPECT_EQ(command.program, "/bin/sh");
+    EXPECT_EQ(command.arguments,
+              QStringList({"-c", "python3 kiwi.py --station=a \"$@\"", "rivadur", "-f", "8680.1", "--echo"}));
+}
+
+TEST_F(KiwiWindowTest, ShowsTheNewestLinesOfTheScriptAsPlainText)
+{
+    useScript("i=1\n"
+              "while [ $i -le 12 ]; do echo \"line $i <b>kiwi</b>\"; i=$((i+1)); done\n"
+              "printf 'arg %s\\n' \"$@\"\n");
+    settings.prefsKiwiSdrScriptEcho = true;
+    open();
+    EXPECT_EQ(window->windowTitle(), "KiwiSDR Python Sound Script");
+    EXPECT_EQ(output(), "Connecting...");
+    EXPECT_EQ(window->Label3->text(), "Untitled");
+    EXPECT_EQ(window->TextFieldScriptPath->toPlainText(), settings.prefsKiwiScriptPath);
+    EXPECT_TRUE(window->CheckBoxEcho->isChecked());
+
+    window->init(8680.1);
+    EXPECT_EQ(window->Label3->text(), settings.prefsKiwiScriptPath + " -f 8680.1 --echo");
+    ASSERT_TRUE(waitFor([&] { return output().endsWith("arg --echo"); })) << output().toStdString();
+    EXPECT_EQ(output(),
+              "line 9 <b>kiwi</b>\nline 10 <b>kiwi</b>\nline 11 <b>kiwi</b>\nline 12 <b>kiwi</b>\n"
+              "arg -f\narg 8680.1\narg --echo");
+    EXPECT_EQ(window->Label1->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(waitFor([&] { return !window->scriptIsRunning(); }));
+    EXPECT_FALSE(window->PushButtonStop->isEnabled());
+}
+
+TEST_F(KiwiWindowTest, ACommandTooShortIsShownButNotRun)
+{
+    settings.prefsKiwiScriptPath = "";
+    open();
+    window->init(8680.1);
+    EXPECT_EQ(window->Label3->text(), " -f 8680.1");
+    EXPECT_FALSE(window->scriptIsRunning());
+    QTest::qWait(300);
+    EXPECT_EQ(output(), "Connecting...");
+}
+
+TEST_F(KiwiWindowTest, AScriptThatNeverEndsIsStoppedByStopAndByClosing)
+{
+    useScript("sleep 600 & echo \"sleeper $!\"\nwait\n");
+    open();
+    auto sleeper = [&] { return output().section(' ', 1).toLongLong(); };
+
+    window->init(8680.1);
+    ASSERT_TRUE(waitFor([&] { return output().startsWith("sleeper "); })) << output().toStdString();
+    qint64 pid = sleeper();
+    EXPECT_TRUE(window->PushButtonStop->isEnabled());
+    window->PushButtonStop->click();
+    EXPECT_TRUE(waitFor([&] { return processEnded(pid) && !window->scriptIsRunning(); }));
+    EXPECT_FALSE(window->PushButtonStop->isEnabled());
+
+    window->init(16410.9);
+    ASSERT_TRUE(waitFor([&] { return sleeper() != pid && sleeper() > 0; })) << output().toStdString();
+    pid = sleeper();
+    window->TextFieldScriptPath->setPlainText("/opt/kiwi/kiwirecorder.py");
+    window->CheckBoxEcho->setChecked(true);
+    EXPECT_TRUE(rv::MenuCommands::instance().run(window.get(), "FileClose", rv::kNoMenuIndex) ==
+                rv::MenuCommands::Outcome::Handled);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(waitFor([&] { return processEnded(pid); })) << "closing the window ends the script";
+    EXPECT_EQ(settings.prefsKiwiScriptPath, "/opt/kiwi/kiwirecorder.py");
+    EXPECT_TRUE(settings.prefsKiwiSdrScriptEcho);
+}
