@@ -4,6 +4,7 @@
 #include "schedule/views/WindowGraphicalSked.h"
 
 #include "ScheduleTestFiles.h"
+#include "WaitFor.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "base/Settings.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QPointer>
@@ -28,16 +28,6 @@
 namespace {
 
 using rv::WindowGraphicalSked;
-
-// Runs the event loop until the condition holds or five seconds are up.
-bool waitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {

@@ -2,6 +2,7 @@
 // timer with a fake clock, a recording receive side and a fake process runner;
 // its file through the dialog layer with real files; sorting by a click on a
 // heading; the context menu; placement and closing.
+#include "AnsweringDialogs.h"
 #include "ScheduleFakes.h"
 #include "ScheduleTestFiles.h"
 
@@ -22,49 +23,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include <deque>
-
 namespace {
 
 using rv::ProgrammableEntry;
 using rv::WindowProgSchedule;
-
-// Answers file dialogs from a queue (an empty answer cancels) and records
-// every dialog.
-class FileDialogs : public rv::DialogLayer {
-public:
-    FileDialogs() { rv::SetDialogLayer(this); }
-    ~FileDialogs() override { rv::SetDialogLayer(nullptr); }
-
-    std::deque<QString> answers;
-    QStringList asked; // "save <default name> <filter>", "open"
-    QStringList messages;
-
-    void message(QWidget *, const QString &text) override { messages << text; }
-    int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
-    QString openFile(QWidget *, const QString &, const QString &) override
-    {
-        asked << "open";
-        return next();
-    }
-    QString saveFile(QWidget *, const QString &, const QString &name, const QString &filter) override
-    {
-        asked << "save " + name + " " + filter;
-        return next();
-    }
-    QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }
-
-private:
-    QString next()
-    {
-        if (answers.empty())
-            return {};
-        QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 class ProgWindowTest : public ::testing::Test {
 protected:
@@ -113,7 +75,7 @@ protected:
     rv::Settings settings;
     RecordingTuningTarget target;
     FakeProcessRunner runner;
-    FileDialogs dialogs;
+    AnsweringDialogs dialogs;
     QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(0, 0, 30), Qt::UTC);
     bool quitting = false;
 
@@ -190,7 +152,7 @@ TEST_F(ProgWindowTest, OpenAndSaveRoundTripByteForByte)
 
     ASSERT_EQ(rv::MenuCommands::instance().run(&window(), "FileSaveProgrammableScheduleWindow", rv::kNoMenuIndex),
               rv::MenuCommands::Outcome::Handled);
-    EXPECT_TRUE(dialogs.asked.isEmpty()) << "a bound file is written without asking";
+    EXPECT_TRUE(dialogs.proposedNames.isEmpty()) << "a bound file is written without asking";
     EXPECT_EQ(contents(path("prog.txt")), bytes);
 
     // Read back into a second list: the same rows in the same order.
@@ -203,16 +165,17 @@ TEST_F(ProgWindowTest, ANewWindowAsksForItsFileUntilOneIsChosen)
 {
     window().AddARow({"AAA", "8080", "935", "X", "Y", ""});
     window()._FileSaveProgrammableScheduleWindow_Action(); // cancelled
-    EXPECT_EQ(dialogs.asked, QStringList({"save fax-prog-schedule.txt Text File (*.txt)"}));
+    EXPECT_EQ(dialogs.proposedNames, QStringList({"fax-prog-schedule.txt"}));
+    EXPECT_EQ(dialogs.proposedFilters, QStringList({"Text File (*.txt)"}));
     EXPECT_TRUE(window().boundFile().isEmpty());
 
-    dialogs.answers = {path("chosen.txt")};
+    dialogs.saveAnswers = {path("chosen.txt")};
     window()._FileSaveProgrammableScheduleWindow_Action();
     EXPECT_EQ(contents(path("chosen.txt")), "AAA\t8080\t935\tX\tY\t\n");
 
     window().AddARow({"BBB", "4000", "940", "", "", ""});
     window()._FileSaveProgrammableScheduleWindow_Action();
-    EXPECT_EQ(dialogs.asked.size(), 2) << "once chosen, the file is kept";
+    EXPECT_EQ(dialogs.proposedNames.size(), 2) << "once chosen, the file is kept";
     EXPECT_EQ(contents(path("chosen.txt")), "AAA\t8080\t935\tX\tY\t\nBBB\t4000\t940\t\t\t\n");
 }
 
@@ -257,7 +220,7 @@ TEST_F(ProgWindowTest, AFileThatGaveNothingUsableIsNotBound)
 
     window().OpenProgSkedFile(path("notes.txt"));
     window()._FileSaveProgrammableScheduleWindow_Action(); // the dialog is cancelled
-    EXPECT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.proposedNames.size(), 1);
     EXPECT_EQ(contents(path("notes.txt")), "Shopping list\nmilk, bread\n");
 }
 
@@ -329,7 +292,7 @@ TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
     w.close();
     EXPECT_TRUE(settings.windows.windowWasOpen[4]) << "quitting keeps the flag";
     EXPECT_EQ(closing.size(), 1);
-    EXPECT_TRUE(dialogs.asked.isEmpty() && dialogs.messages.isEmpty()) << "no save prompt";
+    EXPECT_TRUE(dialogs.proposedNames.isEmpty() && dialogs.messages.isEmpty()) << "no save prompt";
 
     WindowProgSchedule second(rv::WindowCreation{}, {settings.schedule, settings.windows, target, runner, {}});
     second.Event_Open();
