@@ -1,6 +1,7 @@
 // The application-wide menu commands, chosen through the shared menu bar as
 // the user would, inside the program's own application object.
 #include "AnsweringDialogs.h"
+#include "KiwiScript.h"
 #include "TestServices.h"
 #include "WaitFor.h"
 #include "app/App.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -109,11 +109,11 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     TestServices services;
     rv::Window1 window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
     const QDateTime now(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
-    window.imageSaver = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
+    window.imageSaver() = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
     QImage bitmap(1810, 4000, QImage::Format_RGB32);
     bitmap.fill(Qt::gray);
-    window.faxPicture = bitmap;
-    window.lineCount = 20;
+    window.receivedFax().picture = bitmap;
+    window.receivedFax().lineCount = 20;
     {
         const QSignalBlocker blockAuto(window.CheckBoxAutoMode());
         const QSignalBlocker blockSave(window.CheckBoxAutoSave());
@@ -190,11 +190,9 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
 TEST(AppCommands, KiwiRequestRunsTheScriptInOneWindowInFront)
 {
     QTemporaryDir folder;
-    QFile script(folder.filePath("kiwirecorder.sh"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("printf 'arg %s\\n' \"$@\"\n");
-    script.close();
-    App().settings().kiwi.prefsKiwiScriptPath = "/bin/sh '" + script.fileName() + "'";
+    const QString prefix = kiwiScriptPrefix(folder, "printf 'arg %s\\n' \"$@\"\n");
+    ASSERT_FALSE(prefix.isEmpty());
+    App().settings().kiwi.prefsKiwiScriptPath = prefix;
     App().settings().kiwi.prefsKiwiSdrScriptEcho = false;
 
     App().runKiwiScript(8680.1);

@@ -4,6 +4,7 @@
 // runs them; in a run of several tests at once the later ones are skipped.
 #include "RecordingEngine.h"
 
+#include "KiwiScript.h"
 #include "LogCapture.h"
 #include "ProcessEnded.h"
 #include "WaitFor.h"
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -200,11 +200,9 @@ TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
 TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
 {
     QTemporaryDir folder;
-    QFile script(folder.filePath("kiwirecorder.sh"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("sleep 600 & echo \"sleeper $!\"\nwait\n");
-    script.close();
-    app().settings().kiwi.prefsKiwiScriptPath = "/bin/sh '" + script.fileName() + "'";
+    const QString prefix = kiwiScriptPrefix(folder, "sleep 600 & echo \"sleeper $!\"\nwait\n");
+    ASSERT_FALSE(prefix.isEmpty());
+    app().settings().kiwi.prefsKiwiScriptPath = prefix;
     app().runKiwiScript(8680.1);
     rv::KiwiWindow *window = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_NE(window, nullptr);

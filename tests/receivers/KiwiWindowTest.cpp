@@ -2,6 +2,7 @@
 // process runner.
 #include "receivers/KiwiWindow.h"
 
+#include "KiwiScript.h"
 #include "ProcessEnded.h"
 #include "QtPrinters.h"
 #include "WaitFor.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,12 +29,8 @@ protected:
     // A script in the temporary folder, run by the shell; the settings name it.
     void useScript(const QByteArray &body)
     {
-        const QString path = folder.filePath("kiwirecorder.sh");
-        QFile script(path);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(body);
-        script.close();
-        settings.prefsKiwiScriptPath = "/bin/sh '" + path + "'";
+        settings.prefsKiwiScriptPath = kiwiScriptPrefix(folder, body);
+        ASSERT_FALSE(settings.prefsKiwiScriptPath.isEmpty());
     }
     rv::KiwiWindow &open()
     {
