@@ -60,9 +60,9 @@ TEST(AppCommands, AnItemIsEnabledOnlyWhenItsCommandIsBuilt)
         {"FileQuit", true},
         {"FileOpenSatelliteImage", true},
         {"FileEditReceivedImage", true},
+        {"EditGraphicalScheduleWindow", true},
         {"EditUpcomingTransmissions", false},
         {"EditOpenRfaxScheduleInBrowser", false},
-        {"EditGraphicalScheduleWindow", false},
         {"FileNewProgrammableScheduleWindow", false},
         {"FileOpenProgrammableScheduleWindow", false},
     };
