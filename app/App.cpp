@@ -123,8 +123,7 @@ void App::makeFileTypes()
 void App::Event_Open()
 {
     makeFileTypes();
-    ReadPrefs();
-    m_prefsRead = true;
+    m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
     isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
@@ -142,8 +141,8 @@ bool App::Event_CancelClose()
 {
     // A failing engine shutdown must not keep the settings from being saved.
     runGuarded("QuitFaxStuff", [this] { m_engine.QuitFaxStuff(); });
-    // Settings that were never read from the file must not overwrite it.
-    if (m_prefsRead)
+    // Settings that were never read from an existing file must not overwrite it.
+    if (m_prefsReplaceable)
         WritePrefs();
     return false;
 }

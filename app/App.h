@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/AtomicFile.h"
 #include "base/FileType.h"
 #include "base/ProcessRunner.h"
 #include "base/Settings.h"
@@ -132,8 +133,12 @@ public:
     void LaunchUdoUdp();
 
     // Entry points of neighbouring parts of the program.
-    virtual void ReadPrefs();
-    virtual void WritePrefs();
+    // Reads the preferences file into the settings; true when the file may be
+    // replaced at quit (it was read, or there was none).
+    virtual bool ReadPrefs();
+    // Writes the settings to the preferences file; a failure keeps the old
+    // file and is shown in a message.
+    virtual AtomicWriteResult WritePrefs();
     virtual void DatabaseOpen();
     virtual void CheckForTheLatestVersion();
     // Posts a desktop notification at once (the schedule's start alert).
@@ -181,7 +186,7 @@ private:
     std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;
     std::unique_ptr<WorldMap> m_worldMap;
-    bool m_prefsRead = false;
+    bool m_prefsReplaceable = false; // the preferences file was read, or there was none
     bool m_quitStarted = false;
     bool m_quitFinished = false;
 };
