@@ -6,6 +6,7 @@
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
 #include "imaging/MapRaster.h"
+#include "receive/ReceiveTuningTarget.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -102,6 +103,8 @@ void App::_ApplicationAddMenuHandlers()
     bind("EditPreferences", &App::_EditPreferences_Action);
     bind("FileOpenSatelliteImage", &App::_FileOpenSatelliteImage_Action);
     bind("EditLoggingWindow", &App::_EditLoggingWindow_Action);
+    bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
+    bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
     bind("EditGraphicalScheduleWindow", &App::_EditGraphicalScheduleWindow_Action);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
                  [this](int64_t index) { return _FileEditReceivedImage_Action(index); });

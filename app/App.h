@@ -5,6 +5,7 @@
 #include "base/ProcessRunner.h"
 #include "base/Settings.h"
 #include "base/TooltipFilter.h"
+#include "base/UtcClock.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 
@@ -23,7 +24,10 @@ namespace rv {
 
 class IdleInhibitor;
 class KiwiWindow;
+class ReceiveTuningTarget;
+class SkedWindow;
 class SyslogWindow;
+class TuningTarget;
 class WindowOrder;
 class Window1;
 class WindowGraphicalSked;
@@ -84,6 +88,12 @@ public:
     EngineClient &engine() { return m_engine; }
     // The program's one way to run external commands.
     ProcessRunner &processRunner() { return m_processRunner; }
+    // What tuning from a schedule asks of the receive side; it reaches the
+    // receive window through its accessor.
+    TuningTarget &tuningTarget();
+    // The UTC clock the windows take their times from (tests put a fixed one).
+    const UtcClock &utcClock() const { return m_utcClock; }
+    void setUtcClock(UtcClock clock) { m_utcClock = std::move(clock); }
 
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
@@ -118,6 +128,8 @@ public:
     bool _EditPreferences_Action();
     bool _FileOpenSatelliteImage_Action();
     bool _EditLoggingWindow_Action();
+    bool _EditUpcomingTransmissions_Action();
+    bool _EditOpenRfaxScheduleInBrowser_Action();
     bool _EditGraphicalScheduleWindow_Action();
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
@@ -154,6 +166,7 @@ public:
     Window1 &receiveWindow();
     WindowPreferences &preferencesWindow();
     SyslogWindow &syslogWindow();
+    SkedWindow &skedWindow();
     WindowLoggings &loggingWindow();
     KiwiWindow &kiwiWindow();
     WindowGraphicalSked &graphicalScheduleWindow();
@@ -181,6 +194,8 @@ private:
     Settings m_settings;
     EngineClient m_engine;
     SystemProcessRunner m_processRunner;
+    UtcClock m_utcClock = systemUtcClock();
+    std::unique_ptr<ReceiveTuningTarget> m_tuningTarget;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;

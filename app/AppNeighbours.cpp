@@ -16,6 +16,7 @@
 #include "receive/Window1.h"
 #include "receivers/KiwiWindow.h"
 #include "schedule/broadcast/ScheduleData.h"
+#include "schedule/broadcast/SkedWindow.h"
 #include "schedule/views/WindowGraphicalSked.h"
 
 #include <QAction>
@@ -72,7 +73,7 @@ Window1 &App::receiveWindow()
     Window1 &window = singleWindow<Window1>(
         ReceiveWindowServices{m_settings, m_engine, logbook(), isDarkMode, [this] { return isQuitting(); }});
     if (&window != existing)
-        connect(&window, &Window1::scheduleWindowRequested, this, [this] { ShowSecondaryWindow(kSkedWindowNumber); });
+        connect(&window, &Window1::scheduleWindowRequested, this, [this] { showInFront(skedWindow()); });
     return window;
 }
 
@@ -116,14 +117,17 @@ void App::runKiwiScript(double kHz)
 
 WindowGraphicalSked &App::graphicalScheduleWindow()
 {
-    return singleWindow<WindowGraphicalSked>(
-        GraphicalScheduleServices{m_settings.schedule, m_settings.windows, logbook(), ScheduleSource::program(),
-                                  systemUtcClock(), [this] { return isQuitting(); }});
+    return singleWindow<WindowGraphicalSked>(GraphicalScheduleServices{m_settings.schedule, m_settings.windows,
+                                                                       logbook(), ScheduleSource::program(), m_utcClock,
+                                                                       [this] { return isQuitting(); }});
 }
 
 void App::ShowSecondaryWindow(int windowNumber)
 {
     switch (windowNumber) {
+    case kSkedWindowNumber:
+        showInFront(skedWindow());
+        break;
     case kLoggingsWindowNumber:
         loggingWindow().show();
         break;

@@ -60,9 +60,9 @@ TEST(AppCommands, AnItemIsEnabledOnlyWhenItsCommandIsBuilt)
         {"FileQuit", true},
         {"FileOpenSatelliteImage", true},
         {"FileEditReceivedImage", true},
+        {"EditUpcomingTransmissions", true},
+        {"EditOpenRfaxScheduleInBrowser", true},
         {"EditGraphicalScheduleWindow", true},
-        {"EditUpcomingTransmissions", false},
-        {"EditOpenRfaxScheduleInBrowser", false},
         {"FileNewProgrammableScheduleWindow", false},
         {"FileOpenProgrammableScheduleWindow", false},
     };
