@@ -6,6 +6,7 @@
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
 #include "imaging/MapRaster.h"
+#include "receive/ReceiveTuningTarget.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -102,6 +103,8 @@ void App::_ApplicationAddMenuHandlers()
     bind("EditPreferences", &App::_EditPreferences_Action);
     bind("FileOpenSatelliteImage", &App::_FileOpenSatelliteImage_Action);
     bind("EditLoggingWindow", &App::_EditLoggingWindow_Action);
+    bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
+    bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
                  [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
     bind("EditTileWindows", &App::_EditTileWindows_Action);
@@ -122,8 +125,7 @@ void App::makeFileTypes()
 void App::Event_Open()
 {
     makeFileTypes();
-    ReadPrefs();
-    m_prefsRead = true;
+    m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
     isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
@@ -141,8 +143,8 @@ bool App::Event_CancelClose()
 {
     // A failing engine shutdown must not keep the settings from being saved.
     runGuarded("QuitFaxStuff", [this] { m_engine.QuitFaxStuff(); });
-    // Settings that were never read from the file must not overwrite it.
-    if (m_prefsRead)
+    // Settings that were never read from an existing file must not overwrite it.
+    if (m_prefsReplaceable)
         WritePrefs();
     return false;
 }

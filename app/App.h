@@ -1,9 +1,11 @@
 #pragma once
 
+#include "base/AtomicFile.h"
 #include "base/FileType.h"
 #include "base/ProcessRunner.h"
 #include "base/Settings.h"
 #include "base/TooltipFilter.h"
+#include "base/UtcClock.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 
@@ -22,7 +24,10 @@ namespace rv {
 
 class IdleInhibitor;
 class KiwiWindow;
+class ReceiveTuningTarget;
+class SkedWindow;
 class SyslogWindow;
+class TuningTarget;
 class WindowOrder;
 class Window1;
 class WindowLoggings;
@@ -82,6 +87,12 @@ public:
     EngineClient &engine() { return m_engine; }
     // The program's one way to run external commands.
     ProcessRunner &processRunner() { return m_processRunner; }
+    // What tuning from a schedule asks of the receive side; it reaches the
+    // receive window through its accessor.
+    TuningTarget &tuningTarget();
+    // The UTC clock the windows take their times from (tests put a fixed one).
+    const UtcClock &utcClock() const { return m_utcClock; }
+    void setUtcClock(UtcClock clock) { m_utcClock = std::move(clock); }
 
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
@@ -116,6 +127,8 @@ public:
     bool _EditPreferences_Action();
     bool _FileOpenSatelliteImage_Action();
     bool _EditLoggingWindow_Action();
+    bool _EditUpcomingTransmissions_Action();
+    bool _EditOpenRfaxScheduleInBrowser_Action();
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
@@ -130,8 +143,12 @@ public:
     void LaunchUdoUdp();
 
     // Entry points of neighbouring parts of the program.
-    virtual void ReadPrefs();
-    virtual void WritePrefs();
+    // Reads the preferences file into the settings; true when the file may be
+    // replaced at quit (it was read, or there was none).
+    virtual bool ReadPrefs();
+    // Writes the settings to the preferences file; a failure keeps the old
+    // file and is shown in a message.
+    virtual AtomicWriteResult WritePrefs();
     virtual void DatabaseOpen();
     virtual void CheckForTheLatestVersion();
     // Posts a desktop notification at once (the schedule's start alert).
@@ -147,6 +164,7 @@ public:
     Window1 &receiveWindow();
     WindowPreferences &preferencesWindow();
     SyslogWindow &syslogWindow();
+    SkedWindow &skedWindow();
     WindowLoggings &loggingWindow();
     KiwiWindow &kiwiWindow();
     // Shows a window and brings it to the front.
@@ -173,12 +191,14 @@ private:
     Settings m_settings;
     EngineClient m_engine;
     SystemProcessRunner m_processRunner;
+    UtcClock m_utcClock = systemUtcClock();
+    std::unique_ptr<ReceiveTuningTarget> m_tuningTarget;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;
     std::unique_ptr<WorldMap> m_worldMap;
-    bool m_prefsRead = false;
+    bool m_prefsReplaceable = false; // the preferences file was read, or there was none
     bool m_quitStarted = false;
     bool m_quitFinished = false;
 };

@@ -11,6 +11,8 @@
 #include "imaging/WindowSatApt.h"
 #include "logbook/WindowLoggings.h"
 #include "prefs/WindowPreferences.h"
+#include "schedule/broadcast/BroadcastActions.h"
+#include "schedule/broadcast/SkedWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -71,6 +73,18 @@ bool App::_FileOpenSatelliteImage_Action()
 bool App::_EditLoggingWindow_Action()
 {
     showInFront(loggingWindow());
+    return true;
+}
+
+bool App::_EditUpcomingTransmissions_Action()
+{
+    showInFront(skedWindow());
+    return true;
+}
+
+bool App::_EditOpenRfaxScheduleInBrowser_Action()
+{
+    openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/MainMenuBar.h"
 #include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
+#include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
 #include "logbook/WindowLoggings.h"
@@ -14,26 +15,36 @@
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
 #include "receivers/KiwiWindow.h"
+#include "schedule/broadcast/SkedWindow.h"
 
 #include <QAction>
+#include <QDir>
 
 namespace rv {
 
-void App::ReadPrefs()
+bool App::ReadPrefs()
 {
     using Outcome = PreferencesFile::ReadOutcome;
     const QString path = preferencesFilePath();
     const Outcome outcome = PreferencesFile(path).read(m_settings);
     qCDebug(lcPrefs).noquote() << "Preferences read from" << path << "outcome" << int(outcome);
-    if (outcome != Outcome::Whole && outcome != Outcome::Truncated)
-        return;
-    if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
-        item->setChecked(m_settings.saving.prefsDaySavedDirectory);
+    if (outcome == Outcome::Whole || outcome == Outcome::Truncated) {
+        if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
+            item->setChecked(m_settings.saving.prefsDaySavedDirectory);
+    }
+    return outcome != Outcome::Unreadable;
 }
 
-void App::WritePrefs()
+AtomicWriteResult App::WritePrefs()
 {
-    PreferencesFile(preferencesFilePath()).write(m_settings);
+    const QString path = preferencesFilePath();
+    const AtomicWriteResult result = PreferencesFile(path).write(m_settings);
+    if (!result)
+        Dialogs().message(nullptr,
+                          QStringLiteral("The preferences could not be saved to %1 (%2). The file keeps the "
+                                         "settings it had before.")
+                              .arg(QDir::toNativeSeparators(path), result.error));
+    return result;
 }
 
 void App::CheckForTheLatestVersion()
@@ -60,7 +71,7 @@ Window1 &App::receiveWindow()
     Window1 &window = singleWindow<Window1>(
         ReceiveWindowServices{m_settings, m_engine, logbook(), isDarkMode, [this] { return isQuitting(); }});
     if (&window != existing)
-        connect(&window, &Window1::scheduleWindowRequested, this, [this] { ShowSecondaryWindow(kSkedWindowNumber); });
+        connect(&window, &Window1::scheduleWindowRequested, this, [this] { showInFront(skedWindow()); });
     return window;
 }
 
@@ -104,6 +115,8 @@ void App::runKiwiScript(double kHz)
 
 void App::ShowSecondaryWindow(int windowNumber)
 {
+    if (windowNumber == kSkedWindowNumber)
+        showInFront(skedWindow());
     if (windowNumber == kLoggingsWindowNumber)
         loggingWindow().show();
 }

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,20 +10,30 @@ namespace rv {
 
 namespace {
 
+// Texts of a message box come from outside as often as not (file names, the
+// database's error texts), so they are shown as they are, never as markup.
+void setPlainTexts(QMessageBox &box, const QString &text, const QString &explanation)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setInformativeText(explanation);
+    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+}
+
 class QtDialogLayer final : public DialogLayer {
 public:
     void message(QWidget *parent, const QString &text) override
     {
         QMessageBox box(parent);
-        box.setText(text);
+        setPlainTexts(box, text, QString());
         box.exec();
     }
 
     int ask(QWidget *parent, const DialogQuestion &question) override
     {
         QMessageBox box(parent);
-        box.setText(question.message);
-        box.setInformativeText(question.explanation);
+        setPlainTexts(box, question.message, question.explanation);
         if (question.icon == DialogQuestion::Icon::Information)
             box.setIcon(QMessageBox::Information);
         QList<QAbstractButton *> buttons;

@@ -1,7 +1,10 @@
 #include "base/WindowHelpers.h"
 
+#include "base/MenuCommands.h"
+
 #include <QDir>
 #include <QLabel>
+#include <QMainWindow>
 
 namespace rv {
 
@@ -10,6 +13,18 @@ std::optional<QFileInfo> tryToOpenNativePath(const QString &path)
     if (path.size() < 3 || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
         return std::nullopt;
     return QFileInfo(path);
+}
+
+QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize maximum)
+{
+    MenuCommands::instance().attachMenuBar(window);
+    auto *content = new QWidget(window);
+    content->setMinimumSize(minimum);
+    content->setMaximumSize(maximum);
+    window->setCentralWidget(content);
+    const int menuBarHeight = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
+    window->resize(design.width(), design.height() + menuBarHeight);
+    return content;
 }
 
 void makeWindowDark(QWidget *window)

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QMainWindow;
+class QSize;
 class QWidget;
 
 namespace rv {
@@ -13,6 +15,11 @@ namespace rv {
 // than 3 characters or one that is not an absolute native path (a relative
 // path would depend on the working directory). The file need not exist.
 std::optional<QFileInfo> tryToOpenNativePath(const QString &path);
+
+// Gives `window` the shared menu bar and a content area (its central widget)
+// that never becomes smaller than `minimum` nor larger than `maximum`, and
+// sizes the window so that the content area has its designed size.
+QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize maximum);
 
 // Turns the text of every label of `window` white (for a dark appearance).
 void makeWindowDark(QWidget *window);

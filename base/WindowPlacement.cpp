@@ -40,7 +40,37 @@ std::vector<QRect> screenRects()
     return rects;
 }
 
+constexpr int kGripWidth = 100;
+constexpr int kGripHeight = 40;
+// Room for the title bar above a frame placed at a screen's corner.
+constexpr int kTitleRoom = 40;
+
 } // namespace
+
+ScreenLayout ScreenLayout::current()
+{
+    ScreenLayout layout;
+    for (const QScreen *screen : QGuiApplication::screens())
+        layout.screens.push_back(screen->availableGeometry());
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        layout.primary = primary->availableGeometry();
+    return layout;
+}
+
+QRect onAScreen(const QRect &frame, const ScreenLayout &layout)
+{
+    const int gripWidth = std::min(kGripWidth, frame.width());
+    const int gripHeight = std::min(kGripHeight, frame.height());
+    for (const QRect &screen : layout.screens) {
+        const QRect shared = screen.intersected(frame);
+        if (shared.width() >= gripWidth && shared.height() >= gripHeight)
+            return frame;
+    }
+    if (layout.primary.isEmpty())
+        return frame;
+    const QSize room = layout.primary.size() - QSize(kTitleRoom, kTitleRoom);
+    return QRect(layout.primary.topLeft() + QPoint(kTitleRoom, kTitleRoom), frame.size().boundedTo(room));
+}
 
 FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect> &screens)
 {
@@ -92,8 +122,9 @@ void WindowPlacement::SetOurPositionFromSaved()
         record(currentFrame());
     } else {
         const WindowFrame current = currentFrame();
-        m_window->setGeometry(int(restore.left.value_or(current.left)), int(restore.top.value_or(current.top)),
-                              int(restore.width.value_or(current.width)), int(restore.height.value_or(current.height)));
+        const QRect restored(int(restore.left.value_or(current.left)), int(restore.top.value_or(current.top)),
+                             int(restore.width.value_or(current.width)), int(restore.height.value_or(current.height)));
+        m_window->setGeometry(onAScreen(restored, ScreenLayout::current()));
     }
     m_restored = true;
 }

@@ -39,6 +39,22 @@ struct FrameRestore {
 // width and height above 100.
 FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect> &screens);
 
+// The screens of the desktop, by the area windows may take on each (without
+// panels and docks), and the primary one among them.
+struct ScreenLayout {
+    std::vector<QRect> screens;
+    QRect primary;
+
+    // The screens of this desktop now.
+    static ScreenLayout current();
+};
+
+// Where a window with this frame opens: as it is while a grip of it (100 by
+// 40 pixels, or the whole of a smaller frame) lies on some screen; otherwise,
+// as when the screen it was on has been removed, near the primary screen's
+// top-left corner (room for the title bar left), no larger than that screen.
+QRect onAScreen(const QRect &frame, const ScreenLayout &layout);
+
 // The placement memory of one of the secondary windows (window number 0 to
 // 4): when the window opens it goes back to its saved frame and its open flag
 // is set; once restored, every move and resize records its frame; a close that

@@ -1,6 +1,7 @@
 #include "logbook/LogbookStore.h"
 
 #include "base/Dialogs.h"
+#include "base/Guarded.h"
 #include "base/Log.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace rv {
 
@@ -30,6 +32,17 @@ const QString kReadEveryColumn =
 
 const QString kWriteError = QStringLiteral("Loggings database error: ");
 const QString kDeleteError = QStringLiteral("Error deleting log: ");
+const QString kConnectionError = QStringLiteral("Database Connection Error");
+const QString kLockedMessage = QStringLiteral("The logbook is in use by another program. This reception is kept and "
+                                              "will be logged as soon as the logbook is free.");
+const QString kNotOpenedMessage = QStringLiteral("the logbook could not be opened; this reception was not logged.");
+
+// SQLite's answers when another connection holds the file locked.
+bool isBusy(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+}
 
 QString newConnectionName()
 {
@@ -52,13 +65,14 @@ QString containsPattern(QString text)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
-bool execute(const QSqlDatabase &db, const QString &statement)
+// Runs a statement; the error, which is not valid when there was none.
+QSqlError execute(const QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
     if (query.exec(statement))
-        return true;
+        return {};
     qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: %1: %2").arg(statement, query.lastError().text());
-    return false;
+    return query.lastError();
 }
 
 // The search's conditions with their bound values.
@@ -125,10 +139,18 @@ std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)
 LogbookStore::LogbookStore(QString dataFolder)
     : m_dataFolder(std::move(dataFolder)), m_connectionName(newConnectionName())
 {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    QObject::connect(&m_retry, &QTimer::timeout,
+                     [this] { runGuarded("LogbookStore.retry", [this] { writeWaitingEntries(); }); });
 }
 
 LogbookStore::~LogbookStore()
 {
+    for (const Entry &entry : m_waiting)
+        qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: still locked at the end, not logged: %1 %2 %3 kHz")
+                                              .arg(entry.callsign, entry.timestamp)
+                                              .arg(entry.freq);
     dropConnection();
 }
 
@@ -147,62 +169,58 @@ QString LogbookStore::logbookFile() const
 
 void LogbookStore::DatabaseOpen()
 {
-    if (!m_dbSQL.isValid())
+    const WriteOutcome opened = openLogbook();
+    if (!opened.ok)
+        Dialogs().message(nullptr, opened.error);
+}
+
+LogbookStore::WriteOutcome LogbookStore::openLogbook()
+{
+    if (!m_dbSQL.isValid()) {
         m_dbSQL = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        m_dbSQL.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
+    }
+    m_numberOfDatabaseRows = 0;
     const QString file = logbookFile();
     if (file.isEmpty()) {
         // Without a data folder the driver would open a throw-away database instead.
         m_gDBError = true;
-        Dialogs().message(nullptr, QStringLiteral("Database error: no folder for user data"));
-        m_numberOfDatabaseRows = 0;
-        return;
+        return {false, 0, QStringLiteral("Database error: no folder for user data"), false};
     }
     QDir().mkpath(logbookFolder());
     m_dbSQL.setDatabaseName(file);
-    if (QFileInfo::exists(file)) {
-        if (!connectLogbook())
-            return;
-    } else {
-        createLogbook();
-    }
-    m_numberOfDatabaseRows = DatabaseNumberOfRows();
+    const WriteOutcome opened = QFileInfo::exists(file) ? connectLogbook() : createLogbook();
+    m_gDBError = !opened.ok;
+    if (opened.ok)
+        m_numberOfDatabaseRows = DatabaseNumberOfRows();
     ++m_entriesRevision;
+    return opened;
 }
 
-bool LogbookStore::createLogbook()
+LogbookStore::WriteOutcome LogbookStore::createLogbook()
 {
     QSqlDatabase &db = m_dbSQL;
-    if (db.open() && execute(db, kSchema)) {
-        m_gDBError = false;
-        return true;
-    }
-    const QString message = db.lastError().text();
+    const QSqlError error = db.open() ? execute(db, kSchema) : db.lastError();
+    if (!error.isValid())
+        return {true, 0, {}, false};
     db.close();
-    m_gDBError = true;
-    Dialogs().message(nullptr, QStringLiteral("Database error: ") + message);
-    return false;
-}
-
-bool LogbookStore::connectLogbook()
-{
-    QSqlDatabase &db = m_dbSQL;
-    if (db.open() && ensureReadableTable()) {
-        m_gDBError = false;
-        reportOpenedTables();
-        return true;
-    }
-    qCWarning(lcLogbook).noquote()
-        << QStringLiteral("Logbook: cannot use %1: %2").arg(db.databaseName(), db.lastError().text());
-    db.close();
-    m_gDBError = true;
-    Dialogs().message(nullptr, QStringLiteral("Database Connection Error"));
-    return false;
+    return {false, 0, QStringLiteral("Database error: ") + error.text(), isBusy(error)};
 }
 
 // Recreates a missing Loggings table and checks that every column can be read.
-bool LogbookStore::ensureReadableTable()
+LogbookStore::WriteOutcome LogbookStore::connectLogbook()
 {
-    return execute(m_dbSQL, kSchema) && execute(m_dbSQL, kReadEveryColumn);
+    QSqlDatabase &db = m_dbSQL;
+    QSqlError error = db.open() ? execute(db, kSchema) : db.lastError();
+    if (!error.isValid())
+        error = execute(db, kReadEveryColumn);
+    if (!error.isValid()) {
+        reportOpenedTables();
+        return {true, 0, {}, false};
+    }
+    qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot use %1: %2").arg(db.databaseName(), error.text());
+    db.close();
+    return {false, 0, kConnectionError, isBusy(error)};
 }
 
 void LogbookStore::reportOpenedTables()
@@ -246,44 +264,75 @@ int64_t LogbookStore::DatabaseNumberOfRows()
 LogbookStore::WriteOutcome LogbookStore::write(const QString &statement, const QVariantList &values)
 {
     QSqlDatabase &db = m_dbSQL;
+    auto failed = [](const QSqlError &error) { return WriteOutcome{false, 0, error.text(), isBusy(error)}; };
     if (!db.isOpen())
-        return {false, 0, QStringLiteral("the logbook is not open")};
+        return {false, 0, QStringLiteral("the logbook is not open"), false};
     if (!db.transaction())
-        return {false, 0, db.lastError().text()};
+        return failed(db.lastError());
     QSqlQuery query(db);
     if (!runBound(query, statement, values)) {
-        WriteOutcome failed{false, 0, query.lastError().text()};
+        const QSqlError error = query.lastError();
         query.finish();
         db.rollback();
-        return failed;
+        return failed(error);
     }
     const int rowsChanged = query.numRowsAffected();
     query.finish();
     if (!db.commit()) {
-        WriteOutcome failed{false, 0, db.lastError().text()};
+        const QSqlError error = db.lastError();
         db.rollback();
-        return failed;
+        return failed(error);
     }
-    return {true, rowsChanged, {}};
+    return {true, rowsChanged, {}, false};
 }
 
 void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
                                   const QString &timestamp, const QString &timestampEnd, double freq,
                                   const QString &notes)
 {
-    if (!m_dbSQL.isValid() || m_gDBError)
+    if (!m_dbSQL.isValid()) {
+        qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: never opened, not logged: %1").arg(callsign);
         return;
+    }
+    m_waiting.push_back({callsign, station, country, timestamp, timestampEnd, freq, notes});
+    writeWaitingEntries();
+}
+
+LogbookStore::WriteOutcome LogbookStore::add(const Entry &entry)
+{
     const WriteOutcome outcome =
         write(QStringLiteral("INSERT INTO Loggings (Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-              {storedText(timestamp), storedText(timestampEnd), freq, storedText(callsign), storedText(station),
-               storedText(country), storedText(notes)});
-    if (!outcome.ok) {
-        Dialogs().message(nullptr, kWriteError + outcome.error);
-        return;
+              {storedText(entry.timestamp), storedText(entry.timestampEnd), entry.freq, storedText(entry.callsign),
+               storedText(entry.station), storedText(entry.country), storedText(entry.notes)});
+    if (outcome.ok) {
+        m_numberOfDatabaseRows += outcome.rowsChanged;
+        m_entriesRevision += outcome.rowsChanged;
     }
-    m_numberOfDatabaseRows += outcome.rowsChanged;
-    m_entriesRevision += outcome.rowsChanged;
+    return outcome;
+}
+
+void LogbookStore::writeWaitingEntries()
+{
+    while (!m_waiting.empty()) {
+        WriteOutcome outcome = m_gDBError ? openLogbook() : WriteOutcome{true, 0, {}, false};
+        if (!outcome.ok && !outcome.busy)
+            outcome.error = kNotOpenedMessage;
+        if (outcome.ok)
+            outcome = add(m_waiting.front());
+        // Each message comes last: while it is up, new entries may arrive.
+        if (outcome.busy) {
+            m_retry.start();
+            if (!std::exchange(m_lockReported, true))
+                Dialogs().message(nullptr, kLockedMessage);
+            return;
+        }
+        m_waiting.pop_front();
+        if (!outcome.ok)
+            Dialogs().message(nullptr, kWriteError + outcome.error);
+    }
+    m_lockReported = false;
+    m_retry.stop();
 }
 
 void LogbookStore::DatabaseDeleteLog(int64_t id)

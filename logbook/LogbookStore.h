@@ -6,9 +6,11 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -20,8 +22,18 @@ using LogbookRecords = std::vector<std::shared_ptr<DatabaseRecordsClass>>;
 // its connection, the row count it keeps in memory and whether opening
 // failed; it reports failures in message boxes and writes its diagnostics to
 // the "rivadur.logbook" category.
+//
+// Another program may hold the file locked: the store waits only a moment
+// for it (kBusyWaitMs), never seconds. A new entry that meets a locked (or
+// not yet opened) logbook is kept in order and written, with the open tried
+// again, at the next entry and every kRetryMs until the lock is gone; the
+// user is told once per such spell. An entry that fails for any other reason
+// is reported and dropped.
 class LogbookStore {
 public:
+    static constexpr int kBusyWaitMs = 200;
+    static constexpr int kRetryMs = 2000;
+
     // `dataFolder` holds the logbook's own folder; empty means the user's data folder.
     explicit LogbookStore(QString dataFolder = {});
     ~LogbookStore();
@@ -57,8 +69,10 @@ public:
     // reader can tell that the entries changed even when an add and a delete
     // left the row count as it was.
     int64_t entriesRevision() const { return m_entriesRevision; }
-    // True when the last opening failed (nothing is logged then).
+    // True when the last opening failed (entries wait for the next one then).
     bool openFailed() const { return m_gDBError; }
+    // Entries kept for a logbook that is locked or not open.
+    int64_t waitingEntries() const { return int64_t(m_waiting.size()); }
     // The connection (invalid until opened), for readers of the table.
     const QSqlDatabase &connection() const { return m_dbSQL; }
 
@@ -67,13 +81,25 @@ private:
         bool ok = false;
         int rowsChanged = 0;
         QString error;
+        bool busy = false; // another program holds the logbook locked
+    };
+    struct Entry {
+        QString callsign, station, country, timestamp, timestampEnd;
+        double freq = 0;
+        QString notes;
     };
 
-    bool createLogbook();
-    bool connectLogbook();
-    bool ensureReadableTable();
+    // Opens the file (making it first when missing); the message a failure
+    // is reported with, empty on success.
+    WriteOutcome openLogbook();
+    WriteOutcome createLogbook();
+    WriteOutcome connectLogbook();
     void reportOpenedTables();
     WriteOutcome write(const QString &statement, const QVariantList &values);
+    WriteOutcome add(const Entry &entry);
+    // Writes the waiting entries in order, opening the logbook again first
+    // when the last opening failed.
+    void writeWaitingEntries();
     void dropConnection();
 
     QString m_dataFolder;
@@ -82,6 +108,9 @@ private:
     int64_t m_numberOfDatabaseRows = 0;
     int64_t m_entriesRevision = 0;
     bool m_gDBError = false;
+    std::deque<Entry> m_waiting;
+    bool m_lockReported = false; // the user knows that entries wait for the lock
+    QTimer m_retry;
 };
 
 } // namespace rv

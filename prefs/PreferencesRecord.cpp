@@ -231,9 +231,9 @@ template <class Area, std::size_t N> Field fieldOf(Area Settings::*area, const W
                 for (std::size_t i = 0; i < N; ++i) {
                     if (const std::optional<bool> open = reader.boolean())
                         (windows.*table.wasOpen)[i] = *open;
-                    for (auto column : table.frame)
+                    for (std::size_t c = 0; c < table.frame.size(); ++c)
                         if (const std::optional<int64_t> value = reader.int32())
-                            (windows.*column)[i] = *value;
+                            (windows.*table.frame[c])[i] = table.frameRepair[c](*value).value_or(0);
                 }
             }};
 }

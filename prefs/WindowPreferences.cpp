@@ -169,8 +169,10 @@ void WindowPreferences::loadSettings(const Settings &settings)
 
 void WindowPreferences::storeSettings(Settings &settings, const PreferencesCloseSteps &steps)
 {
-    settings.links.prefSdrDxUdpTxPort = integerFrom(TextFieldUdpTxPort->text());
-    settings.links.prefSdrDxUdpRxPort = integerFrom(TextFieldUdpRxPort->text());
+    settings.links.prefSdrDxUdpTxPort =
+        repairedSetting(&LinkSettings::prefSdrDxUdpTxPort, integerFrom(TextFieldUdpTxPort->text()));
+    settings.links.prefSdrDxUdpRxPort =
+        repairedSetting(&LinkSettings::prefSdrDxUdpRxPort, integerFrom(TextFieldUdpRxPort->text()));
     settings.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText();
     settings.links.prefsUseLoopback = CheckBoxLoopback->isChecked() ? 1 : 0;
     settings.saving.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
@@ -181,8 +183,10 @@ void WindowPreferences::storeSettings(Settings &settings, const PreferencesClose
     settings.links.prefsSdrDxControlType = PopupMenuRigControl->currentIndex();
     runStep(steps.InitAudioUDPInterface);
     runStep(steps.InitSdrDxInterface);
-    settings.satellite.prefsStartSatElevation = numberFrom(TextFieldStartElevation->text());
-    settings.satellite.prefsStopSatElevation = numberFrom(TextFieldEndElevation->text());
+    settings.satellite.prefsStartSatElevation =
+        repairedSetting(&SatelliteSettings::prefsStartSatElevation, numberFrom(TextFieldStartElevation->text()));
+    settings.satellite.prefsStopSatElevation =
+        repairedSetting(&SatelliteSettings::prefsStopSatElevation, numberFrom(TextFieldEndElevation->text()));
     settings.audio.prefsFilterDecay =
         repairedSetting(&AudioSettings::prefsFilterDecay, numberFrom(TextFieldDecay->text()));
     settings.audio.prefsFilterLength =

@@ -35,7 +35,7 @@ void Window1::OpenReception()
     m_fax.rawLines = buffers.rawLines();
     m_engine.startDecodingOnce(m_fax.rawLines.data());
 
-    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows));
+    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows, ScreenLayout::current()));
     m_input.audioStreamRate = OpenStep::kStreamRate;
     m_fax.offset = 0;
     UpdateFaxSettings();

@@ -1,6 +1,7 @@
 #include "receivers/SdrDxUDPSocketClass.h"
 
 #include "base/Log.h"
+#include "base/settings/LinkSettings.h"
 #include "receivers/Hertz.h"
 #include "receivers/SdrDxReport.h"
 #include "receivers/SdrDxUDPSocketDataClass.h"
@@ -33,7 +34,7 @@ SdrDxUDPSocketClass::SdrDxUDPSocketClass(BroadcastAddressSource broadcastAddress
 void SdrDxUDPSocketClass::start()
 {
     close();
-    if (port < kLowestListenPort || port > 65535)
+    if (port < kLowestListenPort || !networkPort(port))
         return;
     connect();
     qCDebug(lcLinks).noquote() << QStringLiteral("connect %1").arg(LastErrorCode());
@@ -79,8 +80,10 @@ void SdrDxUDPSocketClass::replaceListener(QPointer<SdrDxUDPSocketDataClass> &slo
 
 void SdrDxUDPSocketClass::connect()
 {
-    replaceListener(theSocket, quint16(port));
-    replaceListener(theSocket2, kSecondListenerPort);
+    if (const std::optional<quint16> listenPort = networkPort(port))
+        replaceListener(theSocket, *listenPort);
+    if (const std::optional<quint16> listenPort = networkPort(secondPort))
+        replaceListener(theSocket2, *listenPort);
 }
 
 void SdrDxUDPSocketClass::close()
@@ -90,11 +93,16 @@ void SdrDxUDPSocketClass::close()
 }
 
 // The message goes out through the main listener while it is bound, and in
-// every case its copy is handed on.
+// every case its copy is handed on; a message for no port goes nowhere.
 void SdrDxUDPSocketClass::Write(const SdrDxDatagram &datagram)
 {
+    const std::optional<quint16> to = networkPort(datagram.port);
+    if (!to) {
+        qCDebug(lcLinks).noquote() << QStringLiteral("Not sent: %1 is no port").arg(datagram.port);
+        return;
+    }
     if (theSocket && theSocket->isBound())
-        theSocket->writeDatagram(datagram.data, QHostAddress(datagram.address), quint16(datagram.port));
+        theSocket->writeDatagram(datagram.data, QHostAddress(datagram.address), *to);
     if (sentCopy)
         sentCopy(datagram.data, datagram.port);
 }

@@ -23,8 +23,8 @@ struct SdrDxDatagram {
 };
 
 // The UDP text link to SdrDx and the sdrUNO plug-in: one message per
-// datagram, each ended by one NUL byte. It listens on `port` and on the fixed
-// second port, sends through its main listener and hands a copy of every sent
+// datagram, each ended by one NUL byte. It listens on `port` and on
+// `secondPort`, sends through its main listener and hands a copy of every sent
 // message on (to the decoding engine). Tuning sends the channel prefix with
 // "ofreq:" and the hertz, and with "mode:" and the mode.
 class SdrDxUDPSocketClass : public ReceiverLink {
@@ -34,7 +34,6 @@ public:
     // Takes a copy of every message sent (the bytes and the destination port).
     using SentCopy = std::function<void(const QByteArray &bytes, int64_t port)>;
 
-    static constexpr quint16 kSecondListenerPort = 58287;
     // A main listener port below this is not used.
     static constexpr int64_t kLowestListenPort = 1024;
 
@@ -44,8 +43,10 @@ public:
     explicit SdrDxUDPSocketClass(BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
     ~SdrDxUDPSocketClass() override;
 
-    // The configuration the next start uses.
+    // The configuration the next start uses. A port outside 1 to 65535 is
+    // never used.
     int64_t port = 0;                  // main listener's port
+    int64_t secondPort = 0;            // second listener's port
     bool listenOnLoopbackOnly = false; // bind 127.0.0.1 instead of every interface
     int64_t sendPort = 0;              // where texts go
     QString greeting;                  // sent after each start, if any

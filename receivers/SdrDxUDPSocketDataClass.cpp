@@ -31,11 +31,13 @@ void SdrDxUDPSocketDataClass::writeDatagram(const QByteArray &data, const QHostA
     m_socket.writeDatagram(data, address, port);
 }
 
-// Qt signals arriving datagrams once for all that are pending, so every
-// pending datagram is handed on, one message each, each on its own guard.
+// Qt signals arriving datagrams once for all that are pending: a turn hands
+// on a bounded number of them, one message each, each on its own guard. The
+// socket stays readable while datagrams are left, so the next turn of the
+// event loop signals again for the rest.
 void SdrDxUDPSocketDataClass::Event_DataAvailable()
 {
-    while (m_socket.hasPendingDatagrams()) {
+    for (int taken = 0; taken < kDatagramsPerTurn && m_socket.hasPendingDatagrams(); ++taken) {
         const QByteArray text = m_socket.receiveDatagram().data();
         runGuarded("SdrDxUDPSocketDataClass.DataAvailable", [&] { emit received(text); });
     }

@@ -10,10 +10,14 @@
 namespace rv {
 
 // One listening socket of the UDP text link: hands every datagram it receives
-// on as `received`, one message each.
+// on as `received`, one message each. It takes at most kDatagramsPerTurn
+// datagrams in one turn of the event loop and the rest in later turns, so
+// that a flood of datagrams cannot keep the loop from timers and input.
 class SdrDxUDPSocketDataClass : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kDatagramsPerTurn = 64;
+
     explicit SdrDxUDPSocketDataClass(QObject *parent = nullptr);
 
     // The socket error seen last as Qt's error number plus 1, or 0 when

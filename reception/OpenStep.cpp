@@ -9,7 +9,7 @@ int rowOrFirst(int64_t value, int rows)
 }
 } // namespace
 
-QRect OpenStep::restoredFrame(const QRect &layout, const WindowSettings &s)
+QRect OpenStep::restoredFrame(const QRect &layout, const WindowSettings &s, const ScreenLayout &screens)
 {
     QRect frame = layout;
     if (s.windowDisplayPositionX >= 0)
@@ -20,7 +20,7 @@ QRect OpenStep::restoredFrame(const QRect &layout, const WindowSettings &s)
         frame.setWidth(int(s.windowDisplayPositionWidth));
     if (s.windowDisplayPositionHeight >= 710)
         frame.setHeight(int(s.windowDisplayPositionHeight));
-    return frame;
+    return onAScreen(frame, screens);
 }
 
 StoredControlValues OpenStep::controlValues(const Settings &s)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Settings.h"
+#include "base/WindowPlacement.h"
 
 #include <QRect>
 #include <QString>
@@ -30,8 +31,9 @@ public:
 
     // The window frame: each stored edge or size replaces the layout's only
     // when it passes its own test (left 0 or more, top 90 or more, width 876
-    // or more, height 710 or more).
-    static QRect restoredFrame(const QRect &layout, const WindowSettings &settings);
+    // or more, height 710 or more); a frame that then lies off every screen
+    // goes to the primary one.
+    static QRect restoredFrame(const QRect &layout, const WindowSettings &settings, const ScreenLayout &screens);
 
     // Invert and Auto are ticked by any non-zero flag; Auto Save, Free Run
     // and Range Correction only by exactly 1. IOC 576 picks its row, anything

@@ -42,8 +42,9 @@ ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
     case kSdrDxControl:
     case kSdrUnoPlugin: {
         const bool uno = controlType == kSdrUnoPlugin;
-        m_udp->port = uno ? int64_t(kSdrUnoListenPort) : m_settings.prefSdrDxUdpRxPort;
-        m_udp->sendPort = uno ? int64_t(kSdrUnoSendPort) : m_settings.prefSdrDxUdpTxPort;
+        m_udp->port = uno ? m_settings.sdrUnoListenPort : m_settings.prefSdrDxUdpRxPort;
+        m_udp->sendPort = uno ? m_settings.sdrUnoSendPort : m_settings.prefSdrDxUdpTxPort;
+        m_udp->secondPort = m_settings.secondListenerPort;
         m_udp->greeting = uno ? QStringLiteral("vrxct:0") : QString();
         m_udp->listenOnLoopbackOnly = loopback;
         return m_udp.get();
@@ -79,7 +80,7 @@ void ReceiverLinkDriver::InitAudioUDPInterface()
     qCDebug(lcLinks) << "InitAudioUDPInterface";
     if (m_settings.prefsSdrDxControlType != kSdrUnoPlugin)
         return;
-    const int64_t result = m_engine.CreateUdpAudioListener(kAudioListenerPort, m_settings.prefsUseLoopback);
+    const int64_t result = m_engine.CreateUdpAudioListener(m_settings.audioListenerPort, m_settings.prefsUseLoopback);
     qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);
 }
 

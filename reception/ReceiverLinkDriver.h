@@ -25,9 +25,6 @@ class SdrSharpNetRemoteClass;
 class ReceiverLinkDriver : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kSdrUnoListenPort = 58283;
-    static constexpr quint16 kSdrUnoSendPort = 58284;
-    static constexpr int64_t kAudioListenerPort = 58286;
     static constexpr int64_t kTuningMode = 3; // USB
 
     ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,

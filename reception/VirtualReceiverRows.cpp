@@ -7,8 +7,22 @@
 
 namespace rv {
 
+namespace {
+// Whether the popup's streaming rows are those of `count` virtual receivers.
+bool showsReceivers(const QComboBox &inputs, int64_t count)
+{
+    int64_t next = 0;
+    for (int row = 0; row < inputs.count(); ++row)
+        if (SoundInputRows::isStreamingRow(inputs, row) && SoundInputRows::virtualReceiver(inputs, row) != next++)
+            return false;
+    return next == count;
+}
+} // namespace
+
 void replaceStreamingRows(QComboBox &inputs, int64_t count)
 {
+    if (showsReceivers(inputs, count))
+        return;
     const QString chosen = inputs.currentText();
     const bool hadChoice = inputs.currentIndex() >= 0;
     {

@@ -11,7 +11,8 @@ namespace rv {
 // `count` virtual receivers. The chosen row stays chosen, without a change
 // event, when a row of the same text is still there; when the chosen row
 // has gone, the first row is chosen with its change event, so the input
-// follows what the popup shows.
+// follows what the popup shows. A popup that shows `count` receivers already
+// is left as it is.
 void replaceStreamingRows(QComboBox &inputs, int64_t count);
 
 } // namespace rv

@@ -27,16 +27,22 @@ struct LinkSettings {
     int64_t prefsUseLoopback = 0;                              // above 0: texts go to 127.0.0.1
     QString prefsUnoUdpPath;                                   // an auxiliary program, only kept
     bool prefsUnoPluginTemp = false;                           // an older flag for the sdrUNO choice
+    // The fixed ports of the sdrUNO plug-in and the engine's audio stream;
+    // not kept, settings only so that tests can use free ports.
+    int64_t sdrUnoListenPort = 58283;
+    int64_t sdrUnoSendPort = 58284;
+    int64_t secondListenerPort = 58287; // satellite reports, for every UDP link
+    int64_t audioListenerPort = 58286;
 
     static constexpr auto settingsTable()
     {
         using S = LinkSettings;
         return std::tuple{
-            Setting{.member = &S::prefSdrDxUdpTxPort, .place = 42, .stored = Stored::UInt32},
-            Setting{.member = &S::prefSdrDxUdpRxPort, .place = 43, .stored = Stored::UInt32},
+            Setting{.member = &S::prefSdrDxUdpTxPort, .place = 42, .stored = Stored::UInt32, .repair = portRule},
+            Setting{.member = &S::prefSdrDxUdpRxPort, .place = 43, .stored = Stored::UInt32, .repair = portRule},
             Setting{.member = &S::prefsUnoUdpPath, .place = 44, .stored = Stored::Text},
             Setting{.member = &S::prefsUnoPluginTemp, .place = 47, .stored = Stored::RetiredFlag},
-            Setting{.member = &S::prefsUseLoopback, .place = 48, .stored = Stored::UInt32},
+            Setting{.member = &S::prefsUseLoopback, .place = 48, .stored = Stored::UInt32, .repair = flagRule},
             Setting{
                 .member = &S::prefsControlAddress,
                 .place = 55,
@@ -44,6 +50,10 @@ struct LinkSettings {
                 .repair =
                     [](const QString &address) { return address.isEmpty() ? std::nullopt : std::optional(address); },
                 .firstRunDefault = true},
+            Setting{.member = &S::sdrUnoListenPort},
+            Setting{.member = &S::sdrUnoSendPort},
+            Setting{.member = &S::secondListenerPort},
+            Setting{.member = &S::audioListenerPort},
             Setting{.member = &S::prefsSdrDxControlType,
                     .place = 56,
                     .stored = Stored::UInt32,

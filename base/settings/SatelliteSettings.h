@@ -14,18 +14,19 @@ struct SatelliteSettings {
     double prefsStopSatElevation = 0.0;  // and ends below this one
     int64_t prefsRangeCorrection = 0;    // flag: correct the line timing for the satellite's range
 
-    static std::optional<double> finiteRule(const double &degrees)
+    // An elevation lies between the horizon's far side and the zenith.
+    static std::optional<double> elevationRule(const double &degrees)
     {
-        return std::isfinite(degrees) ? std::optional(degrees) : std::nullopt;
+        return std::isfinite(degrees) && degrees >= -90.0 && degrees <= 90.0 ? std::optional(degrees) : std::nullopt;
     }
 
     static constexpr auto settingsTable()
     {
         using S = SatelliteSettings;
         return std::tuple{
-            Setting{.member = &S::prefsStartSatElevation, .place = 49, .stored = Stored::Real, .repair = finiteRule},
-            Setting{.member = &S::prefsStopSatElevation, .place = 50, .stored = Stored::Real, .repair = finiteRule},
-            Setting{.member = &S::prefsRangeCorrection, .place = 51, .stored = Stored::UInt32},
+            Setting{.member = &S::prefsStartSatElevation, .place = 49, .stored = Stored::Real, .repair = elevationRule},
+            Setting{.member = &S::prefsStopSatElevation, .place = 50, .stored = Stored::Real, .repair = elevationRule},
+            Setting{.member = &S::prefsRangeCorrection, .place = 51, .stored = Stored::UInt32, .repair = flagRule},
         };
     }
 

@@ -22,18 +22,41 @@ struct ScheduleSettings {
     bool prefsJustLoggedGraphicalSked = false;
     int64_t prefsProSkedLeadSeconds = 0; // the programmable schedule fires this early
 
+    // The alert may come up to a day before or after the start; a negative
+    // time is kept as such (the record keeps it as Int32, in the same bytes).
+    static std::optional<int64_t> alertRule(const int64_t &seconds)
+    {
+        constexpr int64_t kDay = 24 * 60 * 60;
+        return seconds >= -kDay && seconds <= kDay ? std::optional(seconds) : std::nullopt;
+    }
+
+    // A skew entry is three texts joined by TABs (call sign, frequency,
+    // slant); anything else is damage and is dropped.
+    static std::optional<QStringList> skewsRule(const QStringList &entries)
+    {
+        QStringList kept;
+        for (const QString &entry : entries)
+            if (entry.count(QLatin1Char('\t')) == 2)
+                kept.append(entry);
+        return kept;
+    }
+
     static constexpr auto settingsTable()
     {
         using S = ScheduleSettings;
         return std::tuple{
-            Setting{.member = &S::prefsAlertSeconds, .place = 36, .stored = Stored::UInt32, .firstRunDefault = true},
+            Setting{.member = &S::prefsAlertSeconds,
+                    .place = 36,
+                    .stored = Stored::Int32,
+                    .repair = alertRule,
+                    .firstRunDefault = true},
             Setting{.member = &S::prefsSkedFreqOffset,
                     .place = 38,
                     .stored = Stored::Real,
                     .repair = [](const double &kHz) { return std::isfinite(kHz) ? std::optional(kHz) : std::nullopt; },
                     .firstRunDefault = true},
             Setting{.member = &S::prefsTuningScriptPath, .place = 41, .stored = Stored::Text},
-            Setting{.member = &S::prefsSkedSkews, .place = 45, .stored = Stored::TextList},
+            Setting{.member = &S::prefsSkedSkews, .place = 45, .stored = Stored::TextList, .repair = skewsRule},
             Setting{.member = &S::prefsAutoSetFreq, .place = 60, .stored = Stored::Flag},
             Setting{.member = &S::prefsAutoLogFromSked, .place = 61, .stored = Stored::Flag},
             Setting{.member = &S::prefsJustLoggedGraphicalSked, .place = 62, .stored = Stored::Flag},

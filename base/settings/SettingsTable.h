@@ -31,6 +31,25 @@ template <class T> using RepairRule = std::optional<T> (*)(const T &);
 
 inline constexpr int kNotKept = 0;
 
+// A flag held as an integer: 0 off, 1 on; anything else is damage.
+inline std::optional<int64_t> flagRule(const int64_t &flag)
+{
+    return flag == 0 || flag == 1 ? std::optional(flag) : std::nullopt;
+}
+
+// A port number the network takes: 1 to 65535. Anything else is no port (a
+// number of 70000 must not wrap round to port 4464).
+inline std::optional<uint16_t> networkPort(int64_t number)
+{
+    return number >= 1 && number <= 65535 ? std::optional(uint16_t(number)) : std::nullopt;
+}
+
+// A port setting: a network port, or 0 for none.
+inline std::optional<int64_t> portRule(const int64_t &port)
+{
+    return port == 0 || networkPort(port) ? std::optional(port) : std::nullopt;
+}
+
 // One row of an area's settings table: the setting (a member of the area,
 // whose initializer is its default), its place in the preferences record (the
 // field number, counted from 1; kNotKept for a setting the file does not
@@ -56,9 +75,11 @@ template <class Area, std::size_t N> struct ColourSet {
 
 // Parallel arrays kept as one place of the record: entry i of each array in
 // turn, for i from 0 up, the first array as Flags and the others as Int32.
+// Each column of the frame has its repair rule.
 template <class Area, std::size_t N> struct WindowTable {
     std::array<bool, N> Area::*wasOpen;
     std::array<std::array<int64_t, N> Area::*, 4> frame; // left, top, width, height
+    std::array<RepairRule<int64_t>, 4> frameRepair;
     int place;
 };
 

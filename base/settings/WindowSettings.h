@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace rv {
 
@@ -32,17 +33,34 @@ struct WindowSettings {
     std::array<int64_t, kWindowSlots> windowPositionWidth{};
     std::array<int64_t, kWindowSlots> windowPositionHeight{};
 
+    // Screen coordinates and window sides stay within what a desktop has (the
+    // X11 protocol's 16 bits); a side of 0 says that no frame was stored.
+    static constexpr int64_t kFarthestCoordinate = 32767;
+    static std::optional<int64_t> coordinateRule(const int64_t &coordinate)
+    {
+        return coordinate >= -kFarthestCoordinate - 1 && coordinate <= kFarthestCoordinate ? std::optional(coordinate)
+                                                                                           : std::nullopt;
+    }
+    static std::optional<int64_t> sideRule(const int64_t &side)
+    {
+        return side >= 0 && side <= kFarthestCoordinate ? std::optional(side) : std::nullopt;
+    }
+
     static constexpr auto settingsTable()
     {
         using S = WindowSettings;
         return std::tuple{
-            Setting{.member = &S::windowDisplayPositionX, .place = 19, .stored = Stored::Int32},
-            Setting{.member = &S::windowDisplayPositionY, .place = 20, .stored = Stored::Int32},
-            Setting{.member = &S::windowDisplayPositionWidth, .place = 21, .stored = Stored::Int32},
-            Setting{.member = &S::windowDisplayPositionHeight, .place = 22, .stored = Stored::Int32},
+            Setting{
+                .member = &S::windowDisplayPositionX, .place = 19, .stored = Stored::Int32, .repair = coordinateRule},
+            Setting{
+                .member = &S::windowDisplayPositionY, .place = 20, .stored = Stored::Int32, .repair = coordinateRule},
+            Setting{.member = &S::windowDisplayPositionWidth, .place = 21, .stored = Stored::Int32, .repair = sideRule},
+            Setting{
+                .member = &S::windowDisplayPositionHeight, .place = 22, .stored = Stored::Int32, .repair = sideRule},
             WindowTable<S, kWindowSlots>{
                 .wasOpen = &S::windowWasOpen,
                 .frame = {&S::windowPositionX, &S::windowPositionY, &S::windowPositionWidth, &S::windowPositionHeight},
+                .frameRepair = {coordinateRule, coordinateRule, sideRule, sideRule},
                 .place = 59},
         };
     }

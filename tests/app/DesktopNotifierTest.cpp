@@ -1,6 +1,7 @@
 #include "app/DesktopNotifier.h"
 #include "LogCapture.h"
 #include "app/App.h"
+#include "schedule/broadcast/SkedWindow.h"
 
 #include "WaitFor.h"
 
@@ -127,6 +128,23 @@ TEST_F(DesktopNotifierOnPrivateBus, TheApplicationPostsThroughANewNotifierEachTi
     EXPECT_TRUE(first.isNull()) << "the earlier notifier is released";
     ASSERT_TRUE(waitFor([&] { return stub.received.size() == 2; })) << "both are delivered";
     EXPECT_EQ(stub.received[1].summary, "DDH Fax Transmission");
+
+    bus.unregisterService("org.freedesktop.Notifications");
+    bus.unregisterObject("/org/freedesktop/Notifications");
+}
+
+TEST_F(DesktopNotifierOnPrivateBus, TheScheduleWindowsStartAlertReachesTheService)
+{
+    StubNotificationService stub;
+    QDBusConnection bus = service();
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &stub, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+
+    emit App().skedWindow().notificationRequested("DDH Fax Transmission", "7878.1 kHz",
+                                                  "Hamburg Germany Starts at 1300 UTC");
+    ASSERT_TRUE(waitFor([&] { return stub.received.size() == 1; }));
+    EXPECT_EQ(stub.received[0].summary, "DDH Fax Transmission");
+    EXPECT_EQ(stub.received[0].body, "7878.1 kHz\nHamburg Germany Starts at 1300 UTC");
 
     bus.unregisterService("org.freedesktop.Notifications");
     bus.unregisterObject("/org/freedesktop/Notifications");

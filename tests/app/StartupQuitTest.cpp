@@ -30,21 +30,22 @@ public:
     using rv::App::App;
 
     QStringList steps;
-    std::function<void()> prefsFile = [] {}; // what reading the preferences brings
+    std::function<bool()> prefsFile = [] { return true; }; // what reading the preferences brings
     const RecordingEngine *recorder = nullptr;
 
-    void ReadPrefs() override
+    bool ReadPrefs() override
     {
         steps << QString("ReadPrefs, text type '%1'").arg(textType.name);
         isDarkMode = true; // must be replaced by the dark-mode check that follows
-        prefsFile();
+        return prefsFile();
     }
-    void WritePrefs() override
+    rv::AtomicWriteResult WritePrefs() override
     {
         QString step = QString("WritePrefs, display x %1").arg(settings().windows.windowDisplayPositionX);
         if (recorder)
             step += ", engine: " + recorder->calls().join(' ');
         steps << step;
+        return {true, {}};
     }
     void DatabaseOpen() override
     {
@@ -98,6 +99,7 @@ TEST_F(Startup, OpenStepRunsInOrder)
         app().settings().windows.windowWasOpen[1] = true;
         app().settings().windows.windowWasOpen[3] = true;
         app().settings().windows.windowWasOpen[4] = true; // nor the programmable schedule
+        return true;
     };
     app().Event_Open();
     EXPECT_EQ(app().steps,
@@ -115,7 +117,10 @@ TEST_F(Startup, OpenStepRunsInOrder)
 
 TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
 {
-    app().prefsFile = [] { app().settings().general.noUpdateCheck = true; };
+    app().prefsFile = [] {
+        app().settings().general.noUpdateCheck = true;
+        return true;
+    };
     app().Event_Open();
     EXPECT_FALSE(app().steps.contains("CheckForTheLatestVersion"));
     EXPECT_EQ(app().steps.filter("ShowSecondaryWindow").size(), 0) << "no window was open at the last quit";
@@ -172,11 +177,20 @@ TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
 TEST_F(Quit, UnreadPrefsAreNeverOverwritten)
 {
     RecordingEngine recorder;
-    app().prefsFile = [] { throw std::runtime_error("unreadable preferences"); };
+    app().prefsFile = []() -> bool { throw std::runtime_error("unreadable preferences"); };
     EXPECT_FALSE(rv::runGuarded("App.Event_Open", [] { app().Event_Open(); }));
     app().Quit();
     EXPECT_EQ(app().writes(), 0);
     EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
+}
+
+TEST_F(Quit, AnExistingFileThatCouldNotBeReadIsNeverOverwritten)
+{
+    RecordingEngine recorder;
+    app().prefsFile = [] { return false; };
+    app().Event_Open();
+    app().Quit();
+    EXPECT_EQ(app().writes(), 0);
 }
 
 TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)

@@ -62,6 +62,28 @@ TEST(WindowPlacement, RestoreRule)
             << "saved " << c.saved.left << " " << c.saved.top << " " << c.saved.width << " " << c.saved.height;
 }
 
+TEST(WindowPlacement, AFrameOffEveryScreenOpensOnThePrimaryScreen)
+{
+    // A wide primary screen and a smaller one to its right: their bounds take
+    // in places on neither, below the smaller one.
+    const rv::ScreenLayout layout{{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 720)}, QRect(0, 0, 1920, 1080)};
+    const struct {
+        QRect frame;
+        QRect opened;
+    } cases[] = {
+        {QRect(2000, 100, 400, 300), QRect(2000, 100, 400, 300)},       // on the second screen
+        {QRect(1850, 100, 400, 300), QRect(1850, 100, 400, 300)},       // across both
+        {QRect(-500, -500, 3000, 2000), QRect(-500, -500, 3000, 2000)}, // over all of them
+        {QRect(5, 5, 50, 20), QRect(5, 5, 50, 20)},                     // smaller than a grip
+        {QRect(2000, 800, 400, 300), QRect(40, 40, 400, 300)},          // below the second screen
+        {QRect(1830, 1050, 400, 300), QRect(40, 40, 400, 300)},         // only a sliver on the first
+        {QRect(5000, 5000, 2500, 1500), QRect(40, 40, 1880, 1040)},     // larger than the primary screen
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rv::onAScreen(c.frame, layout), c.opened)
+            << c.frame.x() << " " << c.frame.y() << " " << c.frame.width() << " " << c.frame.height();
+}
+
 TEST(WindowPlacement, FirstOpenStoresTheCreatedFrame)
 {
     rv::WindowSettings state;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +21,15 @@ using rv::DatabaseRecordsClass;
 using rv::LogbookStore;
 
 namespace {
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; answers `done`.
+bool eventually(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 // Answers every message box at once and keeps its text.
 class RecordingDialogs final : public rv::DialogLayer {
@@ -259,7 +271,10 @@ TEST_F(LogbookStoreTest, AFileThatIsNotADatabaseIsReportedAndLeftAlone)
     addEntry("NMF", "2024-03-05 07:04:09");
     EXPECT_TRUE(all().empty());
     EXPECT_EQ(store->numberOfDatabaseRows(), 0);
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 2) << "the entry that could not be logged is reported";
+    EXPECT_EQ(dialogs.messages[1],
+              "Loggings database error: the logbook could not be opened; this reception was not logged.");
+    EXPECT_EQ(store->waitingEntries(), 0);
 
     QFile f(file());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -304,7 +319,7 @@ TEST_F(LogbookStoreTest, AFolderThatCannotBeMadeIsReportedAsACreationError)
     EXPECT_TRUE(store->openFailed());
     EXPECT_EQ(store->numberOfDatabaseRows(), 0);
     addEntry("NMF", "2024-03-05 07:04:09");
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 2) << "the entry that could not be logged is reported";
     EXPECT_EQ(store->numberOfDatabaseRows(), 0);
 }
 
@@ -348,6 +363,56 @@ TEST_F(LogbookStoreTest, AFailedWriteIsRolledBackBeforeItsSingleReport)
     addEntry("JMH", "2024-03-05 08:00:00");
     EXPECT_EQ(store->numberOfDatabaseRows(), 2);
     EXPECT_EQ(dialogs.messages.size(), 3);
+}
+
+// Another program holding the logbook locked (a second connection in an
+// exclusive transaction) costs each write a short wait, never seconds; the
+// entries wait, in order, and are written once the lock is gone.
+TEST_F(LogbookStoreTest, EntriesMeetingALockWaitForItToGo)
+{
+    open();
+    addEntry("NMF", "2024-03-05 07:04:09");
+    SideConnection side(file());
+    ASSERT_TRUE(side.run("BEGIN EXCLUSIVE"));
+
+    QElapsedTimer blocked;
+    blocked.start();
+    addEntry("JMH", "2024-03-05 08:00:00");
+    EXPECT_LT(blocked.elapsed(), 3000) << "the interface must not stand still for seconds";
+    addEntry("NMC", "2024-03-05 09:00:00");
+    ASSERT_EQ(dialogs.messages.size(), 1) << "one message for the whole spell";
+    EXPECT_TRUE(dialogs.messages[0].contains("in use by another program")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(store->waitingEntries(), 2);
+
+    ASSERT_TRUE(side.run("ROLLBACK"));
+    ASSERT_TRUE(eventually([&] { return store->waitingEntries() == 0; }, 3 * LogbookStore::kRetryMs));
+    EXPECT_EQ(side.text("SELECT group_concat(Callsign, ' ') FROM (SELECT Callsign FROM Loggings ORDER BY ID)"),
+              "NMF JMH NMC");
+    EXPECT_EQ(store->numberOfDatabaseRows(), 3);
+
+    ASSERT_TRUE(side.run("BEGIN EXCLUSIVE"));
+    addEntry("KVM", "2024-03-05 10:00:00");
+    EXPECT_EQ(dialogs.messages.size(), 2) << "a new spell is told again";
+    ASSERT_TRUE(side.run("ROLLBACK"));
+}
+
+TEST_F(LogbookStoreTest, ALogbookLockedAtStartIsOpenedAgainForTheNextEntry)
+{
+    open();
+    addEntry("NMF", "2024-03-05 07:04:09");
+    store.reset();
+    SideConnection side(file());
+    ASSERT_TRUE(side.run("BEGIN EXCLUSIVE"));
+    open();
+    EXPECT_TRUE(store->openFailed());
+    ASSERT_TRUE(side.run("ROLLBACK"));
+
+    addEntry("JMH", "2024-03-05 08:00:00");
+    EXPECT_FALSE(store->openFailed());
+    EXPECT_EQ(store->numberOfDatabaseRows(), 2);
+    EXPECT_EQ(side.text("SELECT group_concat(Callsign, ' ') FROM (SELECT Callsign FROM Loggings ORDER BY ID)"),
+              "NMF JMH");
+    EXPECT_EQ(dialogs.messages, QStringList{"Database Connection Error"}) << "only the failed opening";
 }
 
 TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)

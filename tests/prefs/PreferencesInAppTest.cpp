@@ -1,9 +1,12 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "prefs/PreferencesFile.h"
+#include "prefs/PreferencesRecord.h"
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
 
+#include "FileSizeLimit.h"
+#include "QuietDialogs.h"
 #include "RecordingEngine.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +15,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,4 +140,47 @@ TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
     EXPECT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
     EXPECT_TRUE(engine.callsNamed("SetFaxFilterValues").isEmpty());
     EXPECT_TRUE(QFile::exists(prefsPath())) << "the settings are written all the same";
+}
+
+// A socket in the file's place exists but cannot be opened for reading, for
+// any user (root included).
+TEST_F(PreferencesInAppTest, AFileThatExistsButCannotBeReadIsNotToBeReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(prefsPath()).absolutePath()));
+    const QByteArray path = QFile::encodeName(prefsPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int occupant = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(occupant, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    App().settings().receive.prefsLPM = 60;
+    EXPECT_FALSE(App().ReadPrefs()) << "the quit must not write over it";
+    EXPECT_EQ(App().settings().receive.prefsLPM, 60) << "nothing changed, not even to the defaults";
+    close(occupant);
+
+    QFile::remove(prefsPath());
+    EXPECT_TRUE(App().ReadPrefs()) << "no file at all: the first write makes one";
+}
+
+TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
+{
+    App().settings().receive.prefsLPM = 60;
+    ASSERT_TRUE(App().WritePrefs());
+    QuietDialogs dialogs;
+    App().settings().receive.prefsLPM = 120;
+    App().settings().saving.prefsSaveDirectory = "/home/user/faxes";
+    {
+        FileSizeLimit full(rv::PreferencesRecord::kMinimalSize / 2);
+        EXPECT_FALSE(App().WritePrefs());
+        ASSERT_TRUE(App()._EditPreferences_Action());
+        rv::existingWindow<rv::WindowPreferences>()->close();
+    }
+    ASSERT_EQ(dialogs.messages.size(), 2) << "the write as the quit runs it, and the Preferences window's";
+    for (const QString &message : dialogs.messages) {
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(prefsPath()))) << message.toStdString();
+        EXPECT_TRUE(message.contains("File too large")) << message.toStdString();
+    }
+    EXPECT_EQ(onDisk().receive.prefsLPM, 60);
 }

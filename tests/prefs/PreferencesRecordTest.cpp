@@ -18,16 +18,27 @@ namespace {
 constexpr int kSlantAt = 410;
 constexpr int kZoomAt = 418;
 constexpr int kFaxTypeAt = 426;
+constexpr int kInvertAt = 430;
 constexpr int kIOCAt = 434;
+constexpr int kAutoAt = 438;
+constexpr int kAutoSaveAt = 442;
 constexpr int kSaveFormatAt = 447;
 constexpr int kFreeRunAt = 451;
+constexpr int kWindowXAt = 455;
+constexpr int kWindowHeightAt = 467;
 constexpr int kMarkerColorAt = 471;
 constexpr int kTickBlueAt = 491;
 constexpr int kLPMAt = 519;
+constexpr int kAlertAt = 523;
 constexpr int kFreqOffsetAt = 528;
+constexpr int kSendPortAt = 539;
+constexpr int kReceivePortAt = 543;
 constexpr int kSkewCountAt = 548;
 constexpr int kUnoPluginAt = 553;
+constexpr int kLoopbackAt = 554;
 constexpr int kStartElevationAt = 558;
+constexpr int kStopElevationAt = 566;
+constexpr int kRangeCorrectionAt = 574;
 constexpr int kFilterLengthAt = 579;
 constexpr int kFilterDecayAt = 583;
 constexpr int kControlAddressAt = 591;
@@ -322,15 +333,17 @@ TEST(PreferencesRecord, EveryKeptSettingSurvivesARoundTrip)
 TEST(PreferencesRecord, NumbersComeBackWithTheirStoredWidth)
 {
     rv::Settings state;
+    state.general.lastUpdateCheckVersion = -1;
     state.schedule.prefsAlertSeconds = -1;
     state.windows.windowDisplayPositionX = -1200;
     state.windows.windowPositionX[2] = -40;
-    state.receive.prefsFaxInvert = 4294967296LL + 3; // only the low 32 bits are kept
+    state.receive.prefsFaxInvert = 4294967296LL + 1; // only the low 32 bits are kept
     const rv::Settings read = decoded(PreferencesRecord::encode(state));
-    EXPECT_EQ(read.schedule.prefsAlertSeconds, 4294967295LL);
+    EXPECT_EQ(read.general.lastUpdateCheckVersion, 4294967295LL);
+    EXPECT_EQ(read.schedule.prefsAlertSeconds, -1) << "kept as Int32, in the same four bytes";
     EXPECT_EQ(read.windows.windowDisplayPositionX, -1200);
     EXPECT_EQ(read.windows.windowPositionX[2], -40);
-    EXPECT_EQ(read.receive.prefsFaxInvert, 3);
+    EXPECT_EQ(read.receive.prefsFaxInvert, 1);
 }
 
 TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
@@ -358,9 +371,28 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
         {"fax type 3", kFaxTypeAt, le32(3), [](auto &s) { return s.receive.prefsFaxType == 0; }},
         {"IOC 0", kIOCAt, le32(0), [](auto &s) { return s.receive.prefsFaxIOC == 576; }},
         {"IOC 288 kept", kIOCAt, le32(288), [](auto &s) { return s.receive.prefsFaxIOC == 288; }},
-        {"IOC 1000 kept", kIOCAt, le32(1000), [](auto &s) { return s.receive.prefsFaxIOC == 1000; }},
+        {"IOC 1000", kIOCAt, le32(1000), [](auto &s) { return s.receive.prefsFaxIOC == 576; }},
+        {"IOC 4294967295", kIOCAt, le32(0xFFFFFFFF), [](auto &s) { return s.receive.prefsFaxIOC == 576; }},
+        {"invert 1 kept", kInvertAt, le32(1), [](auto &s) { return s.receive.prefsFaxInvert == 1; }},
+        {"invert 2", kInvertAt, le32(2), [](auto &s) { return s.receive.prefsFaxInvert == 0; }},
+        {"Auto 0 kept", kAutoAt, le32(0), [](auto &s) { return s.receive.prefsFaxAuto == 0; }},
+        {"Auto 77", kAutoAt, le32(77), [](auto &s) { return s.receive.prefsFaxAuto == 1; }},
+        {"Auto Save 0xDEADBEEF", kAutoSaveAt, le32(0xDEADBEEF),
+         [](auto &s) { return s.receive.prefsFaxAutoSave == 0; }},
         {"save format 2", kSaveFormatAt, le32(2), [](auto &s) { return s.saving.prefsSaveFormat == 0; }},
         {"free run stored 0 is on", kFreeRunAt, le32(0), [](auto &s) { return s.receive.prefsFreeRun == 1; }},
+        {"free run stored 9", kFreeRunAt, le32(9), [](auto &s) { return s.receive.prefsFreeRun == 0; }},
+        {"window left -1200 kept", kWindowXAt, le32(uint32_t(-1200)),
+         [](auto &s) { return s.windows.windowDisplayPositionX == -1200; }},
+        {"window left -2000000000", kWindowXAt, le32(uint32_t(-2000000000)),
+         [](auto &s) { return s.windows.windowDisplayPositionX == 0; }},
+        {"window height 2000000000", kWindowHeightAt, le32(2000000000),
+         [](auto &s) { return s.windows.windowDisplayPositionHeight == 0; }},
+        {"window height -5", kWindowHeightAt, le32(uint32_t(-5)),
+         [](auto &s) { return s.windows.windowDisplayPositionHeight == 0; }},
+        {"alert -300 kept", kAlertAt, le32(uint32_t(-300)),
+         [](auto &s) { return s.schedule.prefsAlertSeconds == -300; }},
+        {"alert 100000", kAlertAt, le32(100000), [](auto &s) { return s.schedule.prefsAlertSeconds == 60; }},
         {"LPM 60 kept", kLPMAt, le32(60), [](auto &s) { return s.receive.prefsLPM == 60; }},
         {"LPM 90", kLPMAt, le32(90), [](auto &s) { return s.receive.prefsLPM == 120; }},
         {"LPM 0", kLPMAt, le32(0), [](auto &s) { return s.receive.prefsLPM == 120; }},
@@ -368,6 +400,23 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
          [](auto &s) { return s.schedule.prefsSkedFreqOffset == -1.9; }},
         {"start elevation infinite", kStartElevationAt, le64(-inf),
          [](auto &s) { return s.satellite.prefsStartSatElevation == 0.0; }},
+        {"start elevation 90 kept", kStartElevationAt, le64(90),
+         [](auto &s) { return s.satellite.prefsStartSatElevation == 90.0; }},
+        {"start elevation 1e300", kStartElevationAt, le64(1e300),
+         [](auto &s) { return s.satellite.prefsStartSatElevation == 0.0; }},
+        {"end elevation -90 kept", kStopElevationAt, le64(-90),
+         [](auto &s) { return s.satellite.prefsStopSatElevation == -90.0; }},
+        {"end elevation -90.5", kStopElevationAt, le64(-90.5),
+         [](auto &s) { return s.satellite.prefsStopSatElevation == 0.0; }},
+        {"send port 65535 kept", kSendPortAt, le32(65535), [](auto &s) { return s.links.prefSdrDxUdpTxPort == 65535; }},
+        {"send port 70000", kSendPortAt, le32(70000), [](auto &s) { return s.links.prefSdrDxUdpTxPort == 0; }},
+        {"receive port 4294967295", kReceivePortAt, le32(0xFFFFFFFF),
+         [](auto &s) { return s.links.prefSdrDxUdpRxPort == 0; }},
+        {"loopback 3", kLoopbackAt, le32(3), [](auto &s) { return s.links.prefsUseLoopback == 0; }},
+        {"range correction 1 kept", kRangeCorrectionAt, le32(1),
+         [](auto &s) { return s.satellite.prefsRangeCorrection == 1; }},
+        {"range correction 2", kRangeCorrectionAt, le32(2),
+         [](auto &s) { return s.satellite.prefsRangeCorrection == 0; }},
         {"filter length 1 kept", kFilterLengthAt, le32(1), [](auto &s) { return s.audio.prefsFilterLength == 1; }},
         {"filter length 0", kFilterLengthAt, le32(0), [](auto &s) { return s.audio.prefsFilterLength == 24; }},
         {"filter length 25", kFilterLengthAt, le32(25), [](auto &s) { return s.audio.prefsFilterLength == 24; }},
@@ -390,6 +439,25 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
         EXPECT_TRUE(row.holds(state)) << row.what;
         EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 0) << row.what;
     }
+}
+
+TEST(PreferencesRecord, DamagedSkewEntriesAndWindowFramesAreRepairedOnReading)
+{
+    rv::Settings damaged;
+    damaged.schedule.prefsSkedSkews = {"NMC\t8682.0\t1.002", "garbage",    "",
+                                       "NMC\t8682.0",        "a\tb\tc\td", "DDH\t7880.0\t0.998"};
+    damaged.windows.windowPositionX[1] = 1500;
+    damaged.windows.windowPositionY[1] = -40000;
+    damaged.windows.windowPositionWidth[1] = -300;
+    damaged.windows.windowPositionHeight[1] = 40000;
+    damaged.windows.windowPositionWidth[4] = 32767;
+    const rv::Settings read = decoded(PreferencesRecord::encode(damaged));
+    EXPECT_EQ(read.schedule.prefsSkedSkews, QStringList({"NMC\t8682.0\t1.002", "DDH\t7880.0\t0.998"}));
+    EXPECT_EQ(read.windows.windowPositionX[1], 1500);
+    EXPECT_EQ(read.windows.windowPositionY[1], 0);
+    EXPECT_EQ(read.windows.windowPositionWidth[1], 0) << "no frame stored";
+    EXPECT_EQ(read.windows.windowPositionHeight[1], 0);
+    EXPECT_EQ(read.windows.windowPositionWidth[4], 32767);
 }
 
 TEST(PreferencesRecord, ColoursAreDefaultOnlyWhenAllTwelveValuesAreZero)
@@ -477,12 +545,12 @@ TEST(PreferencesRecord, ADamagedSkewCountStopsAtTheEndOfTheRecord)
 {
     QByteArray record = minimalRecord().left(kSkewCountAt);
     record += le32(0xFFFFFFFFu) +
-        QByteArray("\x03NMC\x03"
-                   "DDH");
+        QByteArray("\x0eNMC\t8682.0\t1.0\x0e"
+                   "DDH\t7880.0\t1.0");
     rv::Settings state;
     state.schedule.prefsSkedSkews = {"old"};
     EXPECT_FALSE(PreferencesRecord::decode(record, state));
-    EXPECT_EQ(state.schedule.prefsSkedSkews, QStringList({"NMC", "DDH"}));
+    EXPECT_EQ(state.schedule.prefsSkedSkews, QStringList({"NMC\t8682.0\t1.0", "DDH\t7880.0\t1.0"}));
 }
 
 TEST(PreferencesRecord, LongTextsAreCutAtACharacterBoundary)

@@ -176,11 +176,11 @@ TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     window.CheckBoxAutoLogFromSked->setChecked(true);
     close();
 
-    EXPECT_EQ(calls,
-              QStringList({"InitSdrDxInterface type 3 port 70000", "InitAudioUDPInterface",
-                           "InitSdrDxInterface type 1 port 70000", "WritePrefs length 24 decay 0.03 tooltips hidden 1",
-                           "SetCustomFilter"}));
-    EXPECT_EQ(state.links.prefSdrDxUdpTxPort, 70000) << "ports are stored as typed";
+    EXPECT_EQ(
+        calls,
+        QStringList({"InitSdrDxInterface type 3 port 0", "InitAudioUDPInterface", "InitSdrDxInterface type 1 port 0",
+                     "WritePrefs length 24 decay 0.03 tooltips hidden 1", "SetCustomFilter"}));
+    EXPECT_EQ(state.links.prefSdrDxUdpTxPort, 0) << "70000 is no port: it would wrap round to 4464";
     EXPECT_EQ(state.links.prefSdrDxUdpRxPort, 0);
     EXPECT_EQ(state.links.prefsControlAddress, "10.0.0.2");
     EXPECT_EQ(state.links.prefsUseLoopback, 1);
@@ -210,6 +210,31 @@ TEST_F(WindowPreferencesTest, FilterLengthAndDecayAreRepairedOnClosing)
         close();
         EXPECT_EQ(state.audio.prefsFilterLength, row.storedLength) << row.length.toStdString();
         EXPECT_EQ(state.audio.prefsFilterDecay, row.storedDecay) << row.decay.toStdString();
+    }
+}
+
+// Typed numbers go through the same rules as the numbers read from the file.
+TEST_F(WindowPreferencesTest, PortsAndElevationsAreRepairedOnClosing)
+{
+    struct Row {
+        QString typed;
+        int64_t port;
+        double elevation;
+    };
+    const std::vector<Row> rows = {
+        {"1", 1, 1.0},    {"65535", 65535, 0.0}, {"65536", 0, 0.0}, {"70000", 0, 0.0}, {"-1", 0, -1.0},
+        {"90", 90, 90.0}, {"-90", 0, -90.0},     {"90.5", 90, 0.0}, {"-91", 0, 0.0},   {"1e999", 0, 0.0},
+    };
+    for (const Row &row : rows) {
+        window.TextFieldUdpTxPort->setText(row.typed);
+        window.TextFieldUdpRxPort->setText(row.typed);
+        window.TextFieldStartElevation->setText(row.typed);
+        window.TextFieldEndElevation->setText(row.typed);
+        close();
+        EXPECT_EQ(state.links.prefSdrDxUdpTxPort, row.port) << row.typed.toStdString();
+        EXPECT_EQ(state.links.prefSdrDxUdpRxPort, row.port) << row.typed.toStdString();
+        EXPECT_EQ(state.satellite.prefsStartSatElevation, row.elevation) << row.typed.toStdString();
+        EXPECT_EQ(state.satellite.prefsStopSatElevation, row.elevation) << row.typed.toStdString();
     }
 }
 

@@ -35,6 +35,16 @@ inline void runEventsFor(int ms)
     waitUntil([] { return false; }, ms);
 }
 
+// A UDP port that nothing on this computer holds at the moment, for the
+// links under test: the program's own fixed ports may be taken by a copy of
+// the program that runs here.
+inline quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::AnyIPv4, 0);
+    return probe.localPort();
+}
+
 // A radio program listening for the text link's datagrams on one address
 // and port; it can send datagrams of its own.
 class FakeUdpProgram {

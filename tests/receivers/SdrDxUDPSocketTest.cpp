@@ -2,20 +2,31 @@
 
 #include "LogCapture.h"
 #include "receivers/SdrDxUDPSocketClass.h"
+#include "receivers/SdrDxUDPSocketDataClass.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace rv;
 
 namespace {
-constexpr quint16 kMainPort = 58283;
-constexpr quint16 kSecondPort = SdrDxUDPSocketClass::kSecondListenerPort;
-
 // A link whose broadcast address is injected, with its reports collected.
 class UdpLinkTest : public ::testing::Test {
 protected:
     UdpLinkTest() : link([] { return QHostAddress("127.0.0.2"); })
     {
+        link.secondPort = kSecondPort;
         QObject::connect(&link, &ReceiverLink::streamRateReported,
                          [this](int64_t rate) { streamRates.push_back(rate); });
         QObject::connect(&link, &ReceiverLink::virtualReceiversReported,
@@ -35,6 +46,8 @@ protected:
         ASSERT_EQ(link.LastErrorCode(), 0);
     }
 
+    const quint16 kMainPort = freeUdpPort();
+    const quint16 kSecondPort = freeUdpPort();
     SdrDxUDPSocketClass link;
     std::vector<int64_t> streamRates;
     std::vector<int64_t> receiverCounts;
@@ -98,23 +111,26 @@ TEST_F(UdpLinkTest, ReconnectingRebindsBothPorts)
 TEST_F(UdpLinkTest, WriteSendsThroughTheListenerAndHandsOnACopy)
 {
     connectOn(kMainPort);
-    FakeUdpProgram radio(58284);
-    ASSERT_TRUE(radio.bound);
-    link.Write({"127.0.0.1", 58284, QByteArray("01ofreq:8680100\0", 16)});
+    FakeUdpProgram radio(0);
+    const quint16 radioPort = radio.socket.localPort();
+    link.Write({"127.0.0.1", radioPort, QByteArray("01ofreq:8680100\0", 16)});
     ASSERT_TRUE(radio.waitForDatagrams(1));
     EXPECT_EQ(radio.received[0], QByteArray("01ofreq:8680100\0", 16));
-    EXPECT_EQ(copies, QStringList{QString::fromLatin1(QByteArray("01ofreq:8680100\0", 16).toHex()) + " to 58284"});
+    EXPECT_EQ(copies,
+              QStringList{QString::fromLatin1(QByteArray("01ofreq:8680100\0", 16).toHex()) + " to " +
+                          QString::number(radioPort)});
 }
 
 TEST_F(UdpLinkTest, WithoutABoundListenerOnlyTheCopyIsHandedOn)
 {
-    FakeUdpProgram radio(58284);
+    FakeUdpProgram radio(0);
+    const quint16 radioPort = radio.socket.localPort();
     EXPECT_EQ(link.BroadcastAddress(), "");
     EXPECT_EQ(link.LastErrorCode(), 0);
-    link.Write({"127.0.0.1", 58284, QByteArray("mode:3\0", 7)});
+    link.Write({"127.0.0.1", radioPort, QByteArray("mode:3\0", 7)});
     connectOn(kMainPort);
     link.close();
-    link.Write({"127.0.0.1", 58284, QByteArray("mode:3\0", 7)});
+    link.Write({"127.0.0.1", radioPort, QByteArray("mode:3\0", 7)});
     runEventsFor(200);
     EXPECT_TRUE(radio.received.isEmpty());
     EXPECT_EQ(copies.size(), 2);
@@ -141,4 +157,83 @@ TEST_F(UdpLinkTest, AFailedBindShowsInLastErrorCode)
     link.connect();
     EXPECT_NE(link.LastErrorCode(), 0);
     EXPECT_EQ(link.boundPort(), 0);
+}
+
+// A number beyond 65535 once wrapped round to another port (70000 to 4464):
+// such numbers, and those below 1, are no ports at all.
+TEST_F(UdpLinkTest, NumbersOutsideThePortRangeAreNeitherBoundNorSentTo)
+{
+    FakeUdpProgram radio(0);
+    const quint16 radioPort = radio.socket.localPort();
+    connectOn(kMainPort);
+    for (const int64_t port : {int64_t(radioPort) + 65536, int64_t(radioPort) - 65536, int64_t(0)})
+        link.Write({"127.0.0.1", port, QByteArray("mode:3\0", 7)});
+    runEventsFor(200);
+    EXPECT_TRUE(radio.received.isEmpty());
+    EXPECT_TRUE(copies.isEmpty()) << "nothing for the engine to send either";
+
+    const quint16 freePort = freeUdpPort();
+    link.port = int64_t(freePort) + 65536;
+    link.secondPort = int64_t(freePort) + 2 * 65536;
+    link.start();
+    QUdpSocket probe;
+    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, freePort)) << "nothing listens on the wrapped-round port";
+    EXPECT_EQ(link.boundPort(), 0);
+}
+
+TEST_F(UdpLinkTest, ABurstLargerThanOneTurnTakesIsTakenWhole)
+{
+    connectOn(kMainPort);
+    FakeUdpProgram radio(0);
+    const int burst = 3 * SdrDxUDPSocketDataClass::kDatagramsPerTurn + 5;
+    for (int i = 0; i < burst; ++i)
+        radio.sendTo(kMainPort, QByteArray::number(i % 7).prepend("vrxcount:"));
+    ASSERT_TRUE(waitUntil([&] { return receiverCounts.size() == size_t(burst); }));
+    EXPECT_EQ(receiverCounts.back(), (burst - 1) % 7);
+}
+
+// A radio program (or anyone on the network) sending reports faster than
+// they are handled must not stop the event loop: timers keep their pace while
+// the link works through the flood.
+TEST_F(UdpLinkTest, AFloodOfDatagramsLeavesTheEventLoopRunning)
+{
+    connectOn(kMainPort);
+    QObject::connect(&link, &ReceiverLink::virtualReceiversReported, [] {
+        QElapsedTimer handling; // each report costs its handler a fifth of a millisecond
+        handling.start();
+        while (handling.nsecsElapsed() < 200'000) { }
+    });
+    constexpr int kFloodMs = 2500;
+    std::atomic<bool> flooding{true};
+    std::thread sender([port = kMainPort, &flooding] {
+        const int socketFd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QElapsedTimer sending;
+        sending.start();
+        while (sending.elapsed() < kFloodMs)
+            sendto(socketFd, "vrxcount:3", 11, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        close(socketFd);
+        flooding = false;
+    });
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    clock.start();
+    tick.start();
+    const bool ended = waitUntil([&] { return !flooding; }, 4 * kFloodMs);
+    sender.join();
+    ASSERT_TRUE(ended);
+    longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+    EXPECT_LT(longestGap, 1000) << "the loop stood still while datagrams arrived";
+    EXPECT_FALSE(receiverCounts.empty());
 }

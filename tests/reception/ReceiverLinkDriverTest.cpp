@@ -16,7 +16,15 @@ namespace {
 // address, and the diagnostic lines collected.
 class LinkDriverTest : public ::testing::Test {
 protected:
-    LinkDriverTest() : driver(settings, engine.client, [] { return QHostAddress("127.0.0.2"); }) { }
+    LinkDriverTest() : driver(settings, engine.client, [] { return QHostAddress("127.0.0.2"); })
+    {
+        settings.sdrUnoListenPort = freeUdpPort();
+        settings.sdrUnoSendPort = freeUdpPort();
+        settings.secondListenerPort = freeUdpPort();
+        settings.audioListenerPort = freeUdpPort();
+    }
+
+    QString port(int64_t number) const { return QString::number(number); }
 
     QStringList sentToEngine() const { return engine.callsNamed("SendUdpCommand"); }
 
@@ -36,16 +44,17 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
 {
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     settings.prefsUseLoopback = 1;
-    FakeUdpProgram plugin(58284);
+    FakeUdpProgram plugin(settings.sdrUnoSendPort);
     ASSERT_TRUE(plugin.bound);
     driver.InitSdrDxInterface();
     driver.InitAudioUDPInterface();
 
-    EXPECT_EQ(udp().boundPort(), 58283);
+    EXPECT_EQ(udp().boundPort(), settings.sdrUnoListenPort);
     ASSERT_TRUE(plugin.waitForDatagrams(1));
     EXPECT_EQ(plugin.received[0], QByteArray("vrxct:0\0", 8));
-    EXPECT_EQ(sentToEngine(), QStringList{"SendUdpCommand(vrxct:0, 8, 58284)"});
-    EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"), QStringList{"CreateUdpAudioListener(58286, 1)"});
+    EXPECT_EQ(sentToEngine(), QStringList{"SendUdpCommand(vrxct:0, 8, " + port(settings.sdrUnoSendPort) + ")"});
+    EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"),
+              QStringList{"CreateUdpAudioListener(" + port(settings.audioListenerPort) + ", 1)"});
     EXPECT_TRUE(lines.contains("connect 0"));
     EXPECT_TRUE(lines.contains("Loopback: vrxct:0"));
     EXPECT_FALSE(elad().active);
@@ -56,7 +65,7 @@ TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 {
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     settings.prefsUseLoopback = 0;
-    FakeUdpProgram broadcastListener(58284, QHostAddress("127.0.0.2"));
+    FakeUdpProgram broadcastListener(settings.sdrUnoSendPort, QHostAddress("127.0.0.2"));
     ASSERT_TRUE(broadcastListener.bound);
     driver.InitSdrDxInterface();
     ASSERT_TRUE(broadcastListener.waitForDatagrams(1));
@@ -68,17 +77,19 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
 {
     settings.prefsSdrDxControlType = rv::kSdrDxControl;
     settings.prefsUseLoopback = 1;
-    settings.prefSdrDxUdpRxPort = 50123;
-    settings.prefSdrDxUdpTxPort = 50124;
-    FakeUdpProgram sdrDx(50124);
+    FakeUdpProgram sdrDx(0);
+    settings.prefSdrDxUdpRxPort = freeUdpPort();
+    settings.prefSdrDxUdpTxPort = sdrDx.socket.localPort();
+    const QString to = port(settings.prefSdrDxUdpTxPort);
     driver.InitSdrDxInterface();
-    EXPECT_EQ(udp().boundPort(), 50123);
+    EXPECT_EQ(udp().boundPort(), settings.prefSdrDxUdpRxPort);
 
     driver.SetSdrDxFreq(8680.1, "01");
     ASSERT_TRUE(sdrDx.waitForDatagrams(2));
     EXPECT_EQ(sdrDx.received, (QByteArrayList{QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
-    EXPECT_EQ(sentToEngine(),
-              (QStringList{"SendUdpCommand(01ofreq:8680100, 16, 50124)", "SendUdpCommand(01mode:3, 9, 50124)"}));
+    EXPECT_EQ(
+        sentToEngine(),
+        (QStringList{"SendUdpCommand(01ofreq:8680100, 16, " + to + ")", "SendUdpCommand(01mode:3, 9, " + to + ")"}));
 }
 
 TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
@@ -165,7 +176,7 @@ TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
     driver.InitSdrDxInterface();
     EXPECT_EQ(udp().boundPort(), 0);
     FakeUdpProgram plugin(0);
-    plugin.sendTo(58287, "vrxcount:4");
+    plugin.sendTo(settings.secondListenerPort, "vrxcount:4");
     ASSERT_TRUE(waitUntil([&] { return !counts.empty(); }));
     EXPECT_EQ(counts, std::vector<int64_t>{4});
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 
 using namespace rv;
@@ -74,4 +75,26 @@ TEST(StreamingRows, AreKnownByTheirRoleNotTheirText)
     replaceStreamingRows(input.popup, 0);
     EXPECT_EQ(rows(input.popup), (QStringList{"Built-in Microphone", "USB Audio", "Streaming Mic"}))
         << "a device named like a stream stays";
+}
+
+// A radio program repeats its count in every report: only a new count may
+// touch the popup, however many reports arrive.
+TEST(StreamingRows, AnUnchangedCountLeavesThePopupAlone)
+{
+    InputPopup input;
+    replaceStreamingRows(input.popup, 3);
+    input.popup.setCurrentIndex(3); // "Streaming 1"
+    input.changes = 0;
+    int rowChanges = 0;
+    QObject::connect(input.popup.model(), &QAbstractItemModel::rowsInserted, [&] { ++rowChanges; });
+    QObject::connect(input.popup.model(), &QAbstractItemModel::rowsRemoved, [&] { ++rowChanges; });
+
+    for (int report = 0; report < 1000; ++report)
+        replaceStreamingRows(input.popup, 3);
+    EXPECT_EQ(rowChanges, 0);
+    EXPECT_EQ(input.changes, 0);
+
+    replaceStreamingRows(input.popup, 4);
+    EXPECT_GT(rowChanges, 0);
+    EXPECT_EQ(input.popup.currentText(), "Streaming 1");
 }

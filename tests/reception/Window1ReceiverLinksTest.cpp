@@ -41,10 +41,15 @@ protected:
         window.Event_Open();
         services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
         services.settings.links.prefsUseLoopback = 1;
+        for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().secondListenerPort,
+                              &links().audioListenerPort})
+            *port = freeUdpPort();
         window.SoundInputPopupMenu()->clear();
         rv::SoundInputRows::addDeviceRow(*window.SoundInputPopupMenu(), "Built-in Microphone");
         rv::SoundInputRows::addPlainStreamingRow(*window.SoundInputPopupMenu());
     }
+
+    rv::LinkSettings &links() { return services.settings.links; }
 
     DismissingDialogs dialogs;
     RecordingEngine engine;
@@ -67,9 +72,9 @@ TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
     window._ControlStart_Action(0);
     window.InitSdrDxInterface();
     FakeUdpProgram plugin(0);
-    plugin.sendTo(58283, QByteArray("vrxcount:3\0", 11));
-    plugin.sendTo(58283, QByteArray("streamrate:96000\0", 17));
-    plugin.sendTo(58287, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
+    plugin.sendTo(links().sdrUnoListenPort, QByteArray("vrxcount:3\0", 11));
+    plugin.sendTo(links().sdrUnoListenPort, QByteArray("streamrate:96000\0", 17));
+    plugin.sendTo(links().secondListenerPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
     const rv::SatellitePosition &latest = window.satellite().latest();
     ASSERT_TRUE(waitUntil([&] { return latest.distance == 1234; }));
     EXPECT_EQ(rows(*window.SoundInputPopupMenu()),
@@ -88,14 +93,14 @@ TEST_F(Window1LinksTest, AStreamRateReportedWhileStreamingReachesTheEngine)
     ASSERT_TRUE(window.audioInput().isStreamingAudio);
     engine.clearCalls();
     FakeUdpProgram plugin(0);
-    plugin.sendTo(58283, QByteArray("streamrate:96000\0", 17));
+    plugin.sendTo(links().sdrUnoListenPort, QByteArray("streamrate:96000\0", 17));
     ASSERT_TRUE(waitUntil([&] { return window.audioInput().audioStreamRate == 96000; }));
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus"), QStringList{"SetAudioStreamingStatus(1, 96000)"});
 }
 
 TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
 {
-    FakeUdpProgram plugin(58284);
+    FakeUdpProgram plugin(links().sdrUnoSendPort);
     ASSERT_TRUE(plugin.bound);
     window.InitSdrDxInterface();
     window.InitAudioUDPInterface();
@@ -105,7 +110,8 @@ TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
     EXPECT_EQ(
         plugin.received,
         (QByteArrayList{QByteArray("vrxct:0\0", 8), QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
-    EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"), QStringList{"CreateUdpAudioListener(58286, 1)"});
+    EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"),
+              QStringList{QStringLiteral("CreateUdpAudioListener(%1, 1)").arg(links().audioListenerPort)});
 }
 
 TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)

@@ -59,12 +59,16 @@ TEST(BroadcastActions, CopyFrequencyTakesOneDotNineOffTheDisplayedFrequency)
 {
     struct Case {
         QString displayed;
-        double copied;
+        QString copied; // the text, free of binary leftovers
     };
-    for (const Case &c : std::vector<Case>{{"8038.1", 8038.1 - 1.9}, {"4228.0", 4226.1}, {"words", -1.9}}) {
+    for (const Case &c : std::vector<Case>{{"8038.1", "8036.2"},
+                                           {"4228.0", "4226.1"},
+                                           {"4226.1", "4224.2"},
+                                           {"words", "-1.9"},
+                                           {QString(303, QChar(u'9')), "1e+303"}}) {
         BroadcastRow row = kRow;
         row.frequency = c.displayed;
-        EXPECT_EQ(BroadcastActions::copiedFrequency(row).toDouble(), c.copied) << c.displayed.toStdString();
+        EXPECT_EQ(BroadcastActions::copiedFrequency(row), c.copied) << c.displayed.toStdString();
     }
     EXPECT_EQ(rv::plainNumberText(-1.9), "-1.9");
     EXPECT_EQ(rv::plainNumberText(60), "60");

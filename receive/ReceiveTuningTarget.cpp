@@ -1,0 +1,39 @@
+#include "receive/ReceiveTuningTarget.h"
+
+#include "logbook/DatabaseRecordsClass.h"
+#include "receive/Window1.h"
+
+namespace rv {
+
+ReceiveTuningTarget::ReceiveTuningTarget(WindowAccessor window, Settings &settings)
+    : m_window(std::move(window)), m_settings(settings)
+{
+}
+
+void ReceiveTuningTarget::setFrequencyText(const QString &text)
+{
+    m_window().TextFieldFrequency()->setText(text);
+}
+
+void ReceiveTuningTarget::rememberChosenBroadcast(const DatabaseRecordsClass &broadcast)
+{
+    m_window().rememberBroadcastForLogging(broadcast);
+}
+
+bool ReceiveTuningTarget::receiverControlChosen() const
+{
+    return m_settings.links.prefsSdrDxControlType > kNoControl;
+}
+
+void ReceiveTuningTarget::tuneReceiver(double kHz)
+{
+    m_window().SetSdrDxFreq(kHz);
+}
+
+void ReceiveTuningTarget::setSlantAndResendFaxSettings(double slantFactor)
+{
+    m_settings.receive.prefsSlant = slantFactor;
+    m_window().UpdateFaxSettings();
+}
+
+} // namespace rv

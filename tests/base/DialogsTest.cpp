@@ -1,0 +1,60 @@
+#include "base/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// What a label puts on the screen: its text itself, or what its markup shows.
+QString shownText(const QLabel &label)
+{
+    const bool markup =
+        label.textFormat() == Qt::RichText || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    if (!markup)
+        return label.text();
+    QTextDocument document;
+    document.setHtml(label.text());
+    return document.toPlainText();
+}
+
+// Opens a real message box through `open`, collects what its labels show and
+// dismisses it.
+QStringList textsShownBy(const std::function<void()> &open)
+{
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                shown.append(shownText(*label));
+        box->reject();
+    });
+    open();
+    return shown;
+}
+
+} // namespace
+
+TEST(Dialogs, OutsideTextIsShownLetterForLetterNeverAsMarkup)
+{
+    const QString fileName = QStringLiteral("<b>chart</b> & <img src=x>.png");
+    const QString databaseText = QStringLiteral("near \"<\": syntax error<br>line 2");
+
+    const QStringList message =
+        textsShownBy([&] { rv::Dialogs().message(nullptr, QStringLiteral("Not saved: ") + fileName); });
+    EXPECT_TRUE(message.contains(QStringLiteral("Not saved: ") + fileName)) << message.join('|').toStdString();
+
+    const QStringList question = textsShownBy([&] {
+        rv::Dialogs().ask(nullptr, {fileName, databaseText, {QStringLiteral("OK"), QStringLiteral("Cancel")}});
+    });
+    EXPECT_TRUE(question.contains(fileName)) << question.join('|').toStdString();
+    EXPECT_TRUE(question.contains(databaseText)) << question.join('|').toStdString();
+}

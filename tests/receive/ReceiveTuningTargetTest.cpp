@@ -1,0 +1,106 @@
+// Tuning from a schedule as the receive window carries it out, against the
+// recording engine and a radio program listening on the loopback interface.
+#include "AnsweringDialogs.h"
+#include "FakePeers.h"
+#include "RecordingEngine.h"
+#include "TestServices.h"
+
+#include "logbook/DatabaseRecordsClass.h"
+#include "receive/ReceiveTuningTarget.h"
+#include "receive/Window1.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// A port no one listens on at the moment.
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+// The receive window opened with the SdrDx link chosen, sending to a fake
+// radio program on the loopback interface.
+class ReceiveTuningTargetTest : public ::testing::Test {
+protected:
+    ReceiveTuningTargetTest()
+    {
+        rv::LinkSettings &links = services.settings.links;
+        links.prefsSdrDxControlType = rv::kSdrDxControl;
+        links.prefsUseLoopback = 1;
+        links.prefSdrDxUdpTxPort = radio.socket.localPort();
+        links.prefSdrDxUdpRxPort = freePort();
+        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+        window.Event_Open();
+        engine.clearCalls();
+    }
+
+    AnsweringDialogs dialogs;
+    RecordingEngine engine;
+    TestServices services;
+    FakeUdpProgram radio{0};
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    int windowRequests = 0;
+    rv::ReceiveTuningTarget target{[this]() -> rv::Window1 & {
+                                       ++windowRequests;
+                                       return window;
+                                   },
+                                   services.settings};
+};
+
+} // namespace
+
+TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
+{
+    ASSERT_TRUE(radio.bound);
+    target.setFrequencyText("8680.1");
+    EXPECT_EQ(window.TextFieldFrequency()->text(), "8680.1");
+
+    rv::DatabaseRecordsClass broadcast;
+    broadcast.Callsign = "NMC";
+    broadcast.Station = "Point Reyes";
+    broadcast.Country = "USA";
+    broadcast.Freq = 8680.1;
+    target.rememberChosenBroadcast(broadcast);
+    ASSERT_NE(window.broadcastForLogging(), nullptr);
+    EXPECT_EQ(window.broadcastForLogging()->Callsign, "NMC");
+    EXPECT_EQ(window.broadcastForLogging()->Station, "Point Reyes");
+    EXPECT_EQ(window.broadcastForLogging()->Country, "USA");
+    EXPECT_EQ(window.broadcastForLogging()->Freq, 8680.1);
+    broadcast.Callsign = "changed later";
+    EXPECT_EQ(window.broadcastForLogging()->Callsign, "NMC") << "the window keeps a record of its own";
+
+    target.tuneReceiver(8680.1);
+    ASSERT_TRUE(radio.waitForDatagrams(2));
+    EXPECT_EQ(radio.received, (QByteArrayList{QByteArray("ofreq:8680100\0", 14), QByteArray("mode:3\0", 7)}));
+
+    target.setSlantAndResendFaxSettings(0.5);
+    EXPECT_EQ(services.settings.receive.prefsSlant, 0.5);
+    const QStringList sent = engine.callsNamed("SetFaxSettings");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].endsWith(", 0.507595)")) << sent[0].toStdString() << ": no range is applied to the slant";
+    EXPECT_EQ(window.LabelSlant()->text(), "2");
+    EXPECT_EQ(windowRequests, 4) << "the window is asked for at every step";
+}
+
+TEST_F(ReceiveTuningTargetTest, AReceiverControlIsChosenForEveryChoiceButNone)
+{
+    const struct {
+        int64_t controlType;
+        bool chosen;
+    } cases[] = {{rv::kNoControl, false},
+                 {rv::kSdrDxControl, true},
+                 {rv::kSdrUnoPlugin, true},
+                 {rv::kEladSw2, true},
+                 {rv::kSdrSharpNetRemote, true}};
+    for (const auto &c : cases) {
+        services.settings.links.prefsSdrDxControlType = c.controlType;
+        EXPECT_EQ(target.receiverControlChosen(), c.chosen) << c.controlType;
+    }
+    EXPECT_EQ(windowRequests, 0) << "asking does not make a receive window";
+}
