@@ -105,6 +105,7 @@ void App::_ApplicationAddMenuHandlers()
     bind("EditLoggingWindow", &App::_EditLoggingWindow_Action);
     bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
     bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
+    bind("EditGraphicalScheduleWindow", &App::_EditGraphicalScheduleWindow_Action);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
                  [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
     bind("EditTileWindows", &App::_EditTileWindows_Action);

@@ -30,6 +30,7 @@ class SyslogWindow;
 class TuningTarget;
 class WindowOrder;
 class Window1;
+class WindowGraphicalSked;
 class WindowLoggings;
 class WindowPreferences;
 class WorldMap;
@@ -129,6 +130,7 @@ public:
     bool _EditLoggingWindow_Action();
     bool _EditUpcomingTransmissions_Action();
     bool _EditOpenRfaxScheduleInBrowser_Action();
+    bool _EditGraphicalScheduleWindow_Action();
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
@@ -167,6 +169,7 @@ public:
     SkedWindow &skedWindow();
     WindowLoggings &loggingWindow();
     KiwiWindow &kiwiWindow();
+    WindowGraphicalSked &graphicalScheduleWindow();
     // Shows a window and brings it to the front.
     static void showInFront(QWidget &window);
 

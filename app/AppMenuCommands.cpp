@@ -88,6 +88,12 @@ bool App::_EditOpenRfaxScheduleInBrowser_Action()
     return true;
 }
 
+bool App::_EditGraphicalScheduleWindow_Action()
+{
+    ShowSecondaryWindow(kGraphicalSkedWindowNumber);
+    return true;
+}
+
 // Each file opens in a new editor, placed at 10, 100; any number may be open.
 bool App::_FileEditReceivedImage_Action(int64_t)
 {

@@ -15,7 +15,9 @@
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
 #include "receivers/KiwiWindow.h"
+#include "schedule/broadcast/ScheduleData.h"
 #include "schedule/broadcast/SkedWindow.h"
+#include "schedule/views/WindowGraphicalSked.h"
 
 #include <QAction>
 #include <QDir>
@@ -113,12 +115,28 @@ void App::runKiwiScript(double kHz)
     });
 }
 
+WindowGraphicalSked &App::graphicalScheduleWindow()
+{
+    return singleWindow<WindowGraphicalSked>(GraphicalScheduleServices{m_settings.schedule, m_settings.windows,
+                                                                       logbook(), ScheduleSource::program(), m_utcClock,
+                                                                       [this] { return isQuitting(); }});
+}
+
 void App::ShowSecondaryWindow(int windowNumber)
 {
-    if (windowNumber == kSkedWindowNumber)
+    switch (windowNumber) {
+    case kSkedWindowNumber:
         showInFront(skedWindow());
-    if (windowNumber == kLoggingsWindowNumber)
+        break;
+    case kLoggingsWindowNumber:
         loggingWindow().show();
+        break;
+    case kGraphicalSkedWindowNumber:
+        showInFront(graphicalScheduleWindow());
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace rv

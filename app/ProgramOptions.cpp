@@ -52,8 +52,8 @@ ProgramOptions ProgramOptions::parse(const QStringList &arguments, const QString
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption showVersion = parser.addVersionOption();
-    const QCommandLineOption verbose(
-        QStringLiteral("verbose"), QStringLiteral("Write every diagnostic line of the program to standard error."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Write every diagnostic line of the program to standard error."));
     parser.addOption(verbose);
     addQtOptions(parser);
 

@@ -142,8 +142,10 @@ double FaxImageView::paintLive(QPainter &painter, const QSize &canvas, const QCo
 }
 
 RefreshRequest FaxImageView::refresh(int rotation, int64_t lineCount, int64_t verticalScroll, double drawRatio,
-                                     int64_t &forceInvalidate, int canvasWidth)
+                                     int64_t &forceInvalidate, int canvasWidth, int64_t &refreshedLines)
 {
+    const int64_t firstNewLine = std::min(refreshedLines, lineCount);
+    refreshedLines = lineCount;
     RefreshRequest request;
     if (rotation != 0) {
         request.wholeCanvas = true;
@@ -155,7 +157,7 @@ RefreshRequest FaxImageView::refresh(int rotation, int64_t lineCount, int64_t ve
         return request;
     }
     const double newest = double(lineCount - verticalScroll);
-    const double top = (newest - 100.0) * drawRatio;
+    const double top = (double(firstNewLine - verticalScroll) - 100.0) * drawRatio;
     const double bottom = (newest + 5.0) * drawRatio;
     request.band = QRect(0, clampToBandRange(std::trunc(top)), canvasWidth, clampToBandRange(std::trunc(bottom - top)));
     return request;

@@ -71,9 +71,12 @@ public:
 
     // The refresh of one second: the whole canvas while turned or while
     // whole repaints are owed (one is counted off), else the band from 100
-    // lines above the newest line to 5 below it at the last paint's scale.
+    // lines above the first line that is new since the last refresh (the
+    // line count then is `refreshedLines`) to 5 below the newest, at the last
+    // paint's scale; a recording decodes many lines a second, and every one
+    // of them is painted. `refreshedLines` becomes the line count.
     static RefreshRequest refresh(int rotation, int64_t lineCount, int64_t verticalScroll, double drawRatio,
-                                  int64_t &forceInvalidate, int canvasWidth);
+                                  int64_t &forceInvalidate, int canvasWidth, int64_t &refreshedLines);
 };
 
 } // namespace rv

@@ -22,6 +22,7 @@ struct ReceiveMenuStates {
     std::vector<ItemState> checkMarks;
     std::vector<ItemState> enabled;
 
+    // `decodingAudioFile`: a recorded file is being read or decoded.
     static ReceiveMenuStates from(const ReceiveSettings &settings, bool decodingAudioFile, qsizetype savedImageCount);
 };
 

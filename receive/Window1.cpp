@@ -297,6 +297,9 @@ Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
     BindHandlers();
     AddMenuHandlers();
     TakeLinkReports();
+    connect(&m_audioFileReader, &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
+        runHandler("AudioFileHandedOver", [&] { AudioFileHandedOver(handover); });
+    });
 }
 
 Window1::~Window1() = default;

@@ -92,6 +92,9 @@ public:
     InputState &audioInput() { return m_input; }
     const SoundDeviceList &soundDevices() const { return m_soundDevices; }
     AudioFileDecoding &audioFile() { return m_audioFile; }
+    // A recorded file is being read, off the user-interface thread, before
+    // its handover to the engine.
+    bool readingAudioFile() const { return m_audioFileReader.reading(); }
     // Names and places saved images; its clock and fallback folder can be replaced.
     ImageSaver &imageSaver() { return m_imageSaver; }
     // The broadcast chosen in a schedule, logged with the next saved fax
@@ -340,8 +343,12 @@ public:
     void SetSoundInputDevice();
     // The stream rate reported by the radio program.
     void SetAudioStreamRate(int64_t rate);
-    // Hands a recorded WAV file to the engine; `mode` goes to the engine unchanged.
+    // Starts reading a recorded WAV file, which is handed to the engine once
+    // read; `mode` goes to the engine unchanged.
     void DecodeAudioFile(const QString &path, int64_t mode);
+    // The file read has been handed to the engine, or refused.
+    void AudioFileHandedOver(const AudioFileHandover &handover);
+    // Abandons the file being read or decoded.
     void StopDecodingAudioFile();
     // Progress of the file being decoded in percent; 0 once it is done.
     double DecodingFaxBlockStatus();
@@ -406,6 +413,7 @@ private:
     InputState m_input;
     SoundDeviceList m_soundDevices; // as the engine listed them when the window opened
     AudioFileDecoding m_audioFile;
+    AudioFileDecoder m_audioFileReader{m_engine};
     ImageSaver m_imageSaver;
     std::shared_ptr<DatabaseRecordsClass> m_lastClickedSked;
     // Latest input spectrum in dB, one double per column of SpectrumCanvas,
@@ -415,6 +423,7 @@ private:
     int64_t m_maxFreq = 0; // Hz of the strongest spectrum column
     bool m_faxModeStarted = false;
     int64_t m_forceInvalidate = 0;
+    int64_t m_refreshedLines = 0; // the line count at the last refresh
     double m_currentDrawRatio = 0.0;
     bool m_controlsHidden = false;
 };

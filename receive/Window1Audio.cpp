@@ -46,7 +46,11 @@ bool Window1::_FileDecodeAudioFile_Action()
 
 void Window1::DecodeAudioFile(const QString &path, int64_t mode)
 {
-    const AudioFileHandover handover = AudioFileDecoder::decode(m_engine, path, mode);
+    m_audioFileReader.start(path, mode);
+}
+
+void Window1::AudioFileHandedOver(const AudioFileHandover &handover)
+{
     if (handover.header)
         m_audioFile.header = handover.header;
     if (handover.handedOver)
@@ -65,6 +69,7 @@ bool Window1::_FileStopDecodingAudioFile_Action()
 
 void Window1::StopDecodingAudioFile()
 {
+    m_audioFileReader.cancel();
     AudioFileDecoder::stop(m_engine);
     m_audioFile.active = false;
 }

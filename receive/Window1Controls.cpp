@@ -302,8 +302,8 @@ void Window1::PushButtonVoid_Action()
 
 void Window1::Event_EnableMenuItems()
 {
-    const ReceiveMenuStates states =
-        ReceiveMenuStates::from(m_settings.receive, m_audioFile.active, m_savedImages.images().size());
+    const ReceiveMenuStates states = ReceiveMenuStates::from(
+        m_settings.receive, m_audioFile.active || readingAudioFile(), m_savedImages.images().size());
     for (const auto &[item, checked] : states.checkMarks) {
         QAction *action = MenuCommandAction(qPrintable(item));
         action->setCheckable(true);

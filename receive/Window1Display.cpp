@@ -63,7 +63,7 @@ void Window1::Timer2_Action()
 {
     const RefreshRequest request =
         FaxImageView::refresh(PopupMenuRotation()->currentIndex(), m_fax.lineCount, ScrollBarVertical()->value(),
-                              m_currentDrawRatio, m_forceInvalidate, FaxImageCanvas()->width());
+                              m_currentDrawRatio, m_forceInvalidate, FaxImageCanvas()->width(), m_refreshedLines);
     if (request.wholeCanvas)
         FaxImageCanvas()->update();
     else

@@ -172,8 +172,11 @@ void Window1::ShowStatusTitle()
     in.faxHasStarted = m_fax.phasing.faxHasStarted;
     in.satelliteMode = m_settings.receive.prefsFaxType == kFaxTypeSatellite;
     in.satellite = m_satellite.latest();
+    if (in.satelliteMode && CheckBoxAutoMode()->isChecked() && m_satellite.autoStartState() == 0)
+        in.satelliteWaitsFor = m_settings.satellite.prefsStartSatElevation;
     in.streaming = m_input.isStreamingAudio;
     in.lostPackets = m_input.isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
+    in.readingAudioFile = readingAudioFile();
     in.decodingAudioFile = m_audioFile.active;
     in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;
     in.savedImageCount = m_savedImages.images().size();

@@ -94,26 +94,33 @@ bool Window1::_EditViewSavedImages_Action()
     item->setCheckable(true);
     item->setChecked(!item->isChecked());
     m_savedImages.viewSavedImages(item->isChecked(), m_settings.saving.prefsSaveDirectory);
+    FaxImageCanvas()->update();
     return true;
 }
 
+// Another picture takes the whole canvas: nothing of the one before may stay
+// under it.
 bool Window1::_EditViewNextSavedImage_Action()
 {
     m_savedImages.next();
+    FaxImageCanvas()->update();
     return true;
 }
 
 bool Window1::_EditViewPreviousSavedImage_Action()
 {
     m_savedImages.previous();
+    FaxImageCanvas()->update();
     return true;
 }
 
 void Window1::PaintSavedImage(QPainter &g)
 {
     const QImage image = m_savedImages.currentImage();
-    if (image.isNull())
+    if (image.isNull()) {
+        g.fillRect(FaxImageCanvas()->rect(), palette().color(QPalette::Window));
         return;
+    }
     const DisplayOptions options = CurrentDisplayOptions();
     // A turned saved image shows at most its first 10000 rows, as the live picture does.
     const int64_t rows =

@@ -34,6 +34,7 @@ QByteArray readerFormatOf(const QString &path)
 void SavedImageBrowser::viewSavedImages(bool viewingOn, const QString &saveDirectory)
 {
     m_savedImages.clear();
+    m_shownPath.clear();
     if (!viewingOn)
         return;
     const QString folder = ImageSaver::resolveNativePath(saveDirectory);
@@ -70,6 +71,7 @@ void SavedImageBrowser::show(QList<QFileInfo> images, int64_t position)
 {
     m_savedImages = std::move(images);
     m_savedImageViewIndex = position;
+    m_shownPath.clear();
 }
 
 void SavedImageBrowser::next()
@@ -103,7 +105,13 @@ QString SavedImageBrowser::currentImagePath() const
 QImage SavedImageBrowser::currentImage() const
 {
     const QString path = currentImagePath();
-    return path.isEmpty() ? QImage() : openImage(path);
+    if (path.isEmpty())
+        return {};
+    if (path != m_shownPath) {
+        m_shownPath = path;
+        m_shownImage = openImage(path);
+    }
+    return m_shownImage;
 }
 
 QImage SavedImageBrowser::openImage(const QString &path)

@@ -33,7 +33,9 @@ public:
 
     // The file at the position shown, or empty when the position lies outside the list.
     QString currentImagePath() const;
-    // The picture at the position shown; null when there is none or it cannot be read.
+    // The picture at the position shown; null when there is none or it cannot
+    // be read. Each image is read from its file once while it is shown, not
+    // at every paint.
     QImage currentImage() const;
 
     // A saved image by the type after the last "." of its name ("jpg", "jpeg",
@@ -47,6 +49,9 @@ private:
 
     QList<QFileInfo> m_savedImages;
     int64_t m_savedImageViewIndex = 0;
+    // The image shown last and its file; emptied whenever the list is made anew.
+    mutable QString m_shownPath;
+    mutable QImage m_shownImage;
 };
 
 } // namespace rv

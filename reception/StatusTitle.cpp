@@ -31,6 +31,12 @@ QString StatusTitle::satelliteText(bool satelliteMode, const SatellitePosition &
         QString::number(p.timestamp);
 }
 
+QString StatusTitle::satelliteWaitingText(double startElevation)
+{
+    return QStringLiteral("Waiting for the satellite to rise to ") + QString::number(startElevation) +
+        QStringLiteral(" deg");
+}
+
 TitleOutcome StatusTitle::compose(const TitleInputs &in)
 {
     const QString tail = lostText(in.streaming, in.lostPackets) + satelliteText(in.satelliteMode, in.satellite);
@@ -39,11 +45,17 @@ TitleOutcome StatusTitle::compose(const TitleInputs &in)
     out.faxMsg = in.faxMsg;
     if (!in.faxHasStarted) {
         out.faxMsg = receivingStatus(in.faxMsg);
-        out.title = prefix + out.faxMsg + " Line: " + QString::number(in.lineCount) + tail;
+        // The engine starts no satellite picture by tones, so it calls itself
+        // idle while the window waits for the satellite to rise.
+        const QString shown =
+            in.satelliteWaitsFor && out.faxMsg == idleText() ? satelliteWaitingText(*in.satelliteWaitsFor) : out.faxMsg;
+        out.title = prefix + shown + " Line: " + QString::number(in.lineCount) + tail;
     } else {
         out.title = prefix + "Phasing Line: " + QString::number(in.lineCount) + tail;
         out.checkPhasing = !in.satelliteMode;
     }
+    if (in.readingAudioFile)
+        out.title += QStringLiteral("  Reading File");
     if (in.decodingAudioFile) {
         if (in.decodingProgress == 0.0)
             out.decodingFinished = true;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace rv {
 
@@ -15,8 +16,12 @@ struct TitleInputs {
     bool faxHasStarted = false;
     bool satelliteMode = false;
     SatellitePosition satellite;
+    // In satellite mode with Auto ticked, reception waiting for the satellite
+    // to rise: the elevation at which it starts.
+    std::optional<double> satelliteWaitsFor;
     bool streaming = false;
-    int64_t lostPackets = 0; // read only while streaming
+    int64_t lostPackets = 0;       // read only while streaming
+    bool readingAudioFile = false; // a recorded file is read before its handover
     bool decodingAudioFile = false;
     double decodingProgress = 0.0; // per cent; read only while decoding
     int64_t savedImageCount = 0;
@@ -33,13 +38,18 @@ struct TitleOutcome {
 
 // The window title is the program's status line: it shows the engine's
 // status text and line count (or the phasing line count), lost stream
-// packets, the satellite position, file-decoding progress, or which saved
+// packets, the satellite position, file reading and decoding progress, or which saved
 // image is being viewed.
 class StatusTitle {
 public:
     static QString windowTitle() { return QStringLiteral("Korvane ZO Rivadur Evu"); }
 
     static TitleOutcome compose(const TitleInputs &in);
+
+    // The engine's status without a start by tones; in satellite mode with
+    // Auto ticked the start comes from the elevation instead.
+    static QString idleText() { return QStringLiteral("Idle, press Start or tick Auto"); }
+    static QString satelliteWaitingText(double startElevation);
 
     static QString lostText(bool streaming, int64_t lostPackets);
     static QString satelliteText(bool satelliteMode, const SatellitePosition &position);

@@ -62,7 +62,7 @@ TEST(AppCommands, AnItemIsEnabledOnlyWhenItsCommandIsBuilt)
         {"FileEditReceivedImage", true},
         {"EditUpcomingTransmissions", true},
         {"EditOpenRfaxScheduleInBrowser", true},
-        {"EditGraphicalScheduleWindow", false},
+        {"EditGraphicalScheduleWindow", true},
         {"FileNewProgrammableScheduleWindow", false},
         {"FileOpenProgrammableScheduleWindow", false},
     };

@@ -177,24 +177,45 @@ TEST(FaxImageView, PaintFillsWhatThePictureDoesNotCover)
     EXPECT_EQ(canvas.pixel(49, 49), kBackground.rgb());
 }
 
+// A recording decodes thousands of lines between two refreshes: the band
+// reaches back to the first of them, or they would stay blank until the next
+// whole repaint.
+TEST(FaxImageView, RefreshRenewsEveryLineDecodedSinceTheLastOne)
+{
+    int64_t owed = 0;
+    int64_t refreshed = 0;
+    auto band = FaxImageView::refresh(0, 2000, 0, 0.5, owed, 839, refreshed);
+    EXPECT_EQ(band.band, QRect(0, -50, 839, 1052));
+    EXPECT_EQ(refreshed, 2000);
+    band = FaxImageView::refresh(0, 2010, 0, 0.5, owed, 839, refreshed);
+    EXPECT_EQ(band.band, QRect(0, 950, 839, 57));
+
+    EXPECT_TRUE(FaxImageView::refresh(2, 3000, 0, 0.5, owed, 839, refreshed).wholeCanvas);
+    EXPECT_EQ(refreshed, 3000) << "a whole repaint renews the new lines as well";
+    band = FaxImageView::refresh(0, 40, 0, 1.0, owed, 839, refreshed);
+    EXPECT_EQ(band.band, QRect(0, -60, 839, 105)) << "a new picture starts over";
+}
+
 TEST(FaxImageView, RefreshRenewsTheNewestBandOrTheWholeCanvas)
 {
     int64_t owed = 0;
-    auto band = FaxImageView::refresh(0, 50, 0, 1.0, owed, 839);
+    int64_t refreshed = 50;
+    auto band = FaxImageView::refresh(0, 50, 0, 1.0, owed, 839, refreshed);
     EXPECT_FALSE(band.wholeCanvas);
     EXPECT_EQ(band.band, QRect(0, -50, 839, 105));
 
-    band = FaxImageView::refresh(0, 1000, 300, 2.0, owed, 600);
+    refreshed = 1000;
+    band = FaxImageView::refresh(0, 1000, 300, 2.0, owed, 600, refreshed);
     EXPECT_EQ(band.band, QRect(0, 1200, 600, 210));
 
     owed = 1;
-    EXPECT_TRUE(FaxImageView::refresh(1, 1000, 0, 1.0, owed, 839).wholeCanvas);
+    EXPECT_TRUE(FaxImageView::refresh(1, 1000, 0, 1.0, owed, 839, refreshed).wholeCanvas);
     EXPECT_EQ(owed, 1) << "turned views do not count owed repaints off";
-    EXPECT_TRUE(FaxImageView::refresh(0, 1000, 0, 1.0, owed, 839).wholeCanvas);
+    EXPECT_TRUE(FaxImageView::refresh(0, 1000, 0, 1.0, owed, 839, refreshed).wholeCanvas);
     EXPECT_EQ(owed, 0);
-    EXPECT_FALSE(FaxImageView::refresh(0, 1000, 0, 1.0, owed, 839).wholeCanvas);
+    EXPECT_FALSE(FaxImageView::refresh(0, 1000, 0, 1.0, owed, 839, refreshed).wholeCanvas);
 
-    const auto far = FaxImageView::refresh(0, 4000, 0, 1e30, owed, 839);
+    const auto far = FaxImageView::refresh(0, 4000, 0, 1e30, owed, 839, refreshed);
     EXPECT_EQ(far.band.top(), 1 << 29) << "held far off the canvas, not overflowed";
     EXPECT_EQ(far.band.height(), 1 << 29);
 }

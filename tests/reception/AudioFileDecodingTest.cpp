@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 using rv::AudioFileDecoder;
@@ -33,6 +34,12 @@ struct FileDialogs : QuietDialogs {
 bool itemEnabled(const rv::Window1 &window, const char *name)
 {
     return rv::MenuCommands::instance().command(&window, QLatin1String(name))->isEnabled();
+}
+
+// Runs the event loop until the window has read its file and handed it over.
+bool handedOver(const rv::Window1 &window)
+{
+    return QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000);
 }
 
 // The hand-over call without its sample address: "count, mode, rate".
@@ -182,6 +189,7 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
     EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
+    ASSERT_TRUE(handedOver(window));
     EXPECT_EQ(handover(engine), "1000, 0, 8000");
     EXPECT_TRUE(window.audioFile().active);
     ASSERT_TRUE(window.audioFile().header);
@@ -215,10 +223,12 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
     dialogs.answer = folder.write("short.wav", QByteArray(999, '\0'));
     window._FileDecodeAudioFile_Action();
+    ASSERT_TRUE(handedOver(window));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "a short file is ignored quietly";
 
     dialogs.answer = folder.write("fast.wav", wavBytes(2, 400000, 16, QByteArray(2000, '\0')));
     window._FileDecodeAudioFile_Action();
+    ASSERT_TRUE(handedOver(window));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("400000 Hz"));
     ASSERT_TRUE(window.audioFile().header);
@@ -229,4 +239,35 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     window.Event_EnableMenuItems();
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
+}
+
+// A long recording is read off the user-interface thread: meanwhile the
+// window says so in its title, offers Stop instead of Decode, and Stop
+// abandons the reading, so nothing reaches the engine.
+TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    // 64 MiB of 32-bit float stereo: read and converted a chunk at a time.
+    dialogs.answer = folder.write(
+        "long.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(64 << 20, '\0')}}));
+
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
+    ASSERT_TRUE(window.readingAudioFile()) << "the command returns at once";
+    window.Timer1_Action();
+    EXPECT_TRUE(window.windowTitle().contains("Reading File")) << window.windowTitle().toStdString();
+    window.Event_EnableMenuItems();
+    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
+
+    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
+    ASSERT_TRUE(handedOver(window));
+    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    EXPECT_FALSE(window.audioFile().active);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    window.Event_EnableMenuItems();
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
 }

@@ -130,6 +130,7 @@ protected:
                 progressTitles << title;
         });
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
         ASSERT_TRUE(window.audioFile().active);
         const QDeadlineTimer deadline(60000);
         while (window.audioFile().active && !deadline.hasExpired())

@@ -138,3 +138,22 @@ TEST_F(SavedImageBrowserTest, ImagesOpenByTheTypeOfTheirName)
 }
 
 } // namespace
+
+// The window paints every second while an image is viewed: the file is read
+// once while its image is shown (a file removed meanwhile still shows), and
+// again when it is shown anew.
+TEST_F(SavedImageBrowserTest, AnImageIsReadOnceWhileItIsShown)
+{
+    viewing(2);
+    image("0.png", {64, 32});
+    browser.viewSavedImages(true, root);
+    ASSERT_EQ(browser.currentImage().size(), QSize(64, 32));
+    ASSERT_TRUE(QFile::remove(root + "/0.png"));
+    for (int paint = 0; paint < 3; ++paint)
+        EXPECT_EQ(browser.currentImage().size(), QSize(64, 32)) << "read from disk again";
+
+    browser.next();
+    EXPECT_EQ(browser.currentImage().size(), QSize(40, 20));
+    browser.previous();
+    EXPECT_TRUE(browser.currentImage().isNull()) << "shown anew, read anew";
+}

@@ -37,6 +37,25 @@ TEST(StatusTitle, ReceivingTitlePutsReceivingForAnEmptyStatus)
     EXPECT_EQ(out.faxMsg, "Start 120 LPM");
 }
 
+// The engine gets no start by tones in satellite mode and calls itself idle;
+// with Auto ticked the window waits for the satellite instead, and says so.
+TEST(StatusTitle, SatelliteReceptionWaitingForTheSatelliteSaysSo)
+{
+    TitleInputs in = satelliteReport();
+    in.faxMsg = StatusTitle::idleText();
+    const QString sat = " 980 km 12.5 deg +05.50 -012.25 850 77";
+    EXPECT_EQ(StatusTitle::compose(in).title, "Korvane ZO Rivadur Evu   Idle, press Start or tick Auto Line: 0" + sat)
+        << "Auto not ticked: the engine's text";
+
+    in.satelliteWaitsFor = 7.5;
+    const auto out = StatusTitle::compose(in);
+    EXPECT_EQ(out.title, "Korvane ZO Rivadur Evu   Waiting for the satellite to rise to 7.5 deg Line: 0" + sat);
+    EXPECT_EQ(out.faxMsg, StatusTitle::idleText()) << "only the title changes";
+
+    in.faxMsg = "Receiving";
+    EXPECT_EQ(StatusTitle::compose(in).title, "Korvane ZO Rivadur Evu   Receiving Line: 0" + sat);
+}
+
 TEST(StatusTitle, PhasingTitleAndWhetherToPhase)
 {
     TitleInputs in;

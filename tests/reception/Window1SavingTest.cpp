@@ -9,14 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 
 namespace {
@@ -39,6 +43,21 @@ public:
         return answer;
     }
     QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }
+};
+
+// Keeps the rectangle of every paint of a widget.
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder(QWidget *widget, QList<QRect> &painted) : m_painted(painted) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted.append(static_cast<QPaintEvent *>(event)->rect());
+        return false;
+    }
+
+private:
+    QList<QRect> &m_painted;
 };
 
 class Window1SavingTest : public ::testing::Test {
@@ -222,6 +241,34 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
     window.PopupMenuRotation()->setCurrentIndex(0);
     EXPECT_TRUE(window._EditCopyImage_Action());
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1810, 100));
+}
+
+// Each picture the viewing commands bring up takes the whole canvas at once;
+// the one-second refresh renews only a band, so a picture from before would
+// stay under the new one.
+TEST_F(Window1SavingTest, EachViewingCommandRepaintsTheWholeCanvas)
+{
+    for (const char *name : {"a.png", "b.png"})
+        ASSERT_TRUE(QImage(300, 200, QImage::Format_RGB32).save(images() + "/" + name));
+    window.Timer2()->stop();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QList<QRect> painted;
+    PaintRecorder recorder(window.FaxImageCanvas(), painted);
+    const QRect whole = window.FaxImageCanvas()->rect();
+
+    const std::vector<std::pair<const char *, std::function<bool()>>> commands = {
+        {"view", [&] { return window._EditViewSavedImages_Action(); }},
+        {"next", [&] { return window._EditViewNextSavedImage_Action(); }},
+        {"previous", [&] { return window._EditViewPreviousSavedImage_Action(); }},
+        {"view off", [&] { return window._EditViewSavedImages_Action(); }},
+    };
+    for (const auto &[what, command] : commands) {
+        QCoreApplication::processEvents();
+        painted.clear();
+        ASSERT_TRUE(command());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted.contains(whole); }, 2000)) << what;
+    }
 }
 
 TEST_F(Window1SavingTest, ChoosingTheSaveFolder)

@@ -1,5 +1,7 @@
 #include "schedule/views/ProgScheduleFile.h"
 
+#include "ScheduleTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,19 +24,6 @@ const std::vector<ProgrammableEntry> kEntries = {
 const QByteArray kBytes = "ABC\t8080\t935\tX\tY\t\n"
                           " DDK6 \t13880.6\t0000\tPinneberg \tDeutschland \xe2\x80\x93 Nord\t1.0002\n"
                           "\t\t\t\t\t\n";
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 TEST(ProgScheduleFile, RoundTripIsByteForByte)
 {

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // A dialog layer for tests, installed while it lives: records every message,
-// question and save prompt's proposed name, answers each question with
+// question and save prompt's proposed name and file type, answers each question with
 // `answer` (-1: dismissed), answers the open and save dialogs from queues (an
 // empty or used-up queue cancels) and cancels the folder and colour dialogs.
 class AnsweringDialogs final : public rv::DialogLayer {
@@ -20,6 +20,7 @@ public:
     QStringList openAnswers;
     QStringList saveAnswers;
     QStringList proposedNames;
+    QStringList proposedFilters;
 
     void message(QWidget *, const QString &text) override { messages << text; }
     int ask(QWidget *, const rv::DialogQuestion &question) override
@@ -31,9 +32,10 @@ public:
     {
         return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
     }
-    QString saveFile(QWidget *, const QString &, const QString &defaultName, const QString &) override
+    QString saveFile(QWidget *, const QString &, const QString &defaultName, const QString &filter) override
     {
         proposedNames << defaultName;
+        proposedFilters << filter;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
     QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }

@@ -1,0 +1,227 @@
+#include "schedule/views/WindowProgSchedule.h"
+
+#include "base/ColumnWidths.h"
+#include "base/Dialogs.h"
+#include "base/Guarded.h"
+#include "base/Log.h"
+#include "base/MenuCommands.h"
+#include "base/WindowHelpers.h"
+#include "schedule/views/ProgScheduleFile.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace rv {
+
+namespace {
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+} // namespace
+
+WindowProgSchedule::WindowProgSchedule(WindowCreation, const ProgScheduleServices &services)
+    : m_schedule(services.schedule), m_tuning(services.tuning, services.runner), m_textType(services.textType),
+      m_clock(services.clock), m_quitting(services.quitting), m_placement(this, kProgSkedWindowNumber, services.windows)
+{
+    Layout();
+    CreateControls();
+    BindHandlers();
+    AddMenuHandlers();
+    show();
+}
+
+WindowProgSchedule::~WindowProgSchedule() = default;
+
+void WindowProgSchedule::Layout()
+{
+    makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000});
+    setWindowTitle(QStringLiteral("Programmable Schedule "));
+}
+
+// The list covers the whole content area.
+void WindowProgSchedule::CreateControls()
+{
+    auto *layout = new QVBoxLayout(centralWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_model = new ProgScheduleModel(this);
+    ListboxProgSked = new QTableView(centralWidget());
+    ListboxProgSked->setObjectName(QStringLiteral("ListboxProgSked"));
+    ListboxProgSked->setMinimumSize(1, 1);
+    ListboxProgSked->setModel(m_model);
+    ListboxProgSked->verticalHeader()->hide();
+    ListboxProgSked->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListboxProgSked->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListboxProgSked->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListboxProgSked->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListboxProgSked->setDragEnabled(false);
+    ListboxProgSked->horizontalHeader()->setSectionsMovable(false);
+    ListboxProgSked->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(ListboxProgSked);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->start();
+}
+
+void WindowProgSchedule::BindHandlers()
+{
+    connect(ListboxProgSked, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        runGuarded("WindowProgSchedule.ListboxProgSked_ConstructContextualMenu", [&] { showContextMenu(position); });
+    });
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { runGuarded("WindowProgSchedule.Timer1_Action", [this] { Timer1_Action(); }); });
+    connect(&m_tuning, &TuningSequence::commandFinished, this, &WindowProgSchedule::reportTuningCommand);
+}
+
+void WindowProgSchedule::AddMenuHandlers()
+{
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(this, QStringLiteral("FileSaveProgrammableScheduleWindow"),
+                 [this](int64_t) { return _FileSaveProgrammableScheduleWindow_Action(); });
+    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return _FileClose_Action(); });
+}
+
+// Nothing is sorted until a heading is clicked; each click sorts once.
+void WindowProgSchedule::Event_Open()
+{
+    runGuarded("WindowProgSchedule.Event_Open", [this] {
+        ColumnWidths::apply(ListboxProgSked, ProgScheduleModel::columnWidths());
+        ListboxProgSked->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        ListboxProgSked->setSortingEnabled(true);
+        m_placement.Event_Open();
+    });
+}
+
+bool WindowProgSchedule::Event_CancelClose(bool quitting)
+{
+    m_placement.Event_CancelClose(quitting);
+    emit closing();
+    return false;
+}
+
+void WindowProgSchedule::closeEvent(QCloseEvent *event)
+{
+    runGuarded("WindowProgSchedule.Event_CancelClose", [this] { Event_CancelClose(m_quitting && m_quitting()); });
+    event->accept();
+}
+
+void WindowProgSchedule::OpenProgSkedFile(const QString &path)
+{
+    const ProgScheduleFile::ReadResult read = ProgScheduleFile::read(path);
+    if (!read.opened) {
+        Dialogs().message(this,
+                          QStringLiteral("The programmable schedule file \"%1\" could not be read: %2")
+                              .arg(shownPath(path), read.error));
+        return;
+    }
+    m_model->appendEntries(read.parsed.entries);
+    if (read.bindable()) {
+        m_ourFile = path;
+        return;
+    }
+    Dialogs().message(this,
+                      QStringLiteral("\"%1\" holds no programmable schedule entries (one entry a line, six "
+                                     "fields separated by tabs). Save will ask for a file, so that this one "
+                                     "is not overwritten.")
+                          .arg(shownPath(path)));
+}
+
+void WindowProgSchedule::SaveProgSkedFile()
+{
+    if (m_ourFile.isEmpty())
+        return;
+    if (const std::optional<QString> error = ProgScheduleFile::write(m_ourFile, m_model->entries()))
+        Dialogs().message(this,
+                          QStringLiteral("The programmable schedule could not be saved to \"%1\": %2\n"
+                                         "The file was left as it was.")
+                              .arg(shownPath(m_ourFile), *error));
+}
+
+bool WindowProgSchedule::_FileSaveProgrammableScheduleWindow_Action()
+{
+    if (m_ourFile.isEmpty())
+        m_ourFile = Dialogs().saveFile(this, QStringLiteral("Save Programmable Schedule"),
+                                       ProgScheduleFile::defaultFileName(), m_textType.filter());
+    SaveProgSkedFile();
+    return true;
+}
+
+bool WindowProgSchedule::_FileClose_Action()
+{
+    close();
+    return true;
+}
+
+void WindowProgSchedule::AddARow(const ProgrammableEntry &entry)
+{
+    m_model->addEntry(entry);
+}
+
+void WindowProgSchedule::Timer1_Action()
+{
+    const QDateTime now = m_clock();
+    setWindowTitle(ProgScheduleTrigger::windowTitle(now));
+    const TuningSettings settings{m_schedule.prefsAutoSetFreq, m_schedule.prefsTuningScriptPath};
+    m_trigger.tick(m_model->entries(), now, settings, m_schedule.prefsProSkedLeadSeconds);
+}
+
+bool WindowProgSchedule::ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position)
+{
+    const int row = ListboxProgSked->rowAt(position.y());
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    for (const ProgScheduleModel::MenuEntry &entry : ProgScheduleModel::menuItems()) {
+        QAction *action = menu.addAction(entry.text);
+        action->setData(QVariantList{int(entry.item), row});
+    }
+    return true;
+}
+
+void WindowProgSchedule::ListboxProgSked_ContextualMenuAction(const QAction *chosen)
+{
+    const QVariantList carried = chosen ? chosen->data().toList() : QVariantList{};
+    if (carried.size() != 2)
+        return;
+    const int row = carried[1].toInt();
+    switch (ProgScheduleModel::MenuItem(carried[0].toInt())) {
+    case ProgScheduleModel::MenuItem::DeleteEntry:
+        m_model->deleteEntry(row);
+        break;
+    case ProgScheduleModel::MenuItem::DuplicateEntry:
+        m_model->duplicateEntry(row);
+        break;
+    }
+}
+
+void WindowProgSchedule::showContextMenu(const QPoint &position)
+{
+    QMenu menu(this);
+    if (!ListboxProgSked_ConstructContextualMenu(menu, position))
+        return;
+    const QAction *chosen = menu.exec(ListboxProgSked->viewport()->mapToGlobal(position));
+    runGuarded("WindowProgSchedule.ListboxProgSked_ContextualMenuAction",
+               [&] { ListboxProgSked_ContextualMenuAction(chosen); });
+}
+
+// The schedule runs unattended, so a failing tuning command is logged rather
+// than shown in a dialog that would wait for someone to close it.
+void WindowProgSchedule::reportTuningCommand(const QString &commandShown, const ProcessOutcome &outcome)
+{
+    if (outcome.succeeded())
+        qCDebug(lcSchedule).noquote() << "Tuning command ended:" << commandShown;
+    else
+        qCWarning(lcSchedule).noquote() << "Tuning command failed:"
+                                        << TuningSequence::failureMessage(commandShown, outcome);
+}
+
+} // namespace rv
