@@ -106,6 +106,8 @@ void App::_ApplicationAddMenuHandlers()
     bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
     bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
     bind("EditGraphicalScheduleWindow", &App::_EditGraphicalScheduleWindow_Action);
+    bind("FileNewProgrammableScheduleWindow", &App::_FileNewProgrammableScheduleWindow_Action);
+    bind("FileOpenProgrammableScheduleWindow", &App::_FileOpenProgrammableScheduleWindow_Action);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
                  [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
     bind("EditTileWindows", &App::_EditTileWindows_Action);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class TuningTarget;
 class WindowOrder;
 class Window1;
 class WindowGraphicalSked;
+class WindowProgSchedule;
 class WindowLoggings;
 class WindowPreferences;
 class WorldMap;
@@ -131,6 +133,8 @@ public:
     bool _EditUpcomingTransmissions_Action();
     bool _EditOpenRfaxScheduleInBrowser_Action();
     bool _EditGraphicalScheduleWindow_Action();
+    bool _FileNewProgrammableScheduleWindow_Action();
+    bool _FileOpenProgrammableScheduleWindow_Action();
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
@@ -170,6 +174,10 @@ public:
     WindowLoggings &loggingWindow();
     KiwiWindow &kiwiWindow();
     WindowGraphicalSked &graphicalScheduleWindow();
+    // The open programmable schedule window, or nullptr (theProgSkedWindow).
+    // The New and Open commands make it; its close forgets it, so the commands
+    // show again.
+    WindowProgSchedule *progScheduleWindow() const;
     // Shows a window and brings it to the front.
     static void showInFront(QWidget &window);
 
@@ -190,12 +198,14 @@ private:
     void _ApplicationAddMenuHandlers();
     void makeFileTypes();
     void closeWindowsForQuit();
+    WindowProgSchedule &newProgScheduleWindow();
 
     Settings m_settings;
     EngineClient m_engine;
     SystemProcessRunner m_processRunner;
     UtcClock m_utcClock = systemUtcClock();
     std::unique_ptr<ReceiveTuningTarget> m_tuningTarget;
+    QPointer<WindowProgSchedule> m_progSkedWindow;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;

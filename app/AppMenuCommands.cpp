@@ -27,7 +27,14 @@ void App::showInFront(QWidget &window)
     window.activateWindow();
 }
 
-void App::Event_EnableMenuItems() { }
+// One programmable schedule window at a time: while it is open, the commands
+// that make one are not in the File menu.
+void App::Event_EnableMenuItems()
+{
+    for (const char *name : {"FileNewProgrammableScheduleWindow", "FileOpenProgrammableScheduleWindow"})
+        if (QAction *item = MainMenuBar::instance().item(QString::fromLatin1(name)))
+            item->setVisible(progScheduleWindow() == nullptr);
+}
 
 // "OK" ends the box; "Visit Website" opens the product's page, the download
 // page the version check offers.

@@ -224,6 +224,7 @@ void Window1::CheckBoxInvert_Action()
 void Window1::CheckBoxFreeRun_Action()
 {
     m_settings.receive.prefsFreeRun = Step::flagForBox(CheckBoxFreeRun()->isChecked());
+    m_fax.origin.freeRunSwitched(CheckBoxFreeRun()->isChecked());
     UpdateFaxSettings();
 }
 

@@ -207,6 +207,10 @@ void Window1::IsSavedFaxReady()
     if (finished == 0.0)
         return;
     qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
+    if (!m_fax.origin.endedWorthSaving(CheckBoxFreeRun()->isChecked())) {
+        qCDebug(lcReception) << "The picture Free Run began and left behind is not saved";
+        return;
+    }
     SaveCurrentFaxImageWithTimestampFilename(finished);
 }
 
@@ -217,6 +221,7 @@ void Window1::DidNewFaxStart()
         return;
     qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
     m_fax.startTime = started;
+    m_fax.origin.startSeen();
     Phasing::reset(m_fax.phasing);
 }
 
@@ -244,6 +249,7 @@ int64_t Window1::FilterSyncCorrArray()
 void Window1::PushButtonStart_Action()
 {
     m_engine.DoFaxStart();
+    m_fax.origin.startSeen();
     ScrollBarVertical()->setValue(0);
     m_satellite.setAutoStartState(1);
     m_faxModeStarted = true;

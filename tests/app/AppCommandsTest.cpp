@@ -63,8 +63,8 @@ TEST(AppCommands, AnItemIsEnabledOnlyWhenItsCommandIsBuilt)
         {"EditUpcomingTransmissions", true},
         {"EditOpenRfaxScheduleInBrowser", true},
         {"EditGraphicalScheduleWindow", true},
-        {"FileNewProgrammableScheduleWindow", false},
-        {"FileOpenProgrammableScheduleWindow", false},
+        {"FileNewProgrammableScheduleWindow", true},
+        {"FileOpenProgrammableScheduleWindow", true},
     };
     bar().runEnablingPass();
     for (const auto &item : items)

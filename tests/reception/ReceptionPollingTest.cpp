@@ -1,5 +1,6 @@
 #include "RecordingEngine.h"
 
+#include "reception/ReceivedFax.h"
 #include "reception/ReceptionPolling.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +49,41 @@ TEST(ReceptionPolling, SpectrumRequestIsCappedAtTheBlockAndSmoothed)
     EXPECT_EQ(current[4096], 7.0);
     EXPECT_DOUBLE_EQ(average[0], 0.08 * -20.0 + 0.92 * 10.0);
     EXPECT_EQ(average[4096], 10.0);
+}
+
+// Free Run switched on and off again leaves a picture of whatever the input
+// brought; only that picture goes unsaved when it ends, never a fax whose
+// start was seen.
+TEST(PictureOrigin, APictureFreeRunBeganAndLeftBehindIsNotWorthSaving)
+{
+    enum Step { FreeRunOn, FreeRunOff, StartSeen, Ends };
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+        std::vector<bool> worth; // one per Ends
+    };
+    const std::vector<Case> cases = {
+        {"switched on and off", {FreeRunOn, FreeRunOff, Ends}, {false}},
+        {"left on", {FreeRunOn, Ends}, {true}},
+        {"on, off and on again", {FreeRunOn, FreeRunOff, FreeRunOn, Ends}, {true}},
+        {"during a started fax", {StartSeen, FreeRunOn, FreeRunOff, Ends}, {true}},
+        {"a start after it", {FreeRunOn, FreeRunOff, StartSeen, Ends}, {true}},
+        {"only the picture left behind", {FreeRunOn, FreeRunOff, Ends, Ends}, {false, true}},
+        {"the next picture Free Run began", {FreeRunOn, Ends, FreeRunOff, Ends}, {true, false}},
+        {"no Free Run at all", {Ends}, {true}},
+    };
+    for (const Case &c : cases) {
+        rv::PictureOrigin origin;
+        bool freeRunOn = false;
+        std::vector<bool> worth;
+        for (const Step step : c.steps) {
+            if (step == FreeRunOn || step == FreeRunOff)
+                origin.freeRunSwitched(freeRunOn = step == FreeRunOn);
+            else if (step == StartSeen)
+                origin.startSeen();
+            else
+                worth.push_back(origin.endedWorthSaving(freeRunOn));
+        }
+        EXPECT_EQ(worth, c.worth) << c.what;
+    }
 }

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -203,6 +205,28 @@ TEST_F(ReceptionWindowTest, FinishedFaxIsSavedBeforeANewStartResetsPhasing)
     EXPECT_TRUE(phasing.faxHasStarted);
     EXPECT_EQ(phasing.lastPhasedLine, 0);
     EXPECT_TRUE(phasing.syncCorrArray.empty());
+}
+
+// Free Run switched on and off again leaves a grey picture of no fax running;
+// when it ends it must not be saved, while the next picture is saved as before.
+TEST_F(ReceptionWindowTest, APictureFreeRunLeftBehindIsNotSavedWhenItEnds)
+{
+    QTemporaryDir images;
+    services.settings.saving.prefsSaveDirectory = images.path();
+    auto window = open();
+    window->CheckBoxAutoMode()->setChecked(true);
+    window->CheckBoxAutoSave()->setChecked(true);
+    engine.setValue("lineCount", 300);
+
+    window->CheckBoxFreeRun()->setChecked(true);
+    window->CheckBoxFreeRun()->setChecked(false);
+    engine.setValue("savedReadyTime", 1700000000);
+    window->Timer1_Action();
+    EXPECT_TRUE(QDir(images.path()).entryList(QDir::Files).isEmpty());
+
+    engine.setValue("savedReadyTime", 1700000600);
+    window->Timer1_Action();
+    EXPECT_EQ(QDir(images.path()).entryList(QDir::Files).size(), 1) << "the next picture is saved";
 }
 
 TEST_F(ReceptionWindowTest, StartIsOnlyPolledInAutoMode)

@@ -1,0 +1,112 @@
+// The programmable schedule window as the application makes it: its New and
+// Open commands, one window at a time, entries handed over from the schedule
+// window, and a due entry reaching the receive window.
+#include "AnsweringDialogs.h"
+#include "ScheduleTestFiles.h"
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "receive/Window1.h"
+#include "schedule/broadcast/SkedWindow.h"
+#include "schedule/views/WindowProgSchedule.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using rv::WindowProgSchedule;
+
+rv::MainMenuBar &bar()
+{
+    return rv::MainMenuBar::instance();
+}
+
+// Whether the File menu offers the New and Open commands (after an enabling pass).
+bool newAndOpenOffered()
+{
+    bar().runEnablingPass();
+    const bool offerNew = bar().item("FileNewProgrammableScheduleWindow")->isVisible();
+    EXPECT_EQ(bar().item("FileOpenProgrammableScheduleWindow")->isVisible(), offerNew);
+    return offerNew;
+}
+
+class ProgScheduleInTheApplication : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (App().progScheduleWindow())
+            App().progScheduleWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        App().setUtcClock(rv::systemUtcClock());
+    }
+
+    AnsweringDialogs dialogs;
+    QTemporaryDir folder;
+};
+
+TEST_F(ProgScheduleInTheApplication, OneWindowAtATimeTakingEntriesFromTheSchedule)
+{
+    EXPECT_TRUE(newAndOpenOffered());
+    ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
+    QPointer<WindowProgSchedule> window = App().progScheduleWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->entries().rowCount(), 0);
+    EXPECT_FALSE(newAndOpenOffered()) << "no second window while one is open";
+    EXPECT_FALSE(bar().choose("FileNewProgrammableScheduleWindow"));
+
+    const rv::ProgrammableEntry offered{"NMF", "6338.6", "0230", "Boston", "USA", "1.0002"};
+    emit App().skedWindow().programmableEntryOffered(offered);
+    ASSERT_EQ(window->entries().rowCount(), 1);
+    EXPECT_EQ(window->entries().entries()[0], offered);
+    App().skedWindow().close();
+
+    window->close();
+    EXPECT_EQ(App().progScheduleWindow(), nullptr) << "the close step forgets the window";
+    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kProgSkedWindowNumber]);
+    EXPECT_TRUE(newAndOpenOffered());
+    emit App().skedWindow().programmableEntryOffered(offered); // nothing to add it to
+    App().skedWindow().close();
+}
+
+TEST_F(ProgScheduleInTheApplication, OpenAsksForAFileAndLoadsItIntoANewWindow)
+{
+    ASSERT_TRUE(bar().choose("FileOpenProgrammableScheduleWindow")); // cancelled
+    EXPECT_EQ(App().progScheduleWindow(), nullptr) << "a cancelled dialog makes no window";
+
+    const QString path = folder.filePath("prog.txt");
+    put(path, "AAA\t8080\t935\tX\tY\t\nBBB\t4000\t940\tZ\tW\t1.0\n");
+    dialogs.openAnswers = {path};
+    ASSERT_TRUE(bar().choose("FileOpenProgrammableScheduleWindow"));
+    WindowProgSchedule *window = App().progScheduleWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->entries().rowCount(), 2);
+    EXPECT_EQ(window->boundFile(), path);
+}
+
+// The trigger tunes through the application's receive side: the due entry's
+// frequency text lands in the receive window's frequency field.
+TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
+{
+    App().settings().schedule.prefsAutoSetFreq = true;
+    App().settings().schedule.prefsTuningScriptPath.clear();
+    App().settings().links.prefsSdrDxControlType = rv::kNoControl;
+    App().setUtcClock([] { return QDateTime(QDate(2024, 5, 1), QTime(9, 35, 1), Qt::UTC); });
+    ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
+    WindowProgSchedule *window = App().progScheduleWindow();
+    window->AddARow({"AAA", "8080.5", "935", "Alpha", "Land", ""});
+    QMetaObject::invokeMethod(window->Timer1, "timeout");
+    EXPECT_EQ(App().receiveWindow().TextFieldFrequency()->text(), "8080.5");
+    EXPECT_EQ(window->windowTitle(), "Programmable Schedule 0935 UTC");
+    App().settings().schedule.prefsAutoSetFreq = false;
+}
+
+} // namespace
