@@ -94,7 +94,8 @@ public:
     AudioFileDecoding &audioFile() { return m_audioFile; }
     // A recorded file is being read, off the user-interface thread, before
     // its handover to the engine.
-    bool readingAudioFile() const { return m_audioFileReader.reading(); }
+    // It stays so until the window has taken the reader's result.
+    bool readingAudioFile() const { return m_readingAudioFile; }
     // Names and places saved images; its clock and fallback folder can be replaced.
     ImageSaver &imageSaver() { return m_imageSaver; }
     // The broadcast chosen in a schedule, logged with the next saved fax
@@ -414,6 +415,7 @@ private:
     SoundDeviceList m_soundDevices; // as the engine listed them when the window opened
     AudioFileDecoding m_audioFile;
     AudioFileDecoder m_audioFileReader{m_engine};
+    bool m_readingAudioFile = false;
     ImageSaver m_imageSaver;
     std::shared_ptr<DatabaseRecordsClass> m_lastClickedSked;
     // Latest input spectrum in dB, one double per column of SpectrumCanvas,

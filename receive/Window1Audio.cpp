@@ -46,11 +46,13 @@ bool Window1::_FileDecodeAudioFile_Action()
 
 void Window1::DecodeAudioFile(const QString &path, int64_t mode)
 {
-    m_audioFileReader.start(path, mode);
+    if (m_audioFileReader.start(path, mode))
+        m_readingAudioFile = true;
 }
 
 void Window1::AudioFileHandedOver(const AudioFileHandover &handover)
 {
+    m_readingAudioFile = false;
     if (handover.header)
         m_audioFile.header = handover.header;
     if (handover.handedOver)

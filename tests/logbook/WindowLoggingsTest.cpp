@@ -89,6 +89,7 @@ protected:
 
 TEST(LogbookFields, TimestampsFrequenciesAndTitles)
 {
+    const QByteArray longNumber(400, '9'); // outlives the table, which keeps its text by pointer
     const struct {
         LogbookField field;
         const char *typed;
@@ -107,7 +108,7 @@ TEST(LogbookFields, TimestampsFrequenciesAndTitles)
         {LogbookField::Freq, "abc", {}},
         {LogbookField::Freq, "0", {}},
         {LogbookField::Freq, "-8038.1", {}},
-        {LogbookField::Freq, QByteArray(400, '9').constData(), {}},
+        {LogbookField::Freq, longNumber.constData(), {}},
         {LogbookField::Callsign, "", ""},
         {LogbookField::Country, "O'Hara; DROP TABLE Loggings", "O'Hara; DROP TABLE Loggings"},
     };
