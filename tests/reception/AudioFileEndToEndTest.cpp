@@ -10,6 +10,7 @@
 #include "app/MainMenuBar.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "receive/Window1.h"
+#include "reception/AudioFileDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ constexpr int kSampleRate = 11025;
 constexpr int kPhasingLines = 60;
 constexpr int kPictureRows = 160;
 constexpr int kColumns = 1810;
+// Progress of the recording well into the first fax's picture, past its
+// phasing lines and short of its end.
+constexpr double kInsideFirstPicturePercent = 30.0;
 
 // Answers the open-file dialog with the recording.
 struct RecordingDialogs : QuietDialogs {
@@ -110,7 +114,10 @@ protected:
         ASSERT_TRUE(faxsynth::writeWav(dialogs.recording.toStdString(), twoFaxes(sources[0], sources[1]), kSampleRate));
     }
 
-    void decodeRecording()
+    // Decodes the recording; with `busyWindow` the window does not poll the
+    // engine until it has decoded well into the first fax, as on a machine
+    // too busy to run the window's timer for a while.
+    void decodeRecording(bool busyWindow = false)
     {
         rv::Window1 &window = ::App().receiveWindow();
         window.show();
@@ -129,9 +136,18 @@ protected:
             if (title.contains(QLatin1String("  Decoding File: ")))
                 progressTitles << title;
         });
+        if (busyWindow)
+            window.Timer1()->stop();
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
         ASSERT_TRUE(window.audioFile().active);
+        if (busyWindow) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return rv::AudioFileDecoder::progressPercent(::App().engine()) >= kInsideFirstPicturePercent; },
+                30000))
+                << "the engine goes on once a start has waited unread for a while";
+            window.Timer1()->start();
+        }
         const QDeadlineTimer deadline(60000);
         while (window.audioFile().active && !deadline.hasExpired())
             QTest::qWait(50);
@@ -168,6 +184,18 @@ protected:
     QStringList progressTitles;
     QString finalTitle;
     std::vector<SavedFax> saved;
+
+    void expectPhased() const
+    {
+        // Phasing puts the end of the 90-column white pulse at the line start.
+        constexpr int kPulseColumns = 90;
+        for (const SavedFax &fax : saved) {
+            EXPECT_GT(fax.alignment.correlation, 0.9) << fax.name.toStdString();
+            const int pulseEnd = ((fax.alignment.pulseColumn + kPulseColumns) % kColumns + kColumns) % kColumns;
+            EXPECT_LE(std::min(pulseEnd, kColumns - pulseEnd), 3)
+                << fax.name.toStdString() << ": pulse ends at column " << pulseEnd;
+        }
+    }
 };
 
 } // namespace
@@ -203,11 +231,14 @@ TEST_F(AudioFileEndToEnd, EveryFaxOfARecordingIsPhased)
 {
     decodeRecording();
     ASSERT_EQ(saved.size(), 2u);
-    // Phasing puts the end of the 90-column white pulse at the line start.
-    constexpr int kPulseColumns = 90;
-    for (const SavedFax &fax : saved) {
-        const int pulseEnd = ((fax.alignment.pulseColumn + kPulseColumns) % kColumns + kColumns) % kColumns;
-        EXPECT_LE(std::min(pulseEnd, kColumns - pulseEnd), 3)
-            << fax.name.toStdString() << ": pulse ends at column " << pulseEnd;
-    }
+    expectPhased();
+}
+
+// A window that has not polled while the engine decoded a fax's start and
+// phasing lines still phases that fax before saving it.
+TEST_F(AudioFileEndToEnd, AFaxDecodedWhileTheWindowWasBusyIsPhased)
+{
+    decodeRecording(/*busyWindow=*/true);
+    ASSERT_EQ(saved.size(), 2u);
+    expectPhased();
 }
