@@ -68,18 +68,21 @@ ColumnWidths *ColumnWidths::apply(QTableView *view, const QString &text)
     return new ColumnWidths(view, text);
 }
 
-ColumnWidths::ColumnWidths(QTableView *view, QString text) : QObject(view), m_view(view), m_text(std::move(text))
+ColumnWidths::ColumnWidths(QTableView *view, QString text)
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_text(std::move(text))
 {
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setMinimumSectionSize(0);
     m_view->horizontalHeader()->setStretchLastSection(false);
-    m_view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     follow();
 }
 
 bool ColumnWidths::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    // Only the viewport is asked, without calling into the view: the view may
+    // already be half torn down when its viewport's last events arrive.
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         follow();
     return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QTableView;
+class QWidget;
 
 namespace rv {
 
@@ -34,6 +35,7 @@ private:
     void follow();
 
     QTableView *m_view;
+    QWidget *m_viewport;
     QString m_text;
 };
 
