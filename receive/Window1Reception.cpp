@@ -151,14 +151,6 @@ void Window1::Timer1_Action()
         SpectrumCanvas()->update();
     }
     GetLineCountAndMessage();
-    // The start is read before the finished fax: when the window has not
-    // polled for a while (a busy machine), the engine stops waiting for it to
-    // see a start and may have decoded that whole fax since. Reading the start
-    // first arms phasing for it, so it is phased before it is saved. Reading
-    // it also tells the engine that a fax saved in the tick before has been
-    // seen, so it goes on to the next one.
-    if (CheckBoxAutoMode()->isChecked())
-        DidNewFaxStart();
     // A finished fax is read (and saved) only in a tick that began with its
     // phasing done, so the engine has repainted it with the final offset.
     const bool phasingPending =
@@ -166,6 +158,8 @@ void Window1::Timer1_Action()
     ShowStatusTitle();
     if (!phasingPending)
         IsSavedFaxReady();
+    if (CheckBoxAutoMode()->isChecked())
+        DidNewFaxStart();
     if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
         DoSatModeStuff();
 }

@@ -181,7 +181,12 @@ void FaxDecoder::decodeSatellite(const float *audio, size_t count)
 
 bool FaxDecoder::waitsForProgram(bool pauseAfterFinish, size_t keepBack) const
 {
-    if (!latches_.finishedUnseen() && !latches_.startUnseen())
+    // In Auto mode the program reads every start, and arms its phasing then;
+    // a recording waits for that however long the program takes to poll (on a
+    // busy machine it may not poll for seconds), or its phasing lines would be
+    // decoded and the fax finished before the program knew it had begun.
+    const bool startWaits = pauseAfterFinish && autoMode() ? latches_.startUnread() : latches_.startUnseen();
+    if (!latches_.finishedUnseen() && !startWaits)
         return false;
     return pauseAfterFinish || pendingCount() < keepBack + seconds(kLiveHoldSeconds);
 }

@@ -58,6 +58,12 @@ bool FaxTimeLatches::startUnseen(Clock::time_point now) const
     return start_ != 0 && now - startLatchedAt_ < kStartAllowance;
 }
 
+bool FaxTimeLatches::startUnread() const
+{
+    std::lock_guard lock(mutex_);
+    return start_ != 0;
+}
+
 void FaxTimeLatches::clear()
 {
     std::lock_guard lock(mutex_);

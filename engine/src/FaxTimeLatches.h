@@ -29,6 +29,8 @@ public:
     // the program arms its phasing when it reads the start, so a recording
     // must not run on into the picture before that.
     bool startUnseen(Clock::time_point now = Clock::now()) const;
+    // True while a start has not yet been read, however long ago it came.
+    bool startUnread() const;
 
     void clear();
 

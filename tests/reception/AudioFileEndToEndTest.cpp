@@ -34,6 +34,8 @@ constexpr int kColumns = 1810;
 // Progress of the recording well into the first fax's picture, past its
 // phasing lines and short of its end.
 constexpr double kInsideFirstPicturePercent = 30.0;
+// How long the window stays busy, not polling the engine.
+constexpr int kBusyMilliseconds = 5000;
 
 // Answers the open-file dialog with the recording.
 struct RecordingDialogs : QuietDialogs {
@@ -115,8 +117,8 @@ protected:
     }
 
     // Decodes the recording; with `busyWindow` the window does not poll the
-    // engine until it has decoded well into the first fax, as on a machine
-    // too busy to run the window's timer for a while.
+    // engine for a few seconds after the handover, as on a machine too busy
+    // to run the window's timer.
     void decodeRecording(bool busyWindow = false)
     {
         rv::Window1 &window = ::App().receiveWindow();
@@ -142,10 +144,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
         ASSERT_TRUE(window.audioFile().active);
         if (busyWindow) {
-            ASSERT_TRUE(QTest::qWaitFor(
+            // Longer than the engine waits for an unread start outside Auto.
+            EXPECT_FALSE(QTest::qWaitFor(
                 [] { return rv::AudioFileDecoder::progressPercent(::App().engine()) >= kInsideFirstPicturePercent; },
-                30000))
-                << "the engine goes on once a start has waited unread for a while";
+                kBusyMilliseconds))
+                << "the recording waits until the window has read the start";
             window.Timer1()->start();
         }
         const QDeadlineTimer deadline(60000);
