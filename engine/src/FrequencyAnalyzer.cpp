@@ -77,6 +77,10 @@ void FrequencyAnalyzer::ensurePlan(size_t length)
     plan_ =
         fftwf_plan_dft_r2c_1d(static_cast<int>(length), fftIn_, static_cast<fftwf_complex *>(fftOut_), FFTW_ESTIMATE);
     planLength_ = length;
+    window_.resize(length);
+    for (size_t i = 0; i < length; ++i)
+        window_[i] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length)));
 }
 
 void FrequencyAnalyzer::destroyPlan()
@@ -104,10 +108,8 @@ bool FrequencyAnalyzer::compute(const SpectrumRequest &request, double *out)
         rate = rate_;
         ensurePlan(history_.size());
         size_t length = history_.size();
-        for (size_t i = 0; i < length; ++i) {
-            double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length));
-            fftIn_[i] = history_[(writePos_ + i) % length] * static_cast<float>(window);
-        }
+        for (size_t i = 0; i < length; ++i)
+            fftIn_[i] = history_[(writePos_ + i) % length] * window_[i];
     }
     fftwf_execute(static_cast<fftwf_plan>(plan_));
 
