@@ -6,6 +6,7 @@
 #include <fftw3.h>
 
 #include "EngineConstants.h"
+#include "FftwPlanner.h"
 
 namespace dvd {
 
@@ -13,13 +14,6 @@ namespace {
 
 constexpr double kBinHz = 10.0;
 constexpr size_t kMaxFft = 1 << 16;
-
-// FFTW's planner is not thread-safe; plans are made under this lock.
-std::mutex &plannerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 } // namespace
 
@@ -31,7 +25,7 @@ bool SpectrumRequest::isValid() const
 
 FrequencyAnalyzer::FrequencyAnalyzer() : history_(fftLengthFor(rate_), 0.0f)
 {
-    plannerMutex(); // made first, so it outlives every analyser at exit
+    fftwPlannerMutex(); // made first, so it outlives every analyser at exit
 }
 
 FrequencyAnalyzer::~FrequencyAnalyzer()
@@ -71,7 +65,7 @@ void FrequencyAnalyzer::ensurePlan(size_t length)
     if (length == planLength_)
         return;
     destroyPlan();
-    std::lock_guard lock(plannerMutex());
+    std::lock_guard lock(fftwPlannerMutex());
     fftIn_ = fftwf_alloc_real(length);
     fftOut_ = fftwf_alloc_complex(length / 2 + 1);
     plan_ =
@@ -87,7 +81,7 @@ void FrequencyAnalyzer::destroyPlan()
 {
     if (!plan_)
         return;
-    std::lock_guard lock(plannerMutex());
+    std::lock_guard lock(fftwPlannerMutex());
     fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
     fftwf_free(fftIn_);
     fftwf_free(fftOut_);
