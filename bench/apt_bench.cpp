@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,15 @@ namespace {
 struct Run {
     aptsynth::Evaluation evaluation;
     double timesRealTime = 0.0;
+    double timesRealTimeCpu = 0.0; // by the processor time the decoding took
 };
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 Run decode(const aptsynth::Options &options)
 {
@@ -30,11 +39,14 @@ Run decode(const aptsynth::Options &options)
     apt::AptDecoder decoder([&lines](const uint8_t *columns) { lines.emplace_back(columns, columns + apt::kColumns); });
     constexpr size_t kBlock = 4096;
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = threadCpuSeconds();
     for (size_t i = 0; i < samples.size(); i += kBlock)
         decoder.process(samples.data() + i, std::min(kBlock, samples.size() - i), options.sampleRate);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double cpuSeconds = threadCpuSeconds() - cpuBegin;
     Run run;
     run.timesRealTime = double(samples.size()) / options.sampleRate / seconds;
+    run.timesRealTimeCpu = double(samples.size()) / options.sampleRate / cpuSeconds;
     run.evaluation = aptsynth::evaluate(signal, lines);
     return run;
 }
@@ -53,6 +65,7 @@ Held print(const char *name, const aptsynth::Options &options)
                 options.clockErrorPpm, options.subcarrierOffsetHz,
                 std::isfinite(options.snrDb) ? std::to_string(int(options.snrDb)).c_str() : "inf");
     std::printf("  speed_x_realtime %.0f\n", run.timesRealTime);
+    std::printf("  speed_x_realtime_cpu_time %.0f\n", run.timesRealTimeCpu);
     std::printf("  sync_a_within_one_column %.2f %% (%d of %d lines)\n", 100.0 * e.alignedLines / std::max(1, e.lines),
                 e.alignedLines, e.lines);
     std::printf("  line_within_one_column %.2f %% (%d of %d lines)\n", 100.0 * e.placedLines / std::max(1, e.lines),
