@@ -8,6 +8,11 @@ rivadur_add_test(reception_core_test
     ${CMAKE_CURRENT_LIST_DIR}/OpenStepTest.cpp
   LIBS qt_gtest_main)
 
+# The reception session without a window, against the recording engine.
+rivadur_add_test(reception_session_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceptionSessionTest.cpp
+  LIBS qt_gtest_main)
+
 # The reception wired into the receive window, against the recording engine.
 rivadur_add_test(reception_window_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceptionWindowTest.cpp
