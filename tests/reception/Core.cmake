@@ -7,3 +7,8 @@ rivadur_add_test(reception_core_test
     ${CMAKE_CURRENT_LIST_DIR}/ReceptionPollingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OpenStepTest.cpp
   LAYER reception LIBS recording_engine_access)
+
+# The reception session without a window, against the recording engine.
+rivadur_add_test(reception_session_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceptionSessionTest.cpp
+  LAYER reception LIBS recording_engine_access)
