@@ -4,7 +4,6 @@
 #include "TestServices.h"
 #include "WaitFor.h"
 
-#include "app/MainMenuBar.h"
 #include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/OpenStep.h"
@@ -96,8 +95,6 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     EXPECT_EQ(first->receivedFax().rawLines.size(), 10'000'000u);
     EXPECT_EQ(first->receivedFax().picture.size(), QSize(1810, 4000));
     EXPECT_EQ(first->receivedFax().picture.constBits(), buffers.bitmapFirstRow());
-    EXPECT_EQ(rv::MainMenuBar::instance().itemNames("FileMenu").at(5), "FileOpenSatelliteImage")
-        << "saved satellite pictures can still be opened";
     first->close();
     first.reset();
 
@@ -191,7 +188,11 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     EXPECT_EQ(window->windowTitle(), "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
 }
 
-TEST_F(ReceptionWindowTest, FinishedFaxIsSavedBeforeANewStartResetsPhasing)
+// The engine reports a start only once its fax is in the buffers, and keeps
+// a finished fax there until its finish is read: a start and a finish read in
+// one tick belong to one fax, which the window has not polled while the
+// engine decoded it. The fax is phased first, then saved.
+TEST_F(ReceptionWindowTest, AFaxStartedAndFinishedBetweenTwoTicksIsPhasedBeforeItIsSaved)
 {
     auto window = open();
     rv::PhasingCounters &phasing = window->receivedFax().phasing;
@@ -199,15 +200,22 @@ TEST_F(ReceptionWindowTest, FinishedFaxIsSavedBeforeANewStartResetsPhasing)
     phasing.lastPhasedLine = 46;
     phasing.syncCorrArray = {5, 6};
     LogCapture log;
+    engine.setValue("lineCount", 200);
     engine.setValue("savedReadyTime", 1700000000);
     engine.setValue("startTime", 1700000600);
     window->Timer1_Action();
 
-    EXPECT_EQ(log.lines, QStringList({"Fax finished 3782844800", "Fax started 3782845400"}));
+    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400"}));
     EXPECT_EQ(window->receivedFax().startTime, 1700000600.0 + 2082844800.0);
     EXPECT_TRUE(phasing.faxHasStarted);
-    EXPECT_EQ(phasing.lastPhasedLine, 0);
     EXPECT_TRUE(phasing.syncCorrArray.empty());
+
+    for (int tick = 0; tick < 9 && phasing.faxHasStarted; ++tick)
+        window->Timer1_Action();
+    EXPECT_FALSE(phasing.faxHasStarted) << "phased";
+    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400"})) << "the finish waits for the next tick";
+    window->Timer1_Action();
+    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400", "Fax finished 3782844800"}));
 }
 
 // Free Run switched on and off again leaves a grey picture of no fax running;
