@@ -80,7 +80,8 @@ public:
         m_process.waitForFinished(kReapMilliseconds);
     }
 
-    bool isRunning() const override { return !m_reported; }
+    // Until finished() is delivered, so that the two never disagree.
+    bool isRunning() const override { return !m_finishedDelivered; }
 
     void stop() override
     {
@@ -181,7 +182,12 @@ private:
         m_leftovers.stop();
         outcome.output = m_output.text();
         QMetaObject::invokeMethod(
-            this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+            this,
+            [this, outcome] {
+                m_finishedDelivered = true;
+                emit finished(outcome);
+            },
+            Qt::QueuedConnection);
     }
 
     RunOptions m_options;
@@ -200,6 +206,7 @@ private:
     bool m_stopped = false;
     bool m_killDue = false;
     bool m_reported = false;
+    bool m_finishedDelivered = false;
 };
 
 } // namespace
