@@ -144,12 +144,11 @@ void Window1::ForceStartSoundInput()
 void Window1::Timer1_Action()
 {
     VolumeProgressBar()->setValue(int(m_engine.GetCurrentInputVolume()));
-    if (!m_spectrumDb.empty()) {
+    if (!m_spectrumDb.empty() &&
         ReceptionPolling::fetchSpectrum(m_engine,
                                         std::min<int64_t>(SpectrumCanvas()->width(), int64_t(m_spectrumDb.size())),
-                                        m_spectrumDb.data(), m_spectrumDbAverage.data());
+                                        m_spectrumDb.data(), m_spectrumDbAverage.data()))
         SpectrumCanvas()->update();
-    }
     GetLineCountAndMessage();
     // The engine reports a start only once its picture is in the buffers, and
     // keeps that picture there until its finish has been read: the start is
