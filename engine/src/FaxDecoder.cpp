@@ -20,6 +20,17 @@ constexpr auto kStartShown = std::chrono::seconds(2);
 // channel the start is placed in, and on synthesised faxes raw samples then
 // fall best on the picture elements at either line rate.
 constexpr double kFirstRawSampleAfter = 1.0;
+// A bitmap column shows the raw sample at or before its left edge; for it to
+// show its own middle, each raw sample holds what lies this many raw samples
+// after its index (half a column, and half a sample for the rounding down).
+constexpr double kColumnMiddle = 1.0;
+// How far the phasing lines may move a picture's start, in raw samples: about
+// as far as noise can move the start signal's end at the signal-to-noise
+// ratio measured (a few samples on a clean signal, a hundred at -3 dB).
+double maxStartShift(double snrDb)
+{
+    return std::clamp(12.0 * std::pow(10.0, (10.0 - snrDb) / 12.0), 12.0, PhasingAligner::kMaxShift);
+}
 
 int64_t steadyNs()
 {
@@ -221,8 +232,11 @@ bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
 
 void FaxDecoder::forgetWrittenSamples()
 {
-    // The raw sampler reads a few samples back from where it writes.
-    size_t kept = rawSampler_ ? rawSampler_->reach() + 1 : 0;
+    // The raw sampler reads a few samples back from where it writes, and the
+    // phasing lines may move it back.
+    size_t kept = rawSampler_
+        ? rawSampler_->reach() + 1 + static_cast<size_t>(PhasingAligner::kMaxShift * rawSampler_->step())
+        : 0;
     if (pendingRead_ <= kept || pendingRead_ <= pending_.size() / 2)
         return;
     size_t drop = pendingRead_ - kept;
@@ -259,6 +273,10 @@ void FaxDecoder::writePicture(size_t count)
     rawSampler_->produce(pending_.data(), first, pending_.size(), pendingFirstIndex_ + static_cast<int64_t>(count),
                          luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
+    if (std::optional<double> early = phasingAligner_.add(rawBytes_.data(), rawBytes_.size())) {
+        rawSampler_->moveBy((*early + kColumnMiddle) * rawSampler_->step());
+        logLine("Phasing lines move the picture " + std::to_string(std::lround(*early)) + " samples");
+    }
     if (assembler_.full())
         apply(stateMachine_.onPictureFull());
 }
@@ -279,6 +297,12 @@ void FaxDecoder::apply(const FaxTransition &transition)
         assembler_.beginPicture();
         if (rawSampler_)
             rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
+        // A start signal's end places the picture only roughly; its phasing
+        // lines, when it has them, place it exactly. Other starts are anywhere.
+        if (transition.latchStart)
+            phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0));
+        else
+            phasingAligner_.cancel();
         logLine("New picture begins");
     }
     if (transition.latchStart) {

@@ -20,6 +20,8 @@ public:
     void beginPicture(double index) { position_ = index; }
     // Stream index of the next raw sample.
     double position() const { return position_; }
+    // Moves the next raw sample (and all after it) this far along the stream.
+    void moveBy(double samples) { position_ += samples; }
 
     // Appends the raw bytes of every raw position before `upTo`. `view` holds
     // the stream's samples from index viewFirst on, viewSize of them; it
