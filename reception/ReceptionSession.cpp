@@ -74,21 +74,20 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
 {
     ReceptionView view;
     view.inputLevel = m_engine.GetCurrentInputVolume();
-    if (!m_spectrumDb.empty()) {
-        ReceptionPolling::fetchSpectrum(m_engine,
-                                        std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())),
-                                        m_spectrumDb.data(), m_spectrumDbAverage.data());
-        view.spectrumFetched = true;
-    }
+    if (!m_spectrumDb.empty())
+        view.spectrumFetched = ReceptionPolling::fetchSpectrum(
+            m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
+            m_spectrumDbAverage.data());
     GetLineCountAndMessage(view);
+    if (autoMode())
+        DidNewFaxStart();
     // A finished fax is read (and saved) only in a tick that began with its
-    // phasing done, so the engine has repainted it with the final offset.
+    // phasing done; the engine puts the offset sent before into the picture
+    // it reports finished.
     const bool phasingPending = !satelliteMode() && Phasing::pending(m_fax.phasing, m_fax.lineCount);
     view.title = ShowStatusTitle(context, view);
     if (!phasingPending)
         IsSavedFaxReady(view);
-    if (autoMode())
-        DidNewFaxStart();
     if (satelliteMode())
         view.add(DoSatModeStuff());
     return view;

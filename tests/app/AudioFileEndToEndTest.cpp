@@ -31,11 +31,14 @@ constexpr int kSampleRate = 11025;
 constexpr int kPhasingLines = 60;
 constexpr int kPictureRows = 160;
 constexpr int kColumns = 1810;
-// Progress of the recording well into the first fax's picture, past its
-// phasing lines and short of its end.
-constexpr double kInsideFirstPicturePercent = 30.0;
-// How long the window stays busy, not polling the engine.
-constexpr int kBusyMilliseconds = 5000;
+// Progress of the recording at the end of the first fax's picture (its stop
+// signal begins 117 s into the 266 s recording), and at the second fax's
+// start signal (135 s in).
+constexpr double kFirstPictureEndPercent = 43.0;
+constexpr double kSecondStartPercent = 50.0;
+// How long the window stays busy, not polling the engine, once the engine
+// is past the first picture.
+constexpr int kBusyMilliseconds = 2000;
 
 // Answers the open-file dialog with the recording.
 struct RecordingDialogs : QuietDialogs {
@@ -144,11 +147,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
         ASSERT_TRUE(window.audioFile().active);
         if (busyWindow) {
-            // Longer than the engine waits for an unread start outside Auto.
-            EXPECT_FALSE(QTest::qWaitFor(
-                [] { return rv::AudioFileDecoder::progressPercent(::App().engine()) >= kInsideFirstPicturePercent; },
-                kBusyMilliseconds))
-                << "the recording waits until the window has read the start";
+            // The engine waits for no start: it decodes the first fax whole
+            // while the window is busy, and keeps it for the window.
+            const auto progress = [] { return rv::AudioFileDecoder::progressPercent(::App().engine()); };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress() >= kFirstPictureEndPercent; }, 20000));
+            QTest::qWait(kBusyMilliseconds);
+            EXPECT_LT(progress(), kSecondStartPercent) << "the first fax waits until the window has read its finish";
             window.Timer1()->start();
         }
         const QDeadlineTimer deadline(60000);
