@@ -63,8 +63,8 @@ void Window1::FaxImageCanvas_Paint(QPainter &g)
 void Window1::Timer2_Action()
 {
     const RefreshRequest request =
-        FaxImageView::refresh(FaxImageCanvas()->size(), receivedFax().picture.size(), receivedFax().lineCount, CurrentDisplayOptions(),
-                              m_forceInvalidate, m_refreshedLines);
+        FaxImageView::refresh(FaxImageCanvas()->size(), receivedFax().picture.size(), receivedFax().lineCount,
+                              CurrentDisplayOptions(), m_forceInvalidate, m_refreshedLines);
     // A saved image shown meanwhile does not change (leaving it repaints all).
     if (request.wholeCanvas && !m_savedImages.viewing())
         FaxImageCanvas()->update();
