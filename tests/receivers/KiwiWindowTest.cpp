@@ -24,6 +24,20 @@
 
 namespace {
 
+// The program's runner, counting the commands started through it.
+class CountingRunner final : public rv::ProcessRunner {
+public:
+    int started = 0;
+    std::unique_ptr<rv::RunningCommand> start(const rv::CommandLine &command, const rv::RunOptions &options) override
+    {
+        ++started;
+        return m_system.start(command, options);
+    }
+
+private:
+    rv::SystemProcessRunner m_system;
+};
+
 class KiwiWindowTest : public ::testing::Test {
 protected:
     // A script in the temporary folder, run by the shell; the settings name it.
@@ -42,7 +56,7 @@ protected:
 
     QTemporaryDir folder;
     rv::KiwiSettings settings;
-    rv::SystemProcessRunner runner;
+    CountingRunner runner;
     std::unique_ptr<rv::KiwiWindow> window;
 };
 
@@ -115,7 +129,7 @@ TEST_F(KiwiWindowTest, ACommandTooShortIsShownButNotRun)
     window->init(8680.1);
     EXPECT_EQ(window->Label3->text(), " -f 8680.1");
     EXPECT_FALSE(window->scriptIsRunning());
-    QTest::qWait(300);
+    EXPECT_EQ(runner.started, 0);
     EXPECT_EQ(output(), "Connecting...");
 }
 
@@ -144,4 +158,33 @@ TEST_F(KiwiWindowTest, AScriptThatNeverEndsIsStoppedByStopAndByClosing)
     EXPECT_TRUE(waitFor([&] { return processEnded(pid); })) << "closing the window ends the script";
     EXPECT_EQ(settings.prefsKiwiScriptPath, "/opt/kiwi/kiwirecorder.py");
     EXPECT_TRUE(settings.prefsKiwiSdrScriptEcho);
+}
+
+TEST_F(KiwiWindowTest, StopAndClosingEndEverythingTheScriptStarted)
+{
+    const struct {
+        const char *what;
+        QByteArray script; // prints "pid <n>" of the process that must end
+    } scripts[] = {
+        {"a script that ignores SIGTERM", "trap '' TERM\necho \"pid $$\"\nwhile :; do sleep 0.1; done\n"},
+        {"a child left running in a session of its own", "setsid sleep 600 &\necho \"pid $!\"\n"},
+    };
+    for (const auto &s : scripts) {
+        for (const bool byClosing : {false, true}) {
+            useScript(s.script);
+            open();
+            window->init(8680.1);
+            ASSERT_TRUE(waitFor([&] { return output().startsWith("pid "); })) << s.what;
+            const qint64 pid = output().section(' ', 1).toLongLong();
+            ASSERT_GT(pid, 0);
+            EXPECT_TRUE(window->PushButtonStop->isEnabled()) << s.what;
+            if (byClosing)
+                window->close();
+            else
+                window->PushButtonStop->click();
+            EXPECT_TRUE(waitFor([&] { return processEnded(pid) && !window->scriptIsRunning(); }, 10000))
+                << s.what << (byClosing ? ", closing" : ", Stop");
+            EXPECT_FALSE(window->PushButtonStop->isEnabled());
+        }
+    }
 }
