@@ -5,7 +5,7 @@
 #include "EngineSession.h"
 #include "FaxSynth.h"
 
-#include "../receive/QuietDialogs.h"
+#include "QuietDialogs.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "logbook/DatabaseRecordsClass.h"

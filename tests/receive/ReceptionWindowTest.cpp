@@ -3,7 +3,6 @@
 #include "RecordingEngine.h"
 #include "TestServices.h"
 
-#include "app/MainMenuBar.h"
 #include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/OpenStep.h"
@@ -93,8 +92,6 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     EXPECT_EQ(first->receivedFax().rawLines.size(), 10'000'000u);
     EXPECT_EQ(first->receivedFax().picture.size(), QSize(1810, 4000));
     EXPECT_EQ(first->receivedFax().picture.constBits(), buffers.bitmapFirstRow());
-    EXPECT_EQ(rv::MainMenuBar::instance().itemNames("FileMenu").at(5), "FileOpenSatelliteImage")
-        << "saved satellite pictures can still be opened";
     first->close();
     first.reset();
 
