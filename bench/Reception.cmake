@@ -1,8 +1,8 @@
 # The receive window's display and phasing: paint, refresh and phasing costs.
 add_executable(reception_bench ${CMAKE_CURRENT_LIST_DIR}/reception_bench.cpp)
-target_link_libraries(reception_bench PRIVATE rivadur_receive)
+rivadur_use_folder(reception_bench receive)
 
 # Decoding a long recording: time, user-interface stall and memory of reading a WAV file.
 add_executable(audio_file_bench ${CMAKE_CURRENT_LIST_DIR}/audio_file_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchProbes.h)
-target_link_libraries(audio_file_bench PRIVATE rivadur_app)
+rivadur_use_folder(audio_file_bench reception)
 add_dependencies(audio_file_bench divedovodorodo)

@@ -1,15 +1,38 @@
-# rivadur_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LOCK <resource>])
+# rivadur_add_test(<name> SOURCES <files...> [LAYER <folder>] [MAIN qt|app|gtest|own]
+#                  [LIBS <targets...>] [LOCK <resource>] [TIMEOUT <seconds>])
 # One GoogleTest executable; each of its tests becomes a CTest test. Widget
 # tests run on the offscreen platform.
+# LAYER: the program folder under test; the test is built against that
+# folder's include directory (the folder and those below it) and links its
+# library, nothing above it.
+# MAIN: qt (the default with a LAYER) makes only a QApplication; app makes the
+# program's application object (tests of app/ alone); gtest (the default
+# without a LAYER) is GoogleTest's own; own: the test brings its main.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(rivadur_add_test name)
-  cmake_parse_arguments(T "" "LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LAYER;MAIN;LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
-  if(NOT T_LIBS MATCHES "Qt6::|rivadur_")
+  if(T_LAYER)
+    rivadur_use_folder(${name} ${T_LAYER})
+  endif()
+  if(NOT T_MAIN)
+    set(T_MAIN gtest)
+    if(T_LAYER)
+      set(T_MAIN qt)
+    endif()
+  endif()
+  if(T_MAIN STREQUAL "qt")
+    target_link_libraries(${name} PRIVATE qt_test_main)
+  elseif(T_MAIN STREQUAL "app")
+    target_link_libraries(${name} PRIVATE app_test_main)
+  elseif(T_MAIN STREQUAL "gtest")
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  elseif(NOT T_MAIN STREQUAL "own")
+    message(FATAL_ERROR "rivadur_add_test(${name}): MAIN ${T_MAIN} is none of qt, app, gtest, own")
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   if(NOT T_TIMEOUT)

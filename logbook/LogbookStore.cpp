@@ -12,6 +12,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -35,13 +39,14 @@ const QString kDeleteError = QStringLiteral("Error deleting log: ");
 const QString kConnectionError = QStringLiteral("Database Connection Error");
 const QString kLockedMessage = QStringLiteral("The logbook is in use by another program. This reception is kept and "
                                               "will be logged as soon as the logbook is free.");
+const QString kLockedAtOpenMessage = QStringLiteral("The logbook is in use by another program. Receptions will be "
+                                                    "logged as soon as it is free.");
 const QString kNotOpenedMessage = QStringLiteral("the logbook could not be opened; this reception was not logged.");
 
-// SQLite's answers when another connection holds the file locked.
-bool isBusy(const QSqlError &error)
+// Whether this process may write `path`, by its effective rights as SQLite has them.
+bool mayWrite(const QString &path)
 {
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 QString newConnectionName()
@@ -136,6 +141,30 @@ std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)
 
 } // namespace
 
+// SQLite's answers when another connection holds the file locked, and when
+// the file cannot be written (a read-only file or folder).
+LogbookStore::Wait LogbookStore::waitOf(const QSqlError &error)
+{
+    // The driver hands out extended codes too; their low byte is the primary one.
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return Wait::Locked;
+    case 8: // SQLITE_READONLY
+        return Wait::Unwritable;
+    default:
+        return Wait::No;
+    }
+}
+
+std::optional<LogbookStore::FileIdentity> LogbookStore::identityOf(const QString &path)
+{
+    struct stat status { };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{uint64_t(status.st_dev), uint64_t(status.st_ino)};
+}
+
 LogbookStore::LogbookStore(QString dataFolder)
     : m_dataFolder(std::move(dataFolder)), m_connectionName(newConnectionName())
 {
@@ -170,8 +199,13 @@ QString LogbookStore::logbookFile() const
 void LogbookStore::DatabaseOpen()
 {
     const WriteOutcome opened = openLogbook();
-    if (!opened.ok)
+    if (opened.wait == Wait::Locked) {
+        // Entries wait for it; the user need not hear it again for the first of them.
+        m_waitReported = Wait::Locked;
+        Dialogs().message(nullptr, kLockedAtOpenMessage);
+    } else if (!opened.ok) {
         Dialogs().message(nullptr, opened.error);
+    }
 }
 
 LogbookStore::WriteOutcome LogbookStore::openLogbook()
@@ -180,22 +214,29 @@ LogbookStore::WriteOutcome LogbookStore::openLogbook()
         m_dbSQL = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         m_dbSQL.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
     }
-    m_numberOfDatabaseRows = 0;
+    const std::optional<FileIdentity> fileBefore = std::exchange(m_openedFile, std::nullopt);
+    const int64_t rowsBefore = std::exchange(m_numberOfDatabaseRows, 0);
+    m_reopenBeforeWriting = false;
     const QString file = logbookFile();
     if (file.isEmpty()) {
         // Without a data folder the driver would open a throw-away database instead.
         m_gDBError = true;
-        return {false, 0, QStringLiteral("Database error: no folder for user data"), false};
+        return WriteOutcome::failure(QStringLiteral("Database error: no folder for user data"));
     }
     QDir().mkpath(logbookFolder());
+    m_dbSQL.close();
     m_dbSQL.setDatabaseName(file);
     const WriteOutcome opened = QFileInfo::exists(file) ? connectLogbook() : createLogbook();
     m_gDBError = !opened.ok;
-    if (opened.ok)
+    if (opened.ok) {
+        m_openedFile = identityOf(file);
         m_numberOfDatabaseRows = DatabaseNumberOfRows();
-    // Another file, or the same one changed meanwhile: readers start over.
-    m_changesAfter = ++m_entriesRevision;
-    m_changes.clear();
+    }
+    // Another file, or the same one changed meanwhile: readers list it again.
+    if (m_openedFile != fileBefore || m_numberOfDatabaseRows != rowsBefore) {
+        m_changesAfter = ++m_entriesRevision;
+        m_changes.clear();
+    }
     return opened;
 }
 
@@ -204,9 +245,9 @@ LogbookStore::WriteOutcome LogbookStore::createLogbook()
     QSqlDatabase &db = m_dbSQL;
     const QSqlError error = db.open() ? execute(db, kSchema) : db.lastError();
     if (!error.isValid())
-        return {true, 0, {}, false};
+        return WriteOutcome::success();
     db.close();
-    return {false, 0, QStringLiteral("Database error: ") + error.text(), isBusy(error)};
+    return WriteOutcome::failure(QStringLiteral("Database error: ") + error.text(), waitOf(error));
 }
 
 // Recreates a missing Loggings table and checks that every column can be read.
@@ -218,11 +259,11 @@ LogbookStore::WriteOutcome LogbookStore::connectLogbook()
         error = execute(db, kReadEveryColumn);
     if (!error.isValid()) {
         reportOpenedTables();
-        return {true, 0, {}, false};
+        return WriteOutcome::success();
     }
     qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot use %1: %2").arg(db.databaseName(), error.text());
     db.close();
-    return {false, 0, kConnectionError, isBusy(error)};
+    return WriteOutcome::failure(kConnectionError, waitOf(error));
 }
 
 void LogbookStore::reportOpenedTables()
@@ -266,9 +307,9 @@ int64_t LogbookStore::DatabaseNumberOfRows()
 LogbookStore::WriteOutcome LogbookStore::write(const QString &statement, const QVariantList &values)
 {
     QSqlDatabase &db = m_dbSQL;
-    auto failed = [](const QSqlError &error) { return WriteOutcome{false, 0, error.text(), isBusy(error)}; };
+    auto failed = [](const QSqlError &error) { return WriteOutcome::failure(error.text(), waitOf(error)); };
     if (!db.isOpen())
-        return {false, 0, QStringLiteral("the logbook is not open"), false};
+        return WriteOutcome::failure(QStringLiteral("the logbook is not open"));
     if (!db.transaction())
         return failed(db.lastError());
     QSqlQuery query(db);
@@ -286,7 +327,7 @@ LogbookStore::WriteOutcome LogbookStore::write(const QString &statement, const Q
         db.rollback();
         return failed(error);
     }
-    return {true, rowsChanged, {}, false, insertedId};
+    return WriteOutcome::success(rowsChanged, insertedId);
 }
 
 void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
@@ -318,24 +359,72 @@ LogbookStore::WriteOutcome LogbookStore::add(const Entry &entry)
 void LogbookStore::writeWaitingEntries()
 {
     while (!m_waiting.empty()) {
-        WriteOutcome outcome = m_gDBError ? openLogbook() : WriteOutcome{true, 0, {}, false};
-        if (!outcome.ok && !outcome.busy)
-            outcome.error = kNotOpenedMessage;
-        if (outcome.ok)
-            outcome = add(m_waiting.front());
+        QString notice;
+        const WriteOutcome outcome = writeFirstWaiting(notice);
         // Each message comes last: while it is up, new entries may arrive.
-        if (outcome.busy) {
+        if (outcome.wait != Wait::No) {
             m_retry.start();
-            if (!std::exchange(m_lockReported, true))
-                Dialogs().message(nullptr, kLockedMessage);
+            if (!notice.isEmpty())
+                Dialogs().message(nullptr, notice);
+            if (std::exchange(m_waitReported, outcome.wait) != outcome.wait)
+                Dialogs().message(nullptr, waitMessage(outcome.wait));
             return;
         }
         m_waiting.pop_front();
+        if (!notice.isEmpty())
+            Dialogs().message(nullptr, notice);
         if (!outcome.ok)
             Dialogs().message(nullptr, kWriteError + outcome.error);
     }
-    m_lockReported = false;
+    m_waitReported = Wait::No;
     m_retry.stop();
+}
+
+LogbookStore::WriteOutcome LogbookStore::writeFirstWaiting(QString &notice)
+{
+    if (!m_gDBError && !m_reopenBeforeWriting) {
+        notice = lostFileNotice();
+        m_reopenBeforeWriting = !notice.isEmpty();
+    }
+    WriteOutcome outcome = m_gDBError || m_reopenBeforeWriting ? openLogbook() : WriteOutcome::success();
+    if (outcome.ok)
+        outcome = add(m_waiting.front());
+    else if (outcome.wait == Wait::No)
+        outcome.error = kNotOpenedMessage;
+    // A connection that met a read-only logbook stays read-only: the next try opens a new one.
+    if (outcome.wait == Wait::Unwritable)
+        m_reopenBeforeWriting = true;
+    return outcome;
+}
+
+QString LogbookStore::lostFileNotice() const
+{
+    const QString file = logbookFile();
+    const std::optional<FileIdentity> now = identityOf(file);
+    if (!m_openedFile || now == m_openedFile)
+        return {};
+    if (!now)
+        return QStringLiteral("The logbook %1 was deleted (or its folder removed) while the program was running. A new "
+                              "logbook is started there, and receptions are logged in it.")
+            .arg(file);
+    return QStringLiteral("The logbook %1 was replaced while the program was running. Receptions are now logged in "
+                          "the file found there.")
+        .arg(file);
+}
+
+QString LogbookStore::waitMessage(Wait wait) const
+{
+    if (wait == Wait::Locked)
+        return kLockedMessage;
+    const QString file = logbookFile();
+    QString reason = QStringLiteral("it is read-only");
+    if (QFileInfo::exists(file) && !mayWrite(file))
+        reason = QStringLiteral("the file is read-only");
+    else if (!mayWrite(logbookFolder()))
+        reason = QStringLiteral("its folder is read-only");
+    return QStringLiteral("The logbook %1 cannot be written: %2. This reception is kept and will be logged as soon "
+                          "as the logbook can be written.")
+        .arg(file, reason);
 }
 
 void LogbookStore::DatabaseDeleteLog(int64_t id)

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -13,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rv {
@@ -35,10 +37,13 @@ struct LogbookChange {
 //
 // Another program may hold the file locked: the store waits only a moment
 // for it (kBusyWaitMs), never seconds. A new entry that meets a locked (or
-// not yet opened) logbook is kept in order and written, with the open tried
-// again, at the next entry and every kRetryMs until the lock is gone; the
-// user is told once per such spell. An entry that fails for any other reason
-// is reported and dropped.
+// not yet opened) logbook, or one that cannot be written (a read-only file or
+// folder), is kept in order and written, with the open tried again, at the
+// next entry and every kRetryMs until the logbook takes it; the user is told
+// once per such spell. A logbook file deleted (or its folder removed, or the
+// file replaced) while the program runs is opened again, made anew when
+// missing, before the next entry is written, and the user is told. An entry
+// that fails for any other reason is reported and dropped.
 class LogbookStore {
 public:
     static constexpr int kBusyWaitMs = 200;
@@ -77,9 +82,10 @@ public:
     // The rows the logbook holds, as counted at opening and kept up by the
     // store's own writes.
     int64_t numberOfDatabaseRows() const { return m_numberOfDatabaseRows; }
-    // Goes up with every entry added or deleted and every opening, so that a
-    // reader can tell that the entries changed even when an add and a delete
-    // left the row count as it was.
+    // Goes up with every entry added or deleted and every opening that finds
+    // another file or another count, so that a reader can tell that the
+    // entries changed even when an add and a delete left the row count as it
+    // was.
     int64_t entriesRevision() const { return m_entriesRevision; }
     // The entries added and deleted since entriesRevision() was `revision`,
     // oldest first; nothing when the store does not know them all (the
@@ -102,12 +108,26 @@ public:
     const QSqlDatabase &connection() const { return m_dbSQL; }
 
 private:
+    // Why an entry waits instead of being written.
+    enum class Wait { No, Locked, Unwritable };
     struct WriteOutcome {
         bool ok = false;
         int rowsChanged = 0;
         QString error;
-        bool busy = false; // another program holds the logbook locked
+        Wait wait = Wait::No;
         int64_t insertedId = 0;
+
+        static WriteOutcome success(int rowsChanged = 0, int64_t insertedId = 0)
+        {
+            return {true, rowsChanged, {}, Wait::No, insertedId};
+        }
+        static WriteOutcome failure(QString error, Wait wait = Wait::No) { return {false, 0, std::move(error), wait}; }
+    };
+    // The file a connection has open, to notice when it is no longer the logbook's.
+    struct FileIdentity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool operator==(const FileIdentity &) const = default;
     };
     struct Entry {
         QString callsign, station, country, timestamp, timestampEnd;
@@ -115,6 +135,8 @@ private:
         QString notes;
     };
 
+    static Wait waitOf(const QSqlError &error);
+    static std::optional<FileIdentity> identityOf(const QString &path);
     // Opens the file (making it first when missing); the message a failure
     // is reported with, empty on success.
     WriteOutcome openLogbook();
@@ -124,8 +146,14 @@ private:
     WriteOutcome write(const QString &statement, const QVariantList &values);
     WriteOutcome add(const Entry &entry);
     // Writes the waiting entries in order, opening the logbook again first
-    // when the last opening failed.
+    // when the last opening failed or the file open is no longer the logbook.
     void writeWaitingEntries();
+    // Writes the first waiting entry; `notice` tells what became of the logbook file.
+    WriteOutcome writeFirstWaiting(QString &notice);
+    // What the user is told when entries start to wait for that reason.
+    QString waitMessage(Wait wait) const;
+    // Empty while the connection has the logbook's file open, else what became of it.
+    QString lostFileNotice() const;
     void dropConnection();
     void recordChange(LogbookChange::Kind kind, int64_t id);
     LogbookRecords selectRecords(const QString &statement, const QVariantList &values);
@@ -140,8 +168,10 @@ private:
     std::deque<LogbookChange> m_changes;
     int64_t m_changesAfter = 0;
     bool m_gDBError = false;
+    bool m_reopenBeforeWriting = false; // the connection cannot write; a new one may
+    std::optional<FileIdentity> m_openedFile;
     std::deque<Entry> m_waiting;
-    bool m_lockReported = false; // the user knows that entries wait for the lock
+    Wait m_waitReported = Wait::No; // the user knows that entries wait for this
     QTimer m_retry;
 };
 

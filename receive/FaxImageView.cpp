@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rv {
 
@@ -22,14 +23,6 @@ int64_t scaledExtent(double zoom, int64_t size)
     return int64_t(std::min(std::trunc(zoom * double(size)), double(FaxImageView::kLargestExtent)));
 }
 
-// Band edges far off the canvas are held where a rectangle's own sums
-// (top plus height) cannot overflow.
-int clampToBandRange(double value)
-{
-    constexpr double kLimit = 1 << 29;
-    return int(std::clamp(value, -kLimit, kLimit));
-}
-
 // Maps a point of the source to the picture made by turning its first
 // `rows` rows clockwise by that many quarter turns.
 QTransform turnOf(int turns, double sourceWidth, double rows)
@@ -45,6 +38,48 @@ QTransform turnOf(int turns, double sourceWidth, double rows)
         return QTransform();
     }
 }
+
+// Where a picture of `sourceWidth` by `rows` source pixels lies on the
+// canvas: turned, zoomed, stretched for IOC 288 and scrolled.
+struct Placement {
+    Placement(const QSize &canvas, int64_t sourceWidth, int64_t rows, const DisplayOptions &options)
+        : turns(quarterTurns(options.rotation)), pictureWidth(turns % 2 ? rows : sourceWidth),
+          pictureHeight(turns % 2 ? sourceWidth : rows),
+          extent(FaxImageView::extent(pictureWidth, pictureHeight, options)),
+          turn(turnOf(turns, double(sourceWidth), double(rows))), hs(double(options.horizontalScroll)),
+          vs(double(options.verticalScroll))
+    {
+        if (extent.width <= 0 || extent.height <= 0 || pictureWidth <= 0 || pictureHeight <= 0)
+            return;
+        sx = double(extent.width) / double(pictureWidth);
+        sy = double(extent.height) / double(pictureHeight);
+        visible = QRectF(0, 0, double(extent.width), double(extent.height)) & onCanvas(pictureRect()) &
+            QRectF(QPointF(0, 0), QSizeF(canvas));
+    }
+
+    QRectF pictureRect() const { return QRectF(0, 0, double(pictureWidth), double(pictureHeight)); }
+    QRectF onCanvas(const QRectF &inPicture) const
+    {
+        return QRectF((inPicture.left() - hs) * sx, (inPicture.top() - vs) * sy, inPicture.width() * sx,
+                      inPicture.height() * sy);
+    }
+    QRectF inPicture(const QRectF &onCanvasRect) const
+    {
+        return QRectF(onCanvasRect.left() / sx + hs, onCanvasRect.top() / sy + vs, onCanvasRect.width() / sx,
+                      onCanvasRect.height() / sy);
+    }
+
+    int turns;
+    int64_t pictureWidth;
+    int64_t pictureHeight;
+    DisplayExtent extent;
+    QTransform turn; // source pixels to picture pixels
+    double hs;
+    double vs;
+    double sx = 0.0; // canvas pixels per picture pixel
+    double sy = 0.0;
+    QRectF visible; // the canvas area the picture covers; empty when none
+};
 
 } // namespace
 
@@ -85,81 +120,71 @@ double FaxImageView::paint(QPainter &painter, const QSize &canvas, const QColor 
                            int64_t rows, const DisplayOptions &options)
 {
     painter.fillRect(QRect(QPoint(0, 0), canvas), background);
-    const int turns = quarterTurns(options.rotation);
-    const int64_t pictureWidth = turns % 2 ? rows : source.width();
-    const int64_t pictureHeight = turns % 2 ? source.width() : rows;
-    const DisplayExtent e = extent(pictureWidth, pictureHeight, options);
-    if (e.width <= 0 || e.height <= 0 || pictureWidth <= 0 || pictureHeight <= 0 || source.isNull())
-        return e.drawRatio;
+    const Placement placed(canvas, source.isNull() ? 0 : source.width(), rows, options);
+    if (placed.visible.isEmpty())
+        return placed.extent.drawRatio;
 
-    // Canvas pixels per picture pixel, and the picture's place on the canvas.
-    const double sx = double(e.width) / double(pictureWidth);
-    const double sy = double(e.height) / double(pictureHeight);
-    const double hs = double(options.horizontalScroll);
-    const double vs = double(options.verticalScroll);
-    auto onCanvas = [&](const QRectF &inPicture) {
-        return QRectF((inPicture.left() - hs) * sx, (inPicture.top() - vs) * sy, inPicture.width() * sx,
-                      inPicture.height() * sy);
-    };
-    auto inPicture = [&](const QRectF &onCanvasRect) {
-        return QRectF(onCanvasRect.left() / sx + hs, onCanvasRect.top() / sy + vs, onCanvasRect.width() / sx,
-                      onCanvasRect.height() / sy);
-    };
-
-    const QRectF pictureRect(0, 0, double(pictureWidth), double(pictureHeight));
-    const QRectF visible =
-        QRectF(0, 0, double(e.width), double(e.height)) & onCanvas(pictureRect) & QRectF(QPointF(0, 0), QSizeF(canvas));
-    if (visible.isEmpty())
-        return e.drawRatio;
-
-    // Only the source pixels under the visible part are turned and drawn.
-    const QTransform turn = turnOf(turns, double(source.width()), double(rows));
-    const QRectF visiblePixels = QRectF(inPicture(visible).toAlignedRect()) & pictureRect;
-    const QRect sourcePixels = turn.inverted().mapRect(visiblePixels).toAlignedRect() &
+    // Only the source pixels under the visible part are drawn.
+    const QRectF visiblePixels = QRectF(placed.inPicture(placed.visible).toAlignedRect()) & placed.pictureRect();
+    const QRect sourcePixels = placed.turn.inverted().mapRect(visiblePixels).toAlignedRect() &
         QRect(0, 0, source.width(), int(std::min<int64_t>(rows, source.height())));
     if (sourcePixels.isEmpty())
-        return e.drawRatio;
-    const QRectF placed = turn.mapRect(QRectF(sourcePixels));
-    const QRectF target = visible & onCanvas(placed);
+        return placed.extent.drawRatio;
+    const QRectF target = placed.visible & placed.onCanvas(placed.turn.mapRect(QRectF(sourcePixels)));
     if (target.isEmpty())
-        return e.drawRatio;
+        return placed.extent.drawRatio;
 
-    const QRectF targetInPicture = inPicture(target);
-    if (turns == 0) {
-        painter.drawImage(target, source, targetInPicture);
-    } else {
-        const QImage piece = source.copy(sourcePixels).transformed(QTransform().rotate(90.0 * turns));
-        painter.drawImage(target, piece, targetInPicture.translated(-placed.topLeft()));
-    }
-    return e.drawRatio;
+    // They go through one scale-and-turn straight onto the canvas: nothing is
+    // copied or turned beforehand, so a paint costs the same at every zoom
+    // and rotation.
+    const QTransform quarter = QTransform().rotate(90.0 * placed.turns);
+    painter.save();
+    painter.setTransform(quarter, true);
+    painter.drawImage(quarter.inverted().mapRect(target), source,
+                      placed.turn.inverted().mapRect(placed.inPicture(target)));
+    painter.restore();
+    return placed.extent.drawRatio;
+}
+
+int64_t FaxImageView::liveRows(int64_t lineCount, int64_t bitmapRows, int rotation)
+{
+    return quarterTurns(rotation) == 0 ? bitmapRows : turnedRows(lineCount, bitmapRows);
 }
 
 double FaxImageView::paintLive(QPainter &painter, const QSize &canvas, const QColor &background, const QImage &bitmap,
                                int64_t lineCount, const DisplayOptions &options)
 {
-    const int64_t rows = quarterTurns(options.rotation) == 0 ? bitmap.height() : turnedRows(lineCount, bitmap.height());
-    return paint(painter, canvas, background, bitmap, rows, options);
+    return paint(painter, canvas, background, bitmap, liveRows(lineCount, bitmap.height(), options.rotation), options);
 }
 
-RefreshRequest FaxImageView::refresh(int rotation, int64_t lineCount, int64_t verticalScroll, double drawRatio,
-                                     int64_t &forceInvalidate, int canvasWidth, int64_t &refreshedLines)
+RefreshRequest FaxImageView::refresh(const QSize &canvas, const QSize &bitmap, int64_t lineCount,
+                                     const DisplayOptions &options, int64_t &forceInvalidate, int64_t &refreshedLines)
 {
-    const int64_t firstNewLine = std::min(refreshedLines, lineCount);
-    refreshedLines = lineCount;
+    const int64_t linesBefore = std::exchange(refreshedLines, lineCount);
     RefreshRequest request;
-    if (rotation != 0) {
-        request.wholeCanvas = true;
-        return request;
-    }
     if (forceInvalidate > 0) {
         --forceInvalidate;
         request.wholeCanvas = true;
         return request;
     }
-    const double newest = double(lineCount - verticalScroll);
-    const double top = (double(firstNewLine - verticalScroll) - 100.0) * drawRatio;
-    const double bottom = (newest + 5.0) * drawRatio;
-    request.band = QRect(0, clampToBandRange(std::trunc(top)), canvasWidth, clampToBandRange(std::trunc(bottom - top)));
+    if (lineCount == linesBefore)
+        return request;
+    const int64_t rows = liveRows(lineCount, bitmap.height(), options.rotation);
+    // A new picture, or a turned view whose newest row is its anchor: every
+    // row on the canvas moved or changed.
+    const bool anchorMoved =
+        quarterTurns(options.rotation) % 3 != 0 && rows != liveRows(linesBefore, bitmap.height(), options.rotation);
+    if (lineCount < linesBefore || anchorMoved) {
+        request.wholeCanvas = true;
+        return request;
+    }
+    const Placement placed(canvas, bitmap.width(), rows, options);
+    const double first = double(std::max<int64_t>(0, linesBefore - kRowsRenewedAbove));
+    const double last = double(std::min(rows, lineCount + kRowsRenewedBelow));
+    if (last <= first || placed.visible.isEmpty())
+        return request;
+    const QRectF changedRows(0.0, first, double(bitmap.width()), last - first);
+    request.band = (placed.onCanvas(placed.turn.mapRect(changedRows)) & placed.visible).toAlignedRect();
     return request;
 }
 

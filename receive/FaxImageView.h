@@ -29,16 +29,17 @@ struct DisplayExtent {
     double drawRatio = 0.0;
 };
 
-// What the one-second refresh asks to repaint.
+// What the one-second refresh asks to repaint: the whole canvas, a band of
+// it, or nothing (neither).
 struct RefreshRequest {
     bool wholeCanvas = false;
-    QRect band; // used when not wholeCanvas
+    QRect band; // used when not wholeCanvas; empty when nothing changed
 };
 
 // The display geometry of the image canvas, shared by the live picture and
 // the saved-image viewer: the picture is turned, zoomed, stretched along its
 // line direction for IOC 288 and scrolled. Only the part of the picture that
-// falls on the canvas is ever copied or drawn, so any zoom is safe.
+// falls on the canvas is ever drawn, so any zoom is safe.
 class FaxImageView {
 public:
     static constexpr int64_t kMaxTurnedRows = 10000;
@@ -65,18 +66,28 @@ public:
     static double paint(QPainter &painter, const QSize &canvas, const QColor &background, const QImage &source,
                         int64_t rows, const DisplayOptions &options);
 
+    // Rows of the live bitmap that the view shows: all of it at 0°, the
+    // turned rows otherwise.
+    static int64_t liveRows(int64_t lineCount, int64_t bitmapRows, int rotation);
+
     // The live bitmap: whole at 0°, cut to the counted lines when turned.
     static double paintLive(QPainter &painter, const QSize &canvas, const QColor &background, const QImage &bitmap,
                             int64_t lineCount, const DisplayOptions &options);
 
-    // The refresh of one second: the whole canvas while turned or while
-    // whole repaints are owed (one is counted off), else the band from 100
-    // lines above the first line that is new since the last refresh (the
-    // line count then is `refreshedLines`) to 5 below the newest, at the last
-    // paint's scale; a recording decodes many lines a second, and every one
-    // of them is painted. `refreshedLines` becomes the line count.
-    static RefreshRequest refresh(int rotation, int64_t lineCount, int64_t verticalScroll, double drawRatio,
-                                  int64_t &forceInvalidate, int canvasWidth, int64_t &refreshedLines);
+    // Lines renewed above the first new line and below the newest one.
+    static constexpr int64_t kRowsRenewedAbove = 100;
+    static constexpr int64_t kRowsRenewedBelow = 5;
+
+    // The refresh of one second, which repaints only what changed since the
+    // last one (the line count then is `refreshedLines`, which becomes the
+    // line count): the whole canvas while whole repaints are owed (one is
+    // counted off) or when the picture started over; in a view turned so
+    // that its newest row is its anchor (90° and 180°), the whole canvas when
+    // new lines moved every row; otherwise the canvas area of the rows from
+    // 100 lines above the first new one to 5 below the newest, however many
+    // lines a recording decoded meanwhile. Without new lines, nothing.
+    static RefreshRequest refresh(const QSize &canvas, const QSize &bitmap, int64_t lineCount,
+                                  const DisplayOptions &options, int64_t &forceInvalidate, int64_t &refreshedLines);
 };
 
 } // namespace rv

@@ -145,6 +145,9 @@ void Window1::BindHandlers()
     events.bindMouseDown(LabelSlant(), "LabelSlant_MouseDown", std::bind_front(&Window1::LabelSlant_MouseDown, this));
     events.bindPaint(FaxImageCanvas(), "FaxImageCanvas_Paint", std::bind_front(&Window1::FaxImageCanvas_Paint, this));
     events.bindPaint(SpectrumCanvas(), "SpectrumCanvas_Paint", std::bind_front(&Window1::SpectrumCanvas_Paint, this));
+    // Both paint every pixel they cover, so nothing under them is repainted with them.
+    FaxImageCanvas()->setAttribute(Qt::WA_OpaquePaintEvent);
+    SpectrumCanvas()->setAttribute(Qt::WA_OpaquePaintEvent);
     events.bindMenuBuild(SpectrumCanvas(), "SpectrumCanvas_ConstructContextualMenu",
                          std::bind_front(&Window1::SpectrumCanvas_ConstructContextualMenu, this));
     events.bindMenuChoice(SpectrumCanvas(), "SpectrumCanvas_ContextualMenuAction",

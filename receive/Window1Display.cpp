@@ -62,11 +62,12 @@ void Window1::FaxImageCanvas_Paint(QPainter &g)
 void Window1::Timer2_Action()
 {
     const RefreshRequest request =
-        FaxImageView::refresh(PopupMenuRotation()->currentIndex(), m_fax.lineCount, ScrollBarVertical()->value(),
-                              m_currentDrawRatio, m_forceInvalidate, FaxImageCanvas()->width(), m_refreshedLines);
-    if (request.wholeCanvas)
+        FaxImageView::refresh(FaxImageCanvas()->size(), m_fax.picture.size(), m_fax.lineCount, CurrentDisplayOptions(),
+                              m_forceInvalidate, m_refreshedLines);
+    // A saved image shown meanwhile does not change (leaving it repaints all).
+    if (request.wholeCanvas && !m_savedImages.viewing())
         FaxImageCanvas()->update();
-    else
+    else if (!request.band.isEmpty() && !m_savedImages.viewing())
         FaxImageCanvas()->update(request.band);
     const QRect frame = DisplayFrame();
     m_settings.windows.windowDisplayPositionX = frame.x();

@@ -144,22 +144,25 @@ void Window1::ForceStartSoundInput()
 void Window1::Timer1_Action()
 {
     VolumeProgressBar()->setValue(int(m_engine.GetCurrentInputVolume()));
-    if (!m_spectrumDb.empty()) {
+    if (!m_spectrumDb.empty() &&
         ReceptionPolling::fetchSpectrum(m_engine,
                                         std::min<int64_t>(SpectrumCanvas()->width(), int64_t(m_spectrumDb.size())),
-                                        m_spectrumDb.data(), m_spectrumDbAverage.data());
+                                        m_spectrumDb.data(), m_spectrumDbAverage.data()))
         SpectrumCanvas()->update();
-    }
     GetLineCountAndMessage();
-    // A finished fax is read (and saved) only in a tick that began with its
-    // phasing done, so the engine has repainted it with the final offset.
+    // The engine reports a start only once its picture is in the buffers, and
+    // keeps that picture there until its finish has been read: the start is
+    // read first, so that a fax decoded whole while the window was not polling
+    // is phased before it is saved. A finished fax is read (and saved) only in
+    // a tick that began with its phasing done; the engine puts the offset sent
+    // before into the picture it reports finished.
+    if (CheckBoxAutoMode()->isChecked())
+        DidNewFaxStart();
     const bool phasingPending =
         m_settings.receive.prefsFaxType != kFaxTypeSatellite && Phasing::pending(m_fax.phasing, m_fax.lineCount);
     ShowStatusTitle();
     if (!phasingPending)
         IsSavedFaxReady();
-    if (CheckBoxAutoMode()->isChecked())
-        DidNewFaxStart();
     if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
         DoSatModeStuff();
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <vector>
 
 namespace rv {
 
@@ -38,12 +39,18 @@ int64_t ReceptionPolling::spectrumPoints(int64_t canvasWidth)
     return std::clamp<int64_t>(canvasWidth, 0, kSpectrumBlockPoints);
 }
 
-void ReceptionPolling::fetchSpectrum(EngineClient &engine, int64_t canvasWidth, double *current, double *average)
+bool ReceptionPolling::fetchSpectrum(EngineClient &engine, int64_t canvasWidth, double *current, double *average)
 {
     const int64_t points = spectrumPoints(canvasWidth);
-    engine.GetFaxSpectrum(points, 800, 2600, -120, 0, current);
+    // A refused request leaves the block as it was: the same frame again.
+    std::vector<double> fresh(current, current + points);
+    engine.GetFaxSpectrum(points, 800, 2600, -120, 0, fresh.data());
+    if (std::equal(fresh.begin(), fresh.end(), current))
+        return false;
+    std::copy(fresh.begin(), fresh.end(), current);
     for (int64_t i = 0; i < points; ++i)
         average[i] = kSpectrumNew * current[i] + kSpectrumKept * average[i];
+    return true;
 }
 
 } // namespace rv

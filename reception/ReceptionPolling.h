@@ -32,8 +32,10 @@ public:
     // more than the spectrum blocks hold.
     static int64_t spectrumPoints(int64_t canvasWidth);
     // Fetches the spectrum for a canvas of that width into `current` and
-    // folds it into `average` (an exponential average of about 3 s).
-    static void fetchSpectrum(EngineClient &engine, int64_t canvasWidth, double *current, double *average);
+    // folds it into `average` (an exponential average of about 3 s). False,
+    // with both left as they were, when the engine has no new frame (the
+    // same values as before: no input, or the engine not running).
+    static bool fetchSpectrum(EngineClient &engine, int64_t canvasWidth, double *current, double *average);
 
 private:
     static double toDateSeconds(int64_t engineTime);

@@ -42,7 +42,7 @@ struct LinkSettings {
             Setting{.member = &S::prefSdrDxUdpRxPort, .place = 43, .stored = Stored::UInt32, .repair = portRule},
             Setting{.member = &S::prefsUnoUdpPath, .place = 44, .stored = Stored::Text},
             Setting{.member = &S::prefsUnoPluginTemp, .place = 47, .stored = Stored::RetiredFlag},
-            Setting{.member = &S::prefsUseLoopback, .place = 48, .stored = Stored::UInt32, .repair = flagRule},
+            Setting{.member = &S::prefsUseLoopback, .place = 48, .stored = Stored::UInt32, .repair = FlagRule::repair},
             Setting{
                 .member = &S::prefsControlAddress,
                 .place = 55,

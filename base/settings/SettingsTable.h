@@ -31,11 +31,19 @@ template <class T> using RepairRule = std::optional<T> (*)(const T &);
 
 inline constexpr int kNotKept = 0;
 
-// A flag held as an integer: 0 off, 1 on; anything else is damage.
-inline std::optional<int64_t> flagRule(const int64_t &flag)
-{
-    return flag == 0 || flag == 1 ? std::optional(flag) : std::nullopt;
-}
+// A flag held as an integer: 0 off, any other value on. The program only
+// ever writes 0 or 1 into one, and the preferences record keeps 0 or 1;
+// any other number read from the record is damage, and the setting takes its
+// default instead (the table's repair rule).
+struct FlagRule {
+    static bool isOn(int64_t flag) { return flag != 0; }
+    static int64_t of(bool on) { return on ? 1 : 0; }
+    static int64_t toggled(int64_t flag) { return of(!isOn(flag)); }
+    static std::optional<int64_t> repair(const int64_t &flag)
+    {
+        return flag == 0 || flag == 1 ? std::optional(flag) : std::nullopt;
+    }
+};
 
 // A port number the network takes: 1 to 65535. Anything else is no port (a
 // number of 70000 must not wrap round to port 4464).

@@ -17,8 +17,42 @@
  * Pixels are written grey, grey, grey, 0xFF (4 bytes) or grey only.
  * A row is counted by GetFaxLineCount only once it is completely written.
  *
+ * Ownership. The raw line buffer and the bitmap belong to the caller, who
+ * keeps them from the call that hands them over until another block is handed
+ * over in their place or QuitFaxStuff has returned. The engine's threads write
+ * them without locks while the caller reads them:
+ *  - each picture begins at raw index 0 and row 0 and first clears the rows
+ *    the picture before it painted (a start signal in automatic mode, free
+ *    run, DoFaxStart, ClearTheFaxScreen);
+ *  - a settings change repaints the rows already received (see below);
+ *  - once GetFaxSavedReadyTime has reported a picture finished, the engine
+ *    never writes that picture's rows again: a repaint under way completes
+ *    before the call returns, settings sent before the call are in the
+ *    picture it reports, later settings apply only to pictures to come;
+ *  - the same holds from the moment the last sample of a recording is decoded
+ *    (StillDecodingFaxBlock reports 0 after it) or StopFaxDecodeBlock returns:
+ *    rows received by then are never written again. Only a new picture, or
+ *    live audio that goes on into the same picture, writes the buffers again.
  * Log text, status texts and the spectrum are copied into the caller's block
- * during the call. Refused calls return -1 and say why in the log text.
+ * during the call; samples handed to FaxDecodeBlock are copied during it.
+ *
+ * Start and finished times. GetFaxStartTime reports the start of the picture
+ * now in the buffers: from the moment that picture begins until the time is
+ * read or the next picture begins, once. GetFaxSavedReadyTime reports each
+ * finished picture once. A caller that phases a fax reads its start before
+ * its finish: a start and a finish of a recording read in one poll belong to
+ * the one picture in the buffers, which can still be phased from its raw lines
+ * and repainted with the offset found before its finish is read.
+ *
+ * Waits. Nothing waits for a start time to be read, or for any poll but one:
+ * a recording stops after each finished picture until its finished time has
+ * been read and then either a start or finished time asked for again or one
+ * second has passed, so that the picture stays in the buffers while the caller
+ * saves it; its progress stands still meanwhile. Live audio never waits: while
+ * a finished picture has not been seen, the next one is held back for at most
+ * 5 seconds of audio and then begins.
+ *
+ * Refused calls return -1 and say why in the log text.
  */
 #ifndef DIVEDOVODORODO_H
 #define DIVEDOVODORODO_H
@@ -62,7 +96,8 @@ DVD_API int64_t setSoundOutputVolume(double volume);
 
 /* Decoding settings. Settings changes are applied by the engine's own
  * thread; a change of slant, offset, invert or fax type repaints the rows
- * already received (a slice at a time, decoding goes on meanwhile). Settings
+ * already received of a picture not yet reported finished or decoded (a slice
+ * at a time, decoding goes on meanwhile). Settings
  * calls in quick succession coalesce: the latest values win. Commands
  * (start, stop, clear) are refused while 64 of them wait. Slant 0.5..2.0;
  * fax type 0 grey, 1 two-level, 2 satellite; flags 0 off, other values on;
@@ -75,7 +110,8 @@ DVD_API int64_t SetLPM(int64_t lpm);
 DVD_API int64_t SetFaxFilterValues(int64_t length, double decay);
 DVD_API int64_t SetAptSatelliteRange(double rangeKm);
 
-/* Polling. */
+/* Polling. GetFaxSavedReadyTime completes a repaint under way before it
+ * returns (a few milliseconds at most); every other call returns at once. */
 DVD_API int64_t GetFaxLineCount(void); /* result: lines written */
 DVD_API int64_t GetFaxMessage(void *text1024);
 DVD_API int64_t GetFaxSavedReadyTime(void *unused1024); /* result: Unix seconds or 0 */
@@ -87,11 +123,10 @@ DVD_API int64_t GetNumberOfLostPackets(void); /* result: lost datagrams */
 DVD_API int64_t get_syslog_text(void *text1100000);
 
 /* Recorded audio: 16-bit mono samples, copied during the call, decoded
- * faster than real time as if they came from a sound card; 2000..384000 Hz.
- * Progress is in tenths of a percent, at least 1 until the last sample is
- * decoded, then 0. After a finished fax the file waits until the program has
- * read the finished time (and polled for a start time, or a second passed);
- * live audio cannot wait, so its picture is held back up to 5 s meanwhile. */
+ * faster than real time as if they came from a sound card; 2000..384000 Hz;
+ * live audio is set aside meanwhile. Progress is in tenths of a percent, at
+ * least 1 until the last sample is decoded, then 0; it stands still while a
+ * finished picture waits to be read (see Waits above). */
 DVD_API int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate);
 DVD_API double StillDecodingFaxBlock(void); /* result: tenths of a percent */
 DVD_API int64_t StopFaxDecodeBlock(void);

@@ -237,7 +237,14 @@ int64_t Engine::takeStartTime()
 
 int64_t Engine::takeFinishedTime()
 {
-    return running() ? latches_.takeFinished() : 0;
+    if (!running() || latches_.pollFindsNoFinished())
+        return 0;
+    // Settings sent before this call are in the picture reported; its
+    // repaint completes here, and nothing paints it again.
+    std::lock_guard lock(decoderMutex_);
+    runCommandsLocked();
+    decoder_->sealFinishedPicture();
+    return latches_.takeFinished();
 }
 
 int64_t Engine::spectrum(const SpectrumRequest &request, double *out)
@@ -289,7 +296,10 @@ bool Engine::flushFile()
     if (!running())
         return true;
     runCommandsLocked();
-    return decoder_->flush(true);
+    if (!decoder_->flush(true))
+        return false;
+    decoder_->sealPicture(); // the end of the recording is reported next
+    return true;
 }
 
 int64_t Engine::decodeFile(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate)
@@ -325,9 +335,15 @@ double Engine::fileProgress() const
 int64_t Engine::stopFile()
 {
     std::lock_guard lock(fileMutex_);
-    if (fileDecoder_->active())
-        logLine("Decoding of recorded samples stopped");
+    if (!fileDecoder_->active())
+        return 0;
+    logLine("Decoding of recorded samples stopped");
     fileDecoder_->stop();
+    std::lock_guard decoderLock(decoderMutex_);
+    if (running()) {
+        runCommandsLocked();
+        decoder_->sealPicture();
+    }
     return 0;
 }
 

@@ -95,6 +95,12 @@ void FaxDecoder::clearCommand()
     apply(stateMachine_.onClear());
 }
 
+void FaxDecoder::sealFinishedPicture()
+{
+    if (finishedPicture_ == assembler_.picture())
+        assembler_.seal();
+}
+
 bool FaxDecoder::startShown() const
 {
     return status() == FaxStatus::Receiving && steadyNs() < startShownUntilNs_.load(std::memory_order_acquire);
@@ -181,12 +187,10 @@ void FaxDecoder::decodeSatellite(const float *audio, size_t count)
 
 bool FaxDecoder::waitsForProgram(bool pauseAfterFinish, size_t keepBack) const
 {
-    // In Auto mode the program reads every start, and arms its phasing then;
-    // a recording waits for that however long the program takes to poll (on a
-    // busy machine it may not poll for seconds), or its phasing lines would be
-    // decoded and the fax finished before the program knew it had begun.
-    const bool startWaits = pauseAfterFinish && autoMode() ? latches_.startUnread() : latches_.startUnseen();
-    if (!latches_.finishedUnseen() && !startWaits)
+    // A finished picture stays in the buffers until the program has seen it;
+    // its start stays with it, so a program that polls late still phases it
+    // there before it saves it. Nothing waits for a start to be read.
+    if (!latches_.finishedUnseen())
         return false;
     return pauseAfterFinish || pendingCount() < keepBack + seconds(kLiveHoldSeconds);
 }
@@ -265,10 +269,13 @@ void FaxDecoder::apply(const FaxTransition &transition)
         assembler_.endPicture();
     wasReceiving_ = stateMachine_.receiving();
     if (transition.latchFinished) {
+        finishedPicture_ = assembler_.picture();
         latches_.latchFinished(unixSecondsNow());
         logLine("Fax finished after " + std::to_string(assembler_.lineCount()) + " lines");
     }
     if (transition.beginPicture) {
+        if (!transition.latchStart)
+            latches_.dropStart(); // an unread start belongs to the picture that ends here
         assembler_.beginPicture();
         if (rawSampler_)
             rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);

@@ -65,6 +65,13 @@ public:
     bool repaintSlice(int64_t maxRows) { return assembler_.repaintSlice(maxRows); }
     bool repaintPending() const { return assembler_.repaintPending(); }
 
+    // The picture that the latched finished time belongs to is reported: if
+    // it is still the one in the buffers, its repaint completes now and its
+    // rows are never painted again.
+    void sealFinishedPicture();
+    // The end of a recording is reported: the same for the picture it ends in.
+    void sealPicture() { assembler_.seal(); }
+
 private:
     void configureFor(double rate);
     void demodulate(const float *audio, size_t count);
@@ -103,7 +110,8 @@ private:
     int64_t pendingFirstIndex_ = 0; // stream index of pending_[pendingRead_]
     int64_t streamIndex_ = 0;       // stream index of the next demodulated sample
     float luminanceBias_ = 0.0f;
-    bool wasReceiving_ = false; // as of the last transition applied
+    bool wasReceiving_ = false;    // as of the last transition applied
+    uint64_t finishedPicture_ = 0; // the picture the latched finished time belongs to
 
     std::atomic<FaxStatus> publishedStatus_{FaxStatus::Waiting};
     std::atomic<bool> publishedAuto_{false};

@@ -2,11 +2,16 @@
 
 namespace dvd {
 
-void FaxTimeLatches::latchStart(int64_t unixSeconds, Clock::time_point now)
+void FaxTimeLatches::latchStart(int64_t unixSeconds)
 {
     std::lock_guard lock(mutex_);
     start_ = unixSeconds;
-    startLatchedAt_ = now;
+}
+
+void FaxTimeLatches::dropStart()
+{
+    std::lock_guard lock(mutex_);
+    start_ = 0;
 }
 
 void FaxTimeLatches::latchFinished(int64_t unixSeconds)
@@ -32,6 +37,8 @@ int64_t FaxTimeLatches::takeFinished(Clock::time_point now)
     if (finishedState_ == Finished::Latched) {
         finishedState_ = Finished::Read;
         readAt_ = now;
+    } else if (finishedState_ == Finished::Read) {
+        finishedState_ = Finished::None; // the next poll: the last one is dealt with
     }
     int64_t value = finished_;
     finished_ = 0;
@@ -52,16 +59,14 @@ bool FaxTimeLatches::finishedUnseen(Clock::time_point now) const
     return false;
 }
 
-bool FaxTimeLatches::startUnseen(Clock::time_point now) const
+bool FaxTimeLatches::pollFindsNoFinished()
 {
     std::lock_guard lock(mutex_);
-    return start_ != 0 && now - startLatchedAt_ < kStartAllowance;
-}
-
-bool FaxTimeLatches::startUnread() const
-{
-    std::lock_guard lock(mutex_);
-    return start_ != 0;
+    if (finished_ != 0)
+        return false;
+    if (finishedState_ == Finished::Read)
+        finishedState_ = Finished::None;
+    return true;
 }
 
 void FaxTimeLatches::clear()

@@ -1,8 +1,8 @@
 // Start and finished times (Unix seconds UTC), each reported once, and the
 // hand-shake that lets file decoding wait until the program has seen a
 // finished fax: a finished time counts as seen once it has been read and then
-// a start time has been asked for (the program saves in between), or a while
-// after it was read.
+// a start or finished time has been asked for again (the program saves in
+// between), or a while after it was read.
 #pragma once
 
 #include <chrono>
@@ -15,9 +15,8 @@ class FaxTimeLatches {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kSaveAllowance{1000};
-    static constexpr std::chrono::milliseconds kStartAllowance{2000};
 
-    void latchStart(int64_t unixSeconds, Clock::time_point now = Clock::now());
+    void latchStart(int64_t unixSeconds);
     void latchFinished(int64_t unixSeconds);
 
     int64_t takeStart();
@@ -25,12 +24,11 @@ public:
 
     // True while a finished fax has not yet been seen by the program.
     bool finishedUnseen(Clock::time_point now = Clock::now()) const;
-    // True while a start has not yet been read, for at most kStartAllowance:
-    // the program arms its phasing when it reads the start, so a recording
-    // must not run on into the picture before that.
-    bool startUnseen(Clock::time_point now = Clock::now()) const;
-    // True while a start has not yet been read, however long ago it came.
-    bool startUnread() const;
+    // A poll of the finished time when none waits to be read (false when
+    // one does, and nothing changes): the program has dealt with the last.
+    bool pollFindsNoFinished();
+    // Forgets a start not read: its picture has ended.
+    void dropStart();
 
     void clear();
 
@@ -42,7 +40,6 @@ private:
     int64_t finished_ = 0;
     Finished finishedState_ = Finished::None;
     Clock::time_point readAt_{};
-    Clock::time_point startLatchedAt_{};
 };
 
 int64_t unixSecondsNow();

@@ -11,27 +11,35 @@ void PictureAssembler::setRawBuffer(uint8_t *raw)
 {
     raw_ = raw;
     rawCount_ = 0;
-    lineCount_.store(0, std::memory_order_release);
+    forgetRows();
 }
 
 void PictureAssembler::setBitmap(const BitmapTarget &bitmap)
 {
     bitmap_ = bitmap;
-    lineCount_.store(0, std::memory_order_release);
+    forgetRows();
     clearBitmap(kRows); // whatever the new block held
     paintReadyRows();
+}
+
+void PictureAssembler::forgetRows()
+{
+    lineCount_.store(0, std::memory_order_release);
+    repaintedRows_ = 0;
+    staleEnd_ = 0;
+    sealedRows_ = 0;
 }
 
 void PictureAssembler::setGeometry(const PaintGeometry &geometry)
 {
     geometry_ = geometry;
-    repaintedRows_ = 0;
+    repaintedRows_ = sealedRows_;
+    staleEnd_ = lineCount_.load(std::memory_order_relaxed);
 }
 
 bool PictureAssembler::repaintSlice(int64_t maxRows)
 {
-    int64_t rows = lineCount_.load(std::memory_order_relaxed);
-    int64_t end = std::min(rows, repaintedRows_ + maxRows);
+    int64_t end = std::min(staleEnd_, repaintedRows_ + maxRows);
     for (; repaintedRows_ < end; ++repaintedRows_)
         paintRow(bitmap_, repaintedRows_, raw_, rawCount_, geometry_);
     return repaintPending();
@@ -39,14 +47,21 @@ bool PictureAssembler::repaintSlice(int64_t maxRows)
 
 bool PictureAssembler::repaintPending() const
 {
-    return bitmap_.valid() && repaintedRows_ < lineCount_.load(std::memory_order_relaxed);
+    return bitmap_.valid() && repaintedRows_ < staleEnd_;
+}
+
+void PictureAssembler::seal()
+{
+    repaintSlice(staleEnd_);
+    sealedRows_ = lineCount_.load(std::memory_order_relaxed);
+    repaintedRows_ = staleEnd_ = sealedRows_;
 }
 
 void PictureAssembler::beginPicture()
 {
     rawCount_ = 0;
-    lineCount_.store(0, std::memory_order_release);
-    repaintedRows_ = 0;
+    forgetRows();
+    ++picture_;
     clearBitmap(paintedRows_);
 }
 

@@ -4,6 +4,8 @@
 // (the count is published with release semantics for unlocked readers).
 // New geometry applies to new rows at once; the rows already received are
 // painted again a slice at a time, so that a repaint never holds up decoding.
+// A sealed picture's rows are never painted again: the caller has been told
+// that the picture is complete.
 #pragma once
 
 #include <atomic>
@@ -27,8 +29,14 @@ public:
     bool repaintSlice(int64_t maxRows);
     bool repaintPending() const;
 
+    // Completes the repaint under way; from then on the rows received so far
+    // are left as they are, whatever geometry comes.
+    void seal();
+
     // Starts a picture at raw index 0 and row 0 with a cleared bitmap.
     void beginPicture();
+    // Counts the pictures begun.
+    uint64_t picture() const { return picture_; }
 
     // Appends raw bytes (whatever does not fit is dropped) and paints the rows
     // they complete.
@@ -47,14 +55,18 @@ public:
 private:
     void paintReadyRows();
     void clearBitmap(int64_t rows);
+    void forgetRows();
 
     uint8_t *raw_ = nullptr;
     size_t rawCount_ = 0;
     BitmapTarget bitmap_;
     PaintGeometry geometry_;
     std::atomic<int64_t> lineCount_{0};
-    int64_t repaintedRows_ = 0; // rows below this show the current geometry
-    int64_t paintedRows_ = 0;   // rows below this may differ from the background
+    int64_t repaintedRows_ = 0; // rows from here to staleEnd_ show an older geometry
+    int64_t staleEnd_ = 0;
+    int64_t sealedRows_ = 0;  // rows below this are never painted again
+    int64_t paintedRows_ = 0; // rows below this may differ from the background
+    uint64_t picture_ = 0;
 };
 
 } // namespace dvd

@@ -94,6 +94,13 @@ TEST(AppCommands, AboutBoxOffersTheProductPage)
     EXPECT_EQ(browser.opened, QList<QUrl>({QUrl(rv::VersionCheck::kDefaultDownloadPage)}));
 }
 
+TEST(AppCommands, RfaxScheduleOpensThePublishedScheduleInTheBrowser)
+{
+    RecordingBrowser browser;
+    EXPECT_TRUE(bar().choose("EditOpenRfaxScheduleInBrowser"));
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("https://www.weather.gov/media/marine/rfax.pdf")});
+}
+
 // The toggle decides where the receive window saves its next picture.
 TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
 {

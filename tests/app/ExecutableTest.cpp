@@ -54,6 +54,21 @@ struct ProgramRun {
         settings.general.noUpdateCheck = true;
         rv::PreferencesFile(home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs")).write(settings);
     }
+
+    // Starts the program, lets its start-up run as far as the logbook (a
+    // signal that came earlier would be handled after start-up all the same)
+    // and sends it `signal`.
+    void startAndSignal(int signal)
+    {
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+        const QString logbook = home.filePath(".local/share/KVS REDED/KVS-REDED-Logbook.sqlite");
+        QDeadlineTimer started(10000);
+        while (!QFile::exists(logbook) && !started.hasExpired())
+            QThread::msleep(20);
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(10000)) << "still running after signal " << signal;
+    }
 };
 
 } // namespace
@@ -62,16 +77,9 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
 {
     for (int signal : {SIGTERM, SIGINT}) {
         ProgramRun run;
-        run.process.start();
-        ASSERT_TRUE(run.process.waitForStarted(10000)) << run.process.errorString().toStdString();
-        // Start-up has run as far as the logbook (a signal that came earlier
-        // would be handled after start-up all the same).
-        const QString logbook = run.home.filePath(".local/share/KVS REDED/KVS-REDED-Logbook.sqlite");
-        QDeadlineTimer started(10000);
-        while (!QFile::exists(logbook) && !started.hasExpired())
-            QThread::msleep(20);
-        ::kill(pid_t(run.process.processId()), signal);
-        ASSERT_TRUE(run.process.waitForFinished(10000)) << "still running after signal " << signal;
+        run.startAndSignal(signal);
+        if (::testing::Test::HasFatalFailure())
+            return;
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();
         EXPECT_EQ(run.process.exitCode(), 0);
 
@@ -85,6 +93,22 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
             << "start-up opens (and creates) the logbook";
         EXPECT_FALSE(run.process.readAllStandardError().contains("Preferences read from")) << "debug lines are off";
     }
+}
+
+// A start with nothing wrong (the sound devices listed, JACK and ALSA probed
+// whether their servers run or not, the windows shown) and a quit say nothing
+// on the terminal.
+TEST(Executable, NormalStartAndQuitWriteNothingOnStandardError)
+{
+    ProgramRun run;
+    run.startAndSignal(SIGTERM);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(run.process.exitCode(), 0);
+    QByteArray errors = run.process.readAllStandardError();
+    // The offscreen platform the tests run on says this for every window of
+    // fixed size; a desktop's platform does not.
+    errors.replace("This plugin does not support propagateSizeHints()\n", "");
+    EXPECT_EQ(errors.toStdString(), "");
 }
 
 TEST(Executable, AnswersItsOptionsWithoutStartingOrWritingAnything)

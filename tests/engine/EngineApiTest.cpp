@@ -147,7 +147,7 @@ TEST(EngineApi, StopAbandonsTheFile)
     EngineSession session;
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1200.0, 8000.0, 10.0, 6);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(eventually([] { return StillDecodingFaxBlock() >= 2.0; })) << "decoding under way";
     EXPECT_EQ(StopFaxDecodeBlock(), 0);
     EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
 }
@@ -192,16 +192,22 @@ TEST(EngineApi, ManualModeIgnoresTonesAndFollowsStartAndStop)
     EXPECT_EQ(message().rfind("Stopped", 0), 0u);
 }
 
+// A recording's finished fax waits in the buffers until its finish is read;
+// until then settings repaint it.
 TEST(EngineApi, SettingsChangeRepaintsTheReceivedRows)
 {
     EngineSession session;
-    session.configure(1.01519, 120, false);
-    DoFaxStart();
     faxsynth::FaxParams params;
     params.phasingLines = 10;
-    session.decode(faxsynth::synthesizeFax(faxsynth::testChart(1810, 40), params), 11025);
+    faxsynth::Picture picture = faxsynth::testChart(1810, 40);
+    std::vector<int16_t> fax = faxsynth::synthesizeFax(picture, params);
+    faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
+    ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(fax.size()), fax.data(), 0, 11025), 0);
+    ASSERT_TRUE(
+        eventually([&] { return StillDecodingFaxBlock() >= 1000.0 * timeline.stopSignalBegin / timeline.total; }));
+    std::this_thread::sleep_for(100ms); // the stop signal is found
     int64_t lines = GetFaxLineCount();
-    ASSERT_GT(lines, 20);
+    ASSERT_NEAR(static_cast<double>(lines), 50.0, 2.0);
     const std::vector<uint8_t> &raw = session.rawBuffer();
     const std::vector<uint8_t> &bitmap = session.bitmap();
     auto pixel = [&](int64_t row, int64_t column) { return bitmap[static_cast<size_t>((row * 1810 + column) * 4)]; };
@@ -225,6 +231,9 @@ TEST(EngineApi, SettingsChangeRepaintsTheReceivedRows)
         return true;
     };
     EXPECT_TRUE(eventually(twoLevel));
+    std::vector<char> unused(DVD_TEXT_BLOCK);
+    EXPECT_NE(GetFaxSavedReadyTime(unused.data()), 0);
+    EXPECT_EQ(GetFaxLineCount(), lines);
 }
 
 TEST(EngineApi, StopsPaintingAtTheLastRowAndReportsTheFinishedPicture)

@@ -14,19 +14,28 @@ TEST(FaxTimeLatches, ReportsEachTimeOnce)
     EXPECT_EQ(latches.takeStart(), 0);
     EXPECT_EQ(latches.takeFinished(), 2000);
     EXPECT_EQ(latches.takeFinished(), 0);
+
+    latches.latchStart(3000);
+    latches.dropStart();
+    EXPECT_EQ(latches.takeStart(), 0) << "a start dropped with its picture";
 }
 
-TEST(FaxTimeLatches, FinishedFaxIsUnseenUntilReadAndFollowedByAStartPoll)
+TEST(FaxTimeLatches, FinishedFaxIsUnseenUntilReadAndFollowedByAnotherPoll)
 {
-    dvd::FaxTimeLatches latches;
-    Clock::time_point now = Clock::now();
-    EXPECT_FALSE(latches.finishedUnseen(now));
-    latches.latchFinished(5);
-    EXPECT_TRUE(latches.finishedUnseen(now));
-    latches.takeFinished(now);
-    EXPECT_TRUE(latches.finishedUnseen(now)) << "the program is still saving";
-    latches.takeStart();
-    EXPECT_FALSE(latches.finishedUnseen(now));
+    for (bool pollStart : {true, false}) {
+        dvd::FaxTimeLatches latches;
+        Clock::time_point now = Clock::now();
+        EXPECT_FALSE(latches.finishedUnseen(now));
+        latches.latchFinished(5);
+        EXPECT_TRUE(latches.finishedUnseen(now));
+        latches.takeFinished(now);
+        EXPECT_TRUE(latches.finishedUnseen(now)) << "the program is still saving";
+        if (pollStart)
+            latches.takeStart();
+        else
+            EXPECT_TRUE(latches.pollFindsNoFinished());
+        EXPECT_FALSE(latches.finishedUnseen(now));
+    }
 }
 
 TEST(FaxTimeLatches, ReadFinishedFaxCountsAsSeenAfterTheSaveAllowance)
@@ -36,17 +45,4 @@ TEST(FaxTimeLatches, ReadFinishedFaxCountsAsSeenAfterTheSaveAllowance)
     latches.latchFinished(5);
     latches.takeFinished(now);
     EXPECT_FALSE(latches.finishedUnseen(now + dvd::FaxTimeLatches::kSaveAllowance));
-}
-
-TEST(FaxTimeLatches, StartIsUnseenUntilReadOrForAtMostTheStartAllowance)
-{
-    dvd::FaxTimeLatches latches;
-    Clock::time_point now = Clock::now();
-    EXPECT_FALSE(latches.startUnseen(now));
-    latches.latchStart(7, now);
-    EXPECT_TRUE(latches.startUnseen(now));
-    EXPECT_FALSE(latches.startUnseen(now + dvd::FaxTimeLatches::kStartAllowance))
-        << "a program that never asks must not stall a recording";
-    latches.takeStart();
-    EXPECT_FALSE(latches.startUnseen(now));
 }

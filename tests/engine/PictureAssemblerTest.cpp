@@ -65,6 +65,39 @@ TEST_F(AssemblerFixture, RepaintsReceivedRowsWhenTheGeometryChanges)
     EXPECT_GE(assembler.lineCount(), 2);
 }
 
+// Rows painted as they arrive already show the geometry; only those received
+// before a change are painted again, and none of a sealed picture.
+TEST_F(AssemblerFixture, RepaintsOnlyRowsOlderThanTheGeometryAndNoneOnceSealed)
+{
+    append(5500, 40);
+    ASSERT_EQ(assembler.lineCount(), 2);
+    EXPECT_FALSE(assembler.repaintPending()) << "rows painted as they came";
+
+    PaintGeometry inverted;
+    inverted.invert = true;
+    assembler.setGeometry(inverted);
+    append(1000, 40);
+    ASSERT_EQ(assembler.lineCount(), 3);
+    EXPECT_EQ(grey(2, 0), 255 - 40) << "a new row shows the new geometry at once";
+    EXPECT_EQ(grey(0, 0), 40) << "an older row waits for its repaint";
+    EXPECT_TRUE(assembler.repaintPending());
+    assembler.seal();
+    EXPECT_FALSE(assembler.repaintPending());
+    EXPECT_EQ(grey(0, 0), 255 - 40) << "sealing completes the repaint";
+
+    assembler.setGeometry(PaintGeometry{});
+    EXPECT_FALSE(assembler.repaintPending());
+    EXPECT_FALSE(assembler.repaintSlice(dvd::kRows));
+    EXPECT_EQ(grey(1, 0), 255 - 40) << "a sealed row is never painted again";
+    append(2000, 40);
+    EXPECT_EQ(grey(3, 0), 40) << "rows that come later show the geometry";
+
+    assembler.beginPicture();
+    append(5500, 40);
+    assembler.setGeometry(inverted);
+    EXPECT_TRUE(assembler.repaintPending()) << "a new picture is not sealed";
+}
+
 TEST_F(AssemblerFixture, NewPictureStartsAtRowZeroWithAClearedBitmap)
 {
     append(5000, 0);

@@ -5,8 +5,6 @@
 #include "AnsweringDialogs.h"
 #include "FileSizeLimit.h"
 #include "ImagingFixtures.h"
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Canvas.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +16,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
-#include <QMap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -286,31 +283,5 @@ TEST_F(WindowEditImageTest, AFileThatCannotBeEditedIsNamedAndTheWindowCloses)
         EXPECT_EQ(dialogs.messages, QStringList{c.message});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull()) << c.message;
-    }
-}
-
-TEST_F(WindowEditImageTest, TheMenuCommandOpensEachFileInANewEditorAt10And100)
-{
-    const QString first = picture("first.png", "png");
-    const QString second = picture("second.jpg", "jpeg");
-    dialogs.openAnswers = {first, QString(), second};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(MainMenuBar::instance().choose("FileEditReceivedImage"));
-
-    QMap<QString, WindowEditImage *> byTitle;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<WindowEditImage *>(top); window && window->isVisible()) {
-            byTitle.insert(made.add(window)->windowTitle(), window);
-            EXPECT_EQ(window->geometry().topLeft(), WindowEditImage::kOpenedAt);
-        }
-    ASSERT_EQ(byTitle.keys(), QStringList({"first.png", "second.jpg"}));
-
-    // "Save Edited Image..." serves the editor in front.
-    for (const QString &path : {second, first}) {
-        QWidget *front = byTitle.value(QFileInfo(path).fileName());
-        front->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(front));
-        EXPECT_TRUE(MainMenuBar::instance().choose("FileSaveEditedImage"));
-        EXPECT_EQ(dialogs.proposedNames.takeLast(), path);
     }
 }

@@ -4,8 +4,6 @@
 
 #include "AnsweringDialogs.h"
 #include "ImagingFixtures.h"
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Canvas.h"
 #include "imaging/MapRaster.h"
 #include "reception/PositionTrailer.h"
@@ -172,29 +170,4 @@ TEST_F(WindowSatAptTest, RefusedFilesShowWhyAndLeaveTheViewerEmpty)
         window.PopupMenuChannel()->setCurrentIndex(1);
         EXPECT_EQ(shown(window), before) << "nothing to show";
     }
-}
-
-TEST_F(WindowSatAptTest, TheMenuCommandOpensANewViewerForEachFile)
-{
-    const QString first = saved("first.png", {1810, 20}, 10);
-    const QString second = saved("second.png", {1810, 40}, 20);
-    const auto viewers = [] {
-        QList<WindowSatApt *> found;
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (auto *viewer = qobject_cast<WindowSatApt *>(window); viewer && viewer->isVisible())
-                found << viewer;
-        return found;
-    };
-
-    dialogs.openAnswers = {QString(), first, second};
-    EXPECT_TRUE(MainMenuBar::instance().choose("FileOpenSatelliteImage")) << "cancelled: nothing opens";
-    EXPECT_TRUE(viewers().isEmpty());
-    EXPECT_TRUE(MainMenuBar::instance().choose("FileOpenSatelliteImage"));
-    EXPECT_TRUE(MainMenuBar::instance().choose("FileOpenSatelliteImage"));
-    ASSERT_EQ(viewers().size(), 2);
-    QList<int> heights;
-    for (WindowSatApt *viewer : viewers())
-        heights << made.add(viewer)->image()->plain.height();
-    std::sort(heights.begin(), heights.end());
-    EXPECT_EQ(heights, QList<int>({20, 40})) << "each viewer shows its own file";
 }

@@ -1,6 +1,8 @@
 #include "logbook/LogbookStore.h"
 
 #include "LogCapture.h"
+#include "PermissionsApply.h"
+#include "QtPrinters.h"
 #include "base/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +218,10 @@ TEST_F(LogbookStoreTest, ChangesAreToldByIdUntilTheLogbookIsOpenedAgain)
     EXPECT_EQ(store->changesSince(store->entriesRevision()), std::vector<rv::LogbookChange>{});
     EXPECT_EQ(store->changesSince(store->entriesRevision() + 1), std::nullopt);
 
-    store->DatabaseOpen(); // the file may have changed meanwhile
+    store->DatabaseOpen(); // the same file with the same entries
+    EXPECT_EQ(store->changesSince(added)->size(), 3u);
+    SideConnection(file()).run("INSERT INTO Loggings (Callsign) VALUES ('ELSEWHERE')");
+    store->DatabaseOpen(); // another program changed the file meanwhile
     EXPECT_EQ(store->changesSince(added), std::nullopt);
     const int64_t reopened = store->entriesRevision();
     for (int i = 0; i <= LogbookStore::kKeptChanges; ++i)
@@ -453,6 +458,8 @@ TEST_F(LogbookStoreTest, EntriesMeetingALockWaitForItToGo)
     ASSERT_TRUE(side.run("ROLLBACK"));
 }
 
+// A logbook merely in use at start is no connection error: the user hears
+// that entries will be logged when it frees, and they are.
 TEST_F(LogbookStoreTest, ALogbookLockedAtStartIsOpenedAgainForTheNextEntry)
 {
     open();
@@ -462,14 +469,97 @@ TEST_F(LogbookStoreTest, ALogbookLockedAtStartIsOpenedAgainForTheNextEntry)
     ASSERT_TRUE(side.run("BEGIN EXCLUSIVE"));
     open();
     EXPECT_TRUE(store->openFailed());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0],
+              "The logbook is in use by another program. Receptions will be logged as soon as it is free.");
+    addEntry("JMH", "2024-03-05 08:00:00");
+    EXPECT_EQ(store->waitingEntries(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 1) << "the user knows already";
     ASSERT_TRUE(side.run("ROLLBACK"));
 
-    addEntry("JMH", "2024-03-05 08:00:00");
+    addEntry("NMC", "2024-03-05 09:00:00");
     EXPECT_FALSE(store->openFailed());
-    EXPECT_EQ(store->numberOfDatabaseRows(), 2);
+    EXPECT_EQ(store->waitingEntries(), 0);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 3);
     EXPECT_EQ(side.text("SELECT group_concat(Callsign, ' ') FROM (SELECT Callsign FROM Loggings ORDER BY ID)"),
-              "NMF JMH");
-    EXPECT_EQ(dialogs.messages, QStringList{"Database Connection Error"}) << "only the failed opening";
+              "NMF JMH NMC");
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// The logbook's file deleted, or its whole folder removed, while the program
+// runs: the next entry makes it anew and is logged there, and the user is
+// told once what happened.
+TEST_F(LogbookStoreTest, ALogbookDeletedWhileRunningIsMadeAgain)
+{
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "folder removed" : "file deleted");
+        dialogs.messages.clear();
+        QDir(dataDir.filePath("KVS REDED")).removeRecursively();
+        open();
+        addEntry("NMF", "2024-03-05 07:04:09");
+        ASSERT_TRUE(wholeFolder ? QDir(dataDir.filePath("KVS REDED")).removeRecursively() : QFile::remove(file()));
+
+        addEntry("JMH", "2024-03-05 08:00:00");
+        addEntry("NMC", "2024-03-05 09:00:00");
+        EXPECT_EQ(store->waitingEntries(), 0);
+        ASSERT_TRUE(QFile::exists(file()));
+        SideConnection side(file());
+        EXPECT_EQ(side.text("SELECT group_concat(Callsign, ' ') FROM (SELECT Callsign FROM Loggings ORDER BY ID)"),
+                  "JMH NMC");
+        EXPECT_EQ(store->numberOfDatabaseRows(), 2);
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_EQ(dialogs.messages[0],
+                  "The logbook " + file() +
+                      " was deleted (or its folder removed) while the program was running. A "
+                      "new logbook is started there, and receptions are logged in it.");
+    }
+}
+
+// A logbook that cannot be written (its file or its folder read-only) keeps
+// the entries, tells the user once, and takes them once it can be written.
+TEST_F(LogbookStoreTest, EntriesWaitForAReadOnlyLogbookToBecomeWritable)
+{
+    const QString folder = dataDir.filePath("KVS REDED");
+    const struct {
+        const char *what;
+        QString path;
+        QFile::Permissions readOnly;
+        const char *reason;
+    } cases[] = {
+        {"file", file(), QFile::ReadOwner | QFile::ReadUser, "the file is read-only"},
+        {"folder", folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser,
+         "its folder is read-only"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.messages.clear();
+        store.reset();
+        QDir(folder).removeRecursively();
+        open();
+        addEntry("NMF", "2024-03-05 07:04:09");
+        const QFile::Permissions writable = QFile::permissions(c.path);
+        store.reset();
+        ASSERT_TRUE(QFile::setPermissions(c.path, c.readOnly));
+        {
+            PermissionsApply permissions;
+            open();
+            addEntry("JMH", "2024-03-05 08:00:00");
+            addEntry("NMC", "2024-03-05 09:00:00");
+            EXPECT_EQ(store->waitingEntries(), 2);
+            ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+            EXPECT_EQ(dialogs.messages[0],
+                      QString("The logbook %1 cannot be written: %2. This reception is kept and "
+                              "will be logged as soon as the logbook can be written.")
+                          .arg(file(), c.reason));
+            ASSERT_TRUE(QFile::setPermissions(c.path, writable));
+            ASSERT_TRUE(eventually([&] { return store->waitingEntries() == 0; }, 3 * LogbookStore::kRetryMs));
+        }
+        SideConnection side(file());
+        EXPECT_EQ(side.text("SELECT group_concat(Callsign, ' ') FROM (SELECT Callsign FROM Loggings ORDER BY ID)"),
+                  "NMF JMH NMC");
+        EXPECT_EQ(store->numberOfDatabaseRows(), 3);
+        EXPECT_EQ(dialogs.messages.size(), 1);
+    }
 }
 
 TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)

@@ -279,12 +279,17 @@ TEST_F(WindowLoggingsTest, AListThatCannotFollowIsStartedOver)
         add(call);
     open();
     QSignalSpy resets(window->loggings, &QAbstractItemModel::modelReset);
-    store.DatabaseOpen(); // the file may have been changed by another program
+    // Another program writes an entry; the store notices at its next opening.
+    ASSERT_TRUE(writeLogbookEntries(store.logbookFile(), 1, [](int) {
+        return QVariantList{"2024-03-05 08:00:00", "2024-03-05 08:20:00", 8080.0, "ELSEWHERE"};
+    }));
+    store.DatabaseOpen();
     add("NOJ");
     window->Timer1_Action();
     EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(rows(), 3);
-    EXPECT_EQ(cell(2, LogbookField::Callsign), "NOJ");
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(cell(2, LogbookField::Callsign), "ELSEWHERE");
+    EXPECT_EQ(cell(3, LogbookField::Callsign), "NOJ");
 }
 
 TEST_F(WindowLoggingsTest, AnEditWritesOnlyThatFieldAndAnUnfitTextWritesNothing)

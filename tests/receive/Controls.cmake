@@ -5,4 +5,4 @@ rivadur_add_test(receive_controls_test
     ${CMAKE_CURRENT_LIST_DIR}/FaxControlsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReceiveMenuStatesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HelpTextsTest.cpp
-  LIBS qt_gtest_main Qt6::Test)
+  LAYER receive LIBS recording_engine_access Qt6::Test)

@@ -4,4 +4,4 @@ rivadur_add_test(receive_display_test
     ${CMAKE_CURRENT_LIST_DIR}/FaxImageViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrequencyPlotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlsLayoutTest.cpp
-  LIBS qt_gtest_main)
+  LAYER receive)

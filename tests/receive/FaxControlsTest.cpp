@@ -3,9 +3,8 @@
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
+#include "WindowCommands.h"
 
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/ControlEvents.h"
 #include "base/Guarded.h"
 #include "logbook/DatabaseRecordsClass.h"
@@ -22,14 +21,7 @@
 
 #include <memory>
 
-using rv::MainMenuBar;
-
 namespace {
-
-MainMenuBar &bar()
-{
-    return MainMenuBar::instance();
-}
 
 using Button = QPushButton *(rv::Window1::*)() const;
 using Box = QCheckBox *(rv::Window1::*)() const;
@@ -61,6 +53,9 @@ protected:
     }
 
     QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
+    // The window's menu commands, chosen as the user chooses them.
+    WindowCommands menu() const { return WindowCommands(window.get()); }
+    bool choose(const char *item) const { return menu().choose(QString::fromLatin1(item)); }
     // Lets the refresh make every whole-picture repaint it owes.
     void repaintAllOwed()
     {
@@ -73,12 +68,6 @@ protected:
     TestServices services;
     std::unique_ptr<rv::Window1> window;
 };
-
-// A command chosen from the menu, as the user chooses it.
-bool choose(const char *item)
-{
-    return bar().choose(QString::fromLatin1(item));
-}
 
 struct SlantCase {
     const char *control; // a button, or else a menu item
@@ -178,15 +167,6 @@ TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenu
     }
 }
 
-TEST_F(FaxControlsTest, MenuStepsAlsoComeFromTheirShortcuts)
-{
-    QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
-    EXPECT_EQ(services.settings.receive.prefsSlant, 1.0 - 0.000002);
-    QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(window->receivedFax().offset, 100);
-    EXPECT_EQ(settingsSent().size(), 2);
-}
-
 struct PopupCase {
     const char *name;
     Popup popup;
@@ -277,21 +257,20 @@ struct SwitchCase {
     Box box;
     int64_t &(*flag)(rv::Settings &);
     const char *menuItem; // the menu command that toggles it, if any
-    Qt::Key key;          // its shortcut with Ctrl
     bool sends;           // the engine receives the switch
 };
 
 const SwitchCase kSwitches[] = {
     {"Auto", &rv::Window1::CheckBoxAutoMode, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; },
-     "ControlAuto", Qt::Key_A, true},
+     "ControlAuto", true},
     {"Auto Save", &rv::Window1::CheckBoxAutoSave,
-     [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; }, "ControlAutoSave", Qt::Key_E, false},
+     [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; }, "ControlAutoSave", false},
     {"Invert", &rv::Window1::CheckBoxInvert, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; },
-     "ControlInvert", Qt::Key_I, true},
+     "ControlInvert", true},
     {"Free Run", &rv::Window1::CheckBoxFreeRun, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; },
-     "ControlFreeRun", Qt::Key_F, true},
+     "ControlFreeRun", true},
     {"Range Correction", &rv::Window1::CheckBoxRangeCorrection,
-     [](rv::Settings &s) -> int64_t & { return s.satellite.prefsRangeCorrection; }, nullptr, Qt::Key_unknown, false},
+     [](rv::Settings &s) -> int64_t & { return s.satellite.prefsRangeCorrection; }, nullptr, false},
 };
 
 TEST_F(FaxControlsTest, EachCheckBoxStoresZeroOrOneAndResendsOnlyTheEngineSwitches)
@@ -316,7 +295,7 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
         if (!c.menuItem)
             continue;
         QCheckBox *box = (window.get()->*c.box)();
-        QAction *item = bar().item(c.menuItem);
+        QAction *item = menu().item(c.menuItem);
         for (const int64_t expected : {1, 0}) {
             engine.clearCalls();
             ASSERT_TRUE(choose(c.menuItem)) << c.name;
@@ -324,22 +303,10 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
             EXPECT_EQ(box->isChecked(), expected == 1) << c.name;
             // The box's own handler resends, then the command does.
             EXPECT_EQ(settingsSent().size(), c.sends ? 2 : 0) << c.name;
-            bar().runEnablingPass();
+            menu().runEnablingPass();
             EXPECT_EQ(item->isChecked(), expected == 1) << c.name;
         }
     }
-}
-
-TEST_F(FaxControlsTest, MenuTogglesAlsoComeFromTheirShortcuts)
-{
-    for (const SwitchCase &c : kSwitches) {
-        if (!c.menuItem)
-            continue;
-        QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
-        EXPECT_EQ(c.flag(services.settings), 1) << c.name;
-        EXPECT_TRUE((window.get()->*c.box)()->isChecked()) << c.name;
-    }
-    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 0, 1, 1, 1, 1.01519)");
 }
 
 TEST_F(FaxControlsTest, AToggleOfAFlagThatIsNeitherZeroNorOneClearsTheBox)
@@ -421,13 +388,13 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
 
 TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
 {
-    QAction *decode = bar().item("FileDecodeAudioFile");
-    QAction *stop = bar().item("FileStopDecodingAudioFile");
-    QAction *view = bar().item("EditViewSavedImages");
-    QAction *next = bar().item("EditViewNextSavedImage");
-    QAction *previous = bar().item("EditViewPreviousSavedImage");
+    QAction *decode = menu().item("FileDecodeAudioFile");
+    QAction *stop = menu().item("FileStopDecodingAudioFile");
+    QAction *view = menu().item("EditViewSavedImages");
+    QAction *next = menu().item("EditViewNextSavedImage");
+    QAction *previous = menu().item("EditViewPreviousSavedImage");
 
-    bar().runEnablingPass();
+    menu().runEnablingPass();
     EXPECT_TRUE(decode->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_TRUE(view->isEnabled());
@@ -436,39 +403,12 @@ TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
 
     window->audioFile().active = true;
     window->savedImages().show({QFileInfo("/nonexistent/20260101-120000.jpg")});
-    bar().runEnablingPass();
+    menu().runEnablingPass();
     EXPECT_FALSE(decode->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_TRUE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
-    EXPECT_TRUE(bar().item("ControlShiftLeft")->isEnabled()) << "the other bound items stay enabled";
-    window->audioFile().active = false;
-    window->savedImages().show({});
-}
-
-TEST_F(FaxControlsTest, DisabledCommandsIgnoreTheirShortcuts)
-{
-    HandlerLog log;
-    const auto ranCommand = [&](const char *handler) { return log.ran.contains(QLatin1String(handler)); };
-
-    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_FALSE(ranCommand("_EditViewNextSavedImage_Action"));
-    EXPECT_FALSE(ranCommand("_EditViewPreviousSavedImage_Action"));
-    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
-    EXPECT_FALSE(ranCommand("_FileStopDecodingAudioFile_Action"));
-
-    // The pass run for the key press itself sees the new state.
-    window->savedImages().show({QFileInfo("/nonexistent/20260101-120000.jpg")});
-    window->audioFile().active = true;
-    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier); // stops the decoding: last
-    EXPECT_TRUE(ranCommand("_EditViewNextSavedImage_Action"));
-    EXPECT_TRUE(ranCommand("_EditViewPreviousSavedImage_Action"));
-    EXPECT_TRUE(ranCommand("_FileStopDecodingAudioFile_Action"));
-    EXPECT_FALSE(ranCommand("_FileDecodeAudioFile_Action")) << "no file is opened while one is being decoded";
+    EXPECT_TRUE(menu().item("ControlShiftLeft")->isEnabled()) << "the other bound items stay enabled";
     window->audioFile().active = false;
     window->savedImages().show({});
 }
@@ -479,10 +419,10 @@ TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
     services.settings.receive.prefsFaxAutoSave = 2;
     services.settings.receive.prefsFreeRun = 1;
     services.settings.receive.prefsFaxInvert = -1;
-    bar().runEnablingPass();
-    EXPECT_TRUE(bar().item("ControlAuto")->isChecked());
-    EXPECT_FALSE(bar().item("ControlAutoSave")->isChecked());
-    EXPECT_TRUE(bar().item("ControlFreeRun")->isChecked());
-    EXPECT_FALSE(bar().item("ControlInvert")->isChecked());
+    menu().runEnablingPass();
+    EXPECT_TRUE(menu().item("ControlAuto")->isChecked());
+    EXPECT_FALSE(menu().item("ControlAutoSave")->isChecked());
+    EXPECT_TRUE(menu().item("ControlFreeRun")->isChecked());
+    EXPECT_FALSE(menu().item("ControlInvert")->isChecked());
     EXPECT_FALSE(window->CheckBoxAutoMode()->isChecked()) << "the pass leaves the boxes alone";
 }

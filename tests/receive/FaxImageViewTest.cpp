@@ -177,45 +177,108 @@ TEST(FaxImageView, PaintFillsWhatThePictureDoesNotCover)
     EXPECT_EQ(canvas.pixel(49, 49), kBackground.rgb());
 }
 
-// A recording decodes thousands of lines between two refreshes: the band
-// reaches back to the first of them, or they would stay blank until the next
-// whole repaint.
-TEST(FaxImageView, RefreshRenewsEveryLineDecodedSinceTheLastOne)
+// Every canvas pixel shows the source pixel that the display geometry puts
+// there, within the one source pixel that sampling may round to, at every
+// rotation, zoom, IOC and scroll; what lies beyond the picture stays blank.
+TEST(FaxImageView, EveryRotationAndZoomShowsEachSourcePixelWhereTheGeometryPutsIt)
 {
-    int64_t owed = 0;
-    int64_t refreshed = 0;
-    auto band = FaxImageView::refresh(0, 2000, 0, 0.5, owed, 839, refreshed);
-    EXPECT_EQ(band.band, QRect(0, -50, 839, 1052));
-    EXPECT_EQ(refreshed, 2000);
-    band = FaxImageView::refresh(0, 2010, 0, 0.5, owed, 839, refreshed);
-    EXPECT_EQ(band.band, QRect(0, 950, 839, 57));
-
-    EXPECT_TRUE(FaxImageView::refresh(2, 3000, 0, 0.5, owed, 839, refreshed).wholeCanvas);
-    EXPECT_EQ(refreshed, 3000) << "a whole repaint renews the new lines as well";
-    band = FaxImageView::refresh(0, 40, 0, 1.0, owed, 839, refreshed);
-    EXPECT_EQ(band.band, QRect(0, -60, 839, 105)) << "a new picture starts over";
+    const int64_t lines = 1000;
+    int checked = 0;
+    for (int rotation = 0; rotation < 4; ++rotation)
+        for (double zoom : {0.25, 0.8, 1.0, 4.0})
+            for (int64_t ioc : {576, 288})
+                for (QPoint scroll : {QPoint(0, 0), QPoint(300, 700)}) {
+                    const DisplayOptions o = options(zoom, ioc, rotation, scroll.x(), scroll.y());
+                    const Painted p = paintLive(lines, o);
+                    const double rows = double(FaxImageView::liveRows(lines, 4000, rotation));
+                    const double width = 1810.0;
+                    const bool across = rotation % 2;
+                    const double pictureWidth = across ? rows : width, pictureHeight = across ? width : rows;
+                    const auto e = FaxImageView::extent(int64_t(pictureWidth), int64_t(pictureHeight), o);
+                    const double sx = double(e.width) / pictureWidth, sy = double(e.height) / pictureHeight;
+                    for (int cy = 0; cy < 475; cy += 7)
+                        for (int cx = 0; cx < 839; cx += 7) {
+                            // The picture point under the pixel's centre, then the source point.
+                            const double px = (cx + 0.5) / sx + scroll.x(), py = (cy + 0.5) / sy + scroll.y();
+                            const QPointF source[4] = {
+                                {px, py}, {py, rows - px}, {width - px, rows - py}, {width - py, px}};
+                            const QPointF s = source[rotation];
+                            const bool inside = s.x() > 1 && s.x() < width - 1 && s.y() > 1 && s.y() < rows - 1;
+                            const bool outside = s.x() < -1 || s.x() > width + 1 || s.y() < -1 || s.y() > rows + 1;
+                            const QString where = QString("rotation %1 zoom %2 ioc %3 scroll %4,%5 pixel %6,%7")
+                                                      .arg(rotation * 90)
+                                                      .arg(zoom)
+                                                      .arg(ioc)
+                                                      .arg(scroll.x())
+                                                      .arg(scroll.y())
+                                                      .arg(cx)
+                                                      .arg(cy);
+                            if (outside) {
+                                ASSERT_TRUE(p.blank(cx, cy)) << where.toStdString();
+                            } else if (inside) {
+                                const QPoint shown = p.from(cx, cy);
+                                ASSERT_LE(std::abs(shown.x() + 0.5 - s.x()), 1.0) << where.toStdString();
+                                ASSERT_LE(std::abs(shown.y() + 0.5 - s.y()), 1.0) << where.toStdString();
+                                ++checked;
+                            }
+                        }
+                }
+    EXPECT_GT(checked, 100000);
 }
 
-TEST(FaxImageView, RefreshRenewsTheNewestBandOrTheWholeCanvas)
+// The refresh renews what changed since the last one and nothing else: the
+// rows from 100 above the first new line to 5 below the newest, where they
+// fall on the canvas at the paint's own scale, or the whole canvas when every
+// row moved.
+TEST(FaxImageView, RefreshRenewsOnlyWhatChanged)
 {
-    int64_t owed = 0;
-    int64_t refreshed = 50;
-    auto band = FaxImageView::refresh(0, 50, 0, 1.0, owed, 839, refreshed);
-    EXPECT_FALSE(band.wholeCanvas);
-    EXPECT_EQ(band.band, QRect(0, -50, 839, 105));
+    const QSize canvas(839, 475), bitmap(1810, 4000);
+    struct Case {
+        const char *what;
+        DisplayOptions shown;
+        int64_t before, now;
+        bool whole;
+        QRect band;
+    };
+    const Case cases[] = {
+        {"first lines", options(1.0, 576, 0), 0, 50, false, QRect(0, 0, 839, 55)},
+        {"newest lines, scrolled", options(1.0, 576, 0, 0, 900), 1000, 1010, false, QRect(0, 0, 839, 115)},
+        {"a recording's many lines", options(0.25, 576, 0), 100, 1500, false, QRect(0, 0, 452, 377)},
+        {"below the canvas", options(0.5, 576, 0), 2000, 2010, false, QRect()},
+        {"IOC 288 at its own scale", options(1.0, 288, 0), 100, 150, false, QRect(0, 0, 839, 310)},
+        {"270°: columns at the right", options(1.0, 576, 3), 300, 400, false, QRect(200, 0, 200, 475)},
+        {"90°: every row moved", options(1.0, 576, 1), 300, 400, true, QRect()},
+        {"180°: every row moved", options(1.0, 576, 2), 300, 400, true, QRect()},
+        {"90° past the cut: nothing shown changed", options(1.0, 576, 1), 12000, 12500, false, QRect()},
+        {"no new lines", options(1.0, 576, 0), 1000, 1000, false, QRect()},
+        {"no new lines, turned", options(1.0, 576, 1), 1000, 1000, false, QRect()},
+        {"a new picture", options(1.0, 576, 0), 3000, 40, true, QRect()},
+        {"far zoom stays on the canvas", options(1e30, 576, 0), 0, 4000, false, QRect(0, 0, 839, 475)},
+    };
+    for (const Case &c : cases) {
+        int64_t owed = 0;
+        int64_t refreshed = c.before;
+        const auto request = FaxImageView::refresh(canvas, bitmap, c.now, c.shown, owed, refreshed);
+        EXPECT_EQ(request.wholeCanvas, c.whole) << c.what;
+        EXPECT_EQ(request.band, c.band) << c.what;
+        EXPECT_EQ(refreshed, c.now) << c.what;
+    }
+}
 
-    refreshed = 1000;
-    band = FaxImageView::refresh(0, 1000, 300, 2.0, owed, 600, refreshed);
-    EXPECT_EQ(band.band, QRect(0, 1200, 600, 210));
-
-    owed = 1;
-    EXPECT_TRUE(FaxImageView::refresh(1, 1000, 0, 1.0, owed, 839, refreshed).wholeCanvas);
-    EXPECT_EQ(owed, 1) << "turned views do not count owed repaints off";
-    EXPECT_TRUE(FaxImageView::refresh(0, 1000, 0, 1.0, owed, 839, refreshed).wholeCanvas);
-    EXPECT_EQ(owed, 0);
-    EXPECT_FALSE(FaxImageView::refresh(0, 1000, 0, 1.0, owed, 839, refreshed).wholeCanvas);
-
-    const auto far = FaxImageView::refresh(0, 4000, 0, 1e30, owed, 839, refreshed);
-    EXPECT_EQ(far.band.top(), 1 << 29) << "held far off the canvas, not overflowed";
-    EXPECT_EQ(far.band.height(), 1 << 29);
+TEST(FaxImageView, OwedWholeRepaintsAreMadeAtEveryRotation)
+{
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        int64_t owed = 2;
+        int64_t refreshed = 1000;
+        EXPECT_TRUE(FaxImageView::refresh({839, 475}, {1810, 4000}, 1000, options(1.0, 576, rotation), owed, refreshed)
+                        .wholeCanvas);
+        EXPECT_EQ(owed, 1);
+        EXPECT_TRUE(FaxImageView::refresh({839, 475}, {1810, 4000}, 1000, options(1.0, 576, rotation), owed, refreshed)
+                        .wholeCanvas);
+        EXPECT_EQ(owed, 0);
+        const auto after =
+            FaxImageView::refresh({839, 475}, {1810, 4000}, 1000, options(1.0, 576, rotation), owed, refreshed);
+        EXPECT_FALSE(after.wholeCanvas);
+        EXPECT_TRUE(after.band.isEmpty()) << "then nothing until there is news";
+    }
 }

@@ -4,7 +4,6 @@
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
-#include "app/App.h"
 #include "receive/ReceiveHelpTexts.h"
 #include "reception/ReceiverLinkDriver.h"
 
@@ -539,20 +538,4 @@ TEST_F(Window1FormTest, ANewWindowStartsWithEmptyState)
     EXPECT_EQ(fax.offset, 0);
     EXPECT_EQ(window->satellite().latest().elevation, 0.0);
     EXPECT_FALSE(window->controlsHidden());
-}
-
-TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
-{
-    QuietDialogs dialogs;
-    rv::Window1 &first = App().receiveWindow();
-    EXPECT_EQ(&first, &App().receiveWindow());
-    EXPECT_TRUE(first.LabelDebugInfo()->text().isEmpty()) << "the open step ran";
-
-    QPointer<rv::Window1> closed(&first);
-    first.close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(closed.isNull());
-    rv::Window1 &second = App().receiveWindow();
-    EXPECT_TRUE(second.LabelDebugInfo()->text().isEmpty());
-    delete &second;
 }

@@ -1,10 +1,6 @@
 #include "RecordingEngine.h"
-#include "TestServices.h"
 #include "WavFixtures.h"
 
-#include "../receive/QuietDialogs.h"
-#include "base/MenuCommands.h"
-#include "receive/Window1.h"
 #include "reception/AudioFileDecoder.h"
 
 #include <gtest/gtest.h>
@@ -16,43 +12,6 @@
 #include <QTimer>
 
 using rv::AudioFileDecoder;
-
-namespace {
-
-// Answers the open-file dialog with a chosen path and records its title.
-struct FileDialogs : QuietDialogs {
-    QString answer;
-    QStringList openPrompts;
-    QString openFile(QWidget *, const QString &title, const QString &filter) override
-    {
-        openPrompts << title + "|" + filter;
-        return answer;
-    }
-};
-
-// The enabled state the window gives its own command for the item.
-bool itemEnabled(const rv::Window1 &window, const char *name)
-{
-    return rv::MenuCommands::instance().command(&window, QLatin1String(name))->isEnabled();
-}
-
-// Runs the event loop until the window has read its file and handed it over.
-bool handedOver(const rv::Window1 &window)
-{
-    return QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000);
-}
-
-// The hand-over call without its sample address: "count, mode, rate".
-QString handover(const RecordingEngine &engine)
-{
-    const QStringList calls = engine.callsNamed("FaxDecodeBlock");
-    if (calls.size() != 1)
-        return QStringLiteral("%1 calls").arg(calls.size());
-    const QStringList args = calls[0].mid(15).chopped(1).split(", ");
-    return args[0] + ", " + args[2] + ", " + args[3];
-}
-
-} // namespace
 
 TEST(AudioFileDecoder, HandsTheWholeFileOverInOneCall)
 {
@@ -176,98 +135,4 @@ TEST(AudioFileDecoder, ProgressIsTheEngineTenthsRoundedToOneDecimal)
         engine.setValue("progress", tenths);
         EXPECT_DOUBLE_EQ(AudioFileDecoder::progressPercent(engine.client), percent) << tenths;
     }
-}
-
-TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
-{
-    RecordingEngine engine;
-    FixtureFolder folder;
-    FileDialogs dialogs;
-    TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-
-    dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
-    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
-    EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
-    ASSERT_TRUE(handedOver(window));
-    EXPECT_EQ(handover(engine), "1000, 0, 8000");
-    EXPECT_TRUE(window.audioFile().active);
-    ASSERT_TRUE(window.audioFile().header);
-    EXPECT_EQ(window.audioFile().header->numChannels, 1);
-    EXPECT_EQ(window.audioFile().header->sampleRate, 8000);
-    EXPECT_EQ(window.audioFile().header->bitsPerSample, 16);
-
-    window.Event_EnableMenuItems();
-    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
-    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
-
-    engine.setValue("progress", 457);
-    EXPECT_DOUBLE_EQ(window.DecodingFaxBlockStatus(), 45.7);
-
-    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
-    EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
-    EXPECT_FALSE(window.audioFile().active);
-    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
-    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-}
-
-TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
-{
-    RecordingEngine engine;
-    FixtureFolder folder;
-    FileDialogs dialogs;
-    TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-
-    EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
-    dialogs.answer = folder.write("short.wav", QByteArray(999, '\0'));
-    window._FileDecodeAudioFile_Action();
-    ASSERT_TRUE(handedOver(window));
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << "a short file is ignored quietly";
-
-    dialogs.answer = folder.write("fast.wav", wavBytes(2, 400000, 16, QByteArray(2000, '\0')));
-    window._FileDecodeAudioFile_Action();
-    ASSERT_TRUE(handedOver(window));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains("400000 Hz"));
-    ASSERT_TRUE(window.audioFile().header);
-    EXPECT_EQ(window.audioFile().header->sampleRate, 400000) << "the header read is kept";
-
-    EXPECT_FALSE(window.audioFile().active);
-    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
-    window.Event_EnableMenuItems();
-    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
-    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
-}
-
-// A long recording is read off the user-interface thread: meanwhile the
-// window says so in its title, offers Stop instead of Decode, and Stop
-// abandons the reading, so nothing reaches the engine.
-TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
-{
-    RecordingEngine engine;
-    FixtureFolder folder;
-    FileDialogs dialogs;
-    TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    // 64 MiB of 32-bit float stereo: read and converted a chunk at a time.
-    dialogs.answer = folder.write(
-        "long.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(64 << 20, '\0')}}));
-
-    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
-    ASSERT_TRUE(window.readingAudioFile()) << "the command returns at once";
-    window.Timer1_Action();
-    EXPECT_TRUE(window.windowTitle().contains("Reading File")) << window.windowTitle().toStdString();
-    window.Event_EnableMenuItems();
-    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
-    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
-
-    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
-    ASSERT_TRUE(handedOver(window));
-    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
-    EXPECT_FALSE(window.audioFile().active);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    window.Event_EnableMenuItems();
-    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
 }

@@ -51,6 +51,22 @@ TEST(ReceptionPolling, SpectrumRequestIsCappedAtTheBlockAndSmoothed)
     EXPECT_EQ(average[4096], 10.0);
 }
 
+// Without input the engine hands out the same spectrum again: that is no new
+// frame, so nothing moves and nothing needs painting.
+TEST(ReceptionPolling, TheSameSpectrumAgainIsNoNewFrame)
+{
+    RecordingEngine recorder;
+    std::vector<double> current(246, 0.0), average(246, 0.0);
+    recorder.setValue("spectrumLevel", -20);
+    EXPECT_TRUE(ReceptionPolling::fetchSpectrum(recorder.client, 246, current.data(), average.data()));
+    const std::vector<double> smoothed = average;
+    EXPECT_FALSE(ReceptionPolling::fetchSpectrum(recorder.client, 246, current.data(), average.data()));
+    EXPECT_EQ(average, smoothed) << "a repeated frame is not folded in again";
+    recorder.setValue("spectrumLevel", -30);
+    EXPECT_TRUE(ReceptionPolling::fetchSpectrum(recorder.client, 246, current.data(), average.data()));
+    EXPECT_EQ(current[0], -30.0);
+}
+
 // Free Run switched on and off again leaves a picture of whatever the input
 // brought; only that picture goes unsaved when it ends, never a fax whose
 // start was seen.

@@ -1,8 +1,6 @@
 #include "RecordingEngine.h"
+#include "SoundDeviceFixtures.h"
 
-#include "../receive/QuietDialogs.h"
-#include "TestServices.h"
-#include "receive/Window1.h"
 #include "reception/SoundInputRows.h"
 #include "reception/SoundInputs.h"
 
@@ -16,33 +14,6 @@ using rv::SoundInputs;
 namespace Rows = rv::SoundInputRows;
 
 namespace {
-
-struct DeviceSpec {
-    const char *name;
-    uint32_t inputs;
-    uint32_t outputs;
-};
-
-// Gives the recording engine these devices, in its enumeration order.
-void setDevices(RecordingEngine &engine, std::initializer_list<DeviceSpec> devices)
-{
-    int64_t index = 0;
-    for (const DeviceSpec &d : devices) {
-        unsigned char info[1024] = {};
-        const uint32_t fields[6] = {uint32_t(100 + index), d.inputs, d.outputs, 7, 8, 1};
-        std::memcpy(info, fields, sizeof fields);
-        engine.setDevice(index++, info, d.name);
-    }
-    engine.setValue("deviceCount", double(devices.size()));
-}
-
-QStringList rows(const QComboBox &popup)
-{
-    QStringList texts;
-    for (int i = 0; i < popup.count(); ++i)
-        texts << popup.itemText(i);
-    return texts;
-}
 
 // The input state of a receive window, with the texts it sends to the radio program.
 struct Inputs {
@@ -212,53 +183,4 @@ TEST(SoundInputs, AReportedStreamRateReachesAChosenStreamAtOnce)
     SoundInputs::streamRateReported(engine.client, in.popup, in.state, 192000);
     EXPECT_EQ(in.state.audioStreamRate, 192000);
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(3, 192000)"});
-}
-
-TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
-{
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
-    services.settings.audio.defaultSoundInputDevice = "USB Audio";
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    engine.clearCalls();
-
-    window.GetSoundDevices();
-    EXPECT_EQ(window.SoundInputPopupMenu()->currentText(), "USB Audio");
-    EXPECT_EQ(window.soundDevices().devices.size(), 2u);
-    EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
-    EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the change handler ran once";
-    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-
-    window.InputGainSlider()->setValue(37);
-    EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
-
-    window.SoundInputPopupMenu()->setCurrentIndex(2);
-    EXPECT_TRUE(window.audioInput().isStreamingAudio);
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
-    engine.clearCalls();
-    window.SetAudioStreamRate(44100);
-    EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
-}
-
-TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
-{
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    setDevices(engine, {{"Speakers", 0, 2}});
-    services.settings.audio.defaultSoundInputDevice = "Speakers";
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    engine.clearCalls();
-
-    window.GetSoundDevices();
-    EXPECT_EQ(dialogs.messages, QStringList{SoundInputs::noInputDevicesText()});
-    EXPECT_EQ(rows(*window.SoundInputPopupMenu()), (QStringList{"None", "Streaming"}));
-    EXPECT_EQ(window.SoundInputPopupMenu()->currentIndex(), -1);
-    EXPECT_TRUE(engine.callsNamed("StopSoundInput").isEmpty()) << "no row is chosen";
-
-    window.SoundInputPopupMenu()->setCurrentIndex(0);
-    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
 }

@@ -96,6 +96,14 @@ void copyText(const std::string &key, void *block, size_t size)
     static_cast<char *>(block)[n] = 0;
 }
 
+// The polling functions are called four times a second, so they are
+// recorded only while the value "recordPolls" is set.
+void recordPoll(const char *name)
+{
+    if (value("recordPolls") != 0)
+        record(name);
+}
+
 } // namespace
 
 RECORDER_API const char *RecordingEngine_Calls()
@@ -242,23 +250,27 @@ int64_t SetAptSatelliteRange(double km)
     record(__func__, {format(km)});
     return 0;
 }
-// The polling functions are not recorded (they are called four times a
-// second); their answers come from the scripted values.
+// The polling functions (recorded only while "recordPolls" is set) answer
+// with the scripted values.
 int64_t GetFaxLineCount(void)
 {
+    recordPoll(__func__);
     return int64_t(value("lineCount"));
 }
 int64_t GetFaxMessage(void *text)
 {
+    recordPoll(__func__);
     copyText("message", text, DVD_TEXT_BLOCK);
     return 0;
 }
 int64_t GetFaxSavedReadyTime(void *)
 {
+    recordPoll(__func__);
     return takeLatched("savedReadyTime");
 }
 int64_t GetFaxStartTime(void *)
 {
+    recordPoll(__func__);
     return takeLatched("startTime");
 }
 int64_t GetFaxSpectrum(int64_t points, int64_t, int64_t, int64_t, int64_t, double *out)
@@ -271,10 +283,12 @@ int64_t GetFaxSpectrum(int64_t points, int64_t, int64_t, int64_t, int64_t, doubl
 }
 int64_t GetCurrentInputVolume(void)
 {
+    recordPoll(__func__);
     return int64_t(value("inputVolume"));
 }
 int64_t GetNumberOfLostPackets(void)
 {
+    recordPoll(__func__);
     return int64_t(value("lostPackets"));
 }
 int64_t get_syslog_text(void *text)
@@ -289,6 +303,7 @@ int64_t FaxDecodeBlock(int64_t count, const void *samples, int64_t mode, int64_t
 }
 double StillDecodingFaxBlock(void)
 {
+    recordPoll(__func__);
     return value("progress");
 }
 int64_t StopFaxDecodeBlock(void)

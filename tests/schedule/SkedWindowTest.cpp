@@ -3,8 +3,8 @@
 #include "AnsweringDialogs.h"
 #include "ScheduleFakes.h"
 #include "TestServices.h"
+#include "WindowCommands.h"
 
-#include "app/MainMenuBar.h"
 #include "base/Browser.h"
 #include "schedule/broadcast/BroadcastRowDelegate.h"
 #include "schedule/broadcast/SkedWindow.h"
@@ -413,7 +413,7 @@ TEST_F(SkedWindowTest, MenuCommandsActOnTheSelectedBroadcast)
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    rv::MainMenuBar &bar = rv::MainMenuBar::instance();
+    const WindowCommands bar(window.get());
 
     QGuiApplication::clipboard()->setText("before");
     EXPECT_TRUE(bar.choose("EditCopyFrequency"));
@@ -446,9 +446,7 @@ TEST_F(SkedWindowTest, RfaxOpensThePublishedScheduleInTheBrowser)
     rv::setUrlOpener([&](const QUrl &address) { opened << address; });
     auto window = open();
     window->PushButtonRfax->click();
-    EXPECT_TRUE(rv::MainMenuBar::instance().choose("EditOpenRfaxScheduleInBrowser"));
-    const QUrl published("https://www.weather.gov/media/marine/rfax.pdf");
-    EXPECT_EQ(opened, QList<QUrl>({published, published}));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.weather.gov/media/marine/rfax.pdf")});
 }
 
 } // namespace

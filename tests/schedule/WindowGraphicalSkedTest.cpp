@@ -6,8 +6,6 @@
 #include "BulkLogbook.h"
 #include "ScheduleTestFiles.h"
 #include "WaitFor.h"
-#include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "base/Settings.h"
 #include "logbook/LogbookStore.h"
 #include "schedule/broadcast/BroadcastActions.h"
@@ -265,19 +263,6 @@ TEST_F(GraphicalWindowTest, PlacementAndOpenFlag)
     quitting = false;
     window().close();
     EXPECT_FALSE(settings.windows.windowWasOpen[3]) << "the user closed it";
-}
-
-TEST_F(GraphicalWindowTest, TheMenuCommandShowsTheOneWindow)
-{
-    ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditGraphicalScheduleWindow"));
-    QPointer<WindowGraphicalSked> first = rv::existingWindow<WindowGraphicalSked>();
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->isVisible());
-    ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditGraphicalScheduleWindow"));
-    EXPECT_EQ(rv::existingWindow<WindowGraphicalSked>(), first.data());
-    EXPECT_TRUE(App().settings().windows.windowWasOpen[3]);
-    first->close();
-    EXPECT_FALSE(App().settings().windows.windowWasOpen[3]);
 }
 
 } // namespace

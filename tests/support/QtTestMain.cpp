@@ -1,16 +1,14 @@
-#include "RecordingEngine.h"
-
-#include "app/App.h"
-
 #include <gtest/gtest.h>
 
-// The tests run inside the program's own application object, so that App()
-// and the shared menu bar are there as in the program; its engine is the
-// recording stand-in engine.
+#include <QApplication>
+
+// The tests of a folder run inside a plain QApplication (widgets, sockets, an
+// event loop) and nothing of the program above that folder. Tests close their
+// windows all the time: the run ends with the last test, not the last window.
 int main(int argc, char **argv)
 {
-    rv::App application(argc, argv);
-    application.engine().useLibrary(RecordingEngine::libraryPath());
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

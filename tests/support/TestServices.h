@@ -4,9 +4,12 @@
 
 #include "base/Settings.h"
 #include "logbook/LogbookStore.h"
-#include "receive/Window1.h"
 
 #include <QTemporaryDir>
+
+namespace rv {
+struct ReceiveWindowServices;
+}
 
 // What a window under test needs of the program, fresh for each test: the
 // settings a first start gives, an engine client of the recording stand-in
@@ -18,5 +21,9 @@ struct TestServices {
     QTemporaryDir dataFolder;
     rv::LogbookStore logbook{dataFolder.path()};
 
-    rv::ReceiveWindowServices receiveWindow() { return {settings, engine, logbook}; }
+    // The receive window's services, for the tests of receive/ (which include receive/Window1.h).
+    template <typename Services = rv::ReceiveWindowServices> Services receiveWindow()
+    {
+        return Services{settings, engine, logbook};
+    }
 };

@@ -1,6 +1,7 @@
 #include "PortAudioSystem.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <portaudio.h>
 
 // Present only in sanitizer builds.
@@ -62,6 +63,24 @@ private:
 // the terminal. Failures that matter come back through PortAudio.
 void ignoreAlsaReport(const char *, int, const char *, int, const char *, ...) { }
 
+// JACK's client library, which PortAudio and ALSA's JACK plug-in bring in,
+// prints several lines for every probe of a JACK server that is not running.
+// Those probes are how the device list is made, not failures: its messages
+// are dropped, as ALSA's are. A JACK server that runs shows up as devices.
+void ignoreJackMessage(const char *) { }
+
+void silenceJackMessages()
+{
+    void *jack = dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!jack)
+        return; // PortAudio was built without JACK
+    using SetMessageFunction = void (*)(void (*)(const char *));
+    for (const char *setter : {"jack_set_error_function", "jack_set_info_function"})
+        if (auto set = reinterpret_cast<SetMessageFunction>(dlsym(jack, setter)))
+            set(ignoreJackMessage);
+    dlclose(jack);
+}
+
 PaStreamParameters inputParameters(const SoundDevice &device, int channels)
 {
     PaStreamParameters p{};
@@ -85,6 +104,7 @@ std::vector<SoundDevice> PortAudioSystem::enumerate()
     if (initialised_)
         Pa_Terminate(); // PortAudio lists devices only when it starts
     snd_lib_error_set_handler(ignoreAlsaReport);
+    silenceJackMessages();
     const SoundPluginLeaksIgnored pluginLeaks;
     initialised_ = Pa_Initialize() == paNoError;
     std::vector<SoundDevice> devices;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordingEngine.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -83,3 +85,13 @@ struct FixtureFolder {
         return path;
     }
 };
+
+// The hand-over call without its sample address: "count, mode, rate".
+inline QString handover(const RecordingEngine &engine)
+{
+    const QStringList calls = engine.callsNamed("FaxDecodeBlock");
+    if (calls.size() != 1)
+        return QStringLiteral("%1 calls").arg(calls.size());
+    const QStringList args = calls[0].mid(15).chopped(1).split(", ");
+    return args[0] + ", " + args[2] + ", " + args[3];
+}

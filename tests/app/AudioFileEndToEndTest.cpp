@@ -5,7 +5,7 @@
 #include "EngineSession.h"
 #include "FaxSynth.h"
 
-#include "../receive/QuietDialogs.h"
+#include "QuietDialogs.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "logbook/DatabaseRecordsClass.h"
@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -31,11 +30,14 @@ constexpr int kSampleRate = 11025;
 constexpr int kPhasingLines = 60;
 constexpr int kPictureRows = 160;
 constexpr int kColumns = 1810;
-// Progress of the recording well into the first fax's picture, past its
-// phasing lines and short of its end.
-constexpr double kInsideFirstPicturePercent = 30.0;
-// How long the window stays busy, not polling the engine.
-constexpr int kBusyMilliseconds = 5000;
+// Progress of the recording at the end of the first fax's picture (its stop
+// signal begins 117 s into the 266 s recording), and at the second fax's
+// start signal (135 s in).
+constexpr double kFirstPictureEndPercent = 43.0;
+constexpr double kSecondStartPercent = 50.0;
+// How long the window stays busy, not polling the engine, once the engine
+// is past the first picture.
+constexpr int kBusyMilliseconds = 2000;
 
 // Answers the open-file dialog with the recording.
 struct RecordingDialogs : QuietDialogs {
@@ -144,22 +146,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
         ASSERT_TRUE(window.audioFile().active);
         if (busyWindow) {
-            // Longer than the engine waits for an unread start outside Auto.
-            EXPECT_FALSE(QTest::qWaitFor(
-                [] { return rv::AudioFileDecoder::progressPercent(::App().engine()) >= kInsideFirstPicturePercent; },
-                kBusyMilliseconds))
-                << "the recording waits until the window has read the start";
+            // The engine waits for no start: it decodes the first fax whole
+            // while the window is busy, and keeps it for the window.
+            const auto progress = [] { return rv::AudioFileDecoder::progressPercent(::App().engine()); };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress() >= kFirstPictureEndPercent; }, 20000));
+            QTest::qWait(kBusyMilliseconds);
+            EXPECT_LT(progress(), kSecondStartPercent) << "the first fax waits until the window has read its finish";
             window.Timer1()->start();
         }
-        const QDeadlineTimer deadline(60000);
-        while (window.audioFile().active && !deadline.hasExpired())
-            QTest::qWait(50);
-        ASSERT_FALSE(window.audioFile().active) << "decoding ends";
-        QTest::qWait(600); // a tick or two for the last save
-        finalTitle = window.windowTitle();
-
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.audioFile().active; }, 60000)) << "decoding ends";
+        // A tick or two later the last fax is saved and the title leaves the decoding.
         const QDir folder(imageFolder);
-        for (const QString &file : folder.entryList(QDir::Files, QDir::Name))
+        const auto savedImages = [&] { return folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name); };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return savedImages().size() == 2 && !window.windowTitle().contains(QLatin1String("Decoding File")); },
+            10000))
+            << "two faxes saved, the decoding gone from the title";
+        finalTitle = window.windowTitle();
+        for (const QString &file : savedImages())
             saved.push_back(savedFax(folder.filePath(file)));
     }
 

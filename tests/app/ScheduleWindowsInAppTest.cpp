@@ -1,4 +1,4 @@
-// The schedule window as the application makes and shows it.
+// The schedule windows as the application makes and shows them.
 #include "AnsweringDialogs.h"
 
 #include "app/App.h"
@@ -7,6 +7,7 @@
 #include "receivers/KiwiWindow.h"
 #include "reception/TuningTarget.h"
 #include "schedule/broadcast/SkedWindow.h"
+#include "schedule/views/WindowGraphicalSked.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +73,17 @@ TEST(SkedWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowForTheFrequency
     EXPECT_FALSE(kiwi->scriptIsRunning());
     kiwi->close();
     App().skedWindow().close();
+}
+
+TEST(GraphicalScheduleInTheApplication, TheMenuCommandShowsTheOneWindow)
+{
+    ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditGraphicalScheduleWindow"));
+    QPointer<rv::WindowGraphicalSked> first = rv::existingWindow<rv::WindowGraphicalSked>();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditGraphicalScheduleWindow"));
+    EXPECT_EQ(rv::existingWindow<rv::WindowGraphicalSked>(), first.data());
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[3]);
+    first->close();
+    EXPECT_FALSE(App().settings().windows.windowWasOpen[3]);
 }

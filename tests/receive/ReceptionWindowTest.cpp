@@ -2,8 +2,8 @@
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
+#include "WaitFor.h"
 
-#include "app/MainMenuBar.h"
 #include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/OpenStep.h"
@@ -15,7 +15,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -93,8 +95,6 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     EXPECT_EQ(first->receivedFax().rawLines.size(), 10'000'000u);
     EXPECT_EQ(first->receivedFax().picture.size(), QSize(1810, 4000));
     EXPECT_EQ(first->receivedFax().picture.constBits(), buffers.bitmapFirstRow());
-    EXPECT_EQ(rv::MainMenuBar::instance().itemNames("FileMenu").at(5), "FileOpenSatelliteImage")
-        << "saved satellite pictures can still be opened";
     first->close();
     first.reset();
 
@@ -188,7 +188,11 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     EXPECT_EQ(window->windowTitle(), "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
 }
 
-TEST_F(ReceptionWindowTest, FinishedFaxIsSavedBeforeANewStartResetsPhasing)
+// The engine reports a start only once its fax is in the buffers, and keeps
+// a finished fax there until its finish is read: a start and a finish read in
+// one tick belong to one fax, which the window has not polled while the
+// engine decoded it. The fax is phased first, then saved.
+TEST_F(ReceptionWindowTest, AFaxStartedAndFinishedBetweenTwoTicksIsPhasedBeforeItIsSaved)
 {
     auto window = open();
     rv::PhasingCounters &phasing = window->receivedFax().phasing;
@@ -196,15 +200,22 @@ TEST_F(ReceptionWindowTest, FinishedFaxIsSavedBeforeANewStartResetsPhasing)
     phasing.lastPhasedLine = 46;
     phasing.syncCorrArray = {5, 6};
     LogCapture log;
+    engine.setValue("lineCount", 200);
     engine.setValue("savedReadyTime", 1700000000);
     engine.setValue("startTime", 1700000600);
     window->Timer1_Action();
 
-    EXPECT_EQ(log.lines, QStringList({"Fax finished 3782844800", "Fax started 3782845400"}));
+    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400"}));
     EXPECT_EQ(window->receivedFax().startTime, 1700000600.0 + 2082844800.0);
     EXPECT_TRUE(phasing.faxHasStarted);
-    EXPECT_EQ(phasing.lastPhasedLine, 0);
     EXPECT_TRUE(phasing.syncCorrArray.empty());
+
+    for (int tick = 0; tick < 9 && phasing.faxHasStarted; ++tick)
+        window->Timer1_Action();
+    EXPECT_FALSE(phasing.faxHasStarted) << "phased";
+    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400"})) << "the finish waits for the next tick";
+    window->Timer1_Action();
+    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400", "Fax finished 3782844800"}));
 }
 
 // Free Run switched on and off again leaves a grey picture of no fax running;
@@ -371,6 +382,92 @@ TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
     EXPECT_DOUBLE_EQ(services.settings.receive.prefsZoom, 2.5);
     window->_EditZoomReset_Action();
     EXPECT_EQ(services.settings.receive.prefsZoom, 1.0);
+}
+
+// Counts the paints a widget gets and the area they renew.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    QRegion renewed;
+    void clear()
+    {
+        paints = 0;
+        renewed = QRegion();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            renewed += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
+
+// Lets every repaint that was asked for happen.
+void paintWhatIsOwed()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+// The status tick and the refresh repaint only what has news: the spectrum
+// when the engine has a new frame (never what lies under it), the picture
+// in the rows that changed, at every rotation.
+TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
+{
+    auto window = open();
+    window->Timer1()->stop(); // the test runs the ticks itself
+    window->Timer2()->stop();
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    engine.setValue("spectrumLevel", -50);
+    window->Timer1_Action();
+    window->Timer2_Action();
+    paintWhatIsOwed();
+
+    PaintCounter picture(window->FaxImageCanvas()), spectrum(window->SpectrumCanvas()),
+        underSpectrum(window->SpectrumCanvas()->parentWidget());
+    auto ticks = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            for (int quarter = 0; quarter < 4; ++quarter)
+                window->Timer1_Action();
+            window->Timer2_Action();
+        }
+        paintWhatIsOwed();
+    };
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        window->PopupMenuRotation()->setCurrentIndex(rotation);
+        paintWhatIsOwed();
+        picture.clear();
+        spectrum.clear();
+        underSpectrum.clear();
+        ticks(3);
+        EXPECT_EQ(picture.paints, 0) << rotation * 90 << "°";
+        EXPECT_EQ(spectrum.paints, 0) << rotation * 90 << "°";
+        EXPECT_EQ(underSpectrum.paints, 0) << rotation * 90 << "°";
+    }
+
+    engine.setValue("spectrumLevel", -40);
+    ticks(1);
+    EXPECT_EQ(spectrum.paints, 1) << "a new frame";
+    EXPECT_EQ(underSpectrum.paints, 0) << "the spectrum covers its own area";
+
+    window->PopupMenuRotation()->setCurrentIndex(0);
+    paintWhatIsOwed();
+    picture.clear();
+    engine.setValue("lineCount", 200);
+    ticks(1);
+    EXPECT_EQ(picture.renewed.boundingRect(), QRect(0, 0, 839, 205)) << "the new rows";
+    picture.clear();
+    engine.setValue("lineCount", 300);
+    ticks(1);
+    EXPECT_EQ(picture.renewed.boundingRect(), QRect(0, 100, 839, 205)) << "100 rows above the new ones and 5 below";
 }
 
 TEST_F(ReceptionWindowTest, SpectrumColourMenu)

@@ -1,0 +1,367 @@
+#include "reception/ReceptionSession.h"
+
+#include "base/Log.h"
+#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookStore.h"
+#include "reception/EngineClient.h"
+#include "reception/FaxSettings.h"
+#include "reception/Phasing.h"
+#include "reception/PositionTrailer.h"
+#include "reception/ReceiveBuffers.h"
+#include "reception/ReceptionPolling.h"
+#include "reception/StatusTitle.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include <algorithm>
+
+namespace rv {
+
+void ReceptionView::add(const ReceptionView &later)
+{
+    if (!later.title.isEmpty())
+        title = later.title;
+    if (later.inputLevel)
+        inputLevel = later.inputLevel;
+    spectrumFetched = spectrumFetched || later.spectrumFetched;
+    scrollToTop = scrollToTop || later.scrollToTop;
+    repaintPicture = repaintPicture || later.repaintPicture;
+    phaseCorrected = phaseCorrected || later.phaseCorrected;
+    messages += later.messages;
+    if (!later.clipboard.isNull())
+        clipboard = later.clipboard;
+}
+
+ReceptionSession::ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook)
+    : m_settings(settings), m_engine(engine), m_logbook(logbook), m_audioFileReader(engine)
+{
+}
+
+ReceptionSession::~ReceptionSession() = default;
+
+bool ReceptionSession::autoMode() const
+{
+    return FlagRule::isOn(m_settings.receive.prefsFaxAuto);
+}
+
+bool ReceptionSession::satelliteMode() const
+{
+    return m_settings.receive.prefsFaxType == kFaxTypeSatellite;
+}
+
+// ---- Open ----------------------------------------------------------------------
+
+void ReceptionSession::attachBuffers(ReceiveBuffers &buffers)
+{
+    m_spectrumDb = buffers.spectrum();
+    m_spectrumDbAverage = buffers.spectrumAverage();
+    std::fill(m_spectrumDbAverage.begin(), m_spectrumDbAverage.end(), 0.0);
+    m_fax.rawLines = buffers.rawLines();
+    m_engine.startDecodingOnce(m_fax.rawLines.data());
+}
+
+void ReceptionSession::attachBitmap(ReceiveBuffers &buffers)
+{
+    m_fax.picture = buffers.bitmapView();
+    m_engine.handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
+                            ReceiveBuffers::kBitmapPixelBytes);
+}
+
+// ---- The status tick -------------------------------------------------------------
+
+ReceptionView ReceptionSession::tick(const TickContext &context)
+{
+    ReceptionView view;
+    view.inputLevel = m_engine.GetCurrentInputVolume();
+    if (!m_spectrumDb.empty()) {
+        ReceptionPolling::fetchSpectrum(m_engine,
+                                        std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())),
+                                        m_spectrumDb.data(), m_spectrumDbAverage.data());
+        view.spectrumFetched = true;
+    }
+    GetLineCountAndMessage(view);
+    if (autoMode())
+        DidNewFaxStart();
+    // A finished fax is read (and saved) only in a tick that began with its
+    // phasing done; the engine puts the offset sent before into the picture
+    // it reports finished.
+    const bool phasingPending = !satelliteMode() && Phasing::pending(m_fax.phasing, m_fax.lineCount);
+    view.title = ShowStatusTitle(context, view);
+    if (!phasingPending)
+        IsSavedFaxReady(view);
+    if (satelliteMode())
+        view.add(DoSatModeStuff());
+    return view;
+}
+
+void ReceptionSession::GetLineCountAndMessage(ReceptionView &view)
+{
+    m_fax.lineCount = m_engine.GetFaxLineCount();
+    m_fax.message = m_engine.GetFaxMessage();
+    if (ReceptionPolling::announcesStart(m_fax.message) && autoMode()) {
+        view.scrollToTop = true;
+        view.repaintPicture = true;
+    }
+}
+
+QString ReceptionSession::ShowStatusTitle(const TickContext &context, ReceptionView &view)
+{
+    TitleInputs in;
+    in.faxMsg = m_fax.message;
+    in.lineCount = m_fax.lineCount;
+    in.faxHasStarted = m_fax.phasing.faxHasStarted;
+    in.satelliteMode = satelliteMode();
+    in.satellite = m_satellite.latest();
+    if (in.satelliteMode && autoMode() && m_satellite.autoStartState() == 0)
+        in.satelliteWaitsFor = m_settings.satellite.prefsStartSatElevation;
+    in.streaming = m_input.isStreamingAudio;
+    in.lostPackets = m_input.isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
+    in.readingAudioFile = m_readingAudioFile;
+    in.decodingAudioFile = m_audioFile.active;
+    in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;
+    in.savedImageCount = context.savedImageCount;
+    in.savedImageIndex = context.savedImageIndex;
+
+    const TitleOutcome out = StatusTitle::compose(in);
+    m_fax.message = out.faxMsg;
+    if (out.checkPhasing)
+        CheckPhasing(view);
+    if (out.decodingFinished)
+        m_audioFile.active = false;
+    return out.title;
+}
+
+void ReceptionSession::IsSavedFaxReady(ReceptionView &view)
+{
+    const double finished = ReceptionPolling::finishedFaxTime(m_engine);
+    if (finished == 0.0)
+        return;
+    qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
+    if (!m_fax.origin.endedWorthSaving(FlagRule::isOn(m_settings.receive.prefsFreeRun))) {
+        qCDebug(lcReception) << "The picture Free Run began and left behind is not saved";
+        return;
+    }
+    view.add(SaveCurrentFaxImageWithTimestampFilename(finished));
+}
+
+void ReceptionSession::DidNewFaxStart()
+{
+    const double started = ReceptionPolling::newStartTime(m_engine);
+    if (started == 0.0)
+        return;
+    qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
+    m_fax.startTime = started;
+    m_fax.origin.startSeen();
+    Phasing::reset(m_fax.phasing);
+}
+
+void ReceptionSession::CheckPhasing(ReceptionView &view)
+{
+    Phasing::check(m_fax.phasing, m_fax.lineCount, m_fax.rawLines.data(), int64_t(m_fax.rawLines.size()),
+                   m_settings.receive.prefsSlant, [&](int64_t position) {
+                       SetOffset(Phasing::offsetForPosition(position));
+                       view.phaseCorrected = true;
+                   });
+}
+
+// ---- Commands --------------------------------------------------------------------
+
+ReceptionView ReceptionSession::PushButtonStart_Action()
+{
+    m_engine.DoFaxStart();
+    m_fax.origin.startSeen();
+    m_satellite.setAutoStartState(1);
+    m_faxModeStarted = true;
+    if (satelliteMode())
+        SetSatModeFaxStartStuff();
+    m_fax.startTime = ReceptionPolling::nowDateSeconds();
+    ReceptionView view;
+    view.scrollToTop = true;
+    view.repaintPicture = true;
+    return view;
+}
+
+void ReceptionSession::PushButtonStop_Action()
+{
+    m_engine.DoFaxStop();
+    m_satellite.setAutoStartState(0);
+    m_faxModeStarted = false;
+}
+
+void ReceptionSession::PushButtonClear_Action()
+{
+    m_engine.ClearTheFaxScreen();
+}
+
+ReceptionView ReceptionSession::PushButtonSave_Action()
+{
+    return SaveCurrentFaxImageWithTimestampFilename(m_fax.startTime);
+}
+
+// ---- Fax settings ----------------------------------------------------------------
+
+void ReceptionSession::UpdateFaxSettings()
+{
+    FaxSettings::repair(m_settings.receive);
+    FaxSettings::from(m_fax.offset, m_settings.receive).send(m_engine);
+}
+
+void ReceptionSession::SetOffset(int64_t offset)
+{
+    m_fax.offset = offset;
+    UpdateFaxSettings();
+}
+
+void ReceptionSession::SetFaxLPM()
+{
+    m_engine.SetLPM(m_settings.receive.prefsLPM);
+}
+
+void ReceptionSession::SetCustomFilter()
+{
+    m_engine.SetFaxFilterValues(m_settings.audio.prefsFilterLength, m_settings.audio.prefsFilterDecay);
+}
+
+void ReceptionSession::SetInputGainLevel(int64_t inputRow, double gain)
+{
+    m_engine.SetInputGain(inputRow, gain);
+}
+
+void ReceptionSession::SetOutputVolume(double volume)
+{
+    m_engine.setSoundOutputVolume(volume);
+    m_settings.audio.prefsOutputVolume = volume;
+}
+
+void ReceptionSession::freeRunSwitched()
+{
+    m_fax.origin.freeRunSwitched(FlagRule::isOn(m_settings.receive.prefsFreeRun));
+    UpdateFaxSettings();
+}
+
+// ---- Saving ----------------------------------------------------------------------
+
+ReceptionView ReceptionSession::SaveCurrentFaxImageWithTimestampFilename(double startTime)
+{
+    TimestampedSaveRequest request;
+    request.startTime = startTime;
+    request.frequencyText = m_frequencyText;
+    request.autoMode = autoMode();
+    request.autoSave = FlagRule::isOn(m_settings.receive.prefsFaxAutoSave);
+    request.autoLogFromSked = m_settings.schedule.prefsAutoLogFromSked;
+    request.lastClickedSked = m_lastClickedSked.get();
+    request.saveDirectory = m_settings.saving.prefsSaveDirectory;
+    request.daySavedDirectory = m_settings.saving.prefsDaySavedDirectory;
+    request.saveFormat = m_settings.saving.prefsSaveFormat;
+    const TimestampedSavePlan plan = m_imageSaver.plan(request);
+
+    ReceptionView view;
+    if (const auto &entry = plan.logEntry)
+        m_logbook.DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
+                                 entry->freq, QString());
+    if (!plan.target)
+        return view;
+    if (plan.target->logPath)
+        qCDebug(lcReception).noquote() << QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path);
+    const std::optional<AtomicWriteResult> saved = SaveCurrentFaxImage(plan.target->path, view.clipboard);
+    if (!saved)
+        return view;
+    // The picture stays on screen and can still be saved elsewhere; a failed
+    // write gets no position trailer.
+    if (!*saved)
+        view.messages << ImageSaver::notSavedMessage(plan.target->path, saved->error, plan.logEntry.has_value());
+    else if (satelliteMode())
+        SatModeAppendPositionInfo(plan.target->path);
+    return view;
+}
+
+std::optional<AtomicWriteResult> ReceptionSession::SaveCurrentFaxImage(const QString &path, QImage &clipboard)
+{
+    const QImage picture = ImageSaver::renderReceived(m_fax.picture, m_fax.lineCount, m_settings.receive.prefsFaxIOC);
+    if (picture.isNull())
+        return std::nullopt;
+    if (m_settings.saving.prefsAutoCopyToClipboard)
+        clipboard = picture;
+    return ImageSaver::writeImage(picture, path);
+}
+
+void ReceptionSession::rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast)
+{
+    m_lastClickedSked = std::make_shared<DatabaseRecordsClass>(broadcast);
+}
+
+// ---- Satellite mode ----------------------------------------------------------------
+
+void ReceptionSession::SetTheSatelliteDistance(const SatellitePosition &position)
+{
+    correctForSatelliteRange(position, m_settings.satellite, m_engine);
+    m_satellite.report(position, m_faxModeStarted);
+}
+
+ReceptionView ReceptionSession::DoSatModeStuff()
+{
+    const SatelliteAutoStep step =
+        satelliteAutoStep({autoMode(), FlagRule::isOn(m_settings.receive.prefsFaxAutoSave),
+                           m_satellite.latest().elevation, m_satellite.autoStartState(),
+                           m_settings.satellite.prefsStartSatElevation, m_settings.satellite.prefsStopSatElevation});
+    m_satellite.setAutoStartState(step.state);
+    ReceptionView view;
+    if (step.pushStart)
+        view.add(PushButtonStart_Action());
+    if (step.pushSave)
+        view.add(PushButtonSave_Action());
+    if (step.pushStop)
+        PushButtonStop_Action();
+    return view;
+}
+
+// The start time is the true UTC second, whatever the local time zone.
+void ReceptionSession::SetSatModeFaxStartStuff()
+{
+    m_satellite.startReception(double(QDateTime::currentSecsSinceEpoch()));
+}
+
+bool ReceptionSession::SatModeAppendPositionInfo(const QString &savedImagePath)
+{
+    const TrailerAppendResult result =
+        appendPositionTrailer(savedImagePath, m_satellite.receptionStart(), m_satellite.track());
+    if (!result.appended)
+        qCWarning(lcReception).noquote()
+            << QStringLiteral("No position trailer for %1: %2").arg(savedImagePath, result.error);
+    return result.appended;
+}
+
+// ---- Recorded audio ------------------------------------------------------------------
+
+bool ReceptionSession::DecodeAudioFile(const QString &path, int64_t mode)
+{
+    if (!m_audioFileReader.start(path, mode))
+        return false;
+    m_readingAudioFile = true;
+    return true;
+}
+
+QString ReceptionSession::AudioFileHandedOver(const AudioFileHandover &handover)
+{
+    m_readingAudioFile = false;
+    if (handover.header)
+        m_audioFile.header = handover.header;
+    if (handover.handedOver)
+        m_audioFile.active = true;
+    return handover.message;
+}
+
+void ReceptionSession::StopDecodingAudioFile()
+{
+    m_audioFileReader.cancel();
+    AudioFileDecoder::stop(m_engine);
+    m_audioFile.active = false;
+}
+
+double ReceptionSession::DecodingFaxBlockStatus()
+{
+    return AudioFileDecoder::progressPercent(m_engine);
+}
+
+} // namespace rv

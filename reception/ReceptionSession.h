@@ -1,0 +1,189 @@
+#pragma once
+
+#include "base/Settings.h"
+#include "reception/AudioFileDecoder.h"
+#include "reception/ImageSaver.h"
+#include "reception/ReceivedFax.h"
+#include "reception/SatelliteMode.h"
+#include "reception/SoundInputs.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace rv {
+
+class DatabaseRecordsClass;
+class EngineClient;
+class LogbookStore;
+class ReceiveBuffers;
+
+// What the window knows that a status tick needs.
+struct TickContext {
+    int64_t spectrumColumns = 0; // width of the spectrum display in pixels
+    int64_t savedImageCount = 0; // saved images being viewed in place of the picture
+    int64_t savedImageIndex = 0;
+};
+
+// What the receive window must show after a step of the reception session.
+struct ReceptionView {
+    QString title;                     // the status line; empty: leave it as it is
+    std::optional<int64_t> inputLevel; // the input level meter, 0 to 32767
+    bool spectrumFetched = false;      // a new spectrum waits to be drawn
+    bool scrollToTop = false;          // a fax begins: back to the top of the picture
+    bool repaintPicture = false;       // the picture changed
+    bool phaseCorrected = false;       // phasing moved the picture: one whole repaint owed
+    QStringList messages;              // for the user, one box each
+    QImage clipboard;                  // a saved picture that the settings want on the clipboard
+
+    // Adds what a later step asks for.
+    void add(const ReceptionView &later);
+};
+
+// One reception as the receive window drives it, without the window: the
+// fax being received and its phasing, the satellite track, where the audio
+// comes from and the recorded file being decoded. It owns the status tick
+// (what to poll, in what order, when to phase, save, log and begin the next
+// fax), the Start, Stop and Save commands and the fax settings sent to the
+// engine. Every decision reads the settings, never a control; each step
+// answers what the window must show.
+class ReceptionSession {
+public:
+    ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook);
+    ~ReceptionSession();
+    ReceptionSession(const ReceptionSession &) = delete;
+    ReceptionSession &operator=(const ReceptionSession &) = delete;
+
+    // ---- Open -------------------------------------------------------------
+    // The raw line buffer and the spectrum blocks; starts the engine's
+    // decoding into the raw lines (once per process).
+    void attachBuffers(ReceiveBuffers &buffers);
+    // The decode bitmap; hands it to the engine (once per process).
+    void attachBitmap(ReceiveBuffers &buffers);
+
+    // ---- The status tick --------------------------------------------------
+    // One tick: the input level, the spectrum, the line count and status
+    // text, a new start in Auto mode, the title (and phasing), a finished fax
+    // (logged and saved), then the satellite step. The engine reports a start
+    // only once its fax is in the buffers, and keeps a finished fax there
+    // until its finish has been read, so a start and a finish read in one
+    // tick belong to one fax: the start is read first, and the finish only
+    // once phasing has examined the phasing lines of that start, so that a
+    // fax the engine decoded whole between two ticks (a recording, a busy
+    // machine) is saved phased. A fax that ends as the next begins is still
+    // saved before the next start resets phasing: the engine reports that
+    // start only after the finish has been read.
+    ReceptionView tick(const TickContext &context);
+
+    // ---- Commands ---------------------------------------------------------
+    // Start: the engine receives at once, without waiting for a start tone.
+    ReceptionView PushButtonStart_Action();
+    void PushButtonStop_Action();
+    void PushButtonClear_Action();
+    // Save: the picture so far, named by the start of the current fax.
+    ReceptionView PushButtonSave_Action();
+    // Between Start and Stop.
+    bool receptionStarted() const { return m_faxModeStarted; }
+
+    // ---- Fax settings -----------------------------------------------------
+    // Repairs and sends the whole settings tuple with the current offset.
+    void UpdateFaxSettings();
+    // A new phase offset, sent at once.
+    void SetOffset(int64_t offset);
+    // Sends the lines per minute.
+    void SetFaxLPM();
+    void SetCustomFilter();
+    // Sends the gain of the chosen input row.
+    void SetInputGainLevel(int64_t inputRow, double gain);
+    void SetOutputVolume(double volume);
+    // The Free Run setting has just been switched.
+    void freeRunSwitched();
+
+    // ---- Saving -----------------------------------------------------------
+    // Adds the logbook entry when so set, then, with Auto and Auto Save on,
+    // saves the decoded lines under their timestamped name. startTime: seconds
+    // since 1904-01-01 UTC; 0 or less stands for now.
+    ReceptionView SaveCurrentFaxImageWithTimestampFilename(double startTime);
+    // Writes the decoded lines to `path`; nothing when fewer than 2 lines were
+    // decoded, else how the write went. The picture goes to `clipboard` when so set.
+    std::optional<AtomicWriteResult> SaveCurrentFaxImage(const QString &path, QImage &clipboard);
+    // Names and places saved images; its clock and fallback folder can be replaced.
+    ImageSaver &imageSaver() { return m_imageSaver; }
+    // The broadcast chosen in a schedule, logged with the next saved fax when so set.
+    void rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast);
+    void forgetBroadcastForLogging() { m_lastClickedSked.reset(); }
+    const DatabaseRecordsClass *broadcastForLogging() const { return m_lastClickedSked.get(); }
+    // The tuned frequency in kHz as typed: named in saved files and logged.
+    void setFrequencyText(const QString &text) { m_frequencyText = text; }
+    const QString &frequencyText() const { return m_frequencyText; }
+
+    // ---- Satellite mode ---------------------------------------------------
+    // A position report of the radio program.
+    void SetTheSatelliteDistance(const SatellitePosition &position);
+    // The automatic start and stop by elevation, once per tick in satellite mode.
+    ReceptionView DoSatModeStuff();
+    // A satellite reception starts: its start time is taken and its track emptied.
+    void SetSatModeFaxStartStuff();
+    // Appends the position trailer to an image just saved; answers whether it was appended.
+    bool SatModeAppendPositionInfo(const QString &savedImagePath);
+
+    // ---- Recorded audio ---------------------------------------------------
+    // Starts reading a recorded WAV file, handed to the engine once read.
+    // False while another file is still being read.
+    bool DecodeAudioFile(const QString &path, int64_t mode);
+    // The reader's result has come back; answers a message for the user, if any.
+    QString AudioFileHandedOver(const AudioFileHandover &handover);
+    // Abandons the file being read or decoded.
+    void StopDecodingAudioFile();
+    // Progress of the file being decoded in percent; 0 once it is done.
+    double DecodingFaxBlockStatus();
+    // A recorded file is being read, off the user-interface thread, before its
+    // handover. It stays so until the session has taken the reader's result.
+    bool readingAudioFile() const { return m_readingAudioFile; }
+    AudioFileDecoding &audioFile() { return m_audioFile; }
+    // The file reader, whose `finished` the window passes to AudioFileHandedOver.
+    AudioFileDecoder &audioFileReader() { return m_audioFileReader; }
+
+    // ---- State ------------------------------------------------------------
+    ReceivedFax &fax() { return m_fax; }
+    const ReceivedFax &fax() const { return m_fax; }
+    SatelliteTracking &satellite() { return m_satellite; }
+    InputState &input() { return m_input; }
+    std::span<const double> spectrum() const { return m_spectrumDb; }
+    std::span<const double> spectrumAverage() const { return m_spectrumDbAverage; }
+
+private:
+    bool autoMode() const;
+    bool satelliteMode() const;
+    void GetLineCountAndMessage(ReceptionView &view);
+    QString ShowStatusTitle(const TickContext &context, ReceptionView &view);
+    void IsSavedFaxReady(ReceptionView &view);
+    void DidNewFaxStart();
+    void CheckPhasing(ReceptionView &view);
+
+    Settings &m_settings;
+    EngineClient &m_engine;
+    LogbookStore &m_logbook;
+
+    ReceivedFax m_fax;
+    SatelliteTracking m_satellite;
+    InputState m_input;
+    AudioFileDecoding m_audioFile;
+    AudioFileDecoder m_audioFileReader;
+    bool m_readingAudioFile = false;
+    ImageSaver m_imageSaver;
+    std::shared_ptr<DatabaseRecordsClass> m_lastClickedSked;
+    QString m_frequencyText;
+    // Latest input spectrum in dB and its smoothed copy (views of
+    // process-lifetime blocks; empty until the buffers are attached).
+    std::span<double> m_spectrumDb;
+    std::span<double> m_spectrumDbAverage;
+    bool m_faxModeStarted = false;
+};
+
+} // namespace rv

@@ -1,0 +1,251 @@
+// The receive window inside the application: made by its accessor, its
+// commands in the shared menu bar and their keys.
+#include "base/Guarded.h"
+#include "receive/Window1.h"
+
+#include "QuietDialogs.h"
+#include "RecordingEngine.h"
+#include "TestServices.h"
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "base/ControlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+
+using rv::MainMenuBar;
+
+namespace {
+
+MainMenuBar &bar()
+{
+    return MainMenuBar::instance();
+}
+
+// The action that a window's own menu bar shows for the item of that name.
+QAction *shownItem(rv::Window1 &window, const QString &name)
+{
+    for (QAction *menuAction : window.menuBar()->actions())
+        for (QAction *action : menuAction->menu()->actions())
+            if (action->objectName() == name)
+                return action;
+    return nullptr;
+}
+
+std::unique_ptr<rv::Window1> frontWindow(TestServices &services)
+{
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    return window;
+}
+
+// Records every handler that runs while it lives.
+struct HandlerLog {
+    QStringList ran;
+    rv::HandlerObserver previous =
+        rv::setHandlerObserver([this](const char *name) { ran << QString::fromLatin1(name); });
+    ~HandlerLog() { rv::setHandlerObserver(previous); }
+};
+
+const char *const kWindowCommands[] = {
+    "EditCopyImage",
+    "FileSetImageSaveDirectory",
+    "FileDecodeAudioFile",
+    "ControlShiftLeft",
+    "ControlShiftLeftMore",
+    "ControlShiftLeftMost",
+    "ControlShiftRight",
+    "ControlShiftRightMore",
+    "ControlShiftRightMost",
+    "ControlSlantLeft",
+    "ControlSlantLeftMost",
+    "ControlSlantLeftMore",
+    "ControlSlantRight",
+    "ControlSlantRightMore",
+    "ControlSlantRightMost",
+    "ControlZoomIn",
+    "ControlZoomOut",
+    "FileSaveTimestampedImage",
+    "ControlStart",
+    "ControlStop",
+    "ControlClear",
+    "ControlAuto",
+    "ControlAutoSave",
+    "ControlFreeRun",
+    "ControlInvert",
+    "EditHideControls",
+    "FileStopDecodingAudioFile",
+    "EditZoomReset",
+    "EditViewSavedImages",
+    "EditViewNextSavedImage",
+    "EditViewPreviousSavedImage",
+};
+
+} // namespace
+
+TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
+{
+    TestServices services;
+    auto first = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    QAction *inFirst = shownItem(*first, "EditHideControls");
+    QAction *inSecond = shownItem(*second, "EditHideControls");
+    ASSERT_NE(inFirst, nullptr);
+    ASSERT_NE(inSecond, nullptr);
+
+    inFirst->setText("Show Controls");
+    EXPECT_EQ(inSecond->text(), "Show Controls");
+    inFirst->setText("Hide Controls");
+
+    shownItem(*second, "ControlAuto")->setChecked(true);
+    EXPECT_TRUE(shownItem(*first, "ControlAuto")->isChecked());
+    shownItem(*second, "ControlAuto")->setChecked(false);
+
+    shownItem(*first, "EditViewNextSavedImage")->setEnabled(false);
+    EXPECT_FALSE(shownItem(*second, "EditViewNextSavedImage")->isEnabled());
+}
+
+TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
+{
+    TestServices services;
+    auto window = frontWindow(services);
+    QuietDialogs dialogs; // commands that ask for a file or folder are answered at once
+    HandlerLog log;
+    ASSERT_EQ(std::size(kWindowCommands), 31u);
+    for (const char *item : kWindowCommands) {
+        // The enabling step offers Stop Decoding only while a file is being
+        // decoded, and Next and Previous only while saved images are shown.
+        const QString name = QString::fromLatin1(item);
+        window->audioFile().active = name == "FileStopDecodingAudioFile";
+        window->savedImages().show({});
+        if (name.startsWith("EditViewNext") || name.startsWith("EditViewPrevious"))
+            window->savedImages().show({QFileInfo(QStringLiteral("/nonexistent/20260101-1200.jpg"))});
+        log.ran.clear();
+        bar().choose(name);
+        // A command that pushes a button runs the button's handler after its own.
+        EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)}))
+            << item;
+    }
+    window->audioFile().active = false;
+    window->savedImages().show({});
+}
+
+TEST(Window1Menu, BuildingTheWindowRunsNoMenuHandler)
+{
+    HandlerLog log;
+    TestServices services;
+    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    EXPECT_TRUE(log.ran.isEmpty()) << log.ran.join(", ").toStdString();
+}
+
+// The receive window opened against the recording engine and brought to the
+// front, so that the menu bar's keys reach its commands.
+class Window1Shortcuts : public ::testing::Test {
+protected:
+    Window1Shortcuts()
+    {
+        services.settings.receive.prefsFaxAuto = 0;
+        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+        window->Event_Open();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->PushButtonClear()->setFocus(); // no text field takes the editing keys
+        engine.clearCalls();
+    }
+
+    QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
+
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    TestServices services;
+    std::unique_ptr<rv::Window1> window;
+};
+
+TEST_F(Window1Shortcuts, SlantAndShiftStepsComeFromTheirKeys)
+{
+    QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(services.settings.receive.prefsSlant, 1.0 - 0.000002);
+    QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(window->receivedFax().offset, 100);
+    EXPECT_EQ(settingsSent().size(), 2);
+}
+
+TEST_F(Window1Shortcuts, SwitchesComeFromTheirKeys)
+{
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        int64_t &(*flag)(rv::Settings &);
+        QCheckBox *(rv::Window1::*box)() const;
+    };
+    const Case cases[] = {
+        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; },
+         &rv::Window1::CheckBoxAutoMode},
+        {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; },
+         &rv::Window1::CheckBoxAutoSave},
+        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; },
+         &rv::Window1::CheckBoxInvert},
+        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; },
+         &rv::Window1::CheckBoxFreeRun},
+    };
+    for (const Case &c : cases) {
+        QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(c.flag(services.settings), 1) << c.name;
+        EXPECT_TRUE((window.get()->*c.box)()->isChecked()) << c.name;
+    }
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 0, 1, 1, 1, 1.01519)");
+}
+
+TEST_F(Window1Shortcuts, DisabledCommandsIgnoreTheirKeys)
+{
+    HandlerLog log;
+    const auto ranCommand = [&](const char *handler) { return log.ran.contains(QLatin1String(handler)); };
+
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(ranCommand("_EditViewNextSavedImage_Action"));
+    EXPECT_FALSE(ranCommand("_EditViewPreviousSavedImage_Action"));
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(ranCommand("_FileStopDecodingAudioFile_Action"));
+
+    // The pass run for the key press itself sees the new state.
+    window->savedImages().show({QFileInfo("/nonexistent/20260101-120000.jpg")});
+    window->audioFile().active = true;
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier); // stops the decoding: last
+    EXPECT_TRUE(ranCommand("_EditViewNextSavedImage_Action"));
+    EXPECT_TRUE(ranCommand("_EditViewPreviousSavedImage_Action"));
+    EXPECT_TRUE(ranCommand("_FileStopDecodingAudioFile_Action"));
+    EXPECT_FALSE(ranCommand("_FileDecodeAudioFile_Action")) << "no file is opened while one is being decoded";
+    window->audioFile().active = false;
+    window->savedImages().show({});
+}
+
+TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
+{
+    QuietDialogs dialogs;
+    rv::Window1 &first = App().receiveWindow();
+    EXPECT_EQ(&first, &App().receiveWindow());
+    EXPECT_TRUE(first.LabelDebugInfo()->text().isEmpty()) << "the open step ran";
+
+    QPointer<rv::Window1> closed(&first);
+    first.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    rv::Window1 &second = App().receiveWindow();
+    EXPECT_TRUE(second.LabelDebugInfo()->text().isEmpty());
+    delete &second;
+}

@@ -1,0 +1,245 @@
+// What a caller of the C interface can rely on: once the engine has reported
+// a fax finished or a recording decoded it never writes that picture again,
+// and no decoding waits on how often, or whether, the caller reads a start.
+// Every test runs in a process of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineSession.h"
+#include "Eventually.h"
+#include "FaxSynth.h"
+#include "divedovodorodo.h"
+
+using namespace std::chrono_literals;
+using faxsynth::EngineSession;
+
+namespace {
+
+constexpr double kSlant = 1.01519;
+constexpr int kColumns = EngineSession::kColumns;
+constexpr uint8_t kMarker = 0xA5;
+
+// The buffers a caller hands over, in Auto mode at 120 lines a minute.
+struct CallerBuffers {
+    std::vector<uint8_t> raw = std::vector<uint8_t>(DVD_RAW_BYTES, 0);
+    std::vector<uint8_t> bitmap = std::vector<uint8_t>(size_t(kColumns) * EngineSession::kRows * 4, 0);
+
+    CallerBuffers()
+    {
+        CreateFaxBackgroundThread(raw.data());
+        SetFaxBitmap(bitmap.data(), kColumns * 4, 4);
+        SetFaxSettings(0, 0, 0, 1, 0, kSlant);
+        SetLPM(120);
+    }
+    ~CallerBuffers() { StopFaxDecodeBlock(); } // nothing writes them once they are gone
+
+    CallerBuffers(const CallerBuffers &) = delete;
+    CallerBuffers &operator=(const CallerBuffers &) = delete;
+
+    void mark()
+    {
+        std::memset(raw.data(), kMarker, raw.size());
+        std::memset(bitmap.data(), kMarker, bitmap.size());
+    }
+
+    size_t bytesChangedSinceMark() const
+    {
+        size_t changed = 0;
+        for (uint8_t byte : raw)
+            changed += byte != kMarker ? 1 : 0;
+        for (uint8_t byte : bitmap)
+            changed += byte != kMarker ? 1 : 0;
+        return changed;
+    }
+
+    uint8_t grey(int64_t row, int64_t column) const { return bitmap[size_t((row * kColumns + column) * 4)]; }
+};
+
+int64_t pollFinished()
+{
+    char unused[DVD_TEXT_BLOCK];
+    return GetFaxSavedReadyTime(unused);
+}
+
+int64_t pollStart()
+{
+    char unused[DVD_TEXT_BLOCK];
+    return GetFaxStartTime(unused);
+}
+
+std::string message()
+{
+    char text[DVD_TEXT_BLOCK] = {};
+    GetFaxMessage(text);
+    return text;
+}
+
+enum class Change { Slant, Offset, FarOffset };
+enum class Ending { StopSignal, EndOfRecording };
+
+// A new slant or offset, different at each call.
+void sendChange(Change change, int64_t call)
+{
+    const bool odd = call % 2 != 0;
+    switch (change) {
+    case Change::Slant:
+        SetFaxSettings(0, 0, 0, 1, 0, kSlant * (odd ? 1.0005 : 0.9995));
+        break;
+    case Change::Offset:
+        SetFaxSettings(odd ? 40 : -40, 0, 0, 1, 0, kSlant);
+        break;
+    case Change::FarOffset:
+        SetFaxSettings(odd ? -1000000 : 0, 0, 0, 1, 0, kSlant);
+        break;
+    }
+}
+
+struct LateWriteCase {
+    const char *name;
+    Change change;
+    Ending ending;
+};
+
+std::vector<int16_t> faxAudio(const faxsynth::Picture &picture, Ending ending)
+{
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+    if (ending == Ending::EndOfRecording) // cut off before the stop signal
+        audio.resize(size_t(faxsynth::timelineFor(picture, params).stopSignalBegin * params.sampleRate));
+    return audio;
+}
+
+} // namespace
+
+// A caller changing the slant or the offset at every poll of a fax (so that a
+// repaint is under way at every point of it, the finish included) marks its
+// buffers the moment the engine reports the fax finished, or the recording
+// decoded, and goes on changing them: not one byte of the picture changes.
+TEST(EngineContract, NothingIsWrittenIntoAPictureOnceItsEndIsReported)
+{
+    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 300);
+    const std::vector<int16_t> stopped = faxAudio(picture, Ending::StopSignal);
+    const std::vector<int16_t> cut = faxAudio(picture, Ending::EndOfRecording);
+    for (const LateWriteCase &c : {LateWriteCase{"slant, finished", Change::Slant, Ending::StopSignal},
+                                   LateWriteCase{"offset, finished", Change::Offset, Ending::StopSignal},
+                                   LateWriteCase{"far offset, finished", Change::FarOffset, Ending::StopSignal},
+                                   LateWriteCase{"slant, decoded", Change::Slant, Ending::EndOfRecording},
+                                   LateWriteCase{"offset, decoded", Change::Offset, Ending::EndOfRecording}}) {
+        SCOPED_TRACE(c.name);
+        CallerBuffers buffers;
+        DoFaxStop(); // the last case's picture ends here
+        const std::vector<int16_t> &audio = c.ending == Ending::StopSignal ? stopped : cut;
+        ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
+        int64_t call = 0;
+        const bool ended = eventually(
+            [&] {
+                sendChange(c.change, call++);
+                pollStart();
+                const bool reported =
+                    c.ending == Ending::StopSignal ? pollFinished() != 0 : StillDecodingFaxBlock() == 0.0;
+                if (reported)
+                    buffers.mark();
+                return reported;
+            },
+            60s);
+        ASSERT_TRUE(ended);
+        ASSERT_GT(call, 10) << "changes all through the fax";
+        // The caller goes on changing settings while the rest of the
+        // recording (the stop signal) is decoded, and after.
+        const auto until = std::chrono::steady_clock::now() + 300ms;
+        while (std::chrono::steady_clock::now() < until || StillDecodingFaxBlock() != 0.0) {
+            sendChange(c.change, call++);
+            pollFinished();
+            pollStart();
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(buffers.bytesChangedSinceMark(), 0u);
+    }
+}
+
+// A caller that polls only for finished faxes, never for a start, still gets
+// every fax of a recording in Auto mode finished and the recording decoded.
+TEST(EngineContract, ACallerThatNeverReadsAStartGetsEveryFaxFinished)
+{
+    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 40);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+    params.seed = 2;
+    const std::vector<int16_t> second = faxsynth::synthesizeFax(picture, params);
+    audio.insert(audio.end(), second.begin(), second.end());
+
+    CallerBuffers buffers;
+    ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
+    int finished = 0;
+    EXPECT_TRUE(eventually(
+        [&] {
+            finished += pollFinished() != 0 ? 1 : 0;
+            return StillDecodingFaxBlock() == 0.0;
+        },
+        30s))
+        << "decoding stalled at " << StillDecodingFaxBlock() / 10.0 << "% with " << GetFaxLineCount() << " lines";
+    finished += pollFinished() != 0 ? 1 : 0;
+    EXPECT_EQ(finished, 2);
+}
+
+// A caller too busy to poll while a fax is decoded reads its start afterwards
+// and phases it from the raw lines still in its buffer: the offset it sends
+// before reading the finish is in every row of the picture it then saves.
+TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
+{
+    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 40);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+    params.seed = 2;
+    const std::vector<int16_t> second = faxsynth::synthesizeFax(picture, params);
+    audio.insert(audio.end(), second.begin(), second.end());
+    const int64_t faxLines = params.phasingLines + picture.height;
+
+    // Progress at the beginning of each fax's stop signal.
+    const double faxSeconds = faxsynth::timelineFor(picture, params).total;
+    const double stopSeconds = faxsynth::timelineFor(picture, params).stopSignalBegin;
+    const double stopTenths[2] = {1000.0 * stopSeconds / (2 * faxSeconds),
+                                  1000.0 * (faxSeconds + stopSeconds) / (2 * faxSeconds)};
+
+    CallerBuffers buffers;
+    ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
+    for (int fax = 0; fax < 2; ++fax) {
+        SCOPED_TRACE(fax);
+        // Busy: nothing is read until the whole fax is decoded.
+        ASSERT_TRUE(eventually(
+            [&] { return StillDecodingFaxBlock() >= stopTenths[fax] && message().rfind("Stop tone", 0) == 0; }, 30s))
+            << GetFaxLineCount() << " lines at " << StillDecodingFaxBlock() / 10.0 << "%";
+        const int64_t lines = GetFaxLineCount();
+        EXPECT_NEAR(double(lines), double(faxLines), 2.0);
+        EXPECT_NE(pollStart(), 0) << "the start is kept with its fax";
+
+        // Its phasing lines are still in the raw buffer: a white pulse 5 % of
+        // a line long in each.
+        const uint8_t *line = buffers.raw.data() + size_t(std::trunc(10 * kColumns * kSlant));
+        int bright = 0;
+        for (int64_t i = 0; i < kColumns; ++i)
+            bright += line[i] > 200 ? 1 : 0;
+        EXPECT_NEAR(bright, 0.05 * kColumns * kSlant, 10.0);
+
+        constexpr int64_t kOffset = 500;
+        ASSERT_EQ(SetFaxSettings(kOffset, 0, 0, 1, 0, kSlant), 0);
+        ASSERT_NE(pollFinished(), 0);
+        for (int64_t row = 0; row < lines - 3; ++row)
+            for (int64_t column = 0; column < kColumns; column += 97) {
+                const size_t index = size_t(std::trunc(kSlant * double(row * kColumns + column))) + size_t(kOffset);
+                ASSERT_EQ(buffers.grey(row, column), buffers.raw[index]) << "row " << row << ", column " << column;
+            }
+        SetFaxSettings(0, 0, 0, 1, 0, kSlant);
+        EXPECT_EQ(pollStart(), 0) << "no start before the next fax begins";
+    }
+    EXPECT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }, 30s));
+}

@@ -1,0 +1,186 @@
+// The receive window's audio inputs: its sound devices and the commands that
+// decode a recorded file, against the recording engine.
+#include "QuietDialogs.h"
+#include "RecordingEngine.h"
+#include "SoundDeviceFixtures.h"
+#include "TestServices.h"
+#include "WavFixtures.h"
+
+#include "base/MenuCommands.h"
+#include "receive/Window1.h"
+#include "reception/SoundInputs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+
+namespace {
+
+// Answers the open-file dialog with a chosen path and records its title.
+struct FileDialogs : QuietDialogs {
+    QString answer;
+    QStringList openPrompts;
+    QString openFile(QWidget *, const QString &title, const QString &filter) override
+    {
+        openPrompts << title + "|" + filter;
+        return answer;
+    }
+};
+
+// The enabled state the window gives its own command for the item.
+bool itemEnabled(const rv::Window1 &window, const char *name)
+{
+    return rv::MenuCommands::instance().command(&window, QLatin1String(name))->isEnabled();
+}
+
+// Runs the event loop until the window has read its file and handed it over.
+bool handedOver(const rv::Window1 &window)
+{
+    return QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000);
+}
+
+} // namespace
+
+TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+
+    dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
+    EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
+    ASSERT_TRUE(handedOver(window));
+    EXPECT_EQ(handover(engine), "1000, 0, 8000");
+    EXPECT_TRUE(window.audioFile().active);
+    ASSERT_TRUE(window.audioFile().header);
+    EXPECT_EQ(window.audioFile().header->numChannels, 1);
+    EXPECT_EQ(window.audioFile().header->sampleRate, 8000);
+    EXPECT_EQ(window.audioFile().header->bitsPerSample, 16);
+
+    window.Event_EnableMenuItems();
+    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
+
+    engine.setValue("progress", 457);
+    EXPECT_DOUBLE_EQ(window.DecodingFaxBlockStatus(), 45.7);
+
+    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
+    EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
+    EXPECT_FALSE(window.audioFile().active);
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
+    dialogs.answer = folder.write("short.wav", QByteArray(999, '\0'));
+    window._FileDecodeAudioFile_Action();
+    ASSERT_TRUE(handedOver(window));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "a short file is ignored quietly";
+
+    dialogs.answer = folder.write("fast.wav", wavBytes(2, 400000, 16, QByteArray(2000, '\0')));
+    window._FileDecodeAudioFile_Action();
+    ASSERT_TRUE(handedOver(window));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("400000 Hz"));
+    ASSERT_TRUE(window.audioFile().header);
+    EXPECT_EQ(window.audioFile().header->sampleRate, 400000) << "the header read is kept";
+
+    EXPECT_FALSE(window.audioFile().active);
+    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    window.Event_EnableMenuItems();
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
+}
+
+// A long recording is read off the user-interface thread: meanwhile the
+// window says so in its title, offers Stop instead of Decode, and Stop
+// abandons the reading, so nothing reaches the engine.
+TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    // 64 MiB of 32-bit float stereo: read and converted a chunk at a time.
+    dialogs.answer = folder.write(
+        "long.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(64 << 20, '\0')}}));
+
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
+    ASSERT_TRUE(window.readingAudioFile()) << "the command returns at once";
+    window.Timer1_Action();
+    EXPECT_TRUE(window.windowTitle().contains("Reading File")) << window.windowTitle().toStdString();
+    window.Event_EnableMenuItems();
+    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
+
+    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
+    ASSERT_TRUE(handedOver(window));
+    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    EXPECT_FALSE(window.audioFile().active);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    window.Event_EnableMenuItems();
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+}
+
+TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
+{
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    TestServices services;
+    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
+    services.settings.audio.defaultSoundInputDevice = "USB Audio";
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    engine.clearCalls();
+
+    window.GetSoundDevices();
+    EXPECT_EQ(window.SoundInputPopupMenu()->currentText(), "USB Audio");
+    EXPECT_EQ(window.soundDevices().devices.size(), 2u);
+    EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the change handler ran once";
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    window.InputGainSlider()->setValue(37);
+    EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
+
+    window.SoundInputPopupMenu()->setCurrentIndex(2);
+    EXPECT_TRUE(window.audioInput().isStreamingAudio);
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
+    engine.clearCalls();
+    window.SetAudioStreamRate(44100);
+    EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
+}
+
+TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
+{
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    TestServices services;
+    setDevices(engine, {{"Speakers", 0, 2}});
+    services.settings.audio.defaultSoundInputDevice = "Speakers";
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    engine.clearCalls();
+
+    window.GetSoundDevices();
+    EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
+    EXPECT_EQ(rows(*window.SoundInputPopupMenu()), (QStringList{"None", "Streaming"}));
+    EXPECT_EQ(window.SoundInputPopupMenu()->currentIndex(), -1);
+    EXPECT_TRUE(engine.callsNamed("StopSoundInput").isEmpty()) << "no row is chosen";
+
+    window.SoundInputPopupMenu()->setCurrentIndex(0);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
+}

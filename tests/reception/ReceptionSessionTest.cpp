@@ -1,0 +1,349 @@
+// The reception session without a window, against the recording engine: the
+// order of a status tick's polls, when a finished fax is saved and a new one
+// phased, the reception commands, free run and saving.
+#include "LogCapture.h"
+#include "RecordingEngine.h"
+
+#include "base/Settings.h"
+#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookStore.h"
+#include "reception/ReceiveBuffers.h"
+#include "reception/ReceptionSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
+constexpr int64_t kLine = 1810;
+constexpr int64_t kPulseAt = 300;
+constexpr int64_t kPhasedOffset = int64_t((kPulseAt + 92) * 1.0149);
+
+// A session with its buffers attached, Auto and Auto Save on and an image
+// folder of its own; the engine records its polls too.
+class ReceptionSessionTest : public ::testing::Test {
+protected:
+    ReceptionSessionTest()
+    {
+        settings.receive.prefsFaxAuto = 1;
+        settings.receive.prefsFaxAutoSave = 1;
+        settings.saving.prefsSaveDirectory = images();
+        settings.saving.prefsSaveFormat = 1;
+        QDir().mkpath(images());
+        session.imageSaver() = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
+        session.attachBuffers(rv::ReceiveBuffers::process());
+        session.attachBitmap(rv::ReceiveBuffers::process());
+        session.satellite().awaitReports();
+        session.setFrequencyText(QStringLiteral("8038.1"));
+        engine.setValue("recordPolls", 1);
+        engine.clearCalls();
+    }
+    ~ReceptionSessionTest() override { clearRawLines(); }
+
+    rv::ReceptionView tick() { return session.tick({.spectrumColumns = 246}); }
+    // Ticks until the fax started is phased (or found to have no phasing lines).
+    void tickUntilPhased()
+    {
+        for (int ticks = 0; session.fax().phasing.faxHasStarted && ticks < 20; ++ticks)
+            tick();
+        ASSERT_FALSE(session.fax().phasing.faxHasStarted);
+    }
+    QString images() const { return dir.filePath("images"); }
+    QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
+
+    // Lines 9 to 45 carry a phasing pulse at kPulseAt, read two lines back at slant 1.
+    void writePhasingLines()
+    {
+        auto raw = session.fax().rawLines;
+        std::fill(raw.begin(), raw.begin() + 50 * kLine * 2, uint8_t(20));
+        for (int64_t line = 9; line <= 45; ++line)
+            for (int64_t i = kPulseAt; i < kPulseAt + 90; ++i)
+                raw[size_t(std::trunc(double((line - 2) * kLine + i) * 1.01519))] = 230;
+    }
+    void clearRawLines()
+    {
+        auto raw = session.fax().rawLines;
+        std::fill(raw.begin(), raw.begin() + 50 * kLine * 2, uint8_t(0));
+    }
+
+    RecordingEngine engine;
+    QTemporaryDir dir;
+    rv::Settings settings;
+    rv::EngineClient client{RecordingEngine::libraryPath()};
+    rv::LogbookStore logbook{dir.filePath("data")};
+    rv::ReceptionSession session{settings, client, logbook};
+};
+
+const QStringList kLevelSpectrumLines = {"GetCurrentInputVolume()", "GetFaxSpectrum(246)", "GetFaxLineCount()",
+                                         "GetFaxMessage()"};
+
+} // namespace
+
+TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
+{
+    struct Case {
+        const char *what;
+        int64_t faxAuto;
+        int64_t faxType;
+        bool streaming;
+        bool decodingFile;
+        QStringList after; // the polls after the line count and status text
+    };
+    const Case cases[] = {
+        {"Auto", 1, rv::kFaxTypeGrey, false, false, {"GetFaxStartTime()", "GetFaxSavedReadyTime()"}},
+        {"no Auto: no start is read", 0, rv::kFaxTypeGrey, false, false, {"GetFaxSavedReadyTime()"}},
+        {"streaming a stream, decoding a file",
+         1,
+         rv::kFaxTypeTwoLevel,
+         true,
+         true,
+         {"GetFaxStartTime()", "GetNumberOfLostPackets()", "StillDecodingFaxBlock()", "GetFaxSavedReadyTime()"}},
+        {"satellite: the elevation step comes last",
+         1,
+         rv::kFaxTypeSatellite,
+         false,
+         false,
+         {"GetFaxStartTime()", "GetFaxSavedReadyTime()", "DoFaxStart()"}},
+    };
+    settings.satellite.prefsStartSatElevation = 5;
+    session.SetTheSatelliteDistance({.distance = 2000, .elevation = 10});
+    for (const Case &c : cases) {
+        settings.receive.prefsFaxAuto = c.faxAuto;
+        settings.receive.prefsFaxType = c.faxType;
+        session.input().isStreamingAudio = c.streaming;
+        session.audioFile().active = c.decodingFile;
+        engine.setValue("progress", 40.5);
+        engine.clearCalls();
+        tick();
+        EXPECT_EQ(engine.calls(), kLevelSpectrumLines + c.after) << c.what;
+    }
+}
+
+TEST_F(ReceptionSessionTest, ATickAnswersWhatTheWindowShows)
+{
+    engine.setValue("inputVolume", 1234);
+    engine.setValue("lineCount", 120);
+    engine.setText("message", "Receiving 120 LPM");
+    rv::ReceptionView view = session.tick({.spectrumColumns = 246, .savedImageCount = 0});
+    EXPECT_EQ(view.inputLevel, 1234);
+    EXPECT_TRUE(view.spectrumFetched);
+    EXPECT_EQ(view.title, "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120");
+    EXPECT_FALSE(view.scrollToTop);
+
+    engine.setText("message", "Start 120");
+    view = tick();
+    EXPECT_TRUE(view.scrollToTop) << "a start in Auto mode shows the top of the picture";
+    settings.receive.prefsFaxAuto = 0;
+    EXPECT_FALSE(tick().scrollToTop);
+
+    view = session.tick({.spectrumColumns = 246, .savedImageCount = 3, .savedImageIndex = 1});
+    EXPECT_EQ(view.title, "Viewing image 2 of 3");
+}
+
+// A fax that ends as the next starts: the engine reports the next start only
+// once the finish has been read, so the finished fax is saved first, and the
+// start then resets phasing for the next.
+TEST_F(ReceptionSessionTest, AFaxEndingAsTheNextStartsIsSavedBeforePhasingResets)
+{
+    engine.setValue("lineCount", 300);
+    engine.setValue("startTime", 1700000000);
+    tick();
+    rv::PhasingCounters &phasing = session.fax().phasing;
+    phasing = {.lastPhasedLine = 46, .syncCorrArray = {5, 6}};
+
+    engine.setValue("savedReadyTime", 1700000600);
+    engine.clearCalls();
+    tick();
+    EXPECT_EQ(engine.calls().mid(4), QStringList({"GetFaxStartTime()", "GetFaxSavedReadyTime()"}));
+    EXPECT_EQ(imageFiles(), QStringList{"20231114-222320-8038.1.png"}) << "named by the time it finished";
+    EXPECT_EQ(QImageReader(images() + "/" + imageFiles().value(0)).size(), QSize(1810, 300));
+
+    engine.setValue("startTime", 1700000610);
+    tick();
+    EXPECT_TRUE(phasing.faxHasStarted);
+    EXPECT_EQ(phasing.lastPhasedLine, 1) << "reset, then the first line passed over in the same tick";
+    EXPECT_TRUE(phasing.syncCorrArray.empty());
+    EXPECT_EQ(session.fax().startTime, 1700000610.0 + 2082844800.0);
+}
+
+// A start and a finish read in one tick belong to one fax, which the engine
+// decoded whole while nothing polled it: it is phased, then saved.
+TEST_F(ReceptionSessionTest, AStartAndAFinishInOneTickAreOneFaxPhasedBeforeItIsSaved)
+{
+    writePhasingLines();
+    engine.setValue("lineCount", 200);
+    engine.setValue("startTime", 1700000000);
+    engine.setValue("savedReadyTime", 1700000300);
+    tick();
+    ASSERT_TRUE(session.fax().phasing.faxHasStarted);
+    tickUntilPhased();
+    EXPECT_TRUE(imageFiles().isEmpty()) << "not saved while phasing";
+    EXPECT_EQ(session.fax().offset, kPhasedOffset);
+    tick();
+    EXPECT_EQ(imageFiles().size(), 1) << "saved in the tick after phasing";
+}
+
+// A recording decodes far faster than the window polls, and a busy machine
+// may not poll for seconds: the engine can have decoded a whole fax, phasing
+// lines and all, by the tick after its start was read. Its finished time is
+// not even read until phasing has examined its phasing lines, so it is saved
+// with the phased offset.
+TEST_F(ReceptionSessionTest, AFaxDecodedWholeBetweenTwoTicksIsSavedOnlyOncePhased)
+{
+    writePhasingLines();
+    engine.setValue("startTime", 1700000000);
+    tick();
+    ASSERT_TRUE(session.fax().phasing.faxHasStarted);
+
+    engine.setValue("lineCount", 200);
+    engine.setValue("savedReadyTime", 1700000300);
+    engine.clearCalls();
+    int ticks = 0;
+    while (session.fax().phasing.faxHasStarted && ticks < 20) {
+        tick();
+        ++ticks;
+    }
+    ASSERT_FALSE(session.fax().phasing.faxHasStarted) << "phasing ends";
+    EXPECT_EQ(ticks, 9) << "lines 1 to 8 pass one a tick, the rest in the ninth";
+    EXPECT_TRUE(engine.callsNamed("GetFaxSavedReadyTime").isEmpty()) << "not read while phasing";
+    EXPECT_TRUE(imageFiles().isEmpty());
+    EXPECT_EQ(session.fax().offset, kPhasedOffset);
+
+    engine.clearCalls();
+    tick();
+    EXPECT_EQ(imageFiles().size(), 1) << "saved in the tick after phasing";
+    EXPECT_TRUE(engine.callsNamed("SetFaxSettings").isEmpty()) << "with the offset phasing left";
+}
+
+TEST_F(ReceptionSessionTest, PhasingOwesTheWindowARepaintOfTheWholePicture)
+{
+    writePhasingLines();
+    engine.setValue("startTime", 1700000000);
+    tick();
+    engine.setValue("lineCount", 46);
+    bool owed = false;
+    for (int tickCount = 0; tickCount < 9; ++tickCount)
+        owed = tick().phaseCorrected || owed;
+    EXPECT_TRUE(owed);
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings").back(),
+              QStringLiteral("SetFaxSettings(%1, 0, 0, 1, 0, 1.01519)").arg(kPhasedOffset));
+    EXPECT_FALSE(tick().phaseCorrected) << "nothing more once phased";
+}
+
+TEST_F(ReceptionSessionTest, SatellitePicturesAreNeverPhased)
+{
+    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    engine.setValue("startTime", 1700000000);
+    tick();
+    engine.setValue("lineCount", 100);
+    const rv::ReceptionView view = tick();
+    EXPECT_TRUE(view.title.contains("Phasing Line: 100"));
+    EXPECT_EQ(session.fax().phasing.lastPhasedLine, 0);
+    EXPECT_TRUE(engine.callsNamed("SetFaxSettings").isEmpty());
+}
+
+TEST_F(ReceptionSessionTest, StartAndStop)
+{
+    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    session.SetTheSatelliteDistance({.distance = 1, .elevation = 1});
+    session.satellite().startReception(1.0);
+    session.satellite().report({.distance = 2}, true);
+    const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
+
+    const rv::ReceptionView view = session.PushButtonStart_Action();
+    EXPECT_TRUE(view.scrollToTop);
+    EXPECT_TRUE(view.repaintPicture);
+    EXPECT_TRUE(session.receptionStarted());
+    EXPECT_EQ(session.satellite().autoStartState(), 1);
+    EXPECT_TRUE(session.satellite().track().empty()) << "a satellite pass starts with an empty track";
+    EXPECT_NEAR(session.satellite().receptionStart(), before - 2082844800.0, 2.0);
+    EXPECT_GE(session.fax().startTime, before);
+    EXPECT_LE(session.fax().startTime, before + 2);
+
+    session.PushButtonStop_Action();
+    EXPECT_FALSE(session.receptionStarted());
+    EXPECT_EQ(session.satellite().autoStartState(), 0);
+    EXPECT_EQ(engine.calls(), QStringList({"DoFaxStart()", "DoFaxStop()"}));
+}
+
+TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
+{
+    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    settings.satellite.prefsStartSatElevation = 5;
+    settings.satellite.prefsStopSatElevation = 3;
+    engine.setValue("lineCount", 40);
+    engine.setValue("recordPolls", 0);
+    QStringList perTick;
+    for (double elevation : {4.9, 5.0, 3.0, 2.9}) {
+        session.SetTheSatelliteDistance({.distance = 2000, .elevation = elevation});
+        engine.clearCalls();
+        tick();
+        QStringList commands = engine.callsNamed("DoFaxStart") + engine.callsNamed("DoFaxStop");
+        if (!imageFiles().isEmpty())
+            commands.prepend("saved");
+        perTick << commands.join('+');
+    }
+    EXPECT_EQ(perTick, (QStringList{"", "DoFaxStart()", "", "saved+DoFaxStop()"}));
+    EXPECT_EQ(session.satellite().autoStartState(), 0);
+}
+
+TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
+{
+    rv::DatabaseRecordsClass sked;
+    sked.Callsign = "NMF";
+    sked.Station = "Boston";
+    sked.Country = "USA";
+    session.rememberBroadcastForLogging(sked);
+    settings.schedule.prefsAutoLogFromSked = true;
+    logbook.DatabaseOpen();
+    engine.setValue("lineCount", 100);
+    tick();
+
+    settings.receive.prefsFaxAutoSave = 0;
+    EXPECT_TRUE(session.PushButtonSave_Action().messages.isEmpty());
+    EXPECT_TRUE(imageFiles().isEmpty()) << "Auto Save off";
+    EXPECT_EQ(logbook.numberOfDatabaseRows(), 1) << "logged all the same";
+
+    settings.receive.prefsFaxAutoSave = 1;
+    settings.saving.prefsAutoCopyToClipboard = true;
+    const rv::ReceptionView view = session.PushButtonSave_Action();
+    EXPECT_EQ(imageFiles(), QStringList{"20240305-070409-8038.1.png"});
+    EXPECT_EQ(view.clipboard.size(), QSize(1810, 100)) << "for the clipboard, as set";
+
+    settings.saving.prefsSaveDirectory = QStringLiteral("/proc"); // a folder that takes no new file
+    const rv::ReceptionView failed = session.PushButtonSave_Action();
+    ASSERT_EQ(failed.messages.size(), 1);
+    EXPECT_TRUE(failed.messages[0].contains("in the logbook without its picture")) << failed.messages[0].toStdString();
+}
+
+// Free Run switched on and off again leaves a picture of no fax running;
+// when it ends it is not saved.
+TEST_F(ReceptionSessionTest, APictureFreeRunLeftBehindIsNotSaved)
+{
+    engine.setValue("lineCount", 300);
+    settings.receive.prefsFreeRun = 1;
+    session.freeRunSwitched();
+    settings.receive.prefsFreeRun = 0;
+    session.freeRunSwitched();
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings"),
+              QStringList({"SetFaxSettings(0, 0, 0, 1, 1, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}));
+    engine.setValue("savedReadyTime", 1700000000);
+    tick();
+    EXPECT_TRUE(imageFiles().isEmpty());
+
+    engine.setValue("startTime", 1700000010);
+    tick();
+    tickUntilPhased();
+    engine.setValue("savedReadyTime", 1700000600);
+    tick();
+    EXPECT_EQ(imageFiles().size(), 1) << "the fax that followed is saved";
+}
