@@ -21,16 +21,14 @@ constexpr auto kStartShown = std::chrono::seconds(2);
 // channel the start is placed in, and on synthesised faxes raw samples then
 // fall best on the picture elements at either line rate.
 constexpr double kFirstRawSampleAfter = 1.0;
-// A bitmap column shows the raw sample at or before its left edge; for it to
-// show its own middle, each raw sample holds what lies this many raw samples
-// after its index (half a column, and half a sample for the rounding down).
-constexpr double kColumnMiddle = 1.0;
 // How far the phasing lines may move a picture's start, in raw samples: about
-// as far as noise can move the start signal's end at the signal-to-noise
-// ratio measured (a few samples on a clean signal, a hundred at -3 dB).
+// as far as noise moves the start signal's end at the signal-to-noise ratio
+// measured (a few samples on a clean signal, a hundred at 5 dB), and half a
+// line from 0 dB down, where the start signal's end can be off by a line and
+// the phasing lines are the only guide left.
 double maxStartShift(double snrDb)
 {
-    return std::clamp(12.0 * std::pow(10.0, (10.0 - snrDb) / 12.0), 12.0, PhasingAligner::kMaxShift);
+    return 12.0 * std::pow(10.0, std::max(0.0, 10.0 - snrDb) / 5.3);
 }
 
 int64_t steadyNs()
@@ -68,9 +66,9 @@ bool FaxDecoder::setLpm(int64_t lpm)
         return false;
     decimation_ = decimation;
     if (rawSampler_ && decimation != rawSampler_->decimation()) {
-        double position = rawSampler_->position();
-        rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation);
-        rawSampler_->beginPicture(position);
+        auto sampler = std::make_unique<RawSampler>(workingRate_, decimation);
+        sampler->takeOver(*rawSampler_);
+        rawSampler_ = std::move(sampler);
     }
     return true;
 }
@@ -245,7 +243,7 @@ void FaxDecoder::forgetWrittenSamples()
     // The raw sampler reads a few samples back from where it writes, the
     // phasing lines may move it back, and a picture may begin a little way back.
     size_t reach = rawSampler_
-        ? rawSampler_->reach() + 1 + static_cast<size_t>(PhasingAligner::kMaxShift * rawSampler_->step())
+        ? rawSampler_->reach() + 1 + static_cast<size_t>(phasingAligner_.maxShift() * rawSampler_->step())
         : 0;
     size_t kept = std::max(reach, seconds(kRewindSeconds));
     if (pendingRead_ <= kept || pendingRead_ <= pending_.size() / 2)
@@ -295,7 +293,7 @@ void FaxDecoder::writePicture(size_t count)
                          luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
     if (std::optional<double> early = phasingAligner_.add(rawBytes_.data(), rawBytes_.size())) {
-        rawSampler_->moveBy((*early + kColumnMiddle) * rawSampler_->step());
+        rawSampler_->moveBy(*early * rawSampler_->step());
         logLine("Phasing lines move the picture " + std::to_string(std::lround(*early)) + " samples");
     }
     if (assembler_.full())

@@ -10,14 +10,17 @@ namespace {
 constexpr double kPulseShare = 0.05;
 // The pulse must stand out from the rest of the line by this many times the
 // spread of the rest (a phasing line is flat beside its pulse).
-constexpr double kMinContrastToSpread = 5.0;
+constexpr double kMinContrastToSpread = 3.5;
 // The edges found must lie this close to a pulse's width apart.
 constexpr double kWidthTolerance = 0.3;
+// A second look refines a move by at least this much and at most that much.
+constexpr double kSmallestMove = 1.0;
+constexpr double kLargestRefinement = 12.0;
 
 } // namespace
 
-PhasingAligner::PhasingAligner(double lineSamples, int lines)
-    : lineSamples_(lineSamples), lines_(lines), fold_(static_cast<size_t>(std::ceil(lineSamples)), 0.0),
+PhasingAligner::PhasingAligner(double lineSamples, double contentLead)
+    : lineSamples_(lineSamples), contentLead_(contentLead), fold_(static_cast<size_t>(std::ceil(lineSamples)), 0.0),
       weights_(fold_.size(), 0.0)
 {
 }
@@ -27,20 +30,21 @@ void PhasingAligner::begin(double maxShift)
     std::fill(fold_.begin(), fold_.end(), 0.0);
     std::fill(weights_.begin(), weights_.end(), 0.0);
     samples_ = 0;
-    maxShift_ = maxShift;
+    nextLook_ = lines(kFirstLines);
+    maxShift_ = std::min(maxShift, this->maxShift());
+    moved_ = 0.0;
+    looked_ = false;
     folding_ = true;
 }
 
 std::optional<double> PhasingAligner::add(const uint8_t *raw, size_t count)
 {
-    if (!folding_)
-        return std::nullopt;
-    const auto bins = static_cast<double>(fold_.size());
-    const double scale = bins / lineSamples_; // the fold's bins span one line
-    const auto total = static_cast<int64_t>(std::floor(lines_ * lineSamples_));
-    for (size_t i = 0; i < count && samples_ < total; ++i, ++samples_) {
-        // Shared between the two bins either side of the sample's place.
-        double at = std::fmod(static_cast<double>(samples_), lineSamples_) * scale;
+    const double scale = static_cast<double>(fold_.size()) / lineSamples_; // the fold's bins span one line
+    for (size_t i = 0; i < count && folding_; ++i) {
+        // Shared between the two bins either side of the sample's place in its
+        // line, as the picture lay before it was moved.
+        double at = std::fmod(static_cast<double>(samples_++) + moved_, lineSamples_);
+        at = (at < 0.0 ? at + lineSamples_ : at) * scale;
         auto bin = static_cast<size_t>(at);
         double share = at - static_cast<double>(bin);
         size_t next = (bin + 1) % fold_.size();
@@ -49,19 +53,43 @@ std::optional<double> PhasingAligner::add(const uint8_t *raw, size_t count)
         weights_[bin] += 1.0 - share;
         fold_[next] += share * raw[i];
         weights_[next] += share;
+        if (samples_ < nextLook_)
+            continue;
+        if (std::optional<double> shift = look()) {
+            // The rest of these samples were taken before the move.
+            samples_ += static_cast<int64_t>(count - i - 1);
+            return shift;
+        }
     }
-    if (samples_ < total)
-        return std::nullopt;
-    folding_ = false;
+    return std::nullopt;
+}
+
+std::optional<double> PhasingAligner::look()
+{
+    std::vector<double> mean(fold_.size());
     for (size_t b = 0; b < fold_.size(); ++b)
-        fold_[b] = weights_[b] > 0.0 ? fold_[b] / weights_[b] : 0.0;
-    std::optional<double> start = pulseStart(fold_);
-    if (!start)
-        return std::nullopt;
-    double shift = *start / scale;
-    if (std::fabs(shift) > maxShift_)
-        return std::nullopt;
-    return shift;
+        mean[b] = weights_[b] > 0.0 ? fold_[b] / weights_[b] : 0.0;
+    std::optional<double> start = pulseStart(mean);
+    std::optional<double> shift; // the move still wanted
+    if (start)
+        shift = *start * lineSamples_ / static_cast<double>(fold_.size()) + contentLead_ - moved_;
+    if (!looked_) {
+        // The first move; more lines, folded on, may refine it a little.
+        if (shift && std::fabs(*shift) <= maxShift_) {
+            looked_ = true;
+            moved_ += *shift;
+            nextLook_ = samples_ + lines(kFirstLines);
+            return shift;
+        }
+        if (samples_ + lines(kMoreLines) <= lines(kLastLine)) {
+            nextLook_ = samples_ + lines(kMoreLines);
+            return std::nullopt;
+        }
+    }
+    folding_ = false;
+    if (looked_ && shift && std::fabs(*shift) >= kSmallestMove && std::fabs(*shift) <= kLargestRefinement)
+        return shift;
+    return std::nullopt;
 }
 
 std::optional<double> PhasingAligner::pulseStart(const std::vector<double> &fold)
@@ -110,21 +138,35 @@ std::optional<double> PhasingAligner::pulseStart(const std::vector<double> &fold
     if (std::fabs(contrast) < kMinContrastToSpread * spread || contrast == 0.0)
         return std::nullopt;
 
-    // Each edge where the fold crosses halfway between ground and pulse,
-    // searched from the window's middle outwards.
-    const double half = ground + 0.5 * contrast;
-    auto beyond = [&](int64_t i) { return (at(i) - half) * contrast < 0.0; }; // on the ground's side
-    auto crossing = [&](int64_t from, int64_t step) -> std::optional<double> {
-        for (int64_t i = from, k = 0; k < static_cast<int64_t>(width); i += step, ++k)
-            if (beyond(i + step)) {
-                double a = at(i) - half, b = at(i + step) - half;
-                return static_cast<double>(i) + static_cast<double>(step) * a / (a - b);
-            }
-        return std::nullopt;
+    // Each edge where a step a quarter pulse wide either side fits the fold
+    // best (summed over many bins, so noise moves it little), near where the
+    // window put it, to a fraction of a bin.
+    const int64_t side = std::max<int64_t>(2, static_cast<int64_t>(width) / 4);
+    auto step = [&](int64_t x) {
+        double after = 0.0, before = 0.0;
+        for (int64_t i = 0; i < side; ++i) {
+            after += at(x + i);
+            before += at(x - 1 - i);
+        }
+        return (after - before) * (contrast > 0.0 ? 1.0 : -1.0);
     };
-    const int64_t middle = first + static_cast<int64_t>(width) / 2;
-    std::optional<double> rise = crossing(middle, -1);
-    std::optional<double> fall = crossing(middle, 1);
+    auto edge = [&](int64_t around, double sign) -> std::optional<double> {
+        int64_t peak = around;
+        double strongest = -1e300;
+        for (int64_t x = around - static_cast<int64_t>(width) / 2; x <= around + static_cast<int64_t>(width) / 2; ++x)
+            if (sign * step(x) > strongest) {
+                strongest = sign * step(x);
+                peak = x;
+            }
+        if (strongest <= 0.0)
+            return std::nullopt;
+        double l = sign * step(peak - 1), c = strongest, r = sign * step(peak + 1);
+        double curvature = l - 2.0 * c + r;
+        // The step lies between bins peak - 1 and peak.
+        return static_cast<double>(peak) - 0.5 + (curvature < 0.0 ? 0.5 * (l - r) / curvature : 0.0);
+    };
+    std::optional<double> rise = edge(first, 1.0);
+    std::optional<double> fall = edge(first + static_cast<int64_t>(width), -1.0);
     if (!rise || !fall)
         return std::nullopt;
     double measured = *fall - *rise;

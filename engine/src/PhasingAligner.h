@@ -10,6 +10,7 @@
 // The reverse polarity (a black pulse on white lines) is found alike.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,18 +20,27 @@ namespace dvd {
 
 class PhasingAligner {
 public:
-    // lineSamples: raw samples a line; lines: how many lines are folded.
-    explicit PhasingAligner(double lineSamples, int lines = kLines);
+    // lineSamples: raw samples a line; contentLead: how far after its own
+    // index a raw sample's content lies, on average.
+    PhasingAligner(double lineSamples, double contentLead);
 
-    static constexpr int kLines = 12;
-    // The furthest a picture's start is ever moved, in raw samples.
-    static constexpr double kMaxShift = 300.0;
+    // The first look at the fold, after this many lines; then every few lines
+    // until the pulse shows clearly, up to kLastLine.
+    static constexpr int kFirstLines = 8;
+    static constexpr int kMoreLines = 4;
+    static constexpr int kLastLine = 24;
+    // The furthest a picture's start is ever moved: half a line either way.
+    double maxShift() const { return 0.5 * lineSamples_; }
 
     // A new picture, whose start may be off by at most maxShift raw samples.
     void begin(double maxShift);
-    // The picture's next raw samples. Once the folded lines are complete it
-    // answers, once, by how many raw samples the picture's start lies before
-    // the lines' start (positive: the picture began early), or nothing.
+    // The picture's next raw samples, in order from its first. Where the fold
+    // shows the pulse clearly it answers by how many raw samples the picture
+    // is to be moved along the signal (positive: it began early) for each raw
+    // sample's content to lie where the lines put it, or nothing. The caller
+    // moves the picture by that much from its next raw sample on; the fold
+    // goes on with more lines and may answer once more, with the small
+    // correction they show.
     std::optional<double> add(const uint8_t *raw, size_t count);
     // No placing for the picture under way.
     void cancel() { folding_ = false; }
@@ -42,12 +52,18 @@ public:
     static std::optional<double> pulseStart(const std::vector<double> &fold);
 
 private:
+    std::optional<double> look();
+    int64_t lines(int count) const { return static_cast<int64_t>(std::ceil(count * lineSamples_)); }
+
     double lineSamples_;
-    int lines_;
+    double contentLead_;
     std::vector<double> fold_;    // the raw samples at each position of the line, summed
     std::vector<double> weights_; // ... and how much of them each position took
-    int64_t samples_ = 0;         // raw samples taken since the picture began
+    int64_t samples_ = 0;         // raw samples of the picture so far
+    int64_t nextLook_ = 0;        // the fold is looked at when samples_ reaches this
     double maxShift_ = 0.0;
+    double moved_ = 0.0;  // raw samples the picture was moved by
+    bool looked_ = false; // the first move is made
     bool folding_ = false;
 };
 

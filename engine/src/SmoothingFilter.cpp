@@ -36,6 +36,8 @@ void SmoothingFilter::process(float *samples, size_t count)
 {
     // The window is a few samples long at the demodulator's rate.
     const size_t length = taps_.size();
+    if (length == 1)
+        return; // one tap of weight 1
     for (size_t n = 0; n < count; ++n) {
         std::copy(history_.begin() + 1, history_.end(), history_.begin());
         history_.back() = samples[n];

@@ -109,7 +109,7 @@ TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
         faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines);
         std::vector<uint8_t> received =
             faxsynth::alignedPicture(result.finished[0], alignment, picture.width, picture.height);
-        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 150.0)
+        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 200.0)
             << "stripes over " << width << " columns";
     }
 }
