@@ -2,6 +2,7 @@
 
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
+#include "app/VersionCheck.h"
 #include "app/WindowOrder.h"
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
@@ -77,6 +78,7 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("rivadur"));
     static_cast<VersionData &>(*this) = thisRelease();
     setApplicationVersion(ShortVersion);
+    versionServerAddress = VersionCheck::kDefaultServerAddress;
     // Quitting is ours: it runs the quit sequence once, whichever way it starts.
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] {
@@ -89,7 +91,13 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     _ApplicationAddMenuHandlers();
 }
 
-App::~App() = default;
+// A version check that has not deleted itself goes before the application
+// object's own teardown: its network request must not outlive the event loop
+// and the thread pools it runs on.
+App::~App()
+{
+    delete m_versionCheck;
+}
 
 void App::_ApplicationAddMenuHandlers()
 {
@@ -157,6 +165,8 @@ void App::Quit()
     if (m_quitStarted)
         return;
     m_quitStarted = true;
+    if (m_versionCheck)
+        m_versionCheck->abort();
     closeWindowsForQuit();
     runGuarded("App.Event_CancelClose", [this] { Event_CancelClose(); });
     m_quitFinished = true;

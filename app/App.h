@@ -29,6 +29,7 @@ class ReceiveTuningTarget;
 class SkedWindow;
 class SyslogWindow;
 class TuningTarget;
+class VersionCheck;
 class WindowOrder;
 class Window1;
 class WindowGraphicalSked;
@@ -73,7 +74,7 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 //
 // Quitting: Quit() runs the quit sequence once, whichever way quitting starts
 // (the Quit command, the last window closed, SIGTERM/SIGINT, Qt's own quit):
-// every open window is closed first (a window's close step can tell from
+// a version check still under way is ended, every open window is closed (a window's close step can tell from
 // isQuitting() that the application is quitting, so that it keeps its open
 // flag and stores its fields in the settings), then Event_CancelClose shuts
 // the engine down and writes the preferences, then the event loop ends.
@@ -101,6 +102,8 @@ public:
     bool AutoQuit = false;
     // The desktop's dark appearance (IsDarkModeCheck), taken by the open step.
     bool isDarkMode = false;
+    // The server the version check asks (tests put one of their own).
+    QString versionServerAddress;
     // Whole hours of local time minus UTC (SetUTCOffset).
     int64_t utcOffset = 0;
     // The file types of open and save dialogs, made by the open step.
@@ -156,6 +159,8 @@ public:
     // file and is shown in a message.
     virtual AtomicWriteResult WritePrefs();
     virtual void DatabaseOpen();
+    // Starts the version check; it belongs to the application object, and
+    // quitting ends a request still under way.
     virtual void CheckForTheLatestVersion();
     // Posts a desktop notification at once (the schedule's start alert).
     virtual void SendNotification(const QString &title, const QString &subtitle, const QString &text);
@@ -206,6 +211,7 @@ private:
     UtcClock m_utcClock = systemUtcClock();
     std::unique_ptr<ReceiveTuningTarget> m_tuningTarget;
     QPointer<WindowProgSchedule> m_progSkedWindow;
+    QPointer<VersionCheck> m_versionCheck;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;

@@ -51,8 +51,9 @@ AtomicWriteResult App::WritePrefs()
 
 void App::CheckForTheLatestVersion()
 {
-    auto *check = new VersionCheck(m_settings.general, ProgramVersion{MajorVersion, MinorVersion, BugVersion});
-    check->CheckForLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
+    m_versionCheck = new VersionCheck(m_settings.general, ProgramVersion{MajorVersion, MinorVersion, BugVersion},
+                                      versionServerAddress, this);
+    m_versionCheck->CheckForLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
 }
 
 void App::SendNotification(const QString &title, const QString &subtitle, const QString &text)

@@ -19,6 +19,9 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -231,6 +234,22 @@ TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
 
     app().Quit();
     EXPECT_TRUE(waitFor([&] { return processEnded(inGroup) && processEnded(inSession); }));
+}
+
+TEST_F(Quit, EndsTheVersionRequestStillUnderWay)
+{
+    // A version server that takes the request and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> request;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { request = silent.nextPendingConnection(); });
+    app().versionServerAddress = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    app().rv::App::CheckForTheLatestVersion();
+    ASSERT_TRUE(waitFor([&] { return request && request->bytesAvailable() > 0; })) << "the request arrives";
+
+    app().Quit();
+    EXPECT_TRUE(waitFor([&] { return !request || request->state() == QAbstractSocket::UnconnectedState; }))
+        << "the request ends with the quit, before the application object goes";
 }
 
 int main(int argc, char **argv)
