@@ -85,7 +85,8 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
         if (AutoQuit)
             Quit();
     });
-    connect(this, &QCoreApplication::aboutToQuit, this, &App::Quit);
+    // Qt's own quit: the session is ending.
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] { Quit(QuitRequest::SessionEnd); });
     MainMenuBar::instance();
     m_windowOrder = std::make_unique<WindowOrder>();
     _ApplicationAddMenuHandlers();
@@ -160,11 +161,12 @@ bool App::Event_CancelClose()
     return false;
 }
 
-void App::Quit()
+void App::Quit(QuitRequest from)
 {
     if (m_quitStarted)
         return;
     m_quitStarted = true;
+    m_quitRequest = from;
     if (m_versionCheck)
         m_versionCheck->abort();
     closeWindowsForQuit();

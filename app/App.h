@@ -38,6 +38,11 @@ class WindowLoggings;
 class WindowPreferences;
 class WorldMap;
 
+// Where a quit comes from. Only a quit the user asked for (the Quit command,
+// the last window closed) may stop to show a message; one from a signal or
+// from the session's end reports in the log and ends.
+enum class QuitRequest { User, Signal, SessionEnd };
+
 // Release stages of StageCode.
 enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
 
@@ -120,7 +125,7 @@ public:
     // The application's own step of the menu-enabling pass.
     void Event_EnableMenuItems();
 
-    void Quit();
+    void Quit(QuitRequest from = QuitRequest::User);
     bool isQuitting() const { return m_quitStarted; }
     // True once the quit sequence has run to its end.
     bool hasQuit() const { return m_quitFinished; }
@@ -156,7 +161,8 @@ public:
     // replaced at quit (it was read, or there was none).
     virtual bool ReadPrefs();
     // Writes the settings to the preferences file; a failure keeps the old
-    // file and is shown in a message.
+    // file and is shown in a message, or only logged when a quit the user did
+    // not ask for is under way.
     virtual AtomicWriteResult WritePrefs();
     virtual void DatabaseOpen();
     // Starts the version check; it belongs to the application object, and
@@ -219,6 +225,7 @@ private:
     std::unique_ptr<WorldMap> m_worldMap;
     bool m_prefsReplaceable = false; // the preferences file was read, or there was none
     bool m_quitStarted = false;
+    QuitRequest m_quitRequest = QuitRequest::User;
     bool m_quitFinished = false;
 };
 

@@ -41,11 +41,15 @@ AtomicWriteResult App::WritePrefs()
 {
     const QString path = preferencesFilePath();
     const AtomicWriteResult result = PreferencesFile(path).write(m_settings);
-    if (!result)
-        Dialogs().message(nullptr,
-                          QStringLiteral("The preferences could not be saved to %1 (%2). The file keeps the "
-                                         "settings it had before.")
-                              .arg(QDir::toNativeSeparators(path), result.error));
+    if (result)
+        return result;
+    const QString text = QStringLiteral("The preferences could not be saved to %1 (%2). The file keeps the "
+                                        "settings it had before.")
+                             .arg(QDir::toNativeSeparators(path), result.error);
+    qCWarning(lcPrefs).noquote() << text;
+    // Nobody may be there to answer a message box: a quit must end.
+    if (!isQuitting() || m_quitRequest == QuitRequest::User)
+        Dialogs().message(nullptr, text);
     return result;
 }
 

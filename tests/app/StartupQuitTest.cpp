@@ -4,14 +4,18 @@
 // runs them; in a run of several tests at once the later ones are skipped.
 #include "RecordingEngine.h"
 
+#include "AnsweringDialogs.h"
+#include "FileSizeLimit.h"
 #include "KiwiScript.h"
 #include "LogCapture.h"
 #include "ProcessEnded.h"
+#include "QtPrinters.h"
 #include "WaitFor.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
 #include "base/SingleWindow.h"
+#include "prefs/PreferencesRecord.h"
 #include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +46,14 @@ public:
         isDarkMode = true; // must be replaced by the dark-mode check that follows
         return prefsFile();
     }
+    bool writePrefsForReal = false;
+
     rv::AtomicWriteResult WritePrefs() override
     {
+        if (writePrefsForReal) {
+            steps << "WritePrefs";
+            return rv::App::WritePrefs();
+        }
         QString step = QString("WritePrefs, display x %1").arg(settings().windows.windowDisplayPositionX);
         if (recorder)
             step += ", engine: " + recorder->calls().join(' ');
@@ -250,6 +260,24 @@ TEST_F(Quit, EndsTheVersionRequestStillUnderWay)
     app().Quit();
     EXPECT_TRUE(waitFor([&] { return !request || request->state() == QAbstractSocket::UnconnectedState; }))
         << "the request ends with the quit, before the application object goes";
+}
+
+TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    app().writePrefsForReal = true;
+    app().Event_Open();
+    AnsweringDialogs dialogs;
+    LogCapture log;
+    {
+        FileSizeLimit full(rv::PreferencesRecord::kMinimalSize / 2); // a full disk
+        app().Quit(rv::QuitRequest::Signal);
+    }
+    EXPECT_TRUE(app().hasQuit());
+    EXPECT_EQ(app().writes(), 1);
+    EXPECT_EQ(dialogs.messages, QStringList()) << "no message box waits for an answer";
+    EXPECT_EQ(log.lines.filter("The preferences could not be saved").size(), 1) << log.lines.join('\n').toStdString();
 }
 
 int main(int argc, char **argv)
