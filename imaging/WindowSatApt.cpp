@@ -92,6 +92,8 @@ void WindowSatApt::OpenImageFile(const QString &path)
     m_image = std::move(opening.image);
     AdjustScrollBar();
     m_canvas->update();
+    if (!opening.notice.isEmpty())
+        Dialogs().message(this, opening.notice);
 }
 
 void WindowSatApt::AdjustScrollBar()
