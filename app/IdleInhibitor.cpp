@@ -21,6 +21,7 @@ IdleInhibitor::IdleInhibitor(const QDBusConnection &bus, const QString &reason, 
             m_lock = reply.value();
             emit held();
         }
+        emit answered();
         call->deleteLater();
     });
 }

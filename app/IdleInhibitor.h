@@ -21,6 +21,8 @@ public:
 
 signals:
     void held();
+    // Logind (or the bus, for want of logind) has answered the request, whether or not it handed over the lock.
+    void answered();
 
 private:
     QDBusUnixFileDescriptor m_lock; // logind keeps the inhibitor while this descriptor is open

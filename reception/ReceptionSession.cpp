@@ -81,14 +81,15 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
         view.spectrumFetched = true;
     }
     GetLineCountAndMessage(view);
+    if (autoMode())
+        DidNewFaxStart();
     // A finished fax is read (and saved) only in a tick that began with its
-    // phasing done, so the engine has repainted it with the final offset.
+    // phasing done; the engine puts the offset sent before into the picture
+    // it reports finished.
     const bool phasingPending = !satelliteMode() && Phasing::pending(m_fax.phasing, m_fax.lineCount);
     view.title = ShowStatusTitle(context, view);
     if (!phasingPending)
         IsSavedFaxReady(view);
-    if (autoMode())
-        DidNewFaxStart();
     if (satelliteMode())
         view.add(DoSatModeStuff());
     return view;

@@ -68,12 +68,16 @@ public:
 
     // ---- The status tick --------------------------------------------------
     // One tick: the input level, the spectrum, the line count and status
-    // text, the title (and phasing), a finished fax (logged and saved), a new
-    // start in Auto mode, then the satellite step. A finished fax is read
-    // before a new start, so that it is saved before the start resets
-    // phasing; and it is read only once phasing has examined the phasing
-    // lines of its own start, so that a fax the engine decoded whole between
-    // two ticks (a recording, a busy machine) is saved phased.
+    // text, a new start in Auto mode, the title (and phasing), a finished fax
+    // (logged and saved), then the satellite step. The engine reports a start
+    // only once its fax is in the buffers, and keeps a finished fax there
+    // until its finish has been read, so a start and a finish read in one
+    // tick belong to one fax: the start is read first, and the finish only
+    // once phasing has examined the phasing lines of that start, so that a
+    // fax the engine decoded whole between two ticks (a recording, a busy
+    // machine) is saved phased. A fax that ends as the next begins is still
+    // saved before the next start resets phasing: the engine reports that
+    // start only after the finish has been read.
     ReceptionView tick(const TickContext &context);
 
     // ---- Commands ---------------------------------------------------------

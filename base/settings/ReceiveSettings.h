@@ -100,7 +100,8 @@ struct ReceiveSettings {
                     .repair = FlagRule::repair,
                     .firstRunDefault = true},
             Setting{.member = &S::prefsFaxAutoSave, .place = 15, .stored = Stored::UInt32, .repair = FlagRule::repair},
-            Setting{.member = &S::prefsFreeRun, .place = 18, .stored = Stored::InvertedUInt32, .repair = FlagRule::repair},
+            Setting{
+                .member = &S::prefsFreeRun, .place = 18, .stored = Stored::InvertedUInt32, .repair = FlagRule::repair},
             Setting{.member = &S::prefsLPM,
                     .place = 35,
                     .stored = Stored::UInt32,

@@ -26,7 +26,8 @@ struct SatelliteSettings {
         return std::tuple{
             Setting{.member = &S::prefsStartSatElevation, .place = 49, .stored = Stored::Real, .repair = elevationRule},
             Setting{.member = &S::prefsStopSatElevation, .place = 50, .stored = Stored::Real, .repair = elevationRule},
-            Setting{.member = &S::prefsRangeCorrection, .place = 51, .stored = Stored::UInt32, .repair = FlagRule::repair},
+            Setting{
+                .member = &S::prefsRangeCorrection, .place = 51, .stored = Stored::UInt32, .repair = FlagRule::repair},
         };
     }
 

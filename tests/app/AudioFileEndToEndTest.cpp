@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -155,15 +154,16 @@ protected:
             EXPECT_LT(progress(), kSecondStartPercent) << "the first fax waits until the window has read its finish";
             window.Timer1()->start();
         }
-        const QDeadlineTimer deadline(60000);
-        while (window.audioFile().active && !deadline.hasExpired())
-            QTest::qWait(50);
-        ASSERT_FALSE(window.audioFile().active) << "decoding ends";
-        QTest::qWait(600); // a tick or two for the last save
-        finalTitle = window.windowTitle();
-
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.audioFile().active; }, 60000)) << "decoding ends";
+        // A tick or two later the last fax is saved and the title leaves the decoding.
         const QDir folder(imageFolder);
-        for (const QString &file : folder.entryList(QDir::Files, QDir::Name))
+        const auto savedImages = [&] { return folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name); };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return savedImages().size() == 2 && !window.windowTitle().contains(QLatin1String("Decoding File")); },
+            10000))
+            << "two faxes saved, the decoding gone from the title";
+        finalTitle = window.windowTitle();
+        for (const QString &file : savedImages())
             saved.push_back(savedFax(folder.filePath(file)));
     }
 

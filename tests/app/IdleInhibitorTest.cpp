@@ -66,9 +66,10 @@ TEST(IdleInhibitor, TakesAnIdleLockFromLogindAndHoldsIt)
     ASSERT_TRUE(client.isConnected());
 
     // No logind on the bus: the request fails silently.
-    rv::IdleInhibitor unanswered(client, "Sync running");
-    QTest::qWait(300);
-    EXPECT_FALSE(unanswered.isHeld());
+    rv::IdleInhibitor refused(client, "Sync running");
+    QSignalSpy answered(&refused, &rv::IdleInhibitor::answered);
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_FALSE(refused.isHeld());
 
     QDBusConnection service = bus.connect("logind");
     FakeLogind logind;

@@ -14,9 +14,16 @@ TEST(LeadingNumber, AnExponentIsReadOnlyWhenAskedForAndOnlyWhenWhole)
         double plain;
         double withExponent;
     } cases[] = {
-        {"1e30", 1.0, 1e30}, {"2.5E-3 s", 2.5, 0.0025}, {"-4e+2", -4.0, -400.0},
-        {"7e", 7.0, 7.0},    {"7e+", 7.0, 7.0},         {"8.25ex", 8.25, 8.25},
-        {"1e999", 1.0, std::numeric_limits<double>::infinity()}, {"1e-999", 1.0, 0.0}, {"e5", 0.0, 0.0},          {" 12.9 kHz", 12.9, 12.9},
+        {"1e30", 1.0, 1e30},
+        {"2.5E-3 s", 2.5, 0.0025},
+        {"-4e+2", -4.0, -400.0},
+        {"7e", 7.0, 7.0},
+        {"7e+", 7.0, 7.0},
+        {"8.25ex", 8.25, 8.25},
+        {"1e999", 1.0, std::numeric_limits<double>::infinity()},
+        {"1e-999", 1.0, 0.0},
+        {"e5", 0.0, 0.0},
+        {" 12.9 kHz", 12.9, 12.9},
     };
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.plain) << c.text;

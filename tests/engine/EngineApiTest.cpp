@@ -147,7 +147,7 @@ TEST(EngineApi, StopAbandonsTheFile)
     EngineSession session;
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1200.0, 8000.0, 10.0, 6);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(eventually([] { return StillDecodingFaxBlock() >= 2.0; })) << "decoding under way";
     EXPECT_EQ(StopFaxDecodeBlock(), 0);
     EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
 }

@@ -3,6 +3,7 @@
 // pictures in fax type 2, SendUdpCommand and the guards of every call.
 #include "AptSignalSynth.h"
 #include "EngineSession.h"
+#include "Eventually.h"
 #include "LoopbackSocket.h"
 #include "QuitDeadline.h"
 #include "SoundSystemLeaks.h"
@@ -137,7 +138,9 @@ TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
             radio.sendSamples(audio.data() + d * kPerDatagram, std::min(kPerDatagram, audio.size() - d * kPerDatagram),
                               port);
     }
-    std::this_thread::sleep_for(200ms);
+    // The losses counted (each when the datagram after it arrives) and the rows below read decoded.
+    EXPECT_TRUE(
+        eventually([&] { return GetNumberOfLostPackets() >= int64_t(dropped.size()) && GetFaxLineCount() >= 22; }));
     EXPECT_EQ(GetNumberOfLostPackets(), int64_t(dropped.size()));
 
     const int64_t lines = GetFaxLineCount();

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,6 +51,27 @@ protected:
         for (int i = 0; i < 2000 && listener_.datagramsReceived() < datagrams; ++i)
             std::this_thread::sleep_for(1ms);
         return listener_.datagramsReceived() >= datagrams;
+    }
+
+    // Waits until the sink's newest sample is `last`: what was sent before it has been delivered or dropped.
+    bool waitForLastSample(int16_t last)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, 2s, [&] { return !received_.empty() && received_.back() == last / 32768.0f; });
+    }
+
+    // Waits until the listener has logged a line: what was sent before the datagram that made it has been handled.
+    bool waitForLogLine(const std::string &line)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (std::find(log_.begin(), log_.end(), line) != log_.end())
+                    return true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
     }
 
     size_t receivedCount()
@@ -107,8 +129,7 @@ TEST_F(UdpAudioListenerTest, DropsMalformedDatagramsAndOtherSenders)
     stream.sendSamples({300}, port_);
     ASSERT_TRUE(waitForReceived(2));
     passLookAhead();
-    ASSERT_TRUE(waitForSamples(3));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(waitForLastSample(300)); // released in arrival order: the dropped ones came before
     EXPECT_EQ(received_, (std::vector<float>{100 / 32768.0f, 200 / 32768.0f, 300 / 32768.0f}));
     EXPECT_EQ(listener_.lostDatagrams(), 0);
 
@@ -151,8 +172,7 @@ TEST_F(UdpAudioListenerTest, ARateChangeTakesEffectAtOnce)
     sender.sendSamples({2}, port_);
     ASSERT_TRUE(waitForReceived(2));
     passLookAhead();
-    ASSERT_TRUE(waitForSamples(1));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waitForLastSample(2)); // released in arrival order: the forgotten one came before
     EXPECT_EQ(received_, std::vector<float>{2 / 32768.0f});
     EXPECT_EQ(rate_, 24000.0);
 }
@@ -165,7 +185,10 @@ TEST_F(UdpAudioListenerTest, IgnoresTheStreamWhileNotSelected)
     listener_.selectStream(48000.0);
     listener_.deselect();
     sender.sendSamples({1, 2, 3}, port_);
-    std::this_thread::sleep_for(100ms);
+    const uint8_t odd[3] = {1, 2, 3}; // handled in order, after the samples: its log line says they were seen
+    sender.send(odd, sizeof odd, port_);
+    ASSERT_TRUE(waitForLogLine("UDP audio: dropped a datagram of 3 bytes (1 so far)"));
+    EXPECT_EQ(listener_.datagramsReceived(), 0u);
     EXPECT_EQ(receivedCount(), 0u);
 }
 

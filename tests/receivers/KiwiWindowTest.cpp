@@ -24,6 +24,20 @@
 
 namespace {
 
+// The program's runner, counting the commands started through it.
+class CountingRunner final : public rv::ProcessRunner {
+public:
+    int started = 0;
+    std::unique_ptr<rv::RunningCommand> start(const rv::CommandLine &command, const rv::RunOptions &options) override
+    {
+        ++started;
+        return m_system.start(command, options);
+    }
+
+private:
+    rv::SystemProcessRunner m_system;
+};
+
 class KiwiWindowTest : public ::testing::Test {
 protected:
     // A script in the temporary folder, run by the shell; the settings name it.
@@ -42,7 +56,7 @@ protected:
 
     QTemporaryDir folder;
     rv::KiwiSettings settings;
-    rv::SystemProcessRunner runner;
+    CountingRunner runner;
     std::unique_ptr<rv::KiwiWindow> window;
 };
 
@@ -115,7 +129,7 @@ TEST_F(KiwiWindowTest, ACommandTooShortIsShownButNotRun)
     window->init(8680.1);
     EXPECT_EQ(window->Label3->text(), " -f 8680.1");
     EXPECT_FALSE(window->scriptIsRunning());
-    QTest::qWait(300);
+    EXPECT_EQ(runner.started, 0);
     EXPECT_EQ(output(), "Connecting...");
 }
 

@@ -99,20 +99,20 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
         QStringList after; // the polls after the line count and status text
     };
     const Case cases[] = {
-        {"Auto", 1, rv::kFaxTypeGrey, false, false, {"GetFaxSavedReadyTime()", "GetFaxStartTime()"}},
+        {"Auto", 1, rv::kFaxTypeGrey, false, false, {"GetFaxStartTime()", "GetFaxSavedReadyTime()"}},
         {"no Auto: no start is read", 0, rv::kFaxTypeGrey, false, false, {"GetFaxSavedReadyTime()"}},
         {"streaming a stream, decoding a file",
          1,
          rv::kFaxTypeTwoLevel,
          true,
          true,
-         {"GetNumberOfLostPackets()", "StillDecodingFaxBlock()", "GetFaxSavedReadyTime()", "GetFaxStartTime()"}},
+         {"GetFaxStartTime()", "GetNumberOfLostPackets()", "StillDecodingFaxBlock()", "GetFaxSavedReadyTime()"}},
         {"satellite: the elevation step comes last",
          1,
          rv::kFaxTypeSatellite,
          false,
          false,
-         {"GetFaxSavedReadyTime()", "GetFaxStartTime()", "DoFaxStart()"}},
+         {"GetFaxStartTime()", "GetFaxSavedReadyTime()", "DoFaxStart()"}},
     };
     settings.satellite.prefsStartSatElevation = 5;
     session.SetTheSatelliteDistance({.distance = 2000, .elevation = 10});
@@ -149,8 +149,9 @@ TEST_F(ReceptionSessionTest, ATickAnswersWhatTheWindowShows)
     EXPECT_EQ(view.title, "Viewing image 2 of 3");
 }
 
-// A fax the engine finished and the next one it started since the last tick:
-// the finished one is saved first, then the start resets phasing for the next.
+// A fax that ends as the next starts: the engine reports the next start only
+// once the finish has been read, so the finished fax is saved first, and the
+// start then resets phasing for the next.
 TEST_F(ReceptionSessionTest, AFaxEndingAsTheNextStartsIsSavedBeforePhasingResets)
 {
     engine.setValue("lineCount", 300);
@@ -160,16 +161,35 @@ TEST_F(ReceptionSessionTest, AFaxEndingAsTheNextStartsIsSavedBeforePhasingResets
     phasing = {.lastPhasedLine = 46, .syncCorrArray = {5, 6}};
 
     engine.setValue("savedReadyTime", 1700000600);
-    engine.setValue("startTime", 1700000610);
     engine.clearCalls();
     tick();
-    EXPECT_EQ(engine.calls().mid(4), QStringList({"GetFaxSavedReadyTime()", "GetFaxStartTime()"}));
+    EXPECT_EQ(engine.calls().mid(4), QStringList({"GetFaxStartTime()", "GetFaxSavedReadyTime()"}));
     EXPECT_EQ(imageFiles(), QStringList{"20231114-222320-8038.1.png"}) << "named by the time it finished";
     EXPECT_EQ(QImageReader(images() + "/" + imageFiles().value(0)).size(), QSize(1810, 300));
+
+    engine.setValue("startTime", 1700000610);
+    tick();
     EXPECT_TRUE(phasing.faxHasStarted);
-    EXPECT_EQ(phasing.lastPhasedLine, 0);
+    EXPECT_EQ(phasing.lastPhasedLine, 1) << "reset, then the first line passed over in the same tick";
     EXPECT_TRUE(phasing.syncCorrArray.empty());
     EXPECT_EQ(session.fax().startTime, 1700000610.0 + 2082844800.0);
+}
+
+// A start and a finish read in one tick belong to one fax, which the engine
+// decoded whole while nothing polled it: it is phased, then saved.
+TEST_F(ReceptionSessionTest, AStartAndAFinishInOneTickAreOneFaxPhasedBeforeItIsSaved)
+{
+    writePhasingLines();
+    engine.setValue("lineCount", 200);
+    engine.setValue("startTime", 1700000000);
+    engine.setValue("savedReadyTime", 1700000300);
+    tick();
+    ASSERT_TRUE(session.fax().phasing.faxHasStarted);
+    tickUntilPhased();
+    EXPECT_TRUE(imageFiles().isEmpty()) << "not saved while phasing";
+    EXPECT_EQ(session.fax().offset, kPhasedOffset);
+    tick();
+    EXPECT_EQ(imageFiles().size(), 1) << "saved in the tick after phasing";
 }
 
 // A recording decodes far faster than the window polls, and a busy machine
@@ -317,10 +337,11 @@ TEST_F(ReceptionSessionTest, APictureFreeRunLeftBehindIsNotSaved)
     EXPECT_EQ(engine.callsNamed("SetFaxSettings"),
               QStringList({"SetFaxSettings(0, 0, 0, 1, 1, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}));
     engine.setValue("savedReadyTime", 1700000000);
-    engine.setValue("startTime", 1700000010);
     tick();
     EXPECT_TRUE(imageFiles().isEmpty());
 
+    engine.setValue("startTime", 1700000010);
+    tick();
     tickUntilPhased();
     engine.setValue("savedReadyTime", 1700000600);
     tick();
