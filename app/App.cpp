@@ -9,7 +9,6 @@
 #include "receive/ReceiveTuningTarget.h"
 
 #include <QDBusConnection>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
@@ -56,11 +55,6 @@ VersionData thisRelease()
     version.LongVersion = kLongVersionPrefix + version.ShortVersion;
     version.BundleIdentifier = QStringLiteral("org.rivadur.rivadur");
     return version;
-}
-
-int64_t wholeHoursFromUtc(const QDateTime &time)
-{
-    return time.offsetFromUtc() / 3600; // integer division truncates toward zero
 }
 
 bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames)
@@ -130,7 +124,6 @@ void App::Event_Open()
     makeFileTypes();
     m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
-    isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
     m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
     DatabaseOpen();
@@ -173,16 +166,6 @@ void App::closeWindowsForQuit()
         if (alive && alive->isVisible())
             alive->close();
     }
-}
-
-bool App::IsDarkModeCheck()
-{
-    return false;
-}
-
-void App::SetUTCOffset()
-{
-    utcOffset = wholeHoursFromUtc(QDateTime::currentDateTime());
 }
 
 void App::LaunchUdoUdp()

@@ -51,7 +51,6 @@ struct ReceiveWindowServices {
     Settings &settings;
     EngineClient &engine;
     LogbookStore &logbook;
-    bool darkMode = false;            // the labels are made white when the window opens
     std::function<bool()> quitting{}; // whether the application is quitting (never, when empty)
 };
 
@@ -329,12 +328,10 @@ public:
     void DidNewFaxStart();
     void CheckPhasing();
     void ApplyPhaseCorrection(int64_t position);
-    int64_t FilterSyncCorrArray();
     void SetFaxLPM();
     void SetCustomFilter();
     void SetInputGainLevel(double gain);
     void SetOutputVolume(double volume);
-    void SetSoundOutputDevice() { }
     void ForceStartSoundInput();
 
     // ---- Sound input and recorded audio -----------------------------------
@@ -402,7 +399,6 @@ private:
     Settings &m_settings;
     EngineClient &m_engine;
     LogbookStore &m_logbook;
-    bool m_darkMode;
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;

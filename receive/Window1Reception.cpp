@@ -45,8 +45,6 @@ void Window1::OpenReception()
     m_fax.picture = buffers.bitmapView();
     if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
-    if (m_darkMode)
-        makeWindowDark(this);
     m_engine.handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
                             ReceiveBuffers::kBitmapPixelBytes);
 
@@ -240,11 +238,6 @@ void Window1::ApplyPhaseCorrection(int64_t position)
 {
     SetOffset(Phasing::offsetForPosition(position));
     m_forceInvalidate = 1;
-}
-
-int64_t Window1::FilterSyncCorrArray()
-{
-    return Phasing::medianPosition(m_fax.phasing.syncCorrArray);
 }
 
 // ---- Reception commands ------------------------------------------------------
