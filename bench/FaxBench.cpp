@@ -5,8 +5,8 @@
 // mistuning, slant, 60 lines a minute and IOC 288.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
-// every section; sections: speed noise stripes detection falsestarts hf
-// mistuning slant formats)
+// every section; sections: speed noise stripes detection alignment
+// falsestarts hf mistuning slant formats)
 #include <sched.h>
 #include <unistd.h>
 
@@ -180,6 +180,82 @@ void measureDetection(EngineSession &session)
     }
 }
 
+// Start and stop in ten 200-line faxes at the lowest SNRs (IOC 576 and 288 in turn).
+void measureWeakDetection(EngineSession &session)
+{
+    Picture chart = faxsynth::testChart(1810, 200);
+    constexpr int kRuns = 10;
+    for (double snr : {-5.0, -6.0}) {
+        int started = 0, both = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            FaxParams params;
+            params.snrDb = snr;
+            params.phasingLines = 20;
+            params.seed = static_cast<uint32_t>(2000 + run);
+            params.ioc = run % 2 ? 288 : 576;
+            Outcome outcome = receive(session, chart, params);
+            bool stopSeen = outcome.result.finished.size() == 1 &&
+                std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + chart.height)) <= 3;
+            started += outcome.result.starts == 1 ? 1 : 0;
+            both += outcome.result.starts == 1 && stopSeen ? 1 : 0;
+        }
+        figure("start_detected_of_10_200_lines_" + dbName(snr), started, 0);
+        figure("start_and_stop_detected_of_10_200_lines_" + dbName(snr), both, 0);
+    }
+}
+
+// How far the received picture's columns lie from where they were sent:
+// the shift (columns, signed, sub-column) that best matches the picture rows
+// with the source.
+double pictureOffset(const faxsynth::ReceivedFax &fax, const Picture &source, int firstPictureRow)
+{
+    constexpr int kReach = 150;
+    std::vector<double> scores;
+    for (int shift = -kReach; shift <= kReach; ++shift) {
+        faxsynth::Alignment candidate;
+        candidate.pulseColumn = shift;
+        candidate.firstPictureRow = firstPictureRow;
+        scores.push_back(
+            faxsynth::correlation(faxsynth::alignedPicture(fax, candidate, source.width, source.height), source.grey));
+    }
+    auto peak = static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+    double offset = peak - kReach;
+    if (peak > 0 && peak + 1 < static_cast<int>(scores.size())) {
+        double l = scores[peak - 1], c = scores[peak], r = scores[peak + 1];
+        if (l - 2 * c + r < 0.0)
+            offset += 0.5 * (l - r) / (l - 2 * c + r);
+    }
+    return offset;
+}
+
+// Where the decoded picture's columns sit against where they were sent, over
+// five faxes at each SNR whose start was found.
+void measureAlignment(EngineSession &session)
+{
+    Picture chart = faxsynth::testChart(1810, 40);
+    constexpr int kRuns = 5;
+    for (double snr : {double(INFINITY), 10.0, 5.0, 0.0, -3.0, -4.0, -5.0, -6.0}) {
+        double lowest = EngineSession::kColumns, highest = -EngineSession::kColumns;
+        int found = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            FaxParams params;
+            params.snrDb = snr;
+            params.seed = static_cast<uint32_t>(3000 + run);
+            Outcome outcome = receive(session, chart, params);
+            if (outcome.result.starts != 1 || outcome.result.finished.empty())
+                continue;
+            double column = pictureOffset(outcome.result.finished.front(), chart, params.phasingLines);
+            lowest = std::min(lowest, column);
+            highest = std::max(highest, column);
+            ++found;
+        }
+        std::string at = "_" + (std::isfinite(snr) ? dbName(snr) : std::string("clean"));
+        figure("column_offset_lowest" + at, found ? lowest : NAN, 1);
+        figure("column_offset_highest" + at, found ? highest : NAN, 1);
+        figure("column_offset_faxes_started_of_5" + at, found, 0);
+    }
+}
+
 void measureFalseStarts(EngineSession &session)
 {
     session.configure(kNominalSlant, 120);
@@ -299,7 +375,12 @@ int main(int argc, char **argv)
         {"speed", [&] { measureSpeed(session, tall); }},
         {"noise", [&] { measureNoise(session, chart); }},
         {"stripes", [&] { measureStripes(session); }},
-        {"detection", [&] { measureDetection(session); }},
+        {"detection",
+         [&] {
+             measureDetection(session);
+             measureWeakDetection(session);
+         }},
+        {"alignment", [&] { measureAlignment(session); }},
         {"falsestarts", [&] { measureFalseStarts(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
