@@ -69,6 +69,8 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("rivadur"));
+    // The desktop entry (and its icon) that the desktop matches the windows to.
+    setDesktopFileName(QStringLiteral("org.rivadur.rivadur"));
     static_cast<VersionData &>(*this) = thisRelease();
     setApplicationVersion(ShortVersion);
     // Quitting is ours: it runs the quit sequence once, whichever way it starts.

@@ -7,7 +7,6 @@
 
 #include "divedovodorodo.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -32,7 +31,7 @@ EngineClient::EngineClient(QString libraryPath) : m_path(std::move(libraryPath))
 
 QString EngineClient::defaultLibraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib/libdivedovodorodo.so"));
+    return QStringLiteral(RIVADUR_ENGINE_SONAME);
 }
 
 void EngineClient::useLibrary(const QString &path)
@@ -53,6 +52,8 @@ void *EngineClient::symbol(const char *name)
     if (!m_handle) {
         // The library is opened once and never closed: its threads may hold
         // the program's buffers until the process ends.
+        // A bare name (the default) is looked for along the program's run
+        // path, which leads to the engine's folder of its install layout.
         m_handle = dlopen(QFile::encodeName(QDir::cleanPath(libraryPath())).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle)
             throw EngineFunctionNotFound(std::string("decoding engine library not found: ") + dlerror());
