@@ -1,8 +1,13 @@
 #include "base/ProcessRunner.h"
 
+#include "base/ProcessFamily.h"
+
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <signal.h>
 #include <unistd.h>
@@ -13,18 +18,32 @@ namespace {
 
 // How long a stopped command may take to end before it is killed.
 constexpr std::chrono::milliseconds kStopGrace{2000};
+// How often the processes a command left behind are looked for once its own
+// process has ended: soon at first, then less and less often, since each look
+// reads the whole process table.
+constexpr std::chrono::milliseconds kFirstLeftoverPoll{50};
+constexpr std::chrono::milliseconds kLongestLeftoverPoll{1000};
+// How long the destructor keeps killing what a command started.
+constexpr std::chrono::milliseconds kKillPatience{1000};
 // How long the destructor waits for a killed command to be reaped.
 constexpr int kReapMilliseconds = 1000;
 
 const QString kCutMarker = QStringLiteral("[...]\n");
 
-// A command run as a child process in a process group of its own.
+// A command run as a child process leading a process group of its own and
+// carrying a tag of its own in its environment, so that a stop, the time
+// limit and the destructor reach every process it started (ProcessFamily).
+// The command counts as running, and its outcome waits, until all of them
+// have ended: the child's own exit code and status are what it reports.
 class ChildProcessCommand final : public RunningCommand {
 public:
     ChildProcessCommand(const CommandLine &command, const RunOptions &options)
         : m_options(options), m_output(options.maxOutputChars, options.maxRecentLines)
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(ProcessFamily::kTagVariable, m_family.tag());
+        m_process.setProcessEnvironment(environment);
         // The child leads a group of its own, so one signal reaches every
         // process the command starts (a shell's children, a pipeline).
         m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -32,12 +51,20 @@ public:
         connect(&m_process, &QProcess::finished, this, &ChildProcessCommand::processEnded);
         connect(&m_process, &QProcess::errorOccurred, this, &ChildProcessCommand::processFailed);
         m_limit.setSingleShot(true);
-        connect(&m_limit, &QTimer::timeout, this, &ChildProcessCommand::timeLimitReached);
+        connect(&m_limit, &QTimer::timeout, this, [this] {
+            m_timedOut = true;
+            killEverything();
+        });
         m_stopGrace.setSingleShot(true);
-        connect(&m_stopGrace, &QTimer::timeout, this, [this] { signalGroup(SIGKILL); });
+        connect(&m_stopGrace, &QTimer::timeout, this, &ChildProcessCommand::killEverything);
+        connect(&m_leftovers, &QTimer::timeout, this, [this] {
+            checkLeftovers();
+            m_leftovers.setInterval(std::min(2 * m_leftovers.intervalAsDuration(), kLongestLeftoverPoll));
+        });
 
         m_process.start(command.program, command.arguments);
         m_process.closeWriteChannel();
+        m_family.setGroup(m_process.processId());
         if (options.timeLimit && m_process.state() != QProcess::NotRunning)
             m_limit.start(*options.timeLimit);
     }
@@ -45,21 +72,25 @@ public:
     ~ChildProcessCommand() override
     {
         m_process.disconnect(this);
+        if (!m_reported)
+            m_family.killAll(kKillPatience);
         if (m_process.state() == QProcess::NotRunning)
             return;
-        signalGroup(SIGKILL);
         m_process.kill();
         m_process.waitForFinished(kReapMilliseconds);
     }
 
-    bool isRunning() const override { return m_process.state() != QProcess::NotRunning; }
+    // Until finished() is delivered, so that the two never disagree.
+    bool isRunning() const override { return !m_finishedDelivered; }
 
     void stop() override
     {
-        if (!isRunning())
+        if (m_reported)
             return;
         m_stopped = true;
-        signalGroup(SIGTERM);
+        m_family.signalAll(SIGTERM);
+        lookForLeftoversSoon();
+        // Whatever becomes of the child meanwhile, everything left gets the kill.
         m_stopGrace.start(kStopGrace);
     }
 
@@ -67,16 +98,6 @@ public:
     QStringList recentLines() const override { return m_output.lines(); }
 
 private:
-    void signalGroup(int signalNumber)
-    {
-        const qint64 pid = m_process.processId();
-        if (pid <= 0)
-            return;
-        // The group, and the child itself in case it has not made its group yet.
-        ::kill(-static_cast<pid_t>(pid), signalNumber);
-        ::kill(static_cast<pid_t>(pid), signalNumber);
-    }
-
     void readOutput()
     {
         const QString text = m_decoder.decode(m_process.readAll());
@@ -86,17 +107,47 @@ private:
         emit outputReceived();
     }
 
-    void timeLimitReached()
+    void lookForLeftoversSoon()
     {
-        m_timedOut = true;
-        signalGroup(SIGKILL);
+        m_leftovers.setInterval(kFirstLeftoverPoll);
+        m_leftovers.start();
+    }
+
+    // From now on every look kills whatever it finds.
+    void killEverything()
+    {
+        m_killDue = true;
+        m_family.signalAll(SIGKILL);
+        lookForLeftoversSoon();
     }
 
     void processEnded(int exitCode, QProcess::ExitStatus exitStatus)
     {
         readOutput();
+        m_exitCode = exitCode;
+        m_crashed = exitStatus == QProcess::CrashExit;
+        m_childEnded = true;
+        checkLeftovers();
+        lookForLeftoversSoon();
+    }
+
+    // Kills what is left when a kill is due, and reports the end once the
+    // child has ended and nothing is left. Nothing must be seen twice in a
+    // row: a process caught in the middle of starting a program may show
+    // neither its group nor its tag for that moment.
+    void checkLeftovers()
+    {
+        const bool anyLeft = m_killDue ? m_family.signalAll(SIGKILL) : !m_family.members().empty();
+        const bool confirmed = m_seenNothingLeft;
+        m_seenNothingLeft = m_childEnded && !anyLeft;
+        if (m_seenNothingLeft && confirmed)
+            reportEnd();
+    }
+
+    void reportEnd()
+    {
         ProcessOutcome outcome;
-        outcome.exitCode = exitCode;
+        outcome.exitCode = m_exitCode;
         if (m_timedOut) {
             outcome.status = ProcessOutcome::Status::TimedOut;
             outcome.errorText = QStringLiteral("killed after %1 seconds without ending")
@@ -104,7 +155,7 @@ private:
         } else if (m_stopped) {
             outcome.status = ProcessOutcome::Status::Stopped;
             outcome.errorText = QStringLiteral("stopped");
-        } else if (exitStatus == QProcess::CrashExit) {
+        } else if (m_crashed) {
             outcome.status = ProcessOutcome::Status::Crashed;
             outcome.errorText = QStringLiteral("crashed");
         }
@@ -128,20 +179,34 @@ private:
         m_reported = true;
         m_limit.stop();
         m_stopGrace.stop();
+        m_leftovers.stop();
         outcome.output = m_output.text();
         QMetaObject::invokeMethod(
-            this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+            this,
+            [this, outcome] {
+                m_finishedDelivered = true;
+                emit finished(outcome);
+            },
+            Qt::QueuedConnection);
     }
 
     RunOptions m_options;
+    ProcessFamily m_family;
     QProcess m_process;
     QTimer m_limit;
     QTimer m_stopGrace;
+    QTimer m_leftovers;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     BoundedOutput m_output;
+    int m_exitCode = 0;
+    bool m_crashed = false;
+    bool m_childEnded = false;
+    bool m_seenNothingLeft = false;
     bool m_timedOut = false;
     bool m_stopped = false;
+    bool m_killDue = false;
     bool m_reported = false;
+    bool m_finishedDelivered = false;
 };
 
 } // namespace
@@ -155,8 +220,10 @@ CommandLine CommandLine::userShellCommand(const QString &commandText, const QStr
 {
     // "$0" names the command in the shell's own messages; "$@" expands to the
     // arguments, each as one quoted word.
-    QStringList shellArguments{QStringLiteral("-c"), commandText + QStringLiteral(" \"$@\""),
-                               QStringLiteral("rivadur")};
+    QString text = commandText;
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    QStringList shellArguments{QStringLiteral("-c"), text + QStringLiteral(" \"$@\""), QStringLiteral("rivadur")};
     shellArguments += arguments;
     return {QStringLiteral("/bin/sh"), shellArguments};
 }

@@ -39,7 +39,8 @@ struct CommandLine {
     // arguments, pipes and redirections), with `arguments` handed to it as
     // separate positional words after its last one ("$@"). Data such as a
     // frequency read from a file therefore arrives as one argument and is
-    // never read as shell code.
+    // never read as shell code. White space and line breaks at the end of the
+    // text are dropped, so that the arguments stay on its last line.
     static CommandLine userShellCommand(const QString &commandText, const QStringList &arguments);
 };
 
@@ -54,16 +55,20 @@ struct RunOptions {
 
 // One started command. It runs while this object lives: destroying it kills
 // the command and everything it started, so a command never outlives its
-// owner. finished() is always delivered from the event loop, never from
-// within the call that started the command.
+// owner. A command has ended only when every process it started has ended,
+// background children included; finished() then carries the outcome of the
+// command's own process. finished() is always delivered from the event loop,
+// never from within the call that started the command.
 class RunningCommand : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~RunningCommand() override;
 
+    // Whether the command or anything it started still runs.
     virtual bool isRunning() const = 0;
-    // Ends the command: a polite request first, a kill if it does not end soon.
+    // Ends the command: a polite request to every process it started first,
+    // then a kill of whatever is left, whichever of them ended meanwhile.
     virtual void stop() = 0;
     // The output so far, bounded as the run options say.
     virtual QString output() const = 0;
@@ -84,8 +89,10 @@ public:
     virtual std::unique_ptr<RunningCommand> start(const CommandLine &command, const RunOptions &options) = 0;
 };
 
-// Runs commands as child processes, each in a process group of its own so
-// that a time limit or a stop reaches whatever the command started.
+// Runs commands as child processes, each in a process group of its own and
+// with a tag of its own in its environment, so that a time limit, a stop or
+// the owner's end reaches whatever the command started, even a process that
+// left the group or outlived its parent.
 class SystemProcessRunner final : public ProcessRunner {
 public:
     std::unique_ptr<RunningCommand> start(const CommandLine &command, const RunOptions &options) override;

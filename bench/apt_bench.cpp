@@ -2,13 +2,18 @@
 // channel pictures and prints, one figure a line, the decoding speed, the share
 // of lines whose Sync A lands within one column of column 0, and the correlation
 // of each channel with its source.
-// Targets: >= 500 x real time at 11025 Hz; >= 99 % aligned at 10 dB SNR across
-// +-1200 ppm; correlation >= 0.95 on a clean signal.
+// Targets: >= 500 x real time at 11025 Hz; >= 99 % aligned at 10 dB and at
+// 3 dB SNR across +-3000 ppm; correlation >= 0.99 on a clean signal and >= 0.95
+// at 10 dB.
 #include "AptSignalSynth.h"
 #include "apt/AptDecoder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,7 +21,15 @@ namespace {
 struct Run {
     aptsynth::Evaluation evaluation;
     double timesRealTime = 0.0;
+    double timesRealTimeCpu = 0.0; // by the processor time the decoding took
 };
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 Run decode(const aptsynth::Options &options)
 {
@@ -26,16 +39,25 @@ Run decode(const aptsynth::Options &options)
     apt::AptDecoder decoder([&lines](const uint8_t *columns) { lines.emplace_back(columns, columns + apt::kColumns); });
     constexpr size_t kBlock = 4096;
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = threadCpuSeconds();
     for (size_t i = 0; i < samples.size(); i += kBlock)
         decoder.process(samples.data() + i, std::min(kBlock, samples.size() - i), options.sampleRate);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double cpuSeconds = threadCpuSeconds() - cpuBegin;
     Run run;
     run.timesRealTime = double(samples.size()) / options.sampleRate / seconds;
+    run.timesRealTimeCpu = double(samples.size()) / options.sampleRate / cpuSeconds;
     run.evaluation = aptsynth::evaluate(signal, lines);
     return run;
 }
 
-void print(const char *name, const aptsynth::Options &options)
+struct Held {
+    double syncShare = 1.0; // of lines whose Sync A is within one column of column 0
+    double lineShare = 1.0; // of lines that lie within one column of where they belong
+};
+
+// Returns the shares of lines in sync.
+Held print(const char *name, const aptsynth::Options &options)
 {
     const Run run = decode(options);
     const aptsynth::Evaluation &e = run.evaluation;
@@ -43,11 +65,15 @@ void print(const char *name, const aptsynth::Options &options)
                 options.clockErrorPpm, options.subcarrierOffsetHz,
                 std::isfinite(options.snrDb) ? std::to_string(int(options.snrDb)).c_str() : "inf");
     std::printf("  speed_x_realtime %.0f\n", run.timesRealTime);
+    std::printf("  speed_x_realtime_cpu_time %.0f\n", run.timesRealTimeCpu);
     std::printf("  sync_a_within_one_column %.2f %% (%d of %d lines)\n", 100.0 * e.alignedLines / std::max(1, e.lines),
                 e.alignedLines, e.lines);
+    std::printf("  line_within_one_column %.2f %% (%d of %d lines)\n", 100.0 * e.placedLines / std::max(1, e.lines),
+                e.placedLines, e.lines);
     std::printf("  worst_line_shift_columns %.2f\n", e.worstShift);
     std::printf("  correlation_channel_a %.4f\n", e.correlationA);
     std::printf("  correlation_channel_b %.4f\n", e.correlationB);
+    return {double(e.alignedLines) / std::max(1, e.lines), double(e.placedLines) / std::max(1, e.lines)};
 }
 
 } // namespace
@@ -62,13 +88,21 @@ int main()
     clean48k.sampleRate = 48000.0;
     print("clean_48k", clean48k);
 
-    for (double ppm : {-1200.0, -1000.0, -500.0, 0.0, 500.0, 1200.0}) {
-        aptsynth::Options noisy = clean;
-        noisy.snrDb = 10.0;
-        noisy.clockErrorPpm = ppm;
-        noisy.subcarrierOffsetHz = 35.0;
-        noisy.seed = uint32_t(1000 + ppm);
-        print("snr10", noisy);
+    for (double snr : {10.0, 3.0}) {
+        Held worst;
+        for (double ppm : {-3000.0, -2000.0, -1500.0, -1000.0, -500.0, 0.0, 500.0, 1000.0, 1500.0, 2000.0, 3000.0}) {
+            aptsynth::Options noisy = clean;
+            noisy.snrDb = snr;
+            noisy.clockErrorPpm = ppm;
+            noisy.subcarrierOffsetHz = 35.0;
+            noisy.seed = uint32_t(1000 + ppm);
+            const std::string name = "snr" + std::to_string(int(snr));
+            const Held held = print(name.c_str(), noisy);
+            worst.syncShare = std::min(worst.syncShare, held.syncShare);
+            worst.lineShare = std::min(worst.lineShare, held.lineShare);
+        }
+        std::printf("sync_a_within_one_column_worst_over_3000ppm_snr%d %.2f %%\n", int(snr), 100.0 * worst.syncShare);
+        std::printf("line_within_one_column_worst_over_3000ppm_snr%d %.2f %%\n", int(snr), 100.0 * worst.lineShare);
     }
     return 0;
 }

@@ -49,10 +49,21 @@ std::optional<Segment> clipped(Segment s, double width, double height)
     return Segment{s.from + t0 * d, s.from + t1 * d};
 }
 
-// The cell a point on the grid's edge or inside it lies in.
+// Farther off the grid than a map line has any business being: a segment
+// with an end beyond this (or not a number at all) is left out, so that
+// clipping never works with infinities.
+constexpr double kFarOffCells = 1e12;
+
+bool drawable(QPointF p)
+{
+    return std::abs(p.x()) <= kFarOffCells && std::abs(p.y()) <= kFarOffCells;
+}
+
+// The cell a point on the grid's edge or inside it lies in; a point a
+// rounding error outside is taken to the nearest cell.
 QPoint cellOf(QPointF p, int width, int height)
 {
-    return {std::min(int(p.x()), width - 1), std::min(int(p.y()), height - 1)};
+    return {int(std::clamp(p.x(), 0.0, width - 1.0)), int(std::clamp(p.y(), 0.0, height - 1.0))};
 }
 
 } // namespace
@@ -76,6 +87,8 @@ MapRaster::MapRaster(const std::vector<MapLineObject> &lines, int cellsPerDegree
 // rules of their own: the overlay looks every cell up exactly.
 void MapRaster::drawLine(QPointF from, QPointF to)
 {
+    if (!drawable(from) || !drawable(to))
+        return;
     const std::optional<Segment> inside = clipped({from, to}, m_width, m_height);
     if (!inside)
         return;

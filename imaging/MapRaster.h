@@ -19,7 +19,8 @@ namespace rv {
 // on, so row 0 is the southern edge. A cell is set where a line passes:
 // every cell a point lies in, and the cells of a straight run between the
 // cells of consecutive points of one polyline, with no wrap-around at the
-// antimeridian; the parts of lines off the globe are clipped.
+// antimeridian; the parts of lines off the globe are clipped, and a segment
+// with an end that is not a number, or is absurdly far off, is left out.
 class MapRaster {
 public:
     static constexpr int kCellsPerDegree = 20;

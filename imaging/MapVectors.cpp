@@ -24,7 +24,7 @@ std::optional<double> finiteNumber(QByteArrayView field)
 }
 
 // "longitude latitude": the text before the first blank and the text after
-// it up to a second blank, both numbers.
+// it up to a second blank, both numbers, and a point of the globe.
 std::optional<MapPoint> pointOf(QByteArrayView line)
 {
     const qsizetype blank = line.indexOf(' ');
@@ -35,7 +35,7 @@ std::optional<MapPoint> pointOf(QByteArrayView line)
         rest.truncate(second);
     const std::optional<double> lon = finiteNumber(line.first(blank));
     const std::optional<double> lat = finiteNumber(rest);
-    if (!lon || !lat)
+    if (!lon || !lat || std::abs(*lon) > 180.0 || std::abs(*lat) > 90.0)
         return std::nullopt;
     return MapPoint{*lon, *lat};
 }

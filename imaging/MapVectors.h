@@ -22,7 +22,8 @@ struct MapLineObject {
 // lines; line feeds and CR LF pairs are taken as well.
 //
 // Data that breaks this structure is skipped rather than drawn: a point line
-// that is not two numbers, a point outside START .. END, an END with no
+// that is not two numbers, a point off the globe (a longitude outside
+// [-180, 180] or a latitude outside [-90, 90]), a point outside START .. END, an END with no
 // polyline open, a polyline with no points, and one still open at a new
 // START or at the end of the text.
 class MapVectors {

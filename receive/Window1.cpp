@@ -289,15 +289,16 @@ QTimer *makeTimer(const DesignValues &values, QObject *window)
 
 Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
     : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
-      m_darkMode(services.darkMode), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
-      m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine))
+      m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
+      m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
+      m_session(services.settings, services.engine, services.logbook)
 {
     Layout();
     CreateControls();
     BindHandlers();
     AddMenuHandlers();
     TakeLinkReports();
-    connect(&m_audioFileReader, &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
+    connect(&m_session.audioFileReader(), &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
         runHandler("AudioFileHandedOver", [&] { AudioFileHandedOver(handover); });
     });
 }

@@ -4,12 +4,8 @@
 #include "base/Settings.h"
 #include "base/SingleWindow.h"
 #include "receive/FaxImageView.h"
-#include "reception/AudioFileDecoder.h"
-#include "reception/ImageSaver.h"
-#include "reception/ReceivedFax.h"
-#include "reception/SatelliteMode.h"
+#include "reception/ReceptionSession.h"
 #include "reception/SavedImageBrowser.h"
-#include "reception/SoundInputs.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -51,7 +47,6 @@ struct ReceiveWindowServices {
     Settings &settings;
     EngineClient &engine;
     LogbookStore &logbook;
-    bool darkMode = false;            // the labels are made white when the window opens
     std::function<bool()> quitting{}; // whether the application is quitting (never, when empty)
 };
 
@@ -83,27 +78,28 @@ signals:
 
 public:
     // ---- Reception state ----------------------------------------------------
-    // The window keeps its reception state in the plain reception classes
-    // below; these are the ways in for the application and for tests.
-    ReceivedFax &receivedFax() { return m_fax; }
-    const ReceivedFax &receivedFax() const { return m_fax; }
-    SatelliteTracking &satellite() { return m_satellite; }
+    // The reception runs in the window's reception session, which decides;
+    // the window shows what it answers. These are the ways in for the
+    // application and for tests.
+    ReceptionSession &session() { return m_session; }
+    ReceivedFax &receivedFax() { return m_session.fax(); }
+    const ReceivedFax &receivedFax() const { return m_session.fax(); }
+    SatelliteTracking &satellite() { return m_session.satellite(); }
     SavedImageBrowser &savedImages() { return m_savedImages; }
-    InputState &audioInput() { return m_input; }
+    InputState &audioInput() { return m_session.input(); }
     const SoundDeviceList &soundDevices() const { return m_soundDevices; }
-    AudioFileDecoding &audioFile() { return m_audioFile; }
+    AudioFileDecoding &audioFile() { return m_session.audioFile(); }
     // A recorded file is being read, off the user-interface thread, before
     // its handover to the engine.
-    // It stays so until the window has taken the reader's result.
-    bool readingAudioFile() const { return m_readingAudioFile; }
+    bool readingAudioFile() const { return m_session.readingAudioFile(); }
     // Names and places saved images; its clock and fallback folder can be replaced.
-    ImageSaver &imageSaver() { return m_imageSaver; }
+    ImageSaver &imageSaver() { return m_session.imageSaver(); }
     // The broadcast chosen in a schedule, logged with the next saved fax
     // when so set; the Void button forgets it.
     void rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast);
-    const DatabaseRecordsClass *broadcastForLogging() const { return m_lastClickedSked.get(); }
+    const DatabaseRecordsClass *broadcastForLogging() const { return m_session.broadcastForLogging(); }
     // Between the Start and the Stop button.
-    bool receptionStarted() const { return m_faxModeStarted; }
+    bool receptionStarted() const { return m_session.receptionStarted(); }
     // Whole-picture repaints the refresh still owes.
     int64_t owedRepaints() const { return m_forceInvalidate; }
     // Scale of the last picture paint.
@@ -128,13 +124,6 @@ public:
     // One satellite position report of the radio program.
     void SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
                                  int64_t height, uint64_t timestamp);
-    // The automatic start and stop by elevation, once per status tick in satellite mode.
-    void DoSatModeStuff();
-    // A satellite reception starts: its start time is taken and its track emptied.
-    void SetSatModeFaxStartStuff();
-    // Appends the position trailer to an image just saved successfully;
-    // answers whether it was appended.
-    bool SatModeAppendPositionInfo(const QString &savedImagePath);
 
     // ---- Controls, in creation order ------------------------------------
     QComboBox *SoundInputPopupMenu() const { return control<QComboBox>("SoundInputPopupMenu"); }
@@ -264,6 +253,8 @@ public:
     void PushButtonZoomReset_Action();
 
     void PushButtonVoid_Action();
+    // The frequency typed (or set by a schedule) goes to the session at once.
+    void TextFieldFrequency_TextChange();
 
     void LabelDebugInfo_Open();
 
@@ -310,31 +301,19 @@ public:
     bool _EditViewPreviousSavedImage_Action();
 
     // ---- Saving received images and viewing saved ones --------------------
-    // Adds the logbook entry when so set, then, with "Auto" and "Auto Save"
-    // ticked, saves the decoded lines under their timestamped name. startTime:
+    // Adds the logbook entry when so set, then, with Auto and Auto Save on,
+    // saves the decoded lines under their timestamped name. startTime:
     // seconds since 1904-01-01 UTC; 0 or less stands for now.
     void SaveCurrentFaxImageWithTimestampFilename(double startTime);
-    // Writes the decoded lines to `path` (and to the clipboard when so set);
-    // nothing when fewer than 2 lines were decoded, else how the write went.
-    std::optional<AtomicWriteResult> SaveCurrentFaxImage(const QString &path);
     // Draws the saved image being viewed; the canvas paint hands over to it
     // while saved images are being viewed.
     void PaintSavedImage(QPainter &g);
 
     // ---- Methods ---------------------------------------------------------
-    // Reception: settings, polling and phasing.
+    // Sends the fax settings and shows the slant and offset they hold.
     void UpdateFaxSettings();
-    void GetLineCountAndMessage();
-    void IsSavedFaxReady();
-    void DidNewFaxStart();
-    void CheckPhasing();
-    void ApplyPhaseCorrection(int64_t position);
-    int64_t FilterSyncCorrArray();
-    void SetFaxLPM();
     void SetCustomFilter();
     void SetInputGainLevel(double gain);
-    void SetOutputVolume(double volume);
-    void SetSoundOutputDevice() { }
     void ForceStartSoundInput();
 
     // ---- Sound input and recorded audio -----------------------------------
@@ -349,10 +328,6 @@ public:
     void DecodeAudioFile(const QString &path, int64_t mode);
     // The file read has been handed to the engine, or refused.
     void AudioFileHandedOver(const AudioFileHandover &handover);
-    // Abandons the file being read or decoded.
-    void StopDecodingAudioFile();
-    // Progress of the file being decoded in percent; 0 once it is done.
-    double DecodingFaxBlockStatus();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -377,7 +352,10 @@ private:
     QRect DisplayFrame() const;
     int MenuBarHeight() const;
     void SetDisplayFrame(const QRect &frame);
-    void ShowStatusTitle();
+    // Shows what a step of the reception session answered.
+    void Show(const ReceptionView &view);
+    // The slant and offset labels, from the settings and the session.
+    void ShowSlantAndOffset();
     DisplayOptions CurrentDisplayOptions() const;
     void SetZoom(double zoom);
     bool MoveByWheel(QAbstractSlider *control, int deltaY);
@@ -402,28 +380,14 @@ private:
     Settings &m_settings;
     EngineClient &m_engine;
     LogbookStore &m_logbook;
-    bool m_darkMode;
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;
 
-    // Receive state.
-    ReceivedFax m_fax;
-    SatelliteTracking m_satellite;
+    ReceptionSession m_session;
     SavedImageBrowser m_savedImages;
-    InputState m_input;
     SoundDeviceList m_soundDevices; // as the engine listed them when the window opened
-    AudioFileDecoding m_audioFile;
-    AudioFileDecoder m_audioFileReader{m_engine};
-    bool m_readingAudioFile = false;
-    ImageSaver m_imageSaver;
-    std::shared_ptr<DatabaseRecordsClass> m_lastClickedSked;
-    // Latest input spectrum in dB, one double per column of SpectrumCanvas,
-    // and its smoothed copy (views of process-lifetime blocks; empty until the open step).
-    std::span<double> m_spectrumDb;
-    std::span<double> m_spectrumDbAverage;
-    int64_t m_maxFreq = 0; // Hz of the strongest spectrum column
-    bool m_faxModeStarted = false;
+    int64_t m_maxFreq = 0;          // Hz of the strongest spectrum column
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
     double m_currentDrawRatio = 0.0;

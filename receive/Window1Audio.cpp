@@ -22,13 +22,13 @@ void Window1::GetSoundDevices()
 
 void Window1::SetSoundInputDevice()
 {
-    SoundInputs::switchInput(m_engine, *SoundInputPopupMenu(), m_input, m_settings.audio.defaultSoundInputDevice,
+    SoundInputs::switchInput(m_engine, *SoundInputPopupMenu(), audioInput(), m_settings.audio.defaultSoundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
 }
 
 void Window1::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), m_input, rate);
+    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), audioInput(), rate);
 }
 
 void Window1::SoundInputPopupMenu_Change()
@@ -46,39 +46,22 @@ bool Window1::_FileDecodeAudioFile_Action()
 
 void Window1::DecodeAudioFile(const QString &path, int64_t mode)
 {
-    if (m_audioFileReader.start(path, mode))
-        m_readingAudioFile = true;
+    m_session.DecodeAudioFile(path, mode);
 }
 
 void Window1::AudioFileHandedOver(const AudioFileHandover &handover)
 {
-    m_readingAudioFile = false;
-    if (handover.header)
-        m_audioFile.header = handover.header;
-    if (handover.handedOver)
-        m_audioFile.active = true;
-    if (!handover.message.isEmpty())
-        Dialogs().message(this, handover.message);
+    const QString message = m_session.AudioFileHandedOver(handover);
+    if (!message.isEmpty())
+        Dialogs().message(this, message);
 }
 
 bool Window1::_FileStopDecodingAudioFile_Action()
 {
-    StopDecodingAudioFile();
+    m_session.StopDecodingAudioFile();
     MenuCommandAction("FileDecodeAudioFile")->setEnabled(true);
     MenuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
     return true;
-}
-
-void Window1::StopDecodingAudioFile()
-{
-    m_audioFileReader.cancel();
-    AudioFileDecoder::stop(m_engine);
-    m_audioFile.active = false;
-}
-
-double Window1::DecodingFaxBlockStatus()
-{
-    return AudioFileDecoder::progressPercent(m_engine);
 }
 
 } // namespace rv

@@ -134,6 +134,7 @@ void Window1::BindHandlers()
     RV_BIND(CheckBoxRangeCorrection, &QCheckBox::toggled, Action);
     RV_BIND(PushButtonZoomReset, &QPushButton::clicked, Action);
     RV_BIND(PushButtonVoid, &QPushButton::clicked, Action);
+    RV_BIND(TextFieldFrequency, &QLineEdit::textChanged, TextChange);
 
     ControlEvents &events = *m_events;
     events.bindMouseWheel(InputGainSlider(), "InputGainSlider_MouseWheel",

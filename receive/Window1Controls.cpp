@@ -100,8 +100,8 @@ bool Window1::_ControlSlantRightMost_Action()
 
 void Window1::SetOffset(int64_t newOffset)
 {
-    m_fax.offset = newOffset;
-    UpdateFaxSettings();
+    m_session.SetOffset(newOffset);
+    ShowSlantAndOffset();
 }
 
 void Window1::SetOffsetAndRepaint(int64_t newOffset)
@@ -112,27 +112,27 @@ void Window1::SetOffsetAndRepaint(int64_t newOffset)
 
 void Window1::PushButton10_Action()
 {
-    SetOffsetAndRepaint(m_fax.offset + Step::kShiftStep);
+    SetOffsetAndRepaint(receivedFax().offset + Step::kShiftStep);
 }
 void Window1::PushButton11_Action()
 {
-    SetOffsetAndRepaint(m_fax.offset + Step::kShiftMoreStep);
+    SetOffsetAndRepaint(receivedFax().offset + Step::kShiftMoreStep);
 }
 void Window1::PushButton12_Action()
 {
-    SetOffsetAndRepaint(m_fax.offset + Step::kShiftMostStep);
+    SetOffsetAndRepaint(receivedFax().offset + Step::kShiftMostStep);
 }
 void Window1::PushButton7_Action()
 {
-    SetOffsetAndRepaint(m_fax.offset - Step::kShiftStep);
+    SetOffsetAndRepaint(receivedFax().offset - Step::kShiftStep);
 }
 void Window1::PushButton8_Action()
 {
-    SetOffsetAndRepaint(m_fax.offset - Step::kShiftMoreStep);
+    SetOffsetAndRepaint(receivedFax().offset - Step::kShiftMoreStep);
 }
 void Window1::PushButton9_Action()
 {
-    SetOffsetAndRepaint(m_fax.offset - Step::kShiftMostStep);
+    SetOffsetAndRepaint(receivedFax().offset - Step::kShiftMostStep);
 }
 void Window1::PushButton14_Action()
 {
@@ -141,38 +141,38 @@ void Window1::PushButton14_Action()
 
 bool Window1::_ControlShiftLeft_Action()
 {
-    SetOffset(m_fax.offset + Step::kShiftStep);
+    SetOffset(receivedFax().offset + Step::kShiftStep);
     return true;
 }
 
 bool Window1::_ControlShiftLeftMore_Action()
 {
-    SetOffset(m_fax.offset + Step::kShiftMoreStep);
+    SetOffset(receivedFax().offset + Step::kShiftMoreStep);
     return true;
 }
 
 // The item carries an index, which the command does not need.
 bool Window1::_ControlShiftLeftMost_Action(int64_t)
 {
-    SetOffset(m_fax.offset + Step::kShiftMostStep);
+    SetOffset(receivedFax().offset + Step::kShiftMostStep);
     return true;
 }
 
 bool Window1::_ControlShiftRight_Action()
 {
-    SetOffset(m_fax.offset - Step::kShiftStep);
+    SetOffset(receivedFax().offset - Step::kShiftStep);
     return true;
 }
 
 bool Window1::_ControlShiftRightMore_Action()
 {
-    SetOffset(m_fax.offset - Step::kShiftMoreStep);
+    SetOffset(receivedFax().offset - Step::kShiftMoreStep);
     return true;
 }
 
 bool Window1::_ControlShiftRightMost_Action()
 {
-    SetOffset(m_fax.offset - Step::kShiftMostStep);
+    SetOffset(receivedFax().offset - Step::kShiftMostStep);
     return true;
 }
 
@@ -193,7 +193,7 @@ void Window1::PopupMenuIOC_Change()
 void Window1::PopupMenuLPM_Change()
 {
     m_settings.receive.prefsLPM = Step::lpmForRow(PopupMenuLPM()->currentIndex());
-    SetFaxLPM();
+    m_session.SetFaxLPM();
 }
 
 void Window1::SaveFormatPopupMenu_Change()
@@ -224,8 +224,8 @@ void Window1::CheckBoxInvert_Action()
 void Window1::CheckBoxFreeRun_Action()
 {
     m_settings.receive.prefsFreeRun = Step::flagForBox(CheckBoxFreeRun()->isChecked());
-    m_fax.origin.freeRunSwitched(CheckBoxFreeRun()->isChecked());
-    UpdateFaxSettings();
+    m_session.freeRunSwitched();
+    ShowSlantAndOffset();
 }
 
 // Read when the receiver link reports a satellite's range.
@@ -292,10 +292,15 @@ void Window1::PushButtonSked_Action()
     emit scheduleWindowRequested();
 }
 
+void Window1::TextFieldFrequency_TextChange()
+{
+    m_session.setFrequencyText(TextFieldFrequency()->text());
+}
+
 // Forgets the broadcast chosen for logging and the frequency for file names.
 void Window1::PushButtonVoid_Action()
 {
-    m_lastClickedSked.reset();
+    m_session.forgetBroadcastForLogging();
     TextFieldFrequency()->clear();
 }
 
@@ -304,7 +309,7 @@ void Window1::PushButtonVoid_Action()
 void Window1::Event_EnableMenuItems()
 {
     const ReceiveMenuStates states = ReceiveMenuStates::from(
-        m_settings.receive, m_audioFile.active || readingAudioFile(), m_savedImages.images().size());
+        m_settings.receive, audioFile().active || readingAudioFile(), m_savedImages.images().size());
     for (const auto &[item, checked] : states.checkMarks) {
         QAction *action = MenuCommandAction(qPrintable(item));
         action->setCheckable(true);

@@ -51,19 +51,20 @@ void Window1::FaxImageCanvas_Paint(QPainter &g)
         return;
     }
     const QColor background = palette().color(QPalette::Window);
-    if (m_fax.picture.isNull()) {
+    const ReceivedFax &fax = receivedFax();
+    if (fax.picture.isNull()) {
         g.fillRect(FaxImageCanvas()->rect(), background);
         return;
     }
-    m_currentDrawRatio = FaxImageView::paintLive(g, FaxImageCanvas()->size(), background, std::as_const(m_fax.picture),
-                                                 m_fax.lineCount, CurrentDisplayOptions());
+    m_currentDrawRatio = FaxImageView::paintLive(g, FaxImageCanvas()->size(), background, fax.picture, fax.lineCount,
+                                                 CurrentDisplayOptions());
 }
 
 void Window1::Timer2_Action()
 {
     const RefreshRequest request =
-        FaxImageView::refresh(FaxImageCanvas()->size(), m_fax.picture.size(), m_fax.lineCount, CurrentDisplayOptions(),
-                              m_forceInvalidate, m_refreshedLines);
+        FaxImageView::refresh(FaxImageCanvas()->size(), receivedFax().picture.size(), receivedFax().lineCount,
+                              CurrentDisplayOptions(), m_forceInvalidate, m_refreshedLines);
     // A saved image shown meanwhile does not change (leaving it repaints all).
     if (request.wholeCanvas && !m_savedImages.viewing())
         FaxImageCanvas()->update();
@@ -162,11 +163,12 @@ void Window1::SpectrumCanvas_Paint(QPainter &g)
     const SpectrumColors colors{
         m_settings.spectrum.prefsSpectrumColor, m_settings.spectrum.prefsSpectrumBackgroundColor,
         m_settings.spectrum.prefsSpectrumTickColor, m_settings.spectrum.prefsSpectrumMarkerColor};
-    if (m_spectrumDb.size() < size_t(FrequencyPlot::kMaxColumns)) {
+    const std::span<const double> spectrum = m_session.spectrum();
+    if (spectrum.size() < size_t(FrequencyPlot::kMaxColumns)) {
         g.fillRect(SpectrumCanvas()->rect(), colors.background);
         return;
     }
-    m_maxFreq = FrequencyPlot::paint(g, SpectrumCanvas()->size(), m_spectrumDb.data(), m_spectrumDbAverage.data(),
+    m_maxFreq = FrequencyPlot::paint(g, SpectrumCanvas()->size(), spectrum.data(), m_session.spectrumAverage().data(),
                                      colors, m_maxFreq);
     LabelMaxFreq()->setText(FrequencyPlot::peakLabel(m_maxFreq));
 }

@@ -1,22 +1,19 @@
-// The receive window's reception: its open and close steps, the status tick,
-// the fax settings and polling, phasing and the reception commands.
+// The receive window's reception: its open and close steps, the status tick
+// and the reception commands, each carried out by the reception session and
+// shown as it answers.
 #include "receive/Window1.h"
 
 #include "base/ControlEvents.h"
 #include "base/Dialogs.h"
-#include "base/Log.h"
 #include "base/WindowHelpers.h"
-#include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
 #include "reception/OpenStep.h"
-#include "reception/Phasing.h"
 #include "reception/ReceiveBuffers.h"
 #include "reception/ReceiverLinkDriver.h"
-#include "reception/ReceptionPolling.h"
-#include "reception/StatusTitle.h"
 
-#include <algorithm>
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace rv {
 
@@ -24,31 +21,23 @@ namespace rv {
 
 void Window1::OpenReception()
 {
-    m_satellite.awaitReports();
+    m_session.satellite().awaitReports();
     m_currentDrawRatio = 1.0;
     ForceStartSoundInput();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
-    m_spectrumDb = buffers.spectrum();
-    m_spectrumDbAverage = buffers.spectrumAverage();
-    std::fill(m_spectrumDbAverage.begin(), m_spectrumDbAverage.end(), 0.0);
-    m_fax.rawLines = buffers.rawLines();
-    m_engine.startDecodingOnce(m_fax.rawLines.data());
+    m_session.attachBuffers(buffers);
 
     SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows, ScreenLayout::current()));
-    m_input.audioStreamRate = OpenStep::kStreamRate;
-    m_fax.offset = 0;
-    UpdateFaxSettings();
+    audioInput().audioStreamRate = OpenStep::kStreamRate;
+    m_session.SetOffset(0);
+    ShowSlantAndOffset();
     GetSoundDevices();
     SetStoredControlValues();
 
-    m_fax.picture = buffers.bitmapView();
     if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
-    if (m_darkMode)
-        makeWindowDark(this);
-    m_engine.handBitmapOnce(buffers.bitmapFirstRow(), ReceiveBuffers::kBitmapRowBytes,
-                            ReceiveBuffers::kBitmapPixelBytes);
+    m_session.attachBitmap(buffers);
 
     InitSdrDxInterface();
     InitAudioUDPInterface();
@@ -94,12 +83,8 @@ void Window1::SetDisplayFrame(const QRect &frame)
 
 bool Window1::Event_CancelClose(bool)
 {
-    qCDebug(lcReception) << "CloseUdpAudioListener";
-    m_engine.CloseUdpAudioListener();
-    if (OpenStep::isStreamingChoice(SoundInputPopupMenu()->currentText()))
-        SendSdrDxMessage(m_input.vrxChString + QStringLiteral("staud:0"));
-    if (SdrDxUDPSocketClass *udp = m_links->udpLink())
-        udp->close();
+    const InputState &input = audioInput();
+    m_links->CloseForWindow(input.isStreamingAudio ? input.vrxChString + QStringLiteral("staud:0") : QString());
     return false;
 }
 
@@ -107,31 +92,24 @@ bool Window1::Event_CancelClose(bool)
 
 void Window1::UpdateFaxSettings()
 {
-    FaxSettings::repair(m_settings.receive);
-    FaxSettings::from(m_fax.offset, m_settings.receive).send(m_engine);
-    LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
-    LabelOffset()->setText(FaxSettings::offsetLabelText(m_fax.offset));
+    m_session.UpdateFaxSettings();
+    ShowSlantAndOffset();
 }
 
-void Window1::SetFaxLPM()
+void Window1::ShowSlantAndOffset()
 {
-    m_engine.SetLPM(PopupMenuLPM()->currentIndex() == 0 ? 60 : 120);
+    LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
+    LabelOffset()->setText(FaxSettings::offsetLabelText(receivedFax().offset));
 }
 
 void Window1::SetCustomFilter()
 {
-    m_engine.SetFaxFilterValues(m_settings.audio.prefsFilterLength, m_settings.audio.prefsFilterDecay);
+    m_session.SetCustomFilter();
 }
 
 void Window1::SetInputGainLevel(double gain)
 {
-    m_engine.SetInputGain(SoundInputPopupMenu()->currentIndex(), gain);
-}
-
-void Window1::SetOutputVolume(double volume)
-{
-    m_engine.setSoundOutputVolume(volume);
-    m_settings.audio.prefsOutputVolume = volume;
+    m_session.SetInputGainLevel(SoundInputPopupMenu()->currentIndex(), gain);
 }
 
 void Window1::ForceStartSoundInput()
@@ -139,139 +117,51 @@ void Window1::ForceStartSoundInput()
     m_engine.StartSoundInput(0);
 }
 
-// ---- Polling ---------------------------------------------------------------
+// ---- The status tick -----------------------------------------------------------
 
 void Window1::Timer1_Action()
 {
-    VolumeProgressBar()->setValue(int(m_engine.GetCurrentInputVolume()));
-    if (!m_spectrumDb.empty() &&
-        ReceptionPolling::fetchSpectrum(m_engine,
-                                        std::min<int64_t>(SpectrumCanvas()->width(), int64_t(m_spectrumDb.size())),
-                                        m_spectrumDb.data(), m_spectrumDbAverage.data()))
+    Show(m_session.tick({.spectrumColumns = SpectrumCanvas()->width(),
+                         .savedImageCount = int64_t(m_savedImages.images().size()),
+                         .savedImageIndex = m_savedImages.position()}));
+}
+
+void Window1::Show(const ReceptionView &view)
+{
+    if (view.inputLevel)
+        VolumeProgressBar()->setValue(int(*view.inputLevel));
+    if (view.spectrumFetched)
         SpectrumCanvas()->update();
-    GetLineCountAndMessage();
-    // The engine reports a start only once its picture is in the buffers, and
-    // keeps that picture there until its finish has been read: the start is
-    // read first, so that a fax decoded whole while the window was not polling
-    // is phased before it is saved. A finished fax is read (and saved) only in
-    // a tick that began with its phasing done; the engine puts the offset sent
-    // before into the picture it reports finished.
-    if (CheckBoxAutoMode()->isChecked())
-        DidNewFaxStart();
-    const bool phasingPending =
-        m_settings.receive.prefsFaxType != kFaxTypeSatellite && Phasing::pending(m_fax.phasing, m_fax.lineCount);
-    ShowStatusTitle();
-    if (!phasingPending)
-        IsSavedFaxReady();
-    if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
-        DoSatModeStuff();
-}
-
-void Window1::ShowStatusTitle()
-{
-    TitleInputs in;
-    in.faxMsg = m_fax.message;
-    in.lineCount = m_fax.lineCount;
-    in.faxHasStarted = m_fax.phasing.faxHasStarted;
-    in.satelliteMode = m_settings.receive.prefsFaxType == kFaxTypeSatellite;
-    in.satellite = m_satellite.latest();
-    if (in.satelliteMode && CheckBoxAutoMode()->isChecked() && m_satellite.autoStartState() == 0)
-        in.satelliteWaitsFor = m_settings.satellite.prefsStartSatElevation;
-    in.streaming = m_input.isStreamingAudio;
-    in.lostPackets = m_input.isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
-    in.readingAudioFile = readingAudioFile();
-    in.decodingAudioFile = m_audioFile.active;
-    in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;
-    in.savedImageCount = m_savedImages.images().size();
-    in.savedImageIndex = m_savedImages.position();
-
-    const TitleOutcome out = StatusTitle::compose(in);
-    m_fax.message = out.faxMsg;
-    setWindowTitle(out.title);
-    if (out.checkPhasing)
-        CheckPhasing();
-    if (out.decodingFinished)
-        m_audioFile.active = false;
-}
-
-void Window1::GetLineCountAndMessage()
-{
-    m_fax.lineCount = m_engine.GetFaxLineCount();
-    m_fax.message = m_engine.GetFaxMessage();
-    if (ReceptionPolling::announcesStart(m_fax.message) && CheckBoxAutoMode()->isChecked()) {
+    if (!view.title.isEmpty())
+        setWindowTitle(view.title);
+    if (view.scrollToTop)
         ScrollBarVertical()->setValue(0);
+    if (view.repaintPicture)
         FaxImageCanvas()->update();
-    }
-}
-
-void Window1::IsSavedFaxReady()
-{
-    const double finished = ReceptionPolling::finishedFaxTime(m_engine);
-    if (finished == 0.0)
-        return;
-    qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
-    if (!m_fax.origin.endedWorthSaving(CheckBoxFreeRun()->isChecked())) {
-        qCDebug(lcReception) << "The picture Free Run began and left behind is not saved";
-        return;
-    }
-    SaveCurrentFaxImageWithTimestampFilename(finished);
-}
-
-void Window1::DidNewFaxStart()
-{
-    const double started = ReceptionPolling::newStartTime(m_engine);
-    if (started == 0.0)
-        return;
-    qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
-    m_fax.startTime = started;
-    m_fax.origin.startSeen();
-    Phasing::reset(m_fax.phasing);
-}
-
-// ---- Phasing ---------------------------------------------------------------
-
-void Window1::CheckPhasing()
-{
-    Phasing::check(m_fax.phasing, m_fax.lineCount, m_fax.rawLines.data(), int64_t(m_fax.rawLines.size()),
-                   m_settings.receive.prefsSlant, [this](int64_t position) { ApplyPhaseCorrection(position); });
-}
-
-void Window1::ApplyPhaseCorrection(int64_t position)
-{
-    SetOffset(Phasing::offsetForPosition(position));
-    m_forceInvalidate = 1;
-}
-
-int64_t Window1::FilterSyncCorrArray()
-{
-    return Phasing::medianPosition(m_fax.phasing.syncCorrArray);
+    if (view.phaseCorrected)
+        m_forceInvalidate = 1;
+    ShowSlantAndOffset();
+    if (!view.clipboard.isNull())
+        QGuiApplication::clipboard()->setImage(view.clipboard);
+    for (const QString &message : view.messages)
+        Dialogs().message(this, message);
 }
 
 // ---- Reception commands ------------------------------------------------------
 
 void Window1::PushButtonStart_Action()
 {
-    m_engine.DoFaxStart();
-    m_fax.origin.startSeen();
-    ScrollBarVertical()->setValue(0);
-    m_satellite.setAutoStartState(1);
-    m_faxModeStarted = true;
-    if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
-        SetSatModeFaxStartStuff();
-    FaxImageCanvas()->update();
-    m_fax.startTime = ReceptionPolling::nowDateSeconds();
+    Show(m_session.PushButtonStart_Action());
 }
 
 void Window1::PushButtonStop_Action()
 {
-    m_engine.DoFaxStop();
-    m_satellite.setAutoStartState(0);
-    m_faxModeStarted = false;
+    m_session.PushButtonStop_Action();
 }
 
 void Window1::PushButtonClear_Action()
 {
-    m_engine.ClearTheFaxScreen();
+    m_session.PushButtonClear_Action();
     ScrollBarVertical()->setValue(0);
     FaxImageCanvas()->update();
 }

@@ -3,9 +3,6 @@
 #include "receive/Window1.h"
 
 #include "base/Dialogs.h"
-#include "base/Log.h"
-#include "logbook/DatabaseRecordsClass.h"
-#include "logbook/LogbookStore.h"
 #include "receive/FaxImageView.h"
 #include "receive/ImageCopy.h"
 
@@ -21,7 +18,7 @@ namespace rv {
 
 void Window1::PushButtonSave_Action()
 {
-    SaveCurrentFaxImageWithTimestampFilename(m_fax.startTime);
+    Show(m_session.PushButtonSave_Action());
 }
 
 bool Window1::_FileSaveTimestampedImage_Action()
@@ -32,50 +29,12 @@ bool Window1::_FileSaveTimestampedImage_Action()
 
 void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
 {
-    TimestampedSaveRequest request;
-    request.startTime = startTime;
-    request.frequencyText = TextFieldFrequency()->text();
-    request.autoMode = CheckBoxAutoMode()->isChecked();
-    request.autoSave = CheckBoxAutoSave()->isChecked();
-    request.autoLogFromSked = m_settings.schedule.prefsAutoLogFromSked;
-    request.lastClickedSked = m_lastClickedSked.get();
-    request.saveDirectory = m_settings.saving.prefsSaveDirectory;
-    request.daySavedDirectory = m_settings.saving.prefsDaySavedDirectory;
-    request.saveFormat = m_settings.saving.prefsSaveFormat;
-    const TimestampedSavePlan plan = m_imageSaver.plan(request);
-
-    if (const auto &entry = plan.logEntry)
-        m_logbook.DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
-                                 entry->freq, QString());
-    if (!plan.target)
-        return;
-    if (plan.target->logPath)
-        qCDebug(lcReception).noquote() << QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path);
-    const std::optional<AtomicWriteResult> saved = SaveCurrentFaxImage(plan.target->path);
-    if (!saved)
-        return;
-    // The picture stays on screen and can still be saved elsewhere; a failed
-    // write gets no position trailer.
-    if (!*saved)
-        Dialogs().message(this,
-                          ImageSaver::notSavedMessage(plan.target->path, saved->error, plan.logEntry.has_value()));
-    else if (m_settings.receive.prefsFaxType == kFaxTypeSatellite)
-        SatModeAppendPositionInfo(plan.target->path);
-}
-
-std::optional<AtomicWriteResult> Window1::SaveCurrentFaxImage(const QString &path)
-{
-    const QImage picture = ImageSaver::renderReceived(m_fax.picture, m_fax.lineCount, m_settings.receive.prefsFaxIOC);
-    if (picture.isNull())
-        return std::nullopt;
-    if (m_settings.saving.prefsAutoCopyToClipboard)
-        QGuiApplication::clipboard()->setImage(picture);
-    return ImageSaver::writeImage(picture, path);
+    Show(m_session.SaveCurrentFaxImageWithTimestampFilename(startTime));
 }
 
 void Window1::rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast)
 {
-    m_lastClickedSked = std::make_shared<DatabaseRecordsClass>(broadcast);
+    m_session.rememberBroadcastForLogging(broadcast);
 }
 
 bool Window1::_FileSetImageSaveDirectory_Action()
@@ -131,8 +90,9 @@ void Window1::PaintSavedImage(QPainter &g)
 bool Window1::_EditCopyImage_Action()
 {
     const QImage viewed = m_savedImages.currentImage();
-    const QImage copy = ImageCopy::build(m_fax.picture, m_fax.lineCount, viewed, PopupMenuRotation()->currentIndex(),
-                                         m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC);
+    const QImage copy =
+        ImageCopy::build(receivedFax().picture, receivedFax().lineCount, viewed, PopupMenuRotation()->currentIndex(),
+                         m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC);
     if (!copy.isNull())
         QGuiApplication::clipboard()->setImage(copy);
     return true;

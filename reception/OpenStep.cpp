@@ -44,9 +44,4 @@ QString OpenStep::missingSaveFolderText()
         "Please set the Image Save Directory (under the File menu) so you can save your decoded images");
 }
 
-bool OpenStep::isStreamingChoice(const QString &inputText)
-{
-    return inputText.left(9) == QLatin1String("Streaming");
-}
-
 } // namespace rv

@@ -42,10 +42,6 @@ public:
     static StoredControlValues controlValues(const Settings &settings);
 
     static QString missingSaveFolderText();
-
-    // While a "Streaming" input is chosen the receiver program's audio
-    // stream is switched off at close.
-    static bool isStreamingChoice(const QString &inputText);
 };
 
 } // namespace rv

@@ -84,6 +84,16 @@ void ReceiverLinkDriver::InitAudioUDPInterface()
     qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);
 }
 
+void ReceiverLinkDriver::CloseForWindow(const QString &lastText)
+{
+    qCDebug(lcLinks) << "CloseUdpAudioListener";
+    m_engine.CloseUdpAudioListener();
+    if (!lastText.isEmpty())
+        SendSdrDxMessage(lastText);
+    if (ReceiverLink *udp = m_udp.get())
+        udp->stop();
+}
+
 void ReceiverLinkDriver::SendSdrDxMessage(const QString &text)
 {
     if (!m_udp)

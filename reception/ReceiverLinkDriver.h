@@ -35,6 +35,10 @@ public:
     void InitAudioUDPInterface();
     void SendSdrDxMessage(const QString &text);
     void SetSdrDxFreq(double kHz, const QString &vrxChString);
+    // The receive window closes: the engine's UDP audio listener closes, the
+    // radio program gets `lastText` when there is one (a stream it should
+    // stop), and the UDP text link stops. The TCP links stay open.
+    void CloseForWindow(const QString &lastText);
 
     // The links (nullptr until the first InitSdrDxInterface).
     SdrDxUDPSocketClass *udpLink() const { return m_udp.get(); }

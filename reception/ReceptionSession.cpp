@@ -74,12 +74,10 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
 {
     ReceptionView view;
     view.inputLevel = m_engine.GetCurrentInputVolume();
-    if (!m_spectrumDb.empty()) {
-        ReceptionPolling::fetchSpectrum(m_engine,
-                                        std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())),
-                                        m_spectrumDb.data(), m_spectrumDbAverage.data());
-        view.spectrumFetched = true;
-    }
+    if (!m_spectrumDb.empty())
+        view.spectrumFetched = ReceptionPolling::fetchSpectrum(
+            m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
+            m_spectrumDbAverage.data());
     GetLineCountAndMessage(view);
     if (autoMode())
         DidNewFaxStart();

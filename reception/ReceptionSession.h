@@ -34,7 +34,7 @@ struct TickContext {
 struct ReceptionView {
     QString title;                     // the status line; empty: leave it as it is
     std::optional<int64_t> inputLevel; // the input level meter, 0 to 32767
-    bool spectrumFetched = false;      // a new spectrum waits to be drawn
+    bool spectrumFetched = false;      // a new spectrum frame waits to be drawn
     bool scrollToTop = false;          // a fax begins: back to the top of the picture
     bool repaintPicture = false;       // the picture changed
     bool phaseCorrected = false;       // phasing moved the picture: one whole repaint owed

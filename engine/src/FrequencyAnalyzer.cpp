@@ -6,6 +6,7 @@
 #include <fftw3.h>
 
 #include "EngineConstants.h"
+#include "FftwPlanner.h"
 
 namespace dvd {
 
@@ -13,13 +14,6 @@ namespace {
 
 constexpr double kBinHz = 10.0;
 constexpr size_t kMaxFft = 1 << 16;
-
-// FFTW's planner is not thread-safe; plans are made under this lock.
-std::mutex &plannerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 } // namespace
 
@@ -31,7 +25,7 @@ bool SpectrumRequest::isValid() const
 
 FrequencyAnalyzer::FrequencyAnalyzer() : history_(fftLengthFor(rate_), 0.0f)
 {
-    plannerMutex(); // made first, so it outlives every analyser at exit
+    fftwPlannerMutex(); // made first, so it outlives every analyser at exit
 }
 
 FrequencyAnalyzer::~FrequencyAnalyzer()
@@ -71,19 +65,23 @@ void FrequencyAnalyzer::ensurePlan(size_t length)
     if (length == planLength_)
         return;
     destroyPlan();
-    std::lock_guard lock(plannerMutex());
+    std::lock_guard lock(fftwPlannerMutex());
     fftIn_ = fftwf_alloc_real(length);
     fftOut_ = fftwf_alloc_complex(length / 2 + 1);
     plan_ =
         fftwf_plan_dft_r2c_1d(static_cast<int>(length), fftIn_, static_cast<fftwf_complex *>(fftOut_), FFTW_ESTIMATE);
     planLength_ = length;
+    window_.resize(length);
+    for (size_t i = 0; i < length; ++i)
+        window_[i] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length)));
 }
 
 void FrequencyAnalyzer::destroyPlan()
 {
     if (!plan_)
         return;
-    std::lock_guard lock(plannerMutex());
+    std::lock_guard lock(fftwPlannerMutex());
     fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
     fftwf_free(fftIn_);
     fftwf_free(fftOut_);
@@ -104,10 +102,8 @@ bool FrequencyAnalyzer::compute(const SpectrumRequest &request, double *out)
         rate = rate_;
         ensurePlan(history_.size());
         size_t length = history_.size();
-        for (size_t i = 0; i < length; ++i) {
-            double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length));
-            fftIn_[i] = history_[(writePos_ + i) % length] * static_cast<float>(window);
-        }
+        for (size_t i = 0; i < length; ++i)
+            fftIn_[i] = history_[(writePos_ + i) % length] * window_[i];
     }
     fftwf_execute(static_cast<fftwf_plan>(plan_));
 

@@ -51,6 +51,7 @@ private:
     float *fftIn_ = nullptr;
     void *fftOut_ = nullptr;
     void *plan_ = nullptr;
+    std::vector<float> window_; // Hann, made with the plan for its length
     std::vector<double> powerDb_;
 };
 

@@ -27,10 +27,13 @@ struct AlertTick {
 
 // The start alert of the selected broadcast: once a second it counts the
 // seconds until a moment `leadSeconds` before the broadcast's start and
-// announces the broadcast when the count reaches zero. A tick that comes late
-// and finds the count already below zero still announces it, once: what
-// counts is the count going from above zero to zero or below between two
-// ticks of the same broadcast and lead.
+// announces the broadcast at that moment, every day it comes round, midnight
+// included (a broadcast at 0000 with a lead of 60 is announced at 23:59:00).
+// What counts is the alert moment lying after the previous tick of the same
+// broadcast and lead and no later than this one, so a late tick announces it
+// once. A tick later than the broadcast's start (the lead, or a few seconds
+// for a busy tick, whichever is more) announces nothing: after a clock that
+// jumped forward the broadcast is already on the air.
 class StartAlert {
 public:
     // `selected` is the selected row, or null when none is selected.
@@ -47,7 +50,7 @@ private:
     struct Watched {
         QString broadcast;
         int64_t leadSeconds;
-        int64_t secondsUntilAlert;
+        int64_t tickTime; // seconds since 1970, UTC
     };
     std::optional<Watched> m_last;
 };

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -121,12 +120,8 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     bitmap.fill(Qt::gray);
     window.receivedFax().picture = bitmap;
     window.receivedFax().lineCount = 20;
-    {
-        const QSignalBlocker blockAuto(window.CheckBoxAutoMode());
-        const QSignalBlocker blockSave(window.CheckBoxAutoSave());
-        window.CheckBoxAutoMode()->setChecked(true);
-        window.CheckBoxAutoSave()->setChecked(true);
-    }
+    settings.receive.prefsFaxAuto = 1;
+    settings.receive.prefsFaxAutoSave = 1;
     QAction *item = bar().item("FileDatedSaveDirectory");
     const QString name = "20240305-070409.jpg";
 

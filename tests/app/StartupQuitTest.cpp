@@ -36,7 +36,6 @@ public:
     bool ReadPrefs() override
     {
         steps << QString("ReadPrefs, text type '%1'").arg(textType.name);
-        isDarkMode = true; // must be replaced by the dark-mode check that follows
         return prefsFile();
     }
     rv::AtomicWriteResult WritePrefs() override
@@ -49,10 +48,7 @@ public:
     }
     void DatabaseOpen() override
     {
-        steps << QString("DatabaseOpen, dark %1, auto quit %2, activity %3")
-                     .arg(isDarkMode)
-                     .arg(AutoQuit)
-                     .arg(idleInhibitor() != nullptr);
+        steps << QString("DatabaseOpen, auto quit %1, activity %2").arg(AutoQuit).arg(idleInhibitor() != nullptr);
     }
     void CheckForTheLatestVersion() override { steps << "CheckForTheLatestVersion"; }
     void ShowReceiveWindow() override { steps << "ShowReceiveWindow"; }
@@ -105,7 +101,7 @@ TEST_F(Startup, OpenStepRunsInOrder)
     EXPECT_EQ(app().steps,
               QStringList({
                   "ReadPrefs, text type 'Text File (*.txt)'",
-                  "DatabaseOpen, dark 0, auto quit 1, activity 1",
+                  "DatabaseOpen, auto quit 1, activity 1",
                   "ShowReceiveWindow",
                   "ShowSecondaryWindow 1",
                   "ShowSecondaryWindow 3",
@@ -214,17 +210,23 @@ TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
 TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
 {
     QTemporaryDir folder;
-    const QString prefix = kiwiScriptPrefix(folder, "sleep 600 & echo \"sleeper $!\"\nwait\n");
+    // The script leaves two sleepers behind and exits: one in its process
+    // group, one in a session of its own.
+    const QString prefix =
+        kiwiScriptPrefix(folder, "sleep 600 &\nfirst=$!\nsetsid sleep 600 &\necho \"sleepers $first $!\"\n");
     ASSERT_FALSE(prefix.isEmpty());
     app().settings().kiwi.prefsKiwiScriptPath = prefix;
     app().runKiwiScript(8680.1);
     rv::KiwiWindow *window = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return window->Label1->text().startsWith("sleeper "); }));
-    const qint64 sleeper = window->Label1->text().section(' ', 1).toLongLong();
+    ASSERT_TRUE(waitFor([&] { return window->Label1->text().startsWith("sleepers "); }));
+    const qint64 inGroup = window->Label1->text().section(' ', 1, 1).toLongLong();
+    const qint64 inSession = window->Label1->text().section(' ', 2, 2).toLongLong();
+    ASSERT_GT(inGroup, 0);
+    ASSERT_GT(inSession, 0);
 
     app().Quit();
-    EXPECT_TRUE(waitFor([&] { return processEnded(sleeper); }));
+    EXPECT_TRUE(waitFor([&] { return processEnded(inGroup) && processEnded(inSession); }));
 }
 
 int main(int argc, char **argv)

@@ -29,6 +29,13 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
     return condition();
 }
 
+QString writeScript(const QTemporaryDir &dir, const QByteArray &body)
+{
+    QFile script(dir.filePath(QStringLiteral("script.sh")));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly) && script.write(body) == body.size());
+    return script.fileName();
+}
+
 class ProcessRunnerTest : public ::testing::Test {
 protected:
     // Starts the command and keeps its outcome when it ends.
@@ -146,6 +153,74 @@ TEST_F(ProcessRunnerTest, LongRunningCommandDeliversNewestLinesAndStops)
     ASSERT_TRUE(waitFor([this] { return outcome.has_value(); }));
     EXPECT_EQ(outcome->status, ProcessOutcome::Status::Stopped);
     EXPECT_FALSE(running->isRunning());
+}
+
+TEST_F(ProcessRunnerTest, WhiteSpaceEndingTheCommandTextKeepsTheArgumentsOnItsLine)
+{
+    for (const char *text : {"printf '<%s>'\n", "printf '<%s>' \t\r\n\n", "printf '<%s>'"}) {
+        const ProcessOutcome o = run(QString::fromLatin1(text), {QStringLiteral("8078.1")});
+        EXPECT_TRUE(o.succeeded()) << text << o.endDescription().toStdString();
+        EXPECT_EQ(o.output, "<8078.1>") << text;
+    }
+}
+
+TEST_F(ProcessRunnerTest, AStopReachesEveryProcessWhateverBecomesOfTheShell)
+{
+    // The script ignores SIGTERM; the shell that runs it does not.
+    QTemporaryDir dir;
+    const QString script = writeScript(dir, "trap '' TERM\necho $$\nwhile :; do sleep 0.1; done\n");
+    auto running = start(CommandLine::userShellCommand("/bin/sh '" + script + "'", {}));
+    ASSERT_TRUE(waitFor([&] { return !running->recentLines().isEmpty(); }));
+    const qint64 ignorer = running->recentLines().first().toLongLong();
+    ASSERT_GT(ignorer, 0);
+
+    running->stop();
+    EXPECT_TRUE(waitFor([ignorer] { return processEnded(ignorer); }));
+    ASSERT_TRUE(waitFor([this] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->status, ProcessOutcome::Status::Stopped);
+    EXPECT_FALSE(running->isRunning());
+}
+
+TEST_F(ProcessRunnerTest, WhatACommandLeftRunningIsEndedWithIt)
+{
+    // Each command prints its shell's id and the left child's, then exits.
+    const char *leftovers[] = {
+        "sleep 600 & echo $$ $!",             // in the command's process group
+        "setsid sleep 600 & echo $$ $!",      // in a session of its own
+        "env -i /bin/sleep 600 & echo $$ $!", // without the environment
+        "(sleep 600 & echo $$ $!) & wait",    // its parent ended before the shell
+    };
+    enum class End { Stop, TimeLimit, Owner };
+    for (const char *command : leftovers) {
+        for (End end : {End::Stop, End::TimeLimit, End::Owner}) {
+            const std::string what = std::string(command) + " ended by " + std::to_string(int(end));
+            RunOptions options;
+            if (end == End::TimeLimit)
+                options.timeLimit = 1s;
+            auto running = start(CommandLine::userShellCommand(QString::fromLatin1(command), {}), options);
+            ASSERT_TRUE(waitFor([&] { return !running->recentLines().isEmpty(); })) << what;
+            const QStringList ids = running->recentLines().first().split(' ');
+            const qint64 shell = ids.value(0).toLongLong(), leftover = ids.value(1).toLongLong();
+            ASSERT_GT(leftover, 0) << what;
+            if (end != End::TimeLimit) {
+                ASSERT_TRUE(waitFor([shell] { return processEnded(shell); })) << what;
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(running->isRunning()) << what << ": its child still runs";
+                EXPECT_FALSE(outcome.has_value()) << what;
+            }
+            if (end == End::Stop)
+                running->stop();
+            if (end == End::Owner)
+                running.reset();
+            EXPECT_TRUE(waitFor([leftover] { return processEnded(leftover); })) << what;
+            if (end == End::Owner)
+                continue;
+            ASSERT_TRUE(waitFor([this] { return outcome.has_value(); })) << what;
+            EXPECT_EQ(outcome->status,
+                      end == End::Stop ? ProcessOutcome::Status::Stopped : ProcessOutcome::Status::TimedOut)
+                << what;
+        }
+    }
 }
 
 TEST_F(ProcessRunnerTest, ArgumentVectorIsPassedWordForWord)

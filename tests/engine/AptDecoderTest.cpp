@@ -56,10 +56,12 @@ INSTANTIATE_TEST_SUITE_P(SampleRates, AptDecoderRate, testing::Values(8000.0, 11
 
 class AptDecoderClockError : public testing::TestWithParam<double> { };
 
-// Sample clock errors up to +-1200 ppm, clean and at 10 dB with mistuning.
+// Sample clock errors up to +-3000 ppm, clean and in noise with mistuning:
+// every line lies where it belongs and the noise filter keeps the picture
+// close to its source.
 TEST_P(AptDecoderClockError, SignalStaysAligned)
 {
-    for (double snr : {double(INFINITY), 10.0}) {
+    for (auto [snr, correlation] : {std::pair{double(INFINITY), 0.99}, {10.0, 0.97}, {3.0, 0.93}}) {
         Options options;
         options.lines = 80;
         options.snrDb = snr;
@@ -68,14 +70,16 @@ TEST_P(AptDecoderClockError, SignalStaysAligned)
         options.seed = 7;
         const aptsynth::Evaluation e = decode(options).evaluation;
         ASSERT_GT(e.lines, 70) << snr << " dB";
-        EXPECT_GE(e.alignedLines, e.lines * 99 / 100) << snr << " dB";
+        EXPECT_GE(e.placedLines, e.lines * 99 / 100) << snr << " dB";
+        EXPECT_GE(e.alignedLines, e.lines * 97 / 100) << snr << " dB";
         EXPECT_LT(e.worstShift, 1.0) << snr << " dB";
-        EXPECT_GT(e.correlationA, 0.85) << snr << " dB";
-        EXPECT_GT(e.correlationB, 0.85) << snr << " dB";
+        EXPECT_GT(e.correlationA, correlation) << snr << " dB";
+        EXPECT_GT(e.correlationB, correlation) << snr << " dB";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ppm, AptDecoderClockError, testing::Values(-1200.0, -1000.0, -500.0, 0.0, 500.0, 1200.0));
+INSTANTIATE_TEST_SUITE_P(Ppm, AptDecoderClockError,
+                         testing::Values(-3000.0, -1500.0, -500.0, 0.0, 500.0, 1500.0, 3000.0));
 
 // A range whose rate swings from -8 to +8 km/s between 15 s and 55 s.
 double swingingRangeKm(double t)

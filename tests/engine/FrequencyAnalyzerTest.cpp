@@ -64,3 +64,30 @@ TEST(FrequencyAnalyzer, RefusesUnusableRequests)
     EXPECT_FALSE(analyzer.compute(programRequest(4), nullptr));
     EXPECT_EQ(out[0], 7.0);
 }
+
+// Levels through the window: a full-scale tone and one 40 dB below, each on a
+// bin, read 0 and -40 dB, and 150 Hz from either the window's sidelobes are far
+// down (an unwindowed or wrongly windowed transform leaks some 50 dB more).
+// One analyser goes through rate changes, so its window must follow the
+// transform's length each time.
+TEST(FrequencyAnalyzer, WindowKeepsLevelsAndLeakageAcrossRateChanges)
+{
+    dvd::FrequencyAnalyzer analyzer;
+    for (double rate : {11025.0, 48000.0, 11025.0, 8000.0, 48000.0}) {
+        const double binHz = rate / static_cast<double>(dvd::FrequencyAnalyzer::fftLengthFor(rate));
+        const double strongHz = std::round(1200.0 / binHz) * binHz;
+        const double weakHz = std::round(2200.0 / binHz) * binHz;
+        std::vector<int16_t> strong = sine(strongHz, rate, 1.0, 30000);
+        std::vector<int16_t> weak = sine(weakHz, rate, 0.01, 30000);
+        for (size_t n = 0; n < strong.size(); ++n)
+            strong[n] = static_cast<int16_t>(std::clamp(0.99 * strong[n] + weak[n], -32768.0, 32767.0));
+        analyzer.append(strong.data(), strong.size(), rate);
+        std::vector<double> out(1801); // 1 Hz apart, 800 to 2600 Hz
+        ASSERT_TRUE(analyzer.compute(programRequest(1801), out.data()));
+        auto at = [&](double hz) { return out[static_cast<size_t>(std::lround(hz - 800.0))]; };
+        EXPECT_NEAR(at(strongHz), 20.0 * std::log10(0.99), 0.1) << rate;
+        EXPECT_NEAR(at(weakHz), -40.0, 0.2) << rate;
+        for (double hz : {strongHz - 150.0, strongHz + 150.0, weakHz - 150.0, weakHz + 150.0})
+            EXPECT_LT(at(hz), -85.0) << rate << " Hz audio, " << hz << " Hz";
+    }
+}

@@ -4,7 +4,7 @@ target_include_directories(apt_signal_synth PUBLIC ${CMAKE_CURRENT_LIST_DIR}/sup
 target_link_libraries(apt_signal_synth PUBLIC dvd_apt)
 
 rivadur_add_test(AptDecoderTest
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AptDecoderTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AptDecoderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AptBlocksTest.cpp
   LIBS apt_signal_synth dvd_apt)
 
 rivadur_add_test(UdpStreamClockTest

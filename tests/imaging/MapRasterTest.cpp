@@ -104,6 +104,21 @@ TEST(MapRaster, OffTheGlobePartsAreClipped)
     EXPECT_FALSE(lineAt(map, 359, 100)) << "a point off the globe draws nothing";
 }
 
+TEST(MapRaster, NumbersTooLargeForTheGridDrawNothingOutsideIt)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double most = std::numeric_limits<double>::max();
+    for (int cellsPerDegree : {1, MapRaster::kCellsPerDegree}) {
+        const MapRaster map({polyline({{0.5, 0.5}, {1e308, 0.5}}), polyline({{1e308, 0}, {0, 0}}),
+                             polyline({{-1e308, 1e308}, {1e308, -1e308}}), polyline({{most, -most}, {-most, most}}),
+                             polyline({{inf, 0}, {0, -inf}, {nan, 0}, {0, nan}}), polyline({{5.5, 1e5}, {5.5, -1e5}})},
+                            cellsPerDegree);
+        EXPECT_TRUE(lineAt(map, int(185.5 * cellsPerDegree), 45 * cellsPerDegree)) << "a line across the globe";
+        EXPECT_FALSE(lineAt(map, 0, 179 * cellsPerDegree)) << cellsPerDegree;
+    }
+}
+
 TEST(MapOverlay, CellIndicesAtTwentyCellsADegree)
 {
     const MapRaster map({}, MapRaster::kCellsPerDegree);

@@ -53,7 +53,10 @@ TEST(MapVectors, SkipsWhatBreaksTheStructureInsteadOfDrawingIt)
         {"a third field is ignored", "START\r1 2 three\rEND", {"1 2"}},
         {"blanks around keywords and points", "  START \r 1 2 \rEND ", {"1 2"}},
         {"one point is a polyline", "START\r-179.9 89.9\rEND", {"-179.9 89.9"}},
-        {"off the globe is kept, the drawing clips it", "START\r200 -95\rEND", {"200 -95"}},
+        {"off the globe",
+         "START\r1 2\r1e308 0\r0 1e308\r200 -95\r180.5 0\r-180.5 0\r0 90.5\r0 -90.5\r3 4\rEND",
+         {"1 2; 3 4"}},
+        {"the globe's edges are on it", "START\r-180 -90\r180 90\rEND", {"-180 -90; 180 90"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(shapes(MapVectors::parse(c.text)), c.expected) << c.name;

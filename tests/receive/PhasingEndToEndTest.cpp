@@ -65,7 +65,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
     app.saving.prefsSaveDirectory = QStringLiteral("/tmp");
     auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
-    window->SetFaxLPM();
+    window->session().SetFaxLPM();
     ASSERT_TRUE(window->CheckBoxAutoMode()->isChecked());
 
     // Start signals of different lengths put the pulse at different places

@@ -66,7 +66,7 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
 
     engine.setValue("progress", 457);
-    EXPECT_DOUBLE_EQ(window.DecodingFaxBlockStatus(), 45.7);
+    EXPECT_DOUBLE_EQ(window.session().DecodingFaxBlockStatus(), 45.7);
 
     EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
     EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);

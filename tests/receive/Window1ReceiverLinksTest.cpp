@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -114,25 +113,25 @@ TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
               QStringList{QStringLiteral("CreateUdpAudioListener(%1, 1)").arg(links().audioListenerPort)});
 }
 
+// The status tick of satellite mode presses Start and, on the way down,
+// Save and Stop.
 TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
 {
     services.settings.satellite.prefsStartSatElevation = 5;
     services.settings.satellite.prefsStopSatElevation = 3;
+    services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
     window.CheckBoxAutoMode()->setChecked(true);
     window.CheckBoxAutoSave()->setChecked(true);
-    QStringList pushed;
-    for (QPushButton *button : {window.PushButtonStart(), window.PushButtonSave(), window.PushButtonStop()})
-        QObject::connect(button, &QPushButton::clicked, [&pushed, button] { pushed << button->text(); });
-
     QStringList perTick;
     for (double elevation : {4.9, 5.0, 3.0, 2.9}) {
-        pushed.clear();
+        engine.clearCalls();
         window.SetTheSatelliteDistance(2000, elevation, 0, 0, 850, 0);
-        window.DoSatModeStuff();
-        perTick << pushed.join('+');
+        window.Timer1_Action();
+        perTick << (engine.callsNamed("DoFaxStart") + engine.callsNamed("DoFaxStop")).join('+');
     }
-    EXPECT_EQ(perTick, (QStringList{"", "Start", "", "Save+Stop"}));
+    EXPECT_EQ(perTick, (QStringList{"", "DoFaxStart()", "", "DoFaxStop()"}));
     EXPECT_EQ(window.satellite().autoStartState(), 0);
+    EXPECT_FALSE(window.receptionStarted());
 }
 
 TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
@@ -140,7 +139,7 @@ TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
     window._ControlStart_Action(0); // a fax reception: no satellite start
     window.SetTheSatelliteDistance(1, 1, 1, 1, 1, 1);
     ASSERT_EQ(window.satellite().track().size(), 1u);
-    window.SetSatModeFaxStartStuff();
+    window.session().SetSatModeFaxStartStuff();
     EXPECT_NEAR(window.satellite().receptionStart(), double(std::time(nullptr)), 2.0) << "true UTC seconds";
     EXPECT_TRUE(window.satellite().track().empty());
 
@@ -154,7 +153,7 @@ TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
         ASSERT_TRUE(image.open(QIODevice::WriteOnly));
         image.write("PNG image data");
     }
-    ASSERT_TRUE(window.SatModeAppendPositionInfo(path));
+    ASSERT_TRUE(window.session().SatModeAppendPositionInfo(path));
     const auto trailer = rv::readPositionTrailer(path).trailer;
     ASSERT_TRUE(trailer);
     EXPECT_EQ(trailer->startTime, uint32_t(window.satellite().receptionStart()));
@@ -163,6 +162,6 @@ TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
                                                   {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));
 
     const QString unsaved = dir.filePath("unsaved.png");
-    EXPECT_FALSE(window.SatModeAppendPositionInfo(unsaved));
+    EXPECT_FALSE(window.session().SatModeAppendPositionInfo(unsaved));
     EXPECT_FALSE(QFile::exists(unsaved));
 }

@@ -18,7 +18,6 @@
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -91,13 +90,11 @@ protected:
     }
     void TearDown() override { rv::SetDialogLayer(nullptr); }
 
-    // Sets the two switches without running their handlers.
+    // The two switches the save follows.
     void tick(bool autoMode, bool autoSave)
     {
-        const QSignalBlocker blockAuto(window.CheckBoxAutoMode());
-        const QSignalBlocker blockSave(window.CheckBoxAutoSave());
-        window.CheckBoxAutoMode()->setChecked(autoMode);
-        window.CheckBoxAutoSave()->setChecked(autoSave);
+        services.settings.receive.prefsFaxAuto = rv::FlagRule::of(autoMode);
+        services.settings.receive.prefsFaxAutoSave = rv::FlagRule::of(autoSave);
     }
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }

@@ -180,3 +180,32 @@ TEST_F(KiwiWindowTest, AScriptThatNeverEndsIsStoppedByStopAndByClosing)
     EXPECT_EQ(settings.prefsKiwiScriptPath, "/opt/kiwi/kiwirecorder.py");
     EXPECT_TRUE(settings.prefsKiwiSdrScriptEcho);
 }
+
+TEST_F(KiwiWindowTest, StopAndClosingEndEverythingTheScriptStarted)
+{
+    const struct {
+        const char *what;
+        QByteArray script; // prints "pid <n>" of the process that must end
+    } scripts[] = {
+        {"a script that ignores SIGTERM", "trap '' TERM\necho \"pid $$\"\nwhile :; do sleep 0.1; done\n"},
+        {"a child left running in a session of its own", "setsid sleep 600 &\necho \"pid $!\"\n"},
+    };
+    for (const auto &s : scripts) {
+        for (const bool byClosing : {false, true}) {
+            useScript(s.script);
+            open();
+            window->init(8680.1);
+            ASSERT_TRUE(waitFor([&] { return output().startsWith("pid "); })) << s.what;
+            const qint64 pid = output().section(' ', 1).toLongLong();
+            ASSERT_GT(pid, 0);
+            EXPECT_TRUE(window->PushButtonStop->isEnabled()) << s.what;
+            if (byClosing)
+                window->close();
+            else
+                window->PushButtonStop->click();
+            EXPECT_TRUE(waitFor([&] { return processEnded(pid) && !window->scriptIsRunning(); }, 10000))
+                << s.what << (byClosing ? ", closing" : ", Stop");
+            EXPECT_FALSE(window->PushButtonStop->isEnabled());
+        }
+    }
+}

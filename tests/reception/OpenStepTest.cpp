@@ -82,11 +82,3 @@ TEST(OpenStep, ControlValuesFromStoredSettings)
     EXPECT_EQ(v.modeRow, 0);
     EXPECT_EQ(v.saveFormatRow, 0);
 }
-
-TEST(OpenStep, StreamingChoiceIsRecognisedByItsFirstNineLetters)
-{
-    EXPECT_TRUE(OpenStep::isStreamingChoice("Streaming"));
-    EXPECT_TRUE(OpenStep::isStreamingChoice("Streaming 03"));
-    EXPECT_FALSE(OpenStep::isStreamingChoice("Stream"));
-    EXPECT_FALSE(OpenStep::isStreamingChoice("USB Audio"));
-}

@@ -61,6 +61,29 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
     EXPECT_FALSE(sdrSharp().active);
 }
 
+// The window's close: the audio listener closes, the stream is stopped with
+// the last text, and the UDP link lets its port go.
+TEST_F(LinkDriverTest, ClosingForTheWindowStopsTheStreamAndTheUdpLink)
+{
+    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    settings.prefsUseLoopback = 1;
+    FakeUdpProgram plugin(settings.sdrUnoSendPort);
+    ASSERT_TRUE(plugin.bound);
+    driver.InitSdrDxInterface();
+    ASSERT_EQ(udp().boundPort(), settings.sdrUnoListenPort);
+    engine.clearCalls();
+
+    driver.CloseForWindow(QStringLiteral("01staud:0"));
+    ASSERT_TRUE(plugin.waitForDatagrams(2));
+    EXPECT_EQ(plugin.received[1], QByteArray("01staud:0\0", 10));
+    EXPECT_EQ(engine.calls().value(0), "CloseUdpAudioListener()");
+    EXPECT_EQ(udp().boundPort(), 0);
+
+    engine.clearCalls();
+    driver.CloseForWindow(QString());
+    EXPECT_TRUE(sentToEngine().isEmpty()) << "nothing to say";
+}
+
 TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 {
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;

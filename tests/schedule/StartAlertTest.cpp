@@ -85,11 +85,13 @@ TEST_F(StartAlertTest, AlertMomentsAcrossTheDay)
     };
     const std::vector<Case> cases = {
         {"0030", 60, utc("23:50:00"), utc("00:30:00", 2), {"00:29:00"}},
-        {"0000", 60, utc("23:57:00"), utc("00:02:00", 2), {}}, // its moment lies in the day before
+        {"0000", 60, utc("23:57:00"), utc("00:02:00", 2), {"23:59:00"}}, // its moment lies in the day before
+        {"0000", 0, utc("23:59:50"), utc("00:00:10", 2), {"00:00:00"}},
+        {"2359", -90, utc("23:59:50"), utc("00:01:00", 2), {"00:00:30"}},
         {"1200", 0, utc("11:59:50"), utc("12:00:10"), {"12:00:00"}},
         {"1200", -30, utc("11:59:50"), utc("12:00:40"), {"12:00:30"}},
-        {"1100", 60, utc("11:59:50"), utc("12:00:10"), {}}, // already on the air
-        {"words", 60, utc("23:58:00"), utc("00:01:00", 2), {}},
+        {"1100", 60, utc("11:59:50"), utc("12:00:10"), {}},               // already on the air
+        {"words", 60, utc("23:58:00"), utc("00:01:00", 2), {"23:59:00"}}, // read as 0000
     };
     for (const Case &c : cases) {
         StartAlert fresh;
@@ -104,6 +106,35 @@ TEST_F(StartAlertTest, AlertMomentsAcrossTheDay)
     EXPECT_EQ(StartAlert::secondsUntilAlert("0030", utc("00:00:00"), 60), 1740);
     EXPECT_EQ(StartAlert::secondsUntilAlert("0030", utc("23:50:00"), 60), 30 * 60 - 60 - (23 * 3600 + 50 * 60));
     EXPECT_EQ(StartAlert::secondsUntilAlert(QString(30, '9'), utc("00:00:00"), INT64_MIN), INT64_MAX);
+}
+
+TEST_F(StartAlertTest, AClockThatJumpsPastTheStartGivesNoLateAlert)
+{
+    struct Case {
+        const char *what;
+        QString start;
+        int64_t lead;
+        QList<QDateTime> ticks;
+        QStringList sent;
+    };
+    const std::vector<Case> cases = {
+        {"late, before the start", "1200", 60, {utc("11:58:00"), utc("11:59:50")}, {"11:59:50"}},
+        {"late, after the start", "1200", 60, {utc("11:58:00"), utc("12:00:30")}, {}},
+        {"no lead, a busy tick", "1200", 0, {utc("11:59:59"), utc("12:00:02")}, {"12:00:02"}},
+        {"no lead, a jump", "1200", 0, {utc("11:59:59"), utc("12:00:30")}, {}},
+        {"over midnight", "0000", 0, {utc("23:59:30"), utc("00:00:40", 2)}, {}},
+        {"a whole day", "1200", 60, {utc("11:58:00"), utc("11:58:30", 2), utc("11:59:00", 2)}, {"11:59:00"}},
+    };
+    for (const Case &c : cases) {
+        StartAlert fresh;
+        QStringList sent;
+        const BroadcastRow selected = broadcast(c.start);
+        for (const QDateTime &t : c.ticks) {
+            if (fresh.tick(&selected, t, c.lead).notification)
+                sent << t.toString("HH:mm:ss");
+        }
+        EXPECT_EQ(sent, c.sent) << c.what;
+    }
 }
 
 TEST_F(StartAlertTest, ChangingTheSelectionIsNoCrossing)

@@ -1,10 +1,16 @@
 #include "schedule/broadcast/TuningSequence.h"
 
+#include "ProcessEnded.h"
 #include "ScheduleFakes.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
 
 using namespace std::chrono_literals;
 using rv::ProcessOutcome;
@@ -125,6 +131,41 @@ TEST_F(TuningSequenceTest, CommandOutcomeIsReportedAndAFailureExplained)
     runner.starts[3].started->finish({ProcessOutcome::Status::Finished, 0, "", {}});
     EXPECT_EQ(reports.size(), 3);
     EXPECT_TRUE(reports.last().isEmpty());
+}
+
+TEST(TuningCommand, WhatItLeftRunningEndsAtItsTimeLimitOrWithItsWindow)
+{
+    rv::SystemProcessRunner runner;
+    RecordingTuningTarget target;
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("sleeper");
+    for (const bool byTimeLimit : {true, false}) {
+        QFile::remove(pidFile);
+        auto sequence = std::make_unique<TuningSequence>(target, runner);
+        std::optional<ProcessOutcome> outcome;
+        QObject::connect(sequence.get(), &TuningSequence::commandFinished,
+                         [&](const QString &, const ProcessOutcome &o) { outcome = o; });
+        TuningSettings settings;
+        // A command that tunes and leaves a child running in a session of its own.
+        settings.tuningCommand = "setsid sleep 600 & echo $! > '" + pidFile + "'; true";
+        settings.commandTimeLimit = byTimeLimit ? 1s : 600s;
+        sequence->tuneFromBroadcast(kChoice, settings);
+
+        qint64 sleeper = 0;
+        ASSERT_TRUE(waitFor([&] {
+            QFile file(pidFile);
+            sleeper = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+            return sleeper > 0;
+        }));
+        if (byTimeLimit) {
+            ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }));
+            EXPECT_EQ(outcome->status, ProcessOutcome::Status::TimedOut);
+        } else {
+            EXPECT_TRUE(sequence->commandRunning());
+            sequence.reset(); // the window that owns it closes
+        }
+        EXPECT_TRUE(waitFor([&] { return processEnded(sleeper); })) << (byTimeLimit ? "time limit" : "window");
+    }
 }
 
 } // namespace

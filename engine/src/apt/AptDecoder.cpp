@@ -1,6 +1,7 @@
 #include "AptDecoder.h"
 
 #include "AptDemodulator.h"
+#include "AptNoiseFilter.h"
 #include "AptSyncCorrelator.h"
 
 #include <algorithm>
@@ -13,15 +14,20 @@ namespace {
 constexpr double kAcquireScore = 0.6;     // normalised correlation that starts tracking
 constexpr double kTrackScore = 0.4;       // ... that keeps it
 constexpr double kTrackWindowWords = 1.5; // well inside the sync's own 4-word period
-// Sample clock error (with Doppler) the line period may have. Until two syncs
-// in a row have measured the period, the next sync is looked for this much
-// either side of where the nominal period puts it.
-constexpr double kMaxClockError = 0.0015;
+// Sample clock error (with Doppler) the line period may have: sound cards
+// and recordings are seen up to 3000 ppm off. Until two syncs in a row have
+// measured the period, the next sync is looked for this much either side of
+// where the period known so far puts it.
+constexpr double kMaxClockError = 0.004;
 constexpr int kMissesBeforeSearch = 6;
 constexpr double kPhaseGain = 0.5;  // share of a measured timing error taken at once
 constexpr double kPeriodGain = 0.1; // share taken into the line period
 constexpr double kMaxPeriodError = 0.005;
 constexpr double kEnvelopeKeptInLines = 3.0;
+// The noise filter works on each channel's picture and telemetry, from the
+// first whole column of the picture on; sync and space keep their edges.
+const int kFilteredFirstColumn = int(std::ceil(kPictureFirstWord / kWordsPerColumn));
+const int kFilteredColumns = kColumnsPerChannel - kFilteredFirstColumn;
 
 } // namespace
 
@@ -36,11 +42,9 @@ void AptDecoder::process(const float *samples, size_t count, double sampleRate)
     if (!demodulator_ || sampleRate != demodulator_->inputRate())
         restartAt(sampleRate);
     takeRangeReports();
-    const size_t before = envelope_.size();
-    demodulator_->process(samples, count, envelope_);
-    prefix_.reserve(envelope_.size() + 1);
-    for (size_t i = before; i < envelope_.size(); ++i)
-        prefix_.push_back(prefix_.back() + envelope_[i]);
+    demodulator_->process(samples, count, envelope_.samples, quadrature_.samples);
+    envelope_.sumNewSamples();
+    quadrature_.sumNewSamples();
     decodeAvailableLines();
 }
 
@@ -67,8 +71,10 @@ void AptDecoder::restartAt(double sampleRate)
     correlator_ = std::make_unique<AptSyncCorrelator>(envelopeRate_);
     range_ = std::make_unique<AptRangeCorrection>(envelopeRate_);
     nominalPeriod_ = envelopeRate_ / kLinesPerSecond;
+    for (auto &filter : noiseFilters_)
+        filter = std::make_unique<AptNoiseFilter>(kFilteredColumns);
     envelope_.clear();
-    prefix_.assign(1, 0.0);
+    quadrature_.clear();
     origin_ = 0.0;
     forgetTiming();
     std::lock_guard<std::mutex> lock(rangeMutex_);
@@ -78,7 +84,8 @@ void AptDecoder::restartAt(double sampleRate)
 void AptDecoder::forgetTiming()
 {
     period_ = nominalPeriod_;
-    haveLineStart_ = locked_ = freshLock_ = lineStartHasSync_ = haveLevels_ = false;
+    haveLineStart_ = lineStartHasSync_ = haveLevels_ = false;
+    state_ = Sync::Searching;
     misses_ = 0;
 }
 
@@ -89,7 +96,7 @@ void AptDecoder::takeRangeReports()
         std::lock_guard<std::mutex> lock(rangeMutex_);
         reports.swap(pendingRangesKm_);
     }
-    const double now = origin_ + double(envelope_.size());
+    const double now = origin_ + double(envelope_.samples.size());
     for (double km : reports)
         range_->report(km, now);
 }
@@ -114,11 +121,12 @@ void AptDecoder::decodeAvailableLines()
 bool AptDecoder::acquireFirstLine()
 {
     const long last = 1 + long(std::ceil(period_));
-    if (last + long(correlator_->span()) + 2 > long(envelope_.size()))
+    if (last + long(correlator_->span()) + 2 > long(envelope_.samples.size()))
         return false;
-    const SyncMatch match = correlator_->search(envelope_.data(), 1, last);
+    const SyncMatch match = correlator_->search(envelope_.samples.data(), 1, last);
     lineStart_ = origin_ + match.position;
-    locked_ = freshLock_ = lineStartHasSync_ = match.score >= kAcquireScore;
+    lineStartHasSync_ = match.score >= kAcquireScore;
+    state_ = lineStartHasSync_ ? Sync::Candidate : Sync::Searching;
     haveLineStart_ = true;
     return true;
 }
@@ -132,32 +140,33 @@ bool AptDecoder::findNextLine(double &next, bool &syncFound)
 {
     const double predicted = lineStart_ + period_ + range_->delayChange(lineStart_, lineStart_ + period_);
     double halfWindow = 0.5 * period_;
-    if (locked_)
-        halfWindow = kTrackWindowWords * envelopeRate_ / kWordRate + (freshLock_ ? kMaxClockError * period_ : 0.0);
+    if (state_ != Sync::Searching)
+        halfWindow = kTrackWindowWords * envelopeRate_ / kWordRate +
+            (state_ == Sync::Candidate ? kMaxClockError * period_ : 0.0);
     const long first = std::max(1L, long(std::floor(predicted - halfWindow - origin_)));
     const long last = std::max(first, long(std::ceil(predicted + halfWindow - origin_)));
-    if (last + long(correlator_->span()) + 2 > long(envelope_.size()))
+    if (last + long(correlator_->span()) + 2 > long(envelope_.samples.size()))
         return false;
 
-    const SyncMatch match = correlator_->search(envelope_.data(), first, last);
-    syncFound = match.score >= (locked_ ? kTrackScore : kAcquireScore);
+    const SyncMatch match = correlator_->search(envelope_.samples.data(), first, last);
+    // Until a lock holds, every sync must be as clear as the one that began it.
+    syncFound = match.score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
     if (!syncFound) {
         next = predicted;
-        freshLock_ = false;
-        if (locked_ && ++misses_ >= kMissesBeforeSearch)
-            locked_ = false;
+        if (state_ == Sync::Candidate || (state_ == Sync::Locked && ++misses_ >= kMissesBeforeSearch))
+            state_ = Sync::Searching;
         return true;
     }
     const double measured = origin_ + match.position;
     const double error = measured - predicted;
-    if (!locked_) {
+    if (state_ == Sync::Searching) {
         next = measured;
-        locked_ = freshLock_ = true;
-    } else if (freshLock_) {
-        // The first two syncs in a row: their distance is the line period, clock error included.
+        state_ = Sync::Candidate;
+    } else if (state_ == Sync::Candidate) {
+        // Two syncs in a row: their distance is the line period, clock error included.
         next = measured;
         period_ = clampPeriod(period_ + error);
-        freshLock_ = false;
+        state_ = Sync::Locked;
     } else {
         next = predicted + kPhaseGain * error;
         period_ = clampPeriod(period_ + kPeriodGain * error);
@@ -166,13 +175,31 @@ bool AptDecoder::findNextLine(double &next, bool &syncFound)
     return true;
 }
 
-double AptDecoder::boxAverage(double from, double to) const
+void AptDecoder::Series::sumNewSamples()
 {
-    // Sample i stands for the stretch [i - 0.5, i + 0.5) of the envelope.
+    prefix.reserve(samples.size() + 1);
+    for (size_t i = prefix.size() - 1; i < samples.size(); ++i)
+        prefix.push_back(prefix.back() + samples[i]);
+}
+
+void AptDecoder::Series::drop(size_t count)
+{
+    samples.erase(samples.begin(), samples.begin() + long(count));
+    prefix.erase(prefix.begin(), prefix.begin() + long(count));
+}
+
+void AptDecoder::Series::clear()
+{
+    samples.clear();
+    prefix.assign(1, 0.0);
+}
+
+double AptDecoder::Series::average(double from, double to) const
+{
     const auto integral = [this](double x) {
-        const double shifted = std::clamp(x - origin_ + 0.5, 0.0, double(envelope_.size()) - 1e-9);
+        const double shifted = std::clamp(x + 0.5, 0.0, double(samples.size()) - 1e-9);
         const size_t i = size_t(shifted);
-        return prefix_[i] + (shifted - double(i)) * envelope_[i];
+        return prefix[i] + (shifted - double(i)) * samples[i];
     };
     return (integral(to) - integral(from)) / (to - from);
 }
@@ -183,8 +210,10 @@ void AptDecoder::updateLevels(double start, double samplesPerWord)
     constexpr int kCycles = 7;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         const double whiteWord = 4.0 + 4.0 * cycle + 0.5; // middle of each two-word pulse
-        white += boxAverage(start + whiteWord * samplesPerWord, start + (whiteWord + 1.0) * samplesPerWord);
-        black += boxAverage(start + (whiteWord + 2.0) * samplesPerWord, start + (whiteWord + 3.0) * samplesPerWord);
+        const double whiteFrom = start - origin_ + whiteWord * samplesPerWord;
+        const double blackFrom = whiteFrom + 2.0 * samplesPerWord;
+        white += envelope_.average(whiteFrom, whiteFrom + samplesPerWord);
+        black += envelope_.average(blackFrom, blackFrom + samplesPerWord);
     }
     white /= kCycles;
     black /= kCycles;
@@ -207,16 +236,23 @@ void AptDecoder::paintLine(double start, double end, bool syncFound)
     if (syncFound)
         updateLevels(start, samplesPerWord);
     const double samplesPerColumn = samplesPerWord * kWordsPerColumn;
-    for (int c = 0; c < kColumns; ++c)
-        values_[c] = boxAverage(start + c * samplesPerColumn, start + (c + 1) * samplesPerColumn);
+    for (int c = 0; c < kColumns; ++c) {
+        const double from = start - origin_ + c * samplesPerColumn;
+        values_[c] = float(envelope_.average(from, from + samplesPerColumn));
+        noise_[c] = float(quadrature_.average(from, from + samplesPerColumn));
+    }
+    for (int channel = 0; channel < 2; ++channel) {
+        const int first = channel * kColumnsPerChannel + kFilteredFirstColumn;
+        noiseFilters_[channel]->filter(values_.data() + first, noise_.data() + first);
+    }
 
-    double black = black_, white = white_;
+    float black = float(black_), white = float(white_);
     if (!haveLevels_) {
         const auto [low, high] = std::minmax_element(values_.begin(), values_.end());
         black = *low;
         white = *high;
     }
-    const double scale = white > black ? 255.0 / (white - black) : 0.0;
+    const float scale = white > black ? 255.0f / (white - black) : 0.0f;
     for (int c = 0; c < kColumns; ++c)
         columns_[c] = uint8_t(std::clamp(std::lround((values_[c] - black) * scale), 0L, 255L));
     lines_.fetch_add(1);
@@ -230,8 +266,8 @@ void AptDecoder::dropConsumedEnvelope()
     if (keepFrom < kEnvelopeKeptInLines * period_)
         return;
     const size_t drop = size_t(keepFrom);
-    envelope_.erase(envelope_.begin(), envelope_.begin() + long(drop));
-    prefix_.erase(prefix_.begin(), prefix_.begin() + long(drop));
+    envelope_.drop(drop);
+    quadrature_.drop(drop);
     origin_ += double(drop);
 }
 

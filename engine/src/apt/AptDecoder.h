@@ -1,7 +1,8 @@
 // Decoder of NOAA APT audio: finds every line by its Sync A, follows the line
 // rate (sample-clock error, Doppler, optional range reports) and paints each
 // line onto 1810 columns, channel A in 0..904 and channel B in 905..1809, so
-// that the picture comes out straight and aligned without phasing.
+// that the picture comes out straight and aligned without phasing. Each
+// channel's picture goes through the noise filter on its way.
 //
 // process() and reset() belong to one thread (the engine's decoding thread);
 // setRangeKm() may be called from any thread.
@@ -21,6 +22,7 @@
 namespace apt {
 
 class AptDemodulator;
+class AptNoiseFilter;
 class AptSyncCorrelator;
 
 class AptDecoder {
@@ -41,7 +43,8 @@ public:
     bool setRangeKm(double km);
 
     uint64_t linesDecoded() const { return lines_.load(); }
-    bool locked() const { return locked_; }
+    // Two syncs in a row measured the line period, and syncs keep coming.
+    bool locked() const { return state_ == Sync::Locked; }
 
 private:
     void restartAt(double sampleRate);
@@ -52,25 +55,43 @@ private:
     bool findNextLine(double &next, bool &syncFound);
     double clampPeriod(double period) const;
     void paintLine(double start, double end, bool syncFound);
-    double boxAverage(double from, double to) const;
     void updateLevels(double start, double samplesPerWord);
     void dropConsumedEnvelope();
+
+    // Demodulated samples since origin_, with their running sums for the
+    // average over any stretch.
+    struct Series {
+        std::vector<float> samples;
+        std::vector<double> prefix{0.0}; // prefix[i] = sum of the first i samples
+
+        void sumNewSamples();
+        void drop(size_t count);
+        void clear();
+        // Mean over [from, to) in samples from samples[0]; sample i stands
+        // for the stretch [i - 0.5, i + 0.5).
+        double average(double from, double to) const;
+    };
 
     LineSink sink_;
     std::unique_ptr<AptDemodulator> demodulator_;
     std::unique_ptr<AptSyncCorrelator> correlator_;
     std::unique_ptr<AptRangeCorrection> range_;
+    std::array<std::unique_ptr<AptNoiseFilter>, 2> noiseFilters_; // channel A, channel B
 
-    std::vector<float> envelope_;
-    std::vector<double> prefix_; // running sums of envelope_ (prefix_[i] = sum of the first i samples)
-    double origin_ = 0.0;        // position of envelope_[0] since the decoder started
+    Series envelope_;
+    Series quadrature_;   // the demodulator's noise, sample for sample with the envelope
+    double origin_ = 0.0; // position of the series' first samples since the decoder started
     double envelopeRate_ = 0.0;
     double nominalPeriod_ = 0.0;
     double period_ = 0.0;
     double lineStart_ = 0.0;
     bool haveLineStart_ = false;
-    bool locked_ = false;
-    bool freshLock_ = false; // locked on one sync; the next one gives the period
+    enum class Sync {
+        Searching, // over a whole line
+        Candidate, // one sync found; the next one, near where it should be, gives the period
+        Locked     // following the syncs line by line
+    };
+    Sync state_ = Sync::Searching;
     bool lineStartHasSync_ = false;
     int misses_ = 0;
 
@@ -82,7 +103,8 @@ private:
 
     std::atomic<uint64_t> lines_{0};
     std::array<uint8_t, kColumns> columns_{};
-    std::array<double, kColumns> values_{};
+    std::array<float, kColumns> values_{};
+    std::array<float, kColumns> noise_{};
 };
 
 } // namespace apt

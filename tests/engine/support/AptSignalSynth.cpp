@@ -210,6 +210,7 @@ Evaluation evaluate(const Signal &signal, const std::vector<std::vector<uint8_t>
         const double wholeShift = lineShift(decoded[j].data(), ideal, 12, kColumns - 12);
         ++result.lines;
         result.alignedLines += std::fabs(syncShift) <= 1.0 ? 1 : 0;
+        result.placedLines += std::fabs(wholeShift) <= 1.0 ? 1 : 0;
         result.worstShift = std::max(result.worstShift, std::fabs(wholeShift));
         for (int channel = 0; channel < 2; ++channel)
             for (int c : columns[channel]) {

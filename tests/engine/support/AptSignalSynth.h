@@ -57,6 +57,7 @@ namespace aptsynth {
 struct Evaluation {
     int lines = 0;           // lines compared with their source
     int alignedLines = 0;    // ... whose Sync A lands within one column of column 0
+    int placedLines = 0;     // ... whose whole line lies within one column of where it belongs
     double worstShift = 0.0; // largest |shift| of a whole line, in columns
     double correlationA = 0.0;
     double correlationB = 0.0;

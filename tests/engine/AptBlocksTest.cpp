@@ -1,0 +1,186 @@
+// The APT demodulator and the picture noise filter, each on a signal whose
+// answer is known.
+#include "apt/AptDemodulator.h"
+#include "apt/AptFormat.h"
+#include "apt/AptNoiseFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The subcarrier at `mistuneHz` off 2400 Hz (drifting by `driftHz` over the
+// signal), amplitude-modulated by `amplitude(t)`, with white noise of `sigma`.
+std::vector<float> amSignal(double rate, double seconds, double mistuneHz, double driftHz,
+                            const std::function<double(double)> &amplitude, double sigma, uint32_t seed = 3)
+{
+    std::vector<float> out(size_t(rate * seconds));
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, sigma > 0.0 ? sigma : 1.0);
+    double phase = 0.0;
+    for (size_t n = 0; n < out.size(); ++n) {
+        const double t = double(n) / rate;
+        phase += 2.0 * M_PI * (apt::kSubcarrierHz + mistuneHz + driftHz * t / seconds) / rate;
+        out[n] = float(amplitude(t) * std::sin(phase) + (sigma > 0.0 ? gauss(random) : 0.0));
+    }
+    return out;
+}
+
+double mean(const std::vector<float> &x, size_t from, size_t to)
+{
+    return std::accumulate(x.begin() + long(from), x.begin() + long(to), 0.0) / double(to - from);
+}
+
+double variance(const std::vector<float> &x, size_t from, size_t to)
+{
+    const double m = mean(x, from, to);
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (x[i] - m) * (x[i] - m);
+    return sum / double(to - from);
+}
+
+} // namespace
+
+// A subcarrier far off and drifting is locked within half a second at any
+// rate: the envelope then follows the modulation at unit gain and next to
+// nothing is left in quadrature (the drift holds the loop a few hundredths
+// of a radian behind).
+TEST(AptDemodulator, LocksOnAMistunedDriftingSubcarrier)
+{
+    for (double rate : {8000.0, 11025.0, 48000.0})
+        for (double mistune : {-100.0, -35.0, 0.0, 60.0}) {
+            apt::AptDemodulator demodulator(rate);
+            auto amplitude = [](double t) { return 0.3 + 0.2 * std::sin(2.0 * M_PI * 7.0 * t); };
+            const std::vector<float> audio = amSignal(rate, 3.0, mistune, 10.0, amplitude, 0.0);
+            std::vector<float> envelope, quadrature;
+            demodulator.process(audio.data(), audio.size(), envelope, quadrature);
+            ASSERT_EQ(envelope.size(), quadrature.size());
+            const double envelopeRate = demodulator.envelopeRate();
+            double worst = 0.0, worstQuadrature = 0.0;
+            for (size_t n = size_t(0.5 * envelopeRate); n < envelope.size(); ++n) {
+                const double t = (double(n) - demodulator.delay()) / envelopeRate;
+                worst = std::max(worst, std::fabs(envelope[n] - amplitude(t)));
+                worstQuadrature = std::max(worstQuadrature, std::fabs(double(quadrature[n])));
+            }
+            EXPECT_LT(worst, 0.01) << rate << " Hz, " << mistune << " Hz off";
+            EXPECT_LT(worstQuadrature, 0.02) << rate << " Hz, " << mistune << " Hz off";
+            EXPECT_NEAR(demodulator.mistuningHz(), mistune + 10.0, 0.5) << rate << " Hz, " << mistune << " Hz off";
+            EXPECT_GT(demodulator.lock(), 0.95);
+        }
+}
+
+// In noise, a dark stretch (the subcarrier at a tenth of its full amplitude)
+// keeps its level, where the magnitude would be lifted far above it, and the
+// quadrature carries as much noise as the envelope: the noise reference.
+TEST(AptDemodulator, DarkLevelsStayUnbiasedAndQuadratureMeasuresTheNoise)
+{
+    const double rate = 11025.0;
+    apt::AptDemodulator demodulator(rate);
+    const std::vector<float> audio = amSignal(
+        rate, 6.0, 35.0, 0.0, [](double t) { return std::fmod(t, 1.0) < 0.5 ? 0.5 : 0.05; }, 0.15);
+    std::vector<float> envelope, quadrature;
+    demodulator.process(audio.data(), audio.size(), envelope, quadrature);
+    std::vector<float> dark, darkMagnitude;
+    for (size_t n = size_t(rate); n < envelope.size(); ++n) {
+        const double t = double(n) / rate;
+        if (std::fmod(t, 1.0) > 0.6 && std::fmod(t, 1.0) < 0.9) {
+            dark.push_back(envelope[n]);
+            darkMagnitude.push_back(std::hypot(envelope[n], quadrature[n]));
+        }
+    }
+    EXPECT_NEAR(mean(dark, 0, dark.size()), 0.05, 0.01);
+    EXPECT_GT(mean(darkMagnitude, 0, darkMagnitude.size()), 0.1);
+    const size_t half = envelope.size() / 2;
+    std::vector<float> darkOnly(dark);
+    const double envelopeNoise = variance(darkOnly, 0, darkOnly.size());
+    const double quadratureNoise = variance(quadrature, half, envelope.size());
+    EXPECT_NEAR(quadratureNoise / envelopeNoise, 1.0, 0.15);
+}
+
+namespace {
+
+constexpr size_t kColumns = 830;
+
+struct FilterRun {
+    double errorBefore = 0.0; // mean square against the picture, over the last lines
+    double errorAfter = 0.0;
+};
+
+// Lines of `picture(line, column)` with white noise of `sigma` in the
+// columns and, independently, in the quadrature; the filter learns for 30
+// lines, the errors are measured over the 10 after.
+FilterRun filterLines(const std::function<double(int, size_t)> &picture, double sigma,
+                      apt::AptNoiseFilter *filter = nullptr)
+{
+    apt::AptNoiseFilter own(kColumns);
+    apt::AptNoiseFilter &f = filter ? *filter : own;
+    std::mt19937 random(11);
+    std::normal_distribution<double> gauss(0.0, sigma > 0.0 ? sigma : 1.0);
+    FilterRun run;
+    for (int line = 0; line < 40; ++line) {
+        std::vector<float> columns(kColumns), quadrature(kColumns), truth(kColumns);
+        for (size_t c = 0; c < kColumns; ++c) {
+            truth[c] = float(picture(line, c));
+            columns[c] = float(truth[c] + (sigma > 0.0 ? gauss(random) : 0.0));
+            quadrature[c] = float(sigma > 0.0 ? gauss(random) : 0.0);
+        }
+        const std::vector<float> before = columns;
+        f.filter(columns.data(), quadrature.data());
+        if (line < 30)
+            continue;
+        for (size_t c = 0; c < kColumns; ++c) {
+            run.errorBefore += (before[c] - truth[c]) * (before[c] - truth[c]) / (10.0 * kColumns);
+            run.errorAfter += (columns[c] - truth[c]) * (columns[c] - truth[c]) / (10.0 * kColumns);
+        }
+    }
+    return run;
+}
+
+double smoothPicture(int line, size_t c)
+{
+    return 0.5 + 0.3 * std::sin(2.0 * M_PI * double(c) / 97.0 + line / 13.0) + (c > 400 ? 0.1 : -0.1);
+}
+
+// Two-column stripes: the finest detail a line can hold, at the top of its spectrum.
+double stripes(int, size_t c)
+{
+    return (c / 2) % 2 ? 0.8 : 0.2;
+}
+
+} // namespace
+
+TEST(AptNoiseFilter, CleanLinesPassUnchanged)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> grey(0.0, 1.0);
+    std::vector<float> texture(kColumns);
+    for (float &v : texture)
+        v = float(grey(random));
+    for (auto picture : {std::function<double(int, size_t)>(smoothPicture), std::function<double(int, size_t)>(stripes),
+                         std::function<double(int, size_t)>([&](int, size_t c) { return texture[c]; })})
+        EXPECT_LT(filterLines(picture, 0.0).errorAfter, 1e-9);
+}
+
+// A smooth picture loses most of its noise; stripes at the very top of the
+// spectrum, where the picture's power stands above the noise, keep theirs
+// and their contrast; noise alone is mostly taken out.
+TEST(AptNoiseFilter, RemovesNoiseWhereThePictureHasNoDetail)
+{
+    const FilterRun smooth = filterLines(smoothPicture, 0.15);
+    EXPECT_LT(smooth.errorAfter, smooth.errorBefore / 8.0);
+
+    const FilterRun fine = filterLines(stripes, 0.15);
+    EXPECT_LT(fine.errorAfter, fine.errorBefore);
+    apt::AptNoiseFilter filter(kColumns);
+    filterLines(stripes, 0.15, &filter);
+    EXPECT_GT(filter.weight(kColumns / 2), 0.9) << "the stripes' frequency";
+
+    const FilterRun noise = filterLines([](int, size_t) { return 0.5; }, 0.15);
+    EXPECT_LT(noise.errorAfter, noise.errorBefore / 5.0);
+}
