@@ -10,7 +10,6 @@
 #include "receive/ReceiveTuningTarget.h"
 
 #include <QDBusConnection>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
@@ -59,11 +58,6 @@ VersionData thisRelease()
     return version;
 }
 
-int64_t wholeHoursFromUtc(const QDateTime &time)
-{
-    return time.offsetFromUtc() / 3600; // integer division truncates toward zero
-}
-
 bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames)
 {
     const QString prefix = companionFileName.left(7);
@@ -76,6 +70,8 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("rivadur"));
+    // The desktop entry (and its icon) that the desktop matches the windows to.
+    setDesktopFileName(QStringLiteral("org.rivadur.rivadur"));
     static_cast<VersionData &>(*this) = thisRelease();
     setApplicationVersion(ShortVersion);
     versionServerAddress = VersionCheck::kDefaultServerAddress;
@@ -139,7 +135,6 @@ void App::Event_Open()
     makeFileTypes();
     m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
-    isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
     m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
     DatabaseOpen();
@@ -185,16 +180,6 @@ void App::closeWindowsForQuit()
         if (alive && alive->isVisible())
             alive->close();
     }
-}
-
-bool App::IsDarkModeCheck()
-{
-    return false;
-}
-
-void App::SetUTCOffset()
-{
-    utcOffset = wholeHoursFromUtc(QDateTime::currentDateTime());
 }
 
 void App::LaunchUdoUdp()

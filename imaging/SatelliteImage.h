@@ -40,12 +40,14 @@ struct SatelliteImage {
 // without a whole, consistent position trailer is refused before its
 // picture is read; a picture that is not 1810 pixels wide is refused with
 // the trailer's rows already listed. A trailer without positions gives the
-// stored picture whole, without map lines, and a notice that says so.
+// stored picture whole, without map lines, and a warning that says so.
 struct SatelliteImageOpening {
     QStringList listRows;
     std::optional<SatelliteImage> image;
     QString error;
-    QString notice; // something to tell about an image that is shown
+    // What to tell about an image that is shown: what is wrong with its
+    // picture (a file cut off), that it holds no positions.
+    QString warning;
 };
 
 // Reads a satellite picture (JPEG or PNG by the file name's extension) and

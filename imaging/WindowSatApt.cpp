@@ -92,8 +92,8 @@ void WindowSatApt::OpenImageFile(const QString &path)
     m_image = std::move(opening.image);
     AdjustScrollBar();
     m_canvas->update();
-    if (!opening.notice.isEmpty())
-        Dialogs().message(this, opening.notice);
+    if (!opening.warning.isEmpty())
+        Dialogs().message(this, opening.warning);
 }
 
 void WindowSatApt::AdjustScrollBar()

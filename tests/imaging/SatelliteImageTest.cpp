@@ -163,14 +163,14 @@ TEST_F(SatelliteImageTest, APictureWithoutPositionsIsShownWholeWithoutMapLines)
     const SatelliteImageOpening opened = openSatelliteImage(saved("quiet.png", source, {}), map);
     ASSERT_TRUE(opened.image) << opened.error.toStdString();
     EXPECT_TRUE(opened.error.isEmpty());
-    EXPECT_TRUE(opened.notice.contains("no satellite positions")) << opened.notice.toStdString();
+    EXPECT_TRUE(opened.warning.contains("no satellite positions")) << opened.warning.toStdString();
     EXPECT_EQ(opened.image->plain.size(), QSize(1810, 4)) << "the stored picture, whole";
     EXPECT_EQ(opened.image->withMap, opened.image->plain) << "nothing places map lines";
     EXPECT_EQ(opened.image->plain.pixel(74 + 411, 3), source.pixel(74 + 411, 3));
     EXPECT_EQ(opened.listRows.mid(2), QStringList({"0", "1810 4", "1810 4"}));
 
     const SatelliteImageOpening placed = openSatelliteImage(saved("pass.png", source, pass(2)), map);
-    EXPECT_TRUE(placed.notice.isEmpty());
+    EXPECT_TRUE(placed.warning.isEmpty());
 }
 
 TEST(SatelliteView, ChannelAreasAndScrollRange)
