@@ -9,7 +9,6 @@
 #include "receive/ReceiveTuningTarget.h"
 
 #include <QDBusConnection>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
@@ -58,11 +57,6 @@ VersionData thisRelease()
     return version;
 }
 
-int64_t wholeHoursFromUtc(const QDateTime &time)
-{
-    return time.offsetFromUtc() / 3600; // integer division truncates toward zero
-}
-
 bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames)
 {
     const QString prefix = companionFileName.left(7);
@@ -75,6 +69,8 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("rivadur"));
+    // The desktop entry (and its icon) that the desktop matches the windows to.
+    setDesktopFileName(QStringLiteral("org.rivadur.rivadur"));
     static_cast<VersionData &>(*this) = thisRelease();
     setApplicationVersion(ShortVersion);
     // Quitting is ours: it runs the quit sequence once, whichever way it starts.
@@ -130,7 +126,6 @@ void App::Event_Open()
     makeFileTypes();
     m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
-    isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
     m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
     DatabaseOpen();
@@ -173,16 +168,6 @@ void App::closeWindowsForQuit()
         if (alive && alive->isVisible())
             alive->close();
     }
-}
-
-bool App::IsDarkModeCheck()
-{
-    return false;
-}
-
-void App::SetUTCOffset()
-{
-    utcOffset = wholeHoursFromUtc(QDateTime::currentDateTime());
 }
 
 void App::LaunchUdoUdp()

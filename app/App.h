@@ -19,7 +19,6 @@
 #include <optional>
 
 class DesktopNotifier;
-class QDateTime;
 
 namespace rv {
 
@@ -55,10 +54,6 @@ struct VersionData {
 
 // The version data of this build.
 VersionData thisRelease();
-
-// The whole hours of a time's offset from UTC, truncated toward zero
-// (+5:30 gives 5, -3:30 gives -3).
-int64_t wholeHoursFromUtc(const QDateTime &time);
 
 // Whether a process named in `processNames` counts as the companion program
 // `companionFileName`: the first 7 characters match, letter case aside.
@@ -99,10 +94,6 @@ public:
 
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
-    // The desktop's dark appearance (IsDarkModeCheck), taken by the open step.
-    bool isDarkMode = false;
-    // Whole hours of local time minus UTC (SetUTCOffset).
-    int64_t utcOffset = 0;
     // The file types of open and save dialogs, made by the open step.
     FileType textType;
     FileType csvType;
@@ -138,12 +129,6 @@ public:
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
-    // The desktop's dark appearance is not followed: always false.
-    bool IsDarkModeCheck();
-    // Refreshes utcOffset, the whole hours between local time and UTC. Code
-    // that shows, compares or names UTC times takes them from the system's UTC
-    // clock (QDateTime::currentDateTimeUtc()), not from this offset.
-    void SetUTCOffset();
     // Starts the companion program at prefsUnoUdpPath unless a process of
     // that name runs already.
     void LaunchUdoUdp();

@@ -70,8 +70,8 @@ void App::ShowReceiveWindow()
 Window1 &App::receiveWindow()
 {
     Window1 *existing = existingWindow<Window1>();
-    Window1 &window = singleWindow<Window1>(
-        ReceiveWindowServices{m_settings, m_engine, logbook(), isDarkMode, [this] { return isQuitting(); }});
+    Window1 &window =
+        singleWindow<Window1>(ReceiveWindowServices{m_settings, m_engine, logbook(), [this] { return isQuitting(); }});
     if (&window != existing)
         connect(&window, &Window1::scheduleWindowRequested, this, [this] { showInFront(skedWindow()); });
     return window;

@@ -4,6 +4,7 @@
 // and once on the worker thread. For each it prints the wall time, the
 // longest stall of the calling thread's event loop, and the memory the
 // process took beyond what it held before (peak resident set).
+#include "BenchProbes.h"
 #include "reception/AudioFileDecoder.h"
 #include "reception/EngineClient.h"
 
@@ -20,27 +21,6 @@
 #include <vector>
 
 namespace {
-
-// Kilobytes of a field of /proc/self/status ("VmRSS", "VmHWM").
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Starts a new peak: the resident set's high-water mark falls back to the current size.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // A 16-bit mono WAV file of `dataBytes` bytes of a 1900 Hz tone at 11025 Hz.
 bool writeRecording(const QString &path, qint64 dataBytes)
@@ -82,25 +62,19 @@ struct Figures {
     bool handedOver = false;
 };
 
-// Runs `work` while a 5 ms timer measures how long the event loop is held at most.
+// Runs `work` while the event loop's longest gap is measured.
 template <typename Work> Figures measure(rv::EngineClient &engine, Work work)
 {
     Figures figures;
-    resetPeak();
-    const long before = statusKb("VmRSS:");
-    QElapsedTimer clock, sinceTick;
+    bench::resetPeak();
+    const long before = bench::statusKb("VmRSS:");
+    QElapsedTimer clock;
     clock.start();
-    sinceTick.start();
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        figures.longestStallMs = std::max(figures.longestStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    ticks.start(5);
+    bench::EventLoopGapProbe probe;
     figures.handedOver = work();
-    figures.longestStallMs = std::max(figures.longestStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
+    figures.longestStallMs = probe.longestMs();
     figures.seconds = double(clock.nsecsElapsed()) / 1e9;
-    figures.extraMiB = double(statusKb("VmHWM:") - before) / 1024.0;
+    figures.extraMiB = bench::extraMiBSince(before);
     engine.StopFaxDecodeBlock();
     return figures;
 }

@@ -1,11 +1,10 @@
 #include "imaging/SatelliteImage.h"
 
 #include "imaging/MapRaster.h"
+#include "imaging/PictureFile.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -64,26 +63,21 @@ FileBytes readBounded(const QString &path)
 struct StoredPicture {
     QImage picture;
     QString error;
+    QString warning; // what is wrong with a picture read all the same
 };
 
 // The picture stored before the trailer; the trailer's bytes never reach the reader.
-StoredPicture readPicture(const QString &path, const QByteArray &fileBytes, uint32_t imageBytes)
+StoredPicture readStoredPicture(const QString &path, const QByteArray &fileBytes, uint32_t imageBytes)
 {
     const QByteArray format = pictureFormat(path);
     if (format.isEmpty())
-        return {{}, QStringLiteral("The file is neither a JPEG nor a PNG image.")};
-    QBuffer buffer;
-    buffer.setData(fileBytes.left(imageBytes));
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    if (reader.size().isValid() && reader.size().width() != kSatellitePictureWidth)
-        return {{}, QStringLiteral("The image is not the correct width")};
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return {{}, QStringLiteral("The image cannot be read: %1").arg(reader.errorString())};
-    if (picture.width() != kSatellitePictureWidth)
-        return {{}, QStringLiteral("The image is not the correct width")};
-    return {picture, QString()};
+        return {{}, QStringLiteral("The file is neither a JPEG nor a PNG image."), {}};
+    PictureReading reading = readPicture(fileBytes.left(imageBytes), format, path);
+    if (reading.picture.isNull())
+        return {{}, reading.problem, {}};
+    if (reading.picture.width() != kSatellitePictureWidth)
+        return {{}, QStringLiteral("The image is not the correct width"), {}};
+    return {reading.picture, QString(), reading.problem};
 }
 
 QString trailerProblem(const PositionTrailer &trailer)
@@ -117,11 +111,12 @@ SatelliteImageOpening openSatelliteImage(const QString &path, WorldMap &map)
     opening.error = trailerProblem(trailer);
     if (!opening.error.isEmpty())
         return opening;
-    StoredPicture stored = readPicture(path, file.bytes, trailer.imageBytes);
+    StoredPicture stored = readStoredPicture(path, file.bytes, trailer.imageBytes);
     if (stored.picture.isNull()) {
         opening.error = stored.error;
         return opening;
     }
+    opening.warning = stored.warning;
 
     SatelliteImage image;
     image.storedSize = stored.picture.size();

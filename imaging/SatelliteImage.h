@@ -44,6 +44,7 @@ struct SatelliteImageOpening {
     QStringList listRows;
     std::optional<SatelliteImage> image;
     QString error;
+    QString warning; // what is wrong with the picture of an image (a file cut off)
 };
 
 // Reads a satellite picture (JPEG or PNG by the file name's extension) and

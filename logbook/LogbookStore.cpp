@@ -233,8 +233,10 @@ LogbookStore::WriteOutcome LogbookStore::openLogbook()
         m_numberOfDatabaseRows = DatabaseNumberOfRows();
     }
     // Another file, or the same one changed meanwhile: readers list it again.
-    if (m_openedFile != fileBefore || m_numberOfDatabaseRows != rowsBefore)
-        ++m_entriesRevision;
+    if (m_openedFile != fileBefore || m_numberOfDatabaseRows != rowsBefore) {
+        m_changesAfter = ++m_entriesRevision;
+        m_changes.clear();
+    }
     return opened;
 }
 
@@ -318,13 +320,14 @@ LogbookStore::WriteOutcome LogbookStore::write(const QString &statement, const Q
         return failed(error);
     }
     const int rowsChanged = query.numRowsAffected();
+    const int64_t insertedId = query.lastInsertId().toLongLong();
     query.finish();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
         return failed(error);
     }
-    return WriteOutcome::success(rowsChanged);
+    return WriteOutcome::success(rowsChanged, insertedId);
 }
 
 void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
@@ -346,9 +349,9 @@ LogbookStore::WriteOutcome LogbookStore::add(const Entry &entry)
                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
               {storedText(entry.timestamp), storedText(entry.timestampEnd), entry.freq, storedText(entry.callsign),
                storedText(entry.station), storedText(entry.country), storedText(entry.notes)});
-    if (outcome.ok) {
+    if (outcome.ok && outcome.rowsChanged > 0) {
         m_numberOfDatabaseRows += outcome.rowsChanged;
-        m_entriesRevision += outcome.rowsChanged;
+        recordChange(LogbookChange::Kind::Added, outcome.insertedId);
     }
     return outcome;
 }
@@ -435,7 +438,25 @@ void LogbookStore::DatabaseDeleteLog(int64_t id)
         return;
     }
     m_numberOfDatabaseRows = std::max<int64_t>(0, m_numberOfDatabaseRows - outcome.rowsChanged);
-    m_entriesRevision += outcome.rowsChanged;
+    if (outcome.rowsChanged > 0)
+        recordChange(LogbookChange::Kind::Deleted, id);
+}
+
+void LogbookStore::recordChange(LogbookChange::Kind kind, int64_t id)
+{
+    ++m_entriesRevision;
+    m_changes.push_back({kind, id});
+    if (m_changes.size() > size_t(kKeptChanges)) {
+        m_changes.pop_front();
+        ++m_changesAfter;
+    }
+}
+
+std::optional<std::vector<LogbookChange>> LogbookStore::changesSince(int64_t revision) const
+{
+    if (revision < m_changesAfter || revision > m_entriesRevision)
+        return std::nullopt;
+    return std::vector<LogbookChange>(m_changes.begin() + (revision - m_changesAfter), m_changes.end());
 }
 
 void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
@@ -485,9 +506,37 @@ LogbookRecords LogbookStore::DatabaseSearch(int64_t id, const QString &rangeStar
 
     const QString statement = conditions.statement();
     qCDebug(lcLogbook).noquote() << statement;
+    return selectRecords(statement, conditions.values());
+}
+
+LogbookRecords LogbookStore::DatabaseRange(int64_t first, int64_t count)
+{
+    return selectRecords(QStringLiteral("SELECT * FROM Loggings ORDER BY ID LIMIT ? OFFSET ?"),
+                         {QVariant::fromValue<qlonglong>(count), QVariant::fromValue<qlonglong>(first)});
+}
+
+LogbookRecords LogbookStore::DatabaseAfter(int64_t id, int64_t count)
+{
+    return selectRecords(QStringLiteral("SELECT * FROM Loggings WHERE ID > ? ORDER BY ID LIMIT ?"),
+                         {QVariant::fromValue<qlonglong>(id), QVariant::fromValue<qlonglong>(count)});
+}
+
+int64_t LogbookStore::DatabaseCountBelow(int64_t id)
+{
+    QSqlQuery query(m_dbSQL);
+    if (!runBound(query, QStringLiteral("SELECT COUNT(ID) FROM Loggings WHERE ID < ?"),
+                  {QVariant::fromValue<qlonglong>(id)}) ||
+        !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+LogbookRecords LogbookStore::selectRecords(const QString &statement, const QVariantList &values)
+{
     LogbookRecords records;
     QSqlQuery query(m_dbSQL);
-    if (!runBound(query, statement, conditions.values())) {
+    query.setForwardOnly(true);
+    if (!runBound(query, statement, values)) {
         qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: search failed: %1").arg(query.lastError().text());
         return records;
     }

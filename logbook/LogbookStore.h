@@ -21,6 +21,15 @@ namespace rv {
 
 using LogbookRecords = std::vector<std::shared_ptr<DatabaseRecordsClass>>;
 
+// An entry the store added to the logbook or deleted from it.
+struct LogbookChange {
+    enum class Kind { Added, Deleted };
+    Kind kind;
+    int64_t id;
+
+    bool operator==(const LogbookChange &) const = default;
+};
+
 // The logbook: one SQLite file with the single table Loggings. The store owns
 // its connection, the row count it keeps in memory and whether opening
 // failed; it reports failures in message boxes and writes its diagnostics to
@@ -39,6 +48,8 @@ class LogbookStore {
 public:
     static constexpr int kBusyWaitMs = 200;
     static constexpr int kRetryMs = 2000;
+    // How many of the latest changes changesSince() can answer with.
+    static constexpr int kKeptChanges = 1000;
 
     // `dataFolder` holds the logbook's own folder; empty means the user's data folder.
     explicit LogbookStore(QString dataFolder = {});
@@ -76,6 +87,19 @@ public:
     // entries changed even when an add and a delete left the row count as it
     // was.
     int64_t entriesRevision() const { return m_entriesRevision; }
+    // The entries added and deleted since entriesRevision() was `revision`,
+    // oldest first; nothing when the store does not know them all (the
+    // logbook was opened again since, or more changes came between than it
+    // keeps), and a reader must read the whole logbook again.
+    std::optional<std::vector<LogbookChange>> changesSince(int64_t revision) const;
+    // The entries in the order of their IDs, `count` of them from the
+    // `first`-th (counted from 0); fewer at the end of the logbook.
+    LogbookRecords DatabaseRange(int64_t first, int64_t count);
+    // The next `count` entries with IDs above `id`, in the order of their IDs.
+    LogbookRecords DatabaseAfter(int64_t id, int64_t count);
+    // How many entries have an ID below `id`: the place of the entry `id`
+    // in the order of the IDs.
+    int64_t DatabaseCountBelow(int64_t id);
     // True when the last opening failed (entries wait for the next one then).
     bool openFailed() const { return m_gDBError; }
     // Entries kept for a logbook that is locked or not open.
@@ -91,8 +115,12 @@ private:
         int rowsChanged = 0;
         QString error;
         Wait wait = Wait::No;
+        int64_t insertedId = 0;
 
-        static WriteOutcome success(int rowsChanged = 0) { return {true, rowsChanged, {}, Wait::No}; }
+        static WriteOutcome success(int rowsChanged = 0, int64_t insertedId = 0)
+        {
+            return {true, rowsChanged, {}, Wait::No, insertedId};
+        }
         static WriteOutcome failure(QString error, Wait wait = Wait::No) { return {false, 0, std::move(error), wait}; }
     };
     // The file a connection has open, to notice when it is no longer the logbook's.
@@ -127,12 +155,18 @@ private:
     // Empty while the connection has the logbook's file open, else what became of it.
     QString lostFileNotice() const;
     void dropConnection();
+    void recordChange(LogbookChange::Kind kind, int64_t id);
+    LogbookRecords selectRecords(const QString &statement, const QVariantList &values);
 
     QString m_dataFolder;
     QString m_connectionName;
     QSqlDatabase m_dbSQL;
     int64_t m_numberOfDatabaseRows = 0;
     int64_t m_entriesRevision = 0;
+    // The latest changes, each of which raised the revision by one, and the
+    // revision before the first of them.
+    std::deque<LogbookChange> m_changes;
+    int64_t m_changesAfter = 0;
     bool m_gDBError = false;
     bool m_reopenBeforeWriting = false; // the connection cannot write; a new one may
     std::optional<FileIdentity> m_openedFile;

@@ -5,22 +5,39 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 namespace rv {
 
 // The logbook as the logbook window lists it: one row per entry, in the
-// store's order, six editable columns (Time, End, Freq, Call, Station,
-// Country). An edit writes only the edited field of that entry to the store;
-// a text the field cannot take, or a write that fails, leaves the entry and
-// the cell as they were.
+// order of the entries' IDs (oldest first), six editable columns (Time, End,
+// Freq, Call, Station, Country). An edit writes only the edited field of that
+// entry to the store; a text the field cannot take, or a write that fails,
+// leaves the entry and the cell as they were.
+//
+// A logbook of years holds a hundred thousand entries, so the list never
+// reads them all: it knows how many there are and reads a page of entries
+// when a row of it is shown, keeping the latest pages read. It follows the
+// store's changes row by row: an added entry becomes a row at the end, a
+// deleted one leaves its row; only when the store cannot say what changed is
+// the whole list started over, which costs no more than the rows in view.
 class LoggingsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    static constexpr int kPageRows = 256;
+    static constexpr size_t kKeptPages = 64;
+
     explicit LoggingsModel(LogbookStore &store, QObject *parent = nullptr);
 
-    // Lists every entry of the logbook again.
+    // Starts the list over from the logbook as it is now.
     void reload();
+    // Brings the list up to the logbook's entries: the rows of entries added
+    // and deleted since the last listing come and go, the others stay.
+    void followChanges();
+    // Whether the logbook's entries changed since the list last followed them.
+    bool behindTheLogbook() const { return m_store.entriesRevision() != m_listedRevision; }
     // The entry of a row, or nullptr.
     std::shared_ptr<const DatabaseRecordsClass> recordAt(int row) const;
 
@@ -32,8 +49,25 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
+    struct Page {
+        LogbookRecords records;
+        uint64_t lastUse = 0;
+    };
+
+    // The record of a row, reading its page when it is not kept.
+    const std::shared_ptr<DatabaseRecordsClass> &entryAt(int row) const;
+    // Applies the changes in order; false when the rows no longer match the logbook.
+    bool apply(const std::vector<LogbookChange> &changes);
+    // The row the entry `id` had before change `index` of `changes`.
+    int rowOfDeleted(const std::vector<LogbookChange> &changes, size_t index);
+    // Forgets the pages from the one holding `row` on, whose rows moved.
+    void forgetPagesFrom(int row);
+
     LogbookStore &m_store;
-    LogbookRecords m_records;
+    int m_rows = 0;
+    int64_t m_listedRevision = -1;
+    mutable std::map<int, Page> m_pages; // by page number
+    mutable uint64_t m_uses = 0;
 };
 
 } // namespace rv

@@ -80,6 +80,7 @@ void WindowLoggings::BindHandlers()
 void WindowLoggings::Event_Open()
 {
     m_placement.Event_Open();
+    loggings->reload();
     RefreshLoggingsList();
 }
 
@@ -97,16 +98,15 @@ void WindowLoggings::closeEvent(QCloseEvent *event)
 
 void WindowLoggings::RefreshLoggingsList()
 {
-    m_listedRevision = m_logbook.entriesRevision();
+    loggings->followChanges();
     numberOfLoggings = m_logbook.numberOfDatabaseRows();
     setWindowTitle(loggingsTitle(numberOfLoggings));
-    loggings->reload();
     ListboxLoggings->scrollToBottom();
 }
 
 void WindowLoggings::Timer1_Action()
 {
-    if (m_logbook.entriesRevision() != m_listedRevision && !userIsBusyWithTheList())
+    if (loggings->behindTheLogbook() && !userIsBusyWithTheList())
         RefreshLoggingsList();
 }
 

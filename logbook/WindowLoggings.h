@@ -35,10 +35,10 @@ struct LoggingsWindowServices {
 
 // The logbook window "Loggings": every entry of the logbook in one list, its
 // cells edited in place, an entry deleted from the list's context menu; the
-// title counts the entries. Once a second it lists the logbook again when
-// entries were added or deleted since the last listing, but never while a
-// cell is being edited or its context menu is open (it catches up at the
-// next second after). Window number 2 of the placement memory.
+// title counts the entries. Once a second it brings the list up to the
+// entries added or deleted since the last look, but never while a cell is
+// being edited or its context menu is open (it catches up at the next second
+// after). Window number 2 of the placement memory.
 class WindowLoggings : public QMainWindow {
     Q_OBJECT
 
@@ -50,7 +50,8 @@ public:
     void Event_Open();
     // A close by the user clears the open flag; the window always closes.
     bool Event_CancelClose(bool quitting);
-    // Lists the logbook again and shows its end.
+    // Brings the list up to the logbook (the rows of added and deleted
+    // entries come and go) and shows its end.
     void RefreshLoggingsList();
     // The once-a-second check for added and deleted entries.
     void Timer1_Action();
@@ -79,7 +80,6 @@ private:
     std::function<bool()> m_quitting;
     WindowPlacement m_placement;
     QPointer<QMenu> m_openMenu;
-    int64_t m_listedRevision = -1;
 };
 
 } // namespace rv

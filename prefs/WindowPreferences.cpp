@@ -135,6 +135,8 @@ void WindowPreferences::CreateControls()
     TextFieldProgSkedEarlySecs = placed(new QLineEdit(this), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
     CheckBoxShowTooltips =
         placed(new QCheckBox(QStringLiteral("Show help tool tips"), this), "CheckBoxShowTooltips", {336, 181, 208, 20});
+    CheckBoxCheckForUpdates = placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), this),
+                                     "CheckBoxCheckForUpdates", {336, 213, 250, 20});
 
     connect(CheckBoxCustomFiltering, &QCheckBox::toggled, this, [this] {
         runGuarded("WindowPreferences.CheckBoxCustomFiltering_Action", [this] { CheckBoxCustomFiltering_Action(); });
@@ -163,6 +165,7 @@ void WindowPreferences::loadSettings(const Settings &settings)
     CheckBoxCustomFiltering->setChecked(settings.audio.prefsCustomFiltering);
     TextFieldProgSkedEarlySecs->setText(integerText(settings.schedule.prefsProSkedLeadSeconds));
     CheckBoxShowTooltips->setChecked(!settings.general.prefsHideTooltips);
+    CheckBoxCheckForUpdates->setChecked(!settings.general.noUpdateCheck);
     SetControlVisibility();
     CheckBoxCustomFiltering_Action();
 }
@@ -194,6 +197,7 @@ void WindowPreferences::storeSettings(Settings &settings, const PreferencesClose
     settings.audio.prefsCustomFiltering = CheckBoxCustomFiltering->isChecked();
     settings.schedule.prefsProSkedLeadSeconds = integerFrom(TextFieldProgSkedEarlySecs->text());
     settings.general.prefsHideTooltips = !CheckBoxShowTooltips->isChecked();
+    settings.general.noUpdateCheck = !CheckBoxCheckForUpdates->isChecked();
     runStep(steps.WritePrefs);
     if (settings.audio.prefsCustomFiltering)
         runStep(steps.SetCustomFilter);

@@ -299,7 +299,7 @@ QTimer *makeTimer(const DesignValues &values, QObject *window)
 
 Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
     : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
-      m_darkMode(services.darkMode), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
+      m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
       m_session(services.settings, services.engine, services.logbook)
 {

@@ -47,7 +47,6 @@ struct ReceiveWindowServices {
     Settings &settings;
     EngineClient &engine;
     LogbookStore &logbook;
-    bool darkMode = false;            // the labels are made white when the window opens
     std::function<bool()> quitting{}; // whether the application is quitting (never, when empty)
 };
 
@@ -315,7 +314,6 @@ public:
     void UpdateFaxSettings();
     void SetCustomFilter();
     void SetInputGainLevel(double gain);
-    void SetSoundOutputDevice() { }
     void ForceStartSoundInput();
 
     // ---- Sound input and recorded audio -----------------------------------
@@ -382,7 +380,6 @@ private:
     Settings &m_settings;
     EngineClient &m_engine;
     LogbookStore &m_logbook;
-    bool m_darkMode;
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;

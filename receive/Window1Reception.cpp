@@ -37,8 +37,6 @@ void Window1::OpenReception()
 
     if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
-    if (m_darkMode)
-        makeWindowDark(this);
     m_session.attachBitmap(buffers);
 
     InitSdrDxInterface();

@@ -37,6 +37,10 @@ constexpr double kToneMinShare = 0.1; // bin power over all baseband power
 // a margin either side.
 constexpr double kHistorySeconds = 4.5;
 
+// How far either side of a block-wise edge the exact one is searched.
+constexpr double kKeyedSearchSeconds = 1.5 * kKeyedBlockSeconds;
+constexpr double kToneSearchSeconds = 1.5 * kToneBlockSeconds;
+
 std::vector<double> toneBins()
 {
     std::vector<double> bins;
@@ -124,6 +128,7 @@ void ControlSignalDetector::process(const std::complex<float> *baseband, size_t 
         toneMeter_.push(baseband + i, n);
         i += n;
         int64_t end = firstSample + static_cast<int64_t>(i);
+        streamEnd_ = end;
         if (keyedMeter_.blockDone()) {
             keyedBlockDone(end, events);
             phaseSteps_ = 0.0;
@@ -131,6 +136,17 @@ void ControlSignalDetector::process(const std::complex<float> *baseband, size_t 
         if (toneMeter_.blockDone())
             toneBlockDone(end, events);
     }
+}
+
+int64_t ControlSignalDetector::undecidedFrom() const
+{
+    auto from = [&](const ToneRunTracker &stop, const BinPowerMeter &meter, double searchSeconds) {
+        int64_t blockUnderWay = streamEnd_ - static_cast<int64_t>(meter.blockLength() - meter.remaining());
+        int64_t coarse = stop.undecided() ? std::min(stop.runStart(), blockUnderWay) : blockUnderWay;
+        return coarse - static_cast<int64_t>(std::ceil(searchSeconds * rate_));
+    };
+    return std::min(from(keyedStop_, keyedMeter_, kKeyedSearchSeconds) - contrastMeter_.delay(),
+                    from(toneStop_, toneMeter_, kToneSearchSeconds));
 }
 
 void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events)
@@ -145,7 +161,7 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
     bool start576 = present(kStart576), start288 = present(kStart288);
     if (start576 || start288)
         keyedStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
-    constexpr double kSearch = 1.5 * kKeyedBlockSeconds;
+    constexpr double kSearch = kKeyedSearchSeconds;
     using Change = ToneRunTracker::Change;
     // Keyed black and white alternate evenly: the mean phase step is the mistuning.
     double mistuning = std::arg(phaseSteps_) * rate_ / (2.0 * M_PI) / kShiftHz;
@@ -170,7 +186,7 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
     bool start576 = present(0), start288 = present(1);
     if (start576 || start288)
         toneStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
-    constexpr double kSearch = 1.5 * kToneBlockSeconds;
+    constexpr double kSearch = kToneSearchSeconds;
     using Change = ToneRunTracker::Change;
     if (toneStart_.push(start576 || start288, blockStart, blockEnd) == Change::Ended) {
         int64_t end = toneEdges_.end(toneStart_.runEnd(), toneStartHz_ - kCentreHz, kToneMistuningHz, kSearch);

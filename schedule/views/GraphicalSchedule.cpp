@@ -31,8 +31,20 @@ bool GraphicalRow::hasLoggedMinute() const
 
 namespace GraphicalSchedule {
 
+void addLoggedMinutes(LoggedMinutes &minutes, const LogbookRecords &records)
+{
+    for (const auto &record : records) {
+        if (!record)
+            continue;
+        const int64_t start = loggingTimestampToMinutes(record->Timestamp);
+        const int64_t end = loggingTimestampToMinutes(record->TimestampEnd);
+        if (start >= 0 && end >= 0)
+            setTimes(minutes[frequencyKey(record->Freq)], start, end);
+    }
+}
+
 std::vector<GraphicalRow> build(const std::vector<ScheduleEntry> &entries, double frequencyOffsetKHz,
-                                const LogbookRecords &records, bool onlyLogged)
+                                const LoggedMinutes &logged, bool onlyLogged)
 {
     std::map<int64_t, GraphicalRow> rows; // by key, which is also the order wanted
     for (const ScheduleEntry &entry : entries) {
@@ -42,19 +54,13 @@ std::vector<GraphicalRow> build(const std::vector<ScheduleEntry> &entries, doubl
             it->second = GraphicalRow{key, entry.callsign, entry.station, entry.country, {}, {}};
         setTimes(it->second.scheduled, withinDay(hhmmToMinutes(entry.start)), withinDay(hhmmToMinutes(entry.end)));
     }
-    for (const auto &record : records) {
-        if (!record)
-            continue;
-        const int64_t key = frequencyKey(record->Freq);
+    for (const auto &[key, minutes] : logged) {
         const auto it = rows.find(key);
         if (it == rows.end()) {
             qCDebug(lcSchedule) << "Could not find frequency" << key;
             continue;
         }
-        const int64_t start = loggingTimestampToMinutes(record->Timestamp);
-        const int64_t end = loggingTimestampToMinutes(record->TimestampEnd);
-        if (start >= 0 && end >= 0)
-            setTimes(it->second.logged, start, end);
+        it->second.logged = minutes;
     }
 
     std::vector<GraphicalRow> result;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace rv {
@@ -34,15 +35,23 @@ struct GraphicalRow {
     bool hasLoggedMinute() const;
 };
 
+// The minutes that logbook entries cover, by the entries' frequency as a row
+// key; entries of every date are folded onto one day.
+using LoggedMinutes = std::map<int64_t, DayMinuteMap>;
+
 namespace GraphicalSchedule {
 
-// The rows for the schedule entries and the logbook's records: one per
-// displayed frequency (carrier plus the offset), in ascending frequency; a
-// record marks the row of its own frequency only (its frequency already holds
-// the offset) and never makes a row. With `onlyLogged`, rows without a logged
-// minute are left out.
+// Marks the minutes of each record: from its start to its end, both as time
+// of day; a record whose start or end is not a timestamp marks nothing.
+void addLoggedMinutes(LoggedMinutes &minutes, const LogbookRecords &records);
+
+// The rows for the schedule entries and the logged minutes: one per
+// displayed frequency (carrier plus the offset), in ascending frequency; the
+// logged minutes of a frequency mark its own row only (a logged frequency
+// already holds the offset) and never make a row. With `onlyLogged`, rows
+// without a logged minute are left out.
 std::vector<GraphicalRow> build(const std::vector<ScheduleEntry> &entries, double frequencyOffsetKHz,
-                                const LogbookRecords &records, bool onlyLogged);
+                                const LoggedMinutes &logged, bool onlyLogged);
 
 // A frequency in kHz as a row key: whole Hz, rounded.
 int64_t frequencyKey(double kHz);

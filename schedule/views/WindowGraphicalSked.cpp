@@ -8,6 +8,7 @@
 #include "schedule/broadcast/BroadcastActions.h"
 #include "schedule/broadcast/ScheduleData.h"
 #include "schedule/views/GraphicalScheduleDelegate.h"
+#include "schedule/views/LoggedMinutesReader.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -51,6 +52,7 @@ void WindowGraphicalSked::CreateControls()
     layout->setContentsMargins(0, kStripHeight, 0, 0);
 
     m_rows = new GraphicalScheduleModel(this);
+    m_reader = new LoggedMinutesReader(m_logbook, this);
     ListboxGraphicalSked = new QTableView(content);
     ListboxGraphicalSked->setObjectName(QStringLiteral("ListboxGraphicalSked"));
     ListboxGraphicalSked->setMinimumSize(1, 1);
@@ -93,6 +95,10 @@ void WindowGraphicalSked::BindHandlers()
     connect(CheckBoxJustLogged, &QCheckBox::clicked, this, [this] {
         runGuarded("WindowGraphicalSked.CheckBoxJustLogged_Action", [this] { CheckBoxJustLogged_Action(); });
     });
+    connect(m_reader, &LoggedMinutesReader::finished, this, [this](const LoggedMinutes &minutes) {
+        m_logged = minutes;
+        runGuarded("WindowGraphicalSked.showRows", [this] { showRows(); });
+    });
     connect(PushButtonRfax, &QPushButton::clicked, this,
             [this] { runGuarded("WindowGraphicalSked.PushButtonRfax_Action", [this] { PushButtonRfax_Action(); }); });
 }
@@ -122,9 +128,19 @@ void WindowGraphicalSked::closeEvent(QCloseEvent *event)
 
 void WindowGraphicalSked::ParseSked()
 {
-    const LogbookRecords records = m_logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0.0);
+    m_reader->start();
+    showRows();
+}
+
+bool WindowGraphicalSked::readingLogbook() const
+{
+    return m_reader->reading();
+}
+
+void WindowGraphicalSked::showRows()
+{
     m_rows->setRows(GraphicalSchedule::build(scheduleEntries(m_scheduleSource.text()), m_schedule.prefsSkedFreqOffset,
-                                             records, m_schedule.prefsJustLoggedGraphicalSked));
+                                             m_logged, m_schedule.prefsJustLoggedGraphicalSked));
 }
 
 void WindowGraphicalSked::Timer1_Action()

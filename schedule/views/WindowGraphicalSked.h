@@ -19,6 +19,7 @@ class QTimer;
 namespace rv {
 
 class LogbookStore;
+class LoggedMinutesReader;
 class ScheduleSource;
 
 // What the graphical schedule needs of the rest of the program.
@@ -35,8 +36,10 @@ struct GraphicalScheduleServices {
 // displayed frequency of the broadcast schedule, each with a 24-hour UTC time
 // line of its scheduled and logged minutes and a marker at the current minute.
 // The rows are built when the window opens and again when "Only show logged"
-// is clicked; the time line moves on at every new UTC minute. Window number 3
-// of the placement memory; one at a time, made through its accessor.
+// is clicked: at once from the schedule and the logged minutes read last,
+// then again once the logbook, read a slice at a time between other events,
+// has been read anew. The time line moves on at every new UTC minute. Window
+// number 3 of the placement memory; one at a time, made through its accessor.
 class WindowGraphicalSked : public QMainWindow {
     Q_OBJECT
 public:
@@ -53,8 +56,11 @@ public:
     // Never keeps the window open.
     bool Event_CancelClose(bool quitting);
 
-    // Rebuilds the rows from the schedule and the whole logbook.
+    // Rebuilds the rows from the schedule and the logged minutes read last,
+    // and starts reading the whole logbook, after which they are built again.
     void ParseSked();
+    // Whether the logbook is being read for the rows.
+    bool readingLogbook() const;
     // Once a second: the UTC time in the title, a repaint at a new minute.
     void Timer1_Action();
     void CheckBoxJustLogged_Action();
@@ -74,6 +80,7 @@ private:
     void Layout();
     void CreateControls();
     void BindHandlers();
+    void showRows();
 
     ScheduleSettings &m_schedule;
     LogbookStore &m_logbook;
@@ -82,6 +89,8 @@ private:
     std::function<bool()> m_quitting;
     WindowPlacement m_placement;
     GraphicalScheduleModel *m_rows = nullptr;
+    LoggedMinutesReader *m_reader = nullptr;
+    LoggedMinutes m_logged;
     int64_t m_lastMinute = 0; // the UTC minute of the hour that the last tick saw
 };
 

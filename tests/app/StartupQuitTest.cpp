@@ -36,7 +36,6 @@ public:
     bool ReadPrefs() override
     {
         steps << QString("ReadPrefs, text type '%1'").arg(textType.name);
-        isDarkMode = true; // must be replaced by the dark-mode check that follows
         return prefsFile();
     }
     rv::AtomicWriteResult WritePrefs() override
@@ -49,10 +48,7 @@ public:
     }
     void DatabaseOpen() override
     {
-        steps << QString("DatabaseOpen, dark %1, auto quit %2, activity %3")
-                     .arg(isDarkMode)
-                     .arg(AutoQuit)
-                     .arg(idleInhibitor() != nullptr);
+        steps << QString("DatabaseOpen, auto quit %1, activity %2").arg(AutoQuit).arg(idleInhibitor() != nullptr);
     }
     void CheckForTheLatestVersion() override { steps << "CheckForTheLatestVersion"; }
     void ShowReceiveWindow() override { steps << "ShowReceiveWindow"; }
@@ -105,7 +101,7 @@ TEST_F(Startup, OpenStepRunsInOrder)
     EXPECT_EQ(app().steps,
               QStringList({
                   "ReadPrefs, text type 'Text File (*.txt)'",
-                  "DatabaseOpen, dark 0, auto quit 1, activity 1",
+                  "DatabaseOpen, auto quit 1, activity 1",
                   "ShowReceiveWindow",
                   "ShowSecondaryWindow 1",
                   "ShowSecondaryWindow 3",

@@ -171,3 +171,24 @@ TEST_F(WindowSatAptTest, RefusedFilesShowWhyAndLeaveTheViewerEmpty)
         EXPECT_EQ(shown(window), before) << "nothing to show";
     }
 }
+
+// A picture whose JPEG data was cut off is shown with the rows it has, and
+// the user learns which file ends where, instead of a grey rest without a word.
+TEST_F(WindowSatAptTest, ACutOffPictureIsShownAndSaysWhereItEnds)
+{
+    const QString path = dir.filePath("cut.jpg");
+    ASSERT_TRUE(satellitePicture(1810, 200).save(path, "jpeg", 95));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    ASSERT_TRUE(appendPositionTrailer(path, 1700000000.0, pass(100)).appended);
+
+    WindowSatApt &window = viewer(path);
+    ASSERT_TRUE(window.image());
+    EXPECT_EQ(window.image()->plain.size(), QSize(1810, 200));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("The picture \"" + path + "\" is cut off at row "))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(" of 200: the rows below are missing and show grey."));
+}

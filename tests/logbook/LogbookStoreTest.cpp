@@ -193,6 +193,66 @@ TEST_F(LogbookStoreTest, WritesThatChangeNoRowLeaveTheCountAlone)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(LogbookStoreTest, ChangesAreToldByIdUntilTheLogbookIsOpenedAgain)
+{
+    using Kind = rv::LogbookChange::Kind;
+    open();
+    const int64_t opened = store->entriesRevision();
+    addEntry("NMF", "2024-03-05 07:04:09");
+    addEntry("JMH", "2024-03-05 08:00:00");
+    addEntry("NOJ", "2024-03-05 09:00:00");
+    const int64_t added = store->entriesRevision();
+    store->DatabaseDeleteLog(2);
+    store->DatabaseDeleteLog(42); // no such entry: no change
+    store->DatabaseDeleteLog(3);
+    addEntry("KVM70", "2024-03-05 10:00:00"); // the largest ID is free again
+    EXPECT_EQ(store->changesSince(opened),
+              (std::vector<rv::LogbookChange>{{Kind::Added, 1},
+                                              {Kind::Added, 2},
+                                              {Kind::Added, 3},
+                                              {Kind::Deleted, 2},
+                                              {Kind::Deleted, 3},
+                                              {Kind::Added, 2}}));
+    EXPECT_EQ(store->changesSince(added),
+              (std::vector<rv::LogbookChange>{{Kind::Deleted, 2}, {Kind::Deleted, 3}, {Kind::Added, 2}}));
+    EXPECT_EQ(store->changesSince(store->entriesRevision()), std::vector<rv::LogbookChange>{});
+    EXPECT_EQ(store->changesSince(store->entriesRevision() + 1), std::nullopt);
+
+    store->DatabaseOpen(); // the same file with the same entries
+    EXPECT_EQ(store->changesSince(added)->size(), 3u);
+    SideConnection(file()).run("INSERT INTO Loggings (Callsign) VALUES ('ELSEWHERE')");
+    store->DatabaseOpen(); // another program changed the file meanwhile
+    EXPECT_EQ(store->changesSince(added), std::nullopt);
+    const int64_t reopened = store->entriesRevision();
+    for (int i = 0; i <= LogbookStore::kKeptChanges; ++i)
+        addEntry(QStringLiteral("C%1").arg(i), "2024-03-05 11:00:00");
+    EXPECT_EQ(store->changesSince(reopened), std::nullopt) << "more changes than are kept";
+    EXPECT_EQ(store->changesSince(reopened + 1)->size(), size_t(LogbookStore::kKeptChanges));
+}
+
+TEST_F(LogbookStoreTest, EntriesAreReadInRangesOfTheirOrder)
+{
+    open();
+    for (const char *call : {"A", "B", "C", "D", "E"})
+        addEntry(call, "2024-03-05 07:04:09");
+    store->DatabaseDeleteLog(2);
+    const auto calls = [](const rv::LogbookRecords &records) {
+        QStringList result;
+        for (const auto &record : records)
+            result << record->Callsign;
+        return result;
+    };
+    EXPECT_EQ(calls(store->DatabaseRange(0, 2)), QStringList({"A", "C"}));
+    EXPECT_EQ(calls(store->DatabaseRange(2, 5)), QStringList({"D", "E"}));
+    EXPECT_TRUE(store->DatabaseRange(4, 5).empty());
+    EXPECT_EQ(calls(store->DatabaseAfter(0, 2)), QStringList({"A", "C"}));
+    EXPECT_EQ(calls(store->DatabaseAfter(1, 2)), QStringList({"C", "D"})) << "the next after a gap";
+    EXPECT_TRUE(store->DatabaseAfter(5, 2).empty());
+    EXPECT_EQ(store->DatabaseCountBelow(1), 0);
+    EXPECT_EQ(store->DatabaseCountBelow(2), 1) << "its own place, for an entry that is gone";
+    EXPECT_EQ(store->DatabaseCountBelow(5), 3);
+}
+
 TEST_F(LogbookStoreTest, ReopeningReadsTheCountAndListsTheTables)
 {
     open();

@@ -2,6 +2,7 @@
 #include "logbook/WindowLoggings.h"
 
 #include "AnsweringDialogs.h"
+#include "BulkLogbook.h"
 #include "QtPrinters.h"
 #include "WaitFor.h"
 #include "logbook/LogbookFields.h"
@@ -13,7 +14,9 @@
 #include <QAbstractItemDelegate>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -77,6 +80,15 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !list().isEditing(); }));
     }
     QPoint pointOnRow(int row) { return list().visualRect(window->loggings->index(row, 3)).center(); }
+    // A new logbook of `count` entries C1, C2, ...
+    void fillAnew(int count)
+    {
+        store.DatabaseDelete();
+        ASSERT_TRUE(writeLogbookEntries(store.logbookFile(), count, [](int i) {
+            return QVariantList{"2024-03-05 07:04:09", "2024-03-05 07:20:00", 7880.1, QString("C%1").arg(i + 1)};
+        }));
+        store.DatabaseOpen();
+    }
 
     QTemporaryDir folder;
     rv::LogbookStore store{folder.path()};
@@ -169,6 +181,115 @@ TEST_F(WindowLoggingsTest, FollowsAddedAndDeletedEntriesWithinASecond)
     add("NOJ");
     EXPECT_TRUE(waitFor([&] { return cell(1, LogbookField::Callsign) == "NOJ"; }, 3000));
     EXPECT_EQ(cell(0, LogbookField::Callsign), "NMG");
+}
+
+// A logbook of several pages; the list follows changes made in any order
+// row by row, and ends up listing what the logbook holds.
+TEST_F(WindowLoggingsTest, TheListFollowsEachChangeRowByRow)
+{
+    constexpr int kEntries = 3 * rv::LoggingsModel::kPageRows - 68;
+    const int64_t last = kEntries;
+    const int64_t inAPageNotRead = rv::LoggingsModel::kPageRows + 10;
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        int added;
+    } cases[] = {
+        {"one added", [&] { add("NEW"); }, 1},
+        {"one deleted from a page in view", [&] { store.DatabaseDeleteLog(3); }, 0},
+        {"one deleted from a page not read", [&] { store.DatabaseDeleteLog(inAPageNotRead); }, 0},
+        {"several, out of order, with adds between",
+         [&] {
+             store.DatabaseDeleteLog(last - 1);
+             add("NEW1");
+             store.DatabaseDeleteLog(5);
+             store.DatabaseDeleteLog(inAPageNotRead + 7);
+             add("NEW2");
+             store.DatabaseDeleteLog(4);
+         },
+         2},
+        {"the newest deleted and its ID given again",
+         [&] {
+             store.DatabaseDeleteLog(last);
+             add("AGAIN");
+         },
+         1},
+        {"the two newest deleted one at a time, an ID below the first given again",
+         [&] {
+             store.DatabaseDeleteLog(last);
+             add("X"); // takes `last` again
+             store.DatabaseDeleteLog(last);
+             store.DatabaseDeleteLog(last - 1);
+             add("Y"); // takes `last - 1`
+             store.DatabaseDeleteLog(last - 2);
+         },
+         2},
+        {"an added entry deleted again", [&] { add("BRIEF"), store.DatabaseDeleteLog(last + 1); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        fillAnew(kEntries);
+        open();
+        rv::LoggingsModel &model = *window->loggings;
+        ASSERT_EQ(rows(), kEntries);
+        ASSERT_EQ(model.recordAt(4)->Callsign, "C5"); // the first page is read, the second is not
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QStringList rowsChanged; // "+row" or "-row", as the list told its views
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int lastRow) {
+            rowsChanged << QString("+%1").arg(first) + (lastRow != first ? "..." : "");
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int lastRow) {
+            rowsChanged << QString("-%1").arg(first) + (lastRow != first ? "..." : "");
+        });
+        // What each change does to the rows of the entries listed before.
+        std::vector<int64_t> ids;
+        for (const auto &record : store.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0))
+            ids.push_back(record->id);
+        const int64_t before = store.entriesRevision();
+        c.change();
+        QStringList expected;
+        const std::optional<std::vector<rv::LogbookChange>> changes = store.changesSince(before);
+        ASSERT_TRUE(changes);
+        for (const rv::LogbookChange &change : *changes) {
+            if (change.kind == rv::LogbookChange::Kind::Added) {
+                expected << QString("+%1").arg(ids.size());
+                ids.push_back(change.id);
+            } else {
+                const auto at = std::find(ids.begin(), ids.end(), change.id);
+                expected << QString("-%1").arg(at - ids.begin());
+                ids.erase(at);
+            }
+        }
+        window->RefreshLoggingsList();
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(rowsChanged.filter(QRegularExpression("^\\+")).size(), c.added);
+        EXPECT_EQ(rowsChanged, expected);
+        const rv::LogbookRecords truth = store.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0);
+        ASSERT_EQ(rows(), int(truth.size()));
+        for (int row = 0; row < rows(); ++row)
+            ASSERT_EQ(model.recordAt(row)->id, truth[size_t(row)]->id) << "row " << row;
+        EXPECT_EQ(window->windowTitle(), rv::loggingsTitle(int64_t(truth.size())));
+    }
+}
+
+TEST_F(WindowLoggingsTest, AListThatCannotFollowIsStartedOver)
+{
+    for (const char *call : {"NMF", "NMG"})
+        add(call);
+    open();
+    QSignalSpy resets(window->loggings, &QAbstractItemModel::modelReset);
+    // Another program writes an entry; the store notices at its next opening.
+    ASSERT_TRUE(writeLogbookEntries(store.logbookFile(), 1, [](int) {
+        return QVariantList{"2024-03-05 08:00:00", "2024-03-05 08:20:00", 8080.0, "ELSEWHERE"};
+    }));
+    store.DatabaseOpen();
+    add("NOJ");
+    window->Timer1_Action();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(cell(2, LogbookField::Callsign), "ELSEWHERE");
+    EXPECT_EQ(cell(3, LogbookField::Callsign), "NOJ");
 }
 
 TEST_F(WindowLoggingsTest, AnEditWritesOnlyThatFieldAndAnUnfitTextWritesNothing)

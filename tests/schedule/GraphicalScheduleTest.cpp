@@ -111,12 +111,14 @@ TEST(GraphicalSchedule, LoggedMinutesFoldEveryDateOntoTheirOwnFrequency)
         logged(9999.9, "2024-02-08 05:00:00", "2024-02-08 06:00:00"), // no such row
         nullptr,
     };
-    const auto rows = GraphicalSchedule::build(entries, -1.9, records, false);
+    rv::LoggedMinutes minutes;
+    GraphicalSchedule::addLoggedMinutes(minutes, records);
+    const auto rows = GraphicalSchedule::build(entries, -1.9, minutes, false);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(runs(rows[0].logged), QStringList({"0-10", "680-681", "1430-1439"}));
     EXPECT_FALSE(rows[1].hasLoggedMinute());
 
-    const auto onlyLogged = GraphicalSchedule::build(entries, -1.9, records, true);
+    const auto onlyLogged = GraphicalSchedule::build(entries, -1.9, minutes, true);
     ASSERT_EQ(onlyLogged.size(), 1u);
     EXPECT_EQ(onlyLogged[0].callsign, "CBV");
     EXPECT_TRUE(GraphicalSchedule::build(entries, -1.9, {}, true).empty());

@@ -3,12 +3,14 @@
 // filter, button and placement.
 #include "schedule/views/WindowGraphicalSked.h"
 
+#include "BulkLogbook.h"
 #include "ScheduleTestFiles.h"
 #include "WaitFor.h"
 #include "base/Settings.h"
 #include "logbook/LogbookStore.h"
 #include "schedule/broadcast/BroadcastActions.h"
 #include "schedule/broadcast/ScheduleData.h"
+#include "schedule/views/LoggedMinutesReader.h"
 #include "schedule/views/TimeLinePainter.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +79,17 @@ protected:
             settings.schedule, settings.windows, logbook, source, [this] { return now; }, [this] { return quitting; }});
     }
 
+    // The window once it has read the logbook for its rows.
+    WindowGraphicalSked &settled()
+    {
+        WindowGraphicalSked &w = window();
+        EXPECT_TRUE(waitFor([&] { return !w.readingLogbook(); }));
+        return w;
+    }
+
     QStringList rowLabels()
     {
+        settled();
         QStringList labels;
         for (const rv::GraphicalRow &row : window().rows().rows())
             labels << row.frequencyLabel() + " " + row.callsign;
@@ -112,7 +123,7 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
     w.CheckBoxJustLogged->click();
     EXPECT_TRUE(settings.schedule.prefsJustLoggedGraphicalSked);
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA", "7998.1 BBB"}));
-    EXPECT_TRUE(w.rows().row(1)->logged[3]);
+    EXPECT_TRUE(settled().rows().row(1)->logged[3]);
 
     logbook.DatabaseDeleteLog(2);
     w.CheckBoxJustLogged->click();
@@ -122,6 +133,28 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
     w.CheckBoxJustLogged->click();
     EXPECT_FALSE(settings.schedule.prefsJustLoggedGraphicalSked);
     EXPECT_EQ(rowLabels().size(), 2);
+}
+
+// A logbook read in several slices marks what the whole logbook covers; only
+// the last slice logs 7998.1.
+TEST_F(GraphicalWindowTest, ALogbookOfManySlicesIsReadWhole)
+{
+    constexpr int kEntries = 2 * rv::LoggedMinutesReader::kSliceEntries + 500;
+    ASSERT_TRUE(writeLogbookEntries(logbook.logbookFile(), kEntries, [](int i) {
+        const QTime start = QTime(0, 0).addSecs(60 * ((i * 7) % 1440));
+        const QString date = QString("2024-04-%1 ").arg(1 + i % 28, 2, 10, QChar('0'));
+        return QVariantList{date + start.toString("HH:mm:ss"), date + start.addSecs(120).toString("HH:mm:ss"),
+                            i < 2 * rv::LoggedMinutesReader::kSliceEntries ? 3998.1 : 7998.1, "AAA"};
+    }));
+    rv::LoggedMinutes expected;
+    rv::GraphicalSchedule::addLoggedMinutes(expected, logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0));
+    ASSERT_EQ(expected.size(), 2u);
+
+    WindowGraphicalSked &w = window();
+    EXPECT_TRUE(w.readingLogbook());
+    EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA", "7998.1 BBB"}));
+    EXPECT_EQ(w.rows().row(0)->logged, expected[3998100]);
+    EXPECT_EQ(w.rows().row(1)->logged, expected[7998100]);
 }
 
 TEST_F(GraphicalWindowTest, OpensWithTheStoredFilter)
@@ -138,7 +171,7 @@ TEST_F(GraphicalWindowTest, OpensWithTheStoredFilter)
 TEST_F(GraphicalWindowTest, TheListPaintsLabelTimeLineAndNowMarker)
 {
     log(3998.1, "2024-04-30 12:15:00", "2024-04-30 12:45:00");
-    WindowGraphicalSked &w = window();
+    WindowGraphicalSked &w = settled();
     QTableView *list = w.ListboxGraphicalSked;
     const int extra = 1480 - list->visualRect(list->model()->index(0, 1)).width();
     w.resize(w.width() + extra, w.height());

@@ -1,0 +1,110 @@
+// Prints what a logbook of years costs the windows that show it: a logbook
+// of 100,000 entries (or as many as the first argument says) on the shipped
+// schedule's broadcasts, one a day each, is opened in the logbook window and
+// in the graphical day view. For each step it prints the time until the
+// window shows its result, the longest stall of the user-interface thread's
+// event loop (from the step until 300 ms after it settled, painting
+// included) and the memory the process took beyond what it held before.
+#include "BenchProbes.h"
+#include "BulkLogbook.h"
+#include "base/Settings.h"
+#include "logbook/LogbookStore.h"
+#include "logbook/LoggingsModel.h"
+#include "logbook/WindowLoggings.h"
+#include "schedule/broadcast/ScheduleData.h"
+#include "schedule/views/WindowGraphicalSked.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void print(const char *step, int entries, const bench::UiFigures &f)
+{
+    std::printf("%s entries=%d call_ms=%.1f shown_ms=%.1f longest_ui_stall_ms=%.1f extra_memory_mib=%.1f\n", step,
+                entries, f.workMs, f.settledMs, f.longestStallMs, f.extraMiB);
+    std::fflush(stdout);
+}
+
+// Entry i logs broadcast i of the schedule, over and over, one day later each round.
+bool writeLogbook(rv::LogbookStore &store, const std::vector<rv::ScheduleEntry> &broadcasts, int entries)
+{
+    const QDateTime firstDay(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return writeLogbookEntries(store.logbookFile(), entries, [&](int i) {
+        const rv::ScheduleEntry &b = broadcasts[size_t(i) % broadcasts.size()];
+        const QDateTime start =
+            firstDay.addDays(i / int(broadcasts.size())).addSecs(60 * ((b.start / 100) * 60 + b.start % 100));
+        const QDateTime end = start.addSecs(60 * 20);
+        return QVariantList{rv::LogbookStore::DateToTimestampString(start),
+                            rv::LogbookStore::DateToTimestampString(end), b.carrierKHz - 1.9, b.callsign};
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    const int entries = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+
+    QTemporaryDir folder;
+    rv::Settings settings;
+    rv::ScheduleSource schedule(QStringLiteral(RIVADUR_SOURCE_DIR "/resources/sked.txt"));
+    const std::vector<rv::ScheduleEntry> broadcasts = rv::scheduleEntries(schedule.text());
+    rv::LogbookStore store(folder.path());
+    store.DatabaseOpen();
+    if (broadcasts.empty() || !writeLogbook(store, broadcasts, entries)) {
+        std::printf("logbook_bench: could not write a logbook of %d entries\n", entries);
+        return 1;
+    }
+    store.DatabaseOpen(); // counts the entries written
+
+    std::unique_ptr<rv::WindowLoggings> loggings;
+    const auto listed = [&](int rows) {
+        return [&, rows] { return loggings && loggings->loggings->rowCount() == rows; };
+    };
+    print("logbook_window_open", entries,
+          bench::measureOnUiThread(
+              [&] {
+                  loggings = std::make_unique<rv::WindowLoggings>(rv::WindowCreation{},
+                                                                  rv::LoggingsWindowServices{store, settings.windows});
+                  loggings->Event_Open();
+              },
+              listed(entries)));
+
+    // A reception logged: the store writes it, then the window's next tick lists it.
+    print("logbook_entry_written", entries,
+          bench::measureOnUiThread(
+              [&] {
+                  store.DatabaseAddLog("NMF", "Boston", "USA", rv::LogbookStore::CurrentDateToTimestampString(),
+                                       rv::LogbookStore::CurrentDateToTimestampString(), 12748.1, {});
+              },
+              [] { return true; }));
+    loggings->Timer1->stop();
+    print("logbook_window_follows_an_entry", entries + 1,
+          bench::measureOnUiThread([&] { loggings->Timer1_Action(); }, listed(entries + 1)));
+    loggings.reset();
+
+    std::unique_ptr<rv::WindowGraphicalSked> dayView;
+    const auto rowsShown = [&] { return dayView && !dayView->readingLogbook() && dayView->rows().rowCount() > 0; };
+    print("graphical_day_view_open", entries,
+          bench::measureOnUiThread(
+              [&] {
+                  dayView = std::make_unique<rv::WindowGraphicalSked>(
+                      rv::WindowCreation{},
+                      rv::GraphicalScheduleServices{settings.schedule, settings.windows, store, schedule});
+                  dayView->Event_Open();
+              },
+              rowsShown));
+    print("graphical_day_view_only_logged", entries,
+          bench::measureOnUiThread([&] { dayView->CheckBoxJustLogged->click(); }, rowsShown));
+    dayView.reset();
+    return 0;
+}
