@@ -346,7 +346,8 @@ private:
 
     // The reception part of the open step.
     void OpenReception();
-    void SetStoredControlValues();
+    // Fills every control that shows a setting from the settings, running no handler.
+    void displaySettings();
     // The window's frame as the preferences keep it: the content area's
     // size at the window's position.
     QRect DisplayFrame() const;
@@ -365,9 +366,8 @@ private:
     void SetSlant(double prefsSlant);
     void SetSlantAndRepaint(double prefsSlant);
     void SetOffsetAndRepaint(int64_t newOffset);
-    // A menu toggle of a switch: flips the stored flag and sets the check
-    // box to match, which runs the box's own handler as a click does.
-    void ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)());
+    // A menu toggle of a switch: flips the stored flag and shows it.
+    void ToggleSwitch(int64_t &flag);
 
     // The window's own action for the menu item of that name.
     QAction *MenuCommandAction(const char *itemName) const;
@@ -390,6 +390,7 @@ private:
     int64_t m_maxFreq = 0;          // Hz of the strongest spectrum column
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
+    int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°
     double m_currentDrawRatio = 0.0;
     bool m_controlsHidden = false;
 };
