@@ -47,7 +47,6 @@ struct ReceiveWindowServices {
     Settings &settings;
     EngineClient &engine;
     LogbookStore &logbook;
-    bool darkMode = false;            // the labels are made white when the window opens
     std::function<bool()> quitting{}; // whether the application is quitting (never, when empty)
 };
 
@@ -315,7 +314,6 @@ public:
     void UpdateFaxSettings();
     void SetCustomFilter();
     void SetInputGainLevel(double gain);
-    void SetSoundOutputDevice() { }
     void ForceStartSoundInput();
 
     // ---- Sound input and recorded audio -----------------------------------
@@ -348,7 +346,8 @@ private:
 
     // The reception part of the open step.
     void OpenReception();
-    void SetStoredControlValues();
+    // Fills every control that shows a setting from the settings, running no handler.
+    void displaySettings();
     // The window's frame as the preferences keep it: the content area's
     // size at the window's position.
     QRect DisplayFrame() const;
@@ -367,9 +366,8 @@ private:
     void SetSlant(double prefsSlant);
     void SetSlantAndRepaint(double prefsSlant);
     void SetOffsetAndRepaint(int64_t newOffset);
-    // A menu toggle of a switch: flips the stored flag and sets the check
-    // box to match, which runs the box's own handler as a click does.
-    void ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)());
+    // A menu toggle of a switch: flips the stored flag and shows it.
+    void ToggleSwitch(int64_t &flag);
 
     // The window's own action for the menu item of that name.
     QAction *MenuCommandAction(const char *itemName) const;
@@ -382,7 +380,6 @@ private:
     Settings &m_settings;
     EngineClient &m_engine;
     LogbookStore &m_logbook;
-    bool m_darkMode;
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;
@@ -393,6 +390,7 @@ private:
     int64_t m_maxFreq = 0;          // Hz of the strongest spectrum column
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
+    int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°
     double m_currentDrawRatio = 0.0;
     bool m_controlsHidden = false;
 };

@@ -301,8 +301,7 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
             ASSERT_TRUE(choose(c.menuItem)) << c.name;
             EXPECT_EQ(c.flag(services.settings), expected) << c.name;
             EXPECT_EQ(box->isChecked(), expected == 1) << c.name;
-            // The box's own handler resends, then the command does.
-            EXPECT_EQ(settingsSent().size(), c.sends ? 2 : 0) << c.name;
+            EXPECT_EQ(settingsSent().size(), c.sends ? 1 : 0) << c.name;
             menu().runEnablingPass();
             EXPECT_EQ(item->isChecked(), expected == 1) << c.name;
         }
@@ -313,7 +312,7 @@ TEST_F(FaxControlsTest, AToggleOfAFlagThatIsNeitherZeroNorOneClearsTheBox)
 {
     services.settings.receive.prefsFaxAutoSave = 2;
     ASSERT_TRUE(choose("ControlAutoSave"));
-    EXPECT_EQ(services.settings.receive.prefsFaxAutoSave, 0) << "the box's handler stores its cleared state";
+    EXPECT_EQ(services.settings.receive.prefsFaxAutoSave, 0) << "2 is on, so the toggle turns it off";
     EXPECT_FALSE(window->CheckBoxAutoSave()->isChecked());
 }
 
@@ -371,17 +370,24 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     app.saving.prefsSaveFormat = 1;
     window.reset();
     engine.clearCalls();
+    HandlerLog log;
     window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
+    EXPECT_EQ(log.ran, QStringList{"LabelDebugInfo_Open"})
+        << "the controls show the settings without running their handlers";
 
-    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 1, 1, 1, 1.01519)");
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 3, 1, 1, 1.01519)")
+        << "the flags go as stored, any value but 0 being on";
     EXPECT_EQ(engine.callsNamed("SetLPM"), QStringList{"SetLPM(60)"});
-    EXPECT_EQ(app.receive.prefsFaxInvert, 1) << "the ticked box stores 1";
-    EXPECT_EQ(app.satellite.prefsRangeCorrection, 0) << "only exactly 1 ticks the box, which then stores 0";
-    EXPECT_EQ(app.receive.prefsFaxIOC, 288);
-    EXPECT_EQ(app.saving.prefsSaveFormat, 1);
-    EXPECT_EQ(app.receive.prefsFaxAutoSave, 1);
+    EXPECT_EQ(app.receive.prefsFaxInvert, 3) << "the controls only show the settings";
+    EXPECT_EQ(app.satellite.prefsRangeCorrection, 2);
+    EXPECT_TRUE(window->CheckBoxInvert()->isChecked());
+    EXPECT_TRUE(window->CheckBoxRangeCorrection()->isChecked());
     EXPECT_TRUE(window->CheckBoxAutoSave()->isChecked());
+    EXPECT_EQ(window->PopupMenuMode()->currentIndex(), 1);
+    EXPECT_EQ(window->PopupMenuIOC()->currentIndex(), 0);
+    EXPECT_EQ(window->PopupMenuLPM()->currentIndex(), 0);
+    EXPECT_EQ(window->SaveFormatPopupMenu()->currentIndex(), 1);
 }
 
 // ---- Menu enabling -----------------------------------------------------------
@@ -418,10 +424,10 @@ TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
     services.settings.receive.prefsFaxAuto = 1;
     services.settings.receive.prefsFaxAutoSave = 2;
     services.settings.receive.prefsFreeRun = 1;
-    services.settings.receive.prefsFaxInvert = -1;
+    services.settings.receive.prefsFaxInvert = 0;
     menu().runEnablingPass();
     EXPECT_TRUE(menu().item("ControlAuto")->isChecked());
-    EXPECT_FALSE(menu().item("ControlAutoSave")->isChecked());
+    EXPECT_TRUE(menu().item("ControlAutoSave")->isChecked());
     EXPECT_TRUE(menu().item("ControlFreeRun")->isChecked());
     EXPECT_FALSE(menu().item("ControlInvert")->isChecked());
     EXPECT_FALSE(window->CheckBoxAutoMode()->isChecked()) << "the pass leaves the boxes alone";

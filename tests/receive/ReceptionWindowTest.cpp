@@ -69,12 +69,12 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     auto first = open();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
-    // The stored controls' handlers run as for a user's change: mode, invert,
-    // auto and free run resend the settings, the speed goes on its own.
+    // The controls show the stored settings, which then take effect: the
+    // settings go once more, the speed on its own.
     const QStringList settingsAndStoredControls = {
-        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
-        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
-        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetLPM(120)",
+        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
+        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
+        "SetLPM(120)",
     };
     EXPECT_EQ(engine.calls(),
               QStringList({
@@ -123,8 +123,9 @@ TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
     window->show();
     QApplication::processEvents();
     EXPECT_EQ(window->centralWidget()->size(), QSize(1000, 710)) << "a width of 1000 applies, a height of 709 not";
-    EXPECT_TRUE(window->CheckBoxInvert()->isChecked());
-    EXPECT_FALSE(window->CheckBoxFreeRun()->isChecked());
+    EXPECT_TRUE(window->CheckBoxInvert()->isChecked()) << "any flag but 0 is on";
+    EXPECT_TRUE(window->CheckBoxFreeRun()->isChecked());
+    EXPECT_EQ(services.settings.receive.prefsFreeRun, 2) << "the controls only show the settings";
     EXPECT_TRUE(window->CheckBoxAutoMode()->isChecked());
     EXPECT_EQ(window->PopupMenuLPM()->currentIndex(), 0);
 
