@@ -12,9 +12,11 @@ namespace rv {
 
 namespace {
 
-QString number(double value)
+// Degrees in the position list: a fixed number of decimals (about 100 m),
+// never the raw digits of a double.
+QString degrees(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(value, 'f', 3);
 }
 
 QStringList trailerRows(const PositionTrailer &trailer)
@@ -30,8 +32,8 @@ QString sizeRow(QSize size)
 
 QString recordRow(const SatellitePosition &p)
 {
-    return QStringList{QString::number(p.distance), number(p.elevation),       number(p.latitude),
-                       number(p.longitude),         QString::number(p.height), QString::number(p.timestamp)}
+    return QStringList{QString::number(p.distance), degrees(p.elevation),      degrees(p.latitude),
+                       degrees(p.longitude),        QString::number(p.height), QString::number(p.timestamp)}
         .join(QLatin1String("  "));
 }
 
@@ -82,8 +84,6 @@ StoredPicture readStoredPicture(const QString &path, const QByteArray &fileBytes
 
 QString trailerProblem(const PositionTrailer &trailer)
 {
-    if (trailer.positions.empty())
-        return QStringLiteral("The image holds no satellite positions, so there are no rows to show.");
     if (qsizetype(trailer.positions.size()) > kMaxShownPositions)
         return QStringLiteral("The image holds %1 satellite positions; at most %2 can be shown.")
             .arg(trailer.positions.size())
@@ -120,10 +120,17 @@ SatelliteImageOpening openSatelliteImage(const QString &path, WorldMap &map)
 
     SatelliteImage image;
     image.storedSize = stored.picture.size();
-    const int rows = int(2 * trailer.positions.size());
+    // Without positions there is nothing to place map lines by: the stored
+    // picture is shown whole, without them.
+    const bool placed = !trailer.positions.empty();
+    const int rows = placed ? int(2 * trailer.positions.size()) : stored.picture.height();
     image.plain = stored.picture.convertToFormat(QImage::Format_RGB32).copy(0, 0, kSatellitePictureWidth, rows);
     image.withMap = image.plain;
-    paintMapOverlay(image.withMap, map.raster(), trailer.positions);
+    if (placed)
+        paintMapOverlay(image.withMap, map.raster(), trailer.positions);
+    else
+        opening.warning += (opening.warning.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+            QStringLiteral("The image holds no satellite positions, so it is shown without map lines.");
 
     opening.listRows << sizeRow(image.storedSize) << sizeRow(image.plain.size());
     for (const SatellitePosition &p : trailer.positions)
