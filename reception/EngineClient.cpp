@@ -1,5 +1,10 @@
 #include "reception/EngineClient.h"
 
+#include "reception/FaxSettings.h"
+#include "reception/Phasing.h"
+#include "reception/ReceiveBuffers.h"
+#include "reception/SoundInputs.h"
+
 #include "divedovodorodo.h"
 
 #include <QDir>
@@ -13,6 +18,15 @@
 #include <dlfcn.h>
 
 namespace rv {
+
+// The blocks the program hands the engine, the texts it reads back and the
+// geometry it phases by are the engine's: this is the one place that sees the
+// engine's header, so the program's own names for them are tied to it here.
+static_assert(ReceiveBuffers::kRawLineBytes == DVD_RAW_BYTES);
+static_assert(ReceiveBuffers::kBitmapWidth == DVD_COLUMNS && ReceiveBuffers::kBitmapHeight == DVD_ROWS);
+static_assert(ReceiveBuffers::kLineSamples == DVD_COLUMNS && Phasing::kLineSamples == DVD_COLUMNS);
+static_assert(FaxSettings::kEngineSlantScale == DVD_RAW_PER_COLUMN && Phasing::kRowSlantScale == DVD_RAW_PER_COLUMN);
+static_assert(EngineClient::kTextBlockBytes == DVD_TEXT_BLOCK && SoundInputs::kDeviceBlockBytes == DVD_TEXT_BLOCK);
 
 namespace {
 
