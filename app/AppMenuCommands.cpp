@@ -6,6 +6,7 @@
 #include "app/WindowOrder.h"
 #include "base/Browser.h"
 #include "base/Dialogs.h"
+#include "base/ShippedData.h"
 #include "imaging/MapRaster.h"
 #include "imaging/WindowEditImage.h"
 #include "imaging/WindowSatApt.h"
@@ -116,8 +117,7 @@ bool App::_FileEditReceivedImage_Action(int64_t)
 WorldMap &App::worldMap()
 {
     if (!m_worldMap)
-        m_worldMap = std::make_unique<WorldMap>(
-            QDir(applicationDirPath()).absoluteFilePath(QStringLiteral("../share/rivadur/stateline.txt")));
+        m_worldMap = std::make_unique<WorldMap>(shippedDataFile(QStringLiteral("stateline.txt")));
     return *m_worldMap;
 }
 

@@ -2,16 +2,22 @@
 // them through the engine's C interface as the program does, and prints one
 // figure a line: speed and memory, picture quality against noise, fine detail,
 // start and stop detection, false starts on noise, shortwave impairments,
-// mistuning, slant, 60 lines a minute and IOC 288.
+// mistuning, slant, 60 lines a minute and IOC 288, and how far behind live
+// audio the start and the lines come.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
-// every section; sections: speed noise stripes detection alignment
-// falsestarts hf mistuning slant formats)
+// every section but speed11025 and speed48000, which are speed at one rate;
+// sections: speed speed11025 speed48000 noise stripes detection alignment
+// falsestarts hf mistuning slant formats latency)
 #include <sched.h>
 #include <unistd.h>
 
+#include <liquid/liquid.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine.h"
 #include "EngineSession.h"
 #include "FaxSynth.h"
 #include "divedovodorodo.h"
@@ -103,13 +110,94 @@ Outcome receive(EngineSession &session, const Picture &picture, const FaxParams 
     return outcome;
 }
 
-void measureSpeed(EngineSession &session, const Picture &chart)
+// The plainest decoder there is, as a yardstick for the engine's speed on
+// this machine: the audio mixed down by the centre, one complex low-pass
+// filter (liquid-dsp, 50 dB, passing the fax channel) at the audio rate, a
+// discriminator on every sample and raw line samples picked by linear
+// interpolation. It does no noise adaptation and finds no start or stop.
+class PlainDecoder {
+public:
+    explicit PlainDecoder(double rate) : rate_(rate)
+    {
+        constexpr double kPassHz = 1300.0, kStopHz = 2300.0;
+        unsigned taps = estimate_req_filter_len(static_cast<float>((kStopHz - kPassHz) / rate), 50.0f);
+        filter_ = firfilt_crcf_create_kaiser(taps, static_cast<float>(0.5 * (kPassHz + kStopHz) / rate), 50.0f, 0.0f);
+    }
+    ~PlainDecoder() { firfilt_crcf_destroy(filter_); }
+    PlainDecoder(const PlainDecoder &) = delete;
+    PlainDecoder &operator=(const PlainDecoder &) = delete;
+
+    // Decodes the audio into raw line bytes at 120 lines a minute.
+    std::vector<uint8_t> decode(const std::vector<int16_t> &audio)
+    {
+        const std::complex<float> step = std::polar(1.0f, static_cast<float>(-2.0 * M_PI * 1900.0 / rate_));
+        const float toLuminance = static_cast<float>(rate_ / (2.0 * M_PI) / 800.0);
+        const double rawStep = rate_ / (2.0 * 1810.0 * 1.01519);
+        std::vector<std::complex<float>> mixed(audio.size()), channel(audio.size());
+        std::complex<float> phasor = 1.0f;
+        for (size_t n = 0; n < audio.size(); ++n) {
+            mixed[n] = phasor * static_cast<float>(audio[n]);
+            phasor *= step;
+            if ((n & 1023) == 0)
+                phasor /= std::abs(phasor);
+        }
+        firfilt_crcf_execute_block(filter_, reinterpret_cast<liquid_float_complex *>(mixed.data()),
+                                   static_cast<unsigned>(mixed.size()),
+                                   reinterpret_cast<liquid_float_complex *>(channel.data()));
+        std::vector<float> luminance(audio.size());
+        for (size_t n = 1; n < audio.size(); ++n)
+            luminance[n] = 0.5f + std::arg(channel[n] * std::conj(channel[n - 1])) * toLuminance;
+        std::vector<uint8_t> raw;
+        raw.reserve(static_cast<size_t>(static_cast<double>(audio.size()) / rawStep) + 1);
+        for (double position = 0.0; position + 1.0 < static_cast<double>(audio.size()); position += rawStep) {
+            auto whole = static_cast<size_t>(position);
+            float fraction = static_cast<float>(position - static_cast<double>(whole));
+            float value = luminance[whole] + fraction * (luminance[whole + 1] - luminance[whole]);
+            raw.push_back(static_cast<uint8_t>(std::clamp(value * 255.0f + 0.5f, 0.0f, 255.0f)));
+        }
+        return raw;
+    }
+
+private:
+    double rate_;
+    firfilt_crcf filter_;
+};
+
+double plainDecoderSpeed(const std::vector<int16_t> &audio, double rate)
 {
-    for (double rate : {11025.0, 48000.0}) {
+    PlainDecoder decoder(rate);
+    auto began = std::chrono::steady_clock::now();
+    std::vector<uint8_t> raw = decoder.decode(audio);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return static_cast<double>(audio.size()) / rate / seconds + 0.0 * raw.size();
+}
+
+// The best of three, against other work on a busy machine.
+constexpr int kSpeedRuns = 3;
+
+void measureSpeed(EngineSession &session, const Picture &chart, const std::vector<double> &rates)
+{
+    for (double rate : rates) {
         FaxParams params;
         params.sampleRate = rate;
-        Outcome outcome = receive(session, chart, params);
-        figure("speed_x_realtime_" + rateName(rate), outcome.audioSeconds / outcome.result.wallSeconds, 1);
+        Outcome outcome;
+        double speed = 0.0;
+        for (int run = 0; run < kSpeedRuns; ++run) {
+            Outcome one = receive(session, chart, params);
+            if (one.audioSeconds / one.result.wallSeconds > speed) {
+                speed = one.audioSeconds / one.result.wallSeconds;
+                outcome = one;
+            }
+        }
+        figure("speed_x_realtime_" + rateName(rate), speed, 1);
+        // A plain single-filter decoder on the same audio in the same run: the
+        // ratio tells the engine's speed apart from what else the machine does.
+        const std::vector<int16_t> audio = faxsynth::synthesizeFax(chart, params);
+        double plain = 0.0;
+        for (int run = 0; run < kSpeedRuns; ++run)
+            plain = std::max(plain, plainDecoderSpeed(audio, rate));
+        figure("speed_x_realtime_plain_decoder_" + rateName(rate), plain, 1);
+        figure("speed_ratio_to_plain_decoder_" + rateName(rate), speed / plain, 2);
         // The same by the processor time it took (what other work on a busy
         // machine takes away from the wall-clock figure).
         figure("speed_x_realtime_cpu_time_" + rateName(rate), outcome.audioSeconds / outcome.cpuSeconds, 1);
@@ -352,6 +440,94 @@ void measureFormats(EngineSession &session)
     }
 }
 
+// Live audio as a sound card hands it over, through the engine object: how
+// far behind the audio the start of a fax is reported (after the end of its
+// start signal) and its picture lines and free-run lines are counted (after
+// the end of their audio), in seconds of audio.
+class LiveLatency {
+public:
+    explicit LiveLatency(double rate) : rate_(rate)
+    {
+        engine_.createBackgroundThread(raw_.data());
+        engine_.setBitmap(bitmap_.data(), dvd::kColumns * 4, 4);
+    }
+
+    void measureFax(const Picture &picture)
+    {
+        FaxParams params;
+        params.sampleRate = rate_;
+        params.phasingLines = 20;
+        params.snrDb = 10.0;
+        const faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
+        engine_.setSettings({0, 0, 0, 1, 0, kNominalSlant});
+        double startLatency = -1.0;
+        Lag fax;
+        push(faxsynth::synthesizeFax(picture, params), [&](double now) {
+            if (startLatency < 0.0 && engine_.takeStartTime() != 0)
+                startLatency = now - timeline.startSignalEnd;
+            if (startLatency >= 0.0 && now < timeline.stopSignalBegin)
+                fax.add(now - (timeline.startSignalEnd + 0.5 * static_cast<double>(engine_.lineCount())));
+        });
+        engine_.takeFinishedTime();
+        figure("live_start_latency_s_after_start_signal_" + rateName(rate_), startLatency, 2);
+        figure("live_line_latency_mean_s_fax_" + rateName(rate_), fax.mean(), 2);
+        figure("live_line_latency_max_s_fax_" + rateName(rate_), fax.max, 2);
+    }
+
+    // Free run from the first sample on.
+    void measureFreeRun()
+    {
+        engine_.setSettings({0, 0, 0, 0, 1, kNominalSlant});
+        Lag freeRun;
+        constexpr double kSettle = 5.0;
+        push(faxsynth::synthesizeNoise(60.0, rate_, 10.0, 5), [&](double now) {
+            if (now > kSettle)
+                freeRun.add(now - 0.5 * static_cast<double>(engine_.lineCount()));
+        });
+        figure("live_line_latency_mean_s_free_run_" + rateName(rate_), freeRun.mean(), 2);
+        figure("live_line_latency_max_s_free_run_" + rateName(rate_), freeRun.max, 2);
+    }
+
+private:
+    struct Lag {
+        double sum = 0.0, max = -1e9;
+        int count = 0;
+        void add(double lag)
+        {
+            sum += lag;
+            max = std::max(max, lag);
+            ++count;
+        }
+        double mean() const { return count > 0 ? sum / count : -1.0; }
+    };
+
+    // Hands the audio over 1024 samples at a time from a fresh picture; after
+    // each, tells the seconds of audio handed over since the first.
+    void push(const std::vector<int16_t> &audio, const std::function<void(double)> &afterEach)
+    {
+        constexpr size_t kPeriod = 1024;
+        for (size_t first = 0; first < audio.size(); first += kPeriod) {
+            size_t count = std::min(kPeriod, audio.size() - first);
+            engine_.pushSamples(audio.data() + first, count, rate_, dvd::AudioSource::Live);
+            afterEach(static_cast<double>(first + count) / rate_);
+        }
+    }
+
+    double rate_;
+    std::vector<uint8_t> raw_ = std::vector<uint8_t>(dvd::kRawBytes);
+    std::vector<uint8_t> bitmap_ = std::vector<uint8_t>(static_cast<size_t>(dvd::kColumns) * dvd::kRows * 4);
+    dvd::Engine engine_;
+};
+
+void measureLatency()
+{
+    Picture chart = faxsynth::testChart(1810, 200);
+    for (double rate : {11025.0, 48000.0}) {
+        LiveLatency(rate).measureFax(chart);
+        LiveLatency(rate).measureFreeRun();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -364,7 +540,10 @@ int main(int argc, char **argv)
         else
             sections.insert(argv[i]);
     }
-    auto wanted = [&](const char *name) { return sections.empty() || sections.count(name) > 0; };
+    // By default every section, the speed at one rate only within "speed".
+    auto wanted = [&](const std::string &name) {
+        return sections.empty() ? name != "speed11025" && name != "speed48000" : sections.count(name) > 0;
+    };
     if (!allCores)
         pinToOneCore();
     EngineSession session;
@@ -372,7 +551,12 @@ int main(int argc, char **argv)
     Picture tall = faxsynth::testChart(1810, 1200);
     figure("single_core", allCores ? 0 : 1, 0);
     const std::vector<std::pair<std::string, std::function<void()>>> all = {
-        {"speed", [&] { measureSpeed(session, tall); }},
+        {"speed",
+         [&] {
+             measureSpeed(session, tall, {11025.0, 48000.0});
+         }},
+        {"speed11025", [&] { measureSpeed(session, tall, {11025.0}); }},
+        {"speed48000", [&] { measureSpeed(session, tall, {48000.0}); }},
         {"noise", [&] { measureNoise(session, chart); }},
         {"stripes", [&] { measureStripes(session); }},
         {"detection",
@@ -386,9 +570,10 @@ int main(int argc, char **argv)
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},
         {"formats", [&] { measureFormats(session); }},
+        {"latency", [&] { measureLatency(); }},
     };
     for (const auto &[name, measure] : all)
-        if (wanted(name.c_str()))
+        if (wanted(name))
             measure();
     return 0;
 }

@@ -135,6 +135,8 @@ void WindowPreferences::CreateControls()
     TextFieldProgSkedEarlySecs = placed(new QLineEdit(this), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
     CheckBoxShowTooltips =
         placed(new QCheckBox(QStringLiteral("Show help tool tips"), this), "CheckBoxShowTooltips", {336, 181, 208, 20});
+    CheckBoxCheckForUpdates = placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), this),
+                                     "CheckBoxCheckForUpdates", {336, 213, 250, 20});
 
     connect(CheckBoxCustomFiltering, &QCheckBox::toggled, this, [this] {
         runGuarded("WindowPreferences.CheckBoxCustomFiltering_Action", [this] { CheckBoxCustomFiltering_Action(); });
@@ -155,7 +157,7 @@ void WindowPreferences::loadSettings(const Settings &settings)
     TextFieldAddress->setText(settings.links.prefsControlAddress);
     CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.prefsAutoCopyToClipboard);
     CheckBoxAutoLogFromSked->setChecked(settings.schedule.prefsAutoLogFromSked);
-    CheckBoxLoopback->setChecked(settings.links.prefsUseLoopback > 0);
+    CheckBoxLoopback->setChecked(FlagRule::isOn(settings.links.prefsUseLoopback));
     TextFieldStartElevation->setText(decimalText(settings.satellite.prefsStartSatElevation));
     TextFieldEndElevation->setText(decimalText(settings.satellite.prefsStopSatElevation));
     TextFieldDecay->setText(decimalText(settings.audio.prefsFilterDecay));
@@ -163,6 +165,7 @@ void WindowPreferences::loadSettings(const Settings &settings)
     CheckBoxCustomFiltering->setChecked(settings.audio.prefsCustomFiltering);
     TextFieldProgSkedEarlySecs->setText(integerText(settings.schedule.prefsProSkedLeadSeconds));
     CheckBoxShowTooltips->setChecked(!settings.general.prefsHideTooltips);
+    CheckBoxCheckForUpdates->setChecked(!settings.general.noUpdateCheck);
     SetControlVisibility();
     CheckBoxCustomFiltering_Action();
 }
@@ -174,7 +177,7 @@ void WindowPreferences::storeSettings(Settings &settings, const PreferencesClose
     settings.links.prefSdrDxUdpRxPort =
         repairedSetting(&LinkSettings::prefSdrDxUdpRxPort, integerFrom(TextFieldUdpRxPort->text()));
     settings.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText();
-    settings.links.prefsUseLoopback = CheckBoxLoopback->isChecked() ? 1 : 0;
+    settings.links.prefsUseLoopback = FlagRule::of(CheckBoxLoopback->isChecked());
     settings.saving.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
     settings.schedule.prefsAutoLogFromSked = CheckBoxAutoLogFromSked->isChecked();
     // The link is re-opened with the new ports before the new type and address are stored.
@@ -194,6 +197,7 @@ void WindowPreferences::storeSettings(Settings &settings, const PreferencesClose
     settings.audio.prefsCustomFiltering = CheckBoxCustomFiltering->isChecked();
     settings.schedule.prefsProSkedLeadSeconds = integerFrom(TextFieldProgSkedEarlySecs->text());
     settings.general.prefsHideTooltips = !CheckBoxShowTooltips->isChecked();
+    settings.general.noUpdateCheck = !CheckBoxCheckForUpdates->isChecked();
     runStep(steps.WritePrefs);
     if (settings.audio.prefsCustomFiltering)
         runStep(steps.SetCustomFilter);

@@ -25,8 +25,8 @@ struct PreferencesCloseSteps {
 };
 
 // The Preferences window: the receiver link, clipboard copy, satellite
-// elevations, custom filter, automatic logging, tooltips, the programmable
-// schedule's early start and the tuning command. It works on copies: opening
+// elevations, custom filter, automatic logging, tooltips, the version check at
+// start-up, the programmable schedule's early start and the tuning command. It works on copies: opening
 // copies the settings into the controls, and every close stores them back,
 // re-opens the receiver link and writes the preferences file. There is no
 // way to discard an edit.
@@ -78,6 +78,7 @@ public:
     QLabel *Label6 = nullptr;
     QLineEdit *TextFieldProgSkedEarlySecs = nullptr;
     QCheckBox *CheckBoxShowTooltips = nullptr;
+    QCheckBox *CheckBoxCheckForUpdates = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

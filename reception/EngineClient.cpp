@@ -1,8 +1,12 @@
 #include "reception/EngineClient.h"
 
+#include "reception/FaxSettings.h"
+#include "reception/Phasing.h"
+#include "reception/ReceiveBuffers.h"
+#include "reception/SoundInputs.h"
+
 #include "divedovodorodo.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -14,11 +18,20 @@
 
 namespace rv {
 
+// The blocks the program hands the engine, the texts it reads back and the
+// geometry it phases by are the engine's: this is the one place that sees the
+// engine's header, so the program's own names for them are tied to it here.
+static_assert(ReceiveBuffers::kRawLineBytes == DVD_RAW_BYTES);
+static_assert(ReceiveBuffers::kBitmapWidth == DVD_COLUMNS && ReceiveBuffers::kBitmapHeight == DVD_ROWS);
+static_assert(ReceiveBuffers::kLineSamples == DVD_COLUMNS && Phasing::kLineSamples == DVD_COLUMNS);
+static_assert(FaxSettings::kEngineSlantScale == DVD_RAW_PER_COLUMN && Phasing::kRowSlantScale == DVD_RAW_PER_COLUMN);
+static_assert(EngineClient::kTextBlockBytes == DVD_TEXT_BLOCK && SoundInputs::kDeviceBlockBytes == DVD_TEXT_BLOCK);
+
 EngineClient::EngineClient(QString libraryPath) : m_path(std::move(libraryPath)) { }
 
 QString EngineClient::defaultLibraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib/libdivedovodorodo.so"));
+    return QStringLiteral(RIVADUR_ENGINE_SONAME);
 }
 
 void EngineClient::useLibrary(const QString &path)
@@ -39,6 +52,8 @@ void *EngineClient::symbol(const char *name)
     if (!m_handle) {
         // The library is opened once and never closed: its threads may hold
         // the program's buffers until the process ends.
+        // A bare name (the default) is looked for along the program's run
+        // path, which leads to the engine's folder of its install layout.
         m_handle = dlopen(QFile::encodeName(QDir::cleanPath(libraryPath())).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle)
             throw EngineFunctionNotFound(std::string("decoding engine library not found: ") + dlerror());

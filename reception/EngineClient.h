@@ -16,7 +16,8 @@ public:
 };
 
 // The program's one client of the decoding engine library, which it loads
-// at run time from lib/ beside the program's bin/ folder. Every call looks its
+// at run time by its SONAME: the program's run path ($ORIGIN-relative, set by
+// the build) leads to the engine's private folder. Every call looks its
 // function up by name, so a missing function fails at its own call, not at
 // start-up. The application object owns the client of the run and hands it by
 // reference to what talks to the engine; a test points one at the recording
@@ -27,7 +28,8 @@ public:
     // Bytes of the blocks that status texts and times are read into.
     static constexpr int kTextBlockBytes = 1024;
 
-    // The engine library of the install (or build) tree the program runs from.
+    // The engine library of the install (or build) tree the program runs
+    // from: its SONAME, which the program's run path resolves.
     static QString defaultLibraryPath();
 
     // A client of the library at `libraryPath` (empty: the default library).

@@ -9,7 +9,9 @@ namespace rv {
 // Help tooltips and the version check.
 struct GeneralSettings {
     bool prefsHideTooltips = false;
-    bool noUpdateCheck = false;         // no version check at start-up
+    // No version check at start-up. The build sets the default: distributions
+    // deliver updates themselves, so their builds start with it switched off.
+    bool noUpdateCheck = !RIVADUR_VERSION_CHECK_DEFAULT;
     int64_t lastUpdateCheckVersion = 0; // the version the user chose to skip
 
     static constexpr auto settingsTable()

@@ -78,6 +78,9 @@ enum {
     DVD_FILE_WAITING_SAMPLES = 4194304
 };
 
+/* Raw samples per bitmap column at slant 1: a nominal line is DVD_COLUMNS times this. */
+#define DVD_RAW_PER_COLUMN 1.01519
+
 /* Buffers and reception control. */
 DVD_API int64_t CreateFaxBackgroundThread(void *rawLineBuffer);
 DVD_API int64_t SetFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);

@@ -37,6 +37,10 @@ constexpr double kToneMinShare = 0.1; // bin power over all baseband power
 // a margin either side.
 constexpr double kHistorySeconds = 4.5;
 
+// How far either side of a block-wise edge the exact one is searched.
+constexpr double kKeyedSearchSeconds = 1.5 * kKeyedBlockSeconds;
+constexpr double kToneSearchSeconds = 1.5 * kToneBlockSeconds;
+
 std::vector<double> toneBins()
 {
     std::vector<double> bins;
@@ -76,8 +80,11 @@ void KeyingContrast::process(const std::complex<float> *in, size_t count, float 
             sinceRenormalised_ = 0;
         }
         phasor_ *= step_;
-        white_ += toneSmoothing_ * (in[i] * phasor_ - white_);
-        black_ += toneSmoothing_ * (in[i] * std::conj(phasor_) - black_);
+        // The input turned down and up by the same phasor share its products.
+        const float a = in[i].real(), b = in[i].imag(), c = phasor_.real(), d = phasor_.imag();
+        const float ac = a * c, bd = b * d, ad = a * d, bc = b * c;
+        white_ += toneSmoothing_ * (std::complex<float>(ac - bd, ad + bc) - white_);
+        black_ += toneSmoothing_ * (std::complex<float>(ac + bd, bc - ad) - black_);
         float white = std::norm(white_), black = std::norm(black_);
         level_ += levelSmoothing_ * (white + black - level_);
         out[i] = level_ > 0.0f ? (white - black) / level_ : 0.0f;
@@ -124,6 +131,7 @@ void ControlSignalDetector::process(const std::complex<float> *baseband, size_t 
         toneMeter_.push(baseband + i, n);
         i += n;
         int64_t end = firstSample + static_cast<int64_t>(i);
+        streamEnd_ = end;
         if (keyedMeter_.blockDone()) {
             keyedBlockDone(end, events);
             phaseSteps_ = 0.0;
@@ -131,6 +139,17 @@ void ControlSignalDetector::process(const std::complex<float> *baseband, size_t 
         if (toneMeter_.blockDone())
             toneBlockDone(end, events);
     }
+}
+
+int64_t ControlSignalDetector::undecidedFrom() const
+{
+    auto from = [&](const ToneRunTracker &stop, const BinPowerMeter &meter, double searchSeconds) {
+        int64_t blockUnderWay = streamEnd_ - static_cast<int64_t>(meter.blockLength() - meter.remaining());
+        int64_t coarse = stop.undecided() ? std::min(stop.runStart(), blockUnderWay) : blockUnderWay;
+        return coarse - static_cast<int64_t>(std::ceil(searchSeconds * rate_));
+    };
+    return std::min(from(keyedStop_, keyedMeter_, kKeyedSearchSeconds) - contrastMeter_.delay(),
+                    from(toneStop_, toneMeter_, kToneSearchSeconds));
 }
 
 void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events)
@@ -145,7 +164,7 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
     bool start576 = present(kStart576), start288 = present(kStart288);
     if (start576 || start288)
         keyedStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
-    constexpr double kSearch = 1.5 * kKeyedBlockSeconds;
+    constexpr double kSearch = kKeyedSearchSeconds;
     using Change = ToneRunTracker::Change;
     // Keyed black and white alternate evenly: the mean phase step is the mistuning.
     double mistuning = std::arg(phaseSteps_) * rate_ / (2.0 * M_PI) / kShiftHz;
@@ -170,7 +189,7 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
     bool start576 = present(0), start288 = present(1);
     if (start576 || start288)
         toneStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
-    constexpr double kSearch = 1.5 * kToneBlockSeconds;
+    constexpr double kSearch = kToneSearchSeconds;
     using Change = ToneRunTracker::Change;
     if (toneStart_.push(start576 || start288, blockStart, blockEnd) == Change::Ended) {
         int64_t end = toneEdges_.end(toneStart_.runEnd(), toneStartHz_ - kCentreHz, kToneMistuningHz, kSearch);

@@ -58,6 +58,12 @@ public:
     // True while a start signal is confirmed and still going on.
     bool hearingStart() const { return keyedStart_.confirmed() || toneStart_.confirmed(); }
 
+    // The earliest stream index where a stop signal not yet confirmed may
+    // still be placed: just before the block under way, or where a run of
+    // stop-like blocks that may yet be confirmed began. Before it, the
+    // signal is picture for certain.
+    int64_t undecidedFrom() const;
+
     void reset();
 
 private:
@@ -79,6 +85,7 @@ private:
     ToneEdges toneEdges_;
     double keyedStartHz_ = 0.0; // the start rate heard last
     double toneStartHz_ = 0.0;
+    int64_t streamEnd_ = 0; // stream index after the last sample processed
 };
 
 } // namespace dvd

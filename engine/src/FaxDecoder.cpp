@@ -133,7 +133,7 @@ size_t FaxDecoder::process(const int16_t *samples, size_t count, double rate, bo
     configureFor(rate);
     size_t consumed = 0;
     while (consumed < count) {
-        if (!drain(pauseAfterFinish, seconds(kLookAheadSeconds)) && pauseAfterFinish)
+        if (!drain(pauseAfterFinish, lookAhead()) && pauseAfterFinish)
             break;
         size_t n = std::min(kChunk, count - consumed);
         audio_.resize(n);
@@ -145,7 +145,7 @@ size_t FaxDecoder::process(const int16_t *samples, size_t count, double rate, bo
             demodulate(audio_.data(), n);
         consumed += n;
     }
-    drain(pauseAfterFinish, seconds(kLookAheadSeconds));
+    drain(pauseAfterFinish, lookAhead());
     return consumed;
 }
 
@@ -185,6 +185,15 @@ void FaxDecoder::decodeSatellite(const float *audio, size_t count)
         apply(stateMachine_.onPictureFull());
 }
 
+size_t FaxDecoder::lookAhead() const
+{
+    // The raw sampler reads a few samples beyond the last it writes.
+    const auto least = static_cast<int64_t>(rawSampler_ ? rawSampler_->reach() + 1 : 0);
+    const int64_t undecided = detector_ ? streamIndex_ - detector_->undecidedFrom() : 0;
+    return static_cast<size_t>(
+        std::clamp(undecided, least, std::max(least, static_cast<int64_t>(seconds(kMaxLookAheadSeconds)))));
+}
+
 bool FaxDecoder::waitsForProgram(bool pauseAfterFinish, size_t keepBack) const
 {
     // A finished picture stays in the buffers until the program has seen it;
@@ -221,9 +230,12 @@ bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
 
 void FaxDecoder::forgetWrittenSamples()
 {
-    // The raw sampler reads a few samples back from where it writes.
-    size_t kept = rawSampler_ ? rawSampler_->reach() + 1 : 0;
-    if (pendingRead_ <= kept || pendingRead_ <= pending_.size() / 2)
+    // The raw sampler reads a few samples back from where it writes, and a
+    // picture may begin a little way back.
+    // Dropped only once as much again has been written, so that each sample
+    // is moved once or twice at most.
+    size_t kept = std::max(rawSampler_ ? rawSampler_->reach() + 1 : 0, seconds(kRewindSeconds));
+    if (pendingRead_ <= 2 * kept || pendingRead_ <= pending_.size() / 2)
         return;
     size_t drop = pendingRead_ - kept;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(drop));
@@ -239,8 +251,10 @@ bool FaxDecoder::applyDueEvent(int64_t position)
     if (event.kind == ControlEvent::Kind::StartEnded) {
         FaxTransition transition = stateMachine_.onStartSignal();
         keep = transition.latchFinished; // the same start then begins the next picture
-        if (transition.beginPicture)
+        if (transition.beginPicture) {
             luminanceBias_ = static_cast<float>(std::clamp(event.luminanceBias, -kMaxBias, kMaxBias));
+            rewindTo(event.sample); // the end of a start signal is known a little after it
+        }
         apply(transition);
     } else {
         apply(stateMachine_.onStopSignal());
@@ -248,6 +262,14 @@ bool FaxDecoder::applyDueEvent(int64_t position)
     if (!keep)
         events_.erase(events_.begin());
     return true;
+}
+
+void FaxDecoder::rewindTo(int64_t sample)
+{
+    const int64_t kept = static_cast<int64_t>(pendingRead_) - static_cast<int64_t>(rawSampler_->reach());
+    const int64_t back = std::clamp<int64_t>(pendingFirstIndex_ - sample, 0, std::max<int64_t>(kept, 0));
+    pendingRead_ -= static_cast<size_t>(back);
+    pendingFirstIndex_ -= back;
 }
 
 void FaxDecoder::writePicture(size_t count)

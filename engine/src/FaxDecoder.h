@@ -1,9 +1,12 @@
 // The radiofax decoding pipeline: audio -> FM demodulator -> smoothing ->
-// control-signal detector, then, a few seconds behind (so a stop signal ends
-// the picture where it began), the state machine and the raw sampler that
-// feeds the picture assembler. Everything before the raw sampler runs at the
-// demodulator's rate, which follows the audio rate. Not thread-safe: the
-// engine serialises calls.
+// control-signal detector, then the state machine and the raw sampler that
+// feeds the picture assembler. The picture follows the audio closely: it is
+// held back only as far as a stop signal not yet confirmed could reach (so
+// that the picture ends where the stop began), and a picture that begins at
+// the end of a start signal, which is known only a little later, begins at
+// that point of the signal kept since. Everything before the raw sampler runs
+// at the demodulator's rate, which follows the audio rate. Not thread-safe:
+// the engine serialises calls.
 #pragma once
 
 #include <atomic>
@@ -26,8 +29,11 @@ namespace dvd {
 
 class FaxDecoder {
 public:
-    // Seconds of demodulated signal held back before it becomes picture.
-    static constexpr double kLookAheadSeconds = 3.5;
+    // At most this much demodulated signal is held back before it becomes
+    // picture, however long a stop-like signal goes on without a verdict.
+    static constexpr double kMaxLookAheadSeconds = 3.5;
+    // Signal kept after it became picture, for a picture to begin in it.
+    static constexpr double kRewindSeconds = 2.0;
     // Live audio cannot wait for the program to read a finished fax or a new
     // start: the picture is held back up to this much longer meanwhile, so
     // that the next picture does not clear the bitmap before it is saved.
@@ -76,7 +82,9 @@ private:
     void configureFor(double rate);
     void demodulate(const float *audio, size_t count);
     void decodeSatellite(const float *audio, size_t count);
+    size_t lookAhead() const;
     bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
+    void rewindTo(int64_t sample);
     bool drain(bool pauseAfterFinish, size_t keepBack);
     bool applyDueEvent(int64_t position);
     void writePicture(size_t count);

@@ -29,6 +29,8 @@ public:
     Change push(bool present, int64_t blockStart, int64_t blockEnd, double value = 0.0);
 
     bool confirmed() const { return confirmed_; }
+    // A run is under way that may yet be confirmed.
+    bool undecided() const { return inRun_ && !confirmed_; }
     int64_t runStart() const { return runStart_; } // first sample of the run's first present block
     int64_t runEnd() const { return runEnd_; }     // last sample of the run's last present block
     double runMeanValue() const { return presentBlocksInRun_ ? valueSum_ / presentBlocksInRun_ : 0.0; }

@@ -1,5 +1,6 @@
 #include "schedule/broadcast/ScheduleData.h"
 
+#include "base/ShippedData.h"
 #include "schedule/broadcast/ScheduleValues.h"
 
 #include <QCoreApplication>
@@ -76,7 +77,7 @@ ScheduleSource &ScheduleSource::program()
 
 QString ScheduleSource::shippedPath(const QString &executableFolder)
 {
-    return QDir::cleanPath(executableFolder + QStringLiteral("/../share/rivadur/sked.txt"));
+    return shippedDataFile(executableFolder, QStringLiteral("sked.txt"));
 }
 
 } // namespace rv

@@ -46,8 +46,8 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // The schedule shipped with the program, beside its executable in
-    // ../share/rivadur/sked.txt; one source for the whole run.
+    // The schedule shipped with the program, sked.txt in its data folder
+    // (base/ShippedData.h); one source for the whole run.
     static ScheduleSource &program();
     static QString shippedPath(const QString &executableFolder);
 

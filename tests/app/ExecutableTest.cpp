@@ -1,5 +1,6 @@
 // Starts the real program from the build tree under the offscreen platform and
 // quits it as the desktop would.
+#include "base/ShippedData.h"
 #include "prefs/PreferencesFile.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ struct ProgramRun {
     QTemporaryDir working; // the working directory
     QProcess process;
 
-    ProgramRun()
+    explicit ProgramRun(const QString &program = qEnvironmentVariable("RIVADUR_BUILD_DIR") + "/bin/rivadur")
     {
         QDir(home.path()).mkpath("runtime");
         QFile::setPermissions(home.filePath("runtime"),
@@ -48,7 +49,7 @@ struct ProgramRun {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(working.path());
-        process.setProgram(qEnvironmentVariable("RIVADUR_BUILD_DIR") + "/bin/rivadur");
+        process.setProgram(program);
         // Without this the start-up would ask the version server on the network.
         rv::Settings settings;
         settings.general.noUpdateCheck = true;
@@ -68,6 +69,14 @@ struct ProgramRun {
             QThread::msleep(20);
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(10000)) << "still running after signal " << signal;
+    }
+
+    // What the program wrote on standard error, less the line the offscreen
+    // platform of the tests writes for every window of fixed size (a
+    // desktop's platform does not).
+    QByteArray errorsOfTheProgram()
+    {
+        return process.readAllStandardError().replace("This plugin does not support propagateSizeHints()\n", "");
     }
 };
 
@@ -104,11 +113,30 @@ TEST(Executable, NormalStartAndQuitWriteNothingOnStandardError)
     run.startAndSignal(SIGTERM);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_EQ(run.process.exitCode(), 0);
-    QByteArray errors = run.process.readAllStandardError();
-    // The offscreen platform the tests run on says this for every window of
-    // fixed size; a desktop's platform does not.
-    errors.replace("This plugin does not support propagateSizeHints()\n", "");
-    EXPECT_EQ(errors.toStdString(), "");
+    EXPECT_EQ(run.errorsOfTheProgram().toStdString(), "");
+}
+
+// The program finds its engine and data relative to its own folder: an
+// install under a prefix, moved elsewhere afterwards, starts as quietly as
+// the build tree.
+TEST(Executable, AnInstallRunsFromWhereverItIsMoved)
+{
+    QTemporaryDir root;
+    QProcess install;
+    install.start(CMAKE_COMMAND_PATH,
+                  {"--install", qEnvironmentVariable("RIVADUR_BUILD_DIR"), "--prefix", root.filePath("installed")});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_TRUE(QDir().rename(root.filePath("installed"), root.filePath("moved")));
+    const QString bin = root.filePath("moved/bin");
+    for (const char *data : {"sked.txt", "stateline.txt"})
+        EXPECT_TRUE(QFile::exists(rv::shippedDataFile(bin, data))) << data;
+
+    ProgramRun run(bin + "/rivadur");
+    run.startAndSignal(SIGTERM);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(run.process.exitCode(), 0);
+    EXPECT_EQ(run.errorsOfTheProgram().toStdString(), "") << "the engine is found through the program's run path";
 }
 
 TEST(Executable, AnswersItsOptionsWithoutStartingOrWritingAnything)

@@ -2,6 +2,7 @@
 // as recorded audio, without waiting for the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Engine.h"
@@ -50,6 +51,39 @@ TEST_F(EngineFixture, LiveAudioIsDecodedLikeAFileWithoutWaiting)
     EXPECT_NE(engine.takeFinishedTime(), 0);
     EXPECT_NEAR(static_cast<double>(engine.lineCount()), params.phasingLines + picture.height, 3.0);
     EXPECT_GT(engine.takeInputPeak(), 0);
+}
+
+// A user watches a live picture build: the start is reported and each line
+// counted soon after its audio has come in, not seconds later, and the
+// picture still begins where the start signal ended and ends where the stop
+// began. (Audio seconds, not wall-clock time: the figures are in the bench.)
+TEST_F(EngineFixture, LivePictureFollowsTheAudioClosely)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 60);
+    faxsynth::FaxParams params;
+    params.sampleRate = 11025.0;
+    params.phasingLines = 20;
+    params.snrDb = 10.0;
+    const faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
+    const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+
+    double startSeen = -1.0, largestLag = 0.0;
+    constexpr size_t kPeriod = 1024;
+    for (size_t first = 0; first < audio.size(); first += kPeriod) {
+        size_t count = std::min(kPeriod, audio.size() - first);
+        ASSERT_EQ(engine.pushSamples(audio.data() + first, count, params.sampleRate, dvd::AudioSource::Live), count);
+        const double now = static_cast<double>(first + count) / params.sampleRate;
+        if (startSeen < 0.0 && engine.takeStartTime() != 0)
+            startSeen = now;
+        if (startSeen >= 0.0 && now < timeline.stopSignalBegin)
+            largestLag =
+                std::max(largestLag, now - timeline.startSignalEnd - 0.5 * static_cast<double>(engine.lineCount()));
+    }
+    ASSERT_GT(startSeen, timeline.startSignalEnd);
+    EXPECT_LT(startSeen - timeline.startSignalEnd, 1.5) << "seconds of audio after the start signal";
+    EXPECT_LT(largestLag, 1.0) << "seconds of audio a line trails";
+    EXPECT_NE(engine.takeFinishedTime(), 0);
+    EXPECT_NEAR(static_cast<double>(engine.lineCount()), params.phasingLines + picture.height, 1.0);
 }
 
 TEST_F(EngineFixture, LiveAudioWaitsWhileAFileIsDecoded)

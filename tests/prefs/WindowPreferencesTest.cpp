@@ -74,7 +74,8 @@ TEST_F(WindowPreferencesTest, TheFormHasItsControlsInTabOrder)
                            "CheckBoxAutoLogFromSked",
                            "Label6",
                            "TextFieldProgSkedEarlySecs",
-                           "CheckBoxShowTooltips"}));
+                           "CheckBoxShowTooltips",
+                           "CheckBoxCheckForUpdates"}));
     EXPECT_EQ(window.TextAreaTuningScript->geometry(), QRect(20, 287, 560, 81));
     EXPECT_EQ(window.PopupMenuRigControl->count(), 5);
     EXPECT_EQ(window.PopupMenuRigControl->itemText(4), "SDR# NetRemote");
@@ -95,6 +96,7 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     state.audio.prefsCustomFiltering = true;
     state.schedule.prefsProSkedLeadSeconds = 30;
     state.general.prefsHideTooltips = true;
+    state.general.noUpdateCheck = true;
     window.loadSettings(state);
     EXPECT_EQ(window.TextFieldUdpTxPort->text(), "58283");
     EXPECT_EQ(window.TextFieldUdpRxPort->text(), "-1");
@@ -108,11 +110,12 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_EQ(window.TextFieldLength->text(), "12");
     EXPECT_EQ(window.TextFieldProgSkedEarlySecs->text(), "30");
     EXPECT_FALSE(window.CheckBoxShowTooltips->isChecked());
+    EXPECT_FALSE(window.CheckBoxCheckForUpdates->isChecked());
     EXPECT_TRUE(shown(window.CheckBoxLoopback));
     EXPECT_FALSE(shown(window.TextFieldAddress));
     EXPECT_TRUE(window.TextFieldLength->isEnabled());
 
-    state.links.prefsUseLoopback = -3;
+    state.links.prefsUseLoopback = 0;
     state.links.prefsSdrDxControlType = 9;
     window.loadSettings(state);
     EXPECT_FALSE(window.CheckBoxLoopback->isChecked());
@@ -172,6 +175,7 @@ TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     window.TextFieldEndElevation->setText("-2");
     window.TextFieldProgSkedEarlySecs->setText("30.7");
     window.CheckBoxShowTooltips->setChecked(false);
+    window.CheckBoxCheckForUpdates->setChecked(false);
     window.TextAreaTuningScript->setPlainText("tune.sh\n--fast");
     window.CheckBoxAutoLogFromSked->setChecked(true);
     close();
@@ -188,6 +192,7 @@ TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     EXPECT_EQ(state.satellite.prefsStopSatElevation, -2.0);
     EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 30);
     EXPECT_TRUE(state.general.prefsHideTooltips);
+    EXPECT_TRUE(state.general.noUpdateCheck);
     EXPECT_EQ(state.schedule.prefsTuningScriptPath, "tune.sh\n--fast");
     EXPECT_TRUE(state.schedule.prefsAutoLogFromSked);
 }

@@ -1,5 +1,6 @@
 // The receive window's audio inputs: its sound devices and the commands that
 // decode a recorded file, against the recording engine.
+#include "Controls.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "SoundDeviceFixtures.h"
@@ -157,17 +158,17 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
     engine.clearCalls();
 
     window.GetSoundDevices();
-    EXPECT_EQ(window.SoundInputPopupMenu()->currentText(), "USB Audio");
+    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentText(), "USB Audio");
     EXPECT_EQ(window.soundDevices().devices.size(), 2u);
     EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
     EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the change handler ran once";
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
-    window.InputGainSlider()->setValue(37);
+    control<QSlider>(window, "InputGainSlider")->setValue(37);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
 
-    window.SoundInputPopupMenu()->setCurrentIndex(2);
+    control<QComboBox>(window, "SoundInputPopupMenu")->setCurrentIndex(2);
     EXPECT_TRUE(window.audioInput().isStreamingAudio);
     EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
     engine.clearCalls();
@@ -187,10 +188,10 @@ TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
 
     window.GetSoundDevices();
     EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
-    EXPECT_EQ(rows(*window.SoundInputPopupMenu()), (QStringList{"None", "Streaming"}));
-    EXPECT_EQ(window.SoundInputPopupMenu()->currentIndex(), -1);
+    EXPECT_EQ(rows(*control<QComboBox>(window, "SoundInputPopupMenu")), (QStringList{"None", "Streaming"}));
+    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentIndex(), -1);
     EXPECT_TRUE(engine.callsNamed("StopSoundInput").isEmpty()) << "no row is chosen";
 
-    window.SoundInputPopupMenu()->setCurrentIndex(0);
+    control<QComboBox>(window, "SoundInputPopupMenu")->setCurrentIndex(0);
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
 }

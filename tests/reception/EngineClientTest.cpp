@@ -63,8 +63,9 @@ TEST(EngineClient, MissingLibraryOrFunctionFailsAtTheCall)
     EXPECT_THROW(engine.DoFaxStart(), rv::EngineFunctionNotFound);
 }
 
-TEST(EngineClient, DefaultLibraryLiesInLibBesideBin)
+TEST(EngineClient, DefaultLibraryIsTheEngineSonameOnTheRunPath)
 {
-    EXPECT_TRUE(rv::EngineClient::defaultLibraryPath().endsWith("/../lib/libdivedovodorodo.so"));
+    // The engine's SONAME, resolved along the program's run path.
+    EXPECT_EQ(rv::EngineClient::defaultLibraryPath(), "libdivedovodorodo.so.1");
     EXPECT_EQ(rv::EngineClient().libraryPath(), rv::EngineClient::defaultLibraryPath());
 }
