@@ -318,6 +318,11 @@ void Window1::PushButtonSked_Action()
     emit scheduleWindowRequested();
 }
 
+void Window1::setFrequencyText(const QString &text)
+{
+    TextFieldFrequency()->setText(text);
+}
+
 void Window1::TextFieldFrequency_TextChange()
 {
     m_session.setFrequencyText(TextFieldFrequency()->text());
