@@ -2,6 +2,7 @@
 
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
+#include "app/VersionCheck.h"
 #include "app/WindowOrder.h"
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
@@ -9,7 +10,6 @@
 #include "receive/ReceiveTuningTarget.h"
 
 #include <QDBusConnection>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
@@ -58,11 +58,6 @@ VersionData thisRelease()
     return version;
 }
 
-int64_t wholeHoursFromUtc(const QDateTime &time)
-{
-    return time.offsetFromUtc() / 3600; // integer division truncates toward zero
-}
-
 bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames)
 {
     const QString prefix = companionFileName.left(7);
@@ -79,19 +74,27 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("org.rivadur.rivadur"));
     static_cast<VersionData &>(*this) = thisRelease();
     setApplicationVersion(ShortVersion);
+    versionServerAddress = VersionCheck::kDefaultServerAddress;
     // Quitting is ours: it runs the quit sequence once, whichever way it starts.
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] {
         if (AutoQuit)
             Quit();
     });
-    connect(this, &QCoreApplication::aboutToQuit, this, &App::Quit);
+    // Qt's own quit: the session is ending.
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] { Quit(QuitRequest::SessionEnd); });
     MainMenuBar::instance();
     m_windowOrder = std::make_unique<WindowOrder>();
     _ApplicationAddMenuHandlers();
 }
 
-App::~App() = default;
+// A version check that has not deleted itself goes before the application
+// object's own teardown: its network request must not outlive the event loop
+// and the thread pools it runs on.
+App::~App()
+{
+    delete m_versionCheck;
+}
 
 void App::_ApplicationAddMenuHandlers()
 {
@@ -132,7 +135,6 @@ void App::Event_Open()
     makeFileTypes();
     m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
-    isDarkMode = IsDarkModeCheck();
     AutoQuit = true;
     m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
     DatabaseOpen();
@@ -154,11 +156,14 @@ bool App::Event_CancelClose()
     return false;
 }
 
-void App::Quit()
+void App::Quit(QuitRequest from)
 {
     if (m_quitStarted)
         return;
     m_quitStarted = true;
+    m_quitRequest = from;
+    if (m_versionCheck)
+        m_versionCheck->abort();
     closeWindowsForQuit();
     runGuarded("App.Event_CancelClose", [this] { Event_CancelClose(); });
     m_quitFinished = true;
@@ -175,16 +180,6 @@ void App::closeWindowsForQuit()
         if (alive && alive->isVisible())
             alive->close();
     }
-}
-
-bool App::IsDarkModeCheck()
-{
-    return false;
-}
-
-void App::SetUTCOffset()
-{
-    utcOffset = wholeHoursFromUtc(QDateTime::currentDateTime());
 }
 
 void App::LaunchUdoUdp()

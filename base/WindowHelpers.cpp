@@ -3,7 +3,6 @@
 #include "base/MenuCommands.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QMainWindow>
 
 namespace rv {
@@ -25,15 +24,6 @@ QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize
     const int menuBarHeight = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
     window->resize(design.width(), design.height() + menuBarHeight);
     return content;
-}
-
-void makeWindowDark(QWidget *window)
-{
-    for (QLabel *label : window->findChildren<QLabel *>()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-    }
 }
 
 } // namespace rv

@@ -21,7 +21,4 @@ std::optional<QFileInfo> tryToOpenNativePath(const QString &path);
 // sizes the window so that the content area has its designed size.
 QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize maximum);
 
-// Turns the text of every label of `window` white (for a dark appearance).
-void makeWindowDark(QWidget *window);
-
 } // namespace rv

@@ -242,11 +242,13 @@ void FaxDecoder::forgetWrittenSamples()
 {
     // The raw sampler reads a few samples back from where it writes, the
     // phasing lines may move it back, and a picture may begin a little way back.
+    // Dropped only once as much again has been written, so that each sample
+    // is moved once or twice at most.
     size_t reach = rawSampler_
         ? rawSampler_->reach() + 1 + static_cast<size_t>(phasingAligner_.maxShift() * rawSampler_->step())
         : 0;
     size_t kept = std::max(reach, seconds(kRewindSeconds));
-    if (pendingRead_ <= kept || pendingRead_ <= pending_.size() / 2)
+    if (pendingRead_ <= 2 * kept || pendingRead_ <= pending_.size() / 2)
         return;
     size_t drop = pendingRead_ - kept;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(drop));

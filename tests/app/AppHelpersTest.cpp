@@ -4,16 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QMainWindow>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimeZone>
-#include <QToolTip>
-#include <QVBoxLayout>
 
 TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
 {
@@ -23,7 +16,6 @@ TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
     EXPECT_EQ(App().settings().schedule.prefsSkedFreqOffset, -1.9);
     EXPECT_EQ(App().settings().links.prefsControlAddress, "127.0.0.1");
     EXPECT_EQ(App().settings().windows.windowPositionWidth.size(), 21u);
-    EXPECT_EQ(App().utcOffset, 0);
     EXPECT_FALSE(App().AutoQuit) << "set by the open step";
 }
 
@@ -42,53 +34,6 @@ TEST(AppHelpers, NativePathRule)
     EXPECT_FALSE(item->exists());
     EXPECT_EQ(item->absoluteFilePath(), missing);
     EXPECT_TRUE(rv::tryToOpenNativePath(folder.path())->isDir());
-}
-
-TEST(AppHelpers, UtcOffsetKeepsWholeHoursTruncatedTowardZero)
-{
-    const struct {
-        const char *zone;
-        int64_t hours;
-    } cases[] = {
-        {"Asia/Kolkata", 5},       // +5:30
-        {"Asia/Kathmandu", 5},     // +5:45
-        {"America/St_Johns", -3},  // -3:30 in January
-        {"Pacific/Marquesas", -9}, // -9:30
-        {"Pacific/Kiritimati", 14}, {"Etc/GMT+12", -12}, {"UTC", 0},
-    };
-    for (const auto &c : cases) {
-        const QTimeZone zone(c.zone);
-        ASSERT_TRUE(zone.isValid()) << c.zone;
-        const QDateTime january(QDate(2026, 1, 15), QTime(12, 0), zone);
-        EXPECT_EQ(rv::wholeHoursFromUtc(january), c.hours) << c.zone;
-    }
-    App().SetUTCOffset();
-    EXPECT_EQ(App().utcOffset, rv::wholeHoursFromUtc(QDateTime::currentDateTime()));
-}
-
-TEST(AppHelpers, MakeWindowDarkTurnsOnlyLabelsWhite)
-{
-    QMainWindow window;
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    auto *label = new QLabel("Slant");
-    auto *button = new QPushButton("Start");
-    layout->addWidget(label);
-    layout->addWidget(button);
-    window.setCentralWidget(content);
-    const QPalette buttonBefore = button->palette();
-    const QPalette windowBefore = window.palette();
-
-    rv::makeWindowDark(&window);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_EQ(button->palette(), buttonBefore);
-    EXPECT_EQ(window.palette(), windowBefore);
-
-    QMainWindow bare;
-    const QPalette bareBefore = bare.palette();
-    rv::makeWindowDark(&bare);
-    EXPECT_EQ(bare.palette(), bareBefore);
-    EXPECT_FALSE(App().IsDarkModeCheck());
 }
 
 TEST(AppHelpers, CompanionCountsAsRunningByItsFirstSevenLetters)

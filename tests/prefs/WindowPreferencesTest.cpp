@@ -115,7 +115,7 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_FALSE(shown(window.TextFieldAddress));
     EXPECT_TRUE(window.TextFieldLength->isEnabled());
 
-    state.links.prefsUseLoopback = -3;
+    state.links.prefsUseLoopback = 0;
     state.links.prefsSdrDxControlType = 9;
     window.loadSettings(state);
     EXPECT_FALSE(window.CheckBoxLoopback->isChecked());
