@@ -172,7 +172,7 @@ TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
     App().settings().receive.prefsLPM = 120;
     App().settings().saving.prefsSaveDirectory = "/home/user/faxes";
     {
-        FileSizeLimit full(rv::PreferencesRecord::kMinimalSize / 2);
+        FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2);
         EXPECT_FALSE(App().WritePrefs());
         ASSERT_TRUE(App()._EditPreferences_Action());
         rv::existingWindow<rv::WindowPreferences>()->close();
