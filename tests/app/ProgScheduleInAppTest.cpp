@@ -2,6 +2,7 @@
 // Open commands, one window at a time, entries handed over from the schedule
 // window, and a due entry reaching the receive window.
 #include "AnsweringDialogs.h"
+#include "Controls.h"
 #include "ScheduleTestFiles.h"
 
 #include "app/App.h"
@@ -103,7 +104,7 @@ TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
     ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
     WindowProgSchedule *window = App().progScheduleWindow();
     window->AddARow({"AAA", "8080.5", "935", "Alpha", "Land", ""});
-    QMetaObject::invokeMethod(window->Timer1, "timeout");
+    QMetaObject::invokeMethod(control<QTimer>(*window, "Timer1"), "timeout");
     EXPECT_EQ(App().receiveWindow().TextFieldFrequency()->text(), "8080.5");
     EXPECT_EQ(window->windowTitle(), "Programmable Schedule 0935 UTC");
     App().settings().schedule.prefsAutoSetFreq = false;
