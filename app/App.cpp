@@ -2,6 +2,7 @@
 
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
+#include "app/VersionCheck.h"
 #include "app/WindowOrder.h"
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
@@ -73,19 +74,27 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("org.rivadur.rivadur"));
     static_cast<VersionData &>(*this) = thisRelease();
     setApplicationVersion(ShortVersion);
+    versionServerAddress = VersionCheck::kDefaultServerAddress;
     // Quitting is ours: it runs the quit sequence once, whichever way it starts.
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] {
         if (AutoQuit)
             Quit();
     });
-    connect(this, &QCoreApplication::aboutToQuit, this, &App::Quit);
+    // Qt's own quit: the session is ending.
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] { Quit(QuitRequest::SessionEnd); });
     MainMenuBar::instance();
     m_windowOrder = std::make_unique<WindowOrder>();
     _ApplicationAddMenuHandlers();
 }
 
-App::~App() = default;
+// A version check that has not deleted itself goes before the application
+// object's own teardown: its network request must not outlive the event loop
+// and the thread pools it runs on.
+App::~App()
+{
+    delete m_versionCheck;
+}
 
 void App::_ApplicationAddMenuHandlers()
 {
@@ -147,11 +156,14 @@ bool App::Event_CancelClose()
     return false;
 }
 
-void App::Quit()
+void App::Quit(QuitRequest from)
 {
     if (m_quitStarted)
         return;
     m_quitStarted = true;
+    m_quitRequest = from;
+    if (m_versionCheck)
+        m_versionCheck->abort();
     closeWindowsForQuit();
     runGuarded("App.Event_CancelClose", [this] { Event_CancelClose(); });
     m_quitFinished = true;

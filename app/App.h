@@ -28,6 +28,7 @@ class ReceiveTuningTarget;
 class SkedWindow;
 class SyslogWindow;
 class TuningTarget;
+class VersionCheck;
 class WindowOrder;
 class Window1;
 class WindowGraphicalSked;
@@ -35,6 +36,11 @@ class WindowProgSchedule;
 class WindowLoggings;
 class WindowPreferences;
 class WorldMap;
+
+// Where a quit comes from. Only a quit the user asked for (the Quit command,
+// the last window closed) may stop to show a message; one from a signal or
+// from the session's end reports in the log and ends.
+enum class QuitRequest { User, Signal, SessionEnd };
 
 // Release stages of StageCode.
 enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
@@ -68,7 +74,7 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 //
 // Quitting: Quit() runs the quit sequence once, whichever way quitting starts
 // (the Quit command, the last window closed, SIGTERM/SIGINT, Qt's own quit):
-// every open window is closed first (a window's close step can tell from
+// a version check still under way is ended, every open window is closed (a window's close step can tell from
 // isQuitting() that the application is quitting, so that it keeps its open
 // flag and stores its fields in the settings), then Event_CancelClose shuts
 // the engine down and writes the preferences, then the event loop ends.
@@ -94,6 +100,8 @@ public:
 
     // Closing the last window quits the application (set by the open step).
     bool AutoQuit = false;
+    // The server the version check asks (tests put one of their own).
+    QString versionServerAddress;
     // The file types of open and save dialogs, made by the open step.
     FileType textType;
     FileType csvType;
@@ -108,7 +116,7 @@ public:
     // The application's own step of the menu-enabling pass.
     void Event_EnableMenuItems();
 
-    void Quit();
+    void Quit(QuitRequest from = QuitRequest::User);
     bool isQuitting() const { return m_quitStarted; }
     // True once the quit sequence has run to its end.
     bool hasQuit() const { return m_quitFinished; }
@@ -138,9 +146,12 @@ public:
     // replaced at quit (it was read, or there was none).
     virtual bool ReadPrefs();
     // Writes the settings to the preferences file; a failure keeps the old
-    // file and is shown in a message.
+    // file and is shown in a message, or only logged when a quit the user did
+    // not ask for is under way.
     virtual AtomicWriteResult WritePrefs();
     virtual void DatabaseOpen();
+    // Starts the version check; it belongs to the application object, and
+    // quitting ends a request still under way.
     virtual void CheckForTheLatestVersion();
     // Posts a desktop notification at once (the schedule's start alert).
     virtual void SendNotification(const QString &title, const QString &subtitle, const QString &text);
@@ -191,6 +202,7 @@ private:
     UtcClock m_utcClock = systemUtcClock();
     std::unique_ptr<ReceiveTuningTarget> m_tuningTarget;
     QPointer<WindowProgSchedule> m_progSkedWindow;
+    QPointer<VersionCheck> m_versionCheck;
     TooltipFilter m_tooltips{m_settings.general};
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;
@@ -198,6 +210,7 @@ private:
     std::unique_ptr<WorldMap> m_worldMap;
     bool m_prefsReplaceable = false; // the preferences file was read, or there was none
     bool m_quitStarted = false;
+    QuitRequest m_quitRequest = QuitRequest::User;
     bool m_quitFinished = false;
 };
 

@@ -41,18 +41,23 @@ AtomicWriteResult App::WritePrefs()
 {
     const QString path = preferencesFilePath();
     const AtomicWriteResult result = PreferencesFile(path).write(m_settings);
-    if (!result)
-        Dialogs().message(nullptr,
-                          QStringLiteral("The preferences could not be saved to %1 (%2). The file keeps the "
-                                         "settings it had before.")
-                              .arg(QDir::toNativeSeparators(path), result.error));
+    if (result)
+        return result;
+    const QString text = QStringLiteral("The preferences could not be saved to %1 (%2). The file keeps the "
+                                        "settings it had before.")
+                             .arg(QDir::toNativeSeparators(path), result.error);
+    qCWarning(lcPrefs).noquote() << text;
+    // Nobody may be there to answer a message box: a quit must end.
+    if (!isQuitting() || m_quitRequest == QuitRequest::User)
+        Dialogs().message(nullptr, text);
     return result;
 }
 
 void App::CheckForTheLatestVersion()
 {
-    auto *check = new VersionCheck(m_settings.general, ProgramVersion{MajorVersion, MinorVersion, BugVersion});
-    check->CheckForLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
+    m_versionCheck = new VersionCheck(m_settings.general, ProgramVersion{MajorVersion, MinorVersion, BugVersion},
+                                      versionServerAddress, this);
+    m_versionCheck->CheckForLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
 }
 
 void App::SendNotification(const QString &title, const QString &subtitle, const QString &text)

@@ -98,6 +98,12 @@ void VersionCheck::CheckForLatestVersion(int64_t number, const QString &download
             [this] { runGuarded("VersionCheck.PageReceived", [this] { replyFinished(); }); });
 }
 
+void VersionCheck::abort()
+{
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
 QString VersionCheck::queryCode() const
 {
     return programNumber + version + OS + osVersion + kReservedCharacters;

@@ -45,6 +45,9 @@ public:
     void CheckForLatestVersion(int64_t programNumber, const QString &downloadPage);
     // Judges a successful reply's body and offers a newer version.
     void Event_PageReceived(const QByteArray &body);
+    // Ends a request still under way at once, offering nothing (the program
+    // quits); the object then deletes itself as after any exchange.
+    void abort();
 
     // The fields of the version query code, each cut to its width.
     QString OS;

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     rv::QuitSignals::catchSignals();
 
     rv::App app(argc, argv);
-    rv::QuitSignals quitSignals([&app] { app.Quit(); });
+    rv::QuitSignals quitSignals([&app] { app.Quit(rv::QuitRequest::Signal); });
     const bool opened = rv::runGuarded("App.Event_Open", [&app] { app.Event_Open(); });
     // A start-up that failed before any window showed leaves nothing to quit from.
     if (!opened && !anyWindowShown())

@@ -1,5 +1,7 @@
 #include "base/Browser.h"
 
+#include "base/Dialogs.h"
+
 #include <QDesktopServices>
 
 #include <utility>
@@ -14,12 +16,15 @@ UrlOpener &installedOpener()
 }
 } // namespace
 
-void openInBrowser(const QUrl &address)
+bool openInBrowser(const QUrl &address, QWidget *parent)
 {
-    if (const UrlOpener &opener = installedOpener())
-        opener(address);
-    else
-        QDesktopServices::openUrl(address);
+    const UrlOpener &opener = installedOpener();
+    const bool opened = opener ? opener(address) : QDesktopServices::openUrl(address);
+    if (!opened)
+        Dialogs().message(parent,
+                          QStringLiteral("No web browser could be started to open %1. Is one installed?")
+                              .arg(address.toDisplayString()));
+    return opened;
 }
 
 UrlOpener setUrlOpener(UrlOpener opener)

@@ -6,7 +6,8 @@
 // audio the start and the lines come.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
-// every section; sections: speed noise stripes detection alignment
+// every section but speed11025 and speed48000, which are speed at one rate;
+// sections: speed speed11025 speed48000 noise stripes detection alignment
 // falsestarts hf mistuning slant formats latency)
 #include <sched.h>
 #include <unistd.h>
@@ -171,17 +172,30 @@ double plainDecoderSpeed(const std::vector<int16_t> &audio, double rate)
     return static_cast<double>(audio.size()) / rate / seconds + 0.0 * raw.size();
 }
 
-void measureSpeed(EngineSession &session, const Picture &chart)
+// The best of three, against other work on a busy machine.
+constexpr int kSpeedRuns = 3;
+
+void measureSpeed(EngineSession &session, const Picture &chart, const std::vector<double> &rates)
 {
-    for (double rate : {11025.0, 48000.0}) {
+    for (double rate : rates) {
         FaxParams params;
         params.sampleRate = rate;
-        Outcome outcome = receive(session, chart, params);
-        double speed = outcome.audioSeconds / outcome.result.wallSeconds;
+        Outcome outcome;
+        double speed = 0.0;
+        for (int run = 0; run < kSpeedRuns; ++run) {
+            Outcome one = receive(session, chart, params);
+            if (one.audioSeconds / one.result.wallSeconds > speed) {
+                speed = one.audioSeconds / one.result.wallSeconds;
+                outcome = one;
+            }
+        }
         figure("speed_x_realtime_" + rateName(rate), speed, 1);
         // A plain single-filter decoder on the same audio in the same run: the
         // ratio tells the engine's speed apart from what else the machine does.
-        double plain = plainDecoderSpeed(faxsynth::synthesizeFax(chart, params), rate);
+        const std::vector<int16_t> audio = faxsynth::synthesizeFax(chart, params);
+        double plain = 0.0;
+        for (int run = 0; run < kSpeedRuns; ++run)
+            plain = std::max(plain, plainDecoderSpeed(audio, rate));
         figure("speed_x_realtime_plain_decoder_" + rateName(rate), plain, 1);
         figure("speed_ratio_to_plain_decoder_" + rateName(rate), speed / plain, 2);
         // The same by the processor time it took (what other work on a busy
@@ -526,7 +540,10 @@ int main(int argc, char **argv)
         else
             sections.insert(argv[i]);
     }
-    auto wanted = [&](const char *name) { return sections.empty() || sections.count(name) > 0; };
+    // By default every section, the speed at one rate only within "speed".
+    auto wanted = [&](const std::string &name) {
+        return sections.empty() ? name != "speed11025" && name != "speed48000" : sections.count(name) > 0;
+    };
     if (!allCores)
         pinToOneCore();
     EngineSession session;
@@ -534,7 +551,12 @@ int main(int argc, char **argv)
     Picture tall = faxsynth::testChart(1810, 1200);
     figure("single_core", allCores ? 0 : 1, 0);
     const std::vector<std::pair<std::string, std::function<void()>>> all = {
-        {"speed", [&] { measureSpeed(session, tall); }},
+        {"speed",
+         [&] {
+             measureSpeed(session, tall, {11025.0, 48000.0});
+         }},
+        {"speed11025", [&] { measureSpeed(session, tall, {11025.0}); }},
+        {"speed48000", [&] { measureSpeed(session, tall, {48000.0}); }},
         {"noise", [&] { measureNoise(session, chart); }},
         {"stripes", [&] { measureStripes(session); }},
         {"detection",
@@ -551,7 +573,7 @@ int main(int argc, char **argv)
         {"latency", [&] { measureLatency(); }},
     };
     for (const auto &[name, measure] : all)
-        if (wanted(name.c_str()))
+        if (wanted(name))
             measure();
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "imaging/ImageEditDocument.h"
 
 #include "base/AtomicFile.h"
+#include "imaging/PictureFile.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 namespace rv {
@@ -33,20 +33,19 @@ ImageEditDocument::ImageEditDocument(QString path, QImage original, bool isPng)
 ImageEditOpening ImageEditDocument::open(const QString &path)
 {
     if (path.isEmpty())
-        return {std::nullopt, QStringLiteral("f is nil")};
+        return {std::nullopt, QStringLiteral("f is nil"), {}};
     const QFileInfo info(path);
     if (!info.exists())
-        return {std::nullopt, QStringLiteral("f does not exist")};
+        return {std::nullopt, QStringLiteral("f does not exist"), {}};
     const PictureType type = pictureTypeOf(info.fileName());
     if (type == PictureType::None)
-        return {std::nullopt, QStringLiteral("no image")};
-    QImageReader reader(path, type == PictureType::Png ? "png" : "jpeg");
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return {std::nullopt, QStringLiteral("The image cannot be read: %1").arg(reader.errorString())};
+        return {std::nullopt, QStringLiteral("no image"), {}};
+    PictureReading reading = readPictureFile(path, type == PictureType::Png ? "png" : "jpeg");
+    if (reading.picture.isNull())
+        return {std::nullopt, reading.problem, {}};
     // Held in the pipeline's format, so that no paint converts it again.
-    picture.convertTo(QImage::Format_RGB32);
-    return {ImageEditDocument(path, std::move(picture), type == PictureType::Png), QString()};
+    reading.picture.convertTo(QImage::Format_RGB32);
+    return {ImageEditDocument(path, std::move(reading.picture), type == PictureType::Png), QString(), reading.problem};
 }
 
 QString ImageEditDocument::fileName() const

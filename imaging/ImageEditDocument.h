@@ -56,7 +56,8 @@ private:
 
 struct ImageEditOpening {
     std::optional<ImageEditDocument> document;
-    QString error; // the message to show when there is no document
+    QString error;   // the message to show when there is no document
+    QString warning; // what is wrong with the picture of a document (a file cut off)
 };
 
 } // namespace rv

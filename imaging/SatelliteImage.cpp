@@ -1,11 +1,10 @@
 #include "imaging/SatelliteImage.h"
 
 #include "imaging/MapRaster.h"
+#include "imaging/PictureFile.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -13,9 +12,11 @@ namespace rv {
 
 namespace {
 
-QString number(double value)
+// Degrees in the position list: a fixed number of decimals (about 100 m),
+// never the raw digits of a double.
+QString degrees(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(value, 'f', 3);
 }
 
 QStringList trailerRows(const PositionTrailer &trailer)
@@ -31,8 +32,8 @@ QString sizeRow(QSize size)
 
 QString recordRow(const SatellitePosition &p)
 {
-    return QStringList{QString::number(p.distance), number(p.elevation),       number(p.latitude),
-                       number(p.longitude),         QString::number(p.height), QString::number(p.timestamp)}
+    return QStringList{QString::number(p.distance), degrees(p.elevation),      degrees(p.latitude),
+                       degrees(p.longitude),        QString::number(p.height), QString::number(p.timestamp)}
         .join(QLatin1String("  "));
 }
 
@@ -64,32 +65,25 @@ FileBytes readBounded(const QString &path)
 struct StoredPicture {
     QImage picture;
     QString error;
+    QString warning; // what is wrong with a picture read all the same
 };
 
 // The picture stored before the trailer; the trailer's bytes never reach the reader.
-StoredPicture readPicture(const QString &path, const QByteArray &fileBytes, uint32_t imageBytes)
+StoredPicture readStoredPicture(const QString &path, const QByteArray &fileBytes, uint32_t imageBytes)
 {
     const QByteArray format = pictureFormat(path);
     if (format.isEmpty())
-        return {{}, QStringLiteral("The file is neither a JPEG nor a PNG image.")};
-    QBuffer buffer;
-    buffer.setData(fileBytes.left(imageBytes));
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    if (reader.size().isValid() && reader.size().width() != kSatellitePictureWidth)
-        return {{}, QStringLiteral("The image is not the correct width")};
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return {{}, QStringLiteral("The image cannot be read: %1").arg(reader.errorString())};
-    if (picture.width() != kSatellitePictureWidth)
-        return {{}, QStringLiteral("The image is not the correct width")};
-    return {picture, QString()};
+        return {{}, QStringLiteral("The file is neither a JPEG nor a PNG image."), {}};
+    PictureReading reading = readPicture(fileBytes.left(imageBytes), format, path);
+    if (reading.picture.isNull())
+        return {{}, reading.problem, {}};
+    if (reading.picture.width() != kSatellitePictureWidth)
+        return {{}, QStringLiteral("The image is not the correct width"), {}};
+    return {reading.picture, QString(), reading.problem};
 }
 
 QString trailerProblem(const PositionTrailer &trailer)
 {
-    if (trailer.positions.empty())
-        return QStringLiteral("The image holds no satellite positions, so there are no rows to show.");
     if (qsizetype(trailer.positions.size()) > kMaxShownPositions)
         return QStringLiteral("The image holds %1 satellite positions; at most %2 can be shown.")
             .arg(trailer.positions.size())
@@ -117,18 +111,26 @@ SatelliteImageOpening openSatelliteImage(const QString &path, WorldMap &map)
     opening.error = trailerProblem(trailer);
     if (!opening.error.isEmpty())
         return opening;
-    StoredPicture stored = readPicture(path, file.bytes, trailer.imageBytes);
+    StoredPicture stored = readStoredPicture(path, file.bytes, trailer.imageBytes);
     if (stored.picture.isNull()) {
         opening.error = stored.error;
         return opening;
     }
+    opening.warning = stored.warning;
 
     SatelliteImage image;
     image.storedSize = stored.picture.size();
-    const int rows = int(2 * trailer.positions.size());
+    // Without positions there is nothing to place map lines by: the stored
+    // picture is shown whole, without them.
+    const bool placed = !trailer.positions.empty();
+    const int rows = placed ? int(2 * trailer.positions.size()) : stored.picture.height();
     image.plain = stored.picture.convertToFormat(QImage::Format_RGB32).copy(0, 0, kSatellitePictureWidth, rows);
     image.withMap = image.plain;
-    paintMapOverlay(image.withMap, map.raster(), trailer.positions);
+    if (placed)
+        paintMapOverlay(image.withMap, map.raster(), trailer.positions);
+    else
+        opening.warning += (opening.warning.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+            QStringLiteral("The image holds no satellite positions, so it is shown without map lines.");
 
     opening.listRows << sizeRow(image.storedSize) << sizeRow(image.plain.size());
     for (const SatellitePosition &p : trailer.positions)

@@ -27,7 +27,7 @@ inline constexpr qint64 kMaxSatelliteFileBytes = 64 * 1024 * 1024;
 // A saved satellite picture with its position trailer, as the viewer shows
 // it: two picture rows per position record, so the pictures are
 // 1810 x 2n for n records whatever the stored picture's height (rows the
-// stored picture lacks are black).
+// stored picture lacks are black); with no records, the stored picture.
 struct SatelliteImage {
     PositionTrailer trailer;
     QSize storedSize; // the picture as stored in the file
@@ -39,11 +39,15 @@ struct SatelliteImage {
 // when it can be shown, and otherwise the message that says why not. A file
 // without a whole, consistent position trailer is refused before its
 // picture is read; a picture that is not 1810 pixels wide is refused with
-// the trailer's rows already listed.
+// the trailer's rows already listed. A trailer without positions gives the
+// stored picture whole, without map lines, and a warning that says so.
 struct SatelliteImageOpening {
     QStringList listRows;
     std::optional<SatelliteImage> image;
     QString error;
+    // What to tell about an image that is shown: what is wrong with its
+    // picture (a file cut off), that it holds no positions.
+    QString warning;
 };
 
 // Reads a satellite picture (JPEG or PNG by the file name's extension) and

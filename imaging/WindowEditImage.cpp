@@ -160,6 +160,8 @@ bool WindowEditImage::init(const QString &path)
     m_vertical->setMaximum(m_document->original().height());
     showLabels();
     setWindowTitle(m_document->fileName());
+    if (!opening.warning.isEmpty())
+        Dialogs().message(this, opening.warning);
     return true;
 }
 

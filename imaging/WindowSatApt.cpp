@@ -92,6 +92,8 @@ void WindowSatApt::OpenImageFile(const QString &path)
     m_image = std::move(opening.image);
     AdjustScrollBar();
     m_canvas->update();
+    if (!opening.warning.isEmpty())
+        Dialogs().message(this, opening.warning);
 }
 
 void WindowSatApt::AdjustScrollBar()

@@ -157,7 +157,7 @@ void WindowPreferences::loadSettings(const Settings &settings)
     TextFieldAddress->setText(settings.links.prefsControlAddress);
     CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.prefsAutoCopyToClipboard);
     CheckBoxAutoLogFromSked->setChecked(settings.schedule.prefsAutoLogFromSked);
-    CheckBoxLoopback->setChecked(settings.links.prefsUseLoopback > 0);
+    CheckBoxLoopback->setChecked(FlagRule::isOn(settings.links.prefsUseLoopback));
     TextFieldStartElevation->setText(decimalText(settings.satellite.prefsStartSatElevation));
     TextFieldEndElevation->setText(decimalText(settings.satellite.prefsStopSatElevation));
     TextFieldDecay->setText(decimalText(settings.audio.prefsFilterDecay));
@@ -177,7 +177,7 @@ void WindowPreferences::storeSettings(Settings &settings, const PreferencesClose
     settings.links.prefSdrDxUdpRxPort =
         repairedSetting(&LinkSettings::prefSdrDxUdpRxPort, integerFrom(TextFieldUdpRxPort->text()));
     settings.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText();
-    settings.links.prefsUseLoopback = CheckBoxLoopback->isChecked() ? 1 : 0;
+    settings.links.prefsUseLoopback = FlagRule::of(CheckBoxLoopback->isChecked());
     settings.saving.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
     settings.schedule.prefsAutoLogFromSked = CheckBoxAutoLogFromSked->isChecked();
     // The link is re-opened with the new ports before the new type and address are stored.

@@ -1,5 +1,7 @@
 #include "receive/FaxImageView.h"
 
+#include "base/settings/ReceiveSettings.h"
+
 #include <QPainter>
 #include <QTransform>
 
@@ -83,18 +85,6 @@ struct Placement {
 
 } // namespace
 
-double FaxImageView::zoomedIn(double zoom)
-{
-    const double zoomed = zoom * kZoomInFactor;
-    return std::isfinite(zoomed) ? zoomed : zoom;
-}
-
-double FaxImageView::zoomedOut(double zoom)
-{
-    const double zoomed = zoom * kZoomOutFactor;
-    return std::isnormal(zoomed) ? zoomed : zoom;
-}
-
 int64_t FaxImageView::turnedRows(int64_t lineCount, int64_t bitmapRows)
 {
     if (lineCount <= 0)
@@ -107,7 +97,7 @@ DisplayExtent FaxImageView::extent(int64_t pictureWidth, int64_t pictureHeight, 
     DisplayExtent e;
     e.width = scaledExtent(options.zoom, pictureWidth);
     e.height = scaledExtent(options.zoom, pictureHeight);
-    if (options.ioc == 288) {
+    if (ReceiveSettings::doublesLines(options.ioc)) {
         int64_t &alongLines = quarterTurns(options.rotation) % 2 ? e.width : e.height;
         alongLines = std::min(2 * alongLines, kLargestExtent);
     }

@@ -43,15 +43,8 @@ struct RefreshRequest {
 class FaxImageView {
 public:
     static constexpr int64_t kMaxTurnedRows = 10000;
-    static constexpr double kZoomInFactor = 1.25;
-    static constexpr double kZoomOutFactor = 0.8;
     // Drawn sizes are capped here: far beyond any screen, far below overflow.
     static constexpr int64_t kLargestExtent = int64_t(1) << 40;
-
-    // The zoom commands: the stored factor only ever takes values that the
-    // opposite command can bring back (never infinite, never zero).
-    static double zoomedIn(double zoom);
-    static double zoomedOut(double zoom);
 
     // Rows of the live bitmap that a turned view shows: the line count, all
     // of the bitmap while nothing is counted, at most 10000.

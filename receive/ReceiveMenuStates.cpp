@@ -1,6 +1,6 @@
 #include "receive/ReceiveMenuStates.h"
 
-#include "receive/FaxAdjustments.h"
+#include "base/settings/SettingsTable.h"
 
 namespace rv {
 
@@ -10,10 +10,10 @@ ReceiveMenuStates ReceiveMenuStates::from(const ReceiveSettings &settings, bool 
     const bool viewingSavedImages = savedImageCount > 0;
     ReceiveMenuStates states;
     states.checkMarks = {
-        {QStringLiteral("ControlAuto"), FaxAdjustments::ticksBox(settings.prefsFaxAuto)},
-        {QStringLiteral("ControlAutoSave"), FaxAdjustments::ticksBox(settings.prefsFaxAutoSave)},
-        {QStringLiteral("ControlFreeRun"), FaxAdjustments::ticksBox(settings.prefsFreeRun)},
-        {QStringLiteral("ControlInvert"), FaxAdjustments::ticksBox(settings.prefsFaxInvert)},
+        {QStringLiteral("ControlAuto"), FlagRule::isOn(settings.prefsFaxAuto)},
+        {QStringLiteral("ControlAutoSave"), FlagRule::isOn(settings.prefsFaxAutoSave)},
+        {QStringLiteral("ControlFreeRun"), FlagRule::isOn(settings.prefsFreeRun)},
+        {QStringLiteral("ControlInvert"), FlagRule::isOn(settings.prefsFaxInvert)},
     };
     states.enabled = {
         {QStringLiteral("FileDecodeAudioFile"), !decodingAudioFile},

@@ -9,8 +9,7 @@
 namespace rv {
 
 // What the receive window's step of the menu-enabling pass sets: the check
-// marks of the four switch commands, which follow the stored flags (ticked
-// only by exactly 1), and the enabled state of the audio-file and
+// marks of the four switch commands, which follow the stored flags, and the enabled state of the audio-file and
 // saved-image browsing commands, which follow the window's state. No other
 // item is touched.
 struct ReceiveMenuStates {

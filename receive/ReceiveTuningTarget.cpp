@@ -12,7 +12,7 @@ ReceiveTuningTarget::ReceiveTuningTarget(WindowAccessor window, Settings &settin
 
 void ReceiveTuningTarget::setFrequencyText(const QString &text)
 {
-    m_window().TextFieldFrequency()->setText(text);
+    m_window().setFrequencyText(text);
 }
 
 void ReceiveTuningTarget::rememberChosenBroadcast(const DatabaseRecordsClass &broadcast)

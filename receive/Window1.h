@@ -97,6 +97,8 @@ public:
     // The broadcast chosen in a schedule, logged with the next saved fax
     // when so set; the Void button forgets it.
     void rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast);
+    // Shows a frequency in kHz in the frequency field, as if typed there.
+    void setFrequencyText(const QString &text);
     const DatabaseRecordsClass *broadcastForLogging() const { return m_session.broadcastForLogging(); }
     // Between the Start and the Stop button.
     bool receptionStarted() const { return m_session.receptionStarted(); }
@@ -124,63 +126,6 @@ public:
     // One satellite position report of the radio program.
     void SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
                                  int64_t height, uint64_t timestamp);
-
-    // ---- Controls, in creation order ------------------------------------
-    QComboBox *SoundInputPopupMenu() const { return control<QComboBox>("SoundInputPopupMenu"); }
-    QSlider *InputGainSlider() const { return control<QSlider>("InputGainSlider"); }
-    QProgressBar *VolumeProgressBar() const { return control<QProgressBar>("VolumeProgressBar"); }
-    QTimer *Timer1() const { return control<QTimer>("Timer1"); }
-    Canvas *FaxImageCanvas() const { return control<Canvas>("FaxImageCanvas"); }
-    QLabel *Label9() const { return control<QLabel>("Label9"); }
-    QLabel *LabelMaxFreq() const { return control<QLabel>("LabelMaxFreq"); }
-    Canvas *SpectrumCanvas() const { return control<Canvas>("SpectrumCanvas"); }
-    QLabel *LabelSlant() const { return control<QLabel>("LabelSlant"); }
-    QPushButton *PushButton1() const { return control<QPushButton>("PushButton1"); }
-    QPushButton *PushButton2() const { return control<QPushButton>("PushButton2"); }
-    QPushButton *PushButton3() const { return control<QPushButton>("PushButton3"); }
-    QPushButton *PushButton4() const { return control<QPushButton>("PushButton4"); }
-    QPushButton *PushButton5() const { return control<QPushButton>("PushButton5"); }
-    QPushButton *PushButton6() const { return control<QPushButton>("PushButton6"); }
-    QLabel *LabelOffset() const { return control<QLabel>("LabelOffset"); }
-    QPushButton *PushButton7() const { return control<QPushButton>("PushButton7"); }
-    QPushButton *PushButton8() const { return control<QPushButton>("PushButton8"); }
-    QPushButton *PushButton9() const { return control<QPushButton>("PushButton9"); }
-    QPushButton *PushButton10() const { return control<QPushButton>("PushButton10"); }
-    QPushButton *PushButton11() const { return control<QPushButton>("PushButton11"); }
-    QPushButton *PushButton12() const { return control<QPushButton>("PushButton12"); }
-    QTimer *Timer2() const { return control<QTimer>("Timer2"); }
-    QScrollBar *ScrollBarVertical() const { return control<QScrollBar>("ScrollBarVertical"); }
-    QPushButton *PushButtonZoomOut() const { return control<QPushButton>("PushButtonZoomOut"); }
-    QPushButton *PushButtonZoomIn() const { return control<QPushButton>("PushButtonZoomIn"); }
-    QPushButton *PushButtonClear() const { return control<QPushButton>("PushButtonClear"); }
-    QComboBox *PopupMenuMode() const { return control<QComboBox>("PopupMenuMode"); }
-    QComboBox *PopupMenuIOC() const { return control<QComboBox>("PopupMenuIOC"); }
-    QCheckBox *CheckBoxAutoSave() const { return control<QCheckBox>("CheckBoxAutoSave"); }
-    QCheckBox *CheckBoxAutoMode() const { return control<QCheckBox>("CheckBoxAutoMode"); }
-    QCheckBox *CheckBoxInvert() const { return control<QCheckBox>("CheckBoxInvert"); }
-    QComboBox *SaveFormatPopupMenu() const { return control<QComboBox>("SaveFormatPopupMenu"); }
-    QPushButton *PushButtonSave() const { return control<QPushButton>("PushButtonSave"); }
-    QCheckBox *CheckBoxFreeRun() const { return control<QCheckBox>("CheckBoxFreeRun"); }
-    QLabel *Label1() const { return control<QLabel>("Label1"); }
-    QLabel *Label10() const { return control<QLabel>("Label10"); }
-    QLabel *Label11() const { return control<QLabel>("Label11"); }
-    QLabel *Label12() const { return control<QLabel>("Label12"); }
-    QLabel *Label13() const { return control<QLabel>("Label13"); }
-    QPushButton *PushButtonStart() const { return control<QPushButton>("PushButtonStart"); }
-    QPushButton *PushButtonStop() const { return control<QPushButton>("PushButtonStop"); }
-    QScrollBar *ScrollBarHorizontal() const { return control<QScrollBar>("ScrollBarHorizontal"); }
-    QPushButton *PushButton13() const { return control<QPushButton>("PushButton13"); }
-    QPushButton *PushButton14() const { return control<QPushButton>("PushButton14"); }
-    QComboBox *PopupMenuLPM() const { return control<QComboBox>("PopupMenuLPM"); }
-    QComboBox *PopupMenuRotation() const { return control<QComboBox>("PopupMenuRotation"); }
-    QPushButton *PushButtonSked() const { return control<QPushButton>("PushButtonSked"); }
-    QCheckBox *CheckBoxRangeCorrection() const { return control<QCheckBox>("CheckBoxRangeCorrection"); }
-    QPushButton *PushButtonZoomReset() const { return control<QPushButton>("PushButtonZoomReset"); }
-    QLineEdit *TextFieldFrequency() const { return control<QLineEdit>("TextFieldFrequency"); }
-    QLabel *Label14() const { return control<QLabel>("Label14"); }
-    QLabel *Label15() const { return control<QLabel>("Label15"); }
-    QPushButton *PushButtonVoid() const { return control<QPushButton>("PushButtonVoid"); }
-    QLabel *LabelDebugInfo() const { return control<QLabel>("LabelDebugInfo"); }
 
     // ---- Control event handlers -----------------------------------------
     // Each is named after its control and event and bound in
@@ -333,6 +278,64 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The form's controls, in creation order: the window's own; tests reach
+    // them by their names, as the user does.
+    QComboBox *SoundInputPopupMenu() const { return control<QComboBox>("SoundInputPopupMenu"); }
+    QSlider *InputGainSlider() const { return control<QSlider>("InputGainSlider"); }
+    QProgressBar *VolumeProgressBar() const { return control<QProgressBar>("VolumeProgressBar"); }
+    QTimer *Timer1() const { return control<QTimer>("Timer1"); }
+    Canvas *FaxImageCanvas() const { return control<Canvas>("FaxImageCanvas"); }
+    QLabel *Label9() const { return control<QLabel>("Label9"); }
+    QLabel *LabelMaxFreq() const { return control<QLabel>("LabelMaxFreq"); }
+    Canvas *SpectrumCanvas() const { return control<Canvas>("SpectrumCanvas"); }
+    QLabel *LabelSlant() const { return control<QLabel>("LabelSlant"); }
+    QPushButton *PushButton1() const { return control<QPushButton>("PushButton1"); }
+    QPushButton *PushButton2() const { return control<QPushButton>("PushButton2"); }
+    QPushButton *PushButton3() const { return control<QPushButton>("PushButton3"); }
+    QPushButton *PushButton4() const { return control<QPushButton>("PushButton4"); }
+    QPushButton *PushButton5() const { return control<QPushButton>("PushButton5"); }
+    QPushButton *PushButton6() const { return control<QPushButton>("PushButton6"); }
+    QLabel *LabelOffset() const { return control<QLabel>("LabelOffset"); }
+    QPushButton *PushButton7() const { return control<QPushButton>("PushButton7"); }
+    QPushButton *PushButton8() const { return control<QPushButton>("PushButton8"); }
+    QPushButton *PushButton9() const { return control<QPushButton>("PushButton9"); }
+    QPushButton *PushButton10() const { return control<QPushButton>("PushButton10"); }
+    QPushButton *PushButton11() const { return control<QPushButton>("PushButton11"); }
+    QPushButton *PushButton12() const { return control<QPushButton>("PushButton12"); }
+    QTimer *Timer2() const { return control<QTimer>("Timer2"); }
+    QScrollBar *ScrollBarVertical() const { return control<QScrollBar>("ScrollBarVertical"); }
+    QPushButton *PushButtonZoomOut() const { return control<QPushButton>("PushButtonZoomOut"); }
+    QPushButton *PushButtonZoomIn() const { return control<QPushButton>("PushButtonZoomIn"); }
+    QPushButton *PushButtonClear() const { return control<QPushButton>("PushButtonClear"); }
+    QComboBox *PopupMenuMode() const { return control<QComboBox>("PopupMenuMode"); }
+    QComboBox *PopupMenuIOC() const { return control<QComboBox>("PopupMenuIOC"); }
+    QCheckBox *CheckBoxAutoSave() const { return control<QCheckBox>("CheckBoxAutoSave"); }
+    QCheckBox *CheckBoxAutoMode() const { return control<QCheckBox>("CheckBoxAutoMode"); }
+    QCheckBox *CheckBoxInvert() const { return control<QCheckBox>("CheckBoxInvert"); }
+    QComboBox *SaveFormatPopupMenu() const { return control<QComboBox>("SaveFormatPopupMenu"); }
+    QPushButton *PushButtonSave() const { return control<QPushButton>("PushButtonSave"); }
+    QCheckBox *CheckBoxFreeRun() const { return control<QCheckBox>("CheckBoxFreeRun"); }
+    QLabel *Label1() const { return control<QLabel>("Label1"); }
+    QLabel *Label10() const { return control<QLabel>("Label10"); }
+    QLabel *Label11() const { return control<QLabel>("Label11"); }
+    QLabel *Label12() const { return control<QLabel>("Label12"); }
+    QLabel *Label13() const { return control<QLabel>("Label13"); }
+    QPushButton *PushButtonStart() const { return control<QPushButton>("PushButtonStart"); }
+    QPushButton *PushButtonStop() const { return control<QPushButton>("PushButtonStop"); }
+    QScrollBar *ScrollBarHorizontal() const { return control<QScrollBar>("ScrollBarHorizontal"); }
+    QPushButton *PushButton13() const { return control<QPushButton>("PushButton13"); }
+    QPushButton *PushButton14() const { return control<QPushButton>("PushButton14"); }
+    QComboBox *PopupMenuLPM() const { return control<QComboBox>("PopupMenuLPM"); }
+    QComboBox *PopupMenuRotation() const { return control<QComboBox>("PopupMenuRotation"); }
+    QPushButton *PushButtonSked() const { return control<QPushButton>("PushButtonSked"); }
+    QCheckBox *CheckBoxRangeCorrection() const { return control<QCheckBox>("CheckBoxRangeCorrection"); }
+    QPushButton *PushButtonZoomReset() const { return control<QPushButton>("PushButtonZoomReset"); }
+    QLineEdit *TextFieldFrequency() const { return control<QLineEdit>("TextFieldFrequency"); }
+    QLabel *Label14() const { return control<QLabel>("Label14"); }
+    QLabel *Label15() const { return control<QLabel>("Label15"); }
+    QPushButton *PushButtonVoid() const { return control<QPushButton>("PushButtonVoid"); }
+    QLabel *LabelDebugInfo() const { return control<QLabel>("LabelDebugInfo"); }
+
     // Building the form: the menu bar and the window's own design values,
     // then the controls, each with its design values before its events are bound.
     void Layout();
@@ -346,7 +349,8 @@ private:
 
     // The reception part of the open step.
     void OpenReception();
-    void SetStoredControlValues();
+    // Fills every control that shows a setting from the settings, running no handler.
+    void displaySettings();
     // The window's frame as the preferences keep it: the content area's
     // size at the window's position.
     QRect DisplayFrame() const;
@@ -365,9 +369,8 @@ private:
     void SetSlant(double prefsSlant);
     void SetSlantAndRepaint(double prefsSlant);
     void SetOffsetAndRepaint(int64_t newOffset);
-    // A menu toggle of a switch: flips the stored flag and sets the check
-    // box to match, which runs the box's own handler as a click does.
-    void ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)());
+    // A menu toggle of a switch: flips the stored flag and shows it.
+    void ToggleSwitch(int64_t &flag);
 
     // The window's own action for the menu item of that name.
     QAction *MenuCommandAction(const char *itemName) const;
@@ -390,6 +393,7 @@ private:
     int64_t m_maxFreq = 0;          // Hz of the strongest spectrum column
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
+    int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°
     double m_currentDrawRatio = 0.0;
     bool m_controlsHidden = false;
 };

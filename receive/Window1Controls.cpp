@@ -3,15 +3,14 @@
 // controls' help texts.
 #include "receive/Window1.h"
 
-#include "base/ControlEvents.h"
 #include "receive/FaxAdjustments.h"
 #include "receive/ReceiveMenuStates.h"
+#include "reception/FaxSettings.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-
-#include <functional>
+#include <QSignalBlocker>
 
 namespace rv {
 
@@ -176,54 +175,83 @@ bool Window1::_ControlShiftRightMost_Action()
     return true;
 }
 
+// ---- Showing the settings ------------------------------------------------------
+
+// The controls only show the settings: each takes its setting's value here,
+// under a signal blocker so that no handler runs, and each handler writes the
+// one setting its control changes.
+void Window1::displaySettings()
+{
+    const auto showRow = [](QComboBox *popup, int row) {
+        const QSignalBlocker quiet(popup);
+        popup->setCurrentIndex(row);
+    };
+    const auto showFlag = [](QCheckBox *box, int64_t flag) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(FlagRule::isOn(flag));
+    };
+    const ReceiveSettings &receive = m_settings.receive;
+    showRow(PopupMenuMode(), ReceiveSettings::faxTypeChoices.rowOf(receive.prefsFaxType));
+    showRow(PopupMenuIOC(), ReceiveSettings::iocChoices.rowOf(receive.prefsFaxIOC));
+    showRow(PopupMenuLPM(), ReceiveSettings::lpmChoices.rowOf(receive.prefsLPM));
+    showRow(SaveFormatPopupMenu(), SavingSettings::saveFormatChoices.rowOf(m_settings.saving.prefsSaveFormat));
+    showFlag(CheckBoxInvert(), receive.prefsFaxInvert);
+    showFlag(CheckBoxAutoMode(), receive.prefsFaxAuto);
+    showFlag(CheckBoxAutoSave(), receive.prefsFaxAutoSave);
+    showFlag(CheckBoxFreeRun(), receive.prefsFreeRun);
+    showFlag(CheckBoxRangeCorrection(), m_settings.satellite.prefsRangeCorrection);
+    ShowSlantAndOffset();
+}
+
 // ---- Popup menus -------------------------------------------------------------
 
 void Window1::PopupMenuMode_Change()
 {
-    m_settings.receive.prefsFaxType = PopupMenuMode()->currentIndex();
+    m_settings.receive.prefsFaxType = ReceiveSettings::faxTypeChoices.valueOf(PopupMenuMode()->currentIndex());
     UpdateFaxSettings();
 }
 
 // The IOC only matters to painting and saving, which read it when they run.
 void Window1::PopupMenuIOC_Change()
 {
-    m_settings.receive.prefsFaxIOC = Step::iocForRow(PopupMenuIOC()->currentIndex());
+    m_settings.receive.prefsFaxIOC = ReceiveSettings::iocChoices.valueOf(PopupMenuIOC()->currentIndex());
 }
 
 void Window1::PopupMenuLPM_Change()
 {
-    m_settings.receive.prefsLPM = Step::lpmForRow(PopupMenuLPM()->currentIndex());
+    m_settings.receive.prefsLPM = ReceiveSettings::lpmChoices.valueOf(PopupMenuLPM()->currentIndex());
     m_session.SetFaxLPM();
 }
 
 void Window1::SaveFormatPopupMenu_Change()
 {
-    m_settings.saving.prefsSaveFormat = SaveFormatPopupMenu()->currentIndex();
+    m_settings.saving.prefsSaveFormat =
+        SavingSettings::saveFormatChoices.valueOf(SaveFormatPopupMenu()->currentIndex());
 }
 
 // ---- Switches ------------------------------------------------------------------
 
 void Window1::CheckBoxAutoMode_Action()
 {
-    m_settings.receive.prefsFaxAuto = Step::flagForBox(CheckBoxAutoMode()->isChecked());
+    m_settings.receive.prefsFaxAuto = FlagRule::of(CheckBoxAutoMode()->isChecked());
     UpdateFaxSettings();
 }
 
-// The save step reads the box itself.
+// Only the save step reads it.
 void Window1::CheckBoxAutoSave_Action()
 {
-    m_settings.receive.prefsFaxAutoSave = Step::flagForBox(CheckBoxAutoSave()->isChecked());
+    m_settings.receive.prefsFaxAutoSave = FlagRule::of(CheckBoxAutoSave()->isChecked());
 }
 
 void Window1::CheckBoxInvert_Action()
 {
-    m_settings.receive.prefsFaxInvert = Step::flagForBox(CheckBoxInvert()->isChecked());
+    m_settings.receive.prefsFaxInvert = FlagRule::of(CheckBoxInvert()->isChecked());
     UpdateFaxSettings();
 }
 
 void Window1::CheckBoxFreeRun_Action()
 {
-    m_settings.receive.prefsFreeRun = Step::flagForBox(CheckBoxFreeRun()->isChecked());
+    m_settings.receive.prefsFreeRun = FlagRule::of(CheckBoxFreeRun()->isChecked());
     m_session.freeRunSwitched();
     ShowSlantAndOffset();
 }
@@ -231,43 +259,41 @@ void Window1::CheckBoxFreeRun_Action()
 // Read when the receiver link reports a satellite's range.
 void Window1::CheckBoxRangeCorrection_Action()
 {
-    m_settings.satellite.prefsRangeCorrection = Step::flagForBox(CheckBoxRangeCorrection()->isChecked());
+    m_settings.satellite.prefsRangeCorrection = FlagRule::of(CheckBoxRangeCorrection()->isChecked());
 }
 
-void Window1::ToggleSwitch(int64_t &flag, QCheckBox *box, const char *boxHandlerName, void (Window1::*boxHandler)())
+// A menu toggle of a switch flips its flag; the box shows the new state.
+void Window1::ToggleSwitch(int64_t &flag)
 {
-    flag = Step::toggledFlag(flag);
-    ControlEvents::setChecked(box, Step::ticksBox(flag), boxHandlerName, std::bind_front(boxHandler, this));
+    flag = FlagRule::toggled(flag);
+    displaySettings();
 }
 
 bool Window1::_ControlAuto_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxAuto, CheckBoxAutoMode(), "CheckBoxAutoMode_Action",
-                 &Window1::CheckBoxAutoMode_Action);
+    ToggleSwitch(m_settings.receive.prefsFaxAuto);
     UpdateFaxSettings();
     return true;
 }
 
 bool Window1::_ControlAutoSave_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxAutoSave, CheckBoxAutoSave(), "CheckBoxAutoSave_Action",
-                 &Window1::CheckBoxAutoSave_Action);
+    ToggleSwitch(m_settings.receive.prefsFaxAutoSave);
     return true;
 }
 
 bool Window1::_ControlInvert_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxInvert, CheckBoxInvert(), "CheckBoxInvert_Action",
-                 &Window1::CheckBoxInvert_Action);
+    ToggleSwitch(m_settings.receive.prefsFaxInvert);
     UpdateFaxSettings();
     return true;
 }
 
 bool Window1::_ControlFreeRun_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFreeRun, CheckBoxFreeRun(), "CheckBoxFreeRun_Action",
-                 &Window1::CheckBoxFreeRun_Action);
-    UpdateFaxSettings();
+    ToggleSwitch(m_settings.receive.prefsFreeRun);
+    m_session.freeRunSwitched();
+    ShowSlantAndOffset();
     return true;
 }
 
@@ -283,13 +309,18 @@ void Window1::InputGainSlider_ValueChanged()
 // is left to the label.
 bool Window1::LabelSlant_MouseDown(int, int)
 {
-    QGuiApplication::clipboard()->setText(LabelSlant()->text());
+    QGuiApplication::clipboard()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
     return false;
 }
 
 void Window1::PushButtonSked_Action()
 {
     emit scheduleWindowRequested();
+}
+
+void Window1::setFrequencyText(const QString &text)
+{
+    TextFieldFrequency()->setText(text);
 }
 
 void Window1::TextFieldFrequency_TextChange()

@@ -39,9 +39,8 @@ const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 
 DisplayOptions Window1::CurrentDisplayOptions() const
 {
-    return DisplayOptions{m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC,
-                          PopupMenuRotation()->currentIndex(), ScrollBarHorizontal()->value(),
-                          ScrollBarVertical()->value()};
+    return DisplayOptions{m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC, m_rotation,
+                          ScrollBarHorizontal()->value(), ScrollBarVertical()->value()};
 }
 
 void Window1::FaxImageCanvas_Paint(QPainter &g)
@@ -89,6 +88,7 @@ void Window1::ScrollBarHorizontal_ValueChanged()
 
 void Window1::PopupMenuRotation_Change()
 {
+    m_rotation = PopupMenuRotation()->currentIndex();
     FaxImageCanvas()->update();
 }
 
@@ -125,12 +125,12 @@ void Window1::SetZoom(double zoom)
 
 void Window1::PushButtonZoomIn_Action()
 {
-    SetZoom(FaxImageView::zoomedIn(m_settings.receive.prefsZoom));
+    SetZoom(ZoomRule::zoomedIn(m_settings.receive.prefsZoom));
 }
 
 void Window1::PushButtonZoomOut_Action()
 {
-    SetZoom(FaxImageView::zoomedOut(m_settings.receive.prefsZoom));
+    SetZoom(ZoomRule::zoomedOut(m_settings.receive.prefsZoom));
 }
 
 void Window1::PushButtonZoomReset_Action()

@@ -3,7 +3,6 @@
 // shown as it answers.
 #include "receive/Window1.h"
 
-#include "base/ControlEvents.h"
 #include "base/Dialogs.h"
 #include "base/WindowHelpers.h"
 #include "reception/EngineClient.h"
@@ -33,7 +32,8 @@ void Window1::OpenReception()
     m_session.SetOffset(0);
     ShowSlantAndOffset();
     GetSoundDevices();
-    SetStoredControlValues();
+    displaySettings();
+    m_session.applyStoredSettings();
 
     if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
@@ -43,26 +43,6 @@ void Window1::OpenReception()
     InitAudioUDPInterface();
     if (m_settings.audio.prefsCustomFiltering)
         SetCustomFilter();
-}
-
-// Each control's handler runs once, as for a user's change.
-void Window1::SetStoredControlValues()
-{
-    const StoredControlValues v = OpenStep::controlValues(m_settings);
-    ControlEvents::setRow(PopupMenuMode(), v.modeRow, "PopupMenuMode_Change", [this] { PopupMenuMode_Change(); });
-    ControlEvents::setChecked(CheckBoxInvert(), v.invert, "CheckBoxInvert_Action", [this] { CheckBoxInvert_Action(); });
-    ControlEvents::setRow(PopupMenuIOC(), v.iocRow, "PopupMenuIOC_Change", [this] { PopupMenuIOC_Change(); });
-    ControlEvents::setChecked(CheckBoxAutoMode(), v.autoMode, "CheckBoxAutoMode_Action",
-                              [this] { CheckBoxAutoMode_Action(); });
-    ControlEvents::setChecked(CheckBoxAutoSave(), v.autoSave, "CheckBoxAutoSave_Action",
-                              [this] { CheckBoxAutoSave_Action(); });
-    ControlEvents::setChecked(CheckBoxFreeRun(), v.freeRun, "CheckBoxFreeRun_Action",
-                              [this] { CheckBoxFreeRun_Action(); });
-    ControlEvents::setRow(PopupMenuLPM(), v.lpmRow, "PopupMenuLPM_Change", [this] { PopupMenuLPM_Change(); });
-    ControlEvents::setChecked(CheckBoxRangeCorrection(), v.rangeCorrection, "CheckBoxRangeCorrection_Action",
-                              [this] { CheckBoxRangeCorrection_Action(); });
-    ControlEvents::setRow(SaveFormatPopupMenu(), v.saveFormatRow, "SaveFormatPopupMenu_Change",
-                          [this] { SaveFormatPopupMenu_Change(); });
 }
 
 int Window1::MenuBarHeight() const
@@ -109,7 +89,7 @@ void Window1::SetCustomFilter()
 
 void Window1::SetInputGainLevel(double gain)
 {
-    m_session.SetInputGainLevel(SoundInputPopupMenu()->currentIndex(), gain);
+    m_session.SetInputGainLevel(audioInput().chosenRow, gain);
 }
 
 void Window1::ForceStartSoundInput()

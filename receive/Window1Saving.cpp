@@ -90,9 +90,8 @@ void Window1::PaintSavedImage(QPainter &g)
 bool Window1::_EditCopyImage_Action()
 {
     const QImage viewed = m_savedImages.currentImage();
-    const QImage copy =
-        ImageCopy::build(receivedFax().picture, receivedFax().lineCount, viewed, PopupMenuRotation()->currentIndex(),
-                         m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC);
+    const QImage copy = ImageCopy::build(receivedFax().picture, receivedFax().lineCount, viewed, m_rotation,
+                                         m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC);
     if (!copy.isNull())
         QGuiApplication::clipboard()->setImage(copy);
     return true;

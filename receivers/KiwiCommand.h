@@ -21,6 +21,9 @@ struct KiwiCommand {
     // that an empty or cut-off prefix starts nothing; neither does a
     // frequency that is not a number.
     bool runnable = false;
+    // Why a command that is not runnable was not run, and where the script
+    // is set, for the window to show in place of the script's output.
+    QString notRun;
 };
 
 KiwiCommand kiwiCommand(const KiwiSettings &settings, double kHz);

@@ -144,8 +144,10 @@ void KiwiWindow::init(double kHz)
     stopScript();
     const KiwiCommand kiwi = kiwiCommand(m_settings, kHz);
     Label3->setText(kiwi.shownLine);
-    if (!kiwi.runnable)
+    if (!kiwi.runnable) {
+        Label1->setText(kiwi.notRun);
         return;
+    }
     mShell = m_processes.start(kiwi.command, scriptOutputOptions());
     connect(mShell.get(), &RunningCommand::outputReceived, this, [this] { m_newOutput = true; });
     connect(mShell.get(), &RunningCommand::finished, this, [this] { PushButtonStop->setEnabled(false); });

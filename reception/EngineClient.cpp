@@ -181,6 +181,14 @@ int64_t EngineClient::FaxDecodeBlock(int64_t count, const void *samples, int64_t
 {
     return RV_ENGINE_CALL(FaxDecodeBlock, count, samples, mode, rate);
 }
+int64_t EngineClient::StartFaxDecodeBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate)
+{
+    return RV_ENGINE_CALL(StartFaxDecodeBlocks, totalSamples, mode, sampleRate);
+}
+int64_t EngineClient::FaxDecodeNextBlock(int64_t sampleCount, const void *samples)
+{
+    return RV_ENGINE_CALL(FaxDecodeNextBlock, sampleCount, samples);
+}
 double EngineClient::StillDecodingFaxBlock()
 {
     return RV_ENGINE_CALL(StillDecodingFaxBlock);

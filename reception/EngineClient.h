@@ -80,6 +80,9 @@ public:
     // The log text gathered since the last call.
     QString get_syslog_text();
     int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples, int64_t mode, int64_t sampleRate);
+    // A recording in blocks: 0 taken, 1 no room yet (offer it again later), -1 refused.
+    int64_t StartFaxDecodeBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate);
+    int64_t FaxDecodeNextBlock(int64_t sampleCount, const void *samples);
     double StillDecodingFaxBlock();
     int64_t StopFaxDecodeBlock();
     int64_t CreateUdpAudioListener(int64_t port, int64_t loopback);

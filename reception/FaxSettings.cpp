@@ -2,16 +2,7 @@
 
 #include "reception/EngineClient.h"
 
-#include <cmath>
-
 namespace rv {
-
-namespace {
-bool isUsableFactor(double value)
-{
-    return std::isfinite(value) && value > 0.0;
-}
-} // namespace
 
 FaxSettings FaxSettings::from(int64_t offset, const ReceiveSettings &settings)
 {
@@ -32,12 +23,12 @@ bool FaxSettings::repair(ReceiveSettings &settings)
         settings.prefsSlant = ReceiveSettings{}.prefsSlant;
         repaired = true;
     }
-    if (!isUsableFactor(settings.prefsZoom)) {
-        settings.prefsZoom = 1.0;
+    if (!ZoomRule::kept(settings.prefsZoom)) {
+        settings.prefsZoom = ReceiveSettings{}.prefsZoom;
         repaired = true;
     }
-    if (!ReceiveSettings::faxTypeRule(settings.prefsFaxType)) {
-        settings.prefsFaxType = ReceiveSettings{}.prefsFaxType;
+    if (!ReceiveSettings::faxTypeChoices.holds(settings.prefsFaxType)) {
+        settings.prefsFaxType = ReceiveSettings::faxTypeChoices.byDefault;
         repaired = true;
     }
     return repaired;

@@ -29,9 +29,9 @@ struct FaxSettings {
     static FaxSettings from(int64_t offset, const ReceiveSettings &settings);
 
     // Puts damaged settings right before anything uses them: a slant the slant
-    // rule cannot use or a zoom that is not a finite positive number becomes
-    // 1.0, a fax type outside the mode popup's rows becomes grey. Returns
-    // whether anything changed.
+    // rule cannot use or a zoom outside the zoom rule becomes 1.0, a fax type
+    // outside the mode popup's rows becomes grey. Returns whether anything
+    // changed.
     static bool repair(ReceiveSettings &settings);
 
     // The slant label shows the factor's reciprocal, the slant as a

@@ -2,6 +2,7 @@
 
 #include "base/LeadingNumber.h"
 #include "base/Log.h"
+#include "base/settings/ReceiveSettings.h"
 #include "logbook/DatabaseRecordsClass.h"
 #include "logbook/LogbookStore.h"
 #include "reception/ReceptionPolling.h"
@@ -122,7 +123,7 @@ QImage ImageSaver::renderReceived(const QImage &bitmap, int64_t lineCount, int64
         return {};
     // Rows beyond the bitmap were never painted; the picture ends with the bitmap.
     const int rows = static_cast<int>(std::min<int64_t>(lineCount, bitmap.height()));
-    const int height = ioc == 288 ? 2 * rows : rows;
+    const int height = ReceiveSettings::doublesLines(ioc) ? 2 * rows : rows;
     return bitmap.copy(0, 0, bitmap.width(), rows)
         .scaled(bitmap.width(), height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .convertToFormat(QImage::Format_RGB32);

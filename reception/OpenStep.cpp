@@ -2,13 +2,6 @@
 
 namespace rv {
 
-namespace {
-int rowOrFirst(int64_t value, int rows)
-{
-    return value >= 0 && value < rows ? int(value) : 0;
-}
-} // namespace
-
 QRect OpenStep::restoredFrame(const QRect &layout, const WindowSettings &s, const ScreenLayout &screens)
 {
     QRect frame = layout;
@@ -21,21 +14,6 @@ QRect OpenStep::restoredFrame(const QRect &layout, const WindowSettings &s, cons
     if (s.windowDisplayPositionHeight >= 710)
         frame.setHeight(int(s.windowDisplayPositionHeight));
     return onAScreen(frame, screens);
-}
-
-StoredControlValues OpenStep::controlValues(const Settings &s)
-{
-    StoredControlValues v;
-    v.modeRow = rowOrFirst(s.receive.prefsFaxType, 3);
-    v.invert = s.receive.prefsFaxInvert != 0;
-    v.iocRow = s.receive.prefsFaxIOC == 576 ? 1 : 0;
-    v.autoMode = s.receive.prefsFaxAuto != 0;
-    v.autoSave = s.receive.prefsFaxAutoSave == 1;
-    v.freeRun = s.receive.prefsFreeRun == 1;
-    v.lpmRow = s.receive.prefsLPM == 60 ? 0 : 1;
-    v.rangeCorrection = s.satellite.prefsRangeCorrection == 1;
-    v.saveFormatRow = rowOrFirst(s.saving.prefsSaveFormat, 2);
-    return v;
 }
 
 QString OpenStep::missingSaveFolderText()

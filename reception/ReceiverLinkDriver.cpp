@@ -35,7 +35,7 @@ void ReceiverLinkDriver::makeLinks()
 
 ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
 {
-    const bool loopback = m_settings.prefsUseLoopback > 0;
+    const bool loopback = FlagRule::isOn(m_settings.prefsUseLoopback);
     const QString address = m_settings.prefsControlAddress.isEmpty() ? QString::fromLatin1(kLoopbackAddress)
                                                                      : m_settings.prefsControlAddress;
     switch (controlType) {

@@ -238,6 +238,12 @@ void ReceptionSession::freeRunSwitched()
     UpdateFaxSettings();
 }
 
+void ReceptionSession::applyStoredSettings()
+{
+    freeRunSwitched();
+    SetFaxLPM();
+}
+
 // ---- Saving ----------------------------------------------------------------------
 
 ReceptionView ReceptionSession::SaveCurrentFaxImageWithTimestampFilename(double startTime)

@@ -101,8 +101,11 @@ public:
     // Sends the gain of the chosen input row.
     void SetInputGainLevel(int64_t inputRow, double gain);
     void SetOutputVolume(double volume);
-    // The Free Run setting has just been switched.
+    // The Free Run setting has just been switched; sends the settings.
     void freeRunSwitched();
+    // The stored settings take effect as the window opens: Free Run's picture,
+    // the settings tuple and the lines per minute.
+    void applyStoredSettings();
 
     // ---- Saving -----------------------------------------------------------
     // Adds the logbook entry when so set, then, with Auto and Auto Save on,

@@ -32,7 +32,7 @@ void SatelliteTracking::startReception(double utcSeconds)
 void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings,
                               EngineClient &engine)
 {
-    if (settings.prefsRangeCorrection == 1)
+    if (FlagRule::isOn(settings.prefsRangeCorrection))
         engine.SetAptSatelliteRange(double(position.distance));
 }
 

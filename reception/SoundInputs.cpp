@@ -128,6 +128,7 @@ void SoundInputs::switchInput(EngineClient &engine, const QComboBox &popup, Inpu
 {
     engine.StopSoundInput();
     const int row = popup.currentIndex();
+    state.chosenRow = row;
     storedChoice = popup.currentText();
     if (SoundInputRows::isStreamingRow(popup, row))
         selectStream(engine, popup, row, state, send);

@@ -25,6 +25,7 @@ struct SoundDeviceList {
 // Where the receive window's audio comes from.
 struct InputState {
     int64_t audioStreamRate = 0; // Hz of the UDP audio stream
+    int64_t chosenRow = -1;      // the input popup's row in use; -1 for none
     bool isStreamingAudio = false;
     QString vrxChString; // virtual receiver prefix of texts to the radio program
 };

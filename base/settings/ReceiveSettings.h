@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/settings/Choices.h"
 #include "base/settings/SettingsTable.h"
 
 #include <cmath>
@@ -37,31 +38,49 @@ struct SlantRule {
     }
 };
 
-// The receive window's fax controls. Flags are 0 off, any other value on.
-struct ReceiveSettings {
-    double prefsSlant = 1.0;
-    double prefsZoom = 1.0;
-    int64_t prefsFaxType = kFaxTypeGrey;
-    int64_t prefsFaxInvert = 0;
-    int64_t prefsFaxIOC = 576;
-    int64_t prefsFaxAuto = 1;
-    int64_t prefsFaxAutoSave = 0;
-    int64_t prefsFreeRun = 0;
-    int64_t prefsLPM = 120;
-    bool prefsInvertScrollWheelPolarity = false;
+// The zoom factor of the receive window's picture has one rule: a finite
+// number above 0 and at most 100, kept the same way while the program runs and
+// when it is read back. Zoom In and Zoom Out take their step only while the
+// result stays within it (and is a normal number), so each can be undone by the
+// other.
+struct ZoomRule {
+    static constexpr double kHighest = 100.0;
+    static constexpr double kInFactor = 1.25;
+    static constexpr double kOutFactor = 0.8;
 
-    static std::optional<double> zoomRule(const double &zoom)
+    static std::optional<double> kept(const double &zoom)
     {
-        if (std::isfinite(zoom) && zoom > 0.0 && zoom <= 100.0)
+        if (std::isfinite(zoom) && zoom > 0.0 && zoom <= kHighest)
             return zoom;
         return std::nullopt;
     }
-    static std::optional<int64_t> faxTypeRule(const int64_t &type)
-    {
-        if (type >= kFaxTypeGrey && type <= kFaxTypeSatellite)
-            return type;
-        return std::nullopt;
-    }
+    static double zoomedIn(double zoom) { return stepped(zoom, zoom * kInFactor); }
+    static double zoomedOut(double zoom) { return stepped(zoom, zoom * kOutFactor); }
+
+private:
+    static double stepped(double zoom, double next) { return std::isnormal(next) && kept(next) ? next : zoom; }
+};
+
+// The receive window's fax controls. Flags follow FlagRule; the popups' rows
+// are each setting's choices.
+struct ReceiveSettings {
+    static constexpr Choices<3> faxTypeChoices{
+        {{{"Gray ", kFaxTypeGrey}, {"B&W", kFaxTypeTwoLevel}, {"Sat", kFaxTypeSatellite}}}, kFaxTypeGrey};
+    // Index of cooperation: 288 stretches each line to two rows of the picture.
+    static constexpr Choices<2> iocChoices{{{{"288", 288}, {"576", 576}}}, 576};
+    static constexpr bool doublesLines(int64_t ioc) { return ioc == 288; }
+    static constexpr Choices<2> lpmChoices{{{{"60 LPM", 60}, {"120 LPM", 120}}}, 120};
+
+    double prefsSlant = 1.0;
+    double prefsZoom = 1.0;
+    int64_t prefsFaxType = faxTypeChoices.byDefault;
+    int64_t prefsFaxInvert = 0;
+    int64_t prefsFaxIOC = iocChoices.byDefault;
+    int64_t prefsFaxAuto = 1;
+    int64_t prefsFaxAutoSave = 0;
+    int64_t prefsFreeRun = 0;
+    int64_t prefsLPM = lpmChoices.byDefault;
+    bool prefsInvertScrollWheelPolarity = false;
 
     static constexpr auto settingsTable()
     {
@@ -76,12 +95,12 @@ struct ReceiveSettings {
             Setting{.member = &S::prefsZoom,
                     .place = 10,
                     .stored = Stored::Real,
-                    .repair = zoomRule,
+                    .repair = ZoomRule::kept,
                     .firstRunDefault = true},
             Setting{.member = &S::prefsFaxType,
                     .place = 11,
                     .stored = Stored::UInt32,
-                    .repair = faxTypeRule,
+                    .repair = [](const int64_t &type) { return faxTypeChoices.kept(type); },
                     .firstRunDefault = true},
             Setting{.member = &S::prefsFaxInvert,
                     .place = 12,
@@ -91,8 +110,7 @@ struct ReceiveSettings {
             Setting{.member = &S::prefsFaxIOC,
                     .place = 13,
                     .stored = Stored::UInt32,
-                    .repair =
-                        [](const int64_t &ioc) { return ioc == 288 || ioc == 576 ? std::optional(ioc) : std::nullopt; },
+                    .repair = [](const int64_t &ioc) { return iocChoices.kept(ioc); },
                     .firstRunDefault = true},
             Setting{.member = &S::prefsFaxAuto,
                     .place = 14,
@@ -105,8 +123,7 @@ struct ReceiveSettings {
             Setting{.member = &S::prefsLPM,
                     .place = 35,
                     .stored = Stored::UInt32,
-                    .repair =
-                        [](const int64_t &lpm) { return lpm == 60 || lpm == 120 ? std::optional(lpm) : std::nullopt; },
+                    .repair = [](const int64_t &lpm) { return lpmChoices.kept(lpm); },
                     .firstRunDefault = true},
         };
     }

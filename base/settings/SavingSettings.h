@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/settings/Choices.h"
 #include "base/settings/SettingsTable.h"
 
 #include <QString>
@@ -11,8 +12,10 @@ namespace rv {
 
 // Saving received images.
 struct SavingSettings {
-    QString prefsSaveDirectory;          // native path of the image folder
-    int64_t prefsSaveFormat = 0;         // 0 JPEG, 1 PNG
+    static constexpr Choices<2> saveFormatChoices{{{{"JPG", 0}, {"PNG", 1}}}, 0};
+
+    QString prefsSaveDirectory; // native path of the image folder
+    int64_t prefsSaveFormat = saveFormatChoices.byDefault;
     bool prefsDaySavedDirectory = false; // a sub-folder per day
     bool prefsAutoCopyToClipboard = false;
 
@@ -24,10 +27,7 @@ struct SavingSettings {
             Setting{.member = &S::prefsSaveFormat,
                     .place = 17,
                     .stored = Stored::UInt32,
-                    .repair =
-                        [](const int64_t &format) {
-                            return format == 0 || format == 1 ? std::optional(format) : std::nullopt;
-                        }},
+                    .repair = [](const int64_t &format) { return saveFormatChoices.kept(format); }},
             Setting{.member = &S::prefsDaySavedDirectory, .place = 37, .stored = Stored::Flag},
             Setting{.member = &S::prefsAutoCopyToClipboard, .place = 46, .stored = Stored::Flag},
         };

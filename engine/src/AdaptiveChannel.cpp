@@ -27,7 +27,7 @@ std::vector<float> design(double hz, double rate)
 } // namespace
 
 AdaptiveChannel::AdaptiveChannel(double rate, double fullHz)
-    : rate_(rate), fullHz_(fullHz), bandwidthHz_(fullHz), taps_(paddedTapCount(kTaps), 0.0f),
+    : rate_(rate), fullHz_(fullHz), bandwidthHz_(fullHz), taps_(paddedTapCount(kTaps), 0.0f), plain_(2 * kTaps, 0.0f),
       re_(2 * kTaps + kDotLanes, 0.0f), im_(2 * kTaps + kDotLanes, 0.0f)
 {
 }
@@ -39,25 +39,49 @@ void AdaptiveChannel::setBandwidth(double hz)
         return;
     bandwidthHz_ = hz;
     passThrough_ = hz >= fullHz_;
-    if (passThrough_)
+    if (passThrough_) {
+        mixed_ = false; // moved down again from the plain ring when narrowing resumes
         return;
+    }
     std::vector<float> h = design(hz, rate_);
     std::copy(h.begin(), h.end(), taps_.begin());
 }
 
 void AdaptiveChannel::setCentre(double hz)
 {
-    double w = 2.0 * M_PI * hz / rate_;
-    centreStep_ = std::polar(1.0, w);
+    centreRadians_ = 2.0 * M_PI * hz / rate_;
+    centreStep_ = std::polar(1.0, centreRadians_);
     centred_ = hz != 0.0;
-    delayTurn_ = std::polar(1.0, -w * static_cast<double>(kDelay));
+    delayTurn_ = std::polar(1.0, -centreRadians_ * static_cast<double>(kDelay));
+    mixed_ = false;
 }
 
-inline std::complex<float> AdaptiveChannel::push(std::complex<float> z, std::complex<float> &delayed)
+void AdaptiveChannel::mixRing()
 {
-    // Each sample is stored twice, kTaps apart, so that the window of the
-    // latest kTaps samples is always contiguous; stored moved down by the
-    // centre, which the narrowing low-pass then sits on.
+    // Slot newest_ holds sample taken_ - 1, the slot before it the one before.
+    const auto newestIndex = static_cast<double>(taken_ - 1);
+    centre_ = std::polar(1.0, centreRadians_ * newestIndex);
+    sinceRenormalised_ = 0;
+    for (size_t back = 0; back < kTaps; ++back) {
+        size_t slot = (newest_ + kTaps - back) % kTaps;
+        std::complex<float> down = plain_[slot] *
+            std::complex<float>(std::polar(1.0, -centreRadians_ * (newestIndex - static_cast<double>(back))));
+        re_[slot] = re_[slot + kTaps] = down.real();
+        im_[slot] = im_[slot + kTaps] = down.imag();
+    }
+    mixed_ = true;
+}
+
+inline std::complex<float> AdaptiveChannel::store(std::complex<float> z)
+{
+    newest_ = newest_ + 1 == kTaps ? 0 : newest_ + 1;
+    plain_[newest_] = plain_[newest_ + kTaps] = z;
+    ++taken_;
+    return plain_[newest_ + 1 + kDelay]; // the window is [newest_ + 1, newest_ + kTaps]
+}
+
+inline std::complex<float> AdaptiveChannel::narrowed(std::complex<float> z)
+{
     if (centred_) {
         centre_ *= centreStep_;
         if (++sinceRenormalised_ == 1024) {
@@ -66,29 +90,45 @@ inline std::complex<float> AdaptiveChannel::push(std::complex<float> z, std::com
         }
     }
     std::complex<float> down = centred_ ? z * std::complex<float>(std::conj(centre_)) : z;
-    newest_ = (newest_ + 1) % kTaps;
     re_[newest_] = re_[newest_ + kTaps] = down.real();
     im_[newest_] = im_[newest_ + kTaps] = down.imag();
-    size_t oldest = newest_ + 1; // window [oldest, oldest + kTaps)
+    size_t oldest = newest_ + 1;
+    std::complex<float> filtered = {dot(re_.data() + oldest, taps_.data(), taps_.size()),
+                                    dot(im_.data() + oldest, taps_.data(), taps_.size())};
     // Moved back up as of the sample kDelay ago.
-    size_t middle = oldest + kDelay;
-    delayed = {re_[middle], im_[middle]};
-    std::complex<float> filtered = delayed;
-    if (!passThrough_)
-        filtered = {dot(re_.data() + oldest, taps_.data(), taps_.size()),
-                    dot(im_.data() + oldest, taps_.data(), taps_.size())};
-    if (!centred_)
-        return filtered;
-    auto up = std::complex<float>(centre_ * delayTurn_);
-    delayed *= up;
-    return filtered * up;
+    return centred_ ? filtered * std::complex<float>(centre_ * delayTurn_) : filtered;
+}
+
+void AdaptiveChannel::delayLine(const std::complex<float> *in, size_t count, std::complex<float> *narrow,
+                                std::complex<float> *whole)
+{
+    // The ring's samples, oldest first, then these; each comes out kDelay later.
+    line_.resize(kTaps + count);
+    std::copy_n(plain_.begin() + static_cast<std::ptrdiff_t>(newest_ + 1), kTaps, line_.begin());
+    std::copy_n(in, count, line_.begin() + kTaps);
+    const std::complex<float> *delayed = line_.data() + kTaps - kDelay;
+    std::copy_n(delayed, count, narrow);
+    std::copy_n(delayed, count, whole);
+    // The latest kTaps samples are the ring's again, the newest in its last slot.
+    std::copy_n(line_.end() - kTaps, kTaps, plain_.begin());
+    std::copy_n(line_.end() - kTaps, kTaps, plain_.begin() + kTaps);
+    newest_ = kTaps - 1;
+    taken_ += static_cast<int64_t>(count);
 }
 
 void AdaptiveChannel::process(const std::complex<float> *in, size_t count, std::complex<float> *narrow,
                               std::complex<float> *whole)
 {
-    for (size_t i = 0; i < count; ++i)
-        narrow[i] = push(in[i], whole[i]);
+    if (passThrough_) {
+        delayLine(in, count, narrow, whole);
+        return;
+    }
+    if (!mixed_)
+        mixRing();
+    for (size_t i = 0; i < count; ++i) {
+        whole[i] = store(in[i]);
+        narrow[i] = narrowed(in[i]);
+    }
 }
 
 } // namespace dvd

@@ -33,20 +33,33 @@ public:
     static constexpr size_t kDelay = (kTaps - 1) / 2;
 
 private:
-    std::complex<float> push(std::complex<float> z, std::complex<float> &delayed);
+    // Takes one sample into the rings; returns it as it was kDelay samples ago.
+    std::complex<float> store(std::complex<float> z);
+    std::complex<float> narrowed(std::complex<float> z);
+    void delayLine(const std::complex<float> *in, size_t count, std::complex<float> *narrow,
+                   std::complex<float> *whole);
+    void mixRing();
 
     double rate_;
     double fullHz_;
     double bandwidthHz_;
     bool passThrough_ = true;
+    double centreRadians_ = 0.0;                // a sample, for the centre
     bool centred_ = false;                      // on a centre other than 0 Hz
     std::complex<double> centreStep_{1.0, 0.0}; // e^{jw} for the centre
     std::complex<double> centre_{1.0, 0.0};     // e^{jwn} for the newest sample
     std::complex<double> delayTurn_{1.0, 0.0};  // e^{-jw kDelay}
     unsigned sinceRenormalised_ = 0;
-    std::vector<float> taps_;    // padded for the dot product
-    std::vector<float> re_, im_; // the latest kTaps inputs, twice over, oldest first
+    int64_t taken_ = 0;       // samples taken so far
+    bool mixed_ = false;      // re_ and im_ hold the plain ring moved down by the centre
+    std::vector<float> taps_; // padded for the dot product
+    // The latest kTaps inputs, twice over so that they always lie in a row,
+    // oldest first: as they came, and (while narrowing) moved down by the
+    // centre, which the narrowing low-pass then sits on.
+    std::vector<std::complex<float>> plain_;
+    std::vector<float> re_, im_;
     size_t newest_ = 0;
+    std::vector<std::complex<float>> line_; // the ring and a block, when passed through
 };
 
 } // namespace dvd

@@ -80,8 +80,11 @@ void KeyingContrast::process(const std::complex<float> *in, size_t count, float 
             sinceRenormalised_ = 0;
         }
         phasor_ *= step_;
-        white_ += toneSmoothing_ * (in[i] * phasor_ - white_);
-        black_ += toneSmoothing_ * (in[i] * std::conj(phasor_) - black_);
+        // The input turned down and up by the same phasor share its products.
+        const float a = in[i].real(), b = in[i].imag(), c = phasor_.real(), d = phasor_.imag();
+        const float ac = a * c, bd = b * d, ad = a * d, bc = b * c;
+        white_ += toneSmoothing_ * (std::complex<float>(ac - bd, ad + bc) - white_);
+        black_ += toneSmoothing_ * (std::complex<float>(ac + bd, bc - ad) - black_);
         float white = std::norm(white_), black = std::norm(black_);
         level_ += levelSmoothing_ * (white + black - level_);
         out[i] = level_ > 0.0f ? (white - black) / level_ : 0.0f;

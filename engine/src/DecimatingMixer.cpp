@@ -57,11 +57,15 @@ void DecimatingMixer::process(const float *audio, size_t count, std::vector<std:
     // Room for the padded dot products to read past the newest sample.
     size_t available = history_.size();
     history_.resize(available + kDotLanes, 0.0f);
+    size_t first = out.size();
+    if (nextOutput_ < available)
+        out.resize(first + (available - 1 - nextOutput_) / decimation_ + 1);
+    std::complex<float> *next = out.data() + first;
     while (nextOutput_ < available) {
         const float *window = history_.data() + nextOutput_ + 1 - taps_;
         float re = 0.0f, im = 0.0f;
         dot2(window, tapsRe_.data(), tapsIm_.data(), padded_, re, im);
-        out.push_back(std::complex<float>(re, im) * std::complex<float>(down_));
+        *next++ = std::complex<float>(re, im) * std::complex<float>(down_);
         nextOutput_ += decimation_;
         down_ *= downStep_;
         if (++sinceRenormalised_ == 1024) {

@@ -232,8 +232,10 @@ void FaxDecoder::forgetWrittenSamples()
 {
     // The raw sampler reads a few samples back from where it writes, and a
     // picture may begin a little way back.
+    // Dropped only once as much again has been written, so that each sample
+    // is moved once or twice at most.
     size_t kept = std::max(rawSampler_ ? rawSampler_->reach() + 1 : 0, seconds(kRewindSeconds));
-    if (pendingRead_ <= kept || pendingRead_ <= pending_.size() / 2)
+    if (pendingRead_ <= 2 * kept || pendingRead_ <= pending_.size() / 2)
         return;
     size_t drop = pendingRead_ - kept;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(drop));

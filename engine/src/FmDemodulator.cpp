@@ -16,7 +16,7 @@ constexpr float kLowestLuminance = -0.25f;
 constexpr float kHighestLuminance = 1.25f;
 
 // atan2 to within about 1e-5 rad, much faster than the C library's.
-float fastAtan2(float y, float x)
+[[gnu::always_inline]] inline float fastAtan2(float y, float x)
 {
     float ax = std::fabs(x), ay = std::fabs(y);
     float high = std::max(ax, ay);
@@ -66,8 +66,7 @@ void FmDemodulator::process(const float *audio, size_t count, Output &out)
     for (size_t i = 0; i < total;) {
         size_t n = snr_.push(mixed_.data() + i, total - i);
         channel_.process(mixed_.data() + i, n, narrow_.data() + i, whole_.data() + i);
-        for (size_t k = i; k < i + n; ++k)
-            demodulate(narrow_[k], whole_[k], out);
+        demodulate(narrow_.data() + i, whole_.data() + i, n, out);
         i += n;
         adapt();
     }
@@ -119,19 +118,33 @@ inline float FmDemodulator::medianLuminance(size_t centre) const
     return window[half];
 }
 
-void FmDemodulator::demodulate(std::complex<float> narrow, std::complex<float> whole, Output &out)
+void FmDemodulator::demodulate(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count,
+                               Output &out)
 {
-    size_t index = index_++;
-    products_[slot(index)] = narrow * std::conj(previous_);
-    previous_ = narrow;
-    baseband_[slot(index)] = whole;
-
+    const size_t first = out.luminance.size();
+    out.luminance.resize(first + count);
+    out.baseband.resize(first + count);
+    float *luminance = out.luminance.data() + first;
+    std::complex<float> *baseband = out.baseband.data() + first;
     // The average is centred kMaxHalfWidth products back, the median
-    // kMaxMedianHalf luminance samples further back.
-    size_t centre = index - kMaxHalfWidth;
-    luminance_[slot(centre)] = luminanceOf(averageProduct(centre));
-    out.luminance.push_back(medianLuminance(centre - kMaxMedianHalf));
-    out.baseband.push_back(baseband_[slot(index - kLate)]);
+    // kMaxMedianHalf luminance samples further back; a clean signal takes
+    // neither.
+    const bool plain = adaptation_.halfWidth <= 0.0 && adaptation_.medianHalf == 0;
+    for (size_t k = 0; k < count; ++k) {
+        size_t index = index_++;
+        products_[slot(index)] = narrow[k] * std::conj(previous_);
+        previous_ = narrow[k];
+        baseband_[slot(index)] = whole[k];
+        size_t centre = index - kMaxHalfWidth;
+        if (plain) {
+            luminance_[slot(centre)] = luminanceOf(products_[slot(centre)]);
+            luminance[k] = luminance_[slot(centre - kMaxMedianHalf)];
+        } else {
+            luminance_[slot(centre)] = luminanceOf(averageProduct(centre));
+            luminance[k] = medianLuminance(centre - kMaxMedianHalf);
+        }
+        baseband[k] = baseband_[slot(index - kLate)];
+    }
 }
 
 } // namespace dvd

@@ -59,7 +59,7 @@ private:
     static_assert(2 * kMaxHalfWidth + 2 <= kRing && 2 * kMaxMedianHalf + 1 <= kRing && kLate < kRing);
     static size_t slot(size_t index) { return index & (kRing - 1); }
 
-    void demodulate(std::complex<float> narrow, std::complex<float> whole, Output &out);
+    void demodulate(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count, Output &out);
     void adapt();
     std::complex<float> averageProduct(size_t centre) const;
     float luminanceOf(std::complex<float> product) const;

@@ -44,11 +44,6 @@ void putPixel(uint8_t *pixel, int64_t pixelBytes, uint8_t grey)
 {
     // grey, grey, grey, opaque; wider pixels keep their extra bytes at 0
     static constexpr int kColourBytes = 3;
-    if (pixelBytes == 4) {
-        const uint8_t bytes[4] = {grey, grey, grey, 0xFF};
-        std::memcpy(pixel, bytes, 4);
-        return;
-    }
     int64_t colourBytes = std::min<int64_t>(pixelBytes, kColourBytes);
     std::memset(pixel, grey, static_cast<size_t>(colourBytes));
     if (pixelBytes > kColourBytes) {
@@ -74,11 +69,20 @@ void paintRow(const BitmapTarget &bitmap, int64_t row, const uint8_t *raw, size_
     for (int value = 0; value < 256; ++value)
         lookup[value] = paintedGrey(geometry, static_cast<uint8_t>(value));
     auto available = static_cast<int64_t>(raw ? rawCount : 0);
-    for (int64_t x = 0; x < kColumns; ++x, pixel += bitmap.pixelBytes) {
+    auto greyAt = [&](int64_t x) {
         int64_t index = rawIndexFor(geometry, row, x);
-        uint8_t grey = (index >= 0 && index < available) ? lookup[raw[index]] : kBackgroundGrey;
-        putPixel(pixel, bitmap.pixelBytes, grey);
+        return (index >= 0 && index < available) ? lookup[raw[index]] : kBackgroundGrey;
+    };
+    if (bitmap.pixelBytes == 4) { // the usual bitmap, in a loop of its own
+        for (int64_t x = 0; x < kColumns; ++x, pixel += 4) {
+            const uint8_t grey = greyAt(x);
+            const uint8_t bytes[4] = {grey, grey, grey, 0xFF};
+            std::memcpy(pixel, bytes, 4);
+        }
+        return;
     }
+    for (int64_t x = 0; x < kColumns; ++x, pixel += bitmap.pixelBytes)
+        putPixel(pixel, bitmap.pixelBytes, greyAt(x));
 }
 
 void fillRowBackground(const BitmapTarget &bitmap, int64_t row)

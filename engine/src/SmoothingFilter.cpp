@@ -34,15 +34,26 @@ SmoothingFilter::SmoothingFilter(const SmoothingShape &shape, double rate)
 
 void SmoothingFilter::process(float *samples, size_t count)
 {
-    // The window is a few samples long at the demodulator's rate.
+    // The window is a few samples long at the demodulator's rate: the last
+    // inputs and these, one after the other, and a short sum for each.
     const size_t length = taps_.size();
-    for (size_t n = 0; n < count; ++n) {
-        std::copy(history_.begin() + 1, history_.end(), history_.begin());
-        history_.back() = samples[n];
-        float sum = 0.0f;
-        for (size_t k = 0; k < length; ++k)
-            sum += taps_[k] * history_[length - 1 - k];
-        samples[n] = sum;
+    if (length == 1 || count == 0)
+        return; // one tap weighs 1
+    const size_t before = length - 1;
+    window_.resize(before + count);
+    std::copy(history_.end() - static_cast<std::ptrdiff_t>(before), history_.end(), window_.begin());
+    std::copy(samples, samples + count, window_.begin() + static_cast<std::ptrdiff_t>(before));
+    std::copy(window_.end() - static_cast<std::ptrdiff_t>(before), window_.end(),
+              history_.end() - static_cast<std::ptrdiff_t>(before));
+    // Tap by tap over the block, in the same order of sums as sample by sample.
+    const float *window = window_.data() + before;
+    for (size_t n = 0; n < count; ++n)
+        samples[n] = taps_[0] * window[n];
+    for (size_t k = 1; k < length; ++k) {
+        const float tap = taps_[k];
+        const float *older = window - k;
+        for (size_t n = 0; n < count; ++n)
+            samples[n] += tap * older[n];
     }
 }
 

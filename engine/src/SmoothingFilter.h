@@ -39,6 +39,7 @@ public:
 private:
     std::vector<float> taps_;    // taps_[k] weighs the sample k before
     std::vector<float> history_; // the latest inputs, newest last
+    std::vector<float> window_;  // the latest inputs before a block, and the block
 };
 
 } // namespace dvd

@@ -255,7 +255,7 @@ void SkedWindow::CheckBoxAutoSetFreq_Action()
 
 void SkedWindow::PushButtonRfax_Action()
 {
-    openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()));
+    openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()), this);
 }
 
 int SkedWindow::selectedRowNumber() const

@@ -1,5 +1,6 @@
 #include "schedule/views/WindowGraphicalSked.h"
 
+#include "base/Browser.h"
 #include "base/ColumnWidths.h"
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
@@ -12,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -162,7 +162,7 @@ void WindowGraphicalSked::CheckBoxJustLogged_Action()
 
 void WindowGraphicalSked::PushButtonRfax_Action()
 {
-    QDesktopServices::openUrl(QUrl(BroadcastActions::publishedScheduleAddress()));
+    openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()), this);
 }
 
 } // namespace rv

@@ -37,9 +37,13 @@ rv::MainMenuBar &bar()
 // Records the addresses the browser is asked to open.
 struct RecordingBrowser {
     QList<QUrl> opened;
+    bool opens = true; // false: no browser could be started
     RecordingBrowser()
     {
-        rv::setUrlOpener([this](const QUrl &url) { opened << url; });
+        rv::setUrlOpener([this](const QUrl &url) {
+            opened << url;
+            return opens;
+        });
     }
     ~RecordingBrowser() { rv::setUrlOpener({}); }
 };
@@ -96,9 +100,18 @@ TEST(AppCommands, AboutBoxOffersTheProductPage)
 
 TEST(AppCommands, RfaxScheduleOpensThePublishedScheduleInTheBrowser)
 {
+    AnsweringDialogs dialogs;
     RecordingBrowser browser;
     EXPECT_TRUE(bar().choose("EditOpenRfaxScheduleInBrowser"));
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("https://www.weather.gov/media/marine/rfax.pdf")});
+    EXPECT_EQ(dialogs.messages, QStringList());
+
+    browser.opens = false; // no browser installed
+    EXPECT_TRUE(bar().choose("EditOpenRfaxScheduleInBrowser"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("No web browser could be started to open "
+                                               "https://www.weather.gov/media/marine/rfax.pdf"))
+        << dialogs.messages[0].toStdString();
 }
 
 // The toggle decides where the receive window saves its next picture.

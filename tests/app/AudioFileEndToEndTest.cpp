@@ -2,6 +2,7 @@
 // window with the real decoding engine, driven through the Decode Audio File
 // command, saves both pictures under their timestamped names and logs both
 // receptions.
+#include "Controls.h"
 #include "EngineSession.h"
 #include "FaxSynth.h"
 
@@ -127,9 +128,9 @@ protected:
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(window.CheckBoxAutoMode()->isChecked());
-        ASSERT_TRUE(window.CheckBoxAutoSave()->isChecked());
-        window.TextFieldFrequency()->setText(QStringLiteral("8038.1"));
+        ASSERT_TRUE(control<QCheckBox>(window, "CheckBoxAutoMode")->isChecked());
+        ASSERT_TRUE(control<QCheckBox>(window, "CheckBoxAutoSave")->isChecked());
+        control<QLineEdit>(window, "TextFieldFrequency")->setText(QStringLiteral("8038.1"));
         rv::DatabaseRecordsClass broadcast;
         broadcast.Callsign = QStringLiteral("NMF");
         broadcast.Station = QStringLiteral("Boston");
@@ -141,7 +142,7 @@ protected:
                 progressTitles << title;
         });
         if (busyWindow)
-            window.Timer1()->stop();
+            control<QTimer>(window, "Timer1")->stop();
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
         ASSERT_TRUE(window.audioFile().active);
@@ -152,7 +153,7 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([&] { return progress() >= kFirstPictureEndPercent; }, 20000));
             QTest::qWait(kBusyMilliseconds);
             EXPECT_LT(progress(), kSecondStartPercent) << "the first fax waits until the window has read its finish";
-            window.Timer1()->start();
+            control<QTimer>(window, "Timer1")->start();
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.audioFile().active; }, 60000)) << "decoding ends";
         // A tick or two later the last fax is saved and the title leaves the decoding.

@@ -31,7 +31,7 @@ TEST(SkedWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWindow)
 {
     AnsweringDialogs dialogs;
     const bool &wasOpen = App().settings().windows.windowWasOpen[rv::kSkedWindowNumber];
-    App().receiveWindow().PushButtonSked()->click();
+    control<QPushButton>(App().receiveWindow(), "PushButtonSked")->click();
     QPointer<SkedWindow> first = rv::existingWindow<SkedWindow>();
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first->isVisible());
@@ -56,7 +56,7 @@ TEST(SkedWindowInTheApplication, TuningReachesTheReceiveWindow)
 {
     AnsweringDialogs dialogs;
     App().tuningTarget().setFrequencyText("7878.1");
-    EXPECT_EQ(App().receiveWindow().TextFieldFrequency()->text(), "7878.1");
+    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "TextFieldFrequency")->text(), "7878.1");
     App().settings().links.prefsSdrDxControlType = rv::kNoControl;
     EXPECT_FALSE(App().tuningTarget().receiverControlChosen());
 }

@@ -5,14 +5,18 @@
 #include "Controls.h"
 #include "RecordingEngine.h"
 
+#include "AnsweringDialogs.h"
+#include "FileSizeLimit.h"
 #include "KiwiScript.h"
 #include "LogCapture.h"
 #include "ProcessEnded.h"
+#include "QtPrinters.h"
 #include "WaitFor.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
 #include "base/SingleWindow.h"
+#include "prefs/PreferencesRecord.h"
 #include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +24,9 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,8 +46,14 @@ public:
         steps << QString("ReadPrefs, text type '%1'").arg(textType.name);
         return prefsFile();
     }
+    bool writePrefsForReal = false;
+
     rv::AtomicWriteResult WritePrefs() override
     {
+        if (writePrefsForReal) {
+            steps << "WritePrefs";
+            return rv::App::WritePrefs();
+        }
         QString step = QString("WritePrefs, display x %1").arg(settings().windows.windowDisplayPositionX);
         if (recorder)
             step += ", engine: " + recorder->calls().join(' ');
@@ -228,6 +241,40 @@ TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
 
     app().Quit();
     EXPECT_TRUE(waitFor([&] { return processEnded(inGroup) && processEnded(inSession); }));
+}
+
+TEST_F(Quit, EndsTheVersionRequestStillUnderWay)
+{
+    // A version server that takes the request and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> request;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { request = silent.nextPendingConnection(); });
+    app().versionServerAddress = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    app().rv::App::CheckForTheLatestVersion();
+    ASSERT_TRUE(waitFor([&] { return request && request->bytesAvailable() > 0; })) << "the request arrives";
+
+    app().Quit();
+    EXPECT_TRUE(waitFor([&] { return !request || request->state() == QAbstractSocket::UnconnectedState; }))
+        << "the request ends with the quit, before the application object goes";
+}
+
+TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    app().writePrefsForReal = true;
+    app().Event_Open();
+    AnsweringDialogs dialogs;
+    LogCapture log;
+    {
+        FileSizeLimit full(rv::PreferencesRecord::kMinimalSize / 2); // a full disk
+        app().Quit(rv::QuitRequest::Signal);
+    }
+    EXPECT_TRUE(app().hasQuit());
+    EXPECT_EQ(app().writes(), 1);
+    EXPECT_EQ(dialogs.messages, QStringList()) << "no message box waits for an answer";
+    EXPECT_EQ(log.lines.filter("The preferences could not be saved").size(), 1) << log.lines.join('\n').toStdString();
 }
 
 int main(int argc, char **argv)

@@ -71,7 +71,10 @@ protected:
     void SetUp() override
     {
         rv::SetDialogLayer(&dialogs);
-        rv::setUrlOpener([this](const QUrl &url) { opened.append(url); });
+        rv::setUrlOpener([this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 // The receive window inside the application: made by its accessor, its
 // commands in the shared menu bar and their keys.
+#include "Controls.h"
 #include "base/Guarded.h"
 #include "receive/Window1.h"
 
@@ -160,7 +161,7 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->PushButtonClear()->setFocus(); // no text field takes the editing keys
+        control<QPushButton>(*window, "PushButtonClear")->setFocus(); // no text field takes the editing keys
         engine.clearCalls();
     }
 
@@ -187,22 +188,19 @@ TEST_F(Window1Shortcuts, SwitchesComeFromTheirKeys)
         const char *name;
         Qt::Key key;
         int64_t &(*flag)(rv::Settings &);
-        QCheckBox *(rv::Window1::*box)() const;
+        const char *box;
     };
     const Case cases[] = {
-        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; },
-         &rv::Window1::CheckBoxAutoMode},
+        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; }, "CheckBoxAutoMode"},
         {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; },
-         &rv::Window1::CheckBoxAutoSave},
-        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; },
-         &rv::Window1::CheckBoxInvert},
-        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; },
-         &rv::Window1::CheckBoxFreeRun},
+         "CheckBoxAutoSave"},
+        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; }, "CheckBoxInvert"},
+        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; }, "CheckBoxFreeRun"},
     };
     for (const Case &c : cases) {
         QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
         EXPECT_EQ(c.flag(services.settings), 1) << c.name;
-        EXPECT_TRUE((window.get()->*c.box)()->isChecked()) << c.name;
+        EXPECT_TRUE(control<QCheckBox>(*window, c.box)->isChecked()) << c.name;
     }
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 0, 1, 1, 1, 1.01519)");
 }
@@ -239,13 +237,13 @@ TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
     QuietDialogs dialogs;
     rv::Window1 &first = App().receiveWindow();
     EXPECT_EQ(&first, &App().receiveWindow());
-    EXPECT_TRUE(first.LabelDebugInfo()->text().isEmpty()) << "the open step ran";
+    EXPECT_TRUE(control<QLabel>(first, "LabelDebugInfo")->text().isEmpty()) << "the open step ran";
 
     QPointer<rv::Window1> closed(&first);
     first.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
     rv::Window1 &second = App().receiveWindow();
-    EXPECT_TRUE(second.LabelDebugInfo()->text().isEmpty());
+    EXPECT_TRUE(control<QLabel>(second, "LabelDebugInfo")->text().isEmpty());
     delete &second;
 }

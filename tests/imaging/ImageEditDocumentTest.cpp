@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 using namespace rv;
@@ -26,6 +30,28 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Grey rows that all differ, so that a JPEG keeps them apart.
+QImage greyRamp(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.scanLine(y)[x] = uchar((x / 7 + y * 3) % 256);
+    return picture;
+}
+
+QByteArray encoded(const QImage &picture, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+    return bytes;
 }
 
 QByteArray formatOf(const QString &path)
@@ -84,7 +110,7 @@ TEST_F(ImageEditDocumentTest, RefusesWhatItCannotOpenWithAMessage)
 
     const struct {
         QString path;
-        const char *error;
+        QString error;
     } cases[] = {
         {QString(), "f is nil"},
         {dir.filePath("missing.png"), "f does not exist"},
@@ -92,12 +118,73 @@ TEST_F(ImageEditDocumentTest, RefusesWhatItCannotOpenWithAMessage)
         {picture("x.tif", "png"), "no image"},
         {picture("xjpg", "jpeg"), "no image"},
         {picture("png", "png"), "no image"},
-        {garbage, "The image cannot be read"},
+        {garbage, "The file \"" + garbage + "\" holds no PNG picture that can be read (20 bytes)."},
     };
     for (const auto &c : cases) {
         const ImageEditOpening opening = ImageEditDocument::open(c.path);
         EXPECT_FALSE(opening.document) << c.path.toStdString();
-        EXPECT_TRUE(opening.error.startsWith(QLatin1String(c.error))) << opening.error.toStdString();
+        EXPECT_TRUE(opening.error.startsWith(c.error)) << opening.error.toStdString();
+    }
+}
+
+// A file cut off, or a picture too large to hold, is named with what is
+// wrong: a JPEG cut off opens with the rows it has (the decoder fills the
+// rest with grey) and says at which row it ends; the others are refused.
+TEST_F(ImageEditDocumentTest, APictureCutOffOrTooLargeIsNamedWithWhatIsWrong)
+{
+    const QImage ramp = greyRamp(1810, 400);
+    const QByteArray jpeg = encoded(ramp, "jpeg");
+    QByteArray huge = jpeg;
+    const qsizetype frame = huge.indexOf("\xff\xc0");
+    ASSERT_GT(frame, 0);
+    huge.replace(frame + 5, 4, QByteArray("\x4e\x20\x75\x30", 4)); // 20000 rows of 30000 pixels
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool opens;
+        QString message; // the start of the error or of the warning
+    } cases[] = {
+        {"whole.jpg", jpeg, true, {}},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), true, "\" is cut off at row "},
+        {"cut-progressive.jpg", encoded(ramp, "jpeg", true).left(jpeg.size() / 2), true,
+         "\" is cut off: part of its data is missing, so it is shown with less detail than it was saved with."},
+        {"cut.png", encoded(ramp, "png").left(2000), false, "\" is damaged or cut off and cannot be read"},
+        {"huge.jpg", huge, false, "\" is too large to open: 30000 × 20000 pixels."},
+        {"short.jpg", jpeg.left(16), false, "\" holds no JPEG picture that can be read (16 bytes)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const ImageEditOpening opening = ImageEditDocument::open(path);
+        ASSERT_EQ(bool(opening.document), c.opens) << opening.error.toStdString();
+        const QString &said = c.opens ? opening.warning : opening.error;
+        if (c.message.isEmpty())
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        else
+            EXPECT_TRUE(said.contains(path + c.message)) << said.toStdString();
+    }
+
+    // The cut-off picture keeps every row it has, exactly; the rest is one grey.
+    const ImageEditOpening cut = ImageEditDocument::open(dir.filePath("cut.jpg"));
+    ASSERT_TRUE(cut.document);
+    const int rows = cut.warning.section(" is cut off at row ", 1).section(' ', 0, 0).toInt();
+    EXPECT_TRUE(cut.warning.endsWith(QString(" of 400: the rows below are missing and show grey.")))
+        << cut.warning.toStdString();
+    EXPECT_GT(rows, 100);
+    EXPECT_LT(rows, 300);
+    const QImage whole = opened(dir.filePath("whole.jpg")).original();
+    const QImage &shown = cut.document->original();
+    for (int y = 0; y < rows; ++y)
+        ASSERT_EQ(shown.copy(0, y, 1810, 1), whole.copy(0, y, 1810, 1)) << "row " << y;
+    const QRgb grey = shown.pixel(0, 399);
+    for (int y = rows + 16; y < 400; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        ASSERT_TRUE(std::all_of(row, row + 1810, [&](QRgb pixel) { return pixel == grey; })) << "row " << y;
     }
 }
 

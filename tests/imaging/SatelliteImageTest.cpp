@@ -89,9 +89,9 @@ TEST_F(SatelliteImageTest, ShowsTwoRowsPerRecordWithTheMapPlacedByEachRecord)
         "3",
         "1810 10",
         "1810 6",
-        "2000  35.5  0  10  850  1700000000",
-        "2001  34.5  0  10  851  1700000001",
-        "2002  33.5  0  10  852  1700000002",
+        "2000  35.500  0.000  10.000  850  1700000000",
+        "2001  34.500  0.000  10.000  851  1700000001",
+        "2002  33.500  0.000  10.000  852  1700000002",
     };
     EXPECT_EQ(opened.listRows, expected);
 }
@@ -133,7 +133,6 @@ TEST_F(SatelliteImageTest, RefusesFilesItCannotShowWithAMessage)
         {"too large", huge, "too large for a satellite image", 0},
         {"one pixel narrow", saved("narrow.png", stripes(1809, 4), pass(2)), "The image is not the correct width", 3},
         {"one pixel wide", saved("wide.jpg", stripes(1811, 4), pass(2)), "The image is not the correct width", 3},
-        {"no positions", saved("quiet.png", stripes(1810, 4), {}), "holds no satellite positions", 3},
         {"more positions than can be shown",
          savedWithLongTrailer("long.png", stripes(1810, 4), pass(kMaxShownPositions + 1)), "at most 4000 can be shown",
          3},
@@ -145,6 +144,33 @@ TEST_F(SatelliteImageTest, RefusesFilesItCannotShowWithAMessage)
         EXPECT_TRUE(opened.error.contains(QLatin1String(c.error))) << c.name << ": " << opened.error.toStdString();
         EXPECT_EQ(opened.listRows.size(), c.listRows) << c.name;
     }
+}
+
+TEST_F(SatelliteImageTest, PositionsAreListedWithAFixedNumberOfDecimals)
+{
+    std::vector<SatellitePosition> track = pass(1);
+    track[0].elevation = 12.0 / 7.0;
+    track[0].latitude = 5.6899999999999995;
+    track[0].longitude = 0.1 + 0.2;
+    const SatelliteImageOpening opened = openSatelliteImage(saved("pass.png", stripes(1810, 2), track), map);
+    ASSERT_TRUE(opened.image) << opened.error.toStdString();
+    EXPECT_EQ(opened.listRows.last(), "2000  1.714  5.690  0.300  850  1700000000");
+}
+
+TEST_F(SatelliteImageTest, APictureWithoutPositionsIsShownWholeWithoutMapLines)
+{
+    const QImage source = stripes(1810, 4);
+    const SatelliteImageOpening opened = openSatelliteImage(saved("quiet.png", source, {}), map);
+    ASSERT_TRUE(opened.image) << opened.error.toStdString();
+    EXPECT_TRUE(opened.error.isEmpty());
+    EXPECT_TRUE(opened.warning.contains("no satellite positions")) << opened.warning.toStdString();
+    EXPECT_EQ(opened.image->plain.size(), QSize(1810, 4)) << "the stored picture, whole";
+    EXPECT_EQ(opened.image->withMap, opened.image->plain) << "nothing places map lines";
+    EXPECT_EQ(opened.image->plain.pixel(74 + 411, 3), source.pixel(74 + 411, 3));
+    EXPECT_EQ(opened.listRows.mid(2), QStringList({"0", "1810 4", "1810 4"}));
+
+    const SatelliteImageOpening placed = openSatelliteImage(saved("pass.png", source, pass(2)), map);
+    EXPECT_TRUE(placed.warning.isEmpty());
 }
 
 TEST(SatelliteView, ChannelAreasAndScrollRange)

@@ -285,3 +285,28 @@ TEST_F(WindowEditImageTest, AFileThatCannotBeEditedIsNamedAndTheWindowCloses)
         EXPECT_TRUE(window.isNull()) << c.message;
     }
 }
+
+// A JPEG cut off opens with the rows it has, and the user learns which file
+// ends where, instead of a grey rest without a word.
+TEST_F(WindowEditImageTest, ACutOffPictureOpensAndSaysWhereItEnds)
+{
+    QImage picture(200, 160, QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.scanLine(y)[x] = uchar((x + 5 * y) % 256);
+    const QString whole = dir.filePath("whole.jpg");
+    ASSERT_TRUE(picture.save(whole, "jpeg", 95));
+    const QString cut = dir.filePath("cut.jpg");
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents(whole).left(contents(whole).size() / 2));
+    file.close();
+
+    WindowEditImage &window = editor(cut);
+    EXPECT_EQ(window.windowTitle(), "cut.jpg");
+    EXPECT_EQ(window.ScrollBarEditVertical()->maximum(), 160);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("The picture \"" + cut + "\" is cut off at row "))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(" of 160: the rows below are missing and show grey."));
+}

@@ -134,7 +134,18 @@ TEST_F(WindowSatAptTest, ScrollsTheRowsOfTwoPerRecordToTheLastOne)
     EXPECT_EQ(window.Listbox1()->item(2)->text(), "150");
     EXPECT_EQ(window.Listbox1()->item(3)->text(), "1810 340");
     EXPECT_EQ(window.Listbox1()->item(4)->text(), "1810 300");
-    EXPECT_EQ(window.Listbox1()->item(5)->text(), "1500  40  60  10  830  1700000000");
+    EXPECT_EQ(window.Listbox1()->item(5)->text(), "1500  40.000  60.000  10.000  830  1700000000");
+}
+
+TEST_F(WindowSatAptTest, APictureWithoutPositionsIsShownAndSaysSo)
+{
+    WindowSatApt &window = viewer(saved("quiet.png", {1810, 120}, 0));
+    ASSERT_TRUE(window.image());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("no satellite positions")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(shown(window).pixel(30, 119), sourcePixel(30, 119)) << "the whole stored picture shows";
+    window.CheckBoxMap()->setChecked(true);
+    EXPECT_EQ(shown(window).pixel(485, 10), sourcePixel(485, 10)) << "no map lines";
 }
 
 TEST_F(WindowSatAptTest, RefusedFilesShowWhyAndLeaveTheViewerEmpty)
@@ -170,4 +181,25 @@ TEST_F(WindowSatAptTest, RefusedFilesShowWhyAndLeaveTheViewerEmpty)
         window.PopupMenuChannel()->setCurrentIndex(1);
         EXPECT_EQ(shown(window), before) << "nothing to show";
     }
+}
+
+// A picture whose JPEG data was cut off is shown with the rows it has, and
+// the user learns which file ends where, instead of a grey rest without a word.
+TEST_F(WindowSatAptTest, ACutOffPictureIsShownAndSaysWhereItEnds)
+{
+    const QString path = dir.filePath("cut.jpg");
+    ASSERT_TRUE(satellitePicture(1810, 200).save(path, "jpeg", 95));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    ASSERT_TRUE(appendPositionTrailer(path, 1700000000.0, pass(100)).appended);
+
+    WindowSatApt &window = viewer(path);
+    ASSERT_TRUE(window.image());
+    EXPECT_EQ(window.image()->plain.size(), QSize(1810, 200));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("The picture \"" + path + "\" is cut off at row "))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(" of 200: the rows below are missing and show grey."));
 }

@@ -118,7 +118,7 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_FALSE(shown(control<QLineEdit>(window, "TextFieldAddress")));
     EXPECT_TRUE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
 
-    state.links.prefsUseLoopback = -3;
+    state.links.prefsUseLoopback = 0;
     state.links.prefsSdrDxControlType = 9;
     window.loadSettings(state);
     EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());

@@ -1,5 +1,6 @@
 // The receive window's adjustment and switch controls and their menu
 // commands, against the recording engine.
+#include "Controls.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
@@ -23,9 +24,10 @@
 
 namespace {
 
-using Button = QPushButton *(rv::Window1::*)() const;
-using Box = QCheckBox *(rv::Window1::*)() const;
-using Popup = QComboBox *(rv::Window1::*)() const;
+// Controls of the form, by name.
+using Button = const char *;
+using Box = const char *;
+using Popup = const char *;
 
 // Records every handler that runs while it lives.
 struct HandlerLog {
@@ -48,7 +50,7 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->PushButtonClear()->setFocus(); // no text field takes the editing keys
+        control<QPushButton>(*window, "PushButtonClear")->setFocus(); // no text field takes the editing keys
         engine.clearCalls();
     }
 
@@ -81,18 +83,12 @@ struct SlantCase {
 TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuDoNot)
 {
     const SlantCase cases[] = {
-        {"PushButton4 <", &rv::Window1::PushButton4, 0.000001, false},
-        {"PushButton5 <<", &rv::Window1::PushButton5, 0.00005, false},
-        {"PushButton6 <<<", &rv::Window1::PushButton6, 0.001, false},
-        {"PushButton1 >", &rv::Window1::PushButton1, -0.000001, false},
-        {"PushButton2 >>", &rv::Window1::PushButton2, -0.00005, false},
-        {"PushButton3 >>>", &rv::Window1::PushButton3, -0.001, false},
-        {"PushButton13 R", &rv::Window1::PushButton13, 0.0, true},
-        {"ControlSlantLeft", nullptr, 0.000002, false},
-        {"ControlSlantLeftMore", nullptr, 0.00005, false},
-        {"ControlSlantLeftMost", nullptr, 0.001, false},
-        {"ControlSlantRight", nullptr, -0.000002, false},
-        {"ControlSlantRightMore", nullptr, -0.00005, false},
+        {"PushButton4 <", "PushButton4", 0.000001, false},  {"PushButton5 <<", "PushButton5", 0.00005, false},
+        {"PushButton6 <<<", "PushButton6", 0.001, false},   {"PushButton1 >", "PushButton1", -0.000001, false},
+        {"PushButton2 >>", "PushButton2", -0.00005, false}, {"PushButton3 >>>", "PushButton3", -0.001, false},
+        {"PushButton13 R", "PushButton13", 0.0, true},      {"ControlSlantLeft", nullptr, 0.000002, false},
+        {"ControlSlantLeftMore", nullptr, 0.00005, false},  {"ControlSlantLeftMost", nullptr, 0.001, false},
+        {"ControlSlantRight", nullptr, -0.000002, false},   {"ControlSlantRightMore", nullptr, -0.00005, false},
         {"ControlSlantRightMost", nullptr, -0.001, false},
     };
     for (const SlantCase &c : cases) {
@@ -101,7 +97,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
         repaintAllOwed();
         engine.clearCalls();
         if (c.button)
-            (window.get()->*c.button)()->click();
+            control<QPushButton>(*window, c.button)->click();
         else
             EXPECT_TRUE(choose(c.control)) << c.control;
 
@@ -111,15 +107,16 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
                   QStringList{QString::asprintf("SetFaxSettings(0, 0, 0, 0, 0, %.9g)",
                                                 expected * rv::FaxSettings::kEngineSlantScale)})
             << c.control;
-        EXPECT_EQ(window->LabelSlant()->text(), rv::FaxSettings::slantLabelText(expected)) << c.control;
+        EXPECT_EQ(control<QLabel>(*window, "LabelSlant")->text(), rv::FaxSettings::slantLabelText(expected))
+            << c.control;
         EXPECT_EQ(window->owedRepaints(), c.button ? 1 : 0) << c.control << ": a button asks for one repaint";
     }
 }
 
 TEST_F(FaxControlsTest, TwoSmallestButtonStepsMakeOneSmallestMenuStep)
 {
-    window->PushButton4()->click();
-    window->PushButton4()->click();
+    control<QPushButton>(*window, "PushButton4")->click();
+    control<QPushButton>(*window, "PushButton4")->click();
     const double byButtons = services.settings.receive.prefsSlant;
     services.settings.receive.prefsSlant = 1.0;
     ASSERT_TRUE(choose("ControlSlantLeft"));
@@ -136,18 +133,12 @@ struct OffsetCase {
 TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenuDoNot)
 {
     const OffsetCase cases[] = {
-        {"PushButton10 <", &rv::Window1::PushButton10, 6},
-        {"PushButton11 <<", &rv::Window1::PushButton11, 15},
-        {"PushButton12 <<<", &rv::Window1::PushButton12, 105},
-        {"PushButton7 >", &rv::Window1::PushButton7, 4},
-        {"PushButton8 >>", &rv::Window1::PushButton8, -5},
-        {"PushButton9 >>>", &rv::Window1::PushButton9, -95},
-        {"PushButton14 R", &rv::Window1::PushButton14, 0},
-        {"ControlShiftLeft", nullptr, 6},
-        {"ControlShiftLeftMore", nullptr, 15},
-        {"ControlShiftLeftMost", nullptr, 105},
-        {"ControlShiftRight", nullptr, 4},
-        {"ControlShiftRightMore", nullptr, -5},
+        {"PushButton10 <", "PushButton10", 6},     {"PushButton11 <<", "PushButton11", 15},
+        {"PushButton12 <<<", "PushButton12", 105}, {"PushButton7 >", "PushButton7", 4},
+        {"PushButton8 >>", "PushButton8", -5},     {"PushButton9 >>>", "PushButton9", -95},
+        {"PushButton14 R", "PushButton14", 0},     {"ControlShiftLeft", nullptr, 6},
+        {"ControlShiftLeftMore", nullptr, 15},     {"ControlShiftLeftMost", nullptr, 105},
+        {"ControlShiftRight", nullptr, 4},         {"ControlShiftRightMore", nullptr, -5},
         {"ControlShiftRightMost", nullptr, -95},
     };
     for (const OffsetCase &c : cases) {
@@ -155,14 +146,14 @@ TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenu
         repaintAllOwed();
         engine.clearCalls();
         if (c.button)
-            (window.get()->*c.button)()->click();
+            control<QPushButton>(*window, c.button)->click();
         else
             EXPECT_TRUE(choose(c.control)) << c.control;
 
         EXPECT_EQ(window->receivedFax().offset, c.expected) << c.control;
         EXPECT_EQ(settingsSent(), QStringList{QString("SetFaxSettings(%1, 0, 0, 0, 0, 1.01519)").arg(c.expected)})
             << c.control;
-        EXPECT_EQ(window->LabelOffset()->text(), QString::number(-c.expected)) << c.control;
+        EXPECT_EQ(control<QLabel>(*window, "LabelOffset")->text(), QString::number(-c.expected)) << c.control;
         EXPECT_EQ(window->owedRepaints(), c.button ? 1 : 0) << c.control;
     }
 }
@@ -180,64 +171,44 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
 {
     const PopupCase cases[] = {
         {"mode B&W",
-         &rv::Window1::PopupMenuMode,
+         "PopupMenuMode",
          1,
          [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
          1,
          {"SetFaxSettings(0, 1, 0, 1, 0, 1.01519)"}},
         // Satellite mode never starts or stops by tones: auto goes as off.
         {"mode Sat",
-         &rv::Window1::PopupMenuMode,
+         "PopupMenuMode",
          2,
          [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
          2,
          {"SetFaxSettings(0, 2, 0, 0, 0, 1.01519)"}},
         {"mode Gray",
-         &rv::Window1::PopupMenuMode,
+         "PopupMenuMode",
          0,
          [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
          0,
          {"SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}},
-        {"IOC 288",
-         &rv::Window1::PopupMenuIOC,
-         0,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; },
-         288,
-         {}},
-        {"IOC 576",
-         &rv::Window1::PopupMenuIOC,
-         1,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; },
-         576,
-         {}},
+        {"IOC 288", "PopupMenuIOC", 0, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; }, 288, {}},
+        {"IOC 576", "PopupMenuIOC", 1, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; }, 576, {}},
         {"60 LPM",
-         &rv::Window1::PopupMenuLPM,
+         "PopupMenuLPM",
          0,
          [](rv::Settings &s) -> int64_t & { return s.receive.prefsLPM; },
          60,
          {"SetLPM(60)"}},
         {"120 LPM",
-         &rv::Window1::PopupMenuLPM,
+         "PopupMenuLPM",
          1,
          [](rv::Settings &s) -> int64_t & { return s.receive.prefsLPM; },
          120,
          {"SetLPM(120)"}},
-        {"PNG",
-         &rv::Window1::SaveFormatPopupMenu,
-         1,
-         [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; },
-         1,
-         {}},
-        {"JPG",
-         &rv::Window1::SaveFormatPopupMenu,
-         0,
-         [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; },
-         0,
-         {}},
+        {"PNG", "SaveFormatPopupMenu", 1, [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; }, 1, {}},
+        {"JPG", "SaveFormatPopupMenu", 0, [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; }, 0, {}},
     };
     services.settings.receive.prefsFaxAuto = 1;
     for (const PopupCase &c : cases) {
-        QComboBox *popup = (window.get()->*c.popup)();
+        QComboBox *popup = control<QComboBox>(*window, c.popup);
         {
             const QSignalBlocker quiet(popup);
             popup->setCurrentIndex(c.row == 0 ? 1 : 0);
@@ -261,22 +232,22 @@ struct SwitchCase {
 };
 
 const SwitchCase kSwitches[] = {
-    {"Auto", &rv::Window1::CheckBoxAutoMode, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; },
-     "ControlAuto", true},
-    {"Auto Save", &rv::Window1::CheckBoxAutoSave,
-     [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; }, "ControlAutoSave", false},
-    {"Invert", &rv::Window1::CheckBoxInvert, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; },
-     "ControlInvert", true},
-    {"Free Run", &rv::Window1::CheckBoxFreeRun, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; },
+    {"Auto", "CheckBoxAutoMode", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; }, "ControlAuto",
+     true},
+    {"Auto Save", "CheckBoxAutoSave", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; },
+     "ControlAutoSave", false},
+    {"Invert", "CheckBoxInvert", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; }, "ControlInvert",
+     true},
+    {"Free Run", "CheckBoxFreeRun", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; },
      "ControlFreeRun", true},
-    {"Range Correction", &rv::Window1::CheckBoxRangeCorrection,
+    {"Range Correction", "CheckBoxRangeCorrection",
      [](rv::Settings &s) -> int64_t & { return s.satellite.prefsRangeCorrection; }, nullptr, false},
 };
 
 TEST_F(FaxControlsTest, EachCheckBoxStoresZeroOrOneAndResendsOnlyTheEngineSwitches)
 {
     for (const SwitchCase &c : kSwitches) {
-        QCheckBox *box = (window.get()->*c.box)();
+        QCheckBox *box = control<QCheckBox>(*window, c.box);
         for (const bool ticked : {true, false}) {
             c.flag(services.settings) = 5;
             engine.clearCalls();
@@ -294,15 +265,14 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
     for (const SwitchCase &c : kSwitches) {
         if (!c.menuItem)
             continue;
-        QCheckBox *box = (window.get()->*c.box)();
+        QCheckBox *box = control<QCheckBox>(*window, c.box);
         QAction *item = menu().item(c.menuItem);
         for (const int64_t expected : {1, 0}) {
             engine.clearCalls();
             ASSERT_TRUE(choose(c.menuItem)) << c.name;
             EXPECT_EQ(c.flag(services.settings), expected) << c.name;
             EXPECT_EQ(box->isChecked(), expected == 1) << c.name;
-            // The box's own handler resends, then the command does.
-            EXPECT_EQ(settingsSent().size(), c.sends ? 2 : 0) << c.name;
+            EXPECT_EQ(settingsSent().size(), c.sends ? 1 : 0) << c.name;
             menu().runEnablingPass();
             EXPECT_EQ(item->isChecked(), expected == 1) << c.name;
         }
@@ -313,15 +283,15 @@ TEST_F(FaxControlsTest, AToggleOfAFlagThatIsNeitherZeroNorOneClearsTheBox)
 {
     services.settings.receive.prefsFaxAutoSave = 2;
     ASSERT_TRUE(choose("ControlAutoSave"));
-    EXPECT_EQ(services.settings.receive.prefsFaxAutoSave, 0) << "the box's handler stores its cleared state";
-    EXPECT_FALSE(window->CheckBoxAutoSave()->isChecked());
+    EXPECT_EQ(services.settings.receive.prefsFaxAutoSave, 0) << "2 is on, so the toggle turns it off";
+    EXPECT_FALSE(control<QCheckBox>(*window, "CheckBoxAutoSave")->isChecked());
 }
 
 TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
 {
-    window->InputGainSlider()->setValue(37);
-    window->InputGainSlider()->setValue(0);
-    window->InputGainSlider()->setValue(100);
+    control<QSlider>(*window, "InputGainSlider")->setValue(37);
+    control<QSlider>(*window, "InputGainSlider")->setValue(0);
+    control<QSlider>(*window, "InputGainSlider")->setValue(100);
     EXPECT_EQ(engine.callsNamed("SetInputGain"),
               QStringList({"SetInputGain(-1, 0.37)", "SetInputGain(-1, 0)", "SetInputGain(-1, 1)"}));
 }
@@ -331,7 +301,7 @@ TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
     services.settings.receive.prefsSlant = 0.8;
     window->UpdateFaxSettings();
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(window->LabelSlant(), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(*window, "LabelSlant"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "1.25");
 }
 
@@ -339,20 +309,20 @@ TEST_F(FaxControlsTest, VoidForgetsTheBroadcastAndEmptiesTheFrequency)
 {
     window->rememberBroadcastForLogging(rv::DatabaseRecordsClass());
     ASSERT_NE(window->broadcastForLogging(), nullptr);
-    window->TextFieldFrequency()->setText("8038.1");
-    window->PushButtonVoid()->click();
+    control<QLineEdit>(*window, "TextFieldFrequency")->setText("8038.1");
+    control<QPushButton>(*window, "PushButtonVoid")->click();
     EXPECT_EQ(window->broadcastForLogging(), nullptr);
-    EXPECT_EQ(window->TextFieldFrequency()->text(), "");
+    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFrequency")->text(), "");
 
-    window->PushButtonVoid()->click();
-    EXPECT_EQ(window->TextFieldFrequency()->text(), "");
+    control<QPushButton>(*window, "PushButtonVoid")->click();
+    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFrequency")->text(), "");
 }
 
 TEST_F(FaxControlsTest, SkedButtonAsksForTheScheduleWindowOnly)
 {
     HandlerLog log;
     const QStringList before = engine.calls();
-    window->PushButtonSked()->click();
+    control<QPushButton>(*window, "PushButtonSked")->click();
     EXPECT_EQ(log.ran, QStringList{"PushButtonSked_Action"});
     EXPECT_EQ(engine.calls(), before);
 }
@@ -371,17 +341,24 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     app.saving.prefsSaveFormat = 1;
     window.reset();
     engine.clearCalls();
+    HandlerLog log;
     window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
+    EXPECT_EQ(log.ran, QStringList{"LabelDebugInfo_Open"})
+        << "the controls show the settings without running their handlers";
 
-    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 1, 1, 1, 1.01519)");
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 3, 1, 1, 1.01519)")
+        << "the flags go as stored, any value but 0 being on";
     EXPECT_EQ(engine.callsNamed("SetLPM"), QStringList{"SetLPM(60)"});
-    EXPECT_EQ(app.receive.prefsFaxInvert, 1) << "the ticked box stores 1";
-    EXPECT_EQ(app.satellite.prefsRangeCorrection, 0) << "only exactly 1 ticks the box, which then stores 0";
-    EXPECT_EQ(app.receive.prefsFaxIOC, 288);
-    EXPECT_EQ(app.saving.prefsSaveFormat, 1);
-    EXPECT_EQ(app.receive.prefsFaxAutoSave, 1);
-    EXPECT_TRUE(window->CheckBoxAutoSave()->isChecked());
+    EXPECT_EQ(app.receive.prefsFaxInvert, 3) << "the controls only show the settings";
+    EXPECT_EQ(app.satellite.prefsRangeCorrection, 2);
+    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxRangeCorrection")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoSave")->isChecked());
+    EXPECT_EQ(control<QComboBox>(*window, "PopupMenuMode")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(*window, "PopupMenuIOC")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "PopupMenuLPM")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "SaveFormatPopupMenu")->currentIndex(), 1);
 }
 
 // ---- Menu enabling -----------------------------------------------------------
@@ -418,11 +395,11 @@ TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
     services.settings.receive.prefsFaxAuto = 1;
     services.settings.receive.prefsFaxAutoSave = 2;
     services.settings.receive.prefsFreeRun = 1;
-    services.settings.receive.prefsFaxInvert = -1;
+    services.settings.receive.prefsFaxInvert = 0;
     menu().runEnablingPass();
     EXPECT_TRUE(menu().item("ControlAuto")->isChecked());
-    EXPECT_FALSE(menu().item("ControlAutoSave")->isChecked());
+    EXPECT_TRUE(menu().item("ControlAutoSave")->isChecked());
     EXPECT_TRUE(menu().item("ControlFreeRun")->isChecked());
     EXPECT_FALSE(menu().item("ControlInvert")->isChecked());
-    EXPECT_FALSE(window->CheckBoxAutoMode()->isChecked()) << "the pass leaves the boxes alone";
+    EXPECT_FALSE(control<QCheckBox>(*window, "CheckBoxAutoMode")->isChecked()) << "the pass leaves the boxes alone";
 }

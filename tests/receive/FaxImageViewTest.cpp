@@ -1,4 +1,5 @@
 #include "receive/FaxImageView.h"
+#include "base/settings/ReceiveSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +137,9 @@ TEST(FaxImageView, ZoomScalesFromTheScrolledCorner)
 
     EXPECT_EQ(FaxImageView::extent(1810, 4000, options(0.8, 576, 0)).width, 1448);
     double zoom = 1.0;
-    zoom *= FaxImageView::kZoomInFactor;
-    zoom *= FaxImageView::kZoomOutFactor;
-    zoom *= FaxImageView::kZoomOutFactor;
+    zoom *= rv::ZoomRule::kInFactor;
+    zoom *= rv::ZoomRule::kOutFactor;
+    zoom *= rv::ZoomRule::kOutFactor;
     EXPECT_DOUBLE_EQ(zoom, 0.8);
 }
 

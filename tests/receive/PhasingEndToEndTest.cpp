@@ -1,6 +1,7 @@
 // A synthesised fax goes through the real decoding engine while the receive
 // window polls it; the window's phasing must put the end of the phasing pulse
 // at the start of the bitmap's lines.
+#include "Controls.h"
 #include "FaxSynth.h"
 #include "QuietDialogs.h"
 
@@ -66,7 +67,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
     auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
     window->session().SetFaxLPM();
-    ASSERT_TRUE(window->CheckBoxAutoMode()->isChecked());
+    ASSERT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoMode")->isChecked());
 
     // Start signals of different lengths put the pulse at different places
     // of the engine's first lines; a transmission with 20 phasing lines (a

@@ -19,12 +19,12 @@ bool stateOf(const std::vector<ReceiveMenuStates::ItemState> &states, const char
 
 } // namespace
 
-TEST(ReceiveMenuStates, CheckMarksOnlyForFlagsOfExactlyOne)
+TEST(ReceiveMenuStates, CheckMarksFollowTheFlagRule)
 {
     const struct {
         int64_t flag;
         bool ticked;
-    } cases[] = {{0, false}, {1, true}, {2, false}, {-1, false}};
+    } cases[] = {{0, false}, {1, true}, {2, true}, {-1, true}};
     for (const auto &c : cases) {
         rv::ReceiveSettings settings;
         settings.prefsFaxAuto = settings.prefsFaxAutoSave = settings.prefsFreeRun = settings.prefsFaxInvert = c.flag;

@@ -1,6 +1,7 @@
 // Tuning from a schedule as the receive window carries it out, against the
 // recording engine and a radio program listening on the loopback interface.
 #include "AnsweringDialogs.h"
+#include "Controls.h"
 #include "FakePeers.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
@@ -59,7 +60,7 @@ TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
 {
     ASSERT_TRUE(radio.bound);
     target.setFrequencyText("8680.1");
-    EXPECT_EQ(window.TextFieldFrequency()->text(), "8680.1");
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldFrequency")->text(), "8680.1");
 
     rv::DatabaseRecordsClass broadcast;
     broadcast.Callsign = "NMC";
@@ -84,7 +85,7 @@ TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
     const QStringList sent = engine.callsNamed("SetFaxSettings");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].endsWith(", 0.507595)")) << sent[0].toStdString() << ": no range is applied to the slant";
-    EXPECT_EQ(window.LabelSlant()->text(), "2");
+    EXPECT_EQ(control<QLabel>(window, "LabelSlant")->text(), "2");
     EXPECT_EQ(windowRequests, 4) << "the window is asked for at every step";
 }
 

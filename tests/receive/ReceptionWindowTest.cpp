@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "LogCapture.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
@@ -69,12 +70,12 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     auto first = open();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
-    // The stored controls' handlers run as for a user's change: mode, invert,
-    // auto and free run resend the settings, the speed goes on its own.
+    // The controls show the stored settings, which then take effect: the
+    // settings go once more, the speed on its own.
     const QStringList settingsAndStoredControls = {
-        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
-        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
-        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)", "SetLPM(120)",
+        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
+        "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
+        "SetLPM(120)",
     };
     EXPECT_EQ(engine.calls(),
               QStringList({
@@ -90,8 +91,8 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     EXPECT_EQ(first->satellite().latest().elevation, -999.0);
     EXPECT_EQ(first->drawRatio(), 1.0);
     EXPECT_EQ(first->audioInput().audioStreamRate, 48000);
-    EXPECT_EQ(first->LabelSlant()->text(), "1");
-    EXPECT_EQ(first->LabelOffset()->text(), "0");
+    EXPECT_EQ(control<QLabel>(*first, "LabelSlant")->text(), "1");
+    EXPECT_EQ(control<QLabel>(*first, "LabelOffset")->text(), "0");
     EXPECT_EQ(first->receivedFax().rawLines.size(), 10'000'000u);
     EXPECT_EQ(first->receivedFax().picture.size(), QSize(1810, 4000));
     EXPECT_EQ(first->receivedFax().picture.constBits(), buffers.bitmapFirstRow());
@@ -123,10 +124,11 @@ TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
     window->show();
     QApplication::processEvents();
     EXPECT_EQ(window->centralWidget()->size(), QSize(1000, 710)) << "a width of 1000 applies, a height of 709 not";
-    EXPECT_TRUE(window->CheckBoxInvert()->isChecked());
-    EXPECT_FALSE(window->CheckBoxFreeRun()->isChecked());
-    EXPECT_TRUE(window->CheckBoxAutoMode()->isChecked());
-    EXPECT_EQ(window->PopupMenuLPM()->currentIndex(), 0);
+    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked()) << "any flag but 0 is on";
+    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxFreeRun")->isChecked());
+    EXPECT_EQ(services.settings.receive.prefsFreeRun, 2) << "the controls only show the settings";
+    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoMode")->isChecked());
+    EXPECT_EQ(control<QComboBox>(*window, "PopupMenuLPM")->currentIndex(), 0);
 
     window->Timer2_Action();
     EXPECT_EQ(services.settings.windows.windowDisplayPositionWidth, 1000);
@@ -143,8 +145,8 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
     services.settings.receive.prefsFreeRun = 1;
     services.settings.receive.prefsSlant = 0.8;
     window->UpdateFaxSettings();
-    EXPECT_EQ(window->LabelSlant()->text(), "1.25");
-    EXPECT_EQ(window->LabelOffset()->text(), "-25");
+    EXPECT_EQ(control<QLabel>(*window, "LabelSlant")->text(), "1.25");
+    EXPECT_EQ(control<QLabel>(*window, "LabelOffset")->text(), "-25");
 
     services.settings.receive.prefsSlant = std::nan("");
     services.settings.receive.prefsFaxType = 9;
@@ -225,12 +227,12 @@ TEST_F(ReceptionWindowTest, APictureFreeRunLeftBehindIsNotSavedWhenItEnds)
     QTemporaryDir images;
     services.settings.saving.prefsSaveDirectory = images.path();
     auto window = open();
-    window->CheckBoxAutoMode()->setChecked(true);
-    window->CheckBoxAutoSave()->setChecked(true);
+    control<QCheckBox>(*window, "CheckBoxAutoMode")->setChecked(true);
+    control<QCheckBox>(*window, "CheckBoxAutoSave")->setChecked(true);
     engine.setValue("lineCount", 300);
 
-    window->CheckBoxFreeRun()->setChecked(true);
-    window->CheckBoxFreeRun()->setChecked(false);
+    control<QCheckBox>(*window, "CheckBoxFreeRun")->setChecked(true);
+    control<QCheckBox>(*window, "CheckBoxFreeRun")->setChecked(false);
     engine.setValue("savedReadyTime", 1700000000);
     window->Timer1_Action();
     EXPECT_TRUE(QDir(images.path()).entryList(QDir::Files).isEmpty());
@@ -243,18 +245,19 @@ TEST_F(ReceptionWindowTest, APictureFreeRunLeftBehindIsNotSavedWhenItEnds)
 TEST_F(ReceptionWindowTest, StartIsOnlyPolledInAutoMode)
 {
     auto window = open();
-    window->CheckBoxAutoMode()->setChecked(false);
+    control<QCheckBox>(*window, "CheckBoxAutoMode")->setChecked(false);
     engine.setValue("startTime", 1700000600);
     engine.setText("message", "Start 120");
-    window->ScrollBarVertical()->setValue(700);
+    control<QScrollBar>(*window, "ScrollBarVertical")->setValue(700);
     window->Timer1_Action();
     EXPECT_FALSE(window->receivedFax().phasing.faxHasStarted);
-    EXPECT_EQ(window->ScrollBarVertical()->value(), 700) << "without Auto a start text scrolls nothing";
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 700)
+        << "without Auto a start text scrolls nothing";
 
-    window->CheckBoxAutoMode()->setChecked(true);
+    control<QCheckBox>(*window, "CheckBoxAutoMode")->setChecked(true);
     window->Timer1_Action();
     EXPECT_TRUE(window->receivedFax().phasing.faxHasStarted);
-    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
 }
 
 TEST_F(ReceptionWindowTest, PhasingAlignsTheOffsetFromTheRawLines)
@@ -276,7 +279,7 @@ TEST_F(ReceptionWindowTest, PhasingAlignsTheOffsetFromTheRawLines)
         window->Timer1_Action();
     EXPECT_FALSE(window->receivedFax().phasing.faxHasStarted);
     EXPECT_EQ(window->receivedFax().offset, int64_t((300 + 92) * 1.0149));
-    EXPECT_EQ(window->LabelOffset()->text(), "-397");
+    EXPECT_EQ(control<QLabel>(*window, "LabelOffset")->text(), "-397");
     EXPECT_EQ(window->owedRepaints(), 1);
     const QStringList sent = engine.callsNamed("SetFaxSettings");
     ASSERT_EQ(sent.size(), 38) << "37 running averages and the median";
@@ -288,18 +291,18 @@ TEST_F(ReceptionWindowTest, ReceptionCommandsFromButtonsAndMenu)
 {
     auto window = open();
     engine.clearCalls();
-    window->ScrollBarVertical()->setValue(500);
+    control<QScrollBar>(*window, "ScrollBarVertical")->setValue(500);
     const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
     window->_ControlStart_Action(0);
     EXPECT_TRUE(window->receptionStarted());
     EXPECT_EQ(window->satellite().autoStartState(), 1);
-    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
     EXPECT_GE(window->receivedFax().startTime, before);
     EXPECT_LE(window->receivedFax().startTime, before + 2);
 
-    window->ScrollBarVertical()->setValue(500);
+    control<QScrollBar>(*window, "ScrollBarVertical")->setValue(500);
     window->_ControlClear_Action();
-    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
     EXPECT_TRUE(window->receptionStarted()) << "Clear leaves the reception state";
 
     window->_ControlStop_Action(0);
@@ -319,19 +322,19 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
 
     EXPECT_TRUE(window->_EditHideControls_Action());
     EXPECT_TRUE(window->controlsHidden());
-    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(0, 0, 859, 694));
-    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(854, 0, 20, 694));
-    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(0, 694, 858, 15));
-    EXPECT_FALSE(window->PushButtonStart()->isVisible());
-    EXPECT_FALSE(window->SpectrumCanvas()->isVisible());
-    EXPECT_TRUE(window->FaxImageCanvas()->isVisible());
+    EXPECT_EQ(control<rv::Canvas>(*window, "FaxImageCanvas")->geometry(), QRect(0, 0, 859, 694));
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->geometry(), QRect(854, 0, 20, 694));
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarHorizontal")->geometry(), QRect(0, 694, 858, 15));
+    EXPECT_FALSE(control<QPushButton>(*window, "PushButtonStart")->isVisible());
+    EXPECT_FALSE(control<rv::Canvas>(*window, "SpectrumCanvas")->isVisible());
+    EXPECT_TRUE(control<rv::Canvas>(*window, "FaxImageCanvas")->isVisible());
     EXPECT_EQ(item->text(), "Show Controls");
 
     EXPECT_TRUE(window->_EditHideControls_Action());
-    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 839, 475));
-    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(854, 219, 20, 475));
-    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 694, 838, 15));
-    EXPECT_TRUE(window->PushButtonStart()->isVisible());
+    EXPECT_EQ(control<rv::Canvas>(*window, "FaxImageCanvas")->geometry(), QRect(20, 219, 839, 475));
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->geometry(), QRect(854, 219, 20, 475));
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarHorizontal")->geometry(), QRect(20, 694, 838, 15));
+    EXPECT_TRUE(control<QPushButton>(*window, "PushButtonStart")->isVisible());
     EXPECT_EQ(item->text(), "Hide Controls");
 
     // Resized while hidden: showing gives the design layout of the new size.
@@ -340,9 +343,9 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     window->resize(QSize(1000, 800) + frameExtra);
     QApplication::processEvents();
     window->_EditHideControls_Action();
-    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 963, 565));
-    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(978, 219, 20, 565));
-    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 784, 962, 15));
+    EXPECT_EQ(control<rv::Canvas>(*window, "FaxImageCanvas")->geometry(), QRect(20, 219, 963, 565));
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->geometry(), QRect(978, 219, 20, 565));
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarHorizontal")->geometry(), QRect(20, 784, 962, 15));
 }
 
 TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
@@ -350,15 +353,15 @@ TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
     auto window = open();
     services.settings.receive.prefsInvertScrollWheelPolarity = false;
     EXPECT_FALSE(window->FaxImageCanvas_MouseWheel(5, 5, 7, 3));
-    EXPECT_EQ(window->ScrollBarVertical()->value(), 3);
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 3);
     services.settings.receive.prefsInvertScrollWheelPolarity = true;
     window->ScrollBarVertical_MouseWheel(5, 5, 0, 3);
-    EXPECT_EQ(window->ScrollBarVertical()->value(), 0);
-    window->ScrollBarVertical()->setValue(4000);
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
+    control<QScrollBar>(*window, "ScrollBarVertical")->setValue(4000);
     window->FaxImageCanvas_MouseWheel(5, 5, 0, -3);
-    EXPECT_EQ(window->ScrollBarVertical()->value(), 4000) << "the bar holds its range";
+    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 4000) << "the bar holds its range";
     window->InputGainSlider_MouseWheel(5, 5, 0, 20);
-    EXPECT_EQ(window->InputGainSlider()->value(), 80);
+    EXPECT_EQ(control<QSlider>(*window, "InputGainSlider")->value(), 80);
     services.settings.receive.prefsInvertScrollWheelPolarity = false;
 }
 
@@ -367,18 +370,18 @@ TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
     auto window = open();
     auto *pixels = reinterpret_cast<uint32_t *>(ReceiveBuffers::process().bitmapFirstRow());
     pixels[1810 * 10 + 20] = 0xFF112233u;
-    QImage shown = window->FaxImageCanvas()->grab().toImage();
+    QImage shown = control<rv::Canvas>(*window, "FaxImageCanvas")->grab().toImage();
     EXPECT_EQ(shown.pixel(20, 10), 0xFF112233u);
     EXPECT_EQ(shown.pixel(21, 10), 0xFFFFFFFFu);
     EXPECT_EQ(window->drawRatio(), 1.0);
 
     services.settings.receive.prefsZoom = 2.0;
-    shown = window->FaxImageCanvas()->grab().toImage();
+    shown = control<rv::Canvas>(*window, "FaxImageCanvas")->grab().toImage();
     EXPECT_EQ(shown.pixel(40, 20), 0xFF112233u);
     EXPECT_EQ(window->drawRatio(), 2.0);
     pixels[1810 * 10 + 20] = 0xFFFFFFFFu;
 
-    window->PushButtonZoomIn()->click();
+    control<QPushButton>(*window, "PushButtonZoomIn")->click();
     EXPECT_DOUBLE_EQ(services.settings.receive.prefsZoom, 2.5);
     window->_EditZoomReset_Action();
     EXPECT_EQ(services.settings.receive.prefsZoom, 1.0);
@@ -422,8 +425,8 @@ void paintWhatIsOwed()
 TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
 {
     auto window = open();
-    window->Timer1()->stop(); // the test runs the ticks itself
-    window->Timer2()->stop();
+    control<QTimer>(*window, "Timer1")->stop(); // the test runs the ticks itself
+    control<QTimer>(*window, "Timer2")->stop();
     window->show();
     ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     engine.setValue("spectrumLevel", -50);
@@ -431,8 +434,9 @@ TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
     window->Timer2_Action();
     paintWhatIsOwed();
 
-    PaintCounter picture(window->FaxImageCanvas()), spectrum(window->SpectrumCanvas()),
-        underSpectrum(window->SpectrumCanvas()->parentWidget());
+    PaintCounter picture(control<rv::Canvas>(*window, "FaxImageCanvas")),
+        spectrum(control<rv::Canvas>(*window, "SpectrumCanvas")),
+        underSpectrum(control<rv::Canvas>(*window, "SpectrumCanvas")->parentWidget());
     auto ticks = [&](int seconds) {
         for (int i = 0; i < seconds; ++i) {
             for (int quarter = 0; quarter < 4; ++quarter)
@@ -442,7 +446,7 @@ TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
         paintWhatIsOwed();
     };
     for (int rotation = 0; rotation < 4; ++rotation) {
-        window->PopupMenuRotation()->setCurrentIndex(rotation);
+        control<QComboBox>(*window, "PopupMenuRotation")->setCurrentIndex(rotation);
         paintWhatIsOwed();
         picture.clear();
         spectrum.clear();
@@ -458,7 +462,7 @@ TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
     EXPECT_EQ(spectrum.paints, 1) << "a new frame";
     EXPECT_EQ(underSpectrum.paints, 0) << "the spectrum covers its own area";
 
-    window->PopupMenuRotation()->setCurrentIndex(0);
+    control<QComboBox>(*window, "PopupMenuRotation")->setCurrentIndex(0);
     paintWhatIsOwed();
     picture.clear();
     engine.setValue("lineCount", 200);

@@ -1,5 +1,6 @@
 // The receive window's audio inputs: its sound devices and the commands that
 // decode a recorded file, against the recording engine.
+#include "Controls.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "SoundDeviceFixtures.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -85,10 +87,14 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 
     EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
-    dialogs.answer = folder.write("short.wav", QByteArray(999, '\0'));
+    dialogs.answer = folder.write("short.wav", QByteArray("RIFF\x08\0\0\0WAVEfmt ", 16));
     window._FileDecodeAudioFile_Action();
     ASSERT_TRUE(handedOver(window));
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << "a short file is ignored quietly";
+    ASSERT_EQ(dialogs.messages.size(), 1) << "a short file is named, with what is wrong";
+    EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(dialogs.answer)));
+    EXPECT_TRUE(dialogs.messages[0].contains("too short")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains("16 bytes")) << dialogs.messages[0].toStdString();
+    dialogs.messages.clear();
 
     dialogs.answer = folder.write("fast.wav", wavBytes(2, 400000, 16, QByteArray(2000, '\0')));
     window._FileDecodeAudioFile_Action();
@@ -99,15 +105,16 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     EXPECT_EQ(window.audioFile().header->sampleRate, 400000) << "the header read is kept";
 
     EXPECT_FALSE(window.audioFile().active);
-    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    EXPECT_TRUE(engine.calls().filter("FaxDecode").isEmpty());
     window.Event_EnableMenuItems();
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
 }
 
-// A long recording is read off the user-interface thread: meanwhile the
-// window says so in its title, offers Stop instead of Decode, and Stop
-// abandons the reading, so nothing reaches the engine.
+// A long recording is read and handed over off the user-interface thread:
+// until the engine has its first block the window says so in its title and
+// offers Stop instead of Decode, and Stop abandons the file, so the engine
+// decodes nothing of it.
 TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
 {
     RecordingEngine engine;
@@ -115,9 +122,10 @@ TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
     FileDialogs dialogs;
     TestServices services;
     rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    // 64 MiB of 32-bit float stereo: read and converted a chunk at a time.
+    // 64 MiB of 32-bit float stereo, of which the engine never takes a block.
     dialogs.answer = folder.write(
         "long.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(64 << 20, '\0')}}));
+    engine.setValue("fullBlocks", 1e9);
 
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
     ASSERT_TRUE(window.readingAudioFile()) << "the command returns at once";
@@ -129,7 +137,10 @@ TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
 
     EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
     ASSERT_TRUE(handedOver(window));
-    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.session().audioFileReader().handingOver(); }, 20000));
+    EXPECT_TRUE(engine.callsNamed("StopFaxDecodeBlock").size() >= 1);
+    EXPECT_TRUE(engine.calls().filter("FaxDecode").last().startsWith("StopFaxDecodeBlock"))
+        << "nothing is handed over after the stop";
     EXPECT_FALSE(window.audioFile().active);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     window.Event_EnableMenuItems();
@@ -147,17 +158,17 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
     engine.clearCalls();
 
     window.GetSoundDevices();
-    EXPECT_EQ(window.SoundInputPopupMenu()->currentText(), "USB Audio");
+    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentText(), "USB Audio");
     EXPECT_EQ(window.soundDevices().devices.size(), 2u);
     EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
     EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the change handler ran once";
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
-    window.InputGainSlider()->setValue(37);
+    control<QSlider>(window, "InputGainSlider")->setValue(37);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
 
-    window.SoundInputPopupMenu()->setCurrentIndex(2);
+    control<QComboBox>(window, "SoundInputPopupMenu")->setCurrentIndex(2);
     EXPECT_TRUE(window.audioInput().isStreamingAudio);
     EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
     engine.clearCalls();
@@ -177,10 +188,10 @@ TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
 
     window.GetSoundDevices();
     EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
-    EXPECT_EQ(rows(*window.SoundInputPopupMenu()), (QStringList{"None", "Streaming"}));
-    EXPECT_EQ(window.SoundInputPopupMenu()->currentIndex(), -1);
+    EXPECT_EQ(rows(*control<QComboBox>(window, "SoundInputPopupMenu")), (QStringList{"None", "Streaming"}));
+    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentIndex(), -1);
     EXPECT_TRUE(engine.callsNamed("StopSoundInput").isEmpty()) << "no row is chosen";
 
-    window.SoundInputPopupMenu()->setCurrentIndex(0);
+    control<QComboBox>(window, "SoundInputPopupMenu")->setCurrentIndex(0);
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
 }

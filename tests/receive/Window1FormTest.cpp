@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "base/Guarded.h"
 #include "receive/Window1.h"
 
@@ -361,29 +362,6 @@ TEST_F(Window1FormTest, FiftyFiveControlsInCreationOrderWithTheirKinds)
     EXPECT_EQ(timersInOrder, designedTimers);
 }
 
-TEST_F(Window1FormTest, AccessorsReachTheControlsOfTheirNames)
-{
-    const std::pair<QObject *, const char *> accessed[] = {
-        {window->SoundInputPopupMenu(), "SoundInputPopupMenu"},
-        {window->Timer1(), "Timer1"},
-        {window->FaxImageCanvas(), "FaxImageCanvas"},
-        {window->SpectrumCanvas(), "SpectrumCanvas"},
-        {window->PushButton6(), "PushButton6"},
-        {window->PushButton12(), "PushButton12"},
-        {window->Timer2(), "Timer2"},
-        {window->ScrollBarVertical(), "ScrollBarVertical"},
-        {window->CheckBoxInvert(), "CheckBoxInvert"},
-        {window->ScrollBarHorizontal(), "ScrollBarHorizontal"},
-        {window->PopupMenuRotation(), "PopupMenuRotation"},
-        {window->TextFieldFrequency(), "TextFieldFrequency"},
-        {window->LabelDebugInfo(), "LabelDebugInfo"},
-    };
-    for (const auto &[object, name] : accessed) {
-        ASSERT_NE(object, nullptr) << name;
-        EXPECT_EQ(object->objectName(), name);
-    }
-}
-
 TEST_F(Window1FormTest, ControlsCarryTheirDesignValues)
 {
     for (const auto &[name, caption] : kCaptions)
@@ -410,9 +388,10 @@ TEST_F(Window1FormTest, ControlsCarryTheirDesignValues)
         QAbstractSlider *slider;
         int minimum, maximum, value, pageStep;
     };
-    for (const SliderValues &expected : {SliderValues{window->InputGainSlider(), 0, 100, 100, 20},
-                                         SliderValues{window->ScrollBarVertical(), 0, 4000, 0, 100},
-                                         SliderValues{window->ScrollBarHorizontal(), 0, 1838, 0, 100}}) {
+    for (const SliderValues &expected :
+         {SliderValues{::control<QSlider>(*window, "InputGainSlider"), 0, 100, 100, 20},
+          SliderValues{::control<QScrollBar>(*window, "ScrollBarVertical"), 0, 4000, 0, 100},
+          SliderValues{::control<QScrollBar>(*window, "ScrollBarHorizontal"), 0, 1838, 0, 100}}) {
         const QAbstractSlider *slider = expected.slider;
         EXPECT_EQ(slider->minimum(), expected.minimum) << slider->objectName().toStdString();
         EXPECT_EQ(slider->maximum(), expected.maximum);
@@ -421,20 +400,20 @@ TEST_F(Window1FormTest, ControlsCarryTheirDesignValues)
         EXPECT_EQ(slider->pageStep(), expected.pageStep);
         EXPECT_TRUE(slider->hasTracking()) << "value changes are reported while the thumb is dragged";
     }
-    EXPECT_EQ(window->InputGainSlider()->orientation(), Qt::Horizontal);
-    EXPECT_EQ(window->ScrollBarVertical()->orientation(), Qt::Vertical);
-    EXPECT_EQ(window->ScrollBarHorizontal()->orientation(), Qt::Horizontal);
-    EXPECT_EQ(window->VolumeProgressBar()->maximum(), 32767);
-    EXPECT_EQ(window->VolumeProgressBar()->value(), 50);
+    EXPECT_EQ(::control<QSlider>(*window, "InputGainSlider")->orientation(), Qt::Horizontal);
+    EXPECT_EQ(::control<QScrollBar>(*window, "ScrollBarVertical")->orientation(), Qt::Vertical);
+    EXPECT_EQ(::control<QScrollBar>(*window, "ScrollBarHorizontal")->orientation(), Qt::Horizontal);
+    EXPECT_EQ(::control<QProgressBar>(*window, "VolumeProgressBar")->maximum(), 32767);
+    EXPECT_EQ(::control<QProgressBar>(*window, "VolumeProgressBar")->value(), 50);
 
-    EXPECT_TRUE(window->LabelMaxFreq()->alignment() & Qt::AlignRight);
-    EXPECT_TRUE(window->LabelSlant()->alignment() & Qt::AlignHCenter);
-    EXPECT_TRUE(window->LabelOffset()->alignment() & Qt::AlignHCenter);
-    EXPECT_TRUE(window->Label9()->alignment() & Qt::AlignLeft);
+    EXPECT_TRUE(::control<QLabel>(*window, "LabelMaxFreq")->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(::control<QLabel>(*window, "LabelSlant")->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(::control<QLabel>(*window, "LabelOffset")->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(::control<QLabel>(*window, "Label9")->alignment() & Qt::AlignLeft);
 
-    EXPECT_EQ(window->Timer1()->interval(), 250);
-    EXPECT_EQ(window->Timer2()->interval(), 1000);
-    for (QTimer *timer : {window->Timer1(), window->Timer2()}) {
+    EXPECT_EQ(::control<QTimer>(*window, "Timer1")->interval(), 250);
+    EXPECT_EQ(::control<QTimer>(*window, "Timer2")->interval(), 1000);
+    for (QTimer *timer : {::control<QTimer>(*window, "Timer1"), ::control<QTimer>(*window, "Timer2")}) {
         EXPECT_TRUE(timer->isActive()) << "timers run from their creation";
         EXPECT_FALSE(timer->isSingleShot());
     }
@@ -473,15 +452,17 @@ TEST_F(Window1FormTest, ImageAreaFollowsTheWindowDownToTheMinimumSize)
     show();
     resizeContent(QSize(500, 300));
     EXPECT_EQ(window->centralWidget()->size(), QSize(876, 600)) << "the window is never smaller than 876 x 600";
-    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 839, 365));
-    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(854, 219, 20, 365));
-    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 584, 838, 15));
+    EXPECT_EQ(::control<rv::Canvas>(*window, "FaxImageCanvas")->geometry(), QRect(20, 219, 839, 365));
+    EXPECT_EQ(::control<QScrollBar>(*window, "ScrollBarVertical")->geometry(), QRect(854, 219, 20, 365));
+    EXPECT_EQ(::control<QScrollBar>(*window, "ScrollBarHorizontal")->geometry(), QRect(20, 584, 838, 15));
     expectDesignFramesExcept({"FaxImageCanvas", "ScrollBarVertical", "ScrollBarHorizontal"});
 
     resizeContent(QSize(1000, 900));
-    EXPECT_EQ(window->FaxImageCanvas()->geometry(), QRect(20, 219, 963, 665));
-    EXPECT_EQ(window->ScrollBarVertical()->geometry(), QRect(978, 219, 20, 665)) << "2 pixels from the right edge";
-    EXPECT_EQ(window->ScrollBarHorizontal()->geometry(), QRect(20, 884, 962, 15)) << "1 pixel from the bottom edge";
+    EXPECT_EQ(::control<rv::Canvas>(*window, "FaxImageCanvas")->geometry(), QRect(20, 219, 963, 665));
+    EXPECT_EQ(::control<QScrollBar>(*window, "ScrollBarVertical")->geometry(), QRect(978, 219, 20, 665))
+        << "2 pixels from the right edge";
+    EXPECT_EQ(::control<QScrollBar>(*window, "ScrollBarHorizontal")->geometry(), QRect(20, 884, 962, 15))
+        << "1 pixel from the bottom edge";
     expectDesignFramesExcept({"FaxImageCanvas", "ScrollBarVertical", "ScrollBarHorizontal"});
 
     resizeContent(rv::Window1::kDesignSize);
@@ -511,7 +492,7 @@ TEST_F(Window1FormTest, OpeningEmptiesTheDebugLabel)
     RecordingEngine engine;
     window->Event_Open();
     EXPECT_EQ(ran.value(0), "LabelDebugInfo_Open") << "the controls' open handlers run before the reception's steps";
-    EXPECT_TRUE(window->LabelDebugInfo()->text().isEmpty());
+    EXPECT_TRUE(::control<QLabel>(*window, "LabelDebugInfo")->text().isEmpty());
 }
 
 TEST_F(Window1FormTest, TheCloseRequestRunsAndTheWindowCloses)

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "FakePeers.h"
 #include "RecordingEngine.h"
 
@@ -43,9 +44,9 @@ protected:
         for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().secondListenerPort,
                               &links().audioListenerPort})
             *port = freeUdpPort();
-        window.SoundInputPopupMenu()->clear();
-        rv::SoundInputRows::addDeviceRow(*window.SoundInputPopupMenu(), "Built-in Microphone");
-        rv::SoundInputRows::addPlainStreamingRow(*window.SoundInputPopupMenu());
+        control<QComboBox>(window, "SoundInputPopupMenu")->clear();
+        rv::SoundInputRows::addDeviceRow(*control<QComboBox>(window, "SoundInputPopupMenu"), "Built-in Microphone");
+        rv::SoundInputRows::addPlainStreamingRow(*control<QComboBox>(window, "SoundInputPopupMenu"));
     }
 
     rv::LinkSettings &links() { return services.settings.links; }
@@ -76,7 +77,7 @@ TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
     plugin.sendTo(links().secondListenerPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
     const rv::SatellitePosition &latest = window.satellite().latest();
     ASSERT_TRUE(waitUntil([&] { return latest.distance == 1234; }));
-    EXPECT_EQ(rows(*window.SoundInputPopupMenu()),
+    EXPECT_EQ(rows(*control<QComboBox>(window, "SoundInputPopupMenu")),
               (QStringList{"Built-in Microphone", "Streaming 0", "Streaming 1", "Streaming 2"}));
     EXPECT_EQ(window.audioInput().audioStreamRate, 96000);
     const rv::SatellitePosition reported{1234, 45.5, -33.25, 151.125, 850, 1700000000};
@@ -88,7 +89,7 @@ TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
 TEST_F(Window1LinksTest, AStreamRateReportedWhileStreamingReachesTheEngine)
 {
     window.InitSdrDxInterface();
-    window.SoundInputPopupMenu()->setCurrentIndex(1); // "Streaming"
+    control<QComboBox>(window, "SoundInputPopupMenu")->setCurrentIndex(1); // "Streaming"
     ASSERT_TRUE(window.audioInput().isStreamingAudio);
     engine.clearCalls();
     FakeUdpProgram plugin(0);
@@ -120,8 +121,8 @@ TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
     services.settings.satellite.prefsStartSatElevation = 5;
     services.settings.satellite.prefsStopSatElevation = 3;
     services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    window.CheckBoxAutoMode()->setChecked(true);
-    window.CheckBoxAutoSave()->setChecked(true);
+    control<QCheckBox>(window, "CheckBoxAutoMode")->setChecked(true);
+    control<QCheckBox>(window, "CheckBoxAutoSave")->setChecked(true);
     QStringList perTick;
     for (double elevation : {4.9, 5.0, 3.0, 2.9}) {
         engine.clearCalls();

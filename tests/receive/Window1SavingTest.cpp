@@ -1,5 +1,6 @@
 // The receive window's save step, saved-image commands and image copy, with
 // a logbook in a temporary data folder.
+#include "Controls.h"
 #include "LogCapture.h"
 #include "TestServices.h"
 #include "base/Dialogs.h"
@@ -85,7 +86,7 @@ protected:
         sked.Station = "Boston";
         sked.Country = "USA";
         window.rememberBroadcastForLogging(sked);
-        window.TextFieldFrequency()->setText("8038.1");
+        control<QLineEdit>(window, "TextFieldFrequency")->setText("8038.1");
         tick(true, true);
     }
     void TearDown() override { rv::SetDialogLayer(nullptr); }
@@ -141,7 +142,7 @@ TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
     EXPECT_EQ(logbook().back()->Timestamp, "2024-03-05 06:00:00");
 
     tick(true, true);
-    window.PushButtonSave()->click();
+    control<QPushButton>(window, "PushButtonSave")->click();
     EXPECT_EQ(imageFiles(), QStringList{"20240305-060000-8038.1.png"});
 }
 
@@ -226,7 +227,7 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
     }
     EXPECT_EQ(canvas.pixel(50, 50), QColor(Qt::red).rgb());
 
-    window.PopupMenuRotation()->setCurrentIndex(1);
+    control<QComboBox>(window, "PopupMenuRotation")->setCurrentIndex(1);
     EXPECT_TRUE(window._EditCopyImage_Action());
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(1200, 1810));
@@ -235,7 +236,7 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
     EXPECT_TRUE(window._EditViewSavedImages_Action());
     EXPECT_FALSE(viewItem->isChecked());
     EXPECT_FALSE(window.savedImages().viewing());
-    window.PopupMenuRotation()->setCurrentIndex(0);
+    control<QComboBox>(window, "PopupMenuRotation")->setCurrentIndex(0);
     EXPECT_TRUE(window._EditCopyImage_Action());
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1810, 100));
 }
@@ -247,12 +248,12 @@ TEST_F(Window1SavingTest, EachViewingCommandRepaintsTheWholeCanvas)
 {
     for (const char *name : {"a.png", "b.png"})
         ASSERT_TRUE(QImage(300, 200, QImage::Format_RGB32).save(images() + "/" + name));
-    window.Timer2()->stop();
+    control<QTimer>(window, "Timer2")->stop();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QList<QRect> painted;
-    PaintRecorder recorder(window.FaxImageCanvas(), painted);
-    const QRect whole = window.FaxImageCanvas()->rect();
+    PaintRecorder recorder(control<rv::Canvas>(window, "FaxImageCanvas"), painted);
+    const QRect whole = control<rv::Canvas>(window, "FaxImageCanvas")->rect();
 
     const std::vector<std::pair<const char *, std::function<bool()>>> commands = {
         {"view", [&] { return window._EditViewSavedImages_Action(); }},

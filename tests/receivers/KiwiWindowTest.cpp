@@ -123,15 +123,36 @@ TEST_F(KiwiWindowTest, ShowsTheNewestLinesOfTheScriptAsPlainText)
     EXPECT_FALSE(control<QPushButton>(*window, "PushButtonStop")->isEnabled());
 }
 
-TEST_F(KiwiWindowTest, ACommandTooShortIsShownButNotRun)
+// A command that is not run says why and where the script is set, instead
+// of "Connecting..." for ever.
+TEST_F(KiwiWindowTest, ACommandNotRunSaysWhyAndWhereTheScriptIsSet)
 {
-    settings.prefsKiwiScriptPath = "";
-    open();
-    window->init(8680.1);
-    EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), " -f 8680.1");
-    EXPECT_FALSE(window->scriptIsRunning());
-    EXPECT_EQ(runner.started, 0);
-    EXPECT_EQ(output(), "Connecting...");
+    const QString whereToSetIt = "Type the script's command (interpreter, script and options)\n"
+                                 "under \"Script path:\" above, close this window and choose\n"
+                                 "KiwiSDR in the schedule window again.";
+    const struct {
+        const char *prefix;
+        double kHz;
+        const char *shown;
+        QString said;
+    } cases[] = {
+        {"", 8680.1, " -f 8680.1", "No KiwiSDR script is set.\n" + whereToSetIt},
+        {"  \n", 8680.1, " -f 8680.1", "No KiwiSDR script is set.\n" + whereToSetIt},
+        {"./kiwi.py", 8680.1, "./kiwi.py -f 8680.1",
+         "The command below was not run: it is too short for a KiwiSDR script.\n" + whereToSetIt},
+        {"python3 ./kiwirecorder.py", std::nan(""), "python3 ./kiwirecorder.py -f nan",
+         "The command below was not run: its frequency is not a number."},
+    };
+    for (const auto &c : cases) {
+        settings.prefsKiwiScriptPath = c.prefix;
+        open();
+        EXPECT_EQ(output(), "Connecting...");
+        window->init(c.kHz);
+        EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), c.shown);
+        EXPECT_FALSE(window->scriptIsRunning());
+        EXPECT_EQ(runner.started, 0);
+        EXPECT_EQ(output(), c.said);
+    }
 }
 
 TEST_F(KiwiWindowTest, AScriptThatNeverEndsIsStoppedByStopAndByClosing)

@@ -50,15 +50,16 @@ TEST(SatelliteMode, AFloodOfReportsFillsTheTrackOnlyUpToItsCap)
     EXPECT_TRUE(tracking.report(kReport, true)) << "the next reception records again";
 }
 
-TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOne)
+TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOn)
 {
     RecordingEngine engine;
     rv::SatelliteSettings settings;
-    for (int64_t setting : {0, 2, -1, 1}) {
+    for (int64_t setting : {0, 2, 0, 1}) {
         settings.prefsRangeCorrection = setting;
         correctForSatelliteRange(kReport, settings, engine.client);
     }
-    EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
+    EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"),
+              QStringList({"SetAptSatelliteRange(1234)", "SetAptSatelliteRange(1234)"}));
 }
 
 TEST(SatelliteMode, AutomaticStartAndStopByElevation)

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <array>
 
 namespace {
 
@@ -47,6 +50,39 @@ TEST(ShippedSchedule, EveryLineIsAStrictEntry)
         ++checked;
     }
     EXPECT_GT(checked, 1000);
+}
+
+int minuteOfDay(const QString &hhmm)
+{
+    return hhmm.left(2).toInt() * 60 + hhmm.right(2).toInt();
+}
+
+// One broadcast is never on the air twice: two lines of one call sign and
+// frequency share no minute (start and end both count, as the schedule window
+// counts them; an end before the start runs past midnight).
+TEST(ShippedSchedule, NoTwoBroadcastsOfACallSignOnAFrequencyOverlap)
+{
+    const QByteArray bytes = shipped();
+    ASSERT_FALSE(bytes.isEmpty());
+    QHash<QString, std::array<QString, 1440>> airtime; // call sign and frequency: the line on the air each minute
+    int overlaps = 0;
+    for (const QByteArray &bytesOfLine : bytes.chopped(1).split('\n')) {
+        const QString line = QString::fromUtf8(bytesOfLine);
+        const QStringList fields = line.split(u',');
+        ASSERT_EQ(fields.size(), 6) << line.toStdString();
+        std::array<QString, 1440> &minutes = airtime[fields[0] + u' ' + fields[3]];
+        const int start = minuteOfDay(fields[4]);
+        const int length = (minuteOfDay(fields[5]) - start + 1440) % 1440;
+        for (int m = start; m <= start + length; ++m) {
+            QString &onAir = minutes[m % 1440];
+            if (!onAir.isEmpty() && ++overlaps <= 10)
+                ADD_FAILURE() << line.toStdString() << " overlaps " << onAir.toStdString();
+            if (!onAir.isEmpty())
+                break;
+            onAir = line;
+        }
+    }
+    EXPECT_EQ(overlaps, 0);
 }
 
 TEST(ShippedSchedule, TheProgramFindsItsCopyInTheDataFolder)

@@ -456,7 +456,10 @@ TEST_F(SkedWindowTest, MenuCommandsActOnTheSelectedBroadcast)
 TEST_F(SkedWindowTest, RfaxOpensThePublishedScheduleInTheBrowser)
 {
     QList<QUrl> opened;
-    rv::setUrlOpener([&](const QUrl &address) { opened << address; });
+    rv::setUrlOpener([&](const QUrl &address) {
+        opened << address;
+        return true;
+    });
     auto window = open();
     control<QPushButton>(*window, "PushButtonRfax")->click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.weather.gov/media/marine/rfax.pdf")});

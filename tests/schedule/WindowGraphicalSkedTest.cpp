@@ -3,10 +3,12 @@
 // filter, button and placement.
 #include "schedule/views/WindowGraphicalSked.h"
 
+#include "AnsweringDialogs.h"
 #include "BulkLogbook.h"
 #include "Controls.h"
 #include "ScheduleTestFiles.h"
 #include "WaitFor.h"
+#include "base/Browser.h"
 #include "base/Settings.h"
 #include "logbook/LogbookStore.h"
 #include "schedule/broadcast/BroadcastActions.h"
@@ -17,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
 #include <QPointer>
@@ -43,15 +44,6 @@ protected:
             ++paints;
         return false;
     }
-};
-
-// Receives the addresses that the program asks the desktop to open.
-class AddressCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
 };
 
 const char kSchedule[] = "BBB,Beta Station,Land,8000,0000,0010\n"
@@ -232,13 +224,25 @@ TEST_F(GraphicalWindowTest, TitleEverySecondRepaintOnceAMinute)
     EXPECT_EQ(w.windowTitle(), "Graphical Schedule and Loggings 0906 UTC");
 }
 
-TEST_F(GraphicalWindowTest, RfaxButtonOpensThePublishedSchedule)
+TEST_F(GraphicalWindowTest, RfaxButtonOpensThePublishedScheduleOrSaysItCannot)
 {
-    AddressCatcher catcher;
-    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    AnsweringDialogs dialogs;
+    QList<QUrl> opened;
+    bool opens = true;
+    rv::setUrlOpener([&](const QUrl &address) {
+        opened << address;
+        return opens;
+    });
     control<QPushButton>(window(), "PushButtonRfax")->click();
-    QDesktopServices::unsetUrlHandler("https");
-    EXPECT_EQ(catcher.opened, QList<QUrl>({QUrl(rv::BroadcastActions::publishedScheduleAddress())}));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(rv::BroadcastActions::publishedScheduleAddress())}));
+    EXPECT_EQ(dialogs.messages, QStringList());
+
+    opens = false; // no browser installed
+    control<QPushButton>(window(), "PushButtonRfax")->click();
+    rv::setUrlOpener({});
+    EXPECT_EQ(opened.size(), 2);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(rv::BroadcastActions::publishedScheduleAddress()));
     EXPECT_FALSE(control<QPushButton>(window(), "PushButtonRfax")->autoDefault()) << "Return does not press it";
 }
 
@@ -267,5 +271,3 @@ TEST_F(GraphicalWindowTest, PlacementAndOpenFlag)
 }
 
 } // namespace
-
-#include "WindowGraphicalSkedTest.moc"

@@ -46,8 +46,11 @@ public:
     void configure(double slant, int lpm, bool autoMode = true, int64_t offset = 0);
 
     // Decodes a recording as the program does; onPoll runs at every poll.
+    // With `blockSamples`, the recording goes over in blocks of that many
+    // samples from a thread of its own, each offered again while the engine
+    // has no room for it; else in one call.
     DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds = 120.0,
-                        const std::function<void()> &onPoll = {});
+                        const std::function<void()> &onPoll = {}, size_t blockSamples = 0);
 
     const std::vector<uint8_t> &rawBuffer() const { return raw_; }
     const std::vector<uint8_t> &bitmap() const { return bitmap_; }
