@@ -268,7 +268,7 @@ TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
     AnsweringDialogs dialogs;
     LogCapture log;
     {
-        FileSizeLimit full(rv::PreferencesRecord::kMinimalSize / 2); // a full disk
+        FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2); // a full disk
         app().Quit(rv::QuitRequest::Signal);
     }
     EXPECT_TRUE(app().hasQuit());
