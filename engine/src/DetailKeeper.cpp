@@ -31,9 +31,20 @@ void DetailKeeper::setLineLength(double samples)
                          static_cast<double>(mask_ - kHalfWindow - LineLag::kTaps));
     if (std::fabs(samples - line_.samples()) < 1e-6)
         return;
+    // A slant change: what the lines showed still holds nearly where it was.
+    const bool first = lag_ == 0;
     line_.set(samples);
     lag_ = std::llround(samples);
-    reset();
+    if (first) {
+        reset();
+        return;
+    }
+    // The window a line back from the last sample, as process() keeps it.
+    agreementSum_ = powerSum_ = 0.0;
+    for (int64_t i = index_ - 1 - lag_ - kHalfWindow; i <= index_ - 1 - lag_ + kHalfWindow; ++i) {
+        agreementSum_ += agreement_[slot(i)];
+        powerSum_ += power_[slot(i)];
+    }
 }
 
 void DetailKeeper::reset()

@@ -23,7 +23,7 @@ public:
     // rate: of the luminance, whose lines are at most maxLineSamples long.
     DetailKeeper(double rate, double maxLineSamples);
 
-    // Samples a line (fractional); a different length starts afresh.
+    // Samples a line (fractional): the lines' length, which a slant change moves.
     void setLineLength(double samples);
 
     // Adds the detail back into count luminance samples; baseband holds the

@@ -38,8 +38,11 @@ void VerticalSmoother::setLineLength(double samples)
                          static_cast<double>(mask_ - kWindow - LineLag::kTaps));
     if (std::fabs(samples - line_.samples()) < 1e-6)
         return;
+    // A slant change: the lines before still hold nearly where they were.
+    const bool first = line_.samples() <= 0.0;
     line_.set(samples);
-    reset();
+    if (first)
+        reset();
 }
 
 void VerticalSmoother::reset()

@@ -21,7 +21,7 @@ class VerticalSmoother {
 public:
     explicit VerticalSmoother(double maxLineSamples);
 
-    // Samples a line (fractional); a different length starts afresh.
+    // Samples a line (fractional): the lines' length, which a slant change moves.
     void setLineLength(double samples);
 
     // Smooths count luminance samples in place.
