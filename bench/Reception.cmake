@@ -5,4 +5,5 @@ rivadur_use_folder(reception_bench receive)
 # Decoding a long recording: time, user-interface stall and memory of reading a WAV file.
 add_executable(audio_file_bench ${CMAKE_CURRENT_LIST_DIR}/audio_file_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchProbes.h)
 rivadur_use_folder(audio_file_bench reception)
+target_link_libraries(audio_file_bench PRIVATE Qt6::Concurrent)
 add_dependencies(audio_file_bench divedovodorodo)

@@ -1,28 +1,34 @@
-// Prints what decoding a long recording costs the program: a WAV file (1 GiB
-// of 16-bit mono samples unless sizes are given, in MiB, as arguments) is
-// read, converted and handed to the real engine, once on the calling thread
-// and once on the worker thread. For each it prints the wall time, the
-// longest stall of the calling thread's event loop, and the memory the
+// Prints what decoding a long recording costs the program: a WAV file (64
+// and 256 MiB of 16-bit mono samples at 11025 Hz unless sizes are given, in
+// MiB, as arguments) is decoded by the real engine, painting in free run,
+// twice: handed over whole in one call after being read into memory (as the
+// program once did), and read and handed over in blocks by the program's
+// decoder on its worker thread. For each it prints the time until the
+// engine has decoded the last sample, the speed against real time, the
+// longest stall of the calling thread's event loop and the memory the
 // process took beyond what it held before (peak resident set).
 #include "BenchProbes.h"
 #include "reception/AudioFileDecoder.h"
 #include "reception/EngineClient.h"
+#include "reception/ReceiveBuffers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
-// A 16-bit mono WAV file of `dataBytes` bytes of a 1900 Hz tone at 11025 Hz.
+constexpr int kRate = 11025;
+
+// A 16-bit mono WAV file of `dataBytes` bytes of a 1900 Hz tone.
 bool writeRecording(const QString &path, qint64 dataBytes)
 {
     QFile file(path);
@@ -36,8 +42,8 @@ bool writeRecording(const QString &path, qint64 dataBytes)
     qToLittleEndian<quint32>(16, h + 16);
     qToLittleEndian<quint16>(1, h + 20);
     qToLittleEndian<quint16>(1, h + 22);
-    qToLittleEndian<quint32>(11025, h + 24);
-    qToLittleEndian<quint32>(22050, h + 28);
+    qToLittleEndian<quint32>(kRate, h + 24);
+    qToLittleEndian<quint32>(2 * kRate, h + 28);
     qToLittleEndian<quint16>(2, h + 32);
     qToLittleEndian<quint16>(16, h + 34);
     header.replace(36, 4, "data");
@@ -45,7 +51,7 @@ bool writeRecording(const QString &path, qint64 dataBytes)
     file.write(header);
     std::vector<int16_t> block(1 << 20);
     for (size_t i = 0; i < block.size(); ++i)
-        block[i] = int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * 1900.0 * double(i) / 11025.0)));
+        block[i] = int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * 1900.0 * double(i) / kRate)));
     for (qint64 written = 0; written < dataBytes;) {
         const qint64 bytes = std::min<qint64>(dataBytes - written, qint64(block.size() * 2));
         if (file.write(reinterpret_cast<const char *>(block.data()), bytes) != bytes)
@@ -55,15 +61,27 @@ bool writeRecording(const QString &path, qint64 dataBytes)
     return file.flush();
 }
 
+// The old way: the whole file read into one block of samples, handed over in one call.
+bool handOverWhole(rv::EngineClient &engine, const QString &path)
+{
+    rv::WavReader reader(path);
+    std::vector<int16_t> samples, block;
+    while (reader.next(block) && !block.empty())
+        samples.insert(samples.end(), block.begin(), block.end());
+    return !samples.empty() &&
+        engine.FaxDecodeBlock(int64_t(samples.size()), samples.data(), 0, reader.recording().header.sampleRate) == 0;
+}
+
 struct Figures {
+    bool handedOver = false;
     double seconds = 0;
     double longestStallMs = 0;
     double extraMiB = 0;
-    bool handedOver = false;
 };
 
-// Runs `work` while the event loop's longest gap is measured.
-template <typename Work> Figures measure(rv::EngineClient &engine, Work work)
+// Starts the handover, then runs the event loop until the engine has decoded
+// the last sample and `handingOver` no longer holds.
+Figures measure(rv::EngineClient &engine, const std::function<bool()> &start, const std::function<bool()> &handingOver)
 {
     Figures figures;
     bench::resetPeak();
@@ -71,19 +89,22 @@ template <typename Work> Figures measure(rv::EngineClient &engine, Work work)
     QElapsedTimer clock;
     clock.start();
     bench::EventLoopGapProbe probe;
-    figures.handedOver = work();
+    figures.handedOver = start();
+    bench::runEventsUntil([&] { return !handingOver() && engine.StillDecodingFaxBlock() == 0.0; }, 3600 * 1000);
     figures.longestStallMs = probe.longestMs();
     figures.seconds = double(clock.nsecsElapsed()) / 1e9;
     figures.extraMiB = bench::extraMiBSince(before);
-    engine.StopFaxDecodeBlock();
     return figures;
 }
 
 void print(const char *how, qint64 mib, const Figures &f)
 {
-    std::printf("decode_audio_file %s size_mib=%lld handed_over=%d seconds=%.2f longest_ui_stall_ms=%.0f "
-                "extra_memory_mib=%.0f\n",
-                how, (long long)mib, f.handedOver ? 1 : 0, f.seconds, f.longestStallMs, f.extraMiB);
+    const double audioSeconds = double(mib << 20) / 2.0 / kRate;
+    std::printf("decode_audio_file how=%s size_mib=%lld audio_minutes=%.0f handed_over=%d seconds_to_decode=%.2f "
+                "times_real_time=%.0f longest_ui_stall_ms=%.0f extra_memory_mib=%.0f\n",
+                how, (long long)mib, audioSeconds / 60.0, f.handedOver ? 1 : 0, f.seconds,
+                audioSeconds / std::max(f.seconds, 1e-9), f.longestStallMs, f.extraMiB);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -95,9 +116,14 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         sizesMib.push_back(QByteArray(argv[i]).toLongLong());
     if (sizesMib.empty())
-        sizesMib.push_back(1024);
+        sizesMib = {64, 256};
 
     rv::EngineClient engine; // the real engine of the build tree
+    using Buffers = rv::ReceiveBuffers;
+    std::vector<uint8_t> raw(Buffers::kRawLineBytes), bitmap(size_t(Buffers::kBitmapRowBytes) * Buffers::kBitmapHeight);
+    engine.CreateFaxBackgroundThread(raw.data());
+    engine.SetFaxBitmap(bitmap.data(), Buffers::kBitmapRowBytes, Buffers::kBitmapPixelBytes);
+    engine.SetFaxSettings(0, 0, 0, 0, 1, 1.0); // free run: every line is painted
     QTemporaryDir folder;
     for (qint64 mib : sizesMib) {
         const QString path = folder.filePath(QStringLiteral("recording.wav"));
@@ -105,20 +131,23 @@ int main(int argc, char **argv)
             std::printf("decode_audio_file size_mib=%lld could not write the recording\n", (long long)mib);
             return 1;
         }
-        print("on_the_calling_thread", mib,
-              measure(engine, [&] { return rv::AudioFileDecoder::decode(engine, path, 0).handedOver; }));
-        print("on_a_worker_thread", mib, measure(engine, [&] {
-                  rv::AudioFileDecoder decoder(engine);
-                  QEventLoop loop;
-                  bool handedOver = false;
-                  QObject::connect(&decoder, &rv::AudioFileDecoder::finished, [&](const rv::AudioFileHandover &h) {
-                      handedOver = h.handedOver;
-                      loop.quit();
-                  });
-                  decoder.start(path, 0);
-                  loop.exec();
-                  return handedOver;
-              }));
+        QFuture<bool> whole;
+        print("whole_in_one_call", mib,
+              measure(
+                  engine,
+                  [&] {
+                      whole = QtConcurrent::run([&] { return handOverWhole(engine, path); });
+                      return true;
+                  },
+                  [&] { return whole.isRunning(); }));
+        rv::AudioFileDecoder decoder(engine);
+        bool handedOver = false;
+        QObject::connect(&decoder, &rv::AudioFileDecoder::finished,
+                         [&](const rv::AudioFileHandover &h) { handedOver = handedOver || h.handedOver; });
+        print("in_blocks", mib,
+              measure(
+                  engine, [&] { return decoder.start(path, 0); },
+                  [&] { return decoder.reading() || decoder.handingOver(); }));
         QFile::remove(path);
     }
     engine.QuitFaxStuff();

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 namespace rv {
 
@@ -36,30 +39,48 @@ QString refusalClause(const WavRecording &recording)
             .arg(sampleKind(header));
     case WavRecording::Status::NoAudio:
         return QStringLiteral("is a WAV file that holds no audio samples.");
-    case WavRecording::Status::TooLarge:
-        return QStringLiteral("is larger than 1 GB as 16-bit mono samples and cannot be decoded.");
     case WavRecording::Status::RateOutOfRange:
         return QStringLiteral("has a sample rate of %1 Hz; only %2 to %3 Hz can be decoded.")
             .arg(header.sampleRate)
             .arg(WavFile::kLowestRate)
             .arg(WavFile::kHighestRate);
+    case WavRecording::Status::TooShort:
+        return QStringLiteral("is too short to hold a recording: it has %1 bytes, and a WAV recording has at "
+                              "least %2.")
+            .arg(recording.fileBytes)
+            .arg(WavFile::kMinimumFileBytes);
     case WavRecording::Status::Unreadable:
         return QStringLiteral("could not be read.");
     case WavRecording::Status::Ready:
     case WavRecording::Status::Missing:
-    case WavRecording::Status::TooShort:
-    case WavRecording::Status::Cancelled:
         break;
     }
     return QString();
 }
+// How long the worker waits before it offers a block the engine had no room for again.
+constexpr auto kEngineFullWait = std::chrono::milliseconds(5);
+
+bool cancelled(const std::atomic<bool> *cancel)
+{
+    return cancel && cancel->load();
+}
+
+// Offers the block until the engine takes it; false when it refuses it (its
+// decoding was stopped) or the handover is cancelled meanwhile.
+bool handBlockOver(EngineClient &engine, const std::vector<int16_t> &block, const std::atomic<bool> *cancel)
+{
+    for (;;) {
+        const int64_t taken = engine.FaxDecodeNextBlock(int64_t(block.size()), block.data());
+        if (taken == 0)
+            return true;
+        if (taken < 0 || cancelled(cancel))
+            return false;
+        std::this_thread::sleep_for(kEngineFullWait);
+    }
+}
 } // namespace
 
-AudioFileDecoder::AudioFileDecoder(EngineClient &engine, QObject *parent) : QObject(parent), m_engine(engine)
-{
-    connect(&m_watcher, &QFutureWatcher<AudioFileHandover>::finished, this,
-            [this] { emit finished(m_watcher.result()); });
-}
+AudioFileDecoder::AudioFileDecoder(EngineClient &engine, QObject *parent) : QObject(parent), m_engine(engine) { }
 
 AudioFileDecoder::~AudioFileDecoder()
 {
@@ -69,25 +90,37 @@ AudioFileDecoder::~AudioFileDecoder()
 
 bool AudioFileDecoder::start(const QString &path, int64_t mode)
 {
-    if (reading())
+    if (m_reading)
         return false;
+    cancel();
+    m_watcher.waitForFinished();
     m_cancel = std::make_shared<std::atomic<bool>>(false);
-    m_watcher.setFuture(QtConcurrent::run([&engine = m_engine, path, mode, cancel = m_cancel] {
+    m_reading = true;
+    // A report of an abandoned file that is still on its way is not this
+    // file's; once the file is cancelled, it reports nothing handed over
+    // (the worker stops the decoding it may have begun).
+    const Report report = [this, cancel = m_cancel](const AudioFileHandover &handover) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, cancel, handover] {
+                if (cancel != m_cancel)
+                    return;
+                m_reading = false;
+                emit finished(cancel->load() ? AudioFileHandover{false, handover.header, {}} : handover);
+            },
+            Qt::QueuedConnection);
+    };
+    m_watcher.setFuture(QtConcurrent::run([&engine = m_engine, path, mode, cancel = m_cancel, report] {
         try {
-            return readAndHandOver(engine, path, mode, cancel.get());
+            handOver(engine, path, mode, cancel.get(), report);
         } catch (const EngineFunctionNotFound &missing) {
-            // Not thrown across the thread: the message goes back with the result.
+            // Not thrown across the thread: the message goes back as a report.
             AudioFileHandover refused;
             refused.message = QString::fromUtf8(missing.what());
-            return refused;
+            report(refused);
         }
     }));
     return true;
-}
-
-bool AudioFileDecoder::reading() const
-{
-    return m_watcher.isRunning();
 }
 
 void AudioFileDecoder::cancel()
@@ -103,24 +136,65 @@ QString AudioFileDecoder::refusalMessage(const WavRecording &recording, const QS
                             : QStringLiteral("The file \"%1\" %2").arg(QDir::toNativeSeparators(path), clause);
 }
 
-AudioFileHandover AudioFileDecoder::readAndHandOver(EngineClient &engine, const QString &path, int64_t mode,
-                                                    const std::atomic<bool> *cancel)
+void AudioFileDecoder::handOver(EngineClient &engine, const QString &path, int64_t mode,
+                                const std::atomic<bool> *cancel, const Report &report)
 {
-    const WavRecording recording = WavFile::read(path, cancel);
+    WavReader reader(path);
     AudioFileHandover handover;
-    handover.message = refusalMessage(recording, path);
-    if (recording.status == WavRecording::Status::Ready || recording.status == WavRecording::Status::RateOutOfRange)
-        handover.header = recording.header;
-    if (recording.status != WavRecording::Status::Ready || (cancel && cancel->load()))
-        return handover;
-    engine.FaxDecodeBlock(recording.sampleCount(), recording.samples.data(), mode, recording.header.sampleRate);
-    handover.handedOver = true;
-    return handover;
+    handover.message = refusalMessage(reader.recording(), path);
+    const WavHeader header = reader.recording().header;
+    const auto status = reader.recording().status;
+    if (status == WavRecording::Status::Ready || status == WavRecording::Status::RateOutOfRange)
+        handover.header = header;
+    if (status != WavRecording::Status::Ready) {
+        report(handover);
+        return;
+    }
+    bool started = false;
+    std::vector<int16_t> block;
+    while (!cancelled(cancel)) {
+        if (!reader.next(block)) {
+            const QString unreadable = refusalMessage(reader.recording(), path);
+            if (started) {
+                engine.StopFaxDecodeBlock();
+                report({false, std::nullopt, unreadable + QStringLiteral(" Decoding stopped there.")});
+                return;
+            }
+            handover.message = unreadable;
+            break;
+        }
+        if (block.empty())
+            return; // the whole file is handed over
+        if (!started) {
+            if (engine.StartFaxDecodeBlocks(header.frameCount(), mode, header.sampleRate) != 0) {
+                handover.message = QStringLiteral("The decoding engine did not take the file \"%1\"; the log window "
+                                                  "says why.")
+                                       .arg(QDir::toNativeSeparators(path));
+                break;
+            }
+            started = true;
+        }
+        if (!handBlockOver(engine, block, cancel))
+            break;
+        if (!std::exchange(handover.handedOver, true))
+            report(handover);
+    }
+    if (started && cancelled(cancel))
+        engine.StopFaxDecodeBlock();
+    if (!handover.handedOver)
+        report(handover);
 }
 
 AudioFileHandover AudioFileDecoder::decode(EngineClient &engine, const QString &path, int64_t mode)
 {
-    return readAndHandOver(engine, path, mode, nullptr);
+    AudioFileHandover result;
+    handOver(engine, path, mode, nullptr, [&](const AudioFileHandover &report) {
+        if (!result.handedOver)
+            result = report;
+        else
+            result.message = report.message; // it could not be read to its end
+    });
+    return result;
 }
 
 double AudioFileDecoder::progressPercent(EngineClient &engine)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,34 +29,40 @@ struct AudioFileDecoding {
     std::optional<WavHeader> header; // of the last file whose header could be read
 };
 
-// Decoding of recorded WAV files by the engine: the file is read and
-// converted to 16-bit mono, then handed over whole in one call (the engine
-// takes one block, and copies it); the engine decodes it on its own thread
-// and reports its progress.
+// Decoding of recorded WAV files by the engine: the file's header is read,
+// then its samples are read, converted to 16-bit mono and handed over a
+// block at a time as the engine takes them (it keeps only a few seconds of
+// them waiting), so a recording of any length takes a few megabytes; the
+// engine decodes them on its own thread and reports its progress.
 //
-// An object of the class reads the file on a worker thread, a chunk at a
-// time into one block, and hands it over from there too (the engine's copy of
-// a long recording takes a while), so that a long recording neither holds the
-// user interface nor is held in memory more than once beside the engine's
-// copy. Only the result comes back to the object's own thread.
+// An object of the class reads and hands over the file on a worker thread,
+// so that a long recording never holds the user interface. `finished` comes
+// back to the object's own thread as soon as the engine has taken the first
+// block, or the file was refused; the worker goes on handing over the rest.
+// Should the file then fail to be read to its end, the engine's decoding is
+// stopped and a second `finished` tells why.
 class AudioFileDecoder : public QObject {
     Q_OBJECT
 public:
     explicit AudioFileDecoder(EngineClient &engine, QObject *parent = nullptr);
-    // Abandons a file still being read, waiting at most for its current chunk.
+    // Abandons a file still being handed over, waiting at most for its current block.
     ~AudioFileDecoder() override;
 
-    // Starts reading the file; `finished` follows, on this object's thread,
-    // once it has been handed over or refused. False (and nothing started)
-    // while another file is still being read.
+    // Starts reading the file, abandoning the rest of one still being handed
+    // over; `finished` follows, on this object's thread. False (and nothing
+    // started) while another file is still being read up to its handover.
     bool start(const QString &path, int64_t mode);
-    bool reading() const;
-    // Abandons the file being read; `finished` follows with nothing handed over.
+    // Between start() and the `finished` that tells the handover or refusal.
+    bool reading() const { return m_reading; }
+    // Whether the worker is still handing samples over.
+    bool handingOver() const { return m_watcher.isRunning(); }
+    // Abandons the file: nothing more is handed over, and a decoding that
+    // had begun is stopped. A `finished` still owed follows with nothing handed over.
     void cancel();
 
-    // Reads the file and hands it over on the calling thread. A missing file,
-    // or one under the minimum size, is ignored without a message; any other
-    // file that cannot be decoded gets a message and is not handed over.
+    // Reads the file and hands all of it over on the calling thread. A
+    // missing file is ignored without a message; any other file that cannot
+    // be decoded gets a message and is not handed over.
     static AudioFileHandover decode(EngineClient &engine, const QString &path, int64_t mode);
 
     // The message for a file that is refused, or an empty string.
@@ -71,14 +78,17 @@ signals:
     void finished(const rv::AudioFileHandover &handover);
 
 private:
-    // Reads the file and hands its samples to the engine (their block is
-    // freed on return), unless `cancel` is set first.
-    static AudioFileHandover readAndHandOver(EngineClient &engine, const QString &path, int64_t mode,
-                                             const std::atomic<bool> *cancel);
+    using Report = std::function<void(const AudioFileHandover &)>;
+    // Reads the file and hands its samples over a block at a time until the
+    // last or until `cancel` is set; `report` hears of the handover (or
+    // refusal), and of a failure after it.
+    static void handOver(EngineClient &engine, const QString &path, int64_t mode, const std::atomic<bool> *cancel,
+                         const Report &report);
 
     EngineClient &m_engine;
-    QFutureWatcher<AudioFileHandover> m_watcher;
+    QFutureWatcher<void> m_watcher;
     std::shared_ptr<std::atomic<bool>> m_cancel;
+    bool m_reading = false;
 };
 
 } // namespace rv

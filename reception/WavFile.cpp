@@ -116,8 +116,6 @@ Status formatProblem(const WavHeader &header)
         return Status::Damaged;
     if (header.frameCount() < 1)
         return Status::NoAudio;
-    if (header.frameCount() * qint64(sizeof(int16_t)) > WavFile::kMaximumSampleBytes)
-        return Status::TooLarge;
     if (!WavFile::rateAccepted(header.sampleRate))
         return Status::RateOutOfRange;
     return Status::Ready;
@@ -171,38 +169,51 @@ void WavFile::convertFrames(std::span<const uint8_t> frames, const WavHeader &he
         *out++ = firstSample(frames.data() + at, header);
 }
 
-WavRecording WavFile::read(const QString &path, const std::atomic<bool> *cancel)
+WavReader::WavReader(const QString &path) : m_file(path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
-        return withStatus(Status::Missing);
-    if (info.size() < kMinimumFileBytes)
-        return withStatus(Status::TooShort);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return withStatus(Status::Unreadable);
-    WavRecording recording = inspect(file);
-    if (recording.status != Status::Ready)
-        return recording;
-
-    const WavHeader &header = recording.header;
-    const qint64 chunkFrames = std::max<qint64>(1, kReadChunkBytes / header.frameBytes());
-    try {
-        recording.samples.resize(size_t(header.frameCount()));
-        std::vector<uint8_t> chunk(size_t(chunkFrames * header.frameBytes()));
-        file.seek(header.dataOffset);
-        for (qint64 done = 0; done < header.frameCount(); done += chunkFrames) {
-            if (cancel && cancel->load())
-                return withStatus(Status::Cancelled, header);
-            const qint64 wanted = std::min(chunkFrames, header.frameCount() - done) * header.frameBytes();
-            if (file.read(reinterpret_cast<char *>(chunk.data()), wanted) != wanted)
-                return withStatus(Status::Unreadable, header);
-            convertFrames(std::span(chunk).first(size_t(wanted)), header, recording.samples.data() + done);
-        }
-    } catch (const std::bad_alloc &) {
-        return withStatus(Status::Unreadable, header);
+        return;
+    m_recording.fileBytes = info.size();
+    if (info.size() < WavFile::kMinimumFileBytes) {
+        m_recording.status = Status::TooShort;
+        return;
     }
-    return recording;
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        m_recording.status = Status::Unreadable;
+        return;
+    }
+    const qint64 fileBytes = m_recording.fileBytes;
+    m_recording = WavFile::inspect(m_file);
+    m_recording.fileBytes = fileBytes;
+    if (m_recording.status == Status::Ready && !m_file.seek(m_recording.header.dataOffset))
+        m_recording.status = Status::Unreadable;
+}
+
+bool WavReader::next(std::vector<int16_t> &block)
+{
+    block.clear();
+    if (m_recording.status != Status::Ready)
+        return false;
+    const WavHeader &header = m_recording.header;
+    const qint64 frames =
+        std::min<qint64>(std::max<qint64>(1, kBlockBytes / header.frameBytes()), header.frameCount() - m_framesRead);
+    const qint64 bytes = frames * header.frameBytes();
+    try {
+        m_bytes.resize(size_t(bytes));
+        block.resize(size_t(frames));
+    } catch (const std::bad_alloc &) {
+        m_recording.status = Status::Unreadable;
+        return false;
+    }
+    if (bytes > 0 && m_file.read(reinterpret_cast<char *>(m_bytes.data()), bytes) != bytes) {
+        block.clear();
+        m_recording.status = Status::Unreadable;
+        return false;
+    }
+    WavFile::convertFrames(m_bytes, header, block.data());
+    m_framesRead += frames;
+    return true;
 }
 
 } // namespace rv

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,11 +28,10 @@ struct WavHeader {
     int64_t frameCount() const { return frameBytes() > 0 ? dataBytes / frameBytes() : 0; }
 };
 
-// A recorded transmission read for decoding: its header, and its first
-// channel as signed 16-bit samples, the engine's form.
+// What a recorded transmission is, as far as decoding needs to know.
 struct WavRecording {
     enum class Status {
-        Ready,             // samples hold the file's audio
+        Ready,             // the samples can be read
         Missing,           // no such file
         TooShort,          // under kMinimumFileBytes, header included
         NotWav,            // not a RIFF file of WAVE form
@@ -40,16 +39,15 @@ struct WavRecording {
         Compressed,        // a format other than PCM or floating point
         UnsupportedFormat, // PCM or floating point with a sample width not read here
         NoAudio,           // no data chunk, or not one whole frame in it
-        TooLarge,          // more than kMaximumSampleBytes once converted
         RateOutOfRange,    // rate outside kLowestRate..kHighestRate
-        Unreadable,        // the file could not be opened or read whole
-        Cancelled,         // reading was abandoned on request
+        Unreadable,        // the file could not be opened or read
     };
     Status status = Status::Missing;
-    WavHeader header;             // as far as it was read
-    std::vector<int16_t> samples; // for Ready
+    WavHeader header;     // as far as it was read
+    qint64 fileBytes = 0; // the file's size, header included
 
-    int64_t sampleCount() const { return int64_t(samples.size()); }
+    // One 16-bit sample for each frame: what the engine is handed.
+    int64_t sampleCount() const { return header.frameCount(); }
 };
 
 // Reads WAV files: the RIFF chunks are walked to the format chunk (plain or
@@ -61,20 +59,11 @@ struct WavRecording {
 class WavFile {
 public:
     static constexpr int64_t kMinimumFileBytes = 1000;
-    // The most the converted samples may take: 2^29 samples, over three hours at 48000 Hz.
-    static constexpr int64_t kMaximumSampleBytes = int64_t(1) << 30;
     static constexpr int64_t kLowestRate = 2000;
     static constexpr int64_t kHighestRate = 384000;
-    // The samples are read and converted this many file bytes at a time.
-    static constexpr qint64 kReadChunkBytes = qint64(1) << 20;
 
     // The header of a file, or why it cannot be decoded; no sample is read.
-    // The size limits and the rate are checked here, before anything is allocated.
     static WavRecording inspect(QIODevice &file);
-    // Inspects the file, then reads and converts its samples a chunk at a
-    // time into the one block it returns. `cancel`, when given, is checked
-    // between chunks; reading then stops with Cancelled.
-    static WavRecording read(const QString &path, const std::atomic<bool> *cancel = nullptr);
 
     static bool rateAccepted(int64_t sampleRate);
 
@@ -83,6 +72,32 @@ public:
     // samples become (u - 128) x 255; 24 and 32-bit ones keep their top 16
     // bits; floating-point ones are scaled by 32767 and held within -1..1.
     static void convertFrames(std::span<const uint8_t> frames, const WavHeader &header, int16_t *out);
+};
+
+// Reads a WAV file's samples a block at a time, each converted to the
+// engine's form, so that a recording of any length is never held whole.
+class WavReader {
+public:
+    // The file's bytes read and converted at a time.
+    static constexpr qint64 kBlockBytes = qint64(1) << 20;
+
+    // Opens the file and reads its header; recording() says whether its
+    // samples can be read.
+    explicit WavReader(const QString &path);
+
+    const WavRecording &recording() const { return m_recording; }
+    // Converts the next block of the file's samples into `block` (at most
+    // kBlockBytes of the file), empty once all are read. False, and the
+    // status Unreadable, when the file could not be read.
+    bool next(std::vector<int16_t> &block);
+    // The samples read so far.
+    int64_t samplesRead() const { return m_framesRead; }
+
+private:
+    WavRecording m_recording;
+    QFile m_file;
+    int64_t m_framesRead = 0;
+    std::vector<uint8_t> m_bytes;
 };
 
 } // namespace rv

@@ -74,7 +74,8 @@ enum {
     DVD_ROWS = 4000,
     DVD_RAW_BYTES = 10000000,
     DVD_TEXT_BLOCK = 1024,
-    DVD_SYSLOG_BLOCK = 1100000
+    DVD_SYSLOG_BLOCK = 1100000,
+    DVD_FILE_WAITING_SAMPLES = 4194304
 };
 
 /* Raw samples per bitmap column at slant 1: a nominal line is DVD_COLUMNS times this. */
@@ -106,7 +107,9 @@ DVD_API int64_t setSoundOutputVolume(double volume);
  * fax type 0 grey, 1 two-level, 2 satellite; flags 0 off, other values on;
  * automatic mode and free run together: start and stop signals work as in
  * automatic mode and free run paints between faxes; LPM 60 or 120; filter
- * length 1..24, decay 0.01..1 (24 and 0.03 are the built-in filter). */
+ * length 1..24, decay 0.01..1: the picture signal smoothed over `length`
+ * samples at 48 kHz weighted exp(-decay k) (until a filter is sent, none: the
+ * engine smooths only as far as the noise calls for). */
 DVD_API int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
                                double slant);
 DVD_API int64_t SetLPM(int64_t lpm);
@@ -131,6 +134,19 @@ DVD_API int64_t get_syslog_text(void *text1100000);
  * least 1 until the last sample is decoded, then 0; it stands still while a
  * finished picture waits to be read (see Waits above). */
 DVD_API int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate);
+
+/* A long recording in blocks, never held whole: the start announces a
+ * recording of totalSamples samples and abandons any recording being decoded;
+ * each next block hands over the following samples, copied during the call.
+ * At most DVD_FILE_WAITING_SAMPLES samples wait to be decoded: a block that
+ * does not fit beside them is not taken (result 1) and is handed over again a
+ * little later. Result -1 when no recording takes the block (none started,
+ * stopped, or more samples than announced). The recording ends once
+ * totalSamples have been handed over and decoded; progress counts the decoded
+ * samples against totalSamples, and stands still while the next block is
+ * awaited. */
+DVD_API int64_t StartFaxDecodeBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate);
+DVD_API int64_t FaxDecodeNextBlock(int64_t sampleCount, const void *samples16);
 DVD_API double StillDecodingFaxBlock(void); /* result: tenths of a percent */
 DVD_API int64_t StopFaxDecodeBlock(void);
 

@@ -6,6 +6,8 @@
 #include "LiveAudioApi.h"
 #include "LogBuffer.h"
 
+static_assert(dvd::FileDecoder::kMaxWaitingSamples == DVD_FILE_WAITING_SAMPLES);
+
 using dvd::Engine;
 
 extern "C" {
@@ -104,6 +106,17 @@ int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode,
 {
     dvd::installLiveAudio();
     return Engine::instance().decodeFile(sampleCount, samples16, mode, sampleRate);
+}
+
+int64_t StartFaxDecodeBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate)
+{
+    dvd::installLiveAudio();
+    return Engine::instance().startFileBlocks(totalSamples, mode, sampleRate);
+}
+
+int64_t FaxDecodeNextBlock(int64_t sampleCount, const void *samples16)
+{
+    return Engine::instance().decodeFileBlock(sampleCount, samples16);
 }
 
 double StillDecodingFaxBlock(void)

@@ -304,27 +304,59 @@ bool Engine::flushFile()
 
 int64_t Engine::decodeFile(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate)
 {
-    if (!running())
-        return refuse("FaxDecodeBlock: engine is shut down");
-    if (!samples16 || sampleCount <= 0 || sampleCount > kMaxFileSamples)
-        return refuse("FaxDecodeBlock: no samples to decode (" + std::to_string(sampleCount) + ")");
-    if (!isValidSampleRate(static_cast<double>(sampleRate)))
-        return refuse("FaxDecodeBlock: sample rate " + std::to_string(sampleRate) + " Hz refused");
-    if (mode != 0)
-        logLine("FaxDecodeBlock: mode " + std::to_string(mode) + " treated as 0");
-    std::vector<int16_t> copy;
-    try {
-        const auto *first = static_cast<const int16_t *>(samples16);
-        copy.assign(first, first + sampleCount);
-    } catch (const std::bad_alloc &) {
+    if (!samples16)
+        return refuse("FaxDecodeBlock: no samples to decode");
+    std::lock_guard lock(fileMutex_);
+    if (startFileLocked("FaxDecodeBlock", sampleCount, mode, sampleRate) != 0)
+        return -1;
+    if (fileDecoder_->append(static_cast<const int16_t *>(samples16), static_cast<size_t>(sampleCount)) !=
+        FileDecoder::Taken::Yes) {
+        fileDecoder_->stop();
         return refuse("FaxDecodeBlock: not enough memory for " + std::to_string(sampleCount) + " samples");
     }
+    return 0;
+}
+
+int64_t Engine::startFileBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate)
+{
     std::lock_guard lock(fileMutex_);
+    return startFileLocked("StartFaxDecodeBlocks", totalSamples, mode, sampleRate);
+}
+
+int64_t Engine::startFileLocked(const char *caller, int64_t totalSamples, int64_t mode, int64_t sampleRate)
+{
+    const std::string name = caller;
+    if (!running())
+        return refuse(name + ": engine is shut down");
+    if (totalSamples <= 0 || totalSamples > kMaxFileSamples)
+        return refuse(name + ": no samples to decode (" + std::to_string(totalSamples) + ")");
+    if (!isValidSampleRate(static_cast<double>(sampleRate)))
+        return refuse(name + ": sample rate " + std::to_string(sampleRate) + " Hz refused");
+    if (mode != 0)
+        logLine(name + ": mode " + std::to_string(mode) + " treated as 0");
     fileDecoder_->stop();
     fileRate_ = static_cast<double>(sampleRate);
-    fileDecoder_->start(std::move(copy));
-    logLine("Decoding " + std::to_string(sampleCount) + " recorded samples at " + std::to_string(sampleRate) + " Hz");
+    fileDecoder_->start(static_cast<size_t>(totalSamples));
+    logLine("Decoding " + std::to_string(totalSamples) + " recorded samples at " + std::to_string(sampleRate) + " Hz");
     return 0;
+}
+
+int64_t Engine::decodeFileBlock(int64_t sampleCount, const void *samples16)
+{
+    if (!running())
+        return refuse("FaxDecodeNextBlock: engine is shut down");
+    if (!samples16 || sampleCount <= 0)
+        return refuse("FaxDecodeNextBlock: no samples (" + std::to_string(sampleCount) + ")");
+    std::lock_guard lock(fileMutex_);
+    switch (fileDecoder_->append(static_cast<const int16_t *>(samples16), static_cast<size_t>(sampleCount))) {
+    case FileDecoder::Taken::Yes:
+        return 0;
+    case FileDecoder::Taken::Full:
+        return 1;
+    case FileDecoder::Taken::Refused:
+        break;
+    }
+    return refuse("FaxDecodeNextBlock: no recording takes " + std::to_string(sampleCount) + " more samples");
 }
 
 double Engine::fileProgress() const

@@ -76,6 +76,8 @@ public:
 
     // Recorded audio.
     int64_t decodeFile(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate);
+    int64_t startFileBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate);
+    int64_t decodeFileBlock(int64_t sampleCount, const void *samples16);
     double fileProgress() const;
     int64_t stopFile();
 
@@ -106,6 +108,8 @@ private:
     void workerLoop();
     void runCommandsLocked();
     bool flushFile();
+    // Checks a recording's announcement and starts it; fileMutex_ is held.
+    int64_t startFileLocked(const char *caller, int64_t totalSamples, int64_t mode, int64_t sampleRate);
     void meterInput(const int16_t *samples, size_t count, double sampleRate);
 
     std::atomic<bool> quit_{false};

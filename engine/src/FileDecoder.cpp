@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace dvd {
 
@@ -17,15 +18,37 @@ FileDecoder::~FileDecoder()
     stop();
 }
 
-void FileDecoder::start(std::vector<int16_t> samples)
+void FileDecoder::start(size_t total)
 {
     stop();
-    samples_ = std::move(samples);
-    total_.store(samples_.size(), std::memory_order_release);
+    {
+        std::lock_guard lock(blocksMutex_);
+        blocks_.clear();
+        waiting_ = 0;
+        received_ = 0;
+    }
+    total_.store(total, std::memory_order_release);
     consumed_.store(0, std::memory_order_release);
     stopRequested_.store(false, std::memory_order_release);
     active_.store(true, std::memory_order_release);
     thread_ = std::thread(&FileDecoder::run, this);
+}
+
+FileDecoder::Taken FileDecoder::append(const int16_t *samples, size_t count)
+{
+    std::lock_guard lock(blocksMutex_);
+    if (!active() || stopRequested_.load(std::memory_order_acquire) || count > total_.load() - received_)
+        return Taken::Refused;
+    if (waiting_ > 0 && waiting_ + count > kMaxWaitingSamples)
+        return Taken::Full;
+    try {
+        blocks_.emplace_back(samples, samples + count);
+    } catch (const std::bad_alloc &) {
+        return Taken::Refused;
+    }
+    waiting_ += count;
+    received_ += count;
+    return Taken::Yes;
 }
 
 void FileDecoder::stop()
@@ -34,6 +57,9 @@ void FileDecoder::stop()
     if (thread_.joinable())
         thread_.join();
     active_.store(false, std::memory_order_release);
+    std::lock_guard lock(blocksMutex_);
+    std::deque<std::vector<int16_t>>().swap(blocks_); // the copies are not needed any more
+    waiting_ = 0;
 }
 
 double FileDecoder::progressTenths() const
@@ -51,19 +77,36 @@ void FileDecoder::waitBriefly()
     std::this_thread::sleep_for(kWaitStep);
 }
 
+std::vector<int16_t> FileDecoder::takeBlock()
+{
+    std::lock_guard lock(blocksMutex_);
+    if (blocks_.empty())
+        return {};
+    std::vector<int16_t> block = std::move(blocks_.front());
+    blocks_.pop_front();
+    waiting_ -= block.size();
+    return block;
+}
+
 void FileDecoder::run()
 {
     size_t position = 0;
-    while (position < samples_.size() && !stopRequested_.load(std::memory_order_acquire)) {
-        size_t taken = feed_(samples_.data() + position, std::min(kPiece, samples_.size() - position));
-        position += taken;
-        consumed_.store(position, std::memory_order_release);
-        if (taken == 0)
-            waitBriefly();
+    const size_t total = total_.load(std::memory_order_acquire);
+    while (position < total && !stopRequested_.load(std::memory_order_acquire)) {
+        const std::vector<int16_t> block = takeBlock();
+        if (block.empty())
+            waitBriefly(); // the next block is on its way
+        for (size_t at = 0; at < block.size() && !stopRequested_.load(std::memory_order_acquire);) {
+            size_t taken = feed_(block.data() + at, std::min(kPiece, block.size() - at));
+            at += taken;
+            position += taken;
+            consumed_.store(position, std::memory_order_release);
+            if (taken == 0)
+                waitBriefly();
+        }
     }
     while (!stopRequested_.load(std::memory_order_acquire) && !flush_())
         waitBriefly();
-    std::vector<int16_t>().swap(samples_); // the copy is not needed any more
     active_.store(false, std::memory_order_release);
 }
 

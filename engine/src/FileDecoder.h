@@ -1,11 +1,15 @@
-// Decodes a block of recorded samples on its own thread, as fast as the
-// decoder takes them, through the same entry point as live audio.
+// Decodes recorded samples on its own thread, as fast as the decoder takes
+// them, through the same entry point as live audio. A file's samples come
+// whole or in blocks: the blocks wait in a queue of bounded size, so a long
+// recording is never held in memory whole.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,13 +22,25 @@ public:
     using Feed = std::function<size_t(const int16_t *samples, size_t count)>;
     using Flush = std::function<bool()>;
 
+    // At most this many samples wait beside the block being decoded, unless
+    // a single block is larger.
+    static constexpr size_t kMaxWaitingSamples = size_t{1} << 22;
+
+    enum class Taken { Yes, Full, Refused };
+
     FileDecoder(Feed feed, Flush flush);
     ~FileDecoder();
     FileDecoder(const FileDecoder &) = delete;
     FileDecoder &operator=(const FileDecoder &) = delete;
 
-    // Abandons any file being decoded and starts on these samples.
-    void start(std::vector<int16_t> samples);
+    // Abandons any file being decoded and starts on a file of `total`
+    // samples, which append() hands over.
+    void start(size_t total);
+    // Hands over the file's next samples (copied): Yes; Full while too many
+    // wait already (nothing is taken, try again once some are decoded);
+    // Refused when no file takes them (none started, stopped, decoded to its
+    // end, more samples than announced, or no memory for the copy).
+    Taken append(const int16_t *samples, size_t count);
 
     // Abandons the file; returns once its thread has ended.
     void stop();
@@ -36,16 +52,22 @@ public:
 
 private:
     void run();
+    // The next block handed over, or an empty one when none waits.
+    std::vector<int16_t> takeBlock();
     void waitBriefly();
 
     Feed feed_;
     Flush flush_;
-    std::vector<int16_t> samples_;
     std::thread thread_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> active_{false};
     std::atomic<size_t> consumed_{0};
     std::atomic<size_t> total_{0};
+
+    std::mutex blocksMutex_; // guards blocks_, waiting_ and received_
+    std::deque<std::vector<int16_t>> blocks_;
+    size_t waiting_ = 0;  // samples in blocks_
+    size_t received_ = 0; // samples handed over for the file so far
 };
 
 } // namespace dvd

@@ -5,11 +5,21 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace rv::ProgScheduleFile {
 
 namespace {
 constexpr char kTab = '\t';
 constexpr char kLineFeed = '\n';
+
+bool isText(const QByteArray &bytes)
+{
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 && (byte < '\t' || byte > '\r');
+    });
+}
 
 QString decoded(const QByteArray &bytes)
 {
@@ -51,6 +61,7 @@ Parsed parse(const QByteArray &bytes)
         const QStringList fields = line.split(QLatin1Char(kTab));
         if (fields.size() != ProgrammableEntry::kFieldCount) {
             ++result.skippedLines;
+            result.unreadLines += line.trimmed().isEmpty() ? 0 : 1;
             continue;
         }
         ProgrammableEntry entry;
@@ -69,14 +80,29 @@ ReadResult read(const QString &path)
         result.error = file.errorString();
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaximumBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
         return result;
     }
+    if (bytes.size() > kMaximumBytes) {
+        result.error = QStringLiteral("it is larger than 1 MB, the most a programmable schedule file may hold.");
+        return result;
+    }
+    if (!isText(bytes)) {
+        result.error = QStringLiteral("it is not a text file.");
+        return result;
+    }
+    result.parsed = parse(bytes);
+    if (result.parsed.entries.size() > size_t(kMaximumEntries)) {
+        result.error = QStringLiteral("it holds %1 entries, and a programmable schedule holds at most %2.")
+                           .arg(qulonglong(result.parsed.entries.size()))
+                           .arg(kMaximumEntries);
+        result.parsed = {};
+        return result;
+    }
     result.opened = true;
     result.heldText = !bytes.trimmed().isEmpty();
-    result.parsed = parse(bytes);
     return result;
 }
 

@@ -14,6 +14,10 @@ namespace rv {
 // TABs, written unchanged (no quoting), every line ended by a line feed.
 namespace ProgScheduleFile {
 
+// The most a file may hold: it is read whole into the window's list.
+constexpr qint64 kMaximumBytes = qint64(1) << 20;
+constexpr int kMaximumEntries = 10000;
+
 QString defaultFileName(); // "fax-prog-schedule.txt"
 
 QByteArray serialize(const std::vector<ProgrammableEntry> &entries);
@@ -21,14 +25,15 @@ QByteArray serialize(const std::vector<ProgrammableEntry> &entries);
 struct Parsed {
     std::vector<ProgrammableEntry> entries;
     int skippedLines = 0; // lines that are not six TAB-separated fields
+    int unreadLines = 0;  // of those, the ones that hold more than blanks
 };
 // Lines that split into exactly six fields at their TABs are entries; a CR
 // before the line feed is dropped. Text that is not UTF-8 is read as Latin-1.
 Parsed parse(const QByteArray &bytes);
 
 struct ReadResult {
-    bool opened = false;
-    QString error;         // why the file could not be read
+    bool opened = false;   // the file was read as a programmable schedule
+    QString error;         // why it was not: the end of a sentence
     bool heldText = false; // the file held more than blanks and line ends
     Parsed parsed;
 
@@ -38,6 +43,9 @@ struct ReadResult {
     // bound to the window, or its next Save would silently replace it.
     bool bindable() const { return opened && (!parsed.entries.empty() || !heldText); }
 };
+// Reads a file; one that is not text (it holds NUL or other control bytes
+// than TAB, line feed, vertical tab, form feed and carriage return), larger
+// than kMaximumBytes or of more than kMaximumEntries entries is not read.
 ReadResult read(const QString &path);
 
 // Writes the entries to a temporary file beside `path` and renames it over the

@@ -25,6 +25,23 @@ int compareTexts(const QString &a, const QString &b)
 }
 } // namespace
 
+ProgScheduleModel::ProgScheduleModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    const auto forgetIndex = [this] { m_dueIndex.reset(); };
+    connect(this, &QAbstractItemModel::rowsInserted, this, forgetIndex);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, forgetIndex);
+    connect(this, &QAbstractItemModel::dataChanged, this, forgetIndex);
+    connect(this, &QAbstractItemModel::layoutChanged, this, forgetIndex);
+    connect(this, &QAbstractItemModel::modelReset, this, forgetIndex);
+}
+
+const ProgScheduleDueIndex &ProgScheduleModel::dueIndex(int64_t leadSeconds) const
+{
+    if (!m_dueIndex || m_dueIndex->leadSeconds() != leadSeconds)
+        m_dueIndex.emplace(m_entries, leadSeconds);
+    return *m_dueIndex;
+}
+
 std::vector<ProgScheduleModel::MenuEntry> ProgScheduleModel::menuItems()
 {
     return {{QStringLiteral("Duplicate entry"), MenuItem::DuplicateEntry},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schedule/broadcast/ProgrammableEntry.h"
+#include "schedule/views/ProgScheduleDueIndex.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -13,7 +14,8 @@ namespace rv {
 // The programmable schedule's entries as the window's list: six editable
 // columns whose texts are kept exactly as typed. Rows keep the order they
 // came in, changed only by duplicating, deleting and sorting; nothing re-sorts
-// by itself.
+// by itself. It keeps the entries indexed by their due seconds for the
+// trigger, built again after any change.
 class ProgScheduleModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -25,9 +27,11 @@ public:
     // The context menu of a row: "Duplicate entry" above "Delete entry".
     static std::vector<MenuEntry> menuItems();
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ProgScheduleModel(QObject *parent = nullptr);
 
     const std::vector<ProgrammableEntry> &entries() const { return m_entries; }
+    // The entries by their due seconds for this early-start lead.
+    const ProgScheduleDueIndex &dueIndex(int64_t leadSeconds) const;
     void appendEntries(const std::vector<ProgrammableEntry> &entries);
     // Appends one entry at the end, equal ones included.
     void addEntry(const ProgrammableEntry &entry);
@@ -53,6 +57,7 @@ public:
 
 private:
     std::vector<ProgrammableEntry> m_entries;
+    mutable std::optional<ProgScheduleDueIndex> m_dueIndex; // none since the last change
 };
 
 } // namespace rv

@@ -2,6 +2,7 @@
 
 #include "schedule/broadcast/ProgrammableEntry.h"
 #include "schedule/broadcast/TuningSequence.h"
+#include "schedule/views/ProgScheduleDueIndex.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -27,11 +28,10 @@ public:
     // One tick at `utcNow`: fires the due entry, if any, through the tuning
     // sequence (the frequency and record, the slant, the receiver, then the
     // command, whose outcome the trigger leaves alone) and returns its index.
-    std::optional<int> tick(const std::vector<ProgrammableEntry> &entries, const QDateTime &utcNow,
-                            const TuningSettings &settings, int64_t leadSeconds);
+    // `due` indexes `entries` for the early-start lead in use.
+    std::optional<int> tick(const std::vector<ProgrammableEntry> &entries, const ProgScheduleDueIndex &due,
+                            const QDateTime &utcNow, const TuningSettings &settings);
 
-    // The first second of the UTC day at which `entry` falls due.
-    static int64_t dueSecond(const ProgrammableEntry &entry, int64_t leadSeconds);
     // "Programmable Schedule HHMM UTC".
     static QString windowTitle(const QDateTime &utcNow);
 
@@ -39,9 +39,6 @@ public:
     int64_t lastFiredTime() const { return m_lastFiredTime; }
 
 private:
-    std::optional<int> dueEntry(const std::vector<ProgrammableEntry> &entries, const QDateTime &utcNow,
-                                int64_t leadSeconds) const;
-
     TuningSequence &m_tuning;
     int64_t m_lastFiredTime = -1;
     QDate m_lastFiredDate;

@@ -120,13 +120,14 @@ void WindowProgSchedule::OpenProgSkedFile(const QString &path)
     const ProgScheduleFile::ReadResult read = ProgScheduleFile::read(path);
     if (!read.opened) {
         Dialogs().message(this,
-                          QStringLiteral("The programmable schedule file \"%1\" could not be read: %2")
+                          QStringLiteral("The programmable schedule file \"%1\" was not opened: %2")
                               .arg(shownPath(path), read.error));
         return;
     }
     m_model->appendEntries(read.parsed.entries);
     if (read.bindable()) {
         m_ourFile = path;
+        m_unreadLines = read.parsed.unreadLines;
         return;
     }
     Dialogs().message(this,
@@ -136,24 +137,60 @@ void WindowProgSchedule::OpenProgSkedFile(const QString &path)
                           .arg(shownPath(path)));
 }
 
-void WindowProgSchedule::SaveProgSkedFile()
+bool WindowProgSchedule::SaveProgSkedFile()
 {
     if (m_ourFile.isEmpty())
-        return;
-    if (const std::optional<QString> error = ProgScheduleFile::write(m_ourFile, m_model->entries()))
+        return false;
+    if (const std::optional<QString> error = ProgScheduleFile::write(m_ourFile, m_model->entries())) {
         Dialogs().message(this,
                           QStringLiteral("The programmable schedule could not be saved to \"%1\": %2\n"
                                          "The file was left as it was.")
                               .arg(shownPath(m_ourFile), *error));
+        return false;
+    }
+    m_unreadLines = 0;
+    return true;
 }
 
 bool WindowProgSchedule::_FileSaveProgrammableScheduleWindow_Action()
 {
-    if (m_ourFile.isEmpty())
-        m_ourFile = Dialogs().saveFile(this, QStringLiteral("Save Programmable Schedule"),
-                                       ProgScheduleFile::defaultFileName(), m_textType.filter());
-    SaveProgSkedFile();
+    const bool fileToWrite = m_ourFile.isEmpty() ? chooseFile() : (m_unreadLines == 0 || mayDropUnreadLines());
+    if (fileToWrite)
+        SaveProgSkedFile();
     return true;
+}
+
+bool WindowProgSchedule::chooseFile()
+{
+    const QString chosen = Dialogs().saveFile(this, QStringLiteral("Save Programmable Schedule"),
+                                              ProgScheduleFile::defaultFileName(), m_textType.filter());
+    if (chosen.isEmpty())
+        return false;
+    m_ourFile = chosen;
+    m_unreadLines = 0;
+    return true;
+}
+
+// The bound file held lines that are no entries, which a Save there drops:
+// the user saves elsewhere, drops them, or keeps the file as it is.
+bool WindowProgSchedule::mayDropUnreadLines()
+{
+    const QString lines = m_unreadLines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(m_unreadLines);
+    DialogQuestion question;
+    question.message =
+        QStringLiteral("%1 of \"%2\" could not be read as schedule entries; saving to that file "
+                       "drops %3.")
+            .arg(lines, shownPath(m_ourFile), m_unreadLines == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    question.explanation = QStringLiteral("Save As writes the schedule to another file and leaves this one as it is.");
+    question.buttons = {QStringLiteral("Save As..."), QStringLiteral("Drop and Save"), QStringLiteral("Cancel")};
+    switch (Dialogs().ask(this, question)) {
+    case 0:
+        return chooseFile();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool WindowProgSchedule::_FileClose_Action()
@@ -172,7 +209,7 @@ void WindowProgSchedule::Timer1_Action()
     const QDateTime now = m_clock();
     setWindowTitle(ProgScheduleTrigger::windowTitle(now));
     const TuningSettings settings{m_schedule.prefsAutoSetFreq, m_schedule.prefsTuningScriptPath};
-    m_trigger.tick(m_model->entries(), now, settings, m_schedule.prefsProSkedLeadSeconds);
+    m_trigger.tick(m_model->entries(), m_model->dueIndex(m_schedule.prefsProSkedLeadSeconds), now, settings);
 }
 
 bool WindowProgSchedule::ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position)

@@ -56,11 +56,12 @@ public:
 
     // Appends the entries of a programmable schedule file. The file becomes
     // the one Save writes to only when it was read and gave entries or held
-    // nothing; a file that could not be read or gave nothing usable is
-    // reported and not bound.
+    // nothing; a file that could not be read (or is no text, or too large)
+    // or gave nothing usable is reported and not bound.
     void OpenProgSkedFile(const QString &path);
-    // Writes the entries to the bound file, keeping the old file when that fails.
-    void SaveProgSkedFile();
+    // Writes the entries to the bound file, keeping the old file when that
+    // fails; whether it wrote them.
+    bool SaveProgSkedFile();
     // Appends an entry (the broadcast schedule's "add" command).
     void AddARow(const ProgrammableEntry &entry);
 
@@ -71,15 +72,16 @@ public:
     bool ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position);
     void ListboxProgSked_ContextualMenuAction(const QAction *chosen);
 
+    // Writes the entries to the bound file, or to one the user chooses while
+    // none is bound. A bound file that held lines which are no entries is
+    // not overwritten silently: the user chooses another file, agrees to
+    // drop those lines, or cancels.
     bool _FileSaveProgrammableScheduleWindow_Action();
     bool _FileClose_Action();
 
     const ProgScheduleModel &entries() const { return *m_model; }
     // The file Save writes to; empty while none is bound.
     const QString &boundFile() const { return m_ourFile; }
-
-    QTableView *ListboxProgSked = nullptr;
-    QTimer *Timer1 = nullptr;
 
 signals:
     // The window is closing; it is gone once control returns to the event loop.
@@ -89,12 +91,19 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The form's controls: the window's own (tests reach them by name).
+    QTableView *ListboxProgSked = nullptr;
+    QTimer *Timer1 = nullptr;
+
     void Layout();
     void CreateControls();
     void BindHandlers();
     void AddMenuHandlers();
     void showContextMenu(const QPoint &position);
     void reportTuningCommand(const QString &commandShown, const ProcessOutcome &outcome);
+    // The save dialog; whether a file was chosen (it is bound then).
+    bool chooseFile();
+    bool mayDropUnreadLines();
 
     ScheduleSettings &m_schedule;
     TuningSequence m_tuning;
@@ -105,6 +114,7 @@ private:
     WindowPlacement m_placement;
     ProgScheduleModel *m_model = nullptr;
     QString m_ourFile;
+    int m_unreadLines = 0; // lines of the bound file that are no entries
 };
 
 } // namespace rv

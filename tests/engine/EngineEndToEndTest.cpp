@@ -1,8 +1,10 @@
 // Synthesised faxes through the C interface, as the program receives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -93,6 +95,48 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
     EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.9);
 }
 
+// A recording handed over in blocks, the engine taking each when it has room,
+// decodes to the pictures it gives when handed over whole: the same rows,
+// and grey levels that differ no more than two decodes of the whole do (the
+// decoder carries its levels over from one recording to the next, a grey
+// level here and there).
+TEST(EngineEndToEnd, ARecordingInBlocksDecodesToThePicturesItGivesWhole)
+{
+    faxsynth::Picture first = faxsynth::testChart(1810, 60);
+    faxsynth::Picture second = first;
+    for (uint8_t &grey : second.grey)
+        grey = static_cast<uint8_t>(255 - grey);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    params.snrDb = 15.0;
+    std::vector<int16_t> samples = faxsynth::synthesizeFax(first, params);
+    params.seed = 2;
+    std::vector<int16_t> more = faxsynth::synthesizeFax(second, params);
+    samples.insert(samples.end(), more.begin(), more.end());
+    const auto meanDifference = [](const faxsynth::ReceivedFax &a, const faxsynth::ReceivedFax &b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.grey.size(); ++i)
+            sum += std::abs(int(a.grey[i]) - int(b.grey[i]));
+        return sum / double(std::max<size_t>(a.grey.size(), 1));
+    };
+
+    EngineSession session;
+    const faxsynth::DecodeResult whole = session.decode(samples, 11025);
+    ASSERT_TRUE(whole.completed);
+    ASSERT_EQ(whole.finished.size(), 2u);
+    for (size_t blockSamples : {size_t{100003}, size_t{1} << 19, samples.size()}) {
+        const faxsynth::DecodeResult blocks = session.decode(samples, 11025, 120.0, {}, blockSamples);
+        ASSERT_TRUE(blocks.completed) << blockSamples;
+        EXPECT_EQ(blocks.starts, whole.starts) << blockSamples;
+        ASSERT_EQ(blocks.finished.size(), whole.finished.size()) << blockSamples;
+        for (size_t i = 0; i < whole.finished.size(); ++i) {
+            ASSERT_EQ(blocks.finished[i].lineCount, whole.finished[i].lineCount) << blockSamples;
+            EXPECT_LT(meanDifference(blocks.finished[i], whole.finished[i]), 2.0)
+                << "picture " << i << ", blocks of " << blockSamples;
+        }
+    }
+}
+
 // Fine detail is not noise: two-pixel black and white stripes keep their
 // contrast on a clean signal whether they cover a narrow patch or most of the
 // line.
@@ -109,7 +153,7 @@ TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
         faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines);
         std::vector<uint8_t> received =
             faxsynth::alignedPicture(result.finished[0], alignment, picture.width, picture.height);
-        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 150.0)
+        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 200.0)
             << "stripes over " << width << " columns";
     }
 }
@@ -121,6 +165,32 @@ struct EndCase {
     faxsynth::ControlForm form;
     double snrDb;
 };
+
+// The picture's columns sit where they were sent, to a column: the phasing
+// lines place the picture exactly where the start signal's end cannot (a few
+// samples late on a clean signal, up to a hundred in noise), and a fax
+// without phasing lines keeps the place its start signal gives it.
+TEST(EngineEndToEnd, PictureColumnsSitWhereTheyWereSent)
+{
+    struct Case {
+        double snrDb;
+        uint32_t seed;
+        int phasingLines;
+    };
+    EngineSession session;
+    faxsynth::Picture chart = faxsynth::testChart(1810, 40);
+    for (Case c : {Case{INFINITY, 1, 60}, Case{INFINITY, 1, 20}, Case{INFINITY, 1, 0}, Case{-4.0, 3003, 60},
+                   Case{-4.0, 3004, 20}}) {
+        faxsynth::FaxParams params;
+        params.snrDb = c.snrDb;
+        params.seed = c.seed;
+        params.phasingLines = c.phasingLines;
+        faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(chart, params), 11025);
+        ASSERT_EQ(result.finished.size(), 1u) << c.snrDb << " dB, seed " << c.seed;
+        EXPECT_NEAR(faxsynth::columnOffset(result.finished[0], chart, c.phasingLines), 0.0, 1.5)
+            << c.snrDb << " dB, seed " << c.seed << ", " << c.phasingLines << " phasing lines";
+    }
+}
 
 // The picture ends where the stop signal begins: the last transmitted line
 // (black, after a white one) is in the finished picture whole, to within a few

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -87,10 +88,14 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 
     EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
-    dialogs.answer = folder.write("short.wav", QByteArray(999, '\0'));
+    dialogs.answer = folder.write("short.wav", QByteArray("RIFF\x08\0\0\0WAVEfmt ", 16));
     window._FileDecodeAudioFile_Action();
     ASSERT_TRUE(handedOver(window));
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << "a short file is ignored quietly";
+    ASSERT_EQ(dialogs.messages.size(), 1) << "a short file is named, with what is wrong";
+    EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(dialogs.answer)));
+    EXPECT_TRUE(dialogs.messages[0].contains("too short")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains("16 bytes")) << dialogs.messages[0].toStdString();
+    dialogs.messages.clear();
 
     dialogs.answer = folder.write("fast.wav", wavBytes(2, 400000, 16, QByteArray(2000, '\0')));
     window._FileDecodeAudioFile_Action();
@@ -101,15 +106,16 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     EXPECT_EQ(window.audioFile().header->sampleRate, 400000) << "the header read is kept";
 
     EXPECT_FALSE(window.audioFile().active);
-    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    EXPECT_TRUE(engine.calls().filter("FaxDecode").isEmpty());
     window.Event_EnableMenuItems();
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
 }
 
-// A long recording is read off the user-interface thread: meanwhile the
-// window says so in its title, offers Stop instead of Decode, and Stop
-// abandons the reading, so nothing reaches the engine.
+// A long recording is read and handed over off the user-interface thread:
+// until the engine has its first block the window says so in its title and
+// offers Stop instead of Decode, and Stop abandons the file, so the engine
+// decodes nothing of it.
 TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
 {
     RecordingEngine engine;
@@ -117,9 +123,10 @@ TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
     FileDialogs dialogs;
     TestServices services;
     rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    // 64 MiB of 32-bit float stereo: read and converted a chunk at a time.
+    // 64 MiB of 32-bit float stereo, of which the engine never takes a block.
     dialogs.answer = folder.write(
         "long.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(64 << 20, '\0')}}));
+    engine.setValue("fullBlocks", 1e9);
 
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
     ASSERT_TRUE(window.readingAudioFile()) << "the command returns at once";
@@ -131,7 +138,10 @@ TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
 
     EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
     ASSERT_TRUE(handedOver(window));
-    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.session().audioFileReader().handingOver(); }, 20000));
+    EXPECT_TRUE(engine.callsNamed("StopFaxDecodeBlock").size() >= 1);
+    EXPECT_TRUE(engine.calls().filter("FaxDecode").last().startsWith("StopFaxDecodeBlock"))
+        << "nothing is handed over after the stop";
     EXPECT_FALSE(window.audioFile().active);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     window.Event_EnableMenuItems();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,17 +14,56 @@
 
 using rv::AudioFileDecoder;
 
-TEST(AudioFileDecoder, HandsTheWholeFileOverInOneCall)
+TEST(AudioFileDecoder, HandsTheFileOverBlockByBlock)
 {
     RecordingEngine engine;
     FixtureFolder folder;
-    const QString path = folder.write("fax.wav", wavBytes(2, 11025, 8, QByteArray(4000, '\x80')));
-    const rv::AudioFileHandover result = AudioFileDecoder::decode(engine.client, path, 0);
+    const QString small = folder.write("fax.wav", wavBytes(2, 11025, 8, QByteArray(4000, '\x80')));
+    const rv::AudioFileHandover result = AudioFileDecoder::decode(engine.client, small, 0);
     EXPECT_TRUE(result.handedOver);
     EXPECT_TRUE(result.message.isEmpty());
     ASSERT_TRUE(result.header.has_value());
     EXPECT_EQ(result.header->sampleRate, 11025);
     EXPECT_EQ(handover(engine), "2000, 0, 11025");
+
+    // 16-bit mono samples 1, 2, 3, ... over three and a half blocks, offered
+    // again while the engine has no room for them.
+    constexpr int64_t kSamples = 7 * rv::WavReader::kBlockBytes / 4;
+    QByteArray data(qsizetype(2 * kSamples), '\0');
+    for (int64_t i = 0; i < kSamples; ++i)
+        qToLittleEndian(qint16(i % 1000 + 1), data.data() + 2 * i);
+    const QString large = folder.write("long.wav", wavBytes(1, 8000, 16, data));
+    engine.clearCalls();
+    engine.setValue("fullBlocks", 3);
+    EXPECT_TRUE(AudioFileDecoder::decode(engine.client, large, 0).handedOver);
+    EXPECT_EQ(handover(engine), QStringLiteral("%1, 0, 8000").arg(kSamples));
+    const QStringList blocks = engine.callsNamed("FaxDecodeNextBlock");
+    ASSERT_EQ(blocks.size(), 4 + 3);
+    qint64 sum = 0;
+    for (int64_t i = 0; i < kSamples; ++i)
+        sum += i % 1000 + 1;
+    qint64 handedSum = 0;
+    for (const QString &block : blocks) {
+        const QStringList args = block.mid(19).chopped(1).split(", "); // count, sum, answer
+        handedSum += args[2] == "0" ? args[1].toLongLong() : 0;
+    }
+    EXPECT_EQ(handedSum, sum) << "every sample once, in its block";
+    EXPECT_TRUE(engine.callsNamed("StopFaxDecodeBlock").isEmpty());
+}
+
+// The user stopped the decoding (the engine refuses further blocks): the
+// rest of the file is not read.
+TEST(AudioFileDecoder, ABlockRefusedEndsTheHandover)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    const QString path =
+        folder.write("long.wav", wavBytes(1, 8000, 16, QByteArray(qsizetype(3 * rv::WavReader::kBlockBytes), '\0')));
+    engine.setValue("refuseBlocks", 1);
+    const rv::AudioFileHandover result = AudioFileDecoder::decode(engine.client, path, 0);
+    EXPECT_FALSE(result.handedOver);
+    EXPECT_TRUE(result.message.isEmpty());
+    EXPECT_EQ(engine.callsNamed("FaxDecodeNextBlock").size(), 1);
 }
 
 TEST(AudioFileDecoder, RefusedFilesReachNoEngine)
@@ -32,10 +72,6 @@ TEST(AudioFileDecoder, RefusedFilesReachNoEngine)
     FixtureFolder folder;
     const QString shortFile = folder.write("short.wav", wavBytes(1, 11025, 16, QByteArray(956, '\0')).left(999));
     const QString slowFile = folder.write("slow.wav", wavBytes(1, 1999, 16, QByteArray(2000, '\0')));
-    QByteArray hugeHeader = wavBytes(1, 11025, 16, QByteArray(2000, '\0'));
-    qToLittleEndian(quint32(rv::WavFile::kMaximumSampleBytes + 2), hugeHeader.data() + 40);
-    const QString hugeFile = folder.write("huge.wav", hugeHeader);
-    QFile(hugeFile).resize(44 + rv::WavFile::kMaximumSampleBytes + 2);
     const QString png = folder.write("picture.wav", QByteArray("\x89PNG\r\n\x1a\n").leftJustified(2000, '\0'));
     const QString adpcm =
         folder.write("adpcm.wav", riffFile({{"fmt ", formatChunk(2, 1, 11025, 4)}, {"data", QByteArray(2000, 'a')}}));
@@ -50,9 +86,8 @@ TEST(AudioFileDecoder, RefusedFilesReachNoEngine)
         const char *messagePart; // empty: refused without a message
     } cases[] = {
         {folder.dir.filePath("absent.wav"), ""},
-        {shortFile, ""},
+        {shortFile, "is too short to hold a recording: it has 999 bytes"},
         {slowFile, "1999 Hz"},
-        {hugeFile, "larger than 1 GB"},
         {png, "is not a WAV file."},
         {adpcm, "compressed WAV is not supported"},
         {twelveBit, "holds 12-bit PCM samples, which are not supported"},
@@ -62,12 +97,14 @@ TEST(AudioFileDecoder, RefusedFilesReachNoEngine)
     for (const Case &c : cases) {
         const rv::AudioFileHandover result = AudioFileDecoder::decode(engine.client, c.path, 0);
         EXPECT_FALSE(result.handedOver) << c.path.toStdString();
-        if (*c.messagePart)
+        if (*c.messagePart) {
             EXPECT_TRUE(result.message.contains(QLatin1String(c.messagePart))) << result.message.toStdString();
-        else
+            EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(c.path))) << "it names the file";
+        } else {
             EXPECT_TRUE(result.message.isEmpty()) << result.message.toStdString();
+        }
     }
-    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    EXPECT_TRUE(engine.calls().filter("FaxDecode").isEmpty());
 }
 
 // The file is read and handed over on a worker thread; the result comes back
@@ -93,8 +130,10 @@ TEST(AudioFileDecoder, ReadsOffTheCallingThreadThenHandsOver)
     EXPECT_TRUE(result.handedOver);
     EXPECT_TRUE(result.message.isEmpty());
     EXPECT_EQ(result.header->bitsPerSample, 32);
-    EXPECT_EQ(handover(engine), QStringLiteral("%1, 0, 12000").arg(kFrames));
     EXPECT_FALSE(decoder.reading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !decoder.handingOver(); }, 20000)) << "the rest follows";
+    EXPECT_EQ(handover(engine), QStringLiteral("%1, 0, 12000").arg(kFrames));
+    EXPECT_EQ(finished.size(), 1);
 
     const QString refused =
         folder.write("refused.wav", riffFile({{"fmt ", formatChunk(2, 1, 11025, 4)}, {"data", QByteArray(2000, 'a')}}));
@@ -104,7 +143,7 @@ TEST(AudioFileDecoder, ReadsOffTheCallingThreadThenHandsOver)
     const auto refusal = finished.at(1).at(0).value<rv::AudioFileHandover>();
     EXPECT_FALSE(refusal.handedOver);
     EXPECT_TRUE(refusal.message.contains("compressed WAV is not supported"));
-    EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    EXPECT_TRUE(engine.calls().filter("FaxDecode").isEmpty());
 }
 
 TEST(AudioFileDecoder, ACancelledReadingEndsQuietly)
@@ -114,17 +153,45 @@ TEST(AudioFileDecoder, ACancelledReadingEndsQuietly)
     const QString path = folder.write("long.wav", wavBytes(1, 11025, 16, QByteArray(8 << 20, '\0')));
     rv::AudioFileDecoder decoder(engine.client);
     QSignalSpy finished(&decoder, &rv::AudioFileDecoder::finished);
+    engine.setValue("fullBlocks", 1e9); // the engine never has room for more than the first block
     ASSERT_TRUE(decoder.start(path, 0));
     decoder.cancel();
     ASSERT_TRUE(finished.wait(10000));
     const auto result = finished.at(0).at(0).value<rv::AudioFileHandover>();
-    if (!result.handedOver) { // reading may have finished before the cancel
-        EXPECT_TRUE(result.message.isEmpty());
-        EXPECT_TRUE(engine.callsNamed("FaxDecodeBlock").isEmpty());
+    EXPECT_FALSE(result.handedOver) << "a cancelled file reports nothing handed over";
+    EXPECT_TRUE(result.message.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !decoder.handingOver(); }, 10000));
+    // Had the engine begun on it, its decoding is stopped.
+    const QStringList calls = engine.calls().filter("FaxDecode");
+    if (!calls.isEmpty()) {
+        EXPECT_TRUE(calls.last().startsWith("StopFaxDecodeBlock")) << calls.join(" ").toStdString();
     }
 
     ASSERT_TRUE(decoder.start(path, 0));
-    // Destroying the decoder abandons the reading and waits for its thread.
+    // Destroying the decoder abandons the handover and waits for its thread.
+}
+
+// A file that cannot be read to its end once its handover has begun: the
+// engine's decoding is stopped and a second report says why.
+TEST(AudioFileDecoder, AFileCutShortDuringItsHandoverIsReported)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    const QString path = folder.write("long.wav", wavBytes(1, 11025, 16, QByteArray(8 << 20, '\0')));
+    rv::AudioFileDecoder decoder(engine.client);
+    QSignalSpy finished(&decoder, &rv::AudioFileDecoder::finished);
+    engine.setValue("fullBlocks", 1e9); // the first block is offered until the test lets it go
+    ASSERT_TRUE(decoder.start(path, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.callsNamed("FaxDecodeNextBlock").size() > 1; }, 10000));
+    ASSERT_TRUE(QFile(path).resize(2000));
+    engine.setValue("fullBlocks", 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 10000));
+    EXPECT_TRUE(finished.at(0).at(0).value<rv::AudioFileHandover>().handedOver);
+    const auto late = finished.at(1).at(0).value<rv::AudioFileHandover>();
+    EXPECT_FALSE(late.handedOver);
+    EXPECT_TRUE(late.message.contains("could not be read")) << late.message.toStdString();
+    EXPECT_TRUE(late.message.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
 }
 
 TEST(AudioFileDecoder, ProgressIsTheEngineTenthsRoundedToOneDecimal)

@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-#include <atomic>
+#include <algorithm>
 #include <vector>
 
 using rv::WavFile;
@@ -39,8 +39,35 @@ QByteArray floatBytes(int bits, std::initializer_list<double> values)
     return bytes;
 }
 
+// What the reader makes of a file: its status and header, and every sample
+// it reads, block after block.
+struct WholeRead {
+    Status status = Status::Missing;
+    rv::WavHeader header;
+    std::vector<int16_t> samples;
+    int blocks = 0;
+    size_t largestBlock = 0;
+
+    int64_t sampleCount() const { return int64_t(samples.size()); }
+};
+
+WholeRead readWhole(const QString &path)
+{
+    rv::WavReader reader(path);
+    WholeRead read;
+    std::vector<int16_t> block;
+    while (reader.next(block) && !block.empty()) {
+        read.samples.insert(read.samples.end(), block.begin(), block.end());
+        read.largestBlock = std::max(read.largestBlock, block.size());
+        ++read.blocks;
+    }
+    read.status = reader.recording().status;
+    read.header = reader.recording().header;
+    return read;
+}
+
 // The first samples of a recording read.
-std::vector<int16_t> firstSamples(const WavRecording &read, size_t count)
+std::vector<int16_t> firstSamples(const WholeRead &read, size_t count)
 {
     return std::vector<int16_t>(read.samples.begin(),
                                 read.samples.begin() + qsizetype(std::min(count, read.samples.size())));
@@ -69,26 +96,32 @@ TEST(WavFile, FileSizeLimits)
     };
     for (const Case &c : cases) {
         const QByteArray bytes = wavBytes(1, 11025, 16, QByteArray(1000 - 44, '\0')).left(c.fileBytes);
-        const WavRecording read = WavFile::read(folder.write(c.name, bytes));
+        const WholeRead read = readWhole(folder.write(c.name, bytes));
         EXPECT_EQ(read.status, c.expected) << c.name;
         EXPECT_EQ(read.sampleCount(), c.samples) << c.name;
     }
-    EXPECT_EQ(WavFile::read(folder.dir.filePath("absent.wav")).status, Status::Missing);
-    EXPECT_EQ(WavFile::read(folder.dir.path()).status, Status::Missing) << "a folder is no file";
-    EXPECT_EQ(WavFile::read(QString()).status, Status::Missing);
+    EXPECT_EQ(readWhole(folder.dir.filePath("absent.wav")).status, Status::Missing);
+    EXPECT_EQ(readWhole(folder.dir.path()).status, Status::Missing) << "a folder is no file";
+    EXPECT_EQ(readWhole(QString()).status, Status::Missing);
 }
 
-TEST(WavFile, OverOneGibibyteOfSamplesIsRefusedBeforeAnythingIsRead)
+// A recording is read a block at a time, so its length sets no limit: a
+// file of over a gibibyte of samples opens without a sample read.
+TEST(WavFile, ARecordingOfAnyLengthOpensWithoutReadingItsSamples)
 {
     FixtureFolder folder;
-    const qint64 dataBytes = WavFile::kMaximumSampleBytes + 2;
+    const qint64 dataBytes = (qint64(1) << 31) + 2;
     QByteArray bytes = wavBytes(1, 11025, 16, QByteArray(2000, '\0'));
     qToLittleEndian(quint32(dataBytes), bytes.data() + 40);
     const QString path = folder.write("huge.wav", bytes);
     ASSERT_TRUE(QFile(path).resize(44 + dataBytes)); // sparse: takes no disk space
-    const WavRecording read = WavFile::read(path);
-    EXPECT_EQ(read.status, Status::TooLarge);
-    EXPECT_EQ(read.samples.capacity(), 0u);
+    rv::WavReader reader(path);
+    EXPECT_EQ(reader.recording().status, Status::Ready);
+    EXPECT_EQ(reader.recording().sampleCount(), dataBytes / 2);
+    EXPECT_EQ(reader.samplesRead(), 0);
+    std::vector<int16_t> block;
+    ASSERT_TRUE(reader.next(block));
+    EXPECT_EQ(qint64(block.size()), rv::WavReader::kBlockBytes / 2);
 
     // The same bytes as 32-bit samples are half as many 16-bit ones.
     qToLittleEndian(quint16(4), bytes.data() + 32);
@@ -107,7 +140,7 @@ TEST(WavFile, RatesOutsideTheDecodableRangeAreRefusedWithTheirHeader)
     FixtureFolder folder;
     const QByteArray samples(2000, '\0');
     for (uint32_t rate : {0u, 1999u, 384001u, 4000000000u}) {
-        const WavRecording read = WavFile::read(folder.write("rate.wav", wavBytes(2, rate, 8, samples)));
+        const WholeRead read = readWhole(folder.write("rate.wav", wavBytes(2, rate, 8, samples)));
         EXPECT_EQ(read.status, Status::RateOutOfRange) << rate;
         EXPECT_EQ(read.header.sampleRate, int64_t(rate));
         EXPECT_EQ(read.header.numChannels, 2);
@@ -115,8 +148,7 @@ TEST(WavFile, RatesOutsideTheDecodableRangeAreRefusedWithTheirHeader)
         EXPECT_TRUE(read.samples.empty());
     }
     for (uint32_t rate : {2000u, 384000u})
-        EXPECT_EQ(WavFile::read(folder.write("rate.wav", wavBytes(1, rate, 16, samples))).status, Status::Ready)
-            << rate;
+        EXPECT_EQ(readWhole(folder.write("rate.wav", wavBytes(1, rate, 16, samples))).status, Status::Ready) << rate;
 }
 
 TEST(WavFile, EverySampleFormatBecomesSixteenBitMono)
@@ -144,7 +176,7 @@ TEST(WavFile, EverySampleFormatBecomesSixteenBitMono)
          floatBytes(32, {0, 1, -1, 0.5, 7.5, -7.5, std::nan("")}), real},
     };
     for (const Case &c : cases) {
-        const WavRecording read = WavFile::read(folder.write("format.wav", monoFile(c.format, c.samples)));
+        const WholeRead read = readWhole(folder.write("format.wav", monoFile(c.format, c.samples)));
         ASSERT_EQ(read.status, Status::Ready) << c.name;
         EXPECT_EQ(firstSamples(read, c.expected.size()), c.expected) << c.name;
         EXPECT_EQ(read.header.sampleRate, 8000) << c.name;
@@ -168,8 +200,7 @@ TEST(WavFile, OfSeveralChannelsTheFirstIsKept)
     };
     for (const Case &c : cases) {
         const QByteArray bytes = c.frames.repeated(1000 / c.frames.size() + 1);
-        const WavRecording read =
-            WavFile::read(folder.write("channels.wav", wavBytes(c.channels, 11025, c.bits, bytes)));
+        const WholeRead read = readWhole(folder.write("channels.wav", wavBytes(c.channels, 11025, c.bits, bytes)));
         ASSERT_EQ(read.status, Status::Ready) << c.name;
         EXPECT_EQ(read.sampleCount(), bytes.size() / (c.channels * c.bits / 8)) << c.name;
         EXPECT_EQ(firstSamples(read, c.expected.size()), c.expected) << c.name;
@@ -196,7 +227,7 @@ TEST(WavFile, OnlyTheDataChunkIsDecoded)
         {"a recording cut short", riffFile({{"fmt ", format}, {"data", samples}}).chopped(101), 549},
     };
     for (const Case &c : cases) {
-        const WavRecording read = WavFile::read(folder.write("chunks.wav", c.file));
+        const WholeRead read = readWhole(folder.write("chunks.wav", c.file));
         ASSERT_EQ(read.status, Status::Ready) << c.name;
         EXPECT_EQ(read.sampleCount(), c.samples) << c.name;
         EXPECT_EQ(firstSamples(read, 4), (std::vector<int16_t>{1, 2, 3, 1})) << c.name;
@@ -232,34 +263,39 @@ TEST(WavFile, FilesThatCannotBeDecodedSayWhatTheyAreNot)
         {"empty data chunk", riffFile({{"fmt ", pcm}, {"data", ""}, {"LIST", samples}}), Status::NoAudio},
     };
     for (const Case &c : cases) {
-        const WavRecording read = WavFile::read(folder.write("refused.wav", c.file));
+        const WholeRead read = readWhole(folder.write("refused.wav", c.file));
         EXPECT_EQ(read.status, c.expected) << c.name;
         EXPECT_TRUE(read.samples.empty()) << c.name;
     }
 }
 
-// Samples cross the boundaries of the chunks they are read in unharmed.
-TEST(WavFile, ALongFileIsReadChunkByChunkIntoOneBlock)
+// Samples cross the boundaries of the blocks they are read in unharmed.
+TEST(WavFile, ALongFileIsReadBlockByBlock)
 {
     FixtureFolder folder;
-    const int64_t frames = 3 * WavFile::kReadChunkBytes / 6 + 1001; // 24-bit stereo frames, 3.5 chunks
+    const int64_t frames = 3 * rv::WavReader::kBlockBytes / 6 + 1001; // 24-bit stereo frames, 3.5 blocks
     QByteArray data;
     data.reserve(qsizetype(frames * 6));
     for (int64_t i = 0; i < frames; ++i)
         data += pcmBytes(24, {(i % 65536 - 32768) * 256, 0x7fffff});
     const QString path = folder.write("long.wav", wavBytes(2, 11025, 24, data));
 
-    const WavRecording read = WavFile::read(path);
+    const WholeRead read = readWhole(path);
     ASSERT_EQ(read.status, Status::Ready);
     ASSERT_EQ(read.sampleCount(), frames);
     int64_t wrong = 0;
     for (int64_t i = 0; i < frames; ++i)
         wrong += read.samples[size_t(i)] != int16_t(i % 65536 - 32768) ? 1 : 0;
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(read.samples.capacity(), read.samples.size()) << "one block of the exact size";
+    EXPECT_EQ(read.blocks, 4);
+    EXPECT_EQ(int64_t(read.largestBlock), rv::WavReader::kBlockBytes / 6);
 
-    const std::atomic<bool> cancelled{true};
-    const WavRecording abandoned = WavFile::read(path, &cancelled);
-    EXPECT_EQ(abandoned.status, Status::Cancelled);
-    EXPECT_TRUE(abandoned.samples.empty());
+    // A file cut short while it is read says so.
+    rv::WavReader cut(path);
+    std::vector<int16_t> block;
+    ASSERT_TRUE(cut.next(block));
+    ASSERT_TRUE(QFile(path).resize(44 + 6 * 1000));
+    EXPECT_FALSE(cut.next(block));
+    EXPECT_TRUE(block.empty());
+    EXPECT_EQ(cut.recording().status, Status::Unreadable);
 }

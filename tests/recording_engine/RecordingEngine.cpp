@@ -301,6 +301,33 @@ int64_t FaxDecodeBlock(int64_t count, const void *samples, int64_t mode, int64_t
     record(__func__, {format(count), format(samples), format(mode), format(rate)});
     return 0;
 }
+int64_t StartFaxDecodeBlocks(int64_t total, int64_t mode, int64_t rate)
+{
+    record(__func__, {format(total), format(mode), format(rate)});
+    return 0;
+}
+// Recorded with the sum of the samples and the answer given. The value
+// "fullBlocks" answers so many offers "no room yet" (1) before the next block
+// is taken (0); "refuseBlocks" set refuses every block (-1).
+int64_t FaxDecodeNextBlock(int64_t count, const void *samples)
+{
+    int64_t sum = 0;
+    for (int64_t i = 0; samples && i < count; ++i)
+        sum += static_cast<const int16_t *>(samples)[i];
+    int64_t answer = 0;
+    if (value("refuseBlocks") != 0) {
+        answer = -1;
+    } else {
+        std::lock_guard lock(recorder().mutex);
+        double &full = recorder().values["fullBlocks"];
+        if (full >= 1) {
+            full -= 1;
+            answer = 1;
+        }
+    }
+    record(__func__, {format(count), format(sum), format(answer)});
+    return answer;
+}
 double StillDecodingFaxBlock(void)
 {
     recordPoll(__func__);

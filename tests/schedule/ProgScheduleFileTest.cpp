@@ -68,24 +68,65 @@ TEST(ProgScheduleFile, OnlyAFileThatGaveEntriesOrHeldNothingIsBound)
         QString name;
         QByteArray bytes;
         bool opened, bindable;
+        int unreadLines;
     };
     const std::vector<Case> cases = {
-        {"schedule.txt", kBytes, true, true},
-        {"empty.txt", "", true, true},
-        {"blank.txt", "\n\n  \n", true, true},
-        {"picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true, false},
-        {"notes.txt", "call NMF at 0230 on 4235 kHz\n", true, false},
+        {"schedule.txt", kBytes, true, true, 0},
+        {"empty.txt", "", true, true, 0},
+        {"blank.txt", "\n\n  \n", true, true, 0},
+        {"notes.txt", "call NMF at 0230 on 4235 kHz\n", true, false, 1},
+        {"mixed.txt", "A\t1\t2\t3\t4\t5\n# a comment\n\nB\t1\t2\t3\t4\n", true, true, 2},
     };
     for (const Case &c : cases) {
         put(dir.filePath(c.name), c.bytes);
         const auto result = ProgScheduleFile::read(dir.filePath(c.name));
         EXPECT_EQ(result.opened, c.opened) << c.name.toStdString();
         EXPECT_EQ(result.bindable(), c.bindable) << c.name.toStdString();
+        EXPECT_EQ(result.parsed.unreadLines, c.unreadLines) << c.name.toStdString();
     }
     const auto missing = ProgScheduleFile::read(dir.filePath("missing.txt"));
     EXPECT_FALSE(missing.opened);
     EXPECT_FALSE(missing.bindable());
     EXPECT_FALSE(missing.error.isEmpty());
+}
+
+// Files that are no programmable schedule, or too large to be one, are not
+// read at all, and say why.
+TEST(ProgScheduleFile, FilesThatAreNoTextOrTooLargeAreNotRead)
+{
+    QTemporaryDir dir;
+    QByteArray random(64 * 1024, '\0');
+    uint32_t state = 12345;
+    for (char &byte : random) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    const QByteArray line = "NMF\t8080\t935\tBoston\tUSA\t\n";
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *why; // nullptr: read
+    };
+    const std::vector<Case> cases = {
+        {"random.bin", random, "not a text file"},
+        {"picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a text file"},
+        {"utf16.txt", QByteArray("N\0M\0F\0\t\0", 8), "not a text file"},
+        {"latin1.txt", "L\t\xe9t\xe9\t\t\t\t\f\r\n", nullptr},
+        {"most entries.txt", line.repeated(ProgScheduleFile::kMaximumEntries), nullptr},
+        {"too many entries.txt", line.repeated(ProgScheduleFile::kMaximumEntries + 1),
+         "holds 10001 entries, and a programmable schedule holds at most 10000"},
+        {"too large.txt", QByteArray(ProgScheduleFile::kMaximumBytes + 1, ' '), "larger than 1 MB"},
+    };
+    for (const Case &c : cases) {
+        put(dir.filePath(c.name), c.bytes);
+        const auto result = ProgScheduleFile::read(dir.filePath(c.name));
+        EXPECT_EQ(result.opened, c.why == nullptr) << c.name;
+        if (c.why) {
+            EXPECT_TRUE(result.error.contains(QLatin1String(c.why))) << c.name << ": " << result.error.toStdString();
+            EXPECT_TRUE(result.parsed.entries.empty()) << c.name;
+            EXPECT_FALSE(result.bindable()) << c.name;
+        }
+    }
 }
 
 TEST(ProgScheduleFile, SavingAnEmptyListLeavesAnEmptyFile)

@@ -30,7 +30,7 @@ protected:
     {
         QStringList fired;
         for (QDateTime t = from; t <= to; t = t.addSecs(stepSeconds)) {
-            if (const auto index = trigger.tick(entries, t, settings, lead))
+            if (const auto index = trigger.tick(entries, rv::ProgScheduleDueIndex(entries, lead), t, settings))
                 fired << t.toString(from.date() == to.date() ? "HH:mm:ss " : "d HH:mm:ss ") + entries[*index].call;
         }
         return fired;
@@ -51,9 +51,9 @@ TEST_F(TriggerTest, FiresOnceAtTheFirstTickOfItsDueSpan)
     EXPECT_EQ(run(utc(1, "09:34:00"), utc(1, "09:40:00")), QStringList{"09:35:00 C"});
 
     ProgScheduleTrigger late{tuning};
-    int64_t noLead = 0;
-    EXPECT_FALSE(late.tick(entries, utc(1, "09:35:06"), settings, noLead)); // past its span: missed
-    EXPECT_TRUE(late.tick(entries, utc(2, "09:35:05"), settings, noLead));  // last second of the span
+    const rv::ProgScheduleDueIndex noLead(entries, 0);
+    EXPECT_FALSE(late.tick(entries, noLead, utc(1, "09:35:06"), settings)); // past its span: missed
+    EXPECT_TRUE(late.tick(entries, noLead, utc(2, "09:35:05"), settings));  // last second of the span
 }
 
 TEST_F(TriggerTest, EarlyStartLeadFiresEachEntryOnceADay)
@@ -112,7 +112,7 @@ TEST_F(TriggerTest, TimeFieldsAndTheirDueSeconds)
         {"935", -60, 9 * 3600 + 36 * 60},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ProgScheduleTrigger::dueSecond(entry(c.time), c.lead), c.dueSecond) << c.time.toStdString();
+        EXPECT_EQ(rv::ProgScheduleDueIndex::dueSecond(entry(c.time), c.lead), c.dueSecond) << c.time.toStdString();
 
     // Times that lie beyond the day, or beyond any number, never fire.
     entries = {entry("2400"), entry(QString(30, '9')), entry("-" + QString(30, '9'))};
@@ -120,7 +120,7 @@ TEST_F(TriggerTest, TimeFieldsAndTheirDueSeconds)
     entries = {entry("0000")};
     lead = 10;
     EXPECT_TRUE(run(utc(1, "23:59:00"), utc(2, "00:00:30")).isEmpty());
-    EXPECT_EQ(ProgScheduleTrigger::dueSecond(entry(QString(30, '9')), INT64_MIN), INT64_MAX);
+    EXPECT_EQ(rv::ProgScheduleDueIndex::dueSecond(entry(QString(30, '9')), INT64_MIN), INT64_MAX);
 }
 
 TEST_F(TriggerTest, FiringSetsTheSlantBeforeTuningAndIgnoresTheCommandOutcome)
@@ -133,6 +133,35 @@ TEST_F(TriggerTest, FiringSetsTheSlantBeforeTuningAndIgnoresTheCommandOutcome)
     EXPECT_EQ(runner.starts[0].command.arguments.last(), "4317.9");
     runner.starts[0].started->finish({rv::ProcessOutcome::Status::Finished, 2, "failed", {}});
     EXPECT_EQ(trigger.lastFiredTime(), 1200);
+}
+
+// The index answers as a look at every entry would: of the entries whose
+// six-second span holds the second and whose time is later than the one
+// fired last, the last in the list.
+TEST(ProgScheduleDueIndex, AnswersAsALookAtEveryEntry)
+{
+    std::vector<ProgrammableEntry> entries;
+    for (int i = 0; i < 3000; ++i) // many share a time; some times are no times of day
+        entries.push_back(entry(QString::number((i * 37) % 2500)));
+    entries.push_back(entry("word"));
+    for (const int64_t lead : {int64_t(0), int64_t(30), int64_t(-60)}) {
+        const rv::ProgScheduleDueIndex index(entries, lead);
+        std::vector<int64_t> dues, times;
+        for (const ProgrammableEntry &e : entries) {
+            dues.push_back(rv::ProgScheduleDueIndex::dueSecond(e, lead));
+            times.push_back(rv::ProgScheduleDueIndex::timeOf(e));
+        }
+        for (int64_t second = 0; second < 86400; second += 7) {
+            for (const int64_t afterTime : {int64_t(-1), int64_t(1200)}) {
+                std::optional<int> expected;
+                for (int i = 0; i < int(entries.size()); ++i) {
+                    if (dues[size_t(i)] <= second && second <= dues[size_t(i)] + 5 && afterTime < times[size_t(i)])
+                        expected = i;
+                }
+                ASSERT_EQ(index.dueAt(second, afterTime), expected) << second << " " << lead;
+            }
+        }
+    }
 }
 
 TEST(TriggerTitle, ShowsTheUtcHourAndMinute)

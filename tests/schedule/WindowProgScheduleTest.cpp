@@ -3,6 +3,7 @@
 // its file through the dialog layer with real files; sorting by a click on a
 // heading; the context menu; placement and closing.
 #include "AnsweringDialogs.h"
+#include "Controls.h"
 #include "ScheduleFakes.h"
 #include "ScheduleTestFiles.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -58,7 +60,7 @@ protected:
     void tickAt(QTime time, int dayOffset = 0)
     {
         now = QDateTime(QDate(2024, 5, 1).addDays(dayOffset), time, Qt::UTC);
-        QMetaObject::invokeMethod(window().Timer1, "timeout");
+        QMetaObject::invokeMethod(control<QTimer>(window(), "Timer1"), "timeout");
     }
 
     QStringList column(int c)
@@ -144,15 +146,16 @@ TEST_F(ProgWindowTest, OpenAndSaveRoundTripByteForByte)
     const QByteArray bytes = "AAA\t8080\t935\tX\tY\t\n"
                              " B B \t 4000.0\t0940\t St \tC\t1.0002\n"
                              "\t\t\t\t\t\n";
-    put(path("prog.txt"), bytes + "a line that is no entry\n");
+    put(path("prog.txt"), bytes + "\n");
     window().OpenProgSkedFile(path("prog.txt"));
     EXPECT_EQ(window().boundFile(), path("prog.txt"));
     EXPECT_EQ(column(0), QStringList({"AAA", " B B ", ""}));
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << "lines that are no entries are skipped silently";
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 
     ASSERT_EQ(rv::MenuCommands::instance().run(&window(), "FileSaveProgrammableScheduleWindow", rv::kNoMenuIndex),
               rv::MenuCommands::Outcome::Handled);
-    EXPECT_TRUE(dialogs.proposedNames.isEmpty()) << "a bound file is written without asking";
+    EXPECT_TRUE(dialogs.proposedNames.isEmpty() && dialogs.questions.isEmpty())
+        << "a bound file is written without asking; a blank line held nothing to lose";
     EXPECT_EQ(contents(path("prog.txt")), bytes);
 
     // Read back into a second list: the same rows in the same order.
@@ -224,12 +227,79 @@ TEST_F(ProgWindowTest, AFileThatGaveNothingUsableIsNotBound)
     EXPECT_EQ(contents(path("notes.txt")), "Shopping list\nmilk, bread\n");
 }
 
+// A file that gave lines the reader could not use is not overwritten without
+// a word: Save asks, naming how many lines it would drop, and the user saves
+// elsewhere, drops them, or cancels.
+TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
+{
+    const QByteArray good = "AAA\t8080\t935\tX\tY\t\n";
+    const QByteArray original = good + "# my morning faxes\nBBB\t4000\t940\tX\tY\n";
+    put(path("prog.txt"), original);
+    window().OpenProgSkedFile(path("prog.txt"));
+    EXPECT_EQ(window().boundFile(), path("prog.txt"));
+    EXPECT_EQ(column(0), QStringList{"AAA"});
+
+    dialogs.answer = 2; // Cancel
+    window()._FileSaveProgrammableScheduleWindow_Action();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    const rv::DialogQuestion &question = dialogs.questions[0];
+    EXPECT_TRUE(question.message.startsWith("2 lines of \"" + QDir::toNativeSeparators(path("prog.txt")) + "\""))
+        << question.message.toStdString();
+    EXPECT_EQ(question.buttons, QStringList({"Save As...", "Drop and Save", "Cancel"}));
+    EXPECT_EQ(contents(path("prog.txt")), original);
+    dialogs.answer = -1; // dismissed
+    window()._FileSaveProgrammableScheduleWindow_Action();
+    EXPECT_EQ(contents(path("prog.txt")), original);
+
+    dialogs.answer = 0; // Save As, cancelled, then to another file
+    window()._FileSaveProgrammableScheduleWindow_Action();
+    EXPECT_EQ(window().boundFile(), path("prog.txt"));
+    dialogs.saveAnswers = {path("copy.txt")};
+    window()._FileSaveProgrammableScheduleWindow_Action();
+    EXPECT_EQ(contents(path("copy.txt")), good);
+    EXPECT_EQ(contents(path("prog.txt")), original);
+    EXPECT_EQ(window().boundFile(), path("copy.txt"));
+    const auto asked = dialogs.questions.size();
+    window()._FileSaveProgrammableScheduleWindow_Action();
+    EXPECT_EQ(dialogs.questions.size(), asked) << "the new file held nothing to lose";
+
+    WindowProgSchedule other(rv::WindowCreation{}, {settings.schedule, settings.windows, target, runner, {}});
+    other.OpenProgSkedFile(path("prog.txt"));
+    dialogs.answer = 1; // Drop and Save
+    other._FileSaveProgrammableScheduleWindow_Action();
+    EXPECT_EQ(contents(path("prog.txt")), good);
+    other._FileSaveProgrammableScheduleWindow_Action();
+    EXPECT_EQ(dialogs.questions.size(), asked + 1) << "asked once: the lines are gone";
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// A file that is not text (64 KB of random bytes) is refused with a word and
+// never bound, so no Save can overwrite it.
+TEST_F(ProgWindowTest, AFileThatIsNotTextIsRefused)
+{
+    QByteArray random(64 * 1024, '\0');
+    uint32_t state = 7;
+    for (char &byte : random) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    put(path("random.bin"), random);
+    window().OpenProgSkedFile(path("random.bin"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(path("random.bin"))));
+    EXPECT_TRUE(dialogs.messages[0].contains("not a text file")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(window().entries().rowCount(), 0);
+    EXPECT_TRUE(window().boundFile().isEmpty());
+    window()._FileSaveProgrammableScheduleWindow_Action(); // the dialog is cancelled
+    EXPECT_EQ(contents(path("random.bin")), random);
+}
+
 TEST_F(ProgWindowTest, EachClickOnAHeadingSortsOnce)
 {
     for (const char *time : {"1000", "930", "0940"})
         window().AddARow({"C", "8080", time, "", "", ""});
     window().show();
-    QHeaderView *header = window().ListboxProgSked->horizontalHeader();
+    QHeaderView *header = control<QTableView>(window(), "ListboxProgSked")->horizontalHeader();
     QSignalSpy sorts(&window().entries(), &QAbstractItemModel::layoutChanged);
     const QPoint timeHeading(header->sectionViewportPosition(2) + 5, header->height() / 2);
 
@@ -250,7 +320,7 @@ TEST_F(ProgWindowTest, ContextMenuActsOnTheRowUnderTheMouse)
     for (const char *call : {"A", "B", "C"})
         window().AddARow({call, "8080", "935", "", "", ""});
     window().show();
-    QTableView *list = window().ListboxProgSked;
+    QTableView *list = control<QTableView>(window(), "ListboxProgSked");
     const QPoint onB = list->visualRect(window().entries().index(1, 0)).center();
 
     QMenu menu;
@@ -281,7 +351,7 @@ TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
     for (int c = 0; c < 6; ++c)
         headings << w.entries().headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headings, QStringList({"Call", "Freq", "Time", "Station", "Country", "Slant"}));
-    EXPECT_EQ(w.ListboxProgSked->horizontalHeader()->sectionSize(2), 40);
+    EXPECT_EQ(control<QTableView>(w, "ListboxProgSked")->horizontalHeader()->sectionSize(2), 40);
 
     w.resize(640, 320);
     EXPECT_EQ(settings.windows.windowPositionWidth[4], 640);

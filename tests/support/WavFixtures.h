@@ -86,12 +86,20 @@ struct FixtureFolder {
     }
 };
 
-// The hand-over call without its sample address: "count, mode, rate".
+// The handover of one recording in blocks: "total, mode, rate" of its start
+// when the blocks that followed add up to the total, else what went wrong.
 inline QString handover(const RecordingEngine &engine)
 {
-    const QStringList calls = engine.callsNamed("FaxDecodeBlock");
-    if (calls.size() != 1)
-        return QStringLiteral("%1 calls").arg(calls.size());
-    const QStringList args = calls[0].mid(15).chopped(1).split(", ");
-    return args[0] + ", " + args[2] + ", " + args[3];
+    const QStringList starts = engine.callsNamed("StartFaxDecodeBlocks");
+    if (starts.size() != 1)
+        return QStringLiteral("%1 starts").arg(starts.size());
+    const QStringList args = starts[0].mid(21).chopped(1).split(", ");
+    qint64 handed = 0;
+    for (const QString &block : engine.callsNamed("FaxDecodeNextBlock")) {
+        const QStringList blockArgs = block.mid(19).chopped(1).split(", "); // count, sum, answer
+        handed += blockArgs[2] == "0" ? blockArgs[0].toLongLong() : 0;
+    }
+    if (handed != args[0].toLongLong())
+        return QStringLiteral("%1 of %2 samples handed over").arg(handed).arg(args[0]);
+    return args.join(", ");
 }

@@ -60,14 +60,32 @@ ReceivedFax EngineSession::snapshot(int64_t lines) const
 }
 
 DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds,
-                                   const std::function<void()> &onPoll)
+                                   const std::function<void()> &onPoll, size_t blockSamples)
 {
     DecodeResult result;
     char block[DVD_TEXT_BLOCK];
     auto began = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
-    if (FaxDecodeBlock(static_cast<int64_t>(samples.size()), samples.data(), 0, sampleRate) != 0)
-        return result;
+    std::jthread feeder;
+    if (blockSamples == 0) {
+        if (FaxDecodeBlock(static_cast<int64_t>(samples.size()), samples.data(), 0, sampleRate) != 0)
+            return result;
+    } else {
+        if (StartFaxDecodeBlocks(static_cast<int64_t>(samples.size()), 0, sampleRate) != 0)
+            return result;
+        feeder = std::jthread([&samples, blockSamples](std::stop_token stop) {
+            for (size_t at = 0; at < samples.size() && !stop.stop_requested();) {
+                const size_t count = std::min(blockSamples, samples.size() - at);
+                const int64_t taken = FaxDecodeNextBlock(static_cast<int64_t>(count), samples.data() + at);
+                if (taken < 0)
+                    return;
+                if (taken == 0)
+                    at += count;
+                else
+                    std::this_thread::sleep_for(kPoll);
+            }
+        });
+    }
     while (elapsed() < timeLimitSeconds) {
         std::this_thread::sleep_for(kPoll);
         if (onPoll)
@@ -135,6 +153,26 @@ Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int pha
                 best = candidate;
         }
     return best;
+}
+
+double columnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow)
+{
+    constexpr int kReach = 150;
+    std::vector<double> scores;
+    for (int shift = -kReach; shift <= kReach; ++shift) {
+        Alignment candidate;
+        candidate.pulseColumn = shift;
+        candidate.firstPictureRow = firstPictureRow;
+        scores.push_back(correlation(alignedPicture(fax, candidate, source.width, source.height), source.grey));
+    }
+    auto peak = static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+    double offset = peak - kReach;
+    if (peak > 0 && peak + 1 < static_cast<int>(scores.size())) {
+        double l = scores[peak - 1], c = scores[peak], r = scores[peak + 1];
+        if (l - 2 * c + r < 0.0)
+            offset += 0.5 * (l - r) / (l - 2 * c + r);
+    }
+    return offset;
 }
 
 namespace {

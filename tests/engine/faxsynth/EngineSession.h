@@ -46,8 +46,11 @@ public:
     void configure(double slant, int lpm, bool autoMode = true, int64_t offset = 0);
 
     // Decodes a recording as the program does; onPoll runs at every poll.
+    // With `blockSamples`, the recording goes over in blocks of that many
+    // samples from a thread of its own, each offered again while the engine
+    // has no room for it; else in one call.
     DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds = 120.0,
-                        const std::function<void()> &onPoll = {});
+                        const std::function<void()> &onPoll = {}, size_t blockSamples = 0);
 
     const std::vector<uint8_t> &rawBuffer() const { return raw_; }
     const std::vector<uint8_t> &bitmap() const { return bitmap_; }
@@ -66,6 +69,11 @@ Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int pha
 
 // The received picture cut to the source's geometry for an alignment.
 std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &alignment, int width, int height);
+
+// How far the received picture's columns lie from where they were sent: the
+// shift (columns, signed, sub-column, within +-150) that best matches the
+// picture rows, from firstPictureRow on, with the source.
+double columnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow);
 
 // Horizontal drift in columns from the top to the bottom of the aligned
 // picture (positive: lines start later and later).
