@@ -36,14 +36,6 @@ QImage faxPicture(QSize size)
     return picture;
 }
 
-double millisecondsOf(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,7 +69,7 @@ int main(int argc, char **argv)
                 constexpr int kRounds = 3;
                 for (int round = 0; round < kRounds; ++round) {
                     for (const Qt::Key key : keys) {
-                        const double ms = millisecondsOf([&] {
+                        const double ms = bench::millisecondsOf([&] {
                             editor->CanvasImageEdit_KeyDown(key, Qt::ShiftModifier);
                             canvas->grab(); // paints the canvas as the screen would show it
                         });
@@ -85,7 +77,7 @@ int main(int argc, char **argv)
                         longestMs = std::max(longestMs, ms);
                     }
                 }
-                const double wholeMs = millisecondsOf([&] { editor->displayPicture(); });
+                const double wholeMs = bench::millisecondsOf([&] { editor->displayPicture(); });
                 std::printf("image_edit_key picture=%dx%d canvas=%dx%d zoom=%.2f key_mean_ms=%.1f key_longest_ms=%.1f "
                             "whole_picture_ms=%.1f extra_memory_mib=%.0f\n",
                             size.width(), size.height(), canvas->width(), canvas->height(), zoom, meanMs, longestMs,
