@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "EngineConstants.h"
@@ -20,6 +21,15 @@ constexpr auto kStartShown = std::chrono::seconds(2);
 // channel the start is placed in, and on synthesised faxes raw samples then
 // fall best on the picture elements at either line rate.
 constexpr double kFirstRawSampleAfter = 1.0;
+// How far the phasing lines may move a picture's start, in raw samples: about
+// as far as noise moves the start signal's end at the signal-to-noise ratio
+// measured (a few samples on a clean signal, a hundred at 5 dB), and half a
+// line from 0 dB down, where the start signal's end can be off by a line and
+// the phasing lines are the only guide left.
+double maxStartShift(double snrDb)
+{
+    return 12.0 * std::pow(10.0, std::max(0.0, 10.0 - snrDb) / 5.3);
+}
 
 int64_t steadyNs()
 {
@@ -56,9 +66,9 @@ bool FaxDecoder::setLpm(int64_t lpm)
         return false;
     decimation_ = decimation;
     if (rawSampler_ && decimation != rawSampler_->decimation()) {
-        double position = rawSampler_->position();
-        rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation);
-        rawSampler_->beginPicture(position);
+        auto sampler = std::make_unique<RawSampler>(workingRate_, decimation);
+        sampler->takeOver(*rawSampler_);
+        rawSampler_ = std::move(sampler);
     }
     return true;
 }
@@ -230,11 +240,14 @@ bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
 
 void FaxDecoder::forgetWrittenSamples()
 {
-    // The raw sampler reads a few samples back from where it writes, and a
-    // picture may begin a little way back.
+    // The raw sampler reads a few samples back from where it writes, the
+    // phasing lines may move it back, and a picture may begin a little way back.
     // Dropped only once as much again has been written, so that each sample
     // is moved once or twice at most.
-    size_t kept = std::max(rawSampler_ ? rawSampler_->reach() + 1 : 0, seconds(kRewindSeconds));
+    size_t reach = rawSampler_
+        ? rawSampler_->reach() + 1 + static_cast<size_t>(phasingAligner_.maxShift() * rawSampler_->step())
+        : 0;
+    size_t kept = std::max(reach, seconds(kRewindSeconds));
     if (pendingRead_ <= 2 * kept || pendingRead_ <= pending_.size() / 2)
         return;
     size_t drop = pendingRead_ - kept;
@@ -281,6 +294,10 @@ void FaxDecoder::writePicture(size_t count)
     rawSampler_->produce(pending_.data(), first, pending_.size(), pendingFirstIndex_ + static_cast<int64_t>(count),
                          luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
+    if (std::optional<double> early = phasingAligner_.add(rawBytes_.data(), rawBytes_.size())) {
+        rawSampler_->moveBy(*early * rawSampler_->step());
+        logLine("Phasing lines move the picture " + std::to_string(std::lround(*early)) + " samples");
+    }
     if (assembler_.full())
         apply(stateMachine_.onPictureFull());
 }
@@ -301,6 +318,12 @@ void FaxDecoder::apply(const FaxTransition &transition)
         assembler_.beginPicture();
         if (rawSampler_)
             rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
+        // A start signal's end places the picture only roughly; its phasing
+        // lines, when it has them, place it exactly. Other starts are anywhere.
+        if (transition.latchStart)
+            phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0));
+        else
+            phasingAligner_.cancel();
         logLine("New picture begins");
     }
     if (transition.latchStart) {

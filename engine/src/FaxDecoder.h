@@ -20,6 +20,7 @@
 #include "FaxStateMachine.h"
 #include "FaxTimeLatches.h"
 #include "FmDemodulator.h"
+#include "PhasingAligner.h"
 #include "PictureAssembler.h"
 #include "RawSampler.h"
 #include "SatelliteLineDecoder.h"
@@ -97,7 +98,8 @@ private:
     FaxTimeLatches &latches_;
     FaxStateMachine stateMachine_;
     PictureAssembler assembler_;
-    SmoothingShape smoothingShape_;
+    PhasingAligner phasingAligner_{kRawPerLine, RawSampler::kContentLead};
+    SmoothingShape smoothingShape_ = SmoothingShape::none();
     unsigned decimation_ = 1; // of the raw rate at 120 lines a minute
     // Made for the audio rate by configureFor():
     std::unique_ptr<FmDemodulator> demodulator_;

@@ -158,7 +158,7 @@ TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
         faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines);
         std::vector<uint8_t> received =
             faxsynth::alignedPicture(result.finished[0], alignment, picture.width, picture.height);
-        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 150.0)
+        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 200.0)
             << "stripes over " << width << " columns";
     }
 }
@@ -170,6 +170,32 @@ struct EndCase {
     faxsynth::ControlForm form;
     double snrDb;
 };
+
+// The picture's columns sit where they were sent, to a column: the phasing
+// lines place the picture exactly where the start signal's end cannot (a few
+// samples late on a clean signal, up to a hundred in noise), and a fax
+// without phasing lines keeps the place its start signal gives it.
+TEST(EngineEndToEnd, PictureColumnsSitWhereTheyWereSent)
+{
+    struct Case {
+        double snrDb;
+        uint32_t seed;
+        int phasingLines;
+    };
+    EngineSession session;
+    faxsynth::Picture chart = faxsynth::testChart(1810, 40);
+    for (Case c : {Case{INFINITY, 1, 60}, Case{INFINITY, 1, 20}, Case{INFINITY, 1, 0}, Case{-4.0, 3003, 60},
+                   Case{-4.0, 3004, 20}}) {
+        faxsynth::FaxParams params;
+        params.snrDb = c.snrDb;
+        params.seed = c.seed;
+        params.phasingLines = c.phasingLines;
+        faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(chart, params), 11025);
+        ASSERT_EQ(result.finished.size(), 1u) << c.snrDb << " dB, seed " << c.seed;
+        EXPECT_NEAR(faxsynth::columnOffset(result.finished[0], chart, c.phasingLines), 0.0, 1.5)
+            << c.snrDb << " dB, seed " << c.seed << ", " << c.phasingLines << " phasing lines";
+    }
+}
 
 // The picture ends where the stop signal begins: the last transmitted line
 // (black, after a white one) is in the finished picture whole, to within a few
