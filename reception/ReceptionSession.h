@@ -101,10 +101,8 @@ public:
     // Sends the gain of the chosen input row.
     void SetInputGainLevel(int64_t inputRow, double gain);
     void SetOutputVolume(double volume);
-    // The Free Run setting has just been switched; sends the settings.
-    void freeRunSwitched();
-    // The stored settings take effect as the window opens: Free Run's picture,
-    // the settings tuple and the lines per minute.
+    // The stored settings take effect as the window opens: the settings
+    // tuple and the lines per minute.
     void applyStoredSettings();
 
     // ---- Saving -----------------------------------------------------------
