@@ -273,7 +273,8 @@ TEST(EngineContract, FreeRunWaitsForAFinishedFaxToBeRead)
     for (int64_t offset : {10, 20, 30})
         ASSERT_EQ(SetFaxSettings(offset, 0, 0, 1, 1, kSlant), 0);
     EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0) << "the fax is still in the buffers";
-    ASSERT_NE(pollFinished(), 0);
+    // The stop tone has begun; the fax is finished once it has been heard out.
+    ASSERT_TRUE(eventually([] { return pollFinished() != 0; }, 30s));
     EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0);
     EXPECT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }, 30s));
 }

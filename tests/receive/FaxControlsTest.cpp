@@ -1,7 +1,7 @@
 // The receive window's adjustment and switch controls and their menu
 // commands, against the recording engine.
 #include "Controls.h"
-#include "QuietDialogs.h"
+#include "FrontReceiveWindow.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
 #include "WindowCommands.h"
@@ -37,24 +37,9 @@ struct HandlerLog {
     ~HandlerLog() { rv::setHandlerObserver(previous); }
 };
 
-// The receive window opened against the recording engine and brought to the
-// front, so that menu commands and shortcuts reach it.
-class FaxControlsTest : public ::testing::Test {
+// The receive window in front, its controls and menu commands.
+class FaxControlsTest : public FrontReceiveWindowTest {
 protected:
-    FaxControlsTest()
-    {
-        services.settings.receive.prefsFaxAuto = 0;
-        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
-        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
-        window->Event_Open();
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        control<QPushButton>(*window, "PushButtonClear")->setFocus(); // no text field takes the editing keys
-        engine.clearCalls();
-    }
-
-    QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
     // The window's menu commands, chosen as the user chooses them.
     WindowCommands menu() const { return WindowCommands(window.get()); }
     bool choose(const char *item) const { return menu().choose(QString::fromLatin1(item)); }
@@ -64,11 +49,6 @@ protected:
         while (window->owedRepaints() > 0)
             window->Timer2_Action();
     }
-
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    std::unique_ptr<rv::Window1> window;
 };
 
 struct SlantCase {
