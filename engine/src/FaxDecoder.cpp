@@ -58,7 +58,11 @@ void FaxDecoder::setGeometry(const PaintGeometry &geometry)
 void FaxDecoder::setModes(bool autoMode, bool freeRun)
 {
     stateMachine_.setModes(autoMode, freeRun);
-    apply(stateMachine_.resumeFreeRun());
+    // Free run paints the next picture only once a finished one has been
+    // seen, as decoding does: settings sent meanwhile (the program phasing the
+    // fax it is about to save) must not clear it from the buffers.
+    if (!latches_.finishedUnseen())
+        apply(stateMachine_.resumeFreeRun());
     publishStatus();
 }
 
