@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
+#include <QIcon>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -70,8 +71,10 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("rivadur"));
-    // The desktop entry (and its icon) that the desktop matches the windows to.
+    // The desktop entry that the desktop matches the windows to, and its icon
+    // for the windows (found once the icon theme holds it, as an install does).
     setDesktopFileName(QStringLiteral("org.rivadur.rivadur"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.rivadur.rivadur")));
     static_cast<VersionData &>(*this) = thisRelease();
     setApplicationVersion(ShortVersion);
     versionServerAddress = VersionCheck::kDefaultServerAddress;

@@ -40,13 +40,14 @@ public:
     // The log pump: appends the text the engine gathered since the last call.
     void Timer1_Action();
 
-    QPlainTextEdit *TextArea1 = nullptr;
-    QTimer *Timer1 = nullptr;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The form's controls: the window's own (tests reach them by name).
+    QPlainTextEdit *TextArea1 = nullptr;
+    QTimer *Timer1 = nullptr;
+
     void appendLogText(const QString &text);
     void dropOldestText();
 

@@ -292,30 +292,6 @@ void measureWeakDetection(EngineSession &session)
     }
 }
 
-// How far the received picture's columns lie from where they were sent:
-// the shift (columns, signed, sub-column) that best matches the picture rows
-// with the source.
-double pictureOffset(const faxsynth::ReceivedFax &fax, const Picture &source, int firstPictureRow)
-{
-    constexpr int kReach = 150;
-    std::vector<double> scores;
-    for (int shift = -kReach; shift <= kReach; ++shift) {
-        faxsynth::Alignment candidate;
-        candidate.pulseColumn = shift;
-        candidate.firstPictureRow = firstPictureRow;
-        scores.push_back(
-            faxsynth::correlation(faxsynth::alignedPicture(fax, candidate, source.width, source.height), source.grey));
-    }
-    auto peak = static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
-    double offset = peak - kReach;
-    if (peak > 0 && peak + 1 < static_cast<int>(scores.size())) {
-        double l = scores[peak - 1], c = scores[peak], r = scores[peak + 1];
-        if (l - 2 * c + r < 0.0)
-            offset += 0.5 * (l - r) / (l - 2 * c + r);
-    }
-    return offset;
-}
-
 // Where the decoded picture's columns sit against where they were sent, over
 // five faxes at each SNR whose start was found.
 void measureAlignment(EngineSession &session)
@@ -332,7 +308,7 @@ void measureAlignment(EngineSession &session)
             Outcome outcome = receive(session, chart, params);
             if (outcome.result.starts != 1 || outcome.result.finished.empty())
                 continue;
-            double column = pictureOffset(outcome.result.finished.front(), chart, params.phasingLines);
+            double column = faxsynth::columnOffset(outcome.result.finished.front(), chart, params.phasingLines);
             lowest = std::min(lowest, column);
             highest = std::max(highest, column);
             ++found;

@@ -7,9 +7,9 @@
 // included) and the memory the process took beyond what it held before.
 #include "BenchProbes.h"
 #include "BulkLogbook.h"
+#include "Controls.h"
 #include "base/Settings.h"
 #include "logbook/LogbookStore.h"
-#include "logbook/LoggingsModel.h"
 #include "logbook/WindowLoggings.h"
 #include "schedule/broadcast/ScheduleData.h"
 #include "schedule/views/WindowGraphicalSked.h"
@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -68,7 +69,9 @@ int main(int argc, char **argv)
 
     std::unique_ptr<rv::WindowLoggings> loggings;
     const auto listed = [&](int rows) {
-        return [&, rows] { return loggings && loggings->loggings->rowCount() == rows; };
+        return [&, rows] {
+            return loggings && control<QTableView>(*loggings, "ListboxLoggings")->model()->rowCount() == rows;
+        };
     };
     print("logbook_window_open", entries,
           bench::measureOnUiThread(
@@ -87,7 +90,7 @@ int main(int argc, char **argv)
                                        rv::LogbookStore::CurrentDateToTimestampString(), 12748.1, {});
               },
               [] { return true; }));
-    loggings->Timer1->stop();
+    control<QTimer>(*loggings, "Timer1")->stop();
     print("logbook_window_follows_an_entry", entries + 1,
           bench::measureOnUiThread([&] { loggings->Timer1_Action(); }, listed(entries + 1)));
     loggings.reset();
@@ -104,7 +107,7 @@ int main(int argc, char **argv)
               },
               rowsShown));
     print("graphical_day_view_only_logged", entries,
-          bench::measureOnUiThread([&] { dayView->CheckBoxJustLogged->click(); }, rowsShown));
+          bench::measureOnUiThread([&] { control<QCheckBox>(*dayView, "CheckBoxJustLogged")->click(); }, rowsShown));
     dayView.reset();
     return 0;
 }

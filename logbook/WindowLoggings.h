@@ -62,16 +62,17 @@ public:
     // Deletes the entry whose menu was chosen; it leaves the list at the next tick.
     void ListboxLoggings_ContextualMenuAction(int64_t id);
 
-    LoggingsListView *ListboxLoggings = nullptr;
-    QTimer *Timer1 = nullptr;
-    LoggingsModel *loggings = nullptr;
-    // The row count the title and the list were last built for.
-    int64_t numberOfLoggings = 0;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The form's controls and the list's entries: the window's own (tests
+    // reach the controls by name).
+    LoggingsListView *ListboxLoggings = nullptr;
+    QTimer *Timer1 = nullptr;
+    LoggingsModel *loggings = nullptr;
+    int64_t numberOfLoggings = 0; // the row count the title and the list were last built for
+
     void CreateControls();
     void BindHandlers();
     bool userIsBusyWithTheList() const;

@@ -15,10 +15,6 @@ namespace rv {
 // areas' settings tables (base/settings); the record adds its reserved fields.
 class PreferencesRecord {
 public:
-    // Size of the record with every string empty except the control address
-    // "127.0.0.1" and no skew entries.
-    static constexpr int kMinimalSize = 974;
-
     static QByteArray encode(const Settings &settings);
 
     // Reads a record into `settings`, repairing values out of range. A record

@@ -54,6 +54,11 @@ public:
     void PopupMenuRigControl_Change();
     void SetControlVisibility();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The form's controls: the window's own (tests reach them by name).
     QLabel *LabelUdpSend = nullptr;
     QLineEdit *TextFieldUdpTxPort = nullptr;
     QLabel *LabelUdpRec = nullptr;
@@ -80,10 +85,6 @@ public:
     QCheckBox *CheckBoxShowTooltips = nullptr;
     QCheckBox *CheckBoxCheckForUpdates = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void CreateControls();
 
     Settings &m_settings;

@@ -48,6 +48,11 @@ public:
 
     bool scriptIsRunning() const;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The form's controls: the window's own (tests reach them by name).
     QTimer *Timer1 = nullptr;
     QLabel *Label1 = nullptr; // the script's output
     QLabel *Label2 = nullptr;
@@ -56,10 +61,6 @@ public:
     QCheckBox *CheckBoxEcho = nullptr;
     QPushButton *PushButtonStop = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void CreateControls();
     void BindHandlers();
     void AddMenuHandlers();

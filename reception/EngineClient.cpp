@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -27,11 +28,42 @@ static_assert(ReceiveBuffers::kLineSamples == DVD_COLUMNS && Phasing::kLineSampl
 static_assert(FaxSettings::kEngineSlantScale == DVD_RAW_PER_COLUMN && Phasing::kRowSlantScale == DVD_RAW_PER_COLUMN);
 static_assert(EngineClient::kTextBlockBytes == DVD_TEXT_BLOCK && SoundInputs::kDeviceBlockBytes == DVD_TEXT_BLOCK);
 
+namespace {
+
+// The folders the dynamic linker searches for the program's own libraries,
+// its run path among them, with $ORIGIN expanded. dlopen searches the run
+// path of the file that calls it, which is the program only while nothing
+// wraps dlopen: a sanitizer's wrapper calls it from its own library.
+QStringList programSearchFolders()
+{
+    void *program = dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size{};
+    if (!program || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return {};
+    std::vector<std::max_align_t> block(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto *info = reinterpret_cast<Dl_serinfo *>(block.data());
+    *info = size;
+    if (dlinfo(program, RTLD_DI_SERINFO, info) != 0)
+        return {};
+    QStringList folders;
+    for (unsigned i = 0; i < info->dls_cnt; ++i)
+        folders << QFile::decodeName(info->dls_serpath[i].dls_name);
+    return folders;
+}
+
+} // namespace
+
 EngineClient::EngineClient(QString libraryPath) : m_path(std::move(libraryPath)) { }
 
 QString EngineClient::defaultLibraryPath()
 {
-    return QStringLiteral(RIVADUR_ENGINE_SONAME);
+    const QString soname = QStringLiteral(RIVADUR_ENGINE_SONAME);
+    for (const QString &folder : programSearchFolders()) {
+        const QString path = QDir(folder).filePath(soname);
+        if (QFile::exists(path))
+            return path;
+    }
+    return soname; // dlopen's own search, and its error when that fails
 }
 
 void EngineClient::useLibrary(const QString &path)
@@ -52,8 +84,6 @@ void *EngineClient::symbol(const char *name)
     if (!m_handle) {
         // The library is opened once and never closed: its threads may hold
         // the program's buffers until the process ends.
-        // A bare name (the default) is looked for along the program's run
-        // path, which leads to the engine's folder of its install layout.
         m_handle = dlopen(QFile::encodeName(QDir::cleanPath(libraryPath())).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle)
             throw EngineFunctionNotFound(std::string("decoding engine library not found: ") + dlerror());

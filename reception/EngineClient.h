@@ -16,8 +16,9 @@ public:
 };
 
 // The program's one client of the decoding engine library, which it loads
-// at run time by its SONAME: the program's run path ($ORIGIN-relative, set by
-// the build) leads to the engine's private folder. Every call looks its
+// at run time by its SONAME from the folders of the program's run path
+// ($ORIGIN-relative, set by the build), which lead to the engine's private
+// folder of the install layout. Every call looks its
 // function up by name, so a missing function fails at its own call, not at
 // start-up. The application object owns the client of the run and hands it by
 // reference to what talks to the engine; a test points one at the recording
@@ -29,7 +30,8 @@ public:
     static constexpr int kTextBlockBytes = 1024;
 
     // The engine library of the install (or build) tree the program runs
-    // from: its SONAME, which the program's run path resolves.
+    // from: its SONAME in the first folder of the program's search path
+    // (its run path first) that holds it, else the bare SONAME.
     static QString defaultLibraryPath();
 
     // A client of the library at `libraryPath` (empty: the default library).

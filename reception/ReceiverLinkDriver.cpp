@@ -75,10 +75,15 @@ void ReceiverLinkDriver::InitSdrDxInterface()
         chosen->start();
 }
 
+bool ReceiverLinkDriver::opensAudioStream(const LinkSettings &settings)
+{
+    return settings.prefsSdrDxControlType == kSdrUnoPlugin;
+}
+
 void ReceiverLinkDriver::InitAudioUDPInterface()
 {
     qCDebug(lcLinks) << "InitAudioUDPInterface";
-    if (m_settings.prefsSdrDxControlType != kSdrUnoPlugin)
+    if (!opensAudioStream(m_settings))
         return;
     const int64_t result = m_engine.CreateUdpAudioListener(m_settings.audioListenerPort, m_settings.prefsUseLoopback);
     qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);

@@ -27,6 +27,10 @@ class ReceiverLinkDriver : public QObject {
 public:
     static constexpr int64_t kTuningMode = 3; // USB
 
+    // Whether the receiver control chosen opens the engine's UDP audio
+    // listener, which the Streaming inputs take their audio from.
+    static bool opensAudioStream(const LinkSettings &settings);
+
     ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
                        SdrDxUDPSocketClass::BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
     ~ReceiverLinkDriver() override;

@@ -107,7 +107,9 @@ DVD_API int64_t setSoundOutputVolume(double volume);
  * fax type 0 grey, 1 two-level, 2 satellite; flags 0 off, other values on;
  * automatic mode and free run together: start and stop signals work as in
  * automatic mode and free run paints between faxes; LPM 60 or 120; filter
- * length 1..24, decay 0.01..1 (24 and 0.03 are the built-in filter). */
+ * length 1..24, decay 0.01..1: the picture signal smoothed over `length`
+ * samples at 48 kHz weighted exp(-decay k) (until a filter is sent, none: the
+ * engine smooths only as far as the noise calls for). */
 DVD_API int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
                                double slant);
 DVD_API int64_t SetLPM(int64_t lpm);

@@ -49,10 +49,10 @@ size_t BinPowerMeter::push(const std::complex<float> *samples, size_t count)
     }
     // (x + jy)(c + js) = xc - ys + j(xs + yc)
     for (size_t k = 0; k < bins_; ++k) {
-        const float *c = &phasorRe_[k * stride_ + position_];
-        const float *s = &phasorIm_[k * stride_ + position_];
-        sumRe_[k] += dotAny(re_.data(), c, n) - dotAny(im_.data(), s, n);
-        sumIm_[k] += dotAny(re_.data(), s, n) + dotAny(im_.data(), c, n);
+        FourDots d = dot4Any(re_.data(), im_.data(), &phasorRe_[k * stride_ + position_],
+                             &phasorIm_[k * stride_ + position_], n);
+        sumRe_[k] += d.xa - d.yb;
+        sumIm_[k] += d.xb + d.ya;
     }
     advance(n);
     return n;

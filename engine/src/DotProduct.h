@@ -55,6 +55,42 @@ inline float dotAny(const float *x, const float *a, size_t n)
     return total;
 }
 
+// The four dot products of two signals (x, y) with two tap sets (a, b) over
+// any n, without reading past any of them: each summed exactly as dotAny
+// sums it, in one pass.
+struct FourDots {
+    float xa = 0.0f, yb = 0.0f, xb = 0.0f, ya = 0.0f;
+};
+
+inline FourDots dot4Any(const float *x, const float *y, const float *a, const float *b, size_t n)
+{
+    detail::Quad xaLow = {}, xaHigh = {}, ybLow = {}, ybHigh = {}, xbLow = {}, xbHigh = {}, yaLow = {}, yaHigh = {};
+    size_t whole = n / kDotLanes * kDotLanes;
+    for (size_t i = 0; i < whole; i += kDotLanes) {
+        detail::Quad x0 = detail::load(x + i), x1 = detail::load(x + i + 4);
+        detail::Quad y0 = detail::load(y + i), y1 = detail::load(y + i + 4);
+        detail::Quad a0 = detail::load(a + i), a1 = detail::load(a + i + 4);
+        detail::Quad b0 = detail::load(b + i), b1 = detail::load(b + i + 4);
+        xaLow += x0 * a0;
+        xaHigh += x1 * a1;
+        ybLow += y0 * b0;
+        ybHigh += y1 * b1;
+        xbLow += x0 * b0;
+        xbHigh += x1 * b1;
+        yaLow += y0 * a0;
+        yaHigh += y1 * a1;
+    }
+    FourDots sums{detail::sum(xaLow, xaHigh), detail::sum(ybLow, ybHigh), detail::sum(xbLow, xbHigh),
+                  detail::sum(yaLow, yaHigh)};
+    for (size_t i = whole; i < n; ++i) {
+        sums.xa += x[i] * a[i];
+        sums.yb += y[i] * b[i];
+        sums.xb += x[i] * b[i];
+        sums.ya += y[i] * a[i];
+    }
+    return sums;
+}
+
 // Two dot products of one signal with two tap sets (the real and imaginary
 // parts of complex taps).
 inline void dot2(const float *x, const float *a, const float *b, size_t n, float &ra, float &rb)

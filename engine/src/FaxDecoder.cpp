@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "EngineConstants.h"
@@ -20,6 +21,18 @@ constexpr auto kStartShown = std::chrono::seconds(2);
 // channel the start is placed in, and on synthesised faxes raw samples then
 // fall best on the picture elements at either line rate.
 constexpr double kFirstRawSampleAfter = 1.0;
+// The whole channel's discriminator gives detail back from this signal-to-noise
+// ratio on (measured in the channel).
+constexpr double kDetailFromDb = 5.0;
+// How far the phasing lines may move a picture's start, in raw samples: about
+// as far as noise moves the start signal's end at the signal-to-noise ratio
+// measured (a few samples on a clean signal, a hundred at 5 dB), and half a
+// line from 0 dB down, where the start signal's end can be off by a line and
+// the phasing lines are the only guide left.
+double maxStartShift(double snrDb)
+{
+    return 12.0 * std::pow(10.0, std::max(0.0, 10.0 - snrDb) / 5.3);
+}
 
 int64_t steadyNs()
 {
@@ -45,7 +58,11 @@ void FaxDecoder::setGeometry(const PaintGeometry &geometry)
 void FaxDecoder::setModes(bool autoMode, bool freeRun)
 {
     stateMachine_.setModes(autoMode, freeRun);
-    apply(stateMachine_.resumeFreeRun());
+    // Free run paints the next picture only once a finished one has been
+    // seen, as decoding does: settings sent meanwhile (the program phasing the
+    // fax it is about to save) must not clear it from the buffers.
+    if (!latches_.finishedUnseen())
+        apply(stateMachine_.resumeFreeRun());
     publishStatus();
 }
 
@@ -56,9 +73,9 @@ bool FaxDecoder::setLpm(int64_t lpm)
         return false;
     decimation_ = decimation;
     if (rawSampler_ && decimation != rawSampler_->decimation()) {
-        double position = rawSampler_->position();
-        rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation);
-        rawSampler_->beginPicture(position);
+        auto sampler = std::make_unique<RawSampler>(workingRate_, decimation);
+        sampler->takeOver(*rawSampler_);
+        rawSampler_ = std::move(sampler);
     }
     return true;
 }
@@ -117,6 +134,11 @@ void FaxDecoder::configureFor(double rate)
     workingRate_ = demodulator_->outputRate();
     detector_ = std::make_unique<ControlSignalDetector>(workingRate_);
     smoothing_ = std::make_unique<SmoothingFilter>(smoothingShape_, workingRate_);
+    const double longestLine = workingRate_ * PaintGeometry::kMaxSlant / kRawPerColumn;
+    detailKeeper_ = std::make_unique<DetailKeeper>(workingRate_, longestLine);
+    keepingDetail_ = false;
+    verticalSmoother_ = std::make_unique<VerticalSmoother>(longestLine);
+    smoothingColumns_ = false;
     rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
     rawSampler_->beginPicture(static_cast<double>(streamIndex_));
     pending_.clear();
@@ -159,6 +181,8 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     demodulated_.clear();
     demodulator_->process(audio, count, demodulated_);
     std::vector<float> &luminance = demodulated_.luminance;
+    keepDetail(luminance.data(), demodulated_.baseband.data(), luminance.size());
+    smoothAlongColumns(luminance.data(), luminance.size());
     smoothing_->process(luminance.data(), luminance.size());
     size_t before = events_.size();
     detector_->process(demodulated_.baseband.data(), demodulated_.baseband.size(), streamIndex_, events_);
@@ -173,6 +197,46 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     }
     streamIndex_ += static_cast<int64_t>(luminance.size());
     pending_.insert(pending_.end(), luminance.begin(), luminance.end());
+}
+
+void FaxDecoder::keepDetail(float *luminance, const std::complex<float> *baseband, size_t count)
+{
+    // Only where the noise has narrowed the channel is there detail to give
+    // back, and only while the whole channel is above the discriminator's
+    // threshold (below it, its clicks are no detail).
+    const NoiseAdaptation &adaptation = demodulator_->adaptation();
+    const bool narrowed = adaptation.bandwidthHz < NoiseAdaptation::kFullBandwidthHz || adaptation.halfWidth > 0.0 ||
+        adaptation.medianHalf > 0;
+    if (!narrowed || demodulator_->signalToNoiseDb() < kDetailFromDb) {
+        keepingDetail_ = false;
+        return;
+    }
+    if (!keepingDetail_)
+        detailKeeper_->reset(); // what it knew of the lines is stale
+    keepingDetail_ = true;
+    detailKeeper_->setLineLength(lineSamples());
+    detailKeeper_->process(luminance, baseband, count);
+}
+
+void FaxDecoder::smoothAlongColumns(float *luminance, size_t count)
+{
+    // The noise the narrowed channel leaves averages out over the lines.
+    const NoiseAdaptation &adaptation = demodulator_->adaptation();
+    if (adaptation.bandwidthHz >= NoiseAdaptation::kFullBandwidthHz) {
+        smoothingColumns_ = false;
+        return;
+    }
+    if (!smoothingColumns_)
+        verticalSmoother_->reset();
+    smoothingColumns_ = true;
+    verticalSmoother_->setLineLength(lineSamples());
+    verticalSmoother_->process(luminance, count);
+}
+
+double FaxDecoder::lineSamples() const
+{
+    // The lines as the painter lays them out (the slant corrects the sound card's clock).
+    return workingRate_ * 60.0 / (decimation_ == 2 ? 60.0 : 120.0) * assembler_.geometry().slant / kRawPerColumn;
 }
 
 void FaxDecoder::decodeSatellite(const float *audio, size_t count)
@@ -230,11 +294,14 @@ bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
 
 void FaxDecoder::forgetWrittenSamples()
 {
-    // The raw sampler reads a few samples back from where it writes, and a
-    // picture may begin a little way back.
+    // The raw sampler reads a few samples back from where it writes, the
+    // phasing lines may move it back, and a picture may begin a little way back.
     // Dropped only once as much again has been written, so that each sample
     // is moved once or twice at most.
-    size_t kept = std::max(rawSampler_ ? rawSampler_->reach() + 1 : 0, seconds(kRewindSeconds));
+    size_t reach = rawSampler_
+        ? rawSampler_->reach() + 1 + static_cast<size_t>(phasingAligner_.maxShift() * rawSampler_->step())
+        : 0;
+    size_t kept = std::max(reach, seconds(kRewindSeconds));
     if (pendingRead_ <= 2 * kept || pendingRead_ <= pending_.size() / 2)
         return;
     size_t drop = pendingRead_ - kept;
@@ -281,6 +348,10 @@ void FaxDecoder::writePicture(size_t count)
     rawSampler_->produce(pending_.data(), first, pending_.size(), pendingFirstIndex_ + static_cast<int64_t>(count),
                          luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
+    if (std::optional<double> early = phasingAligner_.add(rawBytes_.data(), rawBytes_.size())) {
+        rawSampler_->moveBy(*early * rawSampler_->step());
+        logLine("Phasing lines move the picture " + std::to_string(std::lround(*early)) + " samples");
+    }
     if (assembler_.full())
         apply(stateMachine_.onPictureFull());
 }
@@ -301,6 +372,12 @@ void FaxDecoder::apply(const FaxTransition &transition)
         assembler_.beginPicture();
         if (rawSampler_)
             rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
+        // A start signal's end places the picture only roughly; its phasing
+        // lines, when it has them, place it exactly. Other starts are anywhere.
+        if (transition.latchStart)
+            phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0));
+        else
+            phasingAligner_.cancel();
         logLine("New picture begins");
     }
     if (transition.latchStart) {

@@ -16,14 +16,17 @@
 #include <vector>
 
 #include "ControlSignalDetector.h"
+#include "DetailKeeper.h"
 #include "EngineConstants.h"
 #include "FaxStateMachine.h"
 #include "FaxTimeLatches.h"
 #include "FmDemodulator.h"
+#include "PhasingAligner.h"
 #include "PictureAssembler.h"
 #include "RawSampler.h"
 #include "SatelliteLineDecoder.h"
 #include "SmoothingFilter.h"
+#include "VerticalSmoother.h"
 
 namespace dvd {
 
@@ -81,6 +84,9 @@ public:
 private:
     void configureFor(double rate);
     void demodulate(const float *audio, size_t count);
+    void keepDetail(float *luminance, const std::complex<float> *baseband, size_t count);
+    void smoothAlongColumns(float *luminance, size_t count);
+    double lineSamples() const;
     void decodeSatellite(const float *audio, size_t count);
     size_t lookAhead() const;
     bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
@@ -97,12 +103,17 @@ private:
     FaxTimeLatches &latches_;
     FaxStateMachine stateMachine_;
     PictureAssembler assembler_;
-    SmoothingShape smoothingShape_;
+    PhasingAligner phasingAligner_{kRawPerLine, RawSampler::kContentLead};
+    SmoothingShape smoothingShape_ = SmoothingShape::none();
     unsigned decimation_ = 1; // of the raw rate at 120 lines a minute
     // Made for the audio rate by configureFor():
     std::unique_ptr<FmDemodulator> demodulator_;
     std::unique_ptr<ControlSignalDetector> detector_;
     std::unique_ptr<SmoothingFilter> smoothing_;
+    std::unique_ptr<DetailKeeper> detailKeeper_;
+    bool keepingDetail_ = false;
+    std::unique_ptr<VerticalSmoother> verticalSmoother_;
+    bool smoothingColumns_ = false;
     std::unique_ptr<RawSampler> rawSampler_;
     std::unique_ptr<SatelliteLineDecoder> satellite_;
     double inputRate_ = 0.0;

@@ -4,37 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "Discriminator.h"
 #include "EngineConstants.h"
 
 namespace dvd {
-
-namespace {
-
-// Noise clicks swing the discriminator far beyond black and white; limiting
-// them keeps a click from smearing into its neighbours through the filters.
-constexpr float kLowestLuminance = -0.25f;
-constexpr float kHighestLuminance = 1.25f;
-
-// atan2 to within about 1e-5 rad, much faster than the C library's.
-[[gnu::always_inline]] inline float fastAtan2(float y, float x)
-{
-    float ax = std::fabs(x), ay = std::fabs(y);
-    float high = std::max(ax, ay);
-    if (high == 0.0f)
-        return 0.0f;
-    float a = std::min(ax, ay) / high;
-    float s = a * a;
-    float r = a *
-        (0.99997726f +
-         s * (-0.33262347f + s * (0.19354346f + s * (-0.11643287f + s * (0.05265332f - 0.01172120f * s)))));
-    if (ay > ax)
-        r = static_cast<float>(M_PI_2) - r;
-    if (x < 0.0f)
-        r = static_cast<float>(M_PI) - r;
-    return y < 0.0f ? -r : r;
-}
-
-} // namespace
 
 FmDemodulator::FmDemodulator(double inputRate)
     : mixer_(inputRate, kCentreHz, NoiseAdaptation::kFullBandwidthHz), snr_(mixer_.outputRate()),
@@ -90,8 +63,14 @@ inline std::complex<float> FmDemodulator::averageProduct(size_t centre) const
 
 inline float FmDemodulator::luminanceOf(std::complex<float> product) const
 {
-    float value = 0.5f + fastAtan2(product.imag(), product.real()) * radiansToLuminance_;
-    return std::clamp(value, kLowestLuminance, kHighestLuminance);
+    return luminanceOf(product.imag(), product.real());
+}
+
+inline float FmDemodulator::luminanceOf(float im, float re) const
+{
+    float value = 0.5f + fastAtan2(im, re) * radiansToLuminance_;
+    value = value < kLowestLuminance ? kLowestLuminance : value;
+    return kHighestLuminance < value ? kHighestLuminance : value;
 }
 
 void FmDemodulator::adapt()
@@ -126,25 +105,69 @@ void FmDemodulator::demodulate(const std::complex<float> *narrow, const std::com
     out.baseband.resize(first + count);
     float *luminance = out.luminance.data() + first;
     std::complex<float> *baseband = out.baseband.data() + first;
+    if (adaptation_.halfWidth <= 0.0 && adaptation_.medianHalf == 0) {
+        demodulateClean(narrow, whole, count, luminance, baseband);
+        return;
+    }
     // The average is centred kMaxHalfWidth products back, the median
-    // kMaxMedianHalf luminance samples further back; a clean signal takes
-    // neither.
-    const bool plain = adaptation_.halfWidth <= 0.0 && adaptation_.medianHalf == 0;
+    // kMaxMedianHalf luminance samples further back.
     for (size_t k = 0; k < count; ++k) {
         size_t index = index_++;
         products_[slot(index)] = narrow[k] * std::conj(previous_);
         previous_ = narrow[k];
         baseband_[slot(index)] = whole[k];
         size_t centre = index - kMaxHalfWidth;
-        if (plain) {
-            luminance_[slot(centre)] = luminanceOf(products_[slot(centre)]);
-            luminance[k] = luminance_[slot(centre - kMaxMedianHalf)];
-        } else {
-            luminance_[slot(centre)] = luminanceOf(averageProduct(centre));
-            luminance[k] = medianLuminance(centre - kMaxMedianHalf);
-        }
+        luminance_[slot(centre)] = luminanceOf(averageProduct(centre));
+        luminance[k] = medianLuminance(centre - kMaxMedianHalf);
         baseband[k] = baseband_[slot(index - kLate)];
     }
+}
+
+void FmDemodulator::demodulateClean(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count,
+                                    float *luminance, std::complex<float> *baseband)
+{
+    // Neither average nor median: each product's luminance, kLate late, a
+    // block at a time (the products and angles in loops that vectorise).
+    // The rings then hold the latest of it all, as sample by sample.
+    if (count == 0)
+        return;
+    // z[k] z*[k-1] = (ac + bd) + j(bc - ad) for z[k] = a + jb, z[k-1] = c + jd.
+    productRe_.resize(count);
+    productIm_.resize(count);
+    const std::complex<float> first = narrow[0] * std::conj(previous_);
+    productRe_[0] = first.real();
+    productIm_[0] = first.imag();
+    const auto *z = reinterpret_cast<const float *>(narrow);
+    for (size_t k = 1; k < count; ++k) {
+        const float a = z[2 * k], b = z[2 * k + 1], c = z[2 * k - 2], d = z[2 * k - 1];
+        productRe_[k] = a * c + b * d;
+        productIm_[k] = b * c - a * d;
+    }
+    // The luminance of the kLate products before the block is in the ring
+    // where it has been worked out (up to kMaxHalfWidth before the newest).
+    blockLuminance_.resize(kLate + count);
+    for (size_t j = 0; j < kLate; ++j) {
+        size_t index = index_ - kLate + j;
+        blockLuminance_[j] =
+            index + kMaxHalfWidth < index_ ? luminance_[slot(index)] : luminanceOf(products_[slot(index)]);
+    }
+    float *fresh = blockLuminance_.data() + kLate;
+    for (size_t k = 0; k < count; ++k)
+        fresh[k] = luminanceOf(productIm_[k], productRe_[k]);
+    std::copy_n(blockLuminance_.begin(), count, luminance);
+    const size_t fromRing = std::min(count, kLate);
+    for (size_t k = 0; k < fromRing; ++k)
+        baseband[k] = baseband_[slot(index_ - kLate + k)];
+    std::copy_n(whole, count - fromRing, baseband + fromRing);
+
+    for (size_t k = count > kRing ? count - kRing : 0; k < count; ++k) {
+        size_t index = index_ + k;
+        products_[slot(index)] = {productRe_[k], productIm_[k]};
+        baseband_[slot(index)] = whole[k];
+        luminance_[slot(index)] = fresh[k];
+    }
+    previous_ = narrow[count - 1];
+    index_ += count;
 }
 
 } // namespace dvd

@@ -60,9 +60,12 @@ private:
     static size_t slot(size_t index) { return index & (kRing - 1); }
 
     void demodulate(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count, Output &out);
+    void demodulateClean(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count,
+                         float *luminance, std::complex<float> *baseband);
     void adapt();
     std::complex<float> averageProduct(size_t centre) const;
     float luminanceOf(std::complex<float> product) const;
+    float luminanceOf(float im, float re) const;
     float medianLuminance(size_t centre) const;
 
     DecimatingMixer mixer_;
@@ -79,6 +82,9 @@ private:
     std::array<std::complex<float>, kRing> baseband_{};
     std::array<float, kRing> luminance_{};
     size_t index_ = kRing; // of the next product (from kRing, so that looking back never wraps below 0)
+    // A block's products and luminance (kLate before it first), when clean.
+    std::vector<float> productRe_, productIm_;
+    std::vector<float> blockLuminance_;
     float radiansToLuminance_;
 };
 

@@ -49,6 +49,26 @@ RawSampler::RawSampler(double inputRate, unsigned decimation) : decimation_(std:
     }
 }
 
+void RawSampler::beginPicture(double index)
+{
+    start_ = index;
+    rawIndex_ = 0;
+}
+
+void RawSampler::takeOver(const RawSampler &previous)
+{
+    rawIndex_ = previous.rawIndex_;
+    start_ = 0.0;
+    start_ = previous.position() - positionOf(rawIndex_);
+}
+
+double RawSampler::positionOf(int64_t index) const
+{
+    // The column the painter shows this raw sample in, at the nominal slant.
+    double column = std::ceil(static_cast<double>(index) / kRawPerColumn - 1e-9);
+    return start_ + step_ * kRawPerColumn * (column + 0.5);
+}
+
 unsigned RawSampler::decimationForLpm(int64_t lpm)
 {
     switch (lpm) {
@@ -67,9 +87,10 @@ void RawSampler::produce(const float *view, int64_t viewFirst, size_t viewSize, 
     if (viewSize == 0)
         return;
     const int64_t viewEnd = viewFirst + static_cast<int64_t>(viewSize);
-    while (position_ < static_cast<double>(upTo)) {
-        auto whole = static_cast<int64_t>(std::floor(position_));
-        auto phase = static_cast<size_t>((position_ - static_cast<double>(whole)) * kPhases + 0.5);
+    for (double position = positionOf(rawIndex_); position < static_cast<double>(upTo);
+         position = positionOf(++rawIndex_)) {
+        auto whole = static_cast<int64_t>(std::floor(position));
+        auto phase = static_cast<size_t>((position - static_cast<double>(whole)) * kPhases + 0.5);
         const float *w = &weights_[phase * taps_];
         int64_t first = whole - halfWidth_ + 1;
         float value = 0.0f;
@@ -82,7 +103,6 @@ void RawSampler::produce(const float *view, int64_t viewFirst, size_t viewSize, 
             value = dot(edge_.data(), w, taps_);
         }
         out.push_back(luminanceByte(value - bias));
-        position_ += step_;
     }
 }
 

@@ -2,8 +2,10 @@
 //
 // The window is specified as at 48000 Hz: `length` taps (1..24) weighted
 // exp(-decay * k). At another working rate the same stretch of time is used
-// (at least one tap), so the filter acts alike whatever the audio rate. The
-// defaults (24, 0.03) are the engine's built-in filter.
+// (at least one tap), so the filter acts alike whatever the audio rate. Until
+// the program sends a filter of its own, none() applies: the luminance is not
+// smoothed (the noise adaptation already trades detail for noise only where
+// the noise calls for it).
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,8 @@ struct SmoothingShape {
     static constexpr double kReferenceRate = 48000.0;
 
     bool isValid() const;
+    // One tap: the luminance as it comes.
+    static constexpr SmoothingShape none() { return {kMinLength, kMaxDecay}; }
 };
 
 // Tap weights for the shape at the given rate, normalised to a sum of 1.

@@ -74,19 +74,6 @@ public:
     // The window's step of the menu-enabling pass, while it is in front.
     void Event_EnableMenuItems();
 
-    // ---- Controls, in creation order ----------------------------------------
-    QTableView *Listbox1 = nullptr;
-    QTimer *Timer1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *TextFieldAlert = nullptr;
-    QLabel *Label2 = nullptr;
-    QTimer *Timer2 = nullptr;
-    QLabel *LabelAlertStatus = nullptr;
-    QLabel *Label3 = nullptr;
-    QLineEdit *TextFieldFreqOffset = nullptr;
-    QCheckBox *CheckBoxAutoSetFreq = nullptr;
-    QPushButton *PushButtonRfax = nullptr;
-
     // ---- Control event handlers -----------------------------------------------
     void Listbox1_DoubleClick();
     // Fills `menu` for a context click at (x, y) of the list's viewport;
@@ -129,6 +116,19 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The form's controls: the window's own (tests reach them by name).
+    QTableView *Listbox1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *TextFieldAlert = nullptr;
+    QLabel *Label2 = nullptr;
+    QTimer *Timer2 = nullptr;
+    QLabel *LabelAlertStatus = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *TextFieldFreqOffset = nullptr;
+    QCheckBox *CheckBoxAutoSetFreq = nullptr;
+    QPushButton *PushButtonRfax = nullptr;
+
     void Layout();
     void CreateControls();
     void BindHandlers();

@@ -68,15 +68,16 @@ public:
 
     const GraphicalScheduleModel &rows() const { return *m_rows; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The form's controls: the window's own (tests reach them by name).
     QTableView *ListboxGraphicalSked = nullptr;
     QCheckBox *CheckBoxJustLogged = nullptr;
     QTimer *Timer1 = nullptr;
     QPushButton *PushButtonRfax = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void Layout();
     void CreateControls();
     void BindHandlers();

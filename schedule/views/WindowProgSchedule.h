@@ -83,9 +83,6 @@ public:
     // The file Save writes to; empty while none is bound.
     const QString &boundFile() const { return m_ourFile; }
 
-    QTableView *ListboxProgSked = nullptr;
-    QTimer *Timer1 = nullptr;
-
 signals:
     // The window is closing; it is gone once control returns to the event loop.
     void closing();
@@ -94,6 +91,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The form's controls: the window's own (tests reach them by name).
+    QTableView *ListboxProgSked = nullptr;
+    QTimer *Timer1 = nullptr;
+
     void Layout();
     void CreateControls();
     void BindHandlers();

@@ -1,6 +1,7 @@
 // The application-wide menu commands, chosen through the shared menu bar as
 // the user would, inside the program's own application object.
 #include "AnsweringDialogs.h"
+#include "Controls.h"
 #include "KiwiScript.h"
 #include "TestServices.h"
 #include "WaitFor.h"
@@ -215,12 +216,12 @@ TEST(AppCommands, KiwiRequestRunsTheScriptInOneWindowInFront)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
-    EXPECT_TRUE(waitFor([&] { return window->Label1->text() == "arg -f\narg 8680.1"; }))
-        << window->Label1->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text() == "arg -f\narg 8680.1"; }))
+        << control<QLabel>(*window, "Label1")->text().toStdString();
 
     App().runKiwiScript(16410.9);
     EXPECT_EQ(rv::existingWindow<rv::KiwiWindow>(), window) << "no second window";
-    EXPECT_TRUE(waitFor([&] { return window->Label1->text() == "arg -f\narg 16410.9"; }))
-        << window->Label1->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text() == "arg -f\narg 16410.9"; }))
+        << control<QLabel>(*window, "Label1")->text().toStdString();
     window->close();
 }

@@ -5,6 +5,7 @@
 #include "prefs/WindowPreferences.h"
 #include "receive/Window1.h"
 
+#include "Controls.h"
 #include "FileSizeLimit.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
@@ -100,12 +101,13 @@ TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWrite
     rv::WindowPreferences *window = rv::existingWindow<rv::WindowPreferences>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->TextAreaTuningScript->toPlainText(), "rigctl F");
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "rigctl F");
 
-    window->TextAreaTuningScript->setPlainText("tune.sh");
+    control<QPlainTextEdit>(*window, "TextAreaTuningScript")->setPlainText("tune.sh");
     ASSERT_TRUE(App()._EditPreferences_Action());
     EXPECT_EQ(rv::existingWindow<rv::WindowPreferences>(), window) << "no second window";
-    EXPECT_EQ(window->TextAreaTuningScript->toPlainText(), "tune.sh") << "the open step does not run again";
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "tune.sh")
+        << "the open step does not run again";
 
     window->close();
     EXPECT_EQ(App().settings().schedule.prefsTuningScriptPath, "tune.sh");
@@ -172,7 +174,7 @@ TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
     App().settings().receive.prefsLPM = 120;
     App().settings().saving.prefsSaveDirectory = "/home/user/faxes";
     {
-        FileSizeLimit full(rv::PreferencesRecord::kMinimalSize / 2);
+        FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2);
         EXPECT_FALSE(App().WritePrefs());
         ASSERT_TRUE(App()._EditPreferences_Action());
         rv::existingWindow<rv::WindowPreferences>()->close();

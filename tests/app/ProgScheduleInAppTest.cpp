@@ -104,7 +104,7 @@ TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
     ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
     WindowProgSchedule *window = App().progScheduleWindow();
     window->AddARow({"AAA", "8080.5", "935", "Alpha", "Land", ""});
-    QMetaObject::invokeMethod(window->Timer1, "timeout");
+    QMetaObject::invokeMethod(control<QTimer>(*window, "Timer1"), "timeout");
     EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "TextFieldFrequency")->text(), "8080.5");
     EXPECT_EQ(window->windowTitle(), "Programmable Schedule 0935 UTC");
     App().settings().schedule.prefsAutoSetFreq = false;

@@ -2,6 +2,7 @@
 // recording stand-in engine in place of the decoding engine. Start-up and quit
 // happen once per process, so each test needs a process of its own, as CTest
 // runs them; in a run of several tests at once the later ones are skipped.
+#include "Controls.h"
 #include "RecordingEngine.h"
 
 #include "AnsweringDialogs.h"
@@ -232,9 +233,9 @@ TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
     app().runKiwiScript(8680.1);
     rv::KiwiWindow *window = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return window->Label1->text().startsWith("sleepers "); }));
-    const qint64 inGroup = window->Label1->text().section(' ', 1, 1).toLongLong();
-    const qint64 inSession = window->Label1->text().section(' ', 2, 2).toLongLong();
+    ASSERT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text().startsWith("sleepers "); }));
+    const qint64 inGroup = control<QLabel>(*window, "Label1")->text().section(' ', 1, 1).toLongLong();
+    const qint64 inSession = control<QLabel>(*window, "Label1")->text().section(' ', 2, 2).toLongLong();
     ASSERT_GT(inGroup, 0);
     ASSERT_GT(inSession, 0);
 
@@ -267,7 +268,7 @@ TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
     AnsweringDialogs dialogs;
     LogCapture log;
     {
-        FileSizeLimit full(rv::PreferencesRecord::kMinimalSize / 2); // a full disk
+        FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2); // a full disk
         app().Quit(rv::QuitRequest::Signal);
     }
     EXPECT_TRUE(app().hasQuit());

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "RecordingEngine.h"
 
 #include "app/App.h"
@@ -32,7 +33,7 @@ protected:
         engine.setText("syslog", engineText);
         rv::SyslogWindow &window = App().syslogWindow();
         window.Timer1_Action();
-        return window.TextArea1->toPlainText();
+        return control<QPlainTextEdit>(window, "TextArea1")->toPlainText();
     }
 
     RecordingEngine engine;
@@ -46,9 +47,10 @@ TEST_F(SyslogWindowTest, EngineTextIsAppendedAsReceivedAndShownPlain)
     EXPECT_EQ(pump("detected\n<b>start</b>\n"), "tone 300 Hz detected\n<b>start</b>\n")
         << "no line end is added; markup is shown as typed";
     rv::SyslogWindow &window = App().syslogWindow();
-    window.TextArea1->verticalScrollBar()->setValue(0);
+    control<QPlainTextEdit>(window, "TextArea1")->verticalScrollBar()->setValue(0);
     EXPECT_EQ(pump(""), "tone 300 Hz detected\n<b>start</b>\n");
-    EXPECT_EQ(window.TextArea1->verticalScrollBar()->value(), 0) << "an empty fetch leaves the view alone";
+    EXPECT_EQ(control<QPlainTextEdit>(window, "TextArea1")->verticalScrollBar()->value(), 0)
+        << "an empty fetch leaves the view alone";
 }
 
 TEST_F(SyslogWindowTest, OldLinesAreDroppedWhenTheTextGrows)
@@ -74,9 +76,10 @@ TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
     rv::SyslogWindow *window = rv::existingWindow<rv::SyslogWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->Timer1->isActive());
-    EXPECT_EQ(window->Timer1->interval(), 1000);
-    EXPECT_TRUE(window->TextArea1->toPlainText().isEmpty()) << "the text passed is shown nowhere";
+    EXPECT_TRUE(control<QTimer>(*window, "Timer1")->isActive());
+    EXPECT_EQ(control<QTimer>(*window, "Timer1")->interval(), 1000);
+    EXPECT_TRUE(control<QPlainTextEdit>(*window, "TextArea1")->toPlainText().isEmpty())
+        << "the text passed is shown nowhere";
     EXPECT_EQ(window->windowTitle(), "SysLog");
     EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
     EXPECT_EQ(App().settings().windows.windowPositionWidth[rv::kLogWindowNumber], 600)
@@ -97,5 +100,5 @@ TEST_F(SyslogWindowTest, AfterACloseTheNextReferenceMakesAFreshWindow)
     App().syslogWindow().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
-    EXPECT_TRUE(App().syslogWindow().TextArea1->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>(App().syslogWindow(), "TextArea1")->toPlainText().isEmpty());
 }

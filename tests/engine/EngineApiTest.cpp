@@ -183,10 +183,13 @@ TEST(EngineApi, ManualModeIgnoresTonesAndFollowsStartAndStop)
     DoFaxStart();
     faxsynth::DecodeResult received = session.decode(fax, 11025);
     EXPECT_EQ(received.starts, 0);
-    int64_t lines = GetFaxLineCount();
-    EXPECT_NEAR(static_cast<double>(lines), fax.size() / 11025.0 * 2.0, 10.0);
+    EXPECT_NEAR(static_cast<double>(GetFaxLineCount()), fax.size() / 11025.0 * 2.0, 10.0);
 
+    // The stop ends the picture (counting the row it ends in when that holds
+    // half a row); nothing decoded afterwards adds to it.
     DoFaxStop();
+    ASSERT_TRUE(eventually([] { return message().rfind("Stopped", 0) == 0; }));
+    int64_t lines = GetFaxLineCount();
     session.decode(fax, 11025);
     EXPECT_EQ(GetFaxLineCount(), lines);
     EXPECT_EQ(message().rfind("Stopped", 0), 0u);

@@ -243,3 +243,38 @@ TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
     }
     EXPECT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }, 30s));
 }
+
+// With Free Run on, the engine paints between faxes; a fax it has finished
+// still stays in the buffers until the caller has read its finish, also when
+// the caller sends settings meanwhile (as phasing that fax does).
+TEST(EngineContract, FreeRunWaitsForAFinishedFaxToBeRead)
+{
+    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 40);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+    const int64_t faxLines = params.phasingLines + picture.height;
+    const double stopTenths =
+        1000.0 * faxsynth::timelineFor(picture, params).stopSignalBegin / faxsynth::timelineFor(picture, params).total;
+
+    CallerBuffers buffers;
+    SetFaxSettings(0, 0, 0, 1, 1, kSlant);
+    ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
+    // Free run's picture of the noise before the fax ends at its start signal.
+    ASSERT_TRUE(eventually(
+        [&] {
+            pollFinished();
+            return pollStart() != 0;
+        },
+        30s));
+    ASSERT_TRUE(
+        eventually([&] { return StillDecodingFaxBlock() >= stopTenths && message().rfind("Stop tone", 0) == 0; }, 30s))
+        << GetFaxLineCount() << " lines at " << StillDecodingFaxBlock() / 10.0 << "%";
+    for (int64_t offset : {10, 20, 30})
+        ASSERT_EQ(SetFaxSettings(offset, 0, 0, 1, 1, kSlant), 0);
+    EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0) << "the fax is still in the buffers";
+    // The stop tone has begun; the fax is finished once it has been heard out.
+    ASSERT_TRUE(eventually([] { return pollFinished() != 0; }, 30s));
+    EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0);
+    EXPECT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }, 30s));
+}

@@ -20,40 +20,54 @@ std::vector<uint8_t> sample(dvd::RawSampler &sampler, const std::vector<float> &
 
 } // namespace
 
-// Each raw sample is taken where it lies in the stream: a ramp read back at
-// the raw rate of each line rate, from several demodulator rates.
-TEST(RawSampler, TakesEachRawSampleAtItsPositionAtEitherLineRate)
+// Each raw sample is taken in the middle of the column that shows it (at the
+// nominal slant), at the raw rate of either line rate, from several
+// demodulator rates: a ramp rising a byte a sample reads that place back to
+// a fraction of a sample.
+TEST(RawSampler, TakesEachRawSampleInTheMiddleOfItsColumnAtEitherLineRate)
 {
     for (double rate : {3675.0, 3692.3, 4000.0, 5512.5})
         for (int lpm : {120, 60}) {
-            dvd::RawSampler sampler(rate, dvd::RawSampler::decimationForLpm(lpm));
-            std::vector<float> ramp(20000);
-            for (size_t n = 0; n < ramp.size(); ++n)
-                ramp[n] = static_cast<float>(n) / 20000.0f;
-            std::vector<uint8_t> raw = sample(sampler, ramp, 100.5);
-            double step = rate / (dvd::kRawRate * lpm / 120.0);
-            EXPECT_NEAR(static_cast<double>(raw.size()), (20000.0 - 100.5) / step, 1.0) << rate << " " << lpm;
-            for (size_t k : {size_t{10}, raw.size() / 2, raw.size() - 40})
-                EXPECT_NEAR(raw[k], (100.5 + static_cast<double>(k) * step) / 20000.0 * 255.0, 1.0)
-                    << rate << " Hz, " << lpm << " lpm, raw sample " << k;
+            const double step = rate / (dvd::kRawRate * lpm / 120.0);
+            for (size_t k : {size_t{10}, size_t{66}, size_t{67}, size_t{4321}}) {
+                double column = std::ceil(static_cast<double>(k) / dvd::kRawPerColumn - 1e-9);
+                double middle = 100.5 + (column + 0.5) * dvd::kRawPerColumn * step;
+                std::vector<float> ramp(20000);
+                for (size_t n = 0; n < ramp.size(); ++n)
+                    ramp[n] = static_cast<float>((128.0 + static_cast<double>(n) - middle) / 255.0);
+                dvd::RawSampler sampler(rate, dvd::RawSampler::decimationForLpm(lpm));
+                std::vector<uint8_t> raw = sample(sampler, ramp, 100.5);
+                ASSERT_GT(raw.size(), k);
+                EXPECT_NEAR(static_cast<double>(raw.size()), (20000.0 - 100.5) / step, 2.0) << rate << " " << lpm;
+                EXPECT_EQ(raw[k], 128) << rate << " Hz, " << lpm << " lpm, raw sample " << k;
+            }
         }
 }
 
 // Fine detail at 120 lines a minute (2-pixel stripes, about 905 Hz) passes
-// the interpolation whole; at 60 lines a minute detail beyond the raw rate
-// must not fold back as false detail.
+// the interpolation whole: each raw sample holds the stripes' level in the
+// middle of the column that shows it. At 60 lines a minute detail beyond the
+// raw rate must not fold back as false detail.
 TEST(RawSampler, KeepsDetailTheRawRateHoldsAndNoMore)
 {
     const double rate = 3692.3;
-    for (auto [lpm, hz, lowest, highest] : {std::tuple{120, 905.0, 240, 255}, std::tuple{60, 1300.0, 0, 20}}) {
+    for (auto [lpm, hz] : {std::pair{120, 905.0}, std::pair{60, 1300.0}}) {
+        auto level = [hz = hz, rate](double n) { return 0.5 + 0.5 * std::sin(2.0 * M_PI * hz * n / rate); };
         std::vector<float> stripes(8000);
         for (size_t n = 0; n < stripes.size(); ++n)
-            stripes[n] = 0.5f + 0.5f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(n) / rate));
+            stripes[n] = static_cast<float>(level(static_cast<double>(n)));
         dvd::RawSampler sampler(rate, dvd::RawSampler::decimationForLpm(lpm));
         std::vector<uint8_t> raw = sample(sampler, stripes, 0.0);
-        auto [low, high] = std::minmax_element(raw.begin() + 50, raw.end() - 50);
-        EXPECT_GE(*high - *low, lowest) << lpm;
-        EXPECT_LE(*high - *low, highest) << lpm;
+        if (lpm == 60) {
+            auto [low, high] = std::minmax_element(raw.begin() + 50, raw.end() - 50);
+            EXPECT_LE(*high - *low, 20);
+            continue;
+        }
+        for (size_t k = 50; k + 50 < raw.size(); ++k) {
+            double column = std::ceil(static_cast<double>(k) / dvd::kRawPerColumn - 1e-9);
+            double middle = (column + 0.5) * dvd::kRawPerColumn * sampler.step();
+            ASSERT_NEAR(raw[k], 255.0 * level(middle), 6.0) << "raw sample " << k;
+        }
     }
 }
 

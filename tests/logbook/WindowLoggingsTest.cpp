@@ -3,6 +3,7 @@
 
 #include "AnsweringDialogs.h"
 #include "BulkLogbook.h"
+#include "Controls.h"
 #include "QtPrinters.h"
 #include "WaitFor.h"
 #include "logbook/LogbookFields.h"
@@ -48,9 +49,11 @@ protected:
         window->Event_Open();
         return *window;
     }
-    rv::LoggingsListView &list() { return *window->ListboxLoggings; }
-    int rows() { return window->loggings->rowCount(); }
-    QString cell(int row, LogbookField field) { return window->loggings->index(row, int(field)).data().toString(); }
+    rv::LoggingsListView &list() { return *control<rv::LoggingsListView>(*window, "ListboxLoggings"); }
+    // The entries the list shows.
+    rv::LoggingsModel &loggings() { return *qobject_cast<rv::LoggingsModel *>(list().model()); }
+    int rows() { return loggings().rowCount(); }
+    QString cell(int row, LogbookField field) { return loggings().index(row, int(field)).data().toString(); }
     std::shared_ptr<rv::DatabaseRecordsClass> stored(int64_t id)
     {
         const rv::LogbookRecords found = store.DatabaseSearch(id, {}, {}, {}, {}, {}, 0);
@@ -59,7 +62,7 @@ protected:
     // Types `text` into the cell's editor; the editor is left open unless `commit`.
     QLineEdit *typeInto(int row, LogbookField field, const QString &text, bool commit = true)
     {
-        const QModelIndex index = window->loggings->index(row, int(field));
+        const QModelIndex index = loggings().index(row, int(field));
         list().setCurrentIndex(index);
         list().edit(index);
         QLineEdit *editor = nullptr; // editors closed earlier may still wait to be deleted
@@ -79,7 +82,7 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_TRUE(waitFor([&] { return !list().isEditing(); }));
     }
-    QPoint pointOnRow(int row) { return list().visualRect(window->loggings->index(row, 3)).center(); }
+    QPoint pointOnRow(int row) { return list().visualRect(loggings().index(row, 3)).center(); }
     // A new logbook of `count` entries C1, C2, ...
     void fillAnew(int count)
     {
@@ -152,9 +155,9 @@ TEST_F(WindowLoggingsTest, ListsTheLogbookOldestFirstAndShowsItsEnd)
     const QStringList expected = {"2024-03-05 07:04:09", "2024-03-05 07:20:00", "7880.1", "NMF", "Boston", "USA"};
     for (int column = 0; column < rv::kLogbookFieldCount; ++column) {
         EXPECT_EQ(cell(0, LogbookField(column)), expected[column]);
-        EXPECT_FALSE(window->loggings->headerData(column, Qt::Horizontal).toString().isEmpty());
+        EXPECT_FALSE(loggings().headerData(column, Qt::Horizontal).toString().isEmpty());
     }
-    EXPECT_EQ(window->loggings->headerData(2, Qt::Horizontal).toString(), "Freq");
+    EXPECT_EQ(loggings().headerData(2, Qt::Horizontal).toString(), "Freq");
 
     for (int i = 0; i < 60; ++i)
         add(QString("C%1").arg(i));
@@ -177,7 +180,7 @@ TEST_F(WindowLoggingsTest, FollowsAddedAndDeletedEntriesWithinASecond)
     EXPECT_EQ(cell(1, LogbookField::Callsign), "NMG");
 
     // An add and a delete between two ticks leave the count as it was.
-    store.DatabaseDeleteLog(window->loggings->recordAt(0)->id);
+    store.DatabaseDeleteLog(loggings().recordAt(0)->id);
     add("NOJ");
     EXPECT_TRUE(waitFor([&] { return cell(1, LogbookField::Callsign) == "NOJ"; }, 3000));
     EXPECT_EQ(cell(0, LogbookField::Callsign), "NMG");
@@ -231,7 +234,7 @@ TEST_F(WindowLoggingsTest, TheListFollowsEachChangeRowByRow)
         window.reset();
         fillAnew(kEntries);
         open();
-        rv::LoggingsModel &model = *window->loggings;
+        rv::LoggingsModel &model = loggings();
         ASSERT_EQ(rows(), kEntries);
         ASSERT_EQ(model.recordAt(4)->Callsign, "C5"); // the first page is read, the second is not
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
@@ -278,7 +281,7 @@ TEST_F(WindowLoggingsTest, AListThatCannotFollowIsStartedOver)
     for (const char *call : {"NMF", "NMG"})
         add(call);
     open();
-    QSignalSpy resets(window->loggings, &QAbstractItemModel::modelReset);
+    QSignalSpy resets(&loggings(), &QAbstractItemModel::modelReset);
     // Another program writes an entry; the store notices at its next opening.
     ASSERT_TRUE(writeLogbookEntries(store.logbookFile(), 1, [](int) {
         return QVariantList{"2024-03-05 08:00:00", "2024-03-05 08:20:00", 8080.0, "ELSEWHERE"};
@@ -296,7 +299,7 @@ TEST_F(WindowLoggingsTest, AnEditWritesOnlyThatFieldAndAnUnfitTextWritesNothing)
 {
     add("NMF", 7878.125);
     open();
-    const int64_t id = window->loggings->recordAt(0)->id;
+    const int64_t id = loggings().recordAt(0)->id;
     // The stored entry: the six listed fields in column order, then the notes.
     auto entry = [&] {
         const auto r = stored(id);
@@ -360,7 +363,7 @@ TEST_F(WindowLoggingsTest, DeleteLoggingDeletesTheEntryItWasOpenedOn)
     for (const char *call : {"NMF", "NMG", "NOJ"})
         add(call);
     open();
-    const QPoint belowTheRows(10, list().visualRect(window->loggings->index(2, 0)).bottom() + 20);
+    const QPoint belowTheRows(10, list().visualRect(loggings().index(2, 0)).bottom() + 20);
     EXPECT_EQ(window->ListboxLoggings_ConstructContextualMenu(belowTheRows), nullptr);
 
     list().selectRow(0);
@@ -372,7 +375,7 @@ TEST_F(WindowLoggingsTest, DeleteLoggingDeletesTheEntryItWasOpenedOn)
     ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
 
     // While the menu is open the list stays as it is, even when the logbook changes.
-    store.DatabaseDeleteLog(window->loggings->recordAt(0)->id); // NMF, from elsewhere
+    store.DatabaseDeleteLog(loggings().recordAt(0)->id); // NMF, from elsewhere
     window->Timer1_Action();
     EXPECT_EQ(rows(), 3);
     // Were the list listed again now, row 1 would be NOJ.

@@ -73,7 +73,7 @@ TEST_F(PreferencesFileTest, WrittenSettingsAreReadBack)
 
     state.schedule.prefsSkedSkews.clear();
     ASSERT_TRUE(file.write(state));
-    EXPECT_EQ(contents(file.path()).size(), PreferencesRecord::kMinimalSize) << "a write replaces the whole file";
+    EXPECT_EQ(contents(file.path()), PreferencesRecord::encode(state)) << "a write replaces the whole file";
 }
 
 TEST_F(PreferencesFileTest, ATruncatedFileIsReadAsFarAsItGoes)
@@ -130,7 +130,7 @@ TEST_F(PreferencesFileTest, AFullDiskKeepsTheOldFileAndIsReported)
     next.saving.prefsSaveDirectory = "/home/user/faxes";
     rv::AtomicWriteResult result;
     {
-        FileSizeLimit full(PreferencesRecord::kMinimalSize / 2);
+        FileSizeLimit full(PreferencesRecord::encode(rv::Settings{}).size() / 2);
         result = PreferencesFile(path).write(next);
     }
     EXPECT_FALSE(result.written);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <type_traits>
+#include <vector>
 
 using rv::PreferencesRecord;
 
@@ -77,138 +79,137 @@ rv::Settings decoded(const QByteArray &record)
     return state;
 }
 
-// A state in which every kept setting differs from its default.
+// Values to try for a setting of each type, in turn.
+template <class T> std::vector<T> candidates();
+template <> std::vector<int64_t> candidates()
+{
+    return {1, 0, 2, 3, 4, 7, 12, 60, 140, 288, 1500, 58283, -5, -300, -1200};
+}
+template <> std::vector<double> candidates()
+{
+    return {0.95, 0.5, 2.5, 12.5, 1.25, 0.01, -3.0};
+}
+template <> std::vector<bool> candidates()
+{
+    return {true, false};
+}
+template <> std::vector<QString> candidates()
+{
+    return {QStringLiteral("/home/ops/Faxes über See"), QStringLiteral("192.168.1.20")};
+}
+template <> std::vector<QStringList> candidates()
+{
+    return {{QStringLiteral("NMC\t8682.0\t1.002"), QStringLiteral("DDH\t7880\t0.998"), QStringLiteral("GYA\t4610\t1")}};
+}
+
+// A state in which every setting the record keeps differs from its default,
+// made from the areas' tables: each setting takes the first value to try that
+// is not its default and that its repair rule keeps; the colours and the
+// window table take values of their own. (A retired flag is always written as
+// off, so it keeps its default.)
 rv::Settings everySettingChanged()
 {
     rv::Settings s;
-    s.audio.defaultSoundInputDevice = QStringLiteral("USB Audio CODEC");
-    s.audio.defaultSoundOutputDevice = QStringLiteral("Speakers");
-    s.receive.prefsInvertScrollWheelPolarity = true;
-    s.general.prefsHideTooltips = true;
-    s.receive.prefsSlant = 0.95;
-    s.receive.prefsZoom = 2.5;
-    s.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    s.receive.prefsFaxInvert = 1;
-    s.receive.prefsFaxIOC = 288;
-    s.receive.prefsFaxAuto = 0;
-    s.receive.prefsFaxAutoSave = 1;
-    s.saving.prefsSaveDirectory = QStringLiteral("/home/ops/Faxes über See");
-    s.saving.prefsSaveFormat = 1;
-    s.receive.prefsFreeRun = 1;
-    s.windows.windowDisplayPositionX = -1200;
-    s.windows.windowDisplayPositionY = 44;
-    s.windows.windowDisplayPositionWidth = 1280;
-    s.windows.windowDisplayPositionHeight = 900;
-    s.spectrum.prefsSpectrumMarkerColor = QColor(1, 2, 3);
-    s.spectrum.prefsSpectrumTickColor = QColor(4, 5, 6);
-    s.spectrum.prefsSpectrumColor = QColor(7, 8, 9);
-    s.spectrum.prefsSpectrumBackgroundColor = QColor(10, 11, 12);
-    s.receive.prefsLPM = 60;
-    s.schedule.prefsAlertSeconds = 120;
-    s.saving.prefsDaySavedDirectory = true;
-    s.schedule.prefsSkedFreqOffset = 1.25;
-    s.kiwi.prefsKiwiScriptPath = QStringLiteral("/opt/kiwi/kiwirecorder.py");
-    s.kiwi.prefsKiwiSdrScriptEcho = true;
-    s.schedule.prefsTuningScriptPath = QStringLiteral("rigctl -m 2 F\nsecond line");
-    s.links.prefSdrDxUdpTxPort = 58283;
-    s.links.prefSdrDxUdpRxPort = 58284;
-    s.links.prefsUnoUdpPath = QStringLiteral("/opt/uno");
-    s.schedule.prefsSkedSkews = {QStringLiteral("NMC\t8682.0\t1.002"), QStringLiteral("DDH\t7880\t0.998"),
-                                 QStringLiteral("GYA\t4610\t1")};
-    s.saving.prefsAutoCopyToClipboard = true;
-    s.links.prefsUseLoopback = 1;
-    s.satellite.prefsStartSatElevation = 12.5;
-    s.satellite.prefsStopSatElevation = -3.0;
-    s.satellite.prefsRangeCorrection = 1;
-    s.audio.prefsCustomFiltering = true;
-    s.audio.prefsFilterLength = 7;
-    s.audio.prefsFilterDecay = 0.5;
-    s.links.prefsControlAddress = QStringLiteral("192.168.1.20");
-    s.links.prefsSdrDxControlType = rv::kEladSw2;
-    s.general.noUpdateCheck = true;
-    s.general.lastUpdateCheckVersion = 140;
-    for (int i = 0; i < rv::kWindowSlots; ++i) {
-        s.windows.windowWasOpen[i] = i % 2 == 0;
-        s.windows.windowPositionX[i] = -100 * i;
-        s.windows.windowPositionY[i] = 10 * i;
-        s.windows.windowPositionWidth[i] = 300 + i;
-        s.windows.windowPositionHeight[i] = 200 + i;
-    }
-    s.schedule.prefsAutoSetFreq = true;
-    s.schedule.prefsAutoLogFromSked = true;
-    s.schedule.prefsJustLoggedGraphicalSked = true;
+    int colours = 0;
+    rv::forEachSettingsRow([&](auto area, const auto &row) {
+        using Area = std::decay_t<decltype(s.*area)>;
+        if constexpr (requires { row.stored; }) {
+            if (row.place == rv::kNotKept || row.stored == rv::Stored::RetiredFlag)
+                return;
+            using T = std::decay_t<decltype(s.*area.*row.member)>;
+            for (const T &value : candidates<T>())
+                if (!(value == Area{}.*row.member) && rv::repairedSetting(row.member, value) == value) {
+                    s.*area.*row.member = value;
+                    return;
+                }
+            ADD_FAILURE() << "field " << row.place << ": no value to try is kept and differs from the default";
+        } else if constexpr (requires { row.members; }) {
+            for (auto member : row.members) {
+                ++colours;
+                s.*area.*member = QColor(colours, 2 * colours, 3 * colours);
+            }
+        } else {
+            Area &windows = s.*area;
+            for (std::size_t i = 0; i < (windows.*row.wasOpen).size(); ++i) {
+                const auto n = int64_t(i);
+                (windows.*row.wasOpen)[i] = i % 2 == 0;
+                const int64_t frame[4] = {-100 * n, 10 * n, 300 + n, 200 + n};
+                for (std::size_t c = 0; c < row.frame.size(); ++c)
+                    (windows.*row.frame[c])[i] = frame[c];
+            }
+        }
+    });
     return s;
 }
 
+// Every setting that the record keeps holds the same value in both states.
 void expectKeptSettingsEqual(const rv::Settings &a, const rv::Settings &b)
 {
-    EXPECT_EQ(a.audio.defaultSoundInputDevice, b.audio.defaultSoundInputDevice);
-    EXPECT_EQ(a.audio.defaultSoundOutputDevice, b.audio.defaultSoundOutputDevice);
-    EXPECT_EQ(a.receive.prefsInvertScrollWheelPolarity, b.receive.prefsInvertScrollWheelPolarity);
-    EXPECT_EQ(a.general.prefsHideTooltips, b.general.prefsHideTooltips);
-    EXPECT_EQ(a.receive.prefsSlant, b.receive.prefsSlant);
-    EXPECT_EQ(a.receive.prefsZoom, b.receive.prefsZoom);
-    EXPECT_EQ(a.receive.prefsFaxType, b.receive.prefsFaxType);
-    EXPECT_EQ(a.receive.prefsFaxInvert, b.receive.prefsFaxInvert);
-    EXPECT_EQ(a.receive.prefsFaxIOC, b.receive.prefsFaxIOC);
-    EXPECT_EQ(a.receive.prefsFaxAuto, b.receive.prefsFaxAuto);
-    EXPECT_EQ(a.receive.prefsFaxAutoSave, b.receive.prefsFaxAutoSave);
-    EXPECT_EQ(a.saving.prefsSaveDirectory, b.saving.prefsSaveDirectory);
-    EXPECT_EQ(a.saving.prefsSaveFormat, b.saving.prefsSaveFormat);
-    EXPECT_EQ(a.receive.prefsFreeRun, b.receive.prefsFreeRun);
-    EXPECT_EQ(a.windows.windowDisplayPositionX, b.windows.windowDisplayPositionX);
-    EXPECT_EQ(a.windows.windowDisplayPositionY, b.windows.windowDisplayPositionY);
-    EXPECT_EQ(a.windows.windowDisplayPositionWidth, b.windows.windowDisplayPositionWidth);
-    EXPECT_EQ(a.windows.windowDisplayPositionHeight, b.windows.windowDisplayPositionHeight);
-    EXPECT_EQ(a.spectrum.prefsSpectrumMarkerColor, b.spectrum.prefsSpectrumMarkerColor);
-    EXPECT_EQ(a.spectrum.prefsSpectrumTickColor, b.spectrum.prefsSpectrumTickColor);
-    EXPECT_EQ(a.spectrum.prefsSpectrumColor, b.spectrum.prefsSpectrumColor);
-    EXPECT_EQ(a.spectrum.prefsSpectrumBackgroundColor, b.spectrum.prefsSpectrumBackgroundColor);
-    EXPECT_EQ(a.receive.prefsLPM, b.receive.prefsLPM);
-    EXPECT_EQ(a.schedule.prefsAlertSeconds, b.schedule.prefsAlertSeconds);
-    EXPECT_EQ(a.saving.prefsDaySavedDirectory, b.saving.prefsDaySavedDirectory);
-    EXPECT_EQ(a.schedule.prefsSkedFreqOffset, b.schedule.prefsSkedFreqOffset);
-    EXPECT_EQ(a.kiwi.prefsKiwiScriptPath, b.kiwi.prefsKiwiScriptPath);
-    EXPECT_EQ(a.kiwi.prefsKiwiSdrScriptEcho, b.kiwi.prefsKiwiSdrScriptEcho);
-    EXPECT_EQ(a.schedule.prefsTuningScriptPath, b.schedule.prefsTuningScriptPath);
-    EXPECT_EQ(a.links.prefSdrDxUdpTxPort, b.links.prefSdrDxUdpTxPort);
-    EXPECT_EQ(a.links.prefSdrDxUdpRxPort, b.links.prefSdrDxUdpRxPort);
-    EXPECT_EQ(a.links.prefsUnoUdpPath, b.links.prefsUnoUdpPath);
-    EXPECT_EQ(a.schedule.prefsSkedSkews, b.schedule.prefsSkedSkews);
-    EXPECT_EQ(a.saving.prefsAutoCopyToClipboard, b.saving.prefsAutoCopyToClipboard);
-    EXPECT_EQ(a.links.prefsUseLoopback, b.links.prefsUseLoopback);
-    EXPECT_EQ(a.satellite.prefsStartSatElevation, b.satellite.prefsStartSatElevation);
-    EXPECT_EQ(a.satellite.prefsStopSatElevation, b.satellite.prefsStopSatElevation);
-    EXPECT_EQ(a.satellite.prefsRangeCorrection, b.satellite.prefsRangeCorrection);
-    EXPECT_EQ(a.audio.prefsCustomFiltering, b.audio.prefsCustomFiltering);
-    EXPECT_EQ(a.audio.prefsFilterLength, b.audio.prefsFilterLength);
-    EXPECT_EQ(a.audio.prefsFilterDecay, b.audio.prefsFilterDecay);
-    EXPECT_EQ(a.links.prefsControlAddress, b.links.prefsControlAddress);
-    EXPECT_EQ(a.links.prefsSdrDxControlType, b.links.prefsSdrDxControlType);
-    EXPECT_EQ(a.general.noUpdateCheck, b.general.noUpdateCheck);
-    EXPECT_EQ(a.general.lastUpdateCheckVersion, b.general.lastUpdateCheckVersion);
-    EXPECT_EQ(a.windows.windowWasOpen, b.windows.windowWasOpen);
-    EXPECT_EQ(a.windows.windowPositionX, b.windows.windowPositionX);
-    EXPECT_EQ(a.windows.windowPositionY, b.windows.windowPositionY);
-    EXPECT_EQ(a.windows.windowPositionWidth, b.windows.windowPositionWidth);
-    EXPECT_EQ(a.windows.windowPositionHeight, b.windows.windowPositionHeight);
-    EXPECT_EQ(a.schedule.prefsAutoSetFreq, b.schedule.prefsAutoSetFreq);
-    EXPECT_EQ(a.schedule.prefsAutoLogFromSked, b.schedule.prefsAutoLogFromSked);
-    EXPECT_EQ(a.schedule.prefsJustLoggedGraphicalSked, b.schedule.prefsJustLoggedGraphicalSked);
+    rv::forEachSettingsRow([&](auto area, const auto &row) {
+        if constexpr (requires { row.stored; }) {
+            if (row.place != rv::kNotKept) {
+                EXPECT_TRUE(a.*area.*row.member == b.*area.*row.member) << "field " << row.place;
+            }
+        } else if constexpr (requires { row.members; }) {
+            for (auto member : row.members)
+                EXPECT_EQ(a.*area.*member, b.*area.*member) << "colours from field " << row.firstPlace;
+        } else {
+            EXPECT_TRUE(a.*area.*row.wasOpen == b.*area.*row.wasOpen) << "field " << row.place;
+            for (auto column : row.frame)
+                EXPECT_TRUE(a.*area.*column == b.*area.*column) << "field " << row.place;
+        }
+    });
+}
+
+// The record as this program has always written it ends with field 63; with
+// every string empty but the control address it takes this many bytes.
+constexpr int kLastHistoricField = 63;
+constexpr int kHistoricMinimalBytes = 974;
+
+template <class T> int storedBytes(rv::Stored stored, const T &value)
+{
+    if constexpr (std::is_same_v<T, QString>) {
+        return 1 + int(PreferencesRecord::storedText(value).size());
+    } else if constexpr (std::is_same_v<T, QStringList>) {
+        int bytes = 4;
+        for (const QString &text : value)
+            bytes += storedBytes(stored, text);
+        return bytes;
+    } else {
+        return stored == rv::Stored::Real ? 8 : stored == rv::Stored::Flag || stored == rv::Stored::RetiredFlag ? 1 : 4;
+    }
+}
+
+// The bytes that the fields after the historic ones take for `settings`, by the tables.
+int bytesAfterTheHistoricFields(const rv::Settings &settings)
+{
+    int bytes = 0;
+    rv::forEachSettingsRow([&](auto area, const auto &row) {
+        if constexpr (requires { row.stored; }) {
+            if (row.place > kLastHistoricField)
+                bytes += storedBytes(row.stored, settings.*area.*row.member);
+        } else if constexpr (requires { row.members; }) {
+            if (row.firstPlace > kLastHistoricField)
+                bytes += int(row.members.size()) * 3 * 4;
+        } else if (row.place > kLastHistoricField) {
+            bytes += int((settings.*area.*row.wasOpen).size()) * (1 + 4 * 4);
+        }
+    });
+    return bytes;
 }
 
 } // namespace
 
-TEST(PreferencesRecord, MinimalRecordIs974BytesWithAZeroHeader)
+TEST(PreferencesRecord, MinimalRecordIs974BytesWithAZeroHeaderAndTheNewerFieldsAfterThem)
 {
     const QByteArray record = minimalRecord();
-    ASSERT_EQ(record.size(), PreferencesRecord::kMinimalSize);
+    ASSERT_EQ(record.size(), kHistoricMinimalBytes + bytesAfterTheHistoricFields(rv::Settings{}));
     EXPECT_EQ(record.left(400), QByteArray(400, '\0'));
     EXPECT_EQ(record.mid(400, 4), QByteArray(4, '\0')) << "reserved strings and device names are empty";
     EXPECT_EQ(record.mid(kControlAddressAt, 10),
               QByteArray("\x09"
                          "127.0.0.1"));
-    EXPECT_EQ(record.right(4), QByteArray(4, '\0'));
+    EXPECT_EQ(record.mid(kHistoricMinimalBytes - 4, 4), QByteArray(4, '\0')) << "reserved field 63";
 }
 
 TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
@@ -305,9 +306,11 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
 
 TEST(PreferencesRecord, TheTablesFillEveryPlaceOfTheRecordOnce)
 {
-    std::vector<int> expected(63);
+    const std::vector<int> places = PreferencesRecord::places();
+    std::vector<int> expected(places.size());
     std::iota(expected.begin(), expected.end(), 1);
-    EXPECT_EQ(PreferencesRecord::places(), expected) << "field numbers 1 to 63, each taken once, in record order";
+    EXPECT_EQ(places, expected) << "field numbers from 1 up, each taken once, in record order";
+    EXPECT_GE(places.size(), std::size_t(kLastHistoricField)) << "the historic fields stay";
 }
 
 TEST(PreferencesRecord, DefaultsSurviveARoundTrip)
@@ -613,7 +616,8 @@ TEST(PreferencesRecord, TextsThatAreNotUtf8ReadAsTheyWillBeWrittenBack)
 
 TEST(PreferencesRecord, DefaultsSetExactlyTheirSettings)
 {
-    rv::Settings state = everySettingChanged();
+    const rv::Settings changed = everySettingChanged();
+    rv::Settings state = changed;
     PreferencesRecord::applyDefaults(state);
     EXPECT_EQ(state.receive.prefsSlant, 1.0);
     EXPECT_EQ(state.receive.prefsZoom, 1.0);
@@ -633,6 +637,11 @@ TEST(PreferencesRecord, DefaultsSetExactlyTheirSettings)
     EXPECT_EQ(state.audio.prefsFilterLength, 24);
     EXPECT_EQ(state.audio.prefsFilterDecay, 0.03);
     EXPECT_EQ(state.links.prefsControlAddress, "127.0.0.1");
-    EXPECT_EQ(state.receive.prefsFreeRun, 1) << "other settings are not defaults' business";
-    EXPECT_EQ(state.links.prefsSdrDxControlType, rv::kEladSw2);
+    // Other settings are not the defaults' business.
+    ASSERT_NE(changed.receive.prefsFreeRun, rv::Settings{}.receive.prefsFreeRun);
+    EXPECT_EQ(state.receive.prefsFreeRun, changed.receive.prefsFreeRun);
+    ASSERT_NE(changed.links.prefsSdrDxControlType, rv::Settings{}.links.prefsSdrDxControlType);
+    EXPECT_EQ(state.links.prefsSdrDxControlType, changed.links.prefsSdrDxControlType);
+    ASSERT_NE(changed.saving.prefsSaveDirectory, rv::Settings{}.saving.prefsSaveDirectory);
+    EXPECT_EQ(state.saving.prefsSaveDirectory, changed.saving.prefsSaveDirectory);
 }

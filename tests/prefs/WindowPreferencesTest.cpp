@@ -1,5 +1,7 @@
 #include "prefs/WindowPreferences.h"
 
+#include "Controls.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -50,35 +52,36 @@ TEST_F(WindowPreferencesTest, TheFormHasItsControlsInTabOrder)
     for (QObject *child : window.children())
         if (child->isWidgetType())
             names.append(child->objectName());
-    EXPECT_EQ(names,
-              QStringList({"LabelUdpSend",
-                           "TextFieldUdpTxPort",
-                           "LabelUdpRec",
-                           "TextFieldUdpRxPort",
-                           "CheckBoxAutoCopySavedToClipboard",
-                           "CheckBoxLoopback",
-                           "Label1",
-                           "TextFieldStartElevation",
-                           "Label4",
-                           "TextFieldEndElevation",
-                           "Label5",
-                           "TextAreaTuningScript",
-                           "CheckBoxCustomFiltering",
-                           "LabelLength",
-                           "LabelDecay",
-                           "TextFieldLength",
-                           "TextFieldDecay",
-                           "LabelAddress",
-                           "TextFieldAddress",
-                           "PopupMenuRigControl",
-                           "CheckBoxAutoLogFromSked",
-                           "Label6",
-                           "TextFieldProgSkedEarlySecs",
-                           "CheckBoxShowTooltips",
-                           "CheckBoxCheckForUpdates"}));
-    EXPECT_EQ(window.TextAreaTuningScript->geometry(), QRect(20, 287, 560, 81));
-    EXPECT_EQ(window.PopupMenuRigControl->count(), 5);
-    EXPECT_EQ(window.PopupMenuRigControl->itemText(4), "SDR# NetRemote");
+    // The design's controls; those of settings added since follow them.
+    const QStringList design({"LabelUdpSend",
+                              "TextFieldUdpTxPort",
+                              "LabelUdpRec",
+                              "TextFieldUdpRxPort",
+                              "CheckBoxAutoCopySavedToClipboard",
+                              "CheckBoxLoopback",
+                              "Label1",
+                              "TextFieldStartElevation",
+                              "Label4",
+                              "TextFieldEndElevation",
+                              "Label5",
+                              "TextAreaTuningScript",
+                              "CheckBoxCustomFiltering",
+                              "LabelLength",
+                              "LabelDecay",
+                              "TextFieldLength",
+                              "TextFieldDecay",
+                              "LabelAddress",
+                              "TextFieldAddress",
+                              "PopupMenuRigControl",
+                              "CheckBoxAutoLogFromSked",
+                              "Label6",
+                              "TextFieldProgSkedEarlySecs",
+                              "CheckBoxShowTooltips",
+                              "CheckBoxCheckForUpdates"});
+    EXPECT_EQ(names.mid(0, design.size()), design);
+    EXPECT_EQ(control<QPlainTextEdit>(window, "TextAreaTuningScript")->geometry(), QRect(20, 287, 560, 81));
+    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->count(), 5);
+    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->itemText(4), "SDR# NetRemote");
 }
 
 TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
@@ -98,40 +101,44 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     state.general.prefsHideTooltips = true;
     state.general.noUpdateCheck = true;
     window.loadSettings(state);
-    EXPECT_EQ(window.TextFieldUdpTxPort->text(), "58283");
-    EXPECT_EQ(window.TextFieldUdpRxPort->text(), "-1");
-    EXPECT_EQ(window.TextAreaTuningScript->toPlainText(), "rigctl -m 2 F\nsecond");
-    EXPECT_EQ(window.PopupMenuRigControl->currentIndex(), 2);
-    EXPECT_EQ(window.TextFieldAddress->text(), "192.168.1.9");
-    EXPECT_TRUE(window.CheckBoxLoopback->isChecked());
-    EXPECT_EQ(window.TextFieldStartElevation->text(), "10");
-    EXPECT_EQ(window.TextFieldEndElevation->text(), "12.5");
-    EXPECT_EQ(window.TextFieldDecay->text(), "0.03");
-    EXPECT_EQ(window.TextFieldLength->text(), "12");
-    EXPECT_EQ(window.TextFieldProgSkedEarlySecs->text(), "30");
-    EXPECT_FALSE(window.CheckBoxShowTooltips->isChecked());
-    EXPECT_FALSE(window.CheckBoxCheckForUpdates->isChecked());
-    EXPECT_TRUE(shown(window.CheckBoxLoopback));
-    EXPECT_FALSE(shown(window.TextFieldAddress));
-    EXPECT_TRUE(window.TextFieldLength->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldUdpTxPort")->text(), "58283");
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldUdpRxPort")->text(), "-1");
+    EXPECT_EQ(control<QPlainTextEdit>(window, "TextAreaTuningScript")->toPlainText(), "rigctl -m 2 F\nsecond");
+    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 2);
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldAddress")->text(), "192.168.1.9");
+    EXPECT_TRUE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldStartElevation")->text(), "10");
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldEndElevation")->text(), "12.5");
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldDecay")->text(), "0.03");
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldLength")->text(), "12");
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldProgSkedEarlySecs")->text(), "30");
+    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxShowTooltips")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxCheckForUpdates")->isChecked());
+    EXPECT_TRUE(shown(control<QCheckBox>(window, "CheckBoxLoopback")));
+    EXPECT_FALSE(shown(control<QLineEdit>(window, "TextFieldAddress")));
+    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
 
     state.links.prefsUseLoopback = 0;
     state.links.prefsSdrDxControlType = 9;
     window.loadSettings(state);
-    EXPECT_FALSE(window.CheckBoxLoopback->isChecked());
-    EXPECT_EQ(window.PopupMenuRigControl->currentIndex(), 0) << "an unknown type shows No Control";
+    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
+    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 0)
+        << "an unknown type shows No Control";
 }
 
 TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)
 {
     window.loadSettings(state);
     for (QWidget *control :
-         {(QWidget *)window.LabelAddress, (QWidget *)window.TextFieldAddress, (QWidget *)window.LabelUdpSend,
-          (QWidget *)window.TextFieldUdpTxPort, (QWidget *)window.LabelUdpRec, (QWidget *)window.TextFieldUdpRxPort,
-          (QWidget *)window.CheckBoxLoopback})
+         {(QWidget *)control<QLabel>(window, "LabelAddress"), (QWidget *)control<QLineEdit>(window, "TextFieldAddress"),
+          (QWidget *)control<QLabel>(window, "LabelUdpSend"),
+          (QWidget *)control<QLineEdit>(window, "TextFieldUdpTxPort"),
+          (QWidget *)control<QLabel>(window, "LabelUdpRec"),
+          (QWidget *)control<QLineEdit>(window, "TextFieldUdpRxPort"),
+          (QWidget *)control<QCheckBox>(window, "CheckBoxLoopback")})
         EXPECT_FALSE(shown(control)) << control->objectName().toStdString();
-    EXPECT_FALSE(window.TextFieldLength->isEnabled());
-    EXPECT_FALSE(window.LabelDecay->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
+    EXPECT_FALSE(control<QLabel>(window, "LabelDecay")->isEnabled());
 
     struct Row {
         int type;
@@ -145,19 +152,22 @@ TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)
         {0, {}},
     };
     for (const Row &row : rows) {
-        window.PopupMenuRigControl->setCurrentIndex(row.type);
+        control<QComboBox>(window, "PopupMenuRigControl")->setCurrentIndex(row.type);
         QStringList shownNow;
-        for (QWidget *control :
-             {(QWidget *)window.LabelAddress, (QWidget *)window.TextFieldAddress, (QWidget *)window.LabelUdpSend,
-              (QWidget *)window.TextFieldUdpTxPort, (QWidget *)window.LabelUdpRec, (QWidget *)window.TextFieldUdpRxPort,
-              (QWidget *)window.CheckBoxLoopback})
+        for (QWidget *control : {(QWidget *)control<QLabel>(window, "LabelAddress"),
+                                 (QWidget *)control<QLineEdit>(window, "TextFieldAddress"),
+                                 (QWidget *)control<QLabel>(window, "LabelUdpSend"),
+                                 (QWidget *)control<QLineEdit>(window, "TextFieldUdpTxPort"),
+                                 (QWidget *)control<QLabel>(window, "LabelUdpRec"),
+                                 (QWidget *)control<QLineEdit>(window, "TextFieldUdpRxPort"),
+                                 (QWidget *)control<QCheckBox>(window, "CheckBoxLoopback")})
             if (shown(control))
                 shownNow.append(control->objectName());
         EXPECT_EQ(shownNow, row.shownControls) << row.type;
     }
-    window.CheckBoxCustomFiltering->setChecked(true);
-    EXPECT_TRUE(window.TextFieldDecay->isEnabled());
-    EXPECT_TRUE(window.LabelLength->isEnabled());
+    control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(true);
+    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldDecay")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(window, "LabelLength")->isEnabled());
 }
 
 TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
@@ -166,18 +176,18 @@ TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     state.links.prefSdrDxUdpTxPort = 1000;
     state.audio.prefsCustomFiltering = true;
     window.loadSettings(state);
-    window.TextFieldUdpTxPort->setText("70000");
-    window.TextFieldUdpRxPort->setText("abc");
-    window.PopupMenuRigControl->setCurrentIndex(rv::kSdrDxControl);
-    window.TextFieldAddress->setText("10.0.0.2");
-    window.CheckBoxLoopback->setChecked(true);
-    window.TextFieldStartElevation->setText("7.5 degrees");
-    window.TextFieldEndElevation->setText("-2");
-    window.TextFieldProgSkedEarlySecs->setText("30.7");
-    window.CheckBoxShowTooltips->setChecked(false);
-    window.CheckBoxCheckForUpdates->setChecked(false);
-    window.TextAreaTuningScript->setPlainText("tune.sh\n--fast");
-    window.CheckBoxAutoLogFromSked->setChecked(true);
+    control<QLineEdit>(window, "TextFieldUdpTxPort")->setText("70000");
+    control<QLineEdit>(window, "TextFieldUdpRxPort")->setText("abc");
+    control<QComboBox>(window, "PopupMenuRigControl")->setCurrentIndex(rv::kSdrDxControl);
+    control<QLineEdit>(window, "TextFieldAddress")->setText("10.0.0.2");
+    control<QCheckBox>(window, "CheckBoxLoopback")->setChecked(true);
+    control<QLineEdit>(window, "TextFieldStartElevation")->setText("7.5 degrees");
+    control<QLineEdit>(window, "TextFieldEndElevation")->setText("-2");
+    control<QLineEdit>(window, "TextFieldProgSkedEarlySecs")->setText("30.7");
+    control<QCheckBox>(window, "CheckBoxShowTooltips")->setChecked(false);
+    control<QCheckBox>(window, "CheckBoxCheckForUpdates")->setChecked(false);
+    control<QPlainTextEdit>(window, "TextAreaTuningScript")->setPlainText("tune.sh\n--fast");
+    control<QCheckBox>(window, "CheckBoxAutoLogFromSked")->setChecked(true);
     close();
 
     EXPECT_EQ(
@@ -210,8 +220,8 @@ TEST_F(WindowPreferencesTest, FilterLengthAndDecayAreRepairedOnClosing)
         {"12.9", 12, "0.01", 0.01}, {"1", 1, "1", 1.0},    {"24", 24, "abc", 0.03}, {"1e30", 24, "1e999", 0.03},
     };
     for (const Row &row : rows) {
-        window.TextFieldLength->setText(row.length);
-        window.TextFieldDecay->setText(row.decay);
+        control<QLineEdit>(window, "TextFieldLength")->setText(row.length);
+        control<QLineEdit>(window, "TextFieldDecay")->setText(row.decay);
         close();
         EXPECT_EQ(state.audio.prefsFilterLength, row.storedLength) << row.length.toStdString();
         EXPECT_EQ(state.audio.prefsFilterDecay, row.storedDecay) << row.decay.toStdString();
@@ -231,10 +241,10 @@ TEST_F(WindowPreferencesTest, PortsAndElevationsAreRepairedOnClosing)
         {"90", 90, 90.0}, {"-90", 0, -90.0},     {"90.5", 90, 0.0}, {"-91", 0, 0.0},   {"1e999", 0, 0.0},
     };
     for (const Row &row : rows) {
-        window.TextFieldUdpTxPort->setText(row.typed);
-        window.TextFieldUdpRxPort->setText(row.typed);
-        window.TextFieldStartElevation->setText(row.typed);
-        window.TextFieldEndElevation->setText(row.typed);
+        control<QLineEdit>(window, "TextFieldUdpTxPort")->setText(row.typed);
+        control<QLineEdit>(window, "TextFieldUdpRxPort")->setText(row.typed);
+        control<QLineEdit>(window, "TextFieldStartElevation")->setText(row.typed);
+        control<QLineEdit>(window, "TextFieldEndElevation")->setText(row.typed);
         close();
         EXPECT_EQ(state.links.prefSdrDxUdpTxPort, row.port) << row.typed.toStdString();
         EXPECT_EQ(state.links.prefSdrDxUdpRxPort, row.port) << row.typed.toStdString();
@@ -247,7 +257,7 @@ TEST_F(WindowPreferencesTest, WithoutCustomFilteringNothingIsSentToTheEngine)
 {
     state.audio.prefsCustomFiltering = true;
     window.loadSettings(state);
-    window.CheckBoxCustomFiltering->setChecked(false);
+    control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(false);
     close();
     EXPECT_FALSE(state.audio.prefsCustomFiltering);
     EXPECT_FALSE(calls.contains("SetCustomFilter"));

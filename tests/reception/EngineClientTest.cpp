@@ -65,7 +65,8 @@ TEST(EngineClient, MissingLibraryOrFunctionFailsAtTheCall)
 
 TEST(EngineClient, DefaultLibraryIsTheEngineSonameOnTheRunPath)
 {
-    // The engine's SONAME, resolved along the program's run path.
-    EXPECT_EQ(rv::EngineClient::defaultLibraryPath(), "libdivedovodorodo.so.1");
+    // The engine's SONAME, looked for along the program's run path (a test
+    // program's leads nowhere: the real program's is tested by starting it).
+    EXPECT_TRUE(rv::EngineClient::defaultLibraryPath().endsWith("libdivedovodorodo.so.1"));
     EXPECT_EQ(rv::EngineClient().libraryPath(), rv::EngineClient::defaultLibraryPath());
 }

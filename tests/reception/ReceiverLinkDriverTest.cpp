@@ -40,7 +40,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
+TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithTheWindow)
 {
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     settings.prefsUseLoopback = 1;
@@ -59,26 +59,15 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
     EXPECT_TRUE(lines.contains("Loopback: vrxct:0"));
     EXPECT_FALSE(elad().active);
     EXPECT_FALSE(sdrSharp().active);
-}
 
-// The window's close: the audio listener closes, the stream is stopped with
-// the last text, and the UDP link lets its port go.
-TEST_F(LinkDriverTest, ClosingForTheWindowStopsTheStreamAndTheUdpLink)
-{
-    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    settings.prefsUseLoopback = 1;
-    FakeUdpProgram plugin(settings.sdrUnoSendPort);
-    ASSERT_TRUE(plugin.bound);
-    driver.InitSdrDxInterface();
-    ASSERT_EQ(udp().boundPort(), settings.sdrUnoListenPort);
+    // The window's close: the audio listener closes, the stream is stopped
+    // with the last text, and the UDP link lets its port go.
     engine.clearCalls();
-
     driver.CloseForWindow(QStringLiteral("01staud:0"));
     ASSERT_TRUE(plugin.waitForDatagrams(2));
     EXPECT_EQ(plugin.received[1], QByteArray("01staud:0\0", 10));
     EXPECT_EQ(engine.calls().value(0), "CloseUdpAudioListener()");
     EXPECT_EQ(udp().boundPort(), 0);
-
     engine.clearCalls();
     driver.CloseForWindow(QString());
     EXPECT_TRUE(sentToEngine().isEmpty()) << "nothing to say";

@@ -1,6 +1,7 @@
 // The schedule window with a small schedule, a fixed UTC clock, a recording
 // receive side and a process runner that runs nothing.
 #include "AnsweringDialogs.h"
+#include "Controls.h"
 #include "ScheduleFakes.h"
 #include "TestServices.h"
 #include "WindowCommands.h"
@@ -63,16 +64,20 @@ protected:
         return cells;
     }
 
-    static void select(SkedWindow &window, int row) { window.Listbox1->selectRow(row); }
+    static void select(SkedWindow &window, int row) { control<QTableView>(window, "Listbox1")->selectRow(row); }
 
     static QPoint cellCentre(const SkedWindow &window, int row, int column)
     {
-        return window.Listbox1->visualRect(window.Listbox1->model()->index(row, column)).center();
+        return control<QTableView>(window, "Listbox1")
+            ->visualRect(control<QTableView>(window, "Listbox1")->model()->index(row, column))
+            .center();
     }
 
     static void typeSlant(SkedWindow &window, int row, const QString &slant)
     {
-        window.Listbox1->model()->setData(window.Listbox1->model()->index(row, rv::kSlantColumn), slant);
+        control<QTableView>(window, "Listbox1")
+            ->model()
+            ->setData(control<QTableView>(window, "Listbox1")->model()->index(row, rv::kSlantColumn), slant);
     }
 
     AnsweringDialogs dialogs;
@@ -90,21 +95,24 @@ TEST_F(SkedWindowTest, BeforeOpeningTheFormHoldsItsDesignValues)
     SkedWindow window(rv::WindowCreation{}, windowServices);
     EXPECT_EQ(window.windowTitle(), "Fax Transmission Schedules");
     EXPECT_EQ(window.centralWidget()->size(), QSize(650, 400));
-    EXPECT_TRUE(window.TextFieldAlert->text().isEmpty());
-    EXPECT_TRUE(window.TextFieldFreqOffset->text().isEmpty());
-    EXPECT_FALSE(window.CheckBoxAutoSetFreq->isChecked());
-    EXPECT_EQ(window.LabelAlertStatus->text(), "-");
-    EXPECT_EQ(window.Listbox1->model()->rowCount(), 0);
-    EXPECT_EQ(window.Timer1->interval(), 60000);
-    EXPECT_TRUE(window.Timer1->isActive());
-    EXPECT_EQ(window.Timer2->interval(), 1000);
-    EXPECT_EQ(window.Timer2->timerType(), Qt::PreciseTimer);
-    EXPECT_FALSE(window.PushButtonRfax->autoDefault()) << "Return never presses it";
-    EXPECT_EQ(window.TextFieldAlert->toolTip(), "Sends a notification this many seconds before a sked starts");
-    EXPECT_EQ(window.TextFieldFreqOffset->toolTip(), "Tuning offset added to carrier frequency, -1.9 is default");
-    EXPECT_EQ(window.CheckBoxAutoSetFreq->toolTip(), "Automatically set the frequency when a schedule starts");
-    EXPECT_EQ(window.PushButtonRfax->toolTip(), "Open the latest NOAA rfax.pdf file online");
-    EXPECT_TRUE(window.Listbox1->toolTip().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldAlert")->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldFreqOffset")->text().isEmpty());
+    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxAutoSetFreq")->isChecked());
+    EXPECT_EQ(control<QLabel>(window, "LabelAlertStatus")->text(), "-");
+    EXPECT_EQ(control<QTableView>(window, "Listbox1")->model()->rowCount(), 0);
+    EXPECT_EQ(control<QTimer>(window, "Timer1")->interval(), 60000);
+    EXPECT_TRUE(control<QTimer>(window, "Timer1")->isActive());
+    EXPECT_EQ(control<QTimer>(window, "Timer2")->interval(), 1000);
+    EXPECT_EQ(control<QTimer>(window, "Timer2")->timerType(), Qt::PreciseTimer);
+    EXPECT_FALSE(control<QPushButton>(window, "PushButtonRfax")->autoDefault()) << "Return never presses it";
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldAlert")->toolTip(),
+              "Sends a notification this many seconds before a sked starts");
+    EXPECT_EQ(control<QLineEdit>(window, "TextFieldFreqOffset")->toolTip(),
+              "Tuning offset added to carrier frequency, -1.9 is default");
+    EXPECT_EQ(control<QCheckBox>(window, "CheckBoxAutoSetFreq")->toolTip(),
+              "Automatically set the frequency when a schedule starts");
+    EXPECT_EQ(control<QPushButton>(window, "PushButtonRfax")->toolTip(), "Open the latest NOAA rfax.pdf file online");
+    EXPECT_TRUE(control<QTableView>(window, "Listbox1")->toolTip().isEmpty());
     EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "the open step sets it";
 }
 
@@ -121,26 +129,27 @@ TEST_F(SkedWindowTest, TheListAndTheStatusLabelFollowTheWindowsSize)
         window->resize(c.asked.width(), c.asked.height() + menuBar);
         const QSize content = window->centralWidget()->size();
         EXPECT_EQ(content, c.content) << c.asked.width() << "x" << c.asked.height();
-        EXPECT_EQ(window->Listbox1->geometry(), QRect(0, 30, content.width(), content.height() - 30));
-        EXPECT_EQ(window->LabelAlertStatus->geometry(), QRect(content.width() - 160, 6, 149, 20));
-        EXPECT_EQ(window->PushButtonRfax->geometry(), QRect(405, 6, 50, 20));
-        EXPECT_EQ(window->TextFieldFreqOffset->geometry(), QRect(220, 5, 60, 22));
+        EXPECT_EQ(control<QTableView>(*window, "Listbox1")->geometry(),
+                  QRect(0, 30, content.width(), content.height() - 30));
+        EXPECT_EQ(control<QLabel>(*window, "LabelAlertStatus")->geometry(), QRect(content.width() - 160, 6, 149, 20));
+        EXPECT_EQ(control<QPushButton>(*window, "PushButtonRfax")->geometry(), QRect(405, 6, 50, 20));
+        EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->geometry(), QRect(220, 5, 60, 22));
     }
 }
 
 TEST_F(SkedWindowTest, OpeningCopiesTheSettingsInAndBuildsTheList)
 {
     auto window = open();
-    EXPECT_EQ(window->TextFieldAlert->text(), "60");
-    EXPECT_EQ(window->TextFieldFreqOffset->text(), "-1.9");
-    EXPECT_FALSE(window->CheckBoxAutoSetFreq->isChecked());
+    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldAlert")->text(), "60");
+    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->text(), "-1.9");
+    EXPECT_FALSE(control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->isChecked());
     EXPECT_EQ(services.settings.schedule, rv::ScheduleSettings{}) << "opening leaves the settings as they were";
     EXPECT_EQ(window->windowTitle(), "Fax Transmission Schedules 1200 UTC");
     EXPECT_EQ(column(*window, rv::kCallColumn), QStringList({"NMC", "DDH", "NOJ", "DDH"}));
     EXPECT_EQ(column(*window, rv::kFreqColumn), QStringList({"8680.1", "7878.1", "4296.1", "7878.1"}));
     EXPECT_EQ(column(*window, rv::kInProgressColumn), QStringList({"Y", "N", "N", "N"}));
 
-    const QTableView &list = *window->Listbox1;
+    const QTableView &list = *control<QTableView>(*window, "Listbox1");
     const QStringList headings{"Call", "Freq", "Start", "End", "Station", "Country", "", "Slant"};
     for (int c = 0; c < headings.size(); ++c)
         EXPECT_EQ(list.model()->headerData(c, Qt::Horizontal).toString(), headings[c]) << c;
@@ -164,9 +173,9 @@ TEST_F(SkedWindowTest, OpeningWithOtherSettingsShowsThem)
     services.settings.schedule.prefsSkedFreqOffset = 0.0;
     services.settings.schedule.prefsAutoSetFreq = true;
     auto window = open();
-    EXPECT_EQ(window->TextFieldAlert->text(), "-30");
-    EXPECT_EQ(window->TextFieldFreqOffset->text(), "0");
-    EXPECT_TRUE(window->CheckBoxAutoSetFreq->isChecked());
+    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldAlert")->text(), "-30");
+    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->text(), "0");
+    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->isChecked());
     EXPECT_EQ(column(*window, rv::kFreqColumn), QStringList({"8682.0", "7880.0", "4298.0", "7880.0"}));
     EXPECT_EQ(services.settings.schedule.prefsAlertSeconds, -30);
 }
@@ -184,20 +193,20 @@ TEST_F(SkedWindowTest, TheTopStripStoresWhatIsTyped)
                  {"99999999999", std::numeric_limits<int32_t>::max()},
                  {QString(40, '9'), std::numeric_limits<int32_t>::max()}};
     for (const auto &c : leads) {
-        window->TextFieldAlert->setText(c.typed);
+        control<QLineEdit>(*window, "TextFieldAlert")->setText(c.typed);
         EXPECT_EQ(services.settings.schedule.prefsAlertSeconds, c.lead) << c.typed.toStdString();
     }
 
-    window->TextFieldFreqOffset->setText("-");
+    control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-");
     EXPECT_EQ(services.settings.schedule.prefsSkedFreqOffset, 0.0);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8682.0");
-    window->TextFieldFreqOffset->setText("-1");
+    control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-1");
     EXPECT_EQ(services.settings.schedule.prefsSkedFreqOffset, -1.0);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8681.0");
 
-    window->CheckBoxAutoSetFreq->click();
+    control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
     EXPECT_TRUE(services.settings.schedule.prefsAutoSetFreq);
-    window->CheckBoxAutoSetFreq->click();
+    control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
     EXPECT_FALSE(services.settings.schedule.prefsAutoSetFreq);
 }
 
@@ -221,8 +230,9 @@ TEST_F(SkedWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsTheCommand)
     target.calls.clear();
 
     const QPoint onDdh = cellCentre(*window, 1, rv::kCallColumn);
-    QTest::mouseClick(window->Listbox1->viewport(), Qt::LeftButton, {}, onDdh); // a double-click's first click
-    QTest::mouseDClick(window->Listbox1->viewport(), Qt::LeftButton, {}, onDdh);
+    QTest::mouseClick(control<QTableView>(*window, "Listbox1")->viewport(), Qt::LeftButton, {},
+                      onDdh); // a double-click's first click
+    QTest::mouseDClick(control<QTableView>(*window, "Listbox1")->viewport(), Qt::LeftButton, {}, onDdh);
     ASSERT_EQ(window->selectedRowNumber(), 1);
     EXPECT_EQ(target.calls,
               QStringList({"frequency 7878.1", "record DDH/Hamburg/Germany/7878.1", "tune 7878.1", "slant 2"}));
@@ -237,7 +247,7 @@ TEST_F(SkedWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsTheCommand)
     EXPECT_EQ(dialogs.messages, QStringList{"tune-radio --usb 7878.1\n2\nno <radio>\n\n"});
 
     // Automatic frequency setting off: the field and the record stay; the rest still happens.
-    window->CheckBoxAutoSetFreq->click();
+    control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
     target.calls.clear();
     window->Listbox1_DoubleClick();
     EXPECT_EQ(target.calls, QStringList({"tune 7878.1", "slant 2"}));
@@ -245,7 +255,7 @@ TEST_F(SkedWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsTheCommand)
     EXPECT_EQ(dialogs.messages.size(), 1) << "a command that succeeds shows nothing";
 
     // No row selected: nothing at all.
-    window->Listbox1->clearSelection();
+    control<QTableView>(*window, "Listbox1")->clearSelection();
     target.calls.clear();
     window->Listbox1_DoubleClick();
     EXPECT_TRUE(target.calls.isEmpty());
@@ -300,7 +310,8 @@ TEST_F(SkedWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
               (rv::ProgrammableEntry{"NMC", "8680.1", "1200", "Point Reyes", "USA", ""}));
 
     QMenu below;
-    const QRect last = window->Listbox1->visualRect(window->Listbox1->model()->index(3, 0));
+    const QRect last = control<QTableView>(*window, "Listbox1")
+                           ->visualRect(control<QTableView>(*window, "Listbox1")->model()->index(3, 0));
     EXPECT_FALSE(window->Listbox1_ConstructContextualMenu(below, last.center().x(), last.bottom() + 20));
     EXPECT_TRUE(below.actions().isEmpty()) << "no menu below the last row";
 }
@@ -310,19 +321,19 @@ TEST_F(SkedWindowTest, TheStartAlertCountsDownAndAnnouncesTheSelectedBroadcastOn
     auto window = open();
     QSignalSpy alerts(window.get(), &SkedWindow::notificationRequested);
     window->Timer2_Action();
-    EXPECT_TRUE(window->LabelAlertStatus->text().isEmpty()) << "no row selected";
+    EXPECT_TRUE(control<QLabel>(*window, "LabelAlertStatus")->text().isEmpty()) << "no row selected";
 
     select(*window, 1); // DDH at 1300, alert at 12:59:00 with the lead of 60 seconds
     now = utc(12, 58, 30);
     window->Timer2_Action();
-    EXPECT_EQ(window->LabelAlertStatus->text(), "30 seconds until alert");
+    EXPECT_EQ(control<QLabel>(*window, "LabelAlertStatus")->text(), "30 seconds until alert");
     now = utc(12, 58, 59);
     window->Timer2_Action();
     now = utc(12, 59, 2); // the ticks skipped the second of the alert
     window->Timer2_Action();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0], QVariantList({"DDH Fax Transmission", "7878.1 kHz", "Hamburg Germany Starts at 1300 UTC"}));
-    EXPECT_TRUE(window->LabelAlertStatus->text().isEmpty());
+    EXPECT_TRUE(control<QLabel>(*window, "LabelAlertStatus")->text().isEmpty());
     now = utc(12, 59, 3);
     window->Timer2_Action();
     EXPECT_EQ(alerts.size(), 1) << "announced once";
@@ -369,7 +380,7 @@ TEST_F(SkedWindowTest, ClosingWithoutScheduleDataKeepsTheStoredSlants)
 {
     services.settings.schedule.prefsSkedSkews = {"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"};
     auto window = open(QString());
-    EXPECT_EQ(window->Listbox1->model()->rowCount(), 0);
+    EXPECT_EQ(control<QTableView>(*window, "Listbox1")->model()->rowCount(), 0);
     EXPECT_EQ(window->windowTitle(), "Fax Transmission Schedules 1200 UTC") << "the title is still set";
     window->close();
     EXPECT_EQ(services.settings.schedule.prefsSkedSkews, QStringList({"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"}));
@@ -380,9 +391,11 @@ TEST_F(SkedWindowTest, RowsNotOnTheAirAreGreyAndTheirSelectionRed)
     auto window = open();
     select(*window, 1);
     QApplication::processEvents();
-    const QImage list = window->Listbox1->viewport()->grab().toImage();
+    const QImage list = control<QTableView>(*window, "Listbox1")->viewport()->grab().toImage();
     auto pixelLeftOf = [&](int row) {
-        const QRect cell = window->Listbox1->visualRect(window->Listbox1->model()->index(row, rv::kEndColumn));
+        const QRect cell =
+            control<QTableView>(*window, "Listbox1")
+                ->visualRect(control<QTableView>(*window, "Listbox1")->model()->index(row, rv::kEndColumn));
         return list.pixelColor(cell.left() + 3, cell.top() + 3);
     };
     EXPECT_EQ(pixelLeftOf(1), rv::BroadcastListModel::kWaitingBackground)
@@ -400,8 +413,8 @@ TEST_F(SkedWindowTest, RowsNotOnTheAirAreGreyAndTheirSelectionRed)
         QStyleOptionViewItem option;
         option.palette.setColor(QPalette::Text, Qt::black);
         option.state = c.selected ? QStyle::State_Selected : QStyle::State_None;
-        const QStyleOptionViewItem cell =
-            rv::BroadcastRowDelegate::cellOptions(option, window->Listbox1->model()->index(c.row, 0));
+        const QStyleOptionViewItem cell = rv::BroadcastRowDelegate::cellOptions(
+            option, control<QTableView>(*window, "Listbox1")->model()->index(c.row, 0));
         EXPECT_EQ(bool(cell.state & QStyle::State_Selected), c.highlighted) << c.row << c.selected;
         EXPECT_EQ(cell.palette.color(QPalette::Text) == QColor(255, 0, 0), c.red) << c.row << c.selected;
     }
@@ -430,7 +443,7 @@ TEST_F(SkedWindowTest, MenuCommandsActOnTheSelectedBroadcast)
     EXPECT_TRUE(bar.choose("EditKiwiSDR"));
     ASSERT_EQ(kiwi.size(), 1);
     EXPECT_EQ(kiwi[0][0].toDouble(), 4296.1);
-    window->Listbox1->clearSelection();
+    control<QTableView>(*window, "Listbox1")->clearSelection();
     bar.runEnablingPass();
     EXPECT_FALSE(bar.item("EditKiwiSDR")->isEnabled()) << "no row selected";
     EXPECT_TRUE(bar.item("EditCopyFrequency")->isEnabled());
@@ -448,7 +461,7 @@ TEST_F(SkedWindowTest, RfaxOpensThePublishedScheduleInTheBrowser)
         return true;
     });
     auto window = open();
-    window->PushButtonRfax->click();
+    control<QPushButton>(*window, "PushButtonRfax")->click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.weather.gov/media/marine/rfax.pdf")});
 }
 

@@ -5,6 +5,7 @@
 
 #include "AnsweringDialogs.h"
 #include "BulkLogbook.h"
+#include "Controls.h"
 #include "ScheduleTestFiles.h"
 #include "WaitFor.h"
 #include "base/Browser.h"
@@ -107,22 +108,22 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
     WindowGraphicalSked &w = window();
     EXPECT_EQ(w.windowTitle(), "Graphical Schedule and Loggings") << "until the first tick";
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA", "7998.1 BBB"}));
-    EXPECT_EQ(w.ListboxGraphicalSked->verticalHeader()->defaultSectionSize(), 30);
-    EXPECT_EQ(w.ListboxGraphicalSked->horizontalHeader()->sectionSize(0), 210);
+    EXPECT_EQ(control<QTableView>(w, "ListboxGraphicalSked")->verticalHeader()->defaultSectionSize(), 30);
+    EXPECT_EQ(control<QTableView>(w, "ListboxGraphicalSked")->horizontalHeader()->sectionSize(0), 210);
 
     // A new logbook entry shows at the next click, which also keeps the setting.
     log(7998.1, "2024-05-01 00:02:00", "2024-05-01 00:04:00");
-    w.CheckBoxJustLogged->click();
+    control<QCheckBox>(w, "CheckBoxJustLogged")->click();
     EXPECT_TRUE(settings.schedule.prefsJustLoggedGraphicalSked);
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA", "7998.1 BBB"}));
     EXPECT_TRUE(settled().rows().row(1)->logged[3]);
 
     logbook.DatabaseDeleteLog(2);
-    w.CheckBoxJustLogged->click();
-    w.CheckBoxJustLogged->click();
+    control<QCheckBox>(w, "CheckBoxJustLogged")->click();
+    control<QCheckBox>(w, "CheckBoxJustLogged")->click();
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA"})) << "only rows with logged minutes";
 
-    w.CheckBoxJustLogged->click();
+    control<QCheckBox>(w, "CheckBoxJustLogged")->click();
     EXPECT_FALSE(settings.schedule.prefsJustLoggedGraphicalSked);
     EXPECT_EQ(rowLabels().size(), 2);
 }
@@ -153,7 +154,7 @@ TEST_F(GraphicalWindowTest, OpensWithTheStoredFilter)
 {
     settings.schedule.prefsJustLoggedGraphicalSked = true;
     WindowGraphicalSked &w = window();
-    EXPECT_TRUE(w.CheckBoxJustLogged->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(w, "CheckBoxJustLogged")->isChecked());
     EXPECT_TRUE(rowLabels().isEmpty()) << "an empty logbook leaves no row";
 }
 
@@ -164,7 +165,7 @@ TEST_F(GraphicalWindowTest, TheListPaintsLabelTimeLineAndNowMarker)
 {
     log(3998.1, "2024-04-30 12:15:00", "2024-04-30 12:45:00");
     WindowGraphicalSked &w = settled();
-    QTableView *list = w.ListboxGraphicalSked;
+    QTableView *list = control<QTableView>(w, "ListboxGraphicalSked");
     const int extra = 1480 - list->visualRect(list->model()->index(0, 1)).width();
     w.resize(w.width() + extra, w.height());
     ASSERT_TRUE(waitFor([&] { return list->visualRect(list->model()->index(0, 1)).width() == 1480; }));
@@ -201,7 +202,7 @@ TEST_F(GraphicalWindowTest, TheListPaintsLabelTimeLineAndNowMarker)
 TEST_F(GraphicalWindowTest, TitleEverySecondRepaintOnceAMinute)
 {
     WindowGraphicalSked &w = window();
-    PaintCounter counter(w.ListboxGraphicalSked->viewport());
+    PaintCounter counter(control<QTableView>(w, "ListboxGraphicalSked")->viewport());
     ASSERT_TRUE(waitFor([&] { return w.isVisible() && counter.paints > 0; }));
     QCoreApplication::processEvents();
 
@@ -210,7 +211,7 @@ TEST_F(GraphicalWindowTest, TitleEverySecondRepaintOnceAMinute)
     const auto tick = [&](QTime time) {
         now = QDateTime(now.date(), time, Qt::UTC);
         const int before = counter.paints;
-        QMetaObject::invokeMethod(w.Timer1, "timeout");
+        QMetaObject::invokeMethod(control<QTimer>(w, "Timer1"), "timeout");
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         return counter.paints > before;
@@ -232,17 +233,17 @@ TEST_F(GraphicalWindowTest, RfaxButtonOpensThePublishedScheduleOrSaysItCannot)
         opened << address;
         return opens;
     });
-    window().PushButtonRfax->click();
+    control<QPushButton>(window(), "PushButtonRfax")->click();
     EXPECT_EQ(opened, QList<QUrl>({QUrl(rv::BroadcastActions::publishedScheduleAddress())}));
     EXPECT_EQ(dialogs.messages, QStringList());
 
     opens = false; // no browser installed
-    window().PushButtonRfax->click();
+    control<QPushButton>(window(), "PushButtonRfax")->click();
     rv::setUrlOpener({});
     EXPECT_EQ(opened.size(), 2);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(rv::BroadcastActions::publishedScheduleAddress()));
-    EXPECT_FALSE(window().PushButtonRfax->autoDefault()) << "Return does not press it";
+    EXPECT_FALSE(control<QPushButton>(window(), "PushButtonRfax")->autoDefault()) << "Return does not press it";
 }
 
 TEST_F(GraphicalWindowTest, PlacementAndOpenFlag)
@@ -257,7 +258,7 @@ TEST_F(GraphicalWindowTest, PlacementAndOpenFlag)
     EXPECT_EQ(settings.windows.windowPositionY[3], 210);
     EXPECT_EQ(settings.windows.windowPositionWidth[3], 640);
 
-    w.CheckBoxJustLogged->setChecked(true); // no click: the close keeps it
+    control<QCheckBox>(w, "CheckBoxJustLogged")->setChecked(true); // no click: the close keeps it
     quitting = true;
     w.close();
     EXPECT_TRUE(settings.windows.windowWasOpen[3]) << "quitting keeps the flag";

@@ -3,6 +3,7 @@
 // its file through the dialog layer with real files; sorting by a click on a
 // heading; the context menu; placement and closing.
 #include "AnsweringDialogs.h"
+#include "Controls.h"
 #include "ScheduleFakes.h"
 #include "ScheduleTestFiles.h"
 
@@ -59,7 +60,7 @@ protected:
     void tickAt(QTime time, int dayOffset = 0)
     {
         now = QDateTime(QDate(2024, 5, 1).addDays(dayOffset), time, Qt::UTC);
-        QMetaObject::invokeMethod(window().Timer1, "timeout");
+        QMetaObject::invokeMethod(control<QTimer>(window(), "Timer1"), "timeout");
     }
 
     QStringList column(int c)
@@ -298,7 +299,7 @@ TEST_F(ProgWindowTest, EachClickOnAHeadingSortsOnce)
     for (const char *time : {"1000", "930", "0940"})
         window().AddARow({"C", "8080", time, "", "", ""});
     window().show();
-    QHeaderView *header = window().ListboxProgSked->horizontalHeader();
+    QHeaderView *header = control<QTableView>(window(), "ListboxProgSked")->horizontalHeader();
     QSignalSpy sorts(&window().entries(), &QAbstractItemModel::layoutChanged);
     const QPoint timeHeading(header->sectionViewportPosition(2) + 5, header->height() / 2);
 
@@ -319,7 +320,7 @@ TEST_F(ProgWindowTest, ContextMenuActsOnTheRowUnderTheMouse)
     for (const char *call : {"A", "B", "C"})
         window().AddARow({call, "8080", "935", "", "", ""});
     window().show();
-    QTableView *list = window().ListboxProgSked;
+    QTableView *list = control<QTableView>(window(), "ListboxProgSked");
     const QPoint onB = list->visualRect(window().entries().index(1, 0)).center();
 
     QMenu menu;
@@ -350,7 +351,7 @@ TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
     for (int c = 0; c < 6; ++c)
         headings << w.entries().headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headings, QStringList({"Call", "Freq", "Time", "Station", "Country", "Slant"}));
-    EXPECT_EQ(w.ListboxProgSked->horizontalHeader()->sectionSize(2), 40);
+    EXPECT_EQ(control<QTableView>(w, "ListboxProgSked")->horizontalHeader()->sectionSize(2), 40);
 
     w.resize(640, 320);
     EXPECT_EQ(settings.windows.windowPositionWidth[4], 640);

@@ -155,6 +155,26 @@ Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int pha
     return best;
 }
 
+double columnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow)
+{
+    constexpr int kReach = 150;
+    std::vector<double> scores;
+    for (int shift = -kReach; shift <= kReach; ++shift) {
+        Alignment candidate;
+        candidate.pulseColumn = shift;
+        candidate.firstPictureRow = firstPictureRow;
+        scores.push_back(correlation(alignedPicture(fax, candidate, source.width, source.height), source.grey));
+    }
+    auto peak = static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+    double offset = peak - kReach;
+    if (peak > 0 && peak + 1 < static_cast<int>(scores.size())) {
+        double l = scores[peak - 1], c = scores[peak], r = scores[peak + 1];
+        if (l - 2 * c + r < 0.0)
+            offset += 0.5 * (l - r) / (l - 2 * c + r);
+    }
+    return offset;
+}
+
 namespace {
 
 double bandShift(const std::vector<uint8_t> &aligned, const Picture &source, int firstRow, int rows)

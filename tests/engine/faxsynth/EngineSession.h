@@ -70,6 +70,11 @@ Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int pha
 // The received picture cut to the source's geometry for an alignment.
 std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &alignment, int width, int height);
 
+// How far the received picture's columns lie from where they were sent: the
+// shift (columns, signed, sub-column, within +-150) that best matches the
+// picture rows, from firstPictureRow on, with the source.
+double columnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow);
+
 // Horizontal drift in columns from the top to the bottom of the aligned
 // picture (positive: lines start later and later).
 double measureDrift(const std::vector<uint8_t> &aligned, const Picture &source, int bandRows = 60);

@@ -1,0 +1,70 @@
+// Places a picture's columns by its phasing lines. The start signal's end
+// tells where a picture begins only to within a few milliseconds in noise
+// (and a few samples late even on a clean signal, where the phasing pulse
+// continues the keying's last white half-cycle). The phasing lines that
+// follow it repeat a white pulse 5 % of a line long at every line's start on
+// a black line: folded over a number of lines at the line length, the raw
+// samples show that pulse far above the noise, and where it begins is where
+// the lines begin. A fold that shows no such pulse (a picture, noise, no
+// phasing) or one further off than the start can be wrong by changes nothing.
+// The reverse polarity (a black pulse on white lines) is found alike.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace dvd {
+
+class PhasingAligner {
+public:
+    // lineSamples: raw samples a line; contentLead: how far after its own
+    // index a raw sample's content lies, on average.
+    PhasingAligner(double lineSamples, double contentLead);
+
+    // The first look at the fold, after this many lines; then every few lines
+    // until the pulse shows clearly, up to kLastLine.
+    static constexpr int kFirstLines = 8;
+    static constexpr int kMoreLines = 4;
+    static constexpr int kLastLine = 24;
+    // The furthest a picture's start is ever moved: half a line either way.
+    double maxShift() const { return 0.5 * lineSamples_; }
+
+    // A new picture, whose start may be off by at most maxShift raw samples.
+    void begin(double maxShift);
+    // The picture's next raw samples, in order from its first. Where the fold
+    // shows the pulse clearly it answers by how many raw samples the picture
+    // is to be moved along the signal (positive: it began early) for each raw
+    // sample's content to lie where the lines put it, or nothing. The caller
+    // moves the picture by that much from its next raw sample on; the fold
+    // goes on with more lines and may answer once more, with the small
+    // correction they show.
+    std::optional<double> add(const uint8_t *raw, size_t count);
+    // No placing for the picture under way.
+    void cancel() { folding_ = false; }
+
+    bool folding() const { return folding_; }
+
+    // The pulse's start in a fold of a line's values (one a bin), in bins
+    // (signed, within half a line of 0), when the fold shows one clearly.
+    static std::optional<double> pulseStart(const std::vector<double> &fold);
+
+private:
+    std::optional<double> look();
+    int64_t lines(int count) const { return static_cast<int64_t>(std::ceil(count * lineSamples_)); }
+
+    double lineSamples_;
+    double contentLead_;
+    std::vector<double> fold_;    // the raw samples at each position of the line, summed
+    std::vector<double> weights_; // ... and how much of them each position took
+    int64_t samples_ = 0;         // raw samples of the picture so far
+    int64_t nextLook_ = 0;        // the fold is looked at when samples_ reaches this
+    double maxShift_ = 0.0;
+    double moved_ = 0.0;  // raw samples the picture was moved by
+    bool looked_ = false; // the first move is made
+    bool folding_ = false;
+};
+
+} // namespace dvd

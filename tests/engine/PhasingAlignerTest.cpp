@@ -1,0 +1,113 @@
+// The phasing aligner, on raw lines whose pulse lies where the test puts it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineConstants.h"
+#include "PhasingAligner.h"
+
+namespace {
+
+// The level of a phasing line (a pulse 5 % of a line long from
+// `pulseStart`, black elsewhere, or reversed) at raw index i, as a raw
+// sampler takes it: the line's level at the sample's own fractional place in
+// its line, the edges softened over a sample or two.
+double phasingLevel(int64_t i, double pulseStart, bool reversed)
+{
+    const double line = dvd::kRawPerLine, width = 0.05 * line;
+    double p = std::fmod(static_cast<double>(i) - pulseStart, line);
+    if (p < 0.0)
+        p += line;
+    double inside = p <= width ? std::min(p, width - p) : -std::min(p - width, line - p);
+    double level = std::clamp(0.5 + inside / 2.0, 0.0, 1.0);
+    return reversed ? 1.0 - level : level;
+}
+
+struct Placing {
+    int answers = 0;
+    double left = 0.0; // where the pulse starts once the picture has been moved
+    bool folding = false;
+};
+
+// Feeds `lines` lines of a picture whose pulse starts at `pulseStart` (in
+// pieces, as pictures are written, with noise of `sigma`); each answer moves
+// the picture, as the decoder does, for the raw samples that follow.
+Placing place(double pulseStart, int lines, double sigma, double maxShift, bool reversed = false,
+              const std::function<double(int64_t)> &level = {})
+{
+    dvd::PhasingAligner aligner(dvd::kRawPerLine, 0.0);
+    aligner.begin(maxShift);
+    std::mt19937 random(1);
+    std::normal_distribution<double> noise(0.0, sigma > 0.0 ? sigma : 1.0);
+    Placing placing{0, pulseStart, false};
+    const auto total = static_cast<int64_t>(lines * dvd::kRawPerLine);
+    std::vector<uint8_t> piece;
+    for (int64_t i = 0; i < total; i += static_cast<int64_t>(piece.size())) {
+        piece.assign(static_cast<size_t>(std::min<int64_t>(1000, total - i)), 0);
+        for (size_t k = 0; k < piece.size(); ++k) {
+            const int64_t at = i + static_cast<int64_t>(k);
+            double v = level ? level(at) : phasingLevel(at, placing.left, reversed);
+            v = 255.0 * v + (sigma > 0.0 ? noise(random) : 0.0);
+            piece[k] = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+        }
+        if (std::optional<double> early = aligner.add(piece.data(), piece.size())) {
+            ++placing.answers;
+            placing.left -= *early;
+        }
+    }
+    placing.folding = aligner.folding();
+    return placing;
+}
+
+} // namespace
+
+// The pulse's start, early or late, fractional, either polarity, clean and
+// in heavy noise: the picture is moved to the lines' start, in one move and
+// at most one small refinement.
+TEST(PhasingAligner, MovesThePictureToWhereTheLinesBegin)
+{
+    for (double start : {0.0, 5.6, -5.6, 37.25, -118.4, 250.0})
+        for (bool reversed : {false, true})
+            for (double sigma : {0.0, 150.0}) {
+                Placing placing = place(start, dvd::PhasingAligner::kLastLine + 8, sigma, 300.0, reversed);
+                const std::string name =
+                    std::to_string(start) + (reversed ? " reversed" : "") + ", noise " + std::to_string(sigma);
+                EXPECT_NEAR(placing.left, 0.0, sigma > 0.0 ? 1.0 : 0.2) << name;
+                EXPECT_GE(placing.answers, start == 0.0 ? 0 : 1) << name;
+                EXPECT_LE(placing.answers, 2) << name;
+                EXPECT_FALSE(placing.folding) << name;
+            }
+}
+
+// Nothing moves a picture whose lines show no phasing pulse, or one further
+// off than its start can be wrong.
+TEST(PhasingAligner, LeavesThePictureWhereNoPulseShowsOrTooFarOff)
+{
+    const int lines = dvd::PhasingAligner::kLastLine + 4;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> grey(0.0, 1.0);
+    EXPECT_EQ(place(0.0, lines, 0.0, 300.0, false, [&](int64_t) { return grey(random); }).answers, 0) << "noise";
+    EXPECT_EQ(place(0.0, lines, 0.0, 300.0, false, [](int64_t) { return 0.0; }).answers, 0) << "black";
+    // A picture: a bright stretch a pulse wide, but on lines busy with detail
+    // that each line repeats.
+    auto picture = [](int64_t i) {
+        double p = std::fmod(static_cast<double>(i), dvd::kRawPerLine);
+        return p > 400.0 ? (static_cast<int>(p / 37) % 2 ? 0.8 : 0.1) : phasingLevel(i, 40.0, false);
+    };
+    EXPECT_EQ(place(0.0, lines, 0.0, 300.0, false, picture).answers, 0) << "picture";
+    EXPECT_EQ(place(60.0, lines, 0.0, 40.0).answers, 0) << "beyond the bound";
+    EXPECT_EQ(place(5.0, dvd::PhasingAligner::kFirstLines - 1, 0.0, 40.0).answers, 0) << "too few lines";
+
+    dvd::PhasingAligner cancelled(dvd::kRawPerLine, 0.0);
+    cancelled.begin(300.0);
+    cancelled.cancel();
+    std::vector<uint8_t> pulses(static_cast<size_t>(lines * dvd::kRawPerLine));
+    for (size_t i = 0; i < pulses.size(); ++i)
+        pulses[i] = static_cast<uint8_t>(255.0 * phasingLevel(static_cast<int64_t>(i), 10.0, false));
+    EXPECT_FALSE(cancelled.add(pulses.data(), pulses.size()));
+}
