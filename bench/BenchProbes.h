@@ -72,6 +72,15 @@ private:
     double m_longestMs = 0;
 };
 
+// How long `work` takes on the calling thread, in milliseconds.
+inline double millisecondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 // Runs the event loop until `done` holds (checked every 10 ms) or `timeoutMs` passed.
 inline bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)
 {

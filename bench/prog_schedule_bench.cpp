@@ -54,14 +54,6 @@ struct TickFigures {
     double afterEditMs = 0;
 };
 
-double millisecondsOf(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,16 +100,16 @@ int main(int argc, char **argv)
         constexpr int kTicks = 300;
         for (int i = 0; i < kTicks; ++i) {
             now = QDateTime(now.date(), QTime(0, 0).addSecs(60 * ((i * 7) % 1440) + 30), QTimeZone::utc());
-            const double ms = millisecondsOf([&] { window->Timer1_Action(); });
+            const double ms = bench::millisecondsOf([&] { window->Timer1_Action(); });
             ticks.nothingDueMeanMs += ms / kTicks;
             ticks.nothingDueMaxMs = std::max(ticks.nothingDueMaxMs, ms);
         }
         now = QDateTime(now.date().addDays(1), QTime(0, 0, 2), QTimeZone::utc()); // a fresh day: the first entry is due
-        ticks.dueMs = millisecondsOf([&] { window->Timer1_Action(); });
+        ticks.dueMs = bench::millisecondsOf([&] { window->Timer1_Action(); });
         control<QTableView>(*window, "ListboxProgSked")
             ->model()
             ->setData(window->entries().index(0, 2), QStringLiteral("0001"));
-        ticks.afterEditMs = millisecondsOf([&] { window->Timer1_Action(); });
+        ticks.afterEditMs = bench::millisecondsOf([&] { window->Timer1_Action(); });
         std::printf("prog_schedule_tick entries=%d nothing_due_mean_ms=%.3f nothing_due_max_ms=%.3f due_ms=%.3f "
                     "first_after_an_edit_ms=%.3f fired=%d\n",
                     listed, ticks.nothingDueMeanMs, ticks.nothingDueMaxMs, ticks.dueMs, ticks.afterEditMs,

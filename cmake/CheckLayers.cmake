@@ -5,8 +5,8 @@
 # including folder itself or one it may use, and so must every include of the
 # tests and benchmarks (a test folder sees what its program folder sees); no
 # include may climb out of its folder with "..", nor be an absolute path; and
-# every folder with program or test sources must be declared. It prints the
-# graph the sources draw.
+# every folder with program or test sources must be declared (build folders,
+# debian/ and the engine aside). It prints the graph the sources draw.
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE_DIR}/cmake/RivadurLayers.cmake)
 
@@ -79,7 +79,7 @@ set(homes ${RIVADUR_FOLDERS} ${RIVADUR_TEST_FOLDERS})
 file(GLOB_RECURSE allSources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.hpp ${SOURCE_DIR}/*.c ${SOURCE_DIR}/*.cpp)
 foreach(source ${allSources})
-  if(source MATCHES "^(build[^/]*|engine|cmake)/")
+  if(source MATCHES "^(build[^/]*|obj-[^/]*|debian|engine|cmake)/")
     continue()
   endif()
   longest_folder(${source} "${homes}" home)

@@ -32,6 +32,17 @@ EditSettings initialEditSettings(int64_t height);
 // no rows (top line at or below the bottom line).
 QImage renderEditedPicture(const QImage &source, const EditSettings &settings);
 
+// The size renderEditedPicture gives, without building the picture; empty
+// when there is nothing to show.
+QSize editedPictureSize(const QImage &source, const EditSettings &settings);
+
+// Builds only the part `region` of the edited picture (in its own
+// coordinates, held within it) into the same place of `target`, an RGB32
+// picture of editedPictureSize(); the rest of `target` stays as it is. The
+// pixels are those of renderEditedPicture, so a view that shows only part of
+// the picture builds only that part.
+void renderEditedRegion(const QImage &source, const EditSettings &settings, QRect region, QImage &target);
+
 // Where the editor's canvas draws the edited picture: scaled by `zoom`
 // (sizes truncated), with the picture's pixel `scroll` at the canvas's
 // top-left corner. The source rectangle keeps the picture's full size, so
@@ -41,5 +52,9 @@ struct ZoomedDrawing {
     QRect source;
 };
 ZoomedDrawing zoomedDrawing(QSize picture, double zoom, QPoint scroll);
+
+// The part of the picture that such a drawing shows on a canvas of `canvas`
+// size, with a pixel to spare on every side; empty when none of it shows.
+QRect visiblePart(const ZoomedDrawing &drawing, QSize canvas);
 
 } // namespace rv

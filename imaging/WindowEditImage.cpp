@@ -189,12 +189,30 @@ void WindowEditImage::showLabels()
 
 void WindowEditImage::CanvasImageEdit_Paint(QPainter &g)
 {
-    const QImage picture = displayPicture();
-    if (picture.isNull())
+    if (!m_document)
+        return;
+    const QSize size = editedPictureSize(m_document->original(), m_document->settings());
+    if (size.isEmpty())
         return;
     const ZoomedDrawing drawing =
-        zoomedDrawing(picture.size(), m_receive.prefsZoom, QPoint(m_horizontal->value(), m_vertical->value()));
-    g.drawImage(drawing.target, picture, drawing.source);
+        zoomedDrawing(size, m_receive.prefsZoom, QPoint(m_horizontal->value(), m_vertical->value()));
+    buildShownPart(drawing);
+    g.drawImage(drawing.target, m_shown, drawing.source);
+}
+
+void WindowEditImage::buildShownPart(const ZoomedDrawing &drawing)
+{
+    const QRect part = visiblePart(drawing, m_canvas->size());
+    const EditSettings &settings = m_document->settings();
+    if (m_shownSettings == settings && m_shownPart.contains(part))
+        return;
+    // Only the part built is ever drawn: the rest is not filled, so a crop
+    // key, which changes the picture's size, does not touch all of it.
+    if (m_shown.size() != drawing.source.size())
+        m_shown = QImage(drawing.source.size(), QImage::Format_RGB32);
+    renderEditedRegion(m_document->original(), settings, part, m_shown);
+    m_shownSettings = settings;
+    m_shownPart = part;
 }
 
 bool WindowEditImage::CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -36,9 +36,9 @@ public:
     // closes the window. Answers whether the picture was opened.
     bool init(const QString &path);
 
-    // The edited picture as shown, copied and saved (null while the crop
-    // holds no rows or before a picture is opened), built when the editing
-    // state changed since it was last built.
+    // The edited picture as copied and saved (null while the crop holds no
+    // rows or before a picture is opened), built when the editing state
+    // changed since it was last built.
     QImage displayPicture();
 
     // ---- Controls, in creation order ------------------------------------
@@ -76,12 +76,21 @@ private:
     void AddMenuHandlers();
     void showLabels();
     bool MoveByWheel(int deltaY);
+    // Builds the part of the edited picture that the canvas shows, if it is
+    // not built already, so an editing key costs what the canvas shows, not
+    // what the picture holds.
+    void buildShownPart(const ZoomedDrawing &drawing);
 
     const ReceiveSettings &m_receive;
     std::optional<ImageEditDocument> m_document;
     // The last picture built and the editing state it was built from.
     QImage m_picture;
     std::optional<EditSettings> m_pictureSettings;
+    // What the canvas draws from: a picture of the edited picture's size of
+    // which only the part last shown is built, for the editing state then.
+    QImage m_shown;
+    std::optional<EditSettings> m_shownSettings;
+    QRect m_shownPart;
 
     Canvas *m_canvas = nullptr;
     QScrollBar *m_horizontal = nullptr;

@@ -3,6 +3,8 @@
 #include "receive/Window1.h"
 
 #include "base/Dialogs.h"
+#include "reception/ReceiverLinkDriver.h"
+#include "reception/StatusTitle.h"
 
 namespace rv {
 
@@ -34,6 +36,8 @@ void Window1::SetAudioStreamRate(int64_t rate)
 void Window1::SoundInputPopupMenu_Change()
 {
     SetSoundInputDevice();
+    if (audioInput().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
+        Dialogs().message(this, StatusTitle::streamNotOpenedText());
 }
 
 bool Window1::_FileDecodeAudioFile_Action()

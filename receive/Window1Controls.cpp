@@ -252,8 +252,7 @@ void Window1::CheckBoxInvert_Action()
 void Window1::CheckBoxFreeRun_Action()
 {
     m_settings.receive.prefsFreeRun = FlagRule::of(CheckBoxFreeRun()->isChecked());
-    m_session.freeRunSwitched();
-    ShowSlantAndOffset();
+    UpdateFaxSettings();
 }
 
 // Read when the receiver link reports a satellite's range.
@@ -292,8 +291,7 @@ bool Window1::_ControlInvert_Action()
 bool Window1::_ControlFreeRun_Action()
 {
     ToggleSwitch(m_settings.receive.prefsFreeRun);
-    m_session.freeRunSwitched();
-    ShowSlantAndOffset();
+    UpdateFaxSettings();
     return true;
 }
 

@@ -7,48 +7,27 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 
 namespace rv {
 
-// Whether the picture being received holds a fax. Free Run begins a picture
-// without any start, and it holds whatever the input brings; switched off
-// again, it leaves that picture behind, still running, and when a later start
-// ends it, it is not saved. A picture with a start seen (a start tone or the
-// Start button) is always a fax.
+// Whether the picture being received holds a fax: only a picture that began
+// with a start signal does. Start pressed and Free Run begin a picture without
+// one, holding whatever the input brings; when a start signal then arrives,
+// the engine ends that picture and begins the fax. A picture without a start
+// signal is not saved automatically when it ends; the fax is, whole.
 class PictureOrigin {
 public:
-    // A start was seen: the picture now being received is a fax.
-    void startSeen()
-    {
-        m_started = true;
-        m_freeRun = false;
-        m_leftBehind = false;
-    }
-    // The Free Run switch was set on or off.
-    void freeRunSwitched(bool on)
-    {
-        if (on) {
-            m_freeRun = m_freeRun || !m_started;
-            m_leftBehind = false;
-        } else if (m_freeRun) {
-            m_leftBehind = true;
-        }
-    }
-    // The picture has ended; whether it is worth saving. The next picture
-    // begins by Free Run when it is on.
-    bool endedWorthSaving(bool freeRunOn)
-    {
-        const bool worth = !m_leftBehind;
-        m_started = false;
-        m_freeRun = freeRunOn;
-        m_leftBehind = false;
-        return worth;
-    }
+    // The engine reported a start signal: its picture is a fax.
+    void startSignalSeen() { m_startSignal = true; }
+    // Start was pressed: a new picture begins without a start signal.
+    void begunWithoutStartSignal() { m_startSignal = false; }
+    // The picture has ended; whether it is worth saving. The next one holds
+    // no fax until its start signal is seen.
+    bool endedWorthSaving() { return std::exchange(m_startSignal, false); }
 
 private:
-    bool m_started = false;    // a start was seen for the picture
-    bool m_freeRun = false;    // Free Run began the picture
-    bool m_leftBehind = false; // and was switched off since
+    bool m_startSignal = false;
 };
 
 // The fax being received as the receive window follows it: the decode bitmap

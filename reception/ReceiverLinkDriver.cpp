@@ -5,6 +5,8 @@
 #include "receivers/SdrSharpNetRemoteClass.h"
 #include "reception/EngineClient.h"
 
+#include <cstring>
+
 namespace rv {
 
 namespace {
@@ -75,13 +77,28 @@ void ReceiverLinkDriver::InitSdrDxInterface()
         chosen->start();
 }
 
-void ReceiverLinkDriver::InitAudioUDPInterface()
+bool ReceiverLinkDriver::opensAudioStream(const LinkSettings &settings)
+{
+    return settings.prefsSdrDxControlType == kSdrUnoPlugin;
+}
+
+QString ReceiverLinkDriver::InitAudioUDPInterface()
 {
     qCDebug(lcLinks) << "InitAudioUDPInterface";
-    if (m_settings.prefsSdrDxControlType != kSdrUnoPlugin)
-        return;
+    if (!opensAudioStream(m_settings))
+        return {};
     const int64_t result = m_engine.CreateUdpAudioListener(m_settings.audioListenerPort, m_settings.prefsUseLoopback);
     qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);
+    if (result >= 0)
+        return {};
+    // The engine answers a failed opening with the system's error number, negated.
+    const QString reason = result < -1 && result > -4096 ? QString::fromLocal8Bit(std::strerror(int(-result)))
+                                                         : QStringLiteral("the decoding engine refused it");
+    return QStringLiteral("The UDP audio stream cannot be received: port %1 could not be opened (%2). Another "
+                          "program, or a second copy of this one, may be using it. Once the port is free, closing "
+                          "the Preferences window opens it again.")
+        .arg(m_settings.audioListenerPort)
+        .arg(reason);
 }
 
 void ReceiverLinkDriver::CloseForWindow(const QString &lastText)

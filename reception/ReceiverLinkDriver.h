@@ -27,12 +27,20 @@ class ReceiverLinkDriver : public QObject {
 public:
     static constexpr int64_t kTuningMode = 3; // USB
 
+    // Whether the receiver control chosen opens the engine's UDP audio
+    // listener, which the Streaming inputs take their audio from.
+    static bool opensAudioStream(const LinkSettings &settings);
+
     ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
                        SdrDxUDPSocketClass::BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
     ~ReceiverLinkDriver() override;
 
     void InitSdrDxInterface();
-    void InitAudioUDPInterface();
+    // Opens the engine's UDP audio listener when the receiver control chosen
+    // asks for it. Answers what to tell the user when its port could not be
+    // opened (taken by another program, or by this one started twice), else
+    // an empty text.
+    QString InitAudioUDPInterface();
     void SendSdrDxMessage(const QString &text);
     void SetSdrDxFreq(double kHz, const QString &vrxChString);
     // The receive window closes: the engine's UDP audio listener closes, the

@@ -8,6 +8,7 @@
 #include "reception/Phasing.h"
 #include "reception/PositionTrailer.h"
 #include "reception/ReceiveBuffers.h"
+#include "reception/ReceiverLinkDriver.h"
 #include "reception/ReceptionPolling.h"
 #include "reception/StatusTitle.h"
 
@@ -79,6 +80,10 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
             m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
             m_spectrumDbAverage.data());
     GetLineCountAndMessage(view);
+    // A picture that began anew (Start, Clear, the end of a file) ends the
+    // phasing of the fax before it.
+    if (m_fax.lineCount < m_fax.phasing.lastPhasedLine)
+        m_fax.phasing.faxHasStarted = false;
     if (autoMode())
         DidNewFaxStart();
     // A finished fax is read (and saved) only in a tick that began with its
@@ -114,7 +119,8 @@ QString ReceptionSession::ShowStatusTitle(const TickContext &context, ReceptionV
     if (in.satelliteMode && autoMode() && m_satellite.autoStartState() == 0)
         in.satelliteWaitsFor = m_settings.satellite.prefsStartSatElevation;
     in.streaming = m_input.isStreamingAudio;
-    in.lostPackets = m_input.isStreamingAudio ? m_engine.GetNumberOfLostPackets() : 0;
+    in.streamOpened = ReceiverLinkDriver::opensAudioStream(m_settings.links);
+    in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.GetNumberOfLostPackets() : 0;
     in.readingAudioFile = m_readingAudioFile;
     in.decodingAudioFile = m_audioFile.active;
     in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;
@@ -136,8 +142,8 @@ void ReceptionSession::IsSavedFaxReady(ReceptionView &view)
     if (finished == 0.0)
         return;
     qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
-    if (!m_fax.origin.endedWorthSaving(FlagRule::isOn(m_settings.receive.prefsFreeRun))) {
-        qCDebug(lcReception) << "The picture Free Run began and left behind is not saved";
+    if (!m_fax.origin.endedWorthSaving()) {
+        qCDebug(lcReception) << "A picture begun without a start signal is not saved";
         return;
     }
     view.add(SaveCurrentFaxImageWithTimestampFilename(finished));
@@ -150,7 +156,7 @@ void ReceptionSession::DidNewFaxStart()
         return;
     qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
     m_fax.startTime = started;
-    m_fax.origin.startSeen();
+    m_fax.origin.startSignalSeen();
     Phasing::reset(m_fax.phasing);
 }
 
@@ -168,7 +174,8 @@ void ReceptionSession::CheckPhasing(ReceptionView &view)
 ReceptionView ReceptionSession::PushButtonStart_Action()
 {
     m_engine.DoFaxStart();
-    m_fax.origin.startSeen();
+    m_fax.origin.begunWithoutStartSignal();
+    m_fax.phasing.faxHasStarted = false;
     m_satellite.setAutoStartState(1);
     m_faxModeStarted = true;
     if (satelliteMode())
@@ -183,6 +190,7 @@ ReceptionView ReceptionSession::PushButtonStart_Action()
 void ReceptionSession::PushButtonStop_Action()
 {
     m_engine.DoFaxStop();
+    m_fax.phasing.faxHasStarted = false;
     m_satellite.setAutoStartState(0);
     m_faxModeStarted = false;
 }
@@ -232,15 +240,9 @@ void ReceptionSession::SetOutputVolume(double volume)
     m_settings.audio.prefsOutputVolume = volume;
 }
 
-void ReceptionSession::freeRunSwitched()
-{
-    m_fax.origin.freeRunSwitched(FlagRule::isOn(m_settings.receive.prefsFreeRun));
-    UpdateFaxSettings();
-}
-
 void ReceptionSession::applyStoredSettings()
 {
-    freeRunSwitched();
+    UpdateFaxSettings();
     SetFaxLPM();
 }
 
@@ -361,6 +363,8 @@ void ReceptionSession::StopDecodingAudioFile()
     m_audioFileReader.cancel();
     AudioFileDecoder::stop(m_engine);
     m_audioFile.active = false;
+    // No more of the file's lines come, phasing lines or other.
+    m_fax.phasing.faxHasStarted = false;
 }
 
 double ReceptionSession::DecodingFaxBlockStatus()

@@ -81,7 +81,9 @@ public:
     ReceptionView tick(const TickContext &context);
 
     // ---- Commands ---------------------------------------------------------
-    // Start: the engine receives at once, without waiting for a start tone.
+    // Start: the engine begins a picture at once, without waiting for a start
+    // signal (a picture that is not saved automatically when it ends). Start
+    // and Stop end the phasing of the fax before.
     ReceptionView PushButtonStart_Action();
     void PushButtonStop_Action();
     void PushButtonClear_Action();
@@ -101,10 +103,8 @@ public:
     // Sends the gain of the chosen input row.
     void SetInputGainLevel(int64_t inputRow, double gain);
     void SetOutputVolume(double volume);
-    // The Free Run setting has just been switched; sends the settings.
-    void freeRunSwitched();
-    // The stored settings take effect as the window opens: Free Run's picture,
-    // the settings tuple and the lines per minute.
+    // The stored settings take effect as the window opens: the settings
+    // tuple and the lines per minute.
     void applyStoredSettings();
 
     // ---- Saving -----------------------------------------------------------
@@ -141,7 +141,8 @@ public:
     bool DecodeAudioFile(const QString &path, int64_t mode);
     // The reader's result has come back; answers a message for the user, if any.
     QString AudioFileHandedOver(const AudioFileHandover &handover);
-    // Abandons the file being read or decoded.
+    // Abandons the file being read or decoded; what is decoded stays, and the
+    // phasing of its fax ends.
     void StopDecodingAudioFile();
     // Progress of the file being decoded in percent; 0 once it is done.
     double DecodingFaxBlockStatus();

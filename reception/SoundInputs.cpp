@@ -106,9 +106,8 @@ int SoundInputs::fillPopup(QComboBox &popup, const SoundDeviceList &devices, con
 {
     const QSignalBlocker quiet(popup);
     popup.clear();
-    int chosen = -1;
+    int chosen = 0;
     if (devices.hasInputDevice) {
-        chosen = 0;
         for (const int64_t id : devices.inputIDs) {
             const QString &name = devices.devices[size_t(id)].name;
             SoundInputRows::addDeviceRow(popup, name);

@@ -52,7 +52,7 @@ public:
     // Rebuilds the popup (without change events, and with no row selected):
     // a row per input device and the plain streaming row, or "None" and the
     // plain streaming row. Answers the row to choose: the last device row
-    // named `storedChoice`, else row 0; -1 when there is no input device.
+    // named `storedChoice`, else row 0 (the "None" row without an input device).
     static int fillPopup(QComboBox &popup, const SoundDeviceList &devices, const QString &storedChoice);
 
     // Switches the engine to the popup's selected row and stores the row's

@@ -11,9 +11,17 @@ QString receivingStatus(const QString &faxMsg)
 }
 } // namespace
 
-QString StatusTitle::lostText(bool streaming, int64_t lostPackets)
+QString StatusTitle::lostText(bool streaming, bool streamOpened, int64_t lostPackets)
 {
-    return streaming ? " Lost: " + QString::number(lostPackets) : QString();
+    if (!streaming)
+        return QString();
+    return streamOpened ? " Lost: " + QString::number(lostPackets) : QStringLiteral(" No stream");
+}
+
+QString StatusTitle::streamNotOpenedText()
+{
+    return QStringLiteral("The Streaming input takes the audio that the sdrUNO plug-in streams, and only the receiver "
+                          "control \"sdrUNO Plugin\" opens that stream: choose it in Preferences.");
 }
 
 QString StatusTitle::signedFixed(double value, int integerDigits)
@@ -39,11 +47,13 @@ QString StatusTitle::satelliteWaitingText(double startElevation)
 
 TitleOutcome StatusTitle::compose(const TitleInputs &in)
 {
-    const QString tail = lostText(in.streaming, in.lostPackets) + satelliteText(in.satelliteMode, in.satellite);
+    const QString tail =
+        lostText(in.streaming, in.streamOpened, in.lostPackets) + satelliteText(in.satelliteMode, in.satellite);
     const QString prefix = windowTitle() + "   ";
     TitleOutcome out;
     out.faxMsg = in.faxMsg;
-    if (!in.faxHasStarted) {
+    out.checkPhasing = in.faxHasStarted && !in.satelliteMode;
+    if (!in.faxHasStarted || in.lineCount > kLastPhasingLine) {
         out.faxMsg = receivingStatus(in.faxMsg);
         // The engine starts no satellite picture by tones, so it calls itself
         // idle while the window waits for the satellite to rise.
@@ -52,7 +62,6 @@ TitleOutcome StatusTitle::compose(const TitleInputs &in)
         out.title = prefix + shown + " Line: " + QString::number(in.lineCount) + tail;
     } else {
         out.title = prefix + "Phasing Line: " + QString::number(in.lineCount) + tail;
-        out.checkPhasing = !in.satelliteMode;
     }
     if (in.readingAudioFile)
         out.title += QStringLiteral("  Reading File");

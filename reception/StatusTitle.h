@@ -20,6 +20,7 @@ struct TitleInputs {
     // to rise: the elevation at which it starts.
     std::optional<double> satelliteWaitsFor;
     bool streaming = false;
+    bool streamOpened = true;      // the receiver control chosen opens the audio stream
     int64_t lostPackets = 0;       // read only while streaming
     bool readingAudioFile = false; // a recorded file is read before its handover
     bool decodingAudioFile = false;
@@ -37,9 +38,10 @@ struct TitleOutcome {
 };
 
 // The window title is the program's status line: it shows the engine's
-// status text and line count (or the phasing line count), lost stream
-// packets, the satellite position, file reading and decoding progress, or which saved
-// image is being viewed.
+// status text and line count (waiting for a start, receiving, stopped), or
+// the line count while a fax's phasing lines arrive, lost stream packets (or
+// that no stream can come), the satellite position, file reading and decoding
+// progress, or which saved image is being viewed.
 class StatusTitle {
 public:
     static QString windowTitle() { return QStringLiteral("Korvane ZO Rivadur Evu"); }
@@ -51,7 +53,13 @@ public:
     static QString idleText() { return QStringLiteral("Idle, press Start or tick Auto"); }
     static QString satelliteWaitingText(double startElevation);
 
-    static QString lostText(bool streaming, int64_t lostPackets);
+    // The last line that can be a phasing line: beyond it the fax's picture
+    // arrives, whether or not phasing has looked at every line yet.
+    static constexpr int64_t kLastPhasingLine = 45;
+
+    static QString lostText(bool streaming, bool streamOpened, int64_t lostPackets);
+    // The Streaming input while no receiver control opens the audio stream.
+    static QString streamNotOpenedText();
     static QString satelliteText(bool satelliteMode, const SatellitePosition &position);
     // A number with its sign always written, at least `integerDigits`
     // integer digits and exactly two decimals ("+05.50", "-012.25").

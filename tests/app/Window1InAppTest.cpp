@@ -4,6 +4,7 @@
 #include "base/Guarded.h"
 #include "receive/Window1.h"
 
+#include "FrontReceiveWindow.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
@@ -148,30 +149,8 @@ TEST(Window1Menu, BuildingTheWindowRunsNoMenuHandler)
     EXPECT_TRUE(log.ran.isEmpty()) << log.ran.join(", ").toStdString();
 }
 
-// The receive window opened against the recording engine and brought to the
-// front, so that the menu bar's keys reach its commands.
-class Window1Shortcuts : public ::testing::Test {
-protected:
-    Window1Shortcuts()
-    {
-        services.settings.receive.prefsFaxAuto = 0;
-        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
-        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
-        window->Event_Open();
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        control<QPushButton>(*window, "PushButtonClear")->setFocus(); // no text field takes the editing keys
-        engine.clearCalls();
-    }
-
-    QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
-
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    std::unique_ptr<rv::Window1> window;
-};
+// The receive window in front: the menu bar's keys reach its commands.
+class Window1Shortcuts : public FrontReceiveWindowTest { };
 
 TEST_F(Window1Shortcuts, SlantAndShiftStepsComeFromTheirKeys)
 {

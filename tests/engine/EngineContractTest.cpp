@@ -116,6 +116,29 @@ std::vector<int16_t> faxAudio(const faxsynth::Picture &picture, Ending ending)
     return audio;
 }
 
+// Two short faxes of 40 picture lines after 20 phasing lines, one after the other.
+faxsynth::Picture shortFax()
+{
+    return faxsynth::testChart(kColumns, 40);
+}
+
+faxsynth::FaxParams shortFaxParams()
+{
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    return params;
+}
+
+std::vector<int16_t> twoFaxes()
+{
+    faxsynth::FaxParams params = shortFaxParams();
+    std::vector<int16_t> audio = faxsynth::synthesizeFax(shortFax(), params);
+    params.seed = 2;
+    const std::vector<int16_t> second = faxsynth::synthesizeFax(shortFax(), params);
+    audio.insert(audio.end(), second.begin(), second.end());
+    return audio;
+}
+
 } // namespace
 
 // A caller changing the slant or the offset at every poll of a fax (so that a
@@ -168,14 +191,7 @@ TEST(EngineContract, NothingIsWrittenIntoAPictureOnceItsEndIsReported)
 // every fax of a recording in Auto mode finished and the recording decoded.
 TEST(EngineContract, ACallerThatNeverReadsAStartGetsEveryFaxFinished)
 {
-    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 40);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-    params.seed = 2;
-    const std::vector<int16_t> second = faxsynth::synthesizeFax(picture, params);
-    audio.insert(audio.end(), second.begin(), second.end());
-
+    const std::vector<int16_t> audio = twoFaxes();
     CallerBuffers buffers;
     ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
     int finished = 0;
@@ -195,13 +211,9 @@ TEST(EngineContract, ACallerThatNeverReadsAStartGetsEveryFaxFinished)
 // before reading the finish is in every row of the picture it then saves.
 TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
 {
-    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 40);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-    params.seed = 2;
-    const std::vector<int16_t> second = faxsynth::synthesizeFax(picture, params);
-    audio.insert(audio.end(), second.begin(), second.end());
+    const std::vector<int16_t> audio = twoFaxes();
+    const faxsynth::Picture picture = shortFax();
+    const faxsynth::FaxParams params = shortFaxParams();
     const int64_t faxLines = params.phasingLines + picture.height;
 
     // Progress at the beginning of each fax's stop signal.
@@ -241,5 +253,40 @@ TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
         SetFaxSettings(0, 0, 0, 1, 0, kSlant);
         EXPECT_EQ(pollStart(), 0) << "no start before the next fax begins";
     }
+    EXPECT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }, 30s));
+}
+
+// With Free Run on, the engine paints between faxes; a fax it has finished
+// still stays in the buffers until the caller has read its finish, also when
+// the caller sends settings meanwhile (as phasing that fax does).
+TEST(EngineContract, FreeRunWaitsForAFinishedFaxToBeRead)
+{
+    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 40);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+    const int64_t faxLines = params.phasingLines + picture.height;
+    const double stopTenths =
+        1000.0 * faxsynth::timelineFor(picture, params).stopSignalBegin / faxsynth::timelineFor(picture, params).total;
+
+    CallerBuffers buffers;
+    SetFaxSettings(0, 0, 0, 1, 1, kSlant);
+    ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
+    // Free run's picture of the noise before the fax ends at its start signal.
+    ASSERT_TRUE(eventually(
+        [&] {
+            pollFinished();
+            return pollStart() != 0;
+        },
+        30s));
+    ASSERT_TRUE(
+        eventually([&] { return StillDecodingFaxBlock() >= stopTenths && message().rfind("Stop tone", 0) == 0; }, 30s))
+        << GetFaxLineCount() << " lines at " << StillDecodingFaxBlock() / 10.0 << "%";
+    for (int64_t offset : {10, 20, 30})
+        ASSERT_EQ(SetFaxSettings(offset, 0, 0, 1, 1, kSlant), 0);
+    EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0) << "the fax is still in the buffers";
+    // The stop tone has begun; the fax is finished once it has been heard out.
+    ASSERT_TRUE(eventually([] { return pollFinished() != 0; }, 30s));
+    EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0);
     EXPECT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }, 30s));
 }

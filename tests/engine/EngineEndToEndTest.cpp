@@ -36,6 +36,31 @@ std::vector<int16_t> readWavSamples(const std::string &path)
     return samples;
 }
 
+// A recording of two faxes: a test chart, then its negative, each with 20
+// phasing lines.
+struct TwoFaxes {
+    faxsynth::Picture first = faxsynth::testChart(1810, 60);
+    faxsynth::Picture second = negativeOf(first);
+    std::vector<int16_t> samples;
+
+    explicit TwoFaxes(double snrDb = INFINITY)
+    {
+        faxsynth::FaxParams params;
+        params.phasingLines = 20;
+        params.snrDb = snrDb;
+        samples = faxsynth::synthesizeFax(first, params);
+        params.seed = 2;
+        const std::vector<int16_t> more = faxsynth::synthesizeFax(second, params);
+        samples.insert(samples.end(), more.begin(), more.end());
+    }
+    static faxsynth::Picture negativeOf(faxsynth::Picture picture)
+    {
+        for (uint8_t &grey : picture.grey)
+            grey = static_cast<uint8_t>(255 - grey);
+        return picture;
+    }
+};
+
 std::string temporaryPath(const std::string &name)
 {
     return (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".wav")).string();
@@ -75,24 +100,14 @@ TEST(EngineEndToEnd, SynthesisedFaxWavDecodesToItsPicture)
 
 TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
 {
-    faxsynth::Picture first = faxsynth::testChart(1810, 60);
-    faxsynth::Picture second = first;
-    for (uint8_t &grey : second.grey)
-        grey = static_cast<uint8_t>(255 - grey);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    std::vector<int16_t> samples = faxsynth::synthesizeFax(first, params);
-    params.seed = 2;
-    std::vector<int16_t> more = faxsynth::synthesizeFax(second, params);
-    samples.insert(samples.end(), more.begin(), more.end());
-
+    const TwoFaxes recording;
     EngineSession session;
-    faxsynth::DecodeResult result = session.decode(samples, 11025);
+    faxsynth::DecodeResult result = session.decode(recording.samples, 11025);
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(result.starts, 2);
     ASSERT_EQ(result.finished.size(), 2u);
-    EXPECT_GT(faxsynth::alignWithSource(result.finished[0], first, 20).correlation, 0.9);
-    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], second, 20).correlation, 0.9);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[0], recording.first, 20).correlation, 0.9);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], recording.second, 20).correlation, 0.9);
 }
 
 // A recording handed over in blocks, the engine taking each when it has room,
@@ -102,17 +117,7 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
 // level here and there).
 TEST(EngineEndToEnd, ARecordingInBlocksDecodesToThePicturesItGivesWhole)
 {
-    faxsynth::Picture first = faxsynth::testChart(1810, 60);
-    faxsynth::Picture second = first;
-    for (uint8_t &grey : second.grey)
-        grey = static_cast<uint8_t>(255 - grey);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    params.snrDb = 15.0;
-    std::vector<int16_t> samples = faxsynth::synthesizeFax(first, params);
-    params.seed = 2;
-    std::vector<int16_t> more = faxsynth::synthesizeFax(second, params);
-    samples.insert(samples.end(), more.begin(), more.end());
+    const std::vector<int16_t> samples = TwoFaxes(15.0).samples;
     const auto meanDifference = [](const faxsynth::ReceivedFax &a, const faxsynth::ReceivedFax &b) {
         double sum = 0;
         for (size_t i = 0; i < a.grey.size(); ++i)
@@ -139,23 +144,26 @@ TEST(EngineEndToEnd, ARecordingInBlocksDecodesToThePicturesItGivesWhole)
 
 // Fine detail is not noise: two-pixel black and white stripes keep their
 // contrast on a clean signal whether they cover a narrow patch or most of the
-// line.
+// line, and much of it at 10 dB, where the channel is narrowed against the
+// noise everywhere but where the lines repeat the stripes.
 TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
 {
-    for (int width : {100, 900, 1700}) {
-        faxsynth::Picture picture = faxsynth::testChart(1810, 40);
-        faxsynth::drawStripes(picture, 60, width, 8, 32);
-        faxsynth::FaxParams params;
-        params.phasingLines = 20;
-        EngineSession session;
-        faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
-        ASSERT_EQ(result.finished.size(), 1u) << width;
-        faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines);
-        std::vector<uint8_t> received =
-            faxsynth::alignedPicture(result.finished[0], alignment, picture.width, picture.height);
-        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 200.0)
-            << "stripes over " << width << " columns";
-    }
+    for (auto [snr, least] : {std::pair{double(INFINITY), 200.0}, std::pair{10.0, 80.0}})
+        for (int width : {100, 900, 1700}) {
+            faxsynth::Picture picture = faxsynth::testChart(1810, 40);
+            faxsynth::drawStripes(picture, 60, width, 8, 32);
+            faxsynth::FaxParams params;
+            params.phasingLines = 20;
+            params.snrDb = snr;
+            EngineSession session;
+            faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
+            ASSERT_EQ(result.finished.size(), 1u) << width;
+            faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines);
+            std::vector<uint8_t> received =
+                faxsynth::alignedPicture(result.finished[0], alignment, picture.width, picture.height);
+            EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), least)
+                << "stripes over " << width << " columns, " << snr << " dB";
+        }
 }
 
 struct EndCase {

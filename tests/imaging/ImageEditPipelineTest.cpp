@@ -136,3 +136,43 @@ TEST(ImageEditPipeline, ZoomedDrawingTruncatesTheSizeAndKeepsTheSourceRectangleW
     EXPECT_EQ(drawing.source, QRect(100, 40, 1810, 1000));
     EXPECT_EQ(zoomedDrawing({3, 3}, 0.5, {0, 0}).target, QRect(0, 0, 1, 1));
 }
+
+// Building a part of the edited picture gives the pixels of the whole one
+// there, and leaves the rest of the target alone, whatever the corrections.
+TEST(ImageEditPipeline, APartIsBuiltAsTheWholePictureHasIt)
+{
+    const QImage source = numbered(37, 29);
+    const EditSettings cases[] = {
+        initialEditSettings(29), with(5, 0.37, 3, 27),    with(-40, -1.7, 0, 29, 1),
+        with(11, 2.5, 4, 20, 2), with(0, 0.05, 1, 28, 3), with(INT64_MIN, 1e300, 0, 29, 1),
+    };
+    for (const EditSettings &settings : cases) {
+        const QImage whole = renderEditedPicture(source, settings);
+        ASSERT_EQ(whole.size(), editedPictureSize(source, settings));
+        const QRect all = whole.rect();
+        for (const QRect &region : {all, QRect(0, 0, 1, 1), QRect(3, 2, 9, 5), QRect(all.right() - 4, 7, 10, 40),
+                                    QRect(-3, -3, 6, 8), QRect(all.right(), all.bottom(), 1, 1)}) {
+            QImage target(whole.size(), QImage::Format_RGB32);
+            target.fill(qRgb(1, 2, 3));
+            renderEditedRegion(source, settings, region, target);
+            const QRect built = region & all;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    ASSERT_EQ(target.pixel(x, y), built.contains(x, y) ? whole.pixel(x, y) : qRgb(1, 2, 3))
+                        << "rotation " << settings.rotation << ", pixel " << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(editedPictureSize(source, with(0, 0, 5, 5)).isEmpty());
+    EXPECT_EQ(editedPictureSize(source, with(0, 0, 2, 9, 3)), QSize(7, 37));
+}
+
+TEST(ImageEditPipeline, TheVisiblePartCoversTheCanvasAndNoMore)
+{
+    const QSize picture(1810, 4000);
+    EXPECT_EQ(visiblePart(zoomedDrawing(picture, 1.0, {0, 0}), {666, 444}), QRect(0, 0, 667, 445));
+    EXPECT_EQ(visiblePart(zoomedDrawing(picture, 1.0, {100, 3990}), {666, 444}), QRect(99, 3989, 668, 11));
+    EXPECT_EQ(visiblePart(zoomedDrawing(picture, 2.0, {10, 20}), {666, 444}), QRect(9, 19, 335, 224));
+    EXPECT_EQ(visiblePart(zoomedDrawing(picture, 0.25, {0, 0}), {666, 444}), QRect(0, 0, 1810, 1777));
+    EXPECT_TRUE(visiblePart(zoomedDrawing(picture, 1.0, {0, 0}), {0, 0}).isEmpty());
+    EXPECT_TRUE(visiblePart(zoomedDrawing(picture, 0.0001, {0, 0}), {666, 444}).isEmpty());
+}

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -184,6 +185,52 @@ TEST_F(WindowEditImageTest, RotationZoomAndScrollingPlaceThePicture)
     EXPECT_EQ(canvas.pixel(1, 1), source.pixel(2, 1)) << "each pixel drawn twice as large";
     EXPECT_EQ(canvas.pixel(2, 0), source.pixel(3, 1));
     EXPECT_EQ(canvas.pixel(11, 9), source.pixel(7, 5));
+}
+
+// A picture larger than the canvas: what the canvas shows after keys,
+// scrolling, a turn and a zoom is always the edited picture there, though
+// only the part in view is built at each key.
+TEST_F(WindowEditImageTest, WhatTheCanvasShowsIsTheEditedPictureWhereverItLooks)
+{
+    const QSize large(900, 1400);
+    WindowEditImage &window = editor(picture("large.png", "png", large));
+    const QSize canvasSize = window.CanvasImageEdit()->size();
+    // The canvas against the whole edited picture drawn as the editor draws it.
+    const auto expectShown = [&](const char *step) {
+        const QImage whole = window.displayPicture();
+        const QPoint scroll(window.ScrollBarEditHorizontal()->value(), window.ScrollBarEditVertical()->value());
+        const ZoomedDrawing drawing = zoomedDrawing(whole.size(), receive.prefsZoom, scroll);
+        QImage expected(canvasSize, QImage::Format_RGB32);
+        {
+            QPainter painter(&expected);
+            painter.drawImage(drawing.target, whole, drawing.source);
+        }
+        const QImage canvas = window.CanvasImageEdit()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Where the picture lies on the canvas.
+        const QRect drawn = QRect(0, 0, int((whole.width() - scroll.x()) * receive.prefsZoom) - 1,
+                                  int((whole.height() - scroll.y()) * receive.prefsZoom) - 1) &
+            expected.rect();
+        ASSERT_GT(drawn.width() * drawn.height(), 1000) << step;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+            for (int x = drawn.left(); x <= drawn.right(); ++x)
+                ASSERT_EQ(canvas.pixel(x, y), expected.pixel(x, y)) << step << " at " << x << "," << y;
+    };
+    expectShown("opened");
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Right, Qt::ShiftModifier);
+    expectShown("slanted and shifted");
+    window.ScrollBarEditVertical()->setValue(1000);
+    window.ScrollBarEditHorizontal()->setValue(500);
+    expectShown("scrolled");
+    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+    expectShown("cropped, scrolled");
+    window.PopupMenuRotation()->setCurrentIndex(3);
+    window.ScrollBarEditVertical()->setValue(200);
+    window.ScrollBarEditHorizontal()->setValue(300);
+    expectShown("turned");
+    receive.prefsZoom = 0.5;
+    window.CanvasImageEdit()->update();
+    expectShown("zoomed out");
 }
 
 TEST_F(WindowEditImageTest, TheWheelMovesTheVerticalBarOnly)

@@ -1,7 +1,7 @@
 // The receive window's adjustment and switch controls and their menu
 // commands, against the recording engine.
 #include "Controls.h"
-#include "QuietDialogs.h"
+#include "FrontReceiveWindow.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
 #include "WindowCommands.h"
@@ -37,24 +37,9 @@ struct HandlerLog {
     ~HandlerLog() { rv::setHandlerObserver(previous); }
 };
 
-// The receive window opened against the recording engine and brought to the
-// front, so that menu commands and shortcuts reach it.
-class FaxControlsTest : public ::testing::Test {
+// The receive window in front, its controls and menu commands.
+class FaxControlsTest : public FrontReceiveWindowTest {
 protected:
-    FaxControlsTest()
-    {
-        services.settings.receive.prefsFaxAuto = 0;
-        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
-        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
-        window->Event_Open();
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        control<QPushButton>(*window, "PushButtonClear")->setFocus(); // no text field takes the editing keys
-        engine.clearCalls();
-    }
-
-    QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
     // The window's menu commands, chosen as the user chooses them.
     WindowCommands menu() const { return WindowCommands(window.get()); }
     bool choose(const char *item) const { return menu().choose(QString::fromLatin1(item)); }
@@ -64,11 +49,6 @@ protected:
         while (window->owedRepaints() > 0)
             window->Timer2_Action();
     }
-
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    std::unique_ptr<rv::Window1> window;
 };
 
 struct SlantCase {
@@ -293,7 +273,7 @@ TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
     control<QSlider>(*window, "InputGainSlider")->setValue(0);
     control<QSlider>(*window, "InputGainSlider")->setValue(100);
     EXPECT_EQ(engine.callsNamed("SetInputGain"),
-              QStringList({"SetInputGain(-1, 0.37)", "SetInputGain(-1, 0)", "SetInputGain(-1, 1)"}));
+              QStringList({"SetInputGain(0, 0.37)", "SetInputGain(0, 0)", "SetInputGain(0, 1)"}));
 }
 
 TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
@@ -344,7 +324,7 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     HandlerLog log;
     window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
-    EXPECT_EQ(log.ran, QStringList{"LabelDebugInfo_Open"})
+    EXPECT_EQ(log.ran, QStringList({"LabelDebugInfo_Open", "SoundInputPopupMenu_Change"}))
         << "the controls show the settings without running their handlers";
 
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 3, 1, 1, 1.01519)")

@@ -169,21 +169,31 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     engine.setText("message", "Receiving 120 LPM");
     engine.setValue("lostPackets", 17);
     window->audioInput().isStreamingAudio = true;
+    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     window->Timer1_Action();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 Lost: 17");
+    services.settings.links.prefsSdrDxControlType = rv::kSdrDxControl;
+    window->Timer1_Action();
+    EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 No stream")
+        << "no control but the sdrUNO plug-in's opens the stream";
 
     window->audioInput().isStreamingAudio = false;
     services.settings.receive.prefsFaxType = 2;
     window->SetTheSatelliteDistance(980, 12.5, 5.5, -12.25, 850, 77);
     window->receivedFax().phasing.faxHasStarted = true;
+    engine.setValue("lineCount", 30);
     window->Timer1_Action();
-    EXPECT_EQ(window->windowTitle(),
-              "Korvane ZO Rivadur Evu   Phasing Line: 120 980 km 12.5 deg +05.50 -012.25 850 77");
+    EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");
     EXPECT_EQ(window->receivedFax().phasing.lastPhasedLine, 0) << "satellite pictures are not phased";
+    engine.setValue("lineCount", 120);
 
     window->audioFile().active = true;
     window->Timer1_Action();
     EXPECT_FALSE(window->audioFile().active) << "a progress of 0 means the file is done";
+
+    EXPECT_EQ(window->windowTitle(),
+              "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 980 km 12.5 deg +05.50 -012.25 850 77")
+        << "past the phasing lines the picture is received";
 
     window->savedImages().show({QFileInfo("/a.png"), QFileInfo("/b.png"), QFileInfo("/c.png")}, 1);
     window->Timer1_Action();
@@ -220,26 +230,28 @@ TEST_F(ReceptionWindowTest, AFaxStartedAndFinishedBetweenTwoTicksIsPhasedBeforeI
     EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400", "Fax finished 3782844800"}));
 }
 
-// Free Run switched on and off again leaves a grey picture of no fax running;
-// when it ends it must not be saved, while the next picture is saved as before.
-TEST_F(ReceptionWindowTest, APictureFreeRunLeftBehindIsNotSavedWhenItEnds)
+// Start pressed in Auto mode and Auto Save begins a picture that holds no
+// fax: when the start signal ends it, it is not saved; the fax is.
+TEST_F(ReceptionWindowTest, APictureBegunByStartIsNotSavedWhenTheStartSignalEndsIt)
 {
     QTemporaryDir images;
     services.settings.saving.prefsSaveDirectory = images.path();
     auto window = open();
     control<QCheckBox>(*window, "CheckBoxAutoMode")->setChecked(true);
     control<QCheckBox>(*window, "CheckBoxAutoSave")->setChecked(true);
-    engine.setValue("lineCount", 300);
-
-    control<QCheckBox>(*window, "CheckBoxFreeRun")->setChecked(true);
-    control<QCheckBox>(*window, "CheckBoxFreeRun")->setChecked(false);
+    control<QPushButton>(*window, "PushButtonStart")->click();
+    engine.setValue("lineCount", 21);
     engine.setValue("savedReadyTime", 1700000000);
     window->Timer1_Action();
     EXPECT_TRUE(QDir(images.path()).entryList(QDir::Files).isEmpty());
 
+    engine.setValue("startTime", 1700000010);
+    engine.setValue("lineCount", 300);
+    for (int tick = 0; tick < 20 && (tick == 0 || window->receivedFax().phasing.faxHasStarted); ++tick)
+        window->Timer1_Action();
     engine.setValue("savedReadyTime", 1700000600);
     window->Timer1_Action();
-    EXPECT_EQ(QDir(images.path()).entryList(QDir::Files).size(), 1) << "the next picture is saved";
+    EXPECT_EQ(QDir(images.path()).entryList(QDir::Files).size(), 1) << "the fax is saved";
 }
 
 TEST_F(ReceptionWindowTest, StartIsOnlyPolledInAutoMode)

@@ -10,6 +10,7 @@
 #include "base/MenuCommands.h"
 #include "receive/Window1.h"
 #include "reception/SoundInputs.h"
+#include "reception/StatusTitle.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,34 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
 }
 
+// The Streaming input takes the audio stream that only the sdrUNO plug-in's
+// receiver control opens: chosen with another control, the window says so,
+// in a box and in its title, instead of counting the packets of no stream.
+TEST(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
+{
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    TestServices services;
+    setDevices(engine, {{"Built-in Microphone", 1, 0}});
+    services.settings.links.prefsSdrDxControlType = rv::kNoControl;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    window.GetSoundDevices();
+    QComboBox *inputs = control<QComboBox>(window, "SoundInputPopupMenu");
+
+    inputs->setCurrentIndex(1); // "Streaming"
+    EXPECT_EQ(dialogs.messages, QStringList{rv::StatusTitle::streamNotOpenedText()});
+    window.Timer1_Action();
+    EXPECT_TRUE(window.windowTitle().endsWith(" No stream")) << window.windowTitle().toStdString();
+
+    inputs->setCurrentIndex(0);
+    dialogs.messages.clear();
+    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    inputs->setCurrentIndex(1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    window.Timer1_Action();
+    EXPECT_TRUE(window.windowTitle().endsWith(" Lost: 0")) << window.windowTitle().toStdString();
+}
+
 TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
     RecordingEngine engine;
@@ -189,9 +218,8 @@ TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
     window.GetSoundDevices();
     EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
     EXPECT_EQ(rows(*control<QComboBox>(window, "SoundInputPopupMenu")), (QStringList{"None", "Streaming"}));
-    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentIndex(), -1);
-    EXPECT_TRUE(engine.callsNamed("StopSoundInput").isEmpty()) << "no row is chosen";
-
-    control<QComboBox>(window, "SoundInputPopupMenu")->setCurrentIndex(0);
+    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentIndex(), 0) << "\"None\" is chosen";
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "None");
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
+    EXPECT_EQ(window.audioInput().chosenRow, 0);
 }

@@ -12,3 +12,12 @@ rivadur_add_test(reception_core_test
 rivadur_add_test(reception_session_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceptionSessionTest.cpp
   LAYER reception LIBS recording_engine_access)
+
+# The reception session with the real engine, on synthesised recordings.
+if(TARGET faxsynth)
+  rivadur_add_test(reception_session_e2e_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionEndToEndTest.cpp
+    LAYER reception LIBS faxsynth TIMEOUT 240)
+  target_compile_definitions(reception_session_e2e_test PRIVATE
+    REAL_ENGINE_PATH="$<TARGET_FILE:divedovodorodo>")
+  add_dependencies(reception_session_e2e_test divedovodorodo)
+endif()

@@ -40,7 +40,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
+TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithTheWindow)
 {
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     settings.prefsUseLoopback = 1;
@@ -59,29 +59,49 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsAndStartsTheAudioListener)
     EXPECT_TRUE(lines.contains("Loopback: vrxct:0"));
     EXPECT_FALSE(elad().active);
     EXPECT_FALSE(sdrSharp().active);
-}
 
-// The window's close: the audio listener closes, the stream is stopped with
-// the last text, and the UDP link lets its port go.
-TEST_F(LinkDriverTest, ClosingForTheWindowStopsTheStreamAndTheUdpLink)
-{
-    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    settings.prefsUseLoopback = 1;
-    FakeUdpProgram plugin(settings.sdrUnoSendPort);
-    ASSERT_TRUE(plugin.bound);
-    driver.InitSdrDxInterface();
-    ASSERT_EQ(udp().boundPort(), settings.sdrUnoListenPort);
+    // The window's close: the audio listener closes, the stream is stopped
+    // with the last text, and the UDP link lets its port go.
     engine.clearCalls();
-
     driver.CloseForWindow(QStringLiteral("01staud:0"));
     ASSERT_TRUE(plugin.waitForDatagrams(2));
     EXPECT_EQ(plugin.received[1], QByteArray("01staud:0\0", 10));
     EXPECT_EQ(engine.calls().value(0), "CloseUdpAudioListener()");
     EXPECT_EQ(udp().boundPort(), 0);
-
     engine.clearCalls();
     driver.CloseForWindow(QString());
     EXPECT_TRUE(sentToEngine().isEmpty()) << "nothing to say";
+}
+
+// The engine answers a listener it could not open with the negated error
+// number; the driver turns that into words that name the port and the reason.
+TEST_F(LinkDriverTest, AnAudioListenerThatCannotBeOpenedIsToldInWords)
+{
+    struct Case {
+        int64_t control;
+        double engineAnswer;
+        const char *reason; // nullptr: nothing to tell
+    };
+    const Case cases[] = {
+        {rv::kSdrUnoPlugin, 0, nullptr},
+        {rv::kSdrUnoPlugin, -98, "Address already in use"},
+        {rv::kSdrUnoPlugin, -13, "Permission denied"},
+        {rv::kSdrUnoPlugin, -1, "the decoding engine refused it"},
+        {rv::kSdrDxControl, -98, nullptr}, // no listener asked for
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.engineAnswer);
+        settings.prefsSdrDxControlType = c.control;
+        engine.setValue("udpListenerResult", c.engineAnswer);
+        const QString told = driver.InitAudioUDPInterface();
+        if (!c.reason) {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(told.contains(QStringLiteral("port %1 could not be opened").arg(settings.audioListenerPort)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromLatin1(c.reason))) << told.toStdString();
+    }
 }
 
 TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)

@@ -67,38 +67,34 @@ TEST(ReceptionPolling, TheSameSpectrumAgainIsNoNewFrame)
     EXPECT_EQ(current[0], -30.0);
 }
 
-// Free Run switched on and off again leaves a picture of whatever the input
-// brought; only that picture goes unsaved when it ends, never a fax whose
-// start was seen.
-TEST(PictureOrigin, APictureFreeRunBeganAndLeftBehindIsNotWorthSaving)
+// Only a picture that began with a start signal is a fax worth saving; Start
+// pressed and Free Run begin pictures of whatever the input brings.
+TEST(PictureOrigin, OnlyAPictureBegunByAStartSignalIsWorthSaving)
 {
-    enum Step { FreeRunOn, FreeRunOff, StartSeen, Ends };
+    enum Step { StartPressed, StartSignal, Ends };
     struct Case {
         const char *what;
         std::vector<Step> steps;
         std::vector<bool> worth; // one per Ends
     };
     const std::vector<Case> cases = {
-        {"switched on and off", {FreeRunOn, FreeRunOff, Ends}, {false}},
-        {"left on", {FreeRunOn, Ends}, {true}},
-        {"on, off and on again", {FreeRunOn, FreeRunOff, FreeRunOn, Ends}, {true}},
-        {"during a started fax", {StartSeen, FreeRunOn, FreeRunOff, Ends}, {true}},
-        {"a start after it", {FreeRunOn, FreeRunOff, StartSeen, Ends}, {true}},
-        {"only the picture left behind", {FreeRunOn, FreeRunOff, Ends, Ends}, {false, true}},
-        {"the next picture Free Run began", {FreeRunOn, Ends, FreeRunOff, Ends}, {true, false}},
-        {"no Free Run at all", {Ends}, {true}},
+        {"a start signal", {StartSignal, Ends}, {true}},
+        {"Start pressed", {StartPressed, Ends}, {false}},
+        {"Start pressed, then a fax", {StartPressed, Ends, StartSignal, Ends}, {false, true}},
+        {"Free Run, then a fax", {Ends, StartSignal, Ends}, {false, true}},
+        {"Start pressed during a fax", {StartSignal, StartPressed, Ends}, {false}},
+        {"the picture after a fax", {StartSignal, Ends, Ends}, {true, false}},
     };
     for (const Case &c : cases) {
         rv::PictureOrigin origin;
-        bool freeRunOn = false;
         std::vector<bool> worth;
         for (const Step step : c.steps) {
-            if (step == FreeRunOn || step == FreeRunOff)
-                origin.freeRunSwitched(freeRunOn = step == FreeRunOn);
-            else if (step == StartSeen)
-                origin.startSeen();
+            if (step == StartPressed)
+                origin.begunWithoutStartSignal();
+            else if (step == StartSignal)
+                origin.startSignalSeen();
             else
-                worth.push_back(origin.endedWorthSaving(freeRunOn));
+                worth.push_back(origin.endedWorthSaving());
         }
         EXPECT_EQ(worth, c.worth) << c.what;
     }

@@ -2,6 +2,7 @@
 // order of a status tick's polls, when a finished fax is saved and a new one
 // phased, the reception commands, free run and saving.
 #include "LogCapture.h"
+#include "QtPrinters.h"
 #include "RecordingEngine.h"
 
 #include "base/Settings.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -115,6 +117,7 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
          {"GetFaxStartTime()", "GetFaxSavedReadyTime()", "DoFaxStart()"}},
     };
     settings.satellite.prefsStartSatElevation = 5;
+    settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin; // the control that opens the stream
     session.SetTheSatelliteDistance({.distance = 2000, .elevation = 10});
     for (const Case &c : cases) {
         settings.receive.prefsFaxAuto = c.faxAuto;
@@ -244,9 +247,9 @@ TEST_F(ReceptionSessionTest, SatellitePicturesAreNeverPhased)
     settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
     engine.setValue("startTime", 1700000000);
     tick();
-    engine.setValue("lineCount", 100);
+    engine.setValue("lineCount", 40);
     const rv::ReceptionView view = tick();
-    EXPECT_TRUE(view.title.contains("Phasing Line: 100"));
+    EXPECT_TRUE(view.title.contains("Phasing Line: 40"));
     EXPECT_EQ(session.fax().phasing.lastPhasedLine, 0);
     EXPECT_TRUE(engine.callsNamed("SetFaxSettings").isEmpty());
 }
@@ -325,25 +328,67 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     EXPECT_TRUE(failed.messages[0].contains("in the logbook without its picture")) << failed.messages[0].toStdString();
 }
 
-// Free Run switched on and off again leaves a picture of no fax running;
-// when it ends it is not saved.
-TEST_F(ReceptionSessionTest, APictureFreeRunLeftBehindIsNotSaved)
+// Start pressed or Free Run on, with Auto and Auto Save: the picture begun
+// before the start signal is not saved when the signal ends it; the fax that
+// follows is.
+TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
 {
-    engine.setValue("lineCount", 300);
-    settings.receive.prefsFreeRun = 1;
-    session.freeRunSwitched();
-    settings.receive.prefsFreeRun = 0;
-    session.freeRunSwitched();
-    EXPECT_EQ(engine.callsNamed("SetFaxSettings"),
-              QStringList({"SetFaxSettings(0, 0, 0, 1, 1, 1.01519)", "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}));
-    engine.setValue("savedReadyTime", 1700000000);
-    tick();
-    EXPECT_TRUE(imageFiles().isEmpty());
+    for (const char *how : {"Start", "Free Run"}) {
+        if (QByteArray(how) == "Start") {
+            session.PushButtonStart_Action();
+        } else {
+            settings.receive.prefsFreeRun = 1;
+            session.UpdateFaxSettings();
+        }
+        engine.setValue("lineCount", 21);
+        engine.setValue("savedReadyTime", 1700000000);
+        tick();
+        EXPECT_TRUE(imageFiles().isEmpty()) << how;
 
-    engine.setValue("startTime", 1700000010);
-    tick();
-    tickUntilPhased();
-    engine.setValue("savedReadyTime", 1700000600);
-    tick();
-    EXPECT_EQ(imageFiles().size(), 1) << "the fax that followed is saved";
+        engine.setValue("startTime", 1700000010);
+        engine.setValue("lineCount", 300);
+        tick();
+        tickUntilPhased();
+        engine.setValue("savedReadyTime", 1700000600);
+        tick();
+        EXPECT_EQ(imageFiles(), QStringList{"20231114-222320-8038.1.png"}) << how << ": the fax is saved";
+        EXPECT_EQ(QImageReader(images() + "/" + imageFiles().value(0)).size(), QSize(1810, 300)) << how;
+        QFile::remove(images() + "/" + imageFiles().value(0));
+    }
+}
+
+// A file's decoding stopped (or a picture begun anew) while its fax was being
+// phased: no more phasing lines come, so the title no longer says "Phasing"
+// for good; it says what the engine does.
+TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        {"the file stopped", [this] { session.StopDecodingAudioFile(); }},
+        {"Stop pressed", [this] { session.PushButtonStop_Action(); }},
+        {"Start pressed", [this] { session.PushButtonStart_Action(); }},
+        {"a new picture", [this] { engine.setValue("lineCount", 0); }},
+    };
+    engine.setText("message", "Start tone detected, receiving");
+    for (const Case &c : cases) {
+        engine.setValue("lineCount", 0);
+        engine.setValue("startTime", 1700000000);
+        session.audioFile().active = true;
+        engine.setValue("progress", 12);
+        EXPECT_TRUE(tick().title.contains("Phasing Line: 0")) << c.what;
+        engine.setValue("lineCount", 12);
+        for (int ticks = 0; ticks < 12; ++ticks)
+            tick();
+        ASSERT_TRUE(session.fax().phasing.faxHasStarted) << c.what << ": line 12, waiting for more";
+
+        c.step();
+        engine.setValue("progress", 0);
+        const QString title = tick().title;
+        EXPECT_FALSE(session.fax().phasing.faxHasStarted) << c.what;
+        EXPECT_FALSE(title.contains("Phasing")) << c.what << ": " << title.toStdString();
+        EXPECT_TRUE(title.startsWith("Korvane ZO Rivadur Evu   Start tone detected, receiving Line: ")) << c.what;
+    }
 }

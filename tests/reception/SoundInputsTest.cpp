@@ -85,7 +85,7 @@ TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
     EXPECT_EQ(list.inputIDs, std::vector<int64_t>{0});
 
     QComboBox popup;
-    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Late Microphone"), -1);
+    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Late Microphone"), 0) << "the \"None\" row";
     EXPECT_EQ(rows(popup), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(Rows::role(popup, 0), Rows::Role::NoDevice);
 }

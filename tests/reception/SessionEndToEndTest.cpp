@@ -1,0 +1,152 @@
+// The reception session with the real decoding engine, on synthesised
+// recordings: what is saved and what the title says when the user presses
+// Start or switches Free Run on before a fax arrives, and when a file's
+// decoding is stopped.
+#include "FaxSynth.h"
+
+#include "base/Settings.h"
+#include "logbook/LogbookStore.h"
+#include "reception/EngineClient.h"
+#include "reception/ReceiveBuffers.h"
+#include "reception/ReceptionSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kColumns = 1810;
+constexpr int kPhasingLines = 40;
+constexpr int kPictureRows = 120;
+
+// A session on the real engine with Auto and Auto Save on and a folder of
+// its own for the saved images, ticked as the window's timer ticks it.
+class SessionEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.receive.prefsFaxAuto = 1;
+        settings.receive.prefsFaxAutoSave = 1;
+        settings.receive.prefsLPM = 120;
+        settings.saving.prefsSaveFormat = 1;
+        settings.saving.prefsSaveDirectory = images();
+        ASSERT_TRUE(QDir().mkpath(images()));
+        session.attachBuffers(rv::ReceiveBuffers::process());
+        session.attachBitmap(rv::ReceiveBuffers::process());
+        session.applyStoredSettings();
+    }
+    void TearDown() override
+    {
+        engine.StopFaxDecodeBlock();
+        engine.DoFaxStop();
+    }
+
+    QString images() const { return dir.filePath("images"); }
+    QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files, QDir::Name); }
+    QSize imageSize(const QString &name) const { return QImageReader(images() + "/" + name).size(); }
+
+    // Noise, then a fax: the recording a user decodes after pressing Start.
+    static std::vector<int16_t> noiseThenFax(double noiseSeconds)
+    {
+        faxsynth::FaxParams params;
+        params.phasingLines = kPhasingLines;
+        params.snrDb = 30.0;
+        std::vector<int16_t> audio = faxsynth::synthesizeNoise(noiseSeconds, params.sampleRate, params.snrDb, 7);
+        const std::vector<int16_t> fax = faxsynth::synthesizeFax(faxsynth::testChart(kColumns, kPictureRows), params);
+        audio.insert(audio.end(), fax.begin(), fax.end());
+        return audio;
+    }
+
+    void handOver(const std::vector<int16_t> &audio)
+    {
+        engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025);
+        session.audioFile().active = true;
+    }
+
+    // Ticks every 20 ms until `done` or a minute has passed; each title is kept.
+    bool tickUntil(const std::function<bool()> &done)
+    {
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            const rv::ReceptionView view = session.tick({.spectrumColumns = 246});
+            if (!view.title.isEmpty())
+                titles << view.title;
+            if (done())
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    bool decodingEnds()
+    {
+        return tickUntil([this] { return !session.audioFile().active; });
+    }
+
+    QTemporaryDir dir;
+    rv::Settings settings;
+    rv::EngineClient engine{QStringLiteral(REAL_ENGINE_PATH)};
+    rv::LogbookStore logbook{dir.filePath("data")};
+    rv::ReceptionSession session{settings, engine, logbook};
+    QStringList titles;
+};
+
+} // namespace
+
+// Start pressed (or Free Run on) and then a fax: the lines before its start
+// signal are no picture of their own; the fax is saved whole.
+TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatFollowsIs)
+{
+    for (const char *how : {"Start", "Free Run"}) {
+        SCOPED_TRACE(how);
+        for (const QString &name : imageFiles())
+            QFile::remove(images() + "/" + name);
+        if (QByteArray(how) == "Start") {
+            session.PushButtonStart_Action();
+        } else {
+            settings.receive.prefsFreeRun = 1;
+            session.UpdateFaxSettings();
+        }
+        handOver(noiseThenFax(3.0));
+        ASSERT_TRUE(decodingEnds());
+        // The fax is the last picture of the recording: once it is saved,
+        // anything saved before it is there too.
+        ASSERT_TRUE(tickUntil([this] {
+            const QStringList files = imageFiles();
+            return std::any_of(files.begin(), files.end(), [this](const QString &name) {
+                return imageSize(name).height() >= kPhasingLines + kPictureRows - 2;
+            });
+        }));
+        ASSERT_EQ(imageFiles().size(), 1) << imageFiles().join(' ').toStdString();
+        EXPECT_EQ(imageSize(imageFiles().front()).width(), kColumns);
+        settings.receive.prefsFreeRun = 0;
+        session.UpdateFaxSettings();
+        session.PushButtonStop_Action();
+    }
+}
+
+// A recording decodes far faster than the title is written: the title says
+// "Phasing" only while a fax's phasing lines arrive, then the engine's own
+// words (receiving, a stop tone, waiting for a start), never "Phasing" for
+// the rest of the fax.
+TEST_F(SessionEndToEnd, TheTitleSaysPhasingOnlyWhilePhasingLinesArrive)
+{
+    handOver(noiseThenFax(3.0));
+    ASSERT_TRUE(decodingEnds());
+    ASSERT_TRUE(tickUntil([this] { return !session.fax().phasing.faxHasStarted; }));
+    ASSERT_FALSE(titles.filter("Line: 1").isEmpty());
+    for (const QString &title : titles) {
+        const int64_t line = title.section(QStringLiteral("Line: "), 1).section(' ', 0, 0).toLongLong();
+        if (line > 45) {
+            EXPECT_FALSE(title.contains("Phasing")) << title.toStdString();
+        }
+    }
+    EXPECT_TRUE(titles.back().contains("Stop tone received")) << titles.back().toStdString();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Controls.h"
+#include "QuietDialogs.h"
+#include "RecordingEngine.h"
+#include "TestServices.h"
+
+#include "receive/Window1.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+// The receive window opened against the recording engine (Auto off, a save
+// folder set) and brought to the front with no text field holding the focus,
+// so that menu commands and shortcuts reach it.
+class FrontReceiveWindowTest : public ::testing::Test {
+protected:
+    FrontReceiveWindowTest()
+    {
+        services.settings.receive.prefsFaxAuto = 0;
+        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+        window->Event_Open();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        control<QPushButton>(*window, "PushButtonClear")->setFocus(); // no text field takes the editing keys
+        engine.clearCalls();
+    }
+
+    QStringList settingsSent() const { return engine.callsNamed("SetFaxSettings"); }
+
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    TestServices services;
+    std::unique_ptr<rv::Window1> window;
+};
