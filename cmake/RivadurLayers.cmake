@@ -42,13 +42,16 @@ set(RIVADUR_TEST_FOLDERS
   tests/engine
   tests/recording_engine
   tests/support
-  bench)
+  bench
+  fuzz)
 set(RIVADUR_TESTS_OF_tests/schedule schedule/views)
 set(RIVADUR_TESTS_OF_tests/engine "")
 set(RIVADUR_TESTS_OF_tests/recording_engine "")
 # Shared by tests of every layer: each test program compiles it against its own folder's view.
 set(RIVADUR_TESTS_OF_tests/support app)
 set(RIVADUR_TESTS_OF_bench app)
+# Each fuzz harness links the one folder whose reader it feeds.
+set(RIVADUR_TESTS_OF_fuzz app)
 
 # The program folder whose view a test folder has ("" for none).
 function(rivadur_tested_folder testFolder out)

@@ -80,7 +80,11 @@ public:
             return std::nullopt;
         const int size = static_cast<unsigned char>(*length);
         const char *text = take(size);
-        return text ? std::optional<QString>(QString::fromUtf8(text, size)) : std::nullopt;
+        if (!text)
+            return std::nullopt;
+        // Bytes that are not UTF-8 read as replacement characters, which take
+        // more bytes than they replace: the text is cut as writing cuts it.
+        return QString::fromUtf8(PreferencesRecord::storedText(QString::fromUtf8(text, size)));
     }
     // The count is taken as stored; the strings themselves bound the loop,
     // since each needs at least its length byte.

@@ -23,27 +23,27 @@ struct AudioSettings {
     {
         using S = AudioSettings;
         return std::tuple{
-            Setting{.member = &S::defaultSoundInputDevice, .place = 4, .stored = Stored::Text},
-            Setting{.member = &S::defaultSoundOutputDevice, .place = 5, .stored = Stored::Text},
-            Setting{.member = &S::prefsOutputVolume},
-            Setting{.member = &S::prefsCustomFiltering, .place = 52, .stored = Stored::Flag, .firstRunDefault = true},
-            Setting{.member = &S::prefsFilterLength,
-                    .place = 53,
-                    .stored = Stored::UInt32,
-                    .repair =
-                        [](const int64_t &length) {
-                            return length >= 1 && length <= 24 ? std::optional(length) : std::nullopt;
-                        },
-                    .firstRunDefault = true},
+            setting(&S::defaultSoundInputDevice, {.place = 4, .stored = Stored::Text}),
+            setting(&S::defaultSoundOutputDevice, {.place = 5, .stored = Stored::Text}),
+            setting(&S::prefsOutputVolume),
+            setting(&S::prefsCustomFiltering, {.place = 52, .stored = Stored::Flag, .firstRunDefault = true}),
+            setting(&S::prefsFilterLength,
+                    {.place = 53,
+                     .stored = Stored::UInt32,
+                     .repair =
+                         [](const int64_t &length) {
+                             return length >= 1 && length <= 24 ? std::optional(length) : std::nullopt;
+                         },
+                     .firstRunDefault = true}),
             // Below 0.01 (or not a number) the default; above 1.0 it is 1.0.
-            Setting{.member = &S::prefsFilterDecay,
-                    .place = 54,
-                    .stored = Stored::Real,
-                    .repair =
-                        [](const double &decay) {
-                            return decay >= 0.01 ? std::optional(std::min(decay, 1.0)) : std::nullopt;
-                        },
-                    .firstRunDefault = true},
+            setting(&S::prefsFilterDecay,
+                    {.place = 54,
+                     .stored = Stored::Real,
+                     .repair =
+                         [](const double &decay) {
+                             return decay >= 0.01 ? std::optional(std::min(decay, 1.0)) : std::nullopt;
+                         },
+                     .firstRunDefault = true}),
         };
     }
 

@@ -18,9 +18,9 @@ struct GeneralSettings {
     {
         using S = GeneralSettings;
         return std::tuple{
-            Setting{.member = &S::prefsHideTooltips, .place = 7, .stored = Stored::Flag},
-            Setting{.member = &S::noUpdateCheck, .place = 57, .stored = Stored::Flag},
-            Setting{.member = &S::lastUpdateCheckVersion, .place = 58, .stored = Stored::UInt32},
+            setting(&S::prefsHideTooltips, {.place = 7, .stored = Stored::Flag}),
+            setting(&S::noUpdateCheck, {.place = 57, .stored = Stored::Flag}),
+            setting(&S::lastUpdateCheckVersion, {.place = 58, .stored = Stored::UInt32}),
         };
     }
 

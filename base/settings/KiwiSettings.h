@@ -15,8 +15,8 @@ struct KiwiSettings {
     {
         using S = KiwiSettings;
         return std::tuple{
-            Setting{.member = &S::prefsKiwiScriptPath, .place = 39, .stored = Stored::Text, .firstRunDefault = true},
-            Setting{.member = &S::prefsKiwiSdrScriptEcho, .place = 40, .stored = Stored::Flag},
+            setting(&S::prefsKiwiScriptPath, {.place = 39, .stored = Stored::Text, .firstRunDefault = true}),
+            setting(&S::prefsKiwiSdrScriptEcho, {.place = 40, .stored = Stored::Flag}),
         };
     }
 

@@ -47,26 +47,26 @@ struct LinkSettings {
     {
         using S = LinkSettings;
         return std::tuple{
-            Setting{.member = &S::prefSdrDxUdpTxPort, .place = 42, .stored = Stored::UInt32, .repair = portRule},
-            Setting{.member = &S::prefSdrDxUdpRxPort, .place = 43, .stored = Stored::UInt32, .repair = portRule},
-            Setting{.member = &S::prefsUnoUdpPath, .place = 44, .stored = Stored::Text},
-            Setting{.member = &S::prefsUnoPluginTemp, .place = 47, .stored = Stored::RetiredFlag},
-            Setting{.member = &S::prefsUseLoopback, .place = 48, .stored = Stored::UInt32, .repair = FlagRule::repair},
-            Setting{
-                .member = &S::prefsControlAddress,
-                .place = 55,
-                .stored = Stored::Text,
-                .repair =
-                    [](const QString &address) { return address.isEmpty() ? std::nullopt : std::optional(address); },
-                .firstRunDefault = true},
-            Setting{.member = &S::sdrUnoListenPort},
-            Setting{.member = &S::sdrUnoSendPort},
-            Setting{.member = &S::secondListenerPort},
-            Setting{.member = &S::audioListenerPort},
-            Setting{.member = &S::prefsSdrDxControlType,
-                    .place = 56,
-                    .stored = Stored::UInt32,
-                    .repair = [](const int64_t &type) { return controlTypeChoices.kept(type); }},
+            setting(&S::prefSdrDxUdpTxPort, {.place = 42, .stored = Stored::UInt32, .repair = portRule}),
+            setting(&S::prefSdrDxUdpRxPort, {.place = 43, .stored = Stored::UInt32, .repair = portRule}),
+            setting(&S::prefsUnoUdpPath, {.place = 44, .stored = Stored::Text}),
+            setting(&S::prefsUnoPluginTemp, {.place = 47, .stored = Stored::RetiredFlag}),
+            setting(&S::prefsUseLoopback, {.place = 48, .stored = Stored::UInt32, .repair = FlagRule::repair}),
+            setting(
+                &S::prefsControlAddress,
+                {.place = 55,
+                 .stored = Stored::Text,
+                 .repair =
+                     [](const QString &address) { return address.isEmpty() ? std::nullopt : std::optional(address); },
+                 .firstRunDefault = true}),
+            setting(&S::sdrUnoListenPort),
+            setting(&S::sdrUnoSendPort),
+            setting(&S::secondListenerPort),
+            setting(&S::audioListenerPort),
+            setting(&S::prefsSdrDxControlType,
+                    {.place = 56,
+                     .stored = Stored::UInt32,
+                     .repair = [](const int64_t &type) { return controlTypeChoices.kept(type); }}),
         };
     }
 

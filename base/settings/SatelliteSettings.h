@@ -24,10 +24,9 @@ struct SatelliteSettings {
     {
         using S = SatelliteSettings;
         return std::tuple{
-            Setting{.member = &S::prefsStartSatElevation, .place = 49, .stored = Stored::Real, .repair = elevationRule},
-            Setting{.member = &S::prefsStopSatElevation, .place = 50, .stored = Stored::Real, .repair = elevationRule},
-            Setting{
-                .member = &S::prefsRangeCorrection, .place = 51, .stored = Stored::UInt32, .repair = FlagRule::repair},
+            setting(&S::prefsStartSatElevation, {.place = 49, .stored = Stored::Real, .repair = elevationRule}),
+            setting(&S::prefsStopSatElevation, {.place = 50, .stored = Stored::Real, .repair = elevationRule}),
+            setting(&S::prefsRangeCorrection, {.place = 51, .stored = Stored::UInt32, .repair = FlagRule::repair}),
         };
     }
 

@@ -27,13 +27,13 @@ struct SavingSettings {
     {
         using S = SavingSettings;
         return std::tuple{
-            Setting{.member = &S::prefsSaveDirectory, .place = 16, .stored = Stored::Text},
-            Setting{.member = &S::prefsSaveFormat,
-                    .place = 17,
-                    .stored = Stored::UInt32,
-                    .repair = [](const int64_t &format) { return saveFormatChoices.kept(format); }},
-            Setting{.member = &S::prefsDaySavedDirectory, .place = 37, .stored = Stored::Flag},
-            Setting{.member = &S::prefsAutoCopyToClipboard, .place = 46, .stored = Stored::Flag},
+            setting(&S::prefsSaveDirectory, {.place = 16, .stored = Stored::Text}),
+            setting(&S::prefsSaveFormat,
+                    {.place = 17,
+                     .stored = Stored::UInt32,
+                     .repair = [](const int64_t &format) { return saveFormatChoices.kept(format); }}),
+            setting(&S::prefsDaySavedDirectory, {.place = 37, .stored = Stored::Flag}),
+            setting(&S::prefsAutoCopyToClipboard, {.place = 46, .stored = Stored::Flag}),
         };
     }
 

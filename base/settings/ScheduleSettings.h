@@ -45,22 +45,19 @@ struct ScheduleSettings {
     {
         using S = ScheduleSettings;
         return std::tuple{
-            Setting{.member = &S::prefsAlertSeconds,
-                    .place = 36,
-                    .stored = Stored::Int32,
-                    .repair = alertRule,
-                    .firstRunDefault = true},
-            Setting{.member = &S::prefsSkedFreqOffset,
-                    .place = 38,
-                    .stored = Stored::Real,
-                    .repair = [](const double &kHz) { return std::isfinite(kHz) ? std::optional(kHz) : std::nullopt; },
-                    .firstRunDefault = true},
-            Setting{.member = &S::prefsTuningScriptPath, .place = 41, .stored = Stored::Text},
-            Setting{.member = &S::prefsSkedSkews, .place = 45, .stored = Stored::TextList, .repair = skewsRule},
-            Setting{.member = &S::prefsAutoSetFreq, .place = 60, .stored = Stored::Flag},
-            Setting{.member = &S::prefsAutoLogFromSked, .place = 61, .stored = Stored::Flag},
-            Setting{.member = &S::prefsJustLoggedGraphicalSked, .place = 62, .stored = Stored::Flag},
-            Setting{.member = &S::prefsProSkedLeadSeconds},
+            setting(&S::prefsAlertSeconds,
+                    {.place = 36, .stored = Stored::Int32, .repair = alertRule, .firstRunDefault = true}),
+            setting(&S::prefsSkedFreqOffset,
+                    {.place = 38,
+                     .stored = Stored::Real,
+                     .repair = [](const double &kHz) { return std::isfinite(kHz) ? std::optional(kHz) : std::nullopt; },
+                     .firstRunDefault = true}),
+            setting(&S::prefsTuningScriptPath, {.place = 41, .stored = Stored::Text}),
+            setting(&S::prefsSkedSkews, {.place = 45, .stored = Stored::TextList, .repair = skewsRule}),
+            setting(&S::prefsAutoSetFreq, {.place = 60, .stored = Stored::Flag}),
+            setting(&S::prefsAutoLogFromSked, {.place = 61, .stored = Stored::Flag}),
+            setting(&S::prefsJustLoggedGraphicalSked, {.place = 62, .stored = Stored::Flag}),
+            setting(&S::prefsProSkedLeadSeconds),
         };
     }
 

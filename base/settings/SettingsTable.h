@@ -58,18 +58,31 @@ inline std::optional<int64_t> portRule(const int64_t &port)
     return port == 0 || networkPort(port) ? std::optional(port) : std::nullopt;
 }
 
-// One row of an area's settings table: the setting (a member of the area,
-// whose initializer is its default), its place in the preferences record (the
+// How a setting of type T is kept: its place in the preferences record (the
 // field number, counted from 1; kNotKept for a setting the file does not
 // hold), how the record keeps it, its repair rule, and whether a first start
 // (no preferences file anywhere) sets it to its default.
-template <class Area, class T> struct Setting {
-    T Area::*member;
+template <class T> struct Keeping {
     int place = kNotKept;
     Stored stored = Stored::NotKept;
-    std::type_identity_t<RepairRule<T>> repair = nullptr;
+    RepairRule<T> repair = nullptr;
     bool firstRunDefault = false;
 };
+
+// One row of an area's settings table: the setting (a member of the area,
+// whose initializer is its default) and how it is kept.
+template <class Area, class T> struct Setting : Keeping<T> {
+    T Area::*member;
+};
+
+// A row as the tables write it, `setting(&S::prefsSlant, {.place = 9, ...})`:
+// the member's type gives the row's, so every compiler of the language's
+// current standard takes it (designated initializers do not deduce a class
+// template's arguments before clang 17).
+template <class Area, class T> constexpr Setting<Area, T> setting(T Area::*member, Keeping<T> keeping = {})
+{
+    return {keeping, member};
+}
 
 // Colours kept together: red, green and blue of each as UInt32, taking the
 // places from `firstPlace` on (three a colour). They are read whole or not at

@@ -50,13 +50,10 @@ struct WindowSettings {
     {
         using S = WindowSettings;
         return std::tuple{
-            Setting{
-                .member = &S::windowDisplayPositionX, .place = 19, .stored = Stored::Int32, .repair = coordinateRule},
-            Setting{
-                .member = &S::windowDisplayPositionY, .place = 20, .stored = Stored::Int32, .repair = coordinateRule},
-            Setting{.member = &S::windowDisplayPositionWidth, .place = 21, .stored = Stored::Int32, .repair = sideRule},
-            Setting{
-                .member = &S::windowDisplayPositionHeight, .place = 22, .stored = Stored::Int32, .repair = sideRule},
+            setting(&S::windowDisplayPositionX, {.place = 19, .stored = Stored::Int32, .repair = coordinateRule}),
+            setting(&S::windowDisplayPositionY, {.place = 20, .stored = Stored::Int32, .repair = coordinateRule}),
+            setting(&S::windowDisplayPositionWidth, {.place = 21, .stored = Stored::Int32, .repair = sideRule}),
+            setting(&S::windowDisplayPositionHeight, {.place = 22, .stored = Stored::Int32, .repair = sideRule}),
             WindowTable<S, kWindowSlots>{
                 .wasOpen = &S::windowWasOpen,
                 .frame = {&S::windowPositionX, &S::windowPositionY, &S::windowPositionWidth, &S::windowPositionHeight},

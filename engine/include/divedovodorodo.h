@@ -18,9 +18,10 @@
  * A row is counted by GetFaxLineCount only once it is completely written.
  *
  * Ownership. The raw line buffer and the bitmap belong to the caller, who
- * keeps them from the call that hands them over until another block is handed
- * over in their place or QuitFaxStuff has returned. The engine's threads write
- * them without locks while the caller reads them:
+ * keeps every block it hands over until QuitFaxStuff has returned (a block
+ * handed over in place of another takes its place only when the engine's
+ * thread gets to it). The engine's threads write them without locks while the
+ * caller reads them:
  *  - each picture begins at raw index 0 and row 0 and first clears the rows
  *    the picture before it painted (a start signal in automatic mode, free
  *    run, DoFaxStart, ClearTheFaxScreen);
@@ -117,7 +118,8 @@ DVD_API int64_t SetFaxFilterValues(int64_t length, double decay);
 DVD_API int64_t SetAptSatelliteRange(double rangeKm);
 
 /* Polling. GetFaxSavedReadyTime completes a repaint under way before it
- * returns (a few milliseconds at most); every other call returns at once. */
+ * returns (a few milliseconds, some tens for a full 4000-row picture); every
+ * other call returns at once. */
 DVD_API int64_t GetFaxLineCount(void); /* result: lines written */
 DVD_API int64_t GetFaxMessage(void *text1024);
 DVD_API int64_t GetFaxSavedReadyTime(void *unused1024); /* result: Unix seconds or 0 */

@@ -11,8 +11,9 @@ namespace dvd {
 
 namespace {
 constexpr float kStopbandDb = 60.0f;
+constexpr double kDesignStepHz = 5.0;
 
-std::vector<float> design(double hz, double rate)
+std::vector<float> designFor(double hz, double rate)
 {
     std::vector<float> h(AdaptiveChannel::kTaps);
     liquid_firdes_kaiser(static_cast<unsigned>(h.size()), static_cast<float>(std::min(0.49, hz / rate)), kStopbandDb,
@@ -43,8 +44,13 @@ void AdaptiveChannel::setBandwidth(double hz)
         mixed_ = false; // moved down again from the plain ring when narrowing resumes
         return;
     }
-    std::vector<float> h = design(hz, rate_);
-    std::copy(h.begin(), h.end(), taps_.begin());
+    // The noise moves the bandwidth a little every few tens of milliseconds:
+    // each design (in steps of a few hertz) is made once.
+    const auto step = static_cast<int>(std::lround(hz / kDesignStepHz));
+    auto design = designs_.find(step);
+    if (design == designs_.end())
+        design = designs_.emplace(step, designFor(step * kDesignStepHz, rate_)).first;
+    std::copy(design->second.begin(), design->second.end(), taps_.begin());
 }
 
 void AdaptiveChannel::setCentre(double hz)

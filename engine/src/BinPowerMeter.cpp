@@ -18,6 +18,7 @@ BinPowerMeter::BinPowerMeter(double rate, const std::vector<double> &frequencies
             phasorRe_[k * stride_ + n] = static_cast<float>(std::cos(phase));
             phasorIm_[k * stride_ + n] = static_cast<float>(std::sin(phase));
         }
+    last_.value.assign(bins_, 0.0);
     last_.power.assign(bins_, 0.0);
 }
 
@@ -70,8 +71,8 @@ void BinPowerMeter::finishBlock()
 {
     double n = static_cast<double>(blockLength_);
     for (size_t k = 0; k < bins_; ++k) {
-        double re = sumRe_[k], im = sumIm_[k];
-        last_.power[k] = (re * re + im * im) / (n * n);
+        last_.value[k] = {sumRe_[k] / n, sumIm_[k] / n};
+        last_.power[k] = std::norm(last_.value[k]);
         sumRe_[k] = 0.0;
         sumIm_[k] = 0.0;
     }
@@ -80,6 +81,34 @@ void BinPowerMeter::finishBlock()
     powerSum_ = 0.0;
     valueSum_ = 0.0;
     position_ = 0;
+}
+
+CoherentWindow::CoherentWindow(double rate, const std::vector<double> &frequenciesHz, size_t blockLength, size_t blocks)
+    : blocks_(std::max<size_t>(blocks, 1)), undo_(frequenciesHz.size(), 1.0), powers_(frequenciesHz.size(), 0.0)
+{
+    for (double hz : frequenciesHz)
+        turn_.push_back(std::polar(1.0, -2.0 * M_PI * hz * static_cast<double>(blockLength) / rate));
+}
+
+void CoherentWindow::push(const BinPowers &block)
+{
+    // A steady tone's value turns by the block's phase advance from one block
+    // to the next; undone, the values of a window add up.
+    std::vector<std::complex<double>> aligned(turn_.size());
+    for (size_t k = 0; k < turn_.size(); ++k) {
+        aligned[k] = block.value[k] * undo_[k];
+        undo_[k] *= turn_[k];
+        undo_[k] /= std::abs(undo_[k]);
+    }
+    recent_.push_back(std::move(aligned));
+    if (recent_.size() > blocks_)
+        recent_.erase(recent_.begin());
+    for (size_t k = 0; k < turn_.size(); ++k) {
+        std::complex<double> sum = 0.0;
+        for (const auto &values : recent_)
+            sum += values[k];
+        powers_[k] = std::norm(sum / static_cast<double>(blocks_));
+    }
 }
 
 } // namespace dvd

@@ -11,9 +11,10 @@
 namespace dvd {
 
 struct BinPowers {
-    std::vector<double> power; // |sum x e^{-jwn}|^2 / N^2 for each frequency
-    double meanPower = 0.0;    // sum |x|^2 / N
-    double mean = 0.0;         // real part, sum x / N
+    std::vector<std::complex<double>> value; // sum x e^{-jwn} / N for each frequency, n from the block's start
+    std::vector<double> power;               // |value|^2
+    double meanPower = 0.0;                  // sum |x|^2 / N
+    double mean = 0.0;                       // real part, sum x / N
 };
 
 class BinPowerMeter {
@@ -53,6 +54,27 @@ private:
     size_t position_ = 0;
     bool justDone_ = false;
     BinPowers last_;
+};
+
+// The bins' values over the latest few blocks, added in phase: a steady tone
+// at a bin's frequency keeps its power, noise averages down by the number of
+// blocks, and a tone that covers only part of the window (picture detail in
+// part of each line) loses most of its power.
+class CoherentWindow {
+public:
+    // The meter's frequencies, rate and block length; blocks: how many are added.
+    CoherentWindow(double rate, const std::vector<double> &frequenciesHz, size_t blockLength, size_t blocks);
+
+    // The block just done; powers() then holds the window's mean powers.
+    void push(const BinPowers &block);
+    const std::vector<double> &powers() const { return powers_; }
+
+private:
+    size_t blocks_;
+    std::vector<std::complex<double>> turn_;                // each bin's phase advance over a block, undone
+    std::vector<std::complex<double>> undo_;                // the turn undone so far (for the newest block)
+    std::vector<std::vector<std::complex<double>>> recent_; // per block, oldest first
+    std::vector<double> powers_;
 };
 
 } // namespace dvd

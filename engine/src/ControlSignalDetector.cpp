@@ -39,6 +39,16 @@ constexpr double kHistorySeconds = 4.5;
 
 // How far either side of a block-wise edge the exact one is searched.
 constexpr double kKeyedSearchSeconds = 1.5 * kKeyedBlockSeconds;
+// The keyed signals are heard over this many blocks added in phase too: a
+// start or stop signal keys without a break for seconds and keeps its power,
+// noise and picture detail (which keys only part of each line) lose theirs.
+// A start is heard only so (its end lies within the last window heard,
+// searched from the window's middle); a stop either way, block by block
+// placing its beginning.
+constexpr size_t kStartWindowBlocks = 3;
+constexpr double kStartSearchSeconds = (kStartWindowBlocks / 2.0 + 0.5) * kKeyedBlockSeconds;
+// A block heard over the window holds at least this share of the window's power.
+constexpr double kInBlockShare = 0.3;
 constexpr double kToneSearchSeconds = 1.5 * kToneBlockSeconds;
 
 std::vector<double> toneBins()
@@ -94,6 +104,7 @@ void KeyingContrast::process(const std::complex<float> *in, size_t count, float 
 ControlSignalDetector::ControlSignalDetector(double rate)
     : rate_(rate), contrastMeter_(rate),
       keyedMeter_(rate, kKeyedBins, static_cast<size_t>(std::lround(rate * kKeyedBlockSeconds))),
+      keyedWindow_(rate, kKeyedBins, keyedMeter_.blockLength(), kStartWindowBlocks),
       toneMeter_(rate, toneBins(), static_cast<size_t>(std::lround(rate * kToneBlockSeconds))),
       keyedStart_(runSettings(kKeyedBlockSeconds)), keyedStop_(runSettings(kKeyedBlockSeconds)),
       toneStart_(runSettings(kToneBlockSeconds)), toneStop_(runSettings(kToneBlockSeconds)),
@@ -155,24 +166,38 @@ int64_t ControlSignalDetector::undecidedFrom() const
 void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events)
 {
     const BinPowers &bins = keyedMeter_.last();
-    double reference = std::accumulate(bins.power.begin() + kFirstReference, bins.power.end(), 0.0) /
-        static_cast<double>(bins.power.size() - kFirstReference);
-    auto present = [&](int bin) {
-        return bins.power[bin] >= kKeyedMinPower && bins.power[bin] >= kKeyedMinScore * reference;
+    keyedWindow_.push(bins);
+    auto presentIn = [](const std::vector<double> &power, int bin) {
+        double reference = std::accumulate(power.begin() + kFirstReference, power.end(), 0.0) /
+            static_cast<double>(power.size() - kFirstReference);
+        return power[bin] >= kKeyedMinPower && power[bin] >= kKeyedMinScore * reference;
     };
-    int64_t blockStart = blockEnd - static_cast<int64_t>(keyedMeter_.blockLength());
-    bool start576 = present(kStart576), start288 = present(kStart288);
+    auto present = [&](int bin) { return presentIn(bins.power, bin); };
+    const int64_t block = static_cast<int64_t>(keyedMeter_.blockLength());
+    int64_t blockStart = blockEnd - block;
+    // Heard over the window, and in this block too (picture detail that keys
+    // part of each line fills a window now and then, not every block of it).
+    auto heard = [&](int bin) {
+        return presentIn(keyedWindow_.powers(), bin) && bins.power[bin] >= kInBlockShare * keyedWindow_.powers()[bin];
+    };
+    bool start576 = heard(kStart576), start288 = heard(kStart288);
     if (start576 || start288)
         keyedStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
     constexpr double kSearch = kKeyedSearchSeconds;
     using Change = ToneRunTracker::Change;
     // Keyed black and white alternate evenly: the mean phase step is the mistuning.
     double mistuning = std::arg(phaseSteps_) * rate_ / (2.0 * M_PI) / kShiftHz;
-    if (keyedStart_.push(start576 || start288, blockStart, blockEnd, mistuning) == Change::Ended) {
-        int64_t end = keyedEdges_.end(keyedStart_.runEnd(), keyedStartHz_, 0.0, kSearch) - contrastMeter_.delay();
+    // The mistuning counts only from blocks that hold the keying themselves
+    // (the window goes on hearing it a little after it ends).
+    const bool keyedHere = present(kStart576) || present(kStart288);
+    if (keyedStart_.push(start576 || start288, blockStart, blockEnd,
+                         keyedHere ? std::optional<double>(mistuning) : std::nullopt) == Change::Ended) {
+        const int64_t middle = keyedStart_.runEnd() - static_cast<int64_t>(kStartWindowBlocks / 2) * block - block / 2;
+        int64_t end = keyedEdges_.end(middle, keyedStartHz_, 0.0, kStartSearchSeconds) - contrastMeter_.delay();
         events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue()});
     }
-    if (keyedStop_.push(present(kStop), blockStart, blockEnd) == Change::Confirmed) {
+    const bool stop = present(kStop) || heard(kStop);
+    if (keyedStop_.push(stop, blockStart, blockEnd) == Change::Confirmed) {
         int64_t begin = keyedEdges_.begin(keyedStop_.runStart(), kStopToneHz, 0.0, kSearch) - contrastMeter_.delay();
         events.push_back({ControlEvent::Kind::StopBegan, begin});
     }

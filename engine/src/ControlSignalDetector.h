@@ -76,6 +76,7 @@ private:
     std::complex<double> phaseSteps_{0.0, 0.0}; // sum of z[n] z*[n-1] over the keyed block under way
     std::complex<float> previous_{0.0f, 0.0f};
     BinPowerMeter keyedMeter_;
+    CoherentWindow keyedWindow_; // of the keyed meter's blocks
     BinPowerMeter toneMeter_;
     ToneRunTracker keyedStart_;
     ToneRunTracker keyedStop_;

@@ -21,6 +21,9 @@ constexpr auto kStartShown = std::chrono::seconds(2);
 // channel the start is placed in, and on synthesised faxes raw samples then
 // fall best on the picture elements at either line rate.
 constexpr double kFirstRawSampleAfter = 1.0;
+// The whole channel's discriminator gives detail back from this signal-to-noise
+// ratio on (measured in the channel).
+constexpr double kDetailFromDb = 5.0;
 // How far the phasing lines may move a picture's start, in raw samples: about
 // as far as noise moves the start signal's end at the signal-to-noise ratio
 // measured (a few samples on a clean signal, a hundred at 5 dB), and half a
@@ -131,6 +134,11 @@ void FaxDecoder::configureFor(double rate)
     workingRate_ = demodulator_->outputRate();
     detector_ = std::make_unique<ControlSignalDetector>(workingRate_);
     smoothing_ = std::make_unique<SmoothingFilter>(smoothingShape_, workingRate_);
+    const double longestLine = workingRate_ * PaintGeometry::kMaxSlant / kRawPerColumn;
+    detailKeeper_ = std::make_unique<DetailKeeper>(workingRate_, longestLine);
+    keepingDetail_ = false;
+    verticalSmoother_ = std::make_unique<VerticalSmoother>(longestLine);
+    smoothingColumns_ = false;
     rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
     rawSampler_->beginPicture(static_cast<double>(streamIndex_));
     pending_.clear();
@@ -173,6 +181,8 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     demodulated_.clear();
     demodulator_->process(audio, count, demodulated_);
     std::vector<float> &luminance = demodulated_.luminance;
+    keepDetail(luminance.data(), demodulated_.baseband.data(), luminance.size());
+    smoothAlongColumns(luminance.data(), luminance.size());
     smoothing_->process(luminance.data(), luminance.size());
     size_t before = events_.size();
     detector_->process(demodulated_.baseband.data(), demodulated_.baseband.size(), streamIndex_, events_);
@@ -187,6 +197,46 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     }
     streamIndex_ += static_cast<int64_t>(luminance.size());
     pending_.insert(pending_.end(), luminance.begin(), luminance.end());
+}
+
+void FaxDecoder::keepDetail(float *luminance, const std::complex<float> *baseband, size_t count)
+{
+    // Only where the noise has narrowed the channel is there detail to give
+    // back, and only while the whole channel is above the discriminator's
+    // threshold (below it, its clicks are no detail).
+    const NoiseAdaptation &adaptation = demodulator_->adaptation();
+    const bool narrowed = adaptation.bandwidthHz < NoiseAdaptation::kFullBandwidthHz || adaptation.halfWidth > 0.0 ||
+        adaptation.medianHalf > 0;
+    if (!narrowed || demodulator_->signalToNoiseDb() < kDetailFromDb) {
+        keepingDetail_ = false;
+        return;
+    }
+    if (!keepingDetail_)
+        detailKeeper_->reset(); // what it knew of the lines is stale
+    keepingDetail_ = true;
+    detailKeeper_->setLineLength(lineSamples());
+    detailKeeper_->process(luminance, baseband, count);
+}
+
+void FaxDecoder::smoothAlongColumns(float *luminance, size_t count)
+{
+    // The noise the narrowed channel leaves averages out over the lines.
+    const NoiseAdaptation &adaptation = demodulator_->adaptation();
+    if (adaptation.bandwidthHz >= NoiseAdaptation::kFullBandwidthHz) {
+        smoothingColumns_ = false;
+        return;
+    }
+    if (!smoothingColumns_)
+        verticalSmoother_->reset();
+    smoothingColumns_ = true;
+    verticalSmoother_->setLineLength(lineSamples());
+    verticalSmoother_->process(luminance, count);
+}
+
+double FaxDecoder::lineSamples() const
+{
+    // The lines as the painter lays them out (the slant corrects the sound card's clock).
+    return workingRate_ * 60.0 / (decimation_ == 2 ? 60.0 : 120.0) * assembler_.geometry().slant / kRawPerColumn;
 }
 
 void FaxDecoder::decodeSatellite(const float *audio, size_t count)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ControlSignalDetector.h"
+#include "DetailKeeper.h"
 #include "EngineConstants.h"
 #include "FaxStateMachine.h"
 #include "FaxTimeLatches.h"
@@ -25,6 +26,7 @@
 #include "RawSampler.h"
 #include "SatelliteLineDecoder.h"
 #include "SmoothingFilter.h"
+#include "VerticalSmoother.h"
 
 namespace dvd {
 
@@ -82,6 +84,9 @@ public:
 private:
     void configureFor(double rate);
     void demodulate(const float *audio, size_t count);
+    void keepDetail(float *luminance, const std::complex<float> *baseband, size_t count);
+    void smoothAlongColumns(float *luminance, size_t count);
+    double lineSamples() const;
     void decodeSatellite(const float *audio, size_t count);
     size_t lookAhead() const;
     bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
@@ -105,6 +110,10 @@ private:
     std::unique_ptr<FmDemodulator> demodulator_;
     std::unique_ptr<ControlSignalDetector> detector_;
     std::unique_ptr<SmoothingFilter> smoothing_;
+    std::unique_ptr<DetailKeeper> detailKeeper_;
+    bool keepingDetail_ = false;
+    std::unique_ptr<VerticalSmoother> verticalSmoother_;
+    bool smoothingColumns_ = false;
     std::unique_ptr<RawSampler> rawSampler_;
     std::unique_ptr<SatelliteLineDecoder> satellite_;
     double inputRate_ = 0.0;

@@ -23,7 +23,8 @@ void ToneRunTracker::reset()
     inRun_ = false;
 }
 
-ToneRunTracker::Change ToneRunTracker::push(bool present, int64_t blockStart, int64_t blockEnd, double value)
+ToneRunTracker::Change ToneRunTracker::push(bool present, int64_t blockStart, int64_t blockEnd,
+                                            std::optional<double> value)
 {
     window_.push_back(present);
     presentInWindow_ += present ? 1 : 0;
@@ -47,12 +48,14 @@ ToneRunTracker::Change ToneRunTracker::push(bool present, int64_t blockStart, in
         inRun_ = true;
         runStart_ = blockStart;
         valueSum_ = 0.0;
-        presentBlocksInRun_ = 0;
+        valuesInRun_ = 0;
     }
     absentStreak_ = 0;
     runEnd_ = blockEnd;
-    valueSum_ += value;
-    ++presentBlocksInRun_;
+    if (value) {
+        valueSum_ += *value;
+        ++valuesInRun_;
+    }
     if (!confirmed_ && presentInWindow_ >= minPresentBlocks_) {
         confirmed_ = true;
         return Change::Confirmed;

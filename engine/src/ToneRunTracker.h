@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace dvd {
 
@@ -25,15 +26,16 @@ public:
     explicit ToneRunTracker(const ToneRunSettings &settings = {});
 
     // One block's verdict; blockStart/blockEnd are sample indices; value is a
-    // per-block measurement averaged over the present blocks of the run.
-    Change push(bool present, int64_t blockStart, int64_t blockEnd, double value = 0.0);
+    // per-block measurement averaged over the present blocks of the run that
+    // give one.
+    Change push(bool present, int64_t blockStart, int64_t blockEnd, std::optional<double> value = {});
 
     bool confirmed() const { return confirmed_; }
     // A run is under way that may yet be confirmed.
     bool undecided() const { return inRun_ && !confirmed_; }
     int64_t runStart() const { return runStart_; } // first sample of the run's first present block
     int64_t runEnd() const { return runEnd_; }     // last sample of the run's last present block
-    double runMeanValue() const { return presentBlocksInRun_ ? valueSum_ / presentBlocksInRun_ : 0.0; }
+    double runMeanValue() const { return valuesInRun_ ? valueSum_ / valuesInRun_ : 0.0; }
 
     // Forgets the window and the confirmation; the last run's figures stay readable.
     void reset();
@@ -50,7 +52,7 @@ private:
     int64_t runStart_ = 0;
     int64_t runEnd_ = 0;
     double valueSum_ = 0.0;
-    size_t presentBlocksInRun_ = 0;
+    size_t valuesInRun_ = 0;
 };
 
 } // namespace dvd

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "BinPowerMeter.h"
@@ -39,4 +41,35 @@ TEST(BinPowerMeter, MeasuresEachBinOverABlockFedInAnyStretches)
         EXPECT_LT(realMeter.last().power[1], 1e-3) << piece;
         EXPECT_NEAR(realMeter.last().mean, 0.25, 2e-3) << piece;
     }
+}
+
+// Blocks added in phase: a steady tone keeps its power over the window
+// whatever its phase from block to block; noise averages down by the number
+// of blocks; a tone in one block of three keeps a ninth of its power.
+TEST(CoherentWindow, AddsBlocksInPhase)
+{
+    const double rate = 3675.0;
+    const size_t block = 368;
+    const std::vector<double> bins = {300.0, 675.0};
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    auto run = [&](const std::function<float(size_t n)> &signal) {
+        dvd::BinPowerMeter meter(rate, bins, block);
+        dvd::CoherentWindow window(rate, bins, block, 3);
+        double sum = 0.0;
+        for (size_t b = 0; b < 200; ++b) {
+            std::vector<float> samples(block);
+            for (size_t n = 0; n < block; ++n)
+                samples[n] = signal(b * block + n);
+            meter.push(samples.data(), block);
+            window.push(meter.last());
+            sum += b >= 3 ? window.powers()[0] : 0.0;
+        }
+        return sum / 197.0;
+    };
+    auto tone = [&](size_t n) { return static_cast<float>(std::cos(2.0 * M_PI * 300.0 * n / rate + 0.3)); };
+    EXPECT_NEAR(run(tone), 0.25, 0.005);
+    // White noise of unit variance: power 1 / block in a bin of one block.
+    EXPECT_NEAR(run([&](size_t) { return noise(random); }) * block, 1.0 / 3.0, 0.08);
+    EXPECT_NEAR(run([&](size_t n) { return (n / block) % 3 == 0 ? tone(n) : 0.0f; }), 0.25 / 9.0, 0.003);
 }

@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"keyed288Noisy", 288, faxsynth::ControlForm::Keyed, 3.0, -50.0, 44100.0, 0.01},
                     SignalCase{"keyedWeak", 576, faxsynth::ControlForm::Keyed, -5.0, 30.0, 11025.0, 0.06},
                     SignalCase{"keyed288Weak", 288, faxsynth::ControlForm::Keyed, -5.0, -50.0, 8000.0, 0.06},
+                    SignalCase{"keyedWeakest", 576, faxsynth::ControlForm::Keyed, -6.0, 20.0, 11025.0, 0.1},
+                    SignalCase{"keyed288Weakest", 288, faxsynth::ControlForm::Keyed, -6.0, 0.0, 48000.0, 0.1},
                     SignalCase{"keyedMistunedFar", 576, faxsynth::ControlForm::Keyed, 10.0, -150.0, 11025.0, 0.01},
                     SignalCase{"tones576", 576, faxsynth::ControlForm::AudioTone, INFINITY, 0.0, 48000.0, 0.003},
                     SignalCase{"tones576Mistuned", 576, faxsynth::ControlForm::AudioTone, 20.0, 25.0, 11025.0, 0.003},
@@ -119,4 +121,22 @@ TEST(ControlSignalDetector, IgnoresAFewSecondsOfPictureThatLooksLikeASignal)
     params.stopSeconds = 0.0;
     params.phasingLines = 0;
     EXPECT_TRUE(detect(faxsynth::synthesizeFax(picture, params), params.sampleRate).empty());
+}
+
+// Picture detail keyed at the start rate over part of every line, for many
+// seconds: heard in the blocks that hold it, never in enough of them.
+TEST(ControlSignalDetector, IgnoresPictureThatKeysPartOfEveryLine)
+{
+    faxsynth::Picture picture = faxsynth::testChart(1810, 60);
+    for (int y = 5; y < 55; ++y)
+        for (int x = 900; x < 1620; ++x)
+            picture.at(x, y) = (x / 6) % 2 ? 255 : 0; // about 300 Hz, 40 % of each line
+    faxsynth::FaxParams params;
+    params.startSeconds = 0.0;
+    params.stopSeconds = 0.0;
+    params.phasingLines = 0;
+    for (double snr : {double(INFINITY), 10.0}) {
+        params.snrDb = snr;
+        EXPECT_TRUE(detect(faxsynth::synthesizeFax(picture, params), params.sampleRate).empty()) << snr << " dB";
+    }
 }

@@ -116,6 +116,29 @@ std::vector<int16_t> faxAudio(const faxsynth::Picture &picture, Ending ending)
     return audio;
 }
 
+// Two short faxes of 40 picture lines after 20 phasing lines, one after the other.
+faxsynth::Picture shortFax()
+{
+    return faxsynth::testChart(kColumns, 40);
+}
+
+faxsynth::FaxParams shortFaxParams()
+{
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    return params;
+}
+
+std::vector<int16_t> twoFaxes()
+{
+    faxsynth::FaxParams params = shortFaxParams();
+    std::vector<int16_t> audio = faxsynth::synthesizeFax(shortFax(), params);
+    params.seed = 2;
+    const std::vector<int16_t> second = faxsynth::synthesizeFax(shortFax(), params);
+    audio.insert(audio.end(), second.begin(), second.end());
+    return audio;
+}
+
 } // namespace
 
 // A caller changing the slant or the offset at every poll of a fax (so that a
@@ -168,14 +191,7 @@ TEST(EngineContract, NothingIsWrittenIntoAPictureOnceItsEndIsReported)
 // every fax of a recording in Auto mode finished and the recording decoded.
 TEST(EngineContract, ACallerThatNeverReadsAStartGetsEveryFaxFinished)
 {
-    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 40);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-    params.seed = 2;
-    const std::vector<int16_t> second = faxsynth::synthesizeFax(picture, params);
-    audio.insert(audio.end(), second.begin(), second.end());
-
+    const std::vector<int16_t> audio = twoFaxes();
     CallerBuffers buffers;
     ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
     int finished = 0;
@@ -195,13 +211,9 @@ TEST(EngineContract, ACallerThatNeverReadsAStartGetsEveryFaxFinished)
 // before reading the finish is in every row of the picture it then saves.
 TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
 {
-    const faxsynth::Picture picture = faxsynth::testChart(kColumns, 40);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-    params.seed = 2;
-    const std::vector<int16_t> second = faxsynth::synthesizeFax(picture, params);
-    audio.insert(audio.end(), second.begin(), second.end());
+    const std::vector<int16_t> audio = twoFaxes();
+    const faxsynth::Picture picture = shortFax();
+    const faxsynth::FaxParams params = shortFaxParams();
     const int64_t faxLines = params.phasingLines + picture.height;
 
     // Progress at the beginning of each fax's stop signal.

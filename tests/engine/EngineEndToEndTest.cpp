@@ -144,23 +144,26 @@ TEST(EngineEndToEnd, ARecordingInBlocksDecodesToThePicturesItGivesWhole)
 
 // Fine detail is not noise: two-pixel black and white stripes keep their
 // contrast on a clean signal whether they cover a narrow patch or most of the
-// line.
+// line, and much of it at 10 dB, where the channel is narrowed against the
+// noise everywhere but where the lines repeat the stripes.
 TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
 {
-    for (int width : {100, 900, 1700}) {
-        faxsynth::Picture picture = faxsynth::testChart(1810, 40);
-        faxsynth::drawStripes(picture, 60, width, 8, 32);
-        faxsynth::FaxParams params;
-        params.phasingLines = 20;
-        EngineSession session;
-        faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
-        ASSERT_EQ(result.finished.size(), 1u) << width;
-        faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines);
-        std::vector<uint8_t> received =
-            faxsynth::alignedPicture(result.finished[0], alignment, picture.width, picture.height);
-        EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), 200.0)
-            << "stripes over " << width << " columns";
-    }
+    for (auto [snr, least] : {std::pair{double(INFINITY), 200.0}, std::pair{10.0, 80.0}})
+        for (int width : {100, 900, 1700}) {
+            faxsynth::Picture picture = faxsynth::testChart(1810, 40);
+            faxsynth::drawStripes(picture, 60, width, 8, 32);
+            faxsynth::FaxParams params;
+            params.phasingLines = 20;
+            params.snrDb = snr;
+            EngineSession session;
+            faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
+            ASSERT_EQ(result.finished.size(), 1u) << width;
+            faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines);
+            std::vector<uint8_t> received =
+                faxsynth::alignedPicture(result.finished[0], alignment, picture.width, picture.height);
+            EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), least)
+                << "stripes over " << width << " columns, " << snr << " dB";
+        }
 }
 
 struct EndCase {

@@ -591,6 +591,29 @@ TEST(PreferencesRecord, BytesThatAreNotUtf8AreReadWithReplacementCharacters)
     EXPECT_EQ(state.audio.defaultSoundInputDevice, QString(2, QChar::ReplacementCharacter));
 }
 
+// A byte that is not UTF-8 reads as a replacement character of three bytes,
+// so such a text may read longer than the record holds: it is cut as a
+// written text is, so that what is read is what the next reading gives.
+TEST(PreferencesRecord, TextsThatAreNotUtf8ReadAsTheyWillBeWrittenBack)
+{
+    const QByteArray device(255, '\xfe');
+    const QByteArray skewCutInItsSlant = "NMC\t8682.0\t" + QByteArray(244, '\xfe');
+    const QByteArray skewCutBeforeItsTabs = QByteArray(240, '\xfe') + "\t8682.0\t1.0";
+    QByteArray record = minimalRecord();
+    record.replace(kSkewCountAt, 4,
+                   le32(2) + char(skewCutInItsSlant.size()) + skewCutInItsSlant + char(skewCutBeforeItsTabs.size()) +
+                       skewCutBeforeItsTabs);
+    record.replace(402, 1, char(device.size()) + device);
+
+    const rv::Settings read = decoded(record);
+    EXPECT_EQ(read.audio.defaultSoundInputDevice.toUtf8().size(), 255);
+    ASSERT_EQ(read.schedule.prefsSkedSkews.size(), 1) << "the entry whose TABs fall beyond the cut is dropped";
+    EXPECT_TRUE(read.schedule.prefsSkedSkews[0].startsWith("NMC\t8682.0\t\uFFFD"));
+    const QByteArray written = PreferencesRecord::encode(read);
+    EXPECT_EQ(PreferencesRecord::encode(decoded(written)), written);
+    EXPECT_EQ(decoded(written).schedule.prefsSkedSkews, read.schedule.prefsSkedSkews);
+}
+
 TEST(PreferencesRecord, DefaultsSetExactlyTheirSettings)
 {
     const rv::Settings changed = everySettingChanged();

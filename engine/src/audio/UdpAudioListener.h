@@ -55,14 +55,19 @@ public:
     // Address (network byte order) of the current stream's sender, 0 before any.
     uint32_t senderAddress() const { return senderAddress_.load(); }
 
+    // The receive thread's two steps, for driving a listener that is not
+    // open with datagrams and times of one's own (the fuzz harness): a
+    // datagram of `length` bytes from `sender` (a sockaddr_in) taken at
+    // `now`, and the release of what is due at `now`.
+    void handleDatagram(const uint8_t *data, long length, const void *sender, double now);
+    void releaseReady(double now);
+
 private:
     void receiveLoop(int socket, int wakeRead);
     void receiveOne(int socket, std::vector<uint8_t> &buffer);
-    void handleDatagram(const uint8_t *data, long length, const void *sender, double now);
     double arrivalSeconds(msghdr &message) const;
     bool acceptSender(const void *sender, double now);
     void forgetWaiting();
-    void releaseReady(double now);
     void deliverSilence(size_t count, double rate);
     void stopThread();
 

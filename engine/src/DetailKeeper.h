@@ -1,0 +1,49 @@
+// Gives back the fine detail that a channel narrowed against noise takes
+// out, where the picture itself shows it. The detail is the whole channel's
+// discriminator less the narrowed luminance: picture detail there (thin
+// lines, small text, fine stripes) repeats from one line to the next, noise
+// does not. So the detail is weighed by its coherence with the line before,
+// E[d(n) d(n - L)] / E[d^2], learnt over the last lines around each place in
+// the line (a few columns either side): where the lines agree the detail
+// comes back whole, where only noise differs it stays out. Uses only lines
+// already received, so it adds no delay.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "LineLag.h"
+
+namespace dvd {
+
+class DetailKeeper {
+public:
+    // rate: of the luminance, whose lines are at most maxLineSamples long.
+    DetailKeeper(double rate, double maxLineSamples);
+
+    // Samples a line (fractional): the lines' length, which a slant change moves.
+    void setLineLength(double samples);
+
+    // Adds the detail back into count luminance samples; baseband holds the
+    // whole channel sample for sample with them.
+    void process(float *luminance, const std::complex<float> *baseband, size_t count);
+
+    // Forgets the lines seen (the next picture may be another).
+    void reset();
+
+private:
+    size_t slot(int64_t index) const { return static_cast<size_t>(index) & mask_; }
+
+    float radiansToLuminance_;
+    std::vector<float> detail_, agreement_, power_; // rings, a power of two long
+    size_t mask_;
+    LineLag line_;                               // a line back
+    int64_t lag_ = 0;                            // the line, rounded
+    int64_t index_ = 0;                          // of the next sample
+    double agreementSum_ = 0.0, powerSum_ = 0.0; // over the window a line back
+    std::complex<float> previous_{0.0f, 0.0f};
+};
+
+} // namespace dvd

@@ -1,0 +1,161 @@
+// The blocks that look a line back: the line lag, the detail keeper and the
+// vertical smoother, each on lines whose answer is known.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "DetailKeeper.h"
+#include "EngineConstants.h"
+#include "LineLag.h"
+#include "VerticalSmoother.h"
+
+namespace {
+
+constexpr double kRate = 3675.0;
+
+// Luminance of `lines` lines of `line` samples each (fractional), from a
+// picture given by place in the line (in samples) and line number.
+std::vector<float> pictureLines(double line, int lines, const std::function<double(double place, int row)> &picture)
+{
+    std::vector<float> out(static_cast<size_t>(line * lines));
+    for (size_t n = 0; n < out.size(); ++n) {
+        const int row = static_cast<int>(static_cast<double>(n) / line);
+        out[n] = static_cast<float>(picture(static_cast<double>(n) - row * line, row));
+    }
+    return out;
+}
+
+// The whole channel of an FM signal carrying `luminance` (unit amplitude).
+std::vector<std::complex<float>> basebandOf(const std::vector<float> &luminance)
+{
+    std::vector<std::complex<float>> z(luminance.size());
+    double phase = 0.0;
+    for (size_t n = 0; n < z.size(); ++n) {
+        phase += 2.0 * M_PI * (luminance[n] - 0.5) * dvd::kShiftHz / kRate;
+        z[n] = std::polar(1.0f, static_cast<float>(phase));
+    }
+    return z;
+}
+
+std::vector<float> withNoise(std::vector<float> x, double sigma, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, sigma);
+    for (float &v : x)
+        v += static_cast<float>(noise(random));
+    return x;
+}
+
+// Root mean square of a - b over the samples of rows [firstRow, lastRow).
+double rmsOver(const std::vector<float> &a, const std::vector<float> &b, double line, int firstRow, int lastRow)
+{
+    double sum = 0.0;
+    size_t count = 0;
+    for (auto n = static_cast<size_t>(firstRow * line); n < static_cast<size_t>(lastRow * line); ++n, ++count)
+        sum += (a[n] - b[n]) * (a[n] - b[n]);
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+// Two-pixel stripes as the channel passes them: their fundamental, about
+// 905 Hz (the luminance is band-limited by the channel, so a line back is
+// read exactly between samples).
+double stripes(double place, int)
+{
+    return 0.5 + 0.5 * std::sin(2.0 * M_PI * 0.246 * place);
+}
+
+// A step smoothed over a few samples, as the channel passes it.
+double softStep(double x)
+{
+    return 0.5 + 0.5 * std::tanh(x / 1.5);
+}
+
+} // namespace
+
+// A line back to a fraction of a sample, fine detail nearly whole.
+TEST(LineLag, ReadsTheRingAFractionalLineBack)
+{
+    for (double lag : {1837.5, 1846.15, 3675.0, 1840.9})
+        for (double cycles : {0.01, 0.12, 0.246}) {
+            dvd::LineLag line;
+            line.set(lag);
+            std::vector<float> ring(8192);
+            auto signal = [&](double n) { return std::sin(2.0 * M_PI * cycles * n); };
+            for (int64_t n = 0; n < 6000; ++n) {
+                ring[static_cast<size_t>(n) & 8191] = static_cast<float>(signal(static_cast<double>(n)));
+                if (n > 5000) {
+                    ASSERT_NEAR(line.read(ring, 8191, n), signal(static_cast<double>(n) - lag), 0.03)
+                        << lag << " samples, " << cycles << " cycles a sample";
+                }
+            }
+        }
+}
+
+// Detail the narrowed luminance lost comes back where the lines repeat it;
+// detail that is noise, new on every line, stays out; an unnarrowed
+// channel (whole and narrow alike) passes unchanged.
+TEST(DetailKeeper, GivesBackDetailTheLinesRepeatAndNoNoise)
+{
+    const double line = 1837.5;
+    const int lines = 12;
+    const std::vector<float> truth = pictureLines(line, lines, stripes);
+    const std::vector<float> flat(truth.size(), 0.5f);
+
+    struct Case {
+        const char *name;
+        std::vector<float> narrow, wide, expected;
+        double within;
+    };
+    std::vector<float> noiseOnly = withNoise(flat, 0.15, 7);
+    for (const Case &c : {Case{"stripes", withNoise(flat, 0.03, 1), withNoise(truth, 0.03, 2), truth, 0.08},
+                          Case{"noise", flat, noiseOnly, flat, 0.05}, Case{"unnarrowed", truth, truth, truth, 1e-4}}) {
+        dvd::DetailKeeper keeper(kRate, 2.0 * line);
+        keeper.setLineLength(line);
+        std::vector<float> out = c.narrow;
+        const std::vector<std::complex<float>> baseband = basebandOf(c.wide);
+        for (size_t i = 0; i < out.size(); i += 1000) // in pieces, as audio comes
+            keeper.process(out.data() + i, baseband.data() + i, std::min<size_t>(1000, out.size() - i));
+        EXPECT_LT(rmsOver(out, c.expected, line, lines - 4, lines), c.within) << c.name;
+    }
+}
+
+// Noise averages out over the lines where the picture keeps from line to
+// line; a thin horizontal line, a row that differs, is kept; a clean picture
+// passes within a grey level.
+TEST(VerticalSmoother, AveragesNoiseOverLinesAndKeepsWhatChanges)
+{
+    const double line = 1846.15;
+    const int lines = 60;
+    std::mt19937 random(4);
+    std::uniform_real_distribution<double> grey(0.0, 1.0);
+    std::vector<double> columns(2000);
+    for (double &v : columns)
+        v = grey(random) < 0.5 ? 0.1 : 0.9;
+    // Vertical structure from columns of 20 samples (smooth edges), and a
+    // black row across the picture at row 45.
+    auto picture = [&](double place, int row) {
+        const auto column = static_cast<size_t>(place / 20.0);
+        const double next = columns[column + 1], here = columns[column];
+        return row == 45 ? 0.0 : here + (next - here) * softStep(place - 20.0 * static_cast<double>(column) - 18.0);
+    };
+    const std::vector<float> truth = pictureLines(line, lines, picture);
+
+    for (double sigma : {0.0, 0.1}) {
+        dvd::VerticalSmoother smoother(2.0 * line);
+        smoother.setLineLength(line);
+        std::vector<float> out = sigma > 0.0 ? withNoise(truth, sigma, 9) : truth;
+        for (size_t i = 0; i < out.size(); i += 1000)
+            smoother.process(out.data() + i, std::min<size_t>(1000, out.size() - i));
+        if (sigma == 0.0) {
+            EXPECT_LT(rmsOver(out, truth, line, 0, lines), 4e-3) << "clean";
+            continue;
+        }
+        EXPECT_NEAR(std::sqrt(smoother.noise()), sigma, 0.3 * sigma) << "the noise, as measured";
+        EXPECT_LT(rmsOver(out, truth, line, 30, 45), 0.5 * sigma) << "rows that keep";
+        EXPECT_LT(rmsOver(out, truth, line, 45, 46), 1.3 * sigma) << "the black row";
+    }
+}
