@@ -244,49 +244,39 @@ void measureStripes(EngineSession &session)
     }
 }
 
-// Start and stop in each of ten short faxes (IOC 576 and 288 in turn).
+// Start and stop in each of ten faxes of the picture at an SNR (IOC 576 and
+// 288 in turn): how many had their start found, and their stop too.
+std::pair<int, int> detections(EngineSession &session, const Picture &picture, double snr, uint32_t firstSeed)
+{
+    constexpr int kRuns = 10;
+    int started = 0, both = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        FaxParams params;
+        params.snrDb = snr;
+        params.phasingLines = 20;
+        params.seed = firstSeed + static_cast<uint32_t>(run);
+        params.ioc = run % 2 ? 288 : 576;
+        Outcome outcome = receive(session, picture, params);
+        bool stopSeen = outcome.result.finished.size() == 1 &&
+            std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + picture.height)) <= 3;
+        started += outcome.result.starts == 1 ? 1 : 0;
+        both += outcome.result.starts == 1 && stopSeen ? 1 : 0;
+    }
+    return {started, both};
+}
+
+// Short faxes down to -5 dB, and 200-line faxes at the lowest SNRs.
 void measureDetection(EngineSession &session)
 {
     Picture small = faxsynth::testChart(1810, 40);
-    constexpr int kRuns = 10;
     for (double snr : {10.0, 5.0, 0.0, -3.0, -5.0}) {
-        int started = 0, both = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            FaxParams params;
-            params.snrDb = snr;
-            params.phasingLines = 20;
-            params.seed = static_cast<uint32_t>(1000 + run);
-            params.ioc = run % 2 ? 288 : 576;
-            Outcome outcome = receive(session, small, params);
-            bool stopSeen = outcome.result.finished.size() == 1 &&
-                std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + small.height)) <= 3;
-            started += outcome.result.starts == 1 ? 1 : 0;
-            both += outcome.result.starts == 1 && stopSeen ? 1 : 0;
-        }
+        auto [started, both] = detections(session, small, snr, 1000);
         figure("start_detected_of_10_" + dbName(snr), started, 0);
         figure("start_and_stop_detected_of_10_" + dbName(snr), both, 0);
     }
-}
-
-// Start and stop in ten 200-line faxes at the lowest SNRs (IOC 576 and 288 in turn).
-void measureWeakDetection(EngineSession &session)
-{
     Picture chart = faxsynth::testChart(1810, 200);
-    constexpr int kRuns = 10;
     for (double snr : {-5.0, -6.0}) {
-        int started = 0, both = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            FaxParams params;
-            params.snrDb = snr;
-            params.phasingLines = 20;
-            params.seed = static_cast<uint32_t>(2000 + run);
-            params.ioc = run % 2 ? 288 : 576;
-            Outcome outcome = receive(session, chart, params);
-            bool stopSeen = outcome.result.finished.size() == 1 &&
-                std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + chart.height)) <= 3;
-            started += outcome.result.starts == 1 ? 1 : 0;
-            both += outcome.result.starts == 1 && stopSeen ? 1 : 0;
-        }
+        auto [started, both] = detections(session, chart, snr, 2000);
         figure("start_detected_of_10_200_lines_" + dbName(snr), started, 0);
         figure("start_and_stop_detected_of_10_200_lines_" + dbName(snr), both, 0);
     }
@@ -535,11 +525,7 @@ int main(int argc, char **argv)
         {"speed48000", [&] { measureSpeed(session, tall, {48000.0}); }},
         {"noise", [&] { measureNoise(session, chart); }},
         {"stripes", [&] { measureStripes(session); }},
-        {"detection",
-         [&] {
-             measureDetection(session);
-             measureWeakDetection(session);
-         }},
+        {"detection", [&] { measureDetection(session); }},
         {"alignment", [&] { measureAlignment(session); }},
         {"falsestarts", [&] { measureFalseStarts(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},

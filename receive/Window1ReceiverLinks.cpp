@@ -3,6 +3,7 @@
 
 #include "receive/Window1.h"
 
+#include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "reception/ReceiverLinkDriver.h"
 #include "reception/VirtualReceiverRows.h"
@@ -30,7 +31,9 @@ void Window1::InitSdrDxInterface()
 
 void Window1::InitAudioUDPInterface()
 {
-    m_links->InitAudioUDPInterface();
+    const QString problem = m_links->InitAudioUDPInterface();
+    if (!problem.isEmpty())
+        Dialogs().message(this, problem);
 }
 
 void Window1::SendSdrDxMessage(const QString &text)

@@ -2,20 +2,13 @@
 
 #include <cmath>
 
+#include "Kaiser.h"
+
 namespace dvd {
 
 namespace {
 constexpr double kKaiserBeta = 4.0;
 
-double besselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 30; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
 } // namespace
 
 void LineLag::set(double samples)

@@ -5,6 +5,7 @@
 
 #include "DotProduct.h"
 #include "EngineConstants.h"
+#include "Kaiser.h"
 
 namespace dvd {
 
@@ -13,15 +14,6 @@ constexpr double kZeroCrossings = 4.0; // of the sinc, either side
 constexpr double kBandShare = 0.97;    // of the Nyquist frequency the kernel passes
 constexpr double kKaiserBeta = 5.0;
 
-double besselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 30; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
 } // namespace
 
 RawSampler::RawSampler(double inputRate, unsigned decimation) : decimation_(std::max(1u, decimation))
