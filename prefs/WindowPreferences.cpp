@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
@@ -43,9 +44,11 @@ QString integerText(int64_t value)
     return QString::number(value);
 }
 
+// The shortest text that reads back as the same number, so that a window
+// opened and closed without an edit keeps the setting to its last bit.
 QString decimalText(double value)
 {
-    return QString::number(value, 'g', 15);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // The number a typed field starts with (an exponent allowed); 0 when it starts
