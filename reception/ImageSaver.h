@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/UtcClock.h"
+#include "base/settings/SavingSettings.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -44,7 +45,7 @@ struct TimestampedSaveRequest {
     const DatabaseRecordsClass *lastClickedSked = nullptr;
     QString saveDirectory;
     bool daySavedDirectory = false;
-    int64_t saveFormat = 0; // 0 JPEG, otherwise PNG
+    int64_t saveFormat = kSaveFormatJpeg; // JPEG, otherwise PNG
 };
 
 // The decisions of one timestamped save, in the order they are carried out.

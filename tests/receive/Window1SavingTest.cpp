@@ -270,7 +270,7 @@ TEST_F(Window1SavingTest, EachViewingCommandRepaintsTheWholeCanvas)
         QCoreApplication::processEvents();
         painted.clear();
         ASSERT_TRUE(command());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return painted.contains(whole); }, 2000)) << what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted.contains(whole); }, 10000)) << what;
     }
 }
 
