@@ -6,6 +6,7 @@
 #include "base/EdgeLocks.h"
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
+#include "base/Rotation.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -86,7 +87,7 @@ void WindowEditImage::CreateControls()
     place(m_vertical, "ScrollBarEditVertical", {668, 46, 15, 444},
           EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
     m_rotation = new QComboBox(content);
-    m_rotation->addItems({QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
+    m_rotation->addItems(kRotationChoices.texts());
     m_rotation->setToolTip(QStringLiteral("Rotate image"));
     place(m_rotation, "PopupMenuRotation", {576, 20, 80, 20}, kLeftTop);
     m_shiftLabel = makeLabel(content);

@@ -262,10 +262,8 @@ public:
     void ForceStartSoundInput();
 
     // ---- Sound input and recorded audio -----------------------------------
-    // Lists the engine's devices into the input popup and chooses the stored input.
+    // Lists the engine's devices as the input rows and chooses the stored input.
     void GetSoundDevices();
-    // Switches the engine to the input the popup shows chosen.
-    void SetSoundInputDevice();
     // The stream rate reported by the radio program.
     void SetAudioStreamRate(int64_t rate);
     // Starts reading a recorded WAV file, which is handed to the engine once
@@ -358,6 +356,10 @@ private:
     void SetDisplayFrame(const QRect &frame);
     // Shows what a step of the reception session answered.
     void Show(const ReceptionView &view);
+    // Chooses an input row (-1 for none) and switches the engine to it.
+    void ChooseSoundInput(int row);
+    // Fills the input popup from the input rows, running no handler.
+    void ShowSoundInputs();
     // The slant and offset labels, from the settings and the session.
     void ShowSlantAndOffset();
     DisplayOptions CurrentDisplayOptions() const;

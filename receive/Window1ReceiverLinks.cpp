@@ -6,7 +6,6 @@
 #include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "reception/ReceiverLinkDriver.h"
-#include "reception/VirtualReceiverRows.h"
 
 namespace rv {
 
@@ -46,9 +45,16 @@ void Window1::SetSdrDxFreq(double kHz)
     m_links->SetSdrDxFreq(kHz, audioInput().vrxChString);
 }
 
+// When the stream chosen has gone, the first row is chosen instead, so the
+// input follows what the popup shows.
 void Window1::NumberVRX(int64_t n)
 {
-    replaceStreamingRows(*SoundInputPopupMenu(), n);
+    using Replaced = SoundInputRows::Replaced;
+    const Replaced replaced = audioInput().rows.replaceStreamingRows(n);
+    if (replaced == Replaced::ChoiceGone)
+        ChooseSoundInput(0);
+    if (replaced != Replaced::Nothing)
+        ShowSoundInputs();
 }
 
 void Window1::SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,

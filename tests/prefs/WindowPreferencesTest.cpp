@@ -126,6 +126,28 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
     EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 0)
         << "an unknown type shows No Control";
+    close();
+    EXPECT_EQ(state.links.prefsSdrDxControlType, rv::kNoControl) << "and is stored as shown";
+}
+
+// The window edits a copy of the settings: a close without an edit stores
+// each setting as it was, however many digits a number has.
+TEST_F(WindowPreferencesTest, ClosingWithoutAnEditKeepsEverySetting)
+{
+    state.links.prefSdrDxUdpTxPort = 50001;
+    state.links.prefsSdrDxControlType = rv::kSdrDxControl;
+    state.links.prefsUseLoopback = 1;
+    state.satellite.prefsStartSatElevation = 10.123456789012345;
+    state.satellite.prefsStopSatElevation = 1.0 / 3.0;
+    state.audio.prefsFilterDecay = 0.1 + 0.2;
+    state.audio.prefsFilterLength = 17;
+    state.audio.prefsCustomFiltering = true;
+    state.schedule.prefsTuningScriptPath = "tune.sh";
+    state.general.prefsHideTooltips = true;
+    const rv::Settings before = state;
+    window.loadSettings(state);
+    close();
+    EXPECT_EQ(state, before);
 }
 
 TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)

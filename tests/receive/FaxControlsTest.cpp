@@ -324,7 +324,7 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     HandlerLog log;
     window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
-    EXPECT_EQ(log.ran, QStringList({"LabelDebugInfo_Open", "SoundInputPopupMenu_Change"}))
+    EXPECT_EQ(log.ran, QStringList{"LabelDebugInfo_Open"})
         << "the controls show the settings without running their handlers";
 
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 3, 1, 1, 1.01519)")

@@ -1,13 +1,13 @@
 #include "Controls.h"
 #include "FakePeers.h"
 #include "RecordingEngine.h"
+#include "SoundDeviceFixtures.h"
 
 #include "TestServices.h"
 #include "base/Dialogs.h"
 #include "receive/Window1.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/PositionTrailer.h"
-#include "reception/SoundInputRows.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +40,13 @@ class Window1LinksTest : public ::testing::Test {
 protected:
     Window1LinksTest()
     {
+        setDevices(engine, {{"Built-in Microphone", 1, 0}});
         window.Event_Open();
         services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
         services.settings.links.prefsUseLoopback = 1;
         for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().secondListenerPort,
                               &links().audioListenerPort})
             *port = freeUdpPort();
-        control<QComboBox>(window, "SoundInputPopupMenu")->clear();
-        rv::SoundInputRows::addDeviceRow(*control<QComboBox>(window, "SoundInputPopupMenu"), "Built-in Microphone");
-        rv::SoundInputRows::addPlainStreamingRow(*control<QComboBox>(window, "SoundInputPopupMenu"));
     }
 
     rv::LinkSettings &links() { return services.settings.links; }
@@ -58,14 +56,6 @@ protected:
     TestServices services;
     rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 };
-
-QStringList rows(const QComboBox &popup)
-{
-    QStringList texts;
-    for (int i = 0; i < popup.count(); ++i)
-        texts << popup.itemText(i);
-    return texts;
-}
 } // namespace
 
 TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
