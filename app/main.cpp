@@ -3,6 +3,7 @@
 #include "app/QuitSignals.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
+#include "base/ThreadsAtExit.h"
 
 #include <QWidget>
 
@@ -31,6 +32,7 @@ int answer(const rv::ProgramOptions &options)
 
 int main(int argc, char **argv)
 {
+    rv::letQtThreadsEndBeforeTheLeakCheck();
     const rv::ProgramOptions options =
         rv::ProgramOptions::parse(rv::ProgramOptions::arguments(argc, argv), rv::thisRelease().ShortVersion);
     if (options.action != rv::ProgramOptions::Action::Run)

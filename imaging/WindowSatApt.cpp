@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
@@ -84,6 +85,8 @@ void WindowSatApt::BindHandlers()
 void WindowSatApt::OpenImageFile(const QString &path)
 {
     qCDebug(lcImaging).noquote() << "Opening satellite image" << path;
+    // The title names the file, so that each viewer and each message can be told apart.
+    setWindowTitle(QFileInfo(path).fileName());
     SatelliteImageOpening opening = openSatelliteImage(path, m_worldMap);
     m_list->addItems(opening.listRows);
     if (!opening.image) {

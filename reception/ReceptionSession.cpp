@@ -202,7 +202,7 @@ void ReceptionSession::PushButtonClear_Action()
 
 ReceptionView ReceptionSession::PushButtonSave_Action()
 {
-    return SaveCurrentFaxImageWithTimestampFilename(m_fax.startTime);
+    return saveTimestamped(m_fax.startTime, SaveAsk::ByUser);
 }
 
 // ---- Fax settings ----------------------------------------------------------------
@@ -250,6 +250,11 @@ void ReceptionSession::applyStoredSettings()
 
 ReceptionView ReceptionSession::SaveCurrentFaxImageWithTimestampFilename(double startTime)
 {
+    return saveTimestamped(startTime, SaveAsk::Automatic);
+}
+
+ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
+{
     TimestampedSaveRequest request;
     request.startTime = startTime;
     request.frequencyText = m_frequencyText;
@@ -266,13 +271,19 @@ ReceptionView ReceptionSession::SaveCurrentFaxImageWithTimestampFilename(double 
     if (const auto &entry = plan.logEntry)
         m_logbook.DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
                                  entry->freq, QString());
-    if (!plan.target)
+    if (!plan.target) {
+        if (ask == SaveAsk::ByUser)
+            view.messages << ImageSaver::nothingSavedMessage(true);
         return view;
+    }
     if (plan.target->logPath)
         qCDebug(lcReception).noquote() << QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path);
     const std::optional<AtomicWriteResult> saved = SaveCurrentFaxImage(plan.target->path, view.clipboard);
-    if (!saved)
+    if (!saved) {
+        if (ask == SaveAsk::ByUser)
+            view.messages << ImageSaver::nothingSavedMessage(false);
         return view;
+    }
     // The picture stays on screen and can still be saved elsewhere; a failed
     // write gets no position trailer.
     if (!*saved)
@@ -316,7 +327,7 @@ ReceptionView ReceptionSession::DoSatModeStuff()
     if (step.pushStart)
         view.add(PushButtonStart_Action());
     if (step.pushSave)
-        view.add(PushButtonSave_Action());
+        view.add(saveTimestamped(m_fax.startTime, SaveAsk::Automatic));
     if (step.pushStop)
         PushButtonStop_Action();
     return view;

@@ -308,13 +308,20 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     session.rememberBroadcastForLogging(sked);
     settings.schedule.prefsAutoLogFromSked = true;
     logbook.DatabaseOpen();
+    const rv::ReceptionView nothingYet = session.PushButtonSave_Action();
+    ASSERT_EQ(nothingYet.messages.size(), 1) << "Save pressed before any picture says why nothing was saved";
+    EXPECT_TRUE(nothingYet.messages[0].contains("no picture has been received"))
+        << nothingYet.messages[0].toStdString();
+    EXPECT_TRUE(imageFiles().isEmpty());
     engine.setValue("lineCount", 100);
     tick();
 
     settings.receive.prefsFaxAutoSave = 0;
-    EXPECT_TRUE(session.PushButtonSave_Action().messages.isEmpty());
+    const rv::ReceptionView gated = session.PushButtonSave_Action();
+    ASSERT_EQ(gated.messages.size(), 1) << "Save pressed with Auto Save off says why nothing was saved";
+    EXPECT_TRUE(gated.messages[0].contains("\"Auto Save\" are ticked")) << gated.messages[0].toStdString();
     EXPECT_TRUE(imageFiles().isEmpty()) << "Auto Save off";
-    EXPECT_EQ(logbook.numberOfDatabaseRows(), 1) << "logged all the same";
+    EXPECT_EQ(logbook.numberOfDatabaseRows(), 2) << "both logged all the same";
 
     settings.receive.prefsFaxAutoSave = 1;
     settings.saving.prefsAutoCopyToClipboard = true;
