@@ -3,6 +3,7 @@
 #include "app/QuitSignals.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
+#include "base/ThreadsAtExit.h"
 
 #include <QWidget>
 
@@ -31,12 +32,12 @@ int answer(const rv::ProgramOptions &options)
 
 int main(int argc, char **argv)
 {
+    rv::letQtThreadsEndBeforeTheLeakCheck();
     const rv::ProgramOptions options =
         rv::ProgramOptions::parse(rv::ProgramOptions::arguments(argc, argv), rv::thisRelease().ShortVersion);
     if (options.action != rv::ProgramOptions::Action::Run)
         return answer(options);
-    if (options.verbose)
-        rv::enableVerboseLogging();
+    rv::applyLoggingRules(options.verbose);
     rv::QuitSignals::catchSignals();
 
     rv::App app(argc, argv);

@@ -2,19 +2,20 @@
 // them through the engine's C interface as the program does, and prints one
 // figure a line: speed and memory, picture quality against noise, fine detail,
 // start and stop detection, false starts on noise, shortwave impairments,
-// mistuning, slant, 60 lines a minute and IOC 288, and how far behind live
-// audio the start and the lines come.
+// mistuning, slant, 60 lines a minute and IOC 288, how far behind live
+// audio the start and the lines come, and how long quitting takes.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noise stripes detection alignment
-// falsestarts hf mistuning slant formats latency)
+// falsestarts hf mistuning slant formats latency quit)
 #include <sched.h>
 #include <unistd.h>
 
 #include <liquid/liquid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine.h"
@@ -494,6 +496,30 @@ void measureLatency()
     }
 }
 
+// How long QuitFaxStuff takes while a long recording decodes with many rows
+// to repaint and a caller changes the settings as fast as it can. It ends the
+// engine, so it comes last.
+void measureQuit()
+{
+    SetFaxSettings(0, 0, 0, 1, 1, kNominalSlant); // free run: rows from the first sample
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
+    FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000);
+    while (GetFaxLineCount() < 500 && StillDecodingFaxBlock() != 0.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool> storming{true};
+    std::thread caller([&] {
+        for (int64_t i = 0; storming; ++i)
+            SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto began = std::chrono::steady_clock::now();
+    QuitFaxStuff();
+    figure("quit_ms_during_settings_storm",
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count(), 1);
+    storming = false;
+    caller.join();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -533,6 +559,7 @@ int main(int argc, char **argv)
         {"slant", [&] { measureSlant(session, tall); }},
         {"formats", [&] { measureFormats(session); }},
         {"latency", [&] { measureLatency(); }},
+        {"quit", [&] { measureQuit(); }},
     };
     for (const auto &[name, measure] : all)
         if (wanted(name))

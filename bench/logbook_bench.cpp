@@ -4,10 +4,12 @@
 // in the graphical day view. For each step it prints the time until the
 // window shows its result, the longest stall of the user-interface thread's
 // event loop (from the step until 300 ms after it settled, painting
-// included) and the memory the process took beyond what it held before.
+// included) and the memory the process took beyond what it held before;
+// last, what an entry costs while another program holds the logbook locked.
 #include "BenchProbes.h"
 #include "BulkLogbook.h"
 #include "Controls.h"
+#include "QuietDialogs.h"
 #include "base/Settings.h"
 #include "logbook/LogbookStore.h"
 #include "logbook/WindowLoggings.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -109,5 +113,26 @@ int main(int argc, char **argv)
     print("graphical_day_view_only_logged", entries,
           bench::measureOnUiThread([&] { control<QCheckBox>(*dayView, "CheckBoxJustLogged")->click(); }, rowsShown));
     dayView.reset();
+
+    // Another program holds the logbook locked: the entry costs its writer a
+    // short wait, then waits itself (the user is told, here quietly).
+    QuietDialogs dialogs;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("another program"));
+        other.setDatabaseName(store.logbookFile());
+        other.open();
+        QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        print("logbook_entry_meets_a_lock", entries + 1,
+              bench::measureOnUiThread(
+                  [&] {
+                      store.DatabaseAddLog("NMF", "Boston", "USA", rv::LogbookStore::CurrentDateToTimestampString(),
+                                           rv::LogbookStore::CurrentDateToTimestampString(), 12748.1, {});
+                  },
+                  [] { return true; }));
+        QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    bench::runEventsUntil([&] { return store.waitingEntries() == 0; }, 10000); // the entry written after all
+    QSqlDatabase::removeDatabase(QStringLiteral("another program"));
     return 0;
 }

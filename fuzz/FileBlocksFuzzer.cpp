@@ -207,12 +207,13 @@ private:
         engine_.message(text, sizeof text);
         engine_.takeInputPeak();
         engine_.fileProgress();
+        // As the C interface hands it on: whole numbers of any value.
         dvd::SpectrumRequest request;
         request.points = input_.ConsumeIntegralInRange<int64_t>(-1, 2048);
-        request.lowHz = input_.ConsumeFloatingPoint<double>();
-        request.highHz = input_.ConsumeFloatingPoint<double>();
-        request.floorDb = input_.ConsumeFloatingPoint<double>();
-        request.ceilingDb = input_.ConsumeFloatingPoint<double>();
+        request.lowHz = double(input_.ConsumeIntegral<int64_t>());
+        request.highHz = double(input_.ConsumeIntegral<int64_t>());
+        request.floorDb = double(input_.ConsumeIntegral<int64_t>());
+        request.ceilingDb = double(input_.ConsumeIntegral<int64_t>());
         std::vector<double> spectrum(size_t(std::max<int64_t>(request.points, 1)));
         engine_.spectrum(request, spectrum.data());
     }

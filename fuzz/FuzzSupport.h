@@ -3,8 +3,8 @@
 // What every Qt harness shares: one application object for the run, quiet
 // logging, and a temporary folder of its own for the files it writes.
 
+#include <QApplication>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,14 +22,19 @@ inline void dropMessages(QtMsgType type, const QMessageLogContext &, const QStri
         std::abort();
 }
 
-inline void startQt()
+// The run's application object; with `widgets`, one that can make windows,
+// on the offscreen platform so that none is ever shown.
+inline void startQt(bool widgets = false)
 {
     static int argc = 1;
     static char name[] = "rivadur-fuzz";
     static char *argv[] = {name, nullptr};
-    static QCoreApplication *application = [] {
+    static QCoreApplication *application = [&]() -> QCoreApplication * {
         qInstallMessageHandler(dropMessages);
-        return new QCoreApplication(argc, argv);
+        if (!widgets)
+            return new QCoreApplication(argc, argv);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
     }();
     (void)application;
 }

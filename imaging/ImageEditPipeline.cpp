@@ -1,5 +1,7 @@
 #include "imaging/ImageEditPipeline.h"
 
+#include "base/Rotation.h"
+
 #include <QTransform>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ KeptRows keptRows(const QImage &source, const EditSettings &settings)
 
 int quarterTurnsOf(const EditSettings &settings)
 {
-    return ((settings.rotation % 4) + 4) % 4;
+    return quarterTurns(settings.rotation);
 }
 
 // The part of the upright picture (before the turn) that `region` of the

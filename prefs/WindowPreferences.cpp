@@ -8,10 +8,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace rv {
 
@@ -19,25 +23,32 @@ namespace {
 
 constexpr int kLinkControls = 7;
 
-// Which of the seven link controls each receiver-control type shows, in the
+// Which of the seven link controls a receiver-control type shows, in the
 // order address label, address, send label, send port, receive label,
 // receive port, loopback.
-constexpr std::array<std::array<bool, kLinkControls>, 5> kShownLinkControls = {{
-    {false, false, false, false, false, false, false}, // No Control
-    {false, false, true, true, true, true, false},     // SdrDx Control
-    {false, false, false, false, false, false, true},  // sdrUNO Plugin
-    {true, true, false, false, false, false, false},   // Elad SW2
-    {true, true, false, false, false, false, false},   // SDR# NetRemote
+struct ShownLinkControls {
+    int64_t type;
+    std::array<bool, kLinkControls> shown;
+};
+constexpr std::array<ShownLinkControls, 5> kShownLinkControls = {{
+    {kNoControl, {false, false, false, false, false, false, false}},
+    {kSdrDxControl, {false, false, true, true, true, true, false}},
+    {kSdrUnoPlugin, {false, false, false, false, false, false, true}},
+    {kEladSw2, {true, true, false, false, false, false, false}},
+    {kSdrSharpNetRemote, {true, true, false, false, false, false, false}},
 }};
+static_assert(kShownLinkControls.size() == LinkSettings::controlTypeChoices.rows.size());
 
 QString integerText(int64_t value)
 {
     return QString::number(value);
 }
 
+// The shortest text that reads back as the same number, so that a window
+// opened and closed without an edit keeps the setting to its last bit.
 QString decimalText(double value)
 {
-    return QString::number(value, 'g', 15);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // The number a typed field starts with (an exponent allowed); 0 when it starts
@@ -72,11 +83,12 @@ template <typename Control> Control *placed(Control *control, const char *name, 
 
 WindowPreferences::WindowPreferences(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_settings(settings), m_closeSteps(std::move(closeSteps))
+      m_settings(settings), m_closeSteps(std::move(closeSteps)), m_edits(settings)
 {
     setWindowTitle(QStringLiteral("Preferences"));
     setFixedSize(600, 388);
     CreateControls();
+    BindHandlers();
     show();
 }
 
@@ -125,9 +137,7 @@ void WindowPreferences::CreateControls()
     LabelAddress = placed(new QLabel(QStringLiteral("Address:"), this), "LabelAddress", {336, 52, 62, 20});
     TextFieldAddress = placed(new QLineEdit(this), "TextFieldAddress", {410, 52, 134, 22});
     PopupMenuRigControl = placed(new QComboBox(this), "PopupMenuRigControl", {20, 51, 157, 20});
-    PopupMenuRigControl->addItems({QStringLiteral("No Control"), QStringLiteral("SdrDx Control"),
-                                   QStringLiteral("sdrUNO Plugin"), QStringLiteral("Elad SW2"),
-                                   QStringLiteral("SDR# NetRemote")});
+    PopupMenuRigControl->addItems(LinkSettings::controlTypeChoices.texts());
     CheckBoxAutoLogFromSked = placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), this),
                                      "CheckBoxAutoLogFromSked", {20, 181, 211, 20});
     Label6 =
@@ -137,23 +147,71 @@ void WindowPreferences::CreateControls()
         placed(new QCheckBox(QStringLiteral("Show help tool tips"), this), "CheckBoxShowTooltips", {336, 181, 208, 20});
     CheckBoxCheckForUpdates = placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), this),
                                      "CheckBoxCheckForUpdates", {336, 213, 250, 20});
+}
 
-    connect(CheckBoxCustomFiltering, &QCheckBox::toggled, this, [this] {
-        runGuarded("WindowPreferences.CheckBoxCustomFiltering_Action", [this] { CheckBoxCustomFiltering_Action(); });
+// Each control writes its one change to the edits; the close step stores them.
+void WindowPreferences::BindHandlers()
+{
+    const auto onText = [this](QLineEdit *field, const char *handlerName, auto store) {
+        connect(field, &QLineEdit::textChanged, this,
+                [handlerName, store](const QString &text) { runGuarded(handlerName, [&] { store(text); }); });
+    };
+    const auto onBox = [this](QCheckBox *box, const char *handlerName, auto store) {
+        connect(box, &QCheckBox::toggled, this,
+                [handlerName, store](bool checked) { runGuarded(handlerName, [&] { store(checked); }); });
+    };
+    onText(TextFieldUdpTxPort, "WindowPreferences.TextFieldUdpTxPort_TextChange",
+           [this](const QString &text) { m_edits.links.prefSdrDxUdpTxPort = integerFrom(text); });
+    onText(TextFieldUdpRxPort, "WindowPreferences.TextFieldUdpRxPort_TextChange",
+           [this](const QString &text) { m_edits.links.prefSdrDxUdpRxPort = integerFrom(text); });
+    onText(TextFieldAddress, "WindowPreferences.TextFieldAddress_TextChange",
+           [this](const QString &text) { m_edits.links.prefsControlAddress = text; });
+    onText(TextFieldStartElevation, "WindowPreferences.TextFieldStartElevation_TextChange",
+           [this](const QString &text) { m_edits.satellite.prefsStartSatElevation = numberFrom(text); });
+    onText(TextFieldEndElevation, "WindowPreferences.TextFieldEndElevation_TextChange",
+           [this](const QString &text) { m_edits.satellite.prefsStopSatElevation = numberFrom(text); });
+    onText(TextFieldDecay, "WindowPreferences.TextFieldDecay_TextChange",
+           [this](const QString &text) { m_edits.audio.prefsFilterDecay = numberFrom(text); });
+    onText(TextFieldLength, "WindowPreferences.TextFieldLength_TextChange",
+           [this](const QString &text) { m_edits.audio.prefsFilterLength = integerFrom(text); });
+    onText(TextFieldProgSkedEarlySecs, "WindowPreferences.TextFieldProgSkedEarlySecs_TextChange",
+           [this](const QString &text) { m_edits.schedule.prefsProSkedLeadSeconds = integerFrom(text); });
+    onBox(CheckBoxAutoCopySavedToClipboard, "WindowPreferences.CheckBoxAutoCopySavedToClipboard_Action",
+          [this](bool checked) { m_edits.saving.prefsAutoCopyToClipboard = checked; });
+    onBox(CheckBoxLoopback, "WindowPreferences.CheckBoxLoopback_Action",
+          [this](bool checked) { m_edits.links.prefsUseLoopback = FlagRule::of(checked); });
+    onBox(CheckBoxAutoLogFromSked, "WindowPreferences.CheckBoxAutoLogFromSked_Action",
+          [this](bool checked) { m_edits.schedule.prefsAutoLogFromSked = checked; });
+    onBox(CheckBoxShowTooltips, "WindowPreferences.CheckBoxShowTooltips_Action",
+          [this](bool checked) { m_edits.general.prefsHideTooltips = !checked; });
+    onBox(CheckBoxCheckForUpdates, "WindowPreferences.CheckBoxCheckForUpdates_Action",
+          [this](bool checked) { m_edits.general.noUpdateCheck = !checked; });
+    onBox(CheckBoxCustomFiltering, "WindowPreferences.CheckBoxCustomFiltering_Action",
+          [this](bool checked) { CheckBoxCustomFiltering_Action(checked); });
+    connect(TextAreaTuningScript, &QPlainTextEdit::textChanged, this, [this] {
+        runGuarded("WindowPreferences.TextAreaTuningScript_TextChange",
+                   [this] { m_edits.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText(); });
     });
-    connect(PopupMenuRigControl, &QComboBox::currentIndexChanged, this, [this] {
-        runGuarded("WindowPreferences.PopupMenuRigControl_Change", [this] { PopupMenuRigControl_Change(); });
+    connect(PopupMenuRigControl, &QComboBox::currentIndexChanged, this, [this](int row) {
+        runGuarded("WindowPreferences.PopupMenuRigControl_Change", [this, row] { PopupMenuRigControl_Change(row); });
     });
 }
 
+// The controls show the settings without running their handlers; the edits
+// start from the settings.
 void WindowPreferences::loadSettings(const Settings &settings)
 {
+    m_edits = settings;
+    // A type no row shows is edited as the row shown.
+    m_edits.links.prefsSdrDxControlType =
+        LinkSettings::controlTypeChoices.shownValue(settings.links.prefsSdrDxControlType);
+    std::vector<QSignalBlocker> quiet;
+    for (QWidget *control : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        quiet.emplace_back(control);
     TextFieldUdpTxPort->setText(integerText(settings.links.prefSdrDxUdpTxPort));
     TextFieldUdpRxPort->setText(integerText(settings.links.prefSdrDxUdpRxPort));
     TextAreaTuningScript->setPlainText(settings.schedule.prefsTuningScriptPath);
-    const bool knownType = settings.links.prefsSdrDxControlType >= 0 &&
-        settings.links.prefsSdrDxControlType < PopupMenuRigControl->count();
-    PopupMenuRigControl->setCurrentIndex(knownType ? int(settings.links.prefsSdrDxControlType) : int(kNoControl));
+    PopupMenuRigControl->setCurrentIndex(LinkSettings::controlTypeChoices.rowOf(settings.links.prefsSdrDxControlType));
     TextFieldAddress->setText(settings.links.prefsControlAddress);
     CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.prefsAutoCopyToClipboard);
     CheckBoxAutoLogFromSked->setChecked(settings.schedule.prefsAutoLogFromSked);
@@ -166,65 +224,70 @@ void WindowPreferences::loadSettings(const Settings &settings)
     TextFieldProgSkedEarlySecs->setText(integerText(settings.schedule.prefsProSkedLeadSeconds));
     CheckBoxShowTooltips->setChecked(!settings.general.prefsHideTooltips);
     CheckBoxCheckForUpdates->setChecked(!settings.general.noUpdateCheck);
+    quiet.clear();
     SetControlVisibility();
-    CheckBoxCustomFiltering_Action();
+    CheckBoxCustomFiltering_Action(settings.audio.prefsCustomFiltering);
 }
 
 void WindowPreferences::storeSettings(Settings &settings, const PreferencesCloseSteps &steps)
 {
+    const Settings &edits = m_edits;
     settings.links.prefSdrDxUdpTxPort =
-        repairedSetting(&LinkSettings::prefSdrDxUdpTxPort, integerFrom(TextFieldUdpTxPort->text()));
+        repairedSetting(&LinkSettings::prefSdrDxUdpTxPort, edits.links.prefSdrDxUdpTxPort);
     settings.links.prefSdrDxUdpRxPort =
-        repairedSetting(&LinkSettings::prefSdrDxUdpRxPort, integerFrom(TextFieldUdpRxPort->text()));
-    settings.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText();
-    settings.links.prefsUseLoopback = FlagRule::of(CheckBoxLoopback->isChecked());
-    settings.saving.prefsAutoCopyToClipboard = CheckBoxAutoCopySavedToClipboard->isChecked();
-    settings.schedule.prefsAutoLogFromSked = CheckBoxAutoLogFromSked->isChecked();
+        repairedSetting(&LinkSettings::prefSdrDxUdpRxPort, edits.links.prefSdrDxUdpRxPort);
+    settings.schedule.prefsTuningScriptPath = edits.schedule.prefsTuningScriptPath;
+    settings.links.prefsUseLoopback = edits.links.prefsUseLoopback;
+    settings.saving.prefsAutoCopyToClipboard = edits.saving.prefsAutoCopyToClipboard;
+    settings.schedule.prefsAutoLogFromSked = edits.schedule.prefsAutoLogFromSked;
     // The link is re-opened with the new ports before the new type and address are stored.
     runStep(steps.InitSdrDxInterface);
-    settings.links.prefsControlAddress = TextFieldAddress->text();
-    settings.links.prefsSdrDxControlType = PopupMenuRigControl->currentIndex();
+    settings.links.prefsControlAddress = edits.links.prefsControlAddress;
+    settings.links.prefsSdrDxControlType = edits.links.prefsSdrDxControlType;
     runStep(steps.InitAudioUDPInterface);
     runStep(steps.InitSdrDxInterface);
     settings.satellite.prefsStartSatElevation =
-        repairedSetting(&SatelliteSettings::prefsStartSatElevation, numberFrom(TextFieldStartElevation->text()));
+        repairedSetting(&SatelliteSettings::prefsStartSatElevation, edits.satellite.prefsStartSatElevation);
     settings.satellite.prefsStopSatElevation =
-        repairedSetting(&SatelliteSettings::prefsStopSatElevation, numberFrom(TextFieldEndElevation->text()));
-    settings.audio.prefsFilterDecay =
-        repairedSetting(&AudioSettings::prefsFilterDecay, numberFrom(TextFieldDecay->text()));
+        repairedSetting(&SatelliteSettings::prefsStopSatElevation, edits.satellite.prefsStopSatElevation);
+    settings.audio.prefsFilterDecay = repairedSetting(&AudioSettings::prefsFilterDecay, edits.audio.prefsFilterDecay);
     settings.audio.prefsFilterLength =
-        repairedSetting(&AudioSettings::prefsFilterLength, integerFrom(TextFieldLength->text()));
-    settings.audio.prefsCustomFiltering = CheckBoxCustomFiltering->isChecked();
-    settings.schedule.prefsProSkedLeadSeconds = integerFrom(TextFieldProgSkedEarlySecs->text());
-    settings.general.prefsHideTooltips = !CheckBoxShowTooltips->isChecked();
-    settings.general.noUpdateCheck = !CheckBoxCheckForUpdates->isChecked();
+        repairedSetting(&AudioSettings::prefsFilterLength, edits.audio.prefsFilterLength);
+    settings.audio.prefsCustomFiltering = edits.audio.prefsCustomFiltering;
+    settings.schedule.prefsProSkedLeadSeconds = edits.schedule.prefsProSkedLeadSeconds;
+    settings.general.prefsHideTooltips = edits.general.prefsHideTooltips;
+    settings.general.noUpdateCheck = edits.general.noUpdateCheck;
     runStep(steps.WritePrefs);
     if (settings.audio.prefsCustomFiltering)
         runStep(steps.SetCustomFilter);
 }
 
-void WindowPreferences::CheckBoxCustomFiltering_Action()
+void WindowPreferences::CheckBoxCustomFiltering_Action(bool checked)
 {
-    const bool enabled = CheckBoxCustomFiltering->isChecked();
+    m_edits.audio.prefsCustomFiltering = checked;
     for (QWidget *control : std::initializer_list<QWidget *>{LabelDecay, LabelLength, TextFieldDecay, TextFieldLength})
-        control->setEnabled(enabled);
+        control->setEnabled(checked);
 }
 
-void WindowPreferences::PopupMenuRigControl_Change()
+void WindowPreferences::PopupMenuRigControl_Change(int row)
 {
+    m_edits.links.prefsSdrDxControlType = LinkSettings::controlTypeChoices.valueOf(row);
     SetControlVisibility();
 }
 
+// The link controls of the receiver-control type chosen.
 void WindowPreferences::SetControlVisibility()
 {
-    const int type = PopupMenuRigControl->currentIndex();
-    if (type < 0 || type >= int(kShownLinkControls.size()))
+    const int64_t type = m_edits.links.prefsSdrDxControlType;
+    const auto shown = std::find_if(kShownLinkControls.begin(), kShownLinkControls.end(),
+                                    [type](const ShownLinkControls &row) { return row.type == type; });
+    if (shown == kShownLinkControls.end())
         return;
     const std::array<QWidget *, kLinkControls> linkControls = {LabelAddress,       TextFieldAddress, LabelUdpSend,
                                                                TextFieldUdpTxPort, LabelUdpRec,      TextFieldUdpRxPort,
                                                                CheckBoxLoopback};
     for (int i = 0; i < kLinkControls; ++i)
-        linkControls[i]->setVisible(kShownLinkControls[type][i]);
+        linkControls[i]->setVisible(shown->shown[i]);
 }
 
 } // namespace rv

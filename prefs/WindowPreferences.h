@@ -27,9 +27,10 @@ struct PreferencesCloseSteps {
 // The Preferences window: the receiver link, clipboard copy, satellite
 // elevations, custom filter, automatic logging, tooltips, the version check at
 // start-up, the programmable schedule's early start and the tuning command. It works on copies: opening
-// copies the settings into the controls, and every close stores them back,
-// re-opens the receiver link and writes the preferences file. There is no
-// way to discard an edit.
+// copies the settings into the window's edits, which the controls show and
+// each control's handler changes, and every close stores the edits, re-opens
+// the receiver link and writes the preferences file. There is no way to
+// discard an edit.
 class WindowPreferences : public QWidget {
     Q_OBJECT
 
@@ -44,14 +45,15 @@ public:
     // on every close, quitting or not. Never keeps the window open.
     bool Event_CancelClose();
 
-    // The open step: copies the settings into the controls.
+    // The open step: copies the settings into the edits and shows them.
     void loadSettings(const Settings &settings);
-    // The close step: stores the controls into the settings, repairing the
-    // custom filter's length and decay, and runs the steps in their places.
+    // The close step: stores the edits into the settings, repairing the
+    // numbers as the preferences file does, and runs the steps in their places.
     void storeSettings(Settings &settings, const PreferencesCloseSteps &steps);
 
-    void CheckBoxCustomFiltering_Action();
-    void PopupMenuRigControl_Change();
+    void CheckBoxCustomFiltering_Action(bool checked);
+    void PopupMenuRigControl_Change(int row);
+    // Shows the link controls of the receiver-control type in the edits.
     void SetControlVisibility();
 
 protected:
@@ -86,9 +88,11 @@ private:
     QCheckBox *CheckBoxCheckForUpdates = nullptr;
 
     void CreateControls();
+    void BindHandlers();
 
     Settings &m_settings;
     PreferencesCloseSteps m_closeSteps;
+    Settings m_edits; // the settings as edited since the window opened
 };
 
 } // namespace rv

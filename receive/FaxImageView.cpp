@@ -1,5 +1,6 @@
 #include "receive/FaxImageView.h"
 
+#include "base/Rotation.h"
 #include "base/settings/ReceiveSettings.h"
 
 #include <QPainter>
@@ -12,11 +13,6 @@
 namespace rv {
 
 namespace {
-
-int quarterTurns(int rotation)
-{
-    return ((rotation % 4) + 4) % 4;
-}
 
 int64_t scaledExtent(double zoom, int64_t size)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/Rotation.h"
+#include "base/settings/ReceiveSettings.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -12,12 +15,12 @@ class QPainter;
 namespace rv {
 
 // How the picture is shown: zoom factor, index of cooperation, the rotation
-// popup's row (0°, 90°, 180°, 270°) and the scroll offsets, counted in pixels
-// of the turned picture.
+// (a row of kRotationChoices) and the scroll offsets, counted in pixels of the
+// turned picture.
 struct DisplayOptions {
     double zoom = 1.0;
-    int64_t ioc = 576;
-    int rotation = 0;
+    int64_t ioc = ReceiveSettings::iocChoices.byDefault;
+    int rotation = int(kRotationChoices.byDefault);
     int64_t horizontalScroll = 0;
     int64_t verticalScroll = 0;
 };

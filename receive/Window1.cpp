@@ -4,6 +4,7 @@
 #include "base/EdgeLocks.h"
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
+#include "base/Rotation.h"
 #include "receive/ReceiveHelpTexts.h"
 #include "reception/ReceiverLinkDriver.h"
 
@@ -163,7 +164,7 @@ const std::vector<ControlSpec> &controlSpecs()
         {"PushButton13", Kind::PushButton, {828, 55, 30, 20}, kLeftTop, 53, text("R")},
         {"PushButton14", Kind::PushButton, {828, 87, 30, 20}, kLeftTop, 54, text("R")},
         {"PopupMenuLPM", Kind::PopupMenu, {751, 188, 105, 20}, kLeftTop, 55, rows(ReceiveSettings::lpmChoices.texts())},
-        {"PopupMenuRotation", Kind::PopupMenu, {766, 120, 80, 20}, kLeftTop, 56, rows({"0°", "90°", "180°", "270°"})},
+        {"PopupMenuRotation", Kind::PopupMenu, {766, 120, 80, 20}, kLeftTop, 56, rows(kRotationChoices.texts())},
         {"PushButtonSked", Kind::PushButton, {800, 20, 55, 20}, kLeftTop, 57, text("Sked")},
         {"CheckBoxRangeCorrection", Kind::CheckBox, {285, 152, 133, 20}, kLeftTop, 58, text("Range Correction")},
         {"PushButtonZoomReset", Kind::PushButton, {173, 188, 100, 20}, kLeftTop, 59, text("Zoom Reset")},

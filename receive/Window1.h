@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -262,10 +263,8 @@ public:
     void ForceStartSoundInput();
 
     // ---- Sound input and recorded audio -----------------------------------
-    // Lists the engine's devices into the input popup and chooses the stored input.
+    // Lists the engine's devices as the input rows and chooses the stored input.
     void GetSoundDevices();
-    // Switches the engine to the input the popup shows chosen.
-    void SetSoundInputDevice();
     // The stream rate reported by the radio program.
     void SetAudioStreamRate(int64_t rate);
     // Starts reading a recorded WAV file, which is handed to the engine once
@@ -358,11 +357,15 @@ private:
     void SetDisplayFrame(const QRect &frame);
     // Shows what a step of the reception session answered.
     void Show(const ReceptionView &view);
+    // Chooses an input row (-1 for none) and switches the engine to it.
+    void ChooseSoundInput(int row);
+    // Fills the input popup from the input rows, running no handler.
+    void ShowSoundInputs();
     // The slant and offset labels, from the settings and the session.
     void ShowSlantAndOffset();
     DisplayOptions CurrentDisplayOptions() const;
     void SetZoom(double zoom);
-    bool MoveByWheel(QAbstractSlider *control, int deltaY);
+    bool MoveByWheel(QAbstractSlider *control, int value, int deltaY);
 
     // Adjustments: each new slant factor or offset goes to the engine at
     // once; a button also asks the refresh for one whole-picture repaint.
@@ -394,6 +397,7 @@ private:
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
     int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°
+    QPoint m_scroll;              // the scroll bars' positions, in pixels of the turned picture
     double m_currentDrawRatio = 0.0;
     bool m_controlsHidden = false;
 };

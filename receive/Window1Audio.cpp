@@ -6,6 +6,8 @@
 #include "reception/ReceiverLinkDriver.h"
 #include "reception/StatusTitle.h"
 
+#include <QSignalBlocker>
+
 namespace rv {
 
 void Window1::GetSoundDevices()
@@ -17,27 +19,38 @@ void Window1::GetSoundDevices()
     m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
-    const int chosen = SoundInputs::fillPopup(*SoundInputPopupMenu(), list, m_settings.audio.defaultSoundInputDevice);
-    if (chosen >= 0)
-        SoundInputPopupMenu()->setCurrentIndex(chosen);
+    const int chosen = SoundInputs::listRows(audioInput().rows, list, m_settings.audio.defaultSoundInputDevice);
+    ChooseSoundInput(chosen);
+    ShowSoundInputs();
 }
 
-void Window1::SetSoundInputDevice()
+// The popup shows the input rows and the row chosen; no handler runs.
+void Window1::ShowSoundInputs()
 {
-    SoundInputs::switchInput(m_engine, *SoundInputPopupMenu(), audioInput(), m_settings.audio.defaultSoundInputDevice,
+    QComboBox *popup = SoundInputPopupMenu();
+    const QSignalBlocker quiet(popup);
+    popup->clear();
+    popup->addItems(audioInput().rows.texts());
+    popup->setCurrentIndex(audioInput().rows.chosen());
+}
+
+void Window1::ChooseSoundInput(int row)
+{
+    SoundInputs::switchInput(m_engine, audioInput(), row, m_settings.audio.defaultSoundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
+    if (audioInput().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
+        Dialogs().message(this, StatusTitle::streamNotOpenedText());
 }
 
 void Window1::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::streamRateReported(m_engine, *SoundInputPopupMenu(), audioInput(), rate);
+    SoundInputs::streamRateReported(m_engine, audioInput(), rate);
 }
 
+// The user's choice of a row.
 void Window1::SoundInputPopupMenu_Change()
 {
-    SetSoundInputDevice();
-    if (audioInput().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
-        Dialogs().message(this, StatusTitle::streamNotOpenedText());
+    ChooseSoundInput(SoundInputPopupMenu()->currentIndex());
 }
 
 bool Window1::_FileDecodeAudioFile_Action()

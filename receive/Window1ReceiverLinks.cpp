@@ -3,9 +3,9 @@
 
 #include "receive/Window1.h"
 
+#include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "reception/ReceiverLinkDriver.h"
-#include "reception/VirtualReceiverRows.h"
 
 namespace rv {
 
@@ -30,7 +30,9 @@ void Window1::InitSdrDxInterface()
 
 void Window1::InitAudioUDPInterface()
 {
-    m_links->InitAudioUDPInterface();
+    const QString problem = m_links->InitAudioUDPInterface();
+    if (!problem.isEmpty())
+        Dialogs().message(this, problem);
 }
 
 void Window1::SendSdrDxMessage(const QString &text)
@@ -43,9 +45,16 @@ void Window1::SetSdrDxFreq(double kHz)
     m_links->SetSdrDxFreq(kHz, audioInput().vrxChString);
 }
 
+// When the stream chosen has gone, the first row is chosen instead, so the
+// input follows what the popup shows.
 void Window1::NumberVRX(int64_t n)
 {
-    replaceStreamingRows(*SoundInputPopupMenu(), n);
+    using Replaced = SoundInputRows::Replaced;
+    const Replaced replaced = audioInput().rows.replaceStreamingRows(n);
+    if (replaced == Replaced::ChoiceGone)
+        ChooseSoundInput(0);
+    if (replaced != Replaced::Nothing)
+        ShowSoundInputs();
 }
 
 void Window1::SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,

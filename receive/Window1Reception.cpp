@@ -89,7 +89,7 @@ void Window1::SetCustomFilter()
 
 void Window1::SetInputGainLevel(double gain)
 {
-    m_session.SetInputGainLevel(audioInput().chosenRow, gain);
+    m_session.SetInputGainLevel(audioInput().rows.chosen(), gain);
 }
 
 void Window1::ForceStartSoundInput()

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/UtcClock.h"
+#include "base/settings/SavingSettings.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -44,7 +45,7 @@ struct TimestampedSaveRequest {
     const DatabaseRecordsClass *lastClickedSked = nullptr;
     QString saveDirectory;
     bool daySavedDirectory = false;
-    int64_t saveFormat = 0; // 0 JPEG, otherwise PNG
+    int64_t saveFormat = kSaveFormatJpeg; // JPEG, otherwise PNG
 };
 
 // The decisions of one timestamped save, in the order they are carried out.
@@ -81,6 +82,9 @@ public:
     // What the user is told when a received picture could not be saved;
     // `logged` when the reception was entered in the logbook all the same.
     static QString notSavedMessage(const QString &path, const QString &reason, bool logged);
+    // What the user who pressed Save is told when nothing was saved: Auto or
+    // Auto Save is off (`gated`), or no picture has been received yet.
+    static QString nothingSavedMessage(bool gated);
 
 private:
     std::optional<AutoLogEntry> logEntry(const TimestampedSaveRequest &request, const QDateTime &receptionUtc) const;

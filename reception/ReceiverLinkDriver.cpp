@@ -5,6 +5,8 @@
 #include "receivers/SdrSharpNetRemoteClass.h"
 #include "reception/EngineClient.h"
 
+#include <cstring>
+
 namespace rv {
 
 namespace {
@@ -80,13 +82,23 @@ bool ReceiverLinkDriver::opensAudioStream(const LinkSettings &settings)
     return settings.prefsSdrDxControlType == kSdrUnoPlugin;
 }
 
-void ReceiverLinkDriver::InitAudioUDPInterface()
+QString ReceiverLinkDriver::InitAudioUDPInterface()
 {
     qCDebug(lcLinks) << "InitAudioUDPInterface";
     if (!opensAudioStream(m_settings))
-        return;
+        return {};
     const int64_t result = m_engine.CreateUdpAudioListener(m_settings.audioListenerPort, m_settings.prefsUseLoopback);
     qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);
+    if (result >= 0)
+        return {};
+    // The engine answers a failed opening with the system's error number, negated.
+    const QString reason = result < -1 && result > -4096 ? QString::fromLocal8Bit(std::strerror(int(-result)))
+                                                         : QStringLiteral("the decoding engine refused it");
+    return QStringLiteral("The UDP audio stream cannot be received: port %1 could not be opened (%2). Another "
+                          "program, or a second copy of this one, may be using it. Once the port is free, closing "
+                          "the Preferences window opens it again.")
+        .arg(m_settings.audioListenerPort)
+        .arg(reason);
 }
 
 void ReceiverLinkDriver::CloseForWindow(const QString &lastText)

@@ -36,7 +36,11 @@ public:
     ~ReceiverLinkDriver() override;
 
     void InitSdrDxInterface();
-    void InitAudioUDPInterface();
+    // Opens the engine's UDP audio listener when the receiver control chosen
+    // asks for it. Answers what to tell the user when its port could not be
+    // opened (taken by another program, or by this one started twice), else
+    // an empty text.
+    QString InitAudioUDPInterface();
     void SendSdrDxMessage(const QString &text);
     void SetSdrDxFreq(double kHz, const QString &vrxChString);
     // The receive window closes: the engine's UDP audio listener closes, the

@@ -1,5 +1,7 @@
 #include "reception/SavedImageName.h"
 
+#include "base/settings/SavingSettings.h"
+
 #include <QTextBoundaryFinder>
 
 namespace rv {
@@ -26,7 +28,7 @@ QString SavedImageName::build(const QDateTime &receptionUtc, const QString &freq
 {
     const QString stem = receptionUtc.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString tail = number > 1 ? QStringLiteral("-%1").arg(number) : QString();
-    tail += saveFormat == 0 ? QStringLiteral(".jpg") : QStringLiteral(".png");
+    tail += saveFormat == kSaveFormatJpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
     if (frequencyText.size() <= 1)
         return stem + tail;
     const qsizetype room = kMaxNameBytes - utf8Bytes(stem) - 1 - utf8Bytes(tail);

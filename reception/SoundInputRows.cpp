@@ -1,70 +1,107 @@
 #include "reception/SoundInputRows.h"
 
-#include <QComboBox>
-#include <QVariant>
+#include <algorithm>
 
-namespace rv::SoundInputRows {
+namespace rv {
 
-namespace {
-constexpr int kRoleData = Qt::UserRole;
-constexpr int kReceiverData = Qt::UserRole + 1;
-constexpr int64_t kNoReceiver = -1;
-
-void addRow(QComboBox &popup, const QString &text, Role rowRole, int64_t receiver = kNoReceiver)
+void SoundInputRows::addDeviceRow(const QString &name)
 {
-    popup.addItem(text);
-    const int row = popup.count() - 1;
-    popup.setItemData(row, int(rowRole), kRoleData);
-    popup.setItemData(row, qlonglong(receiver), kReceiverData);
-}
-} // namespace
-
-void addDeviceRow(QComboBox &popup, const QString &name)
-{
-    addRow(popup, name, Role::Device);
+    m_rows.push_back({name, Role::Device});
 }
 
-void addNoDeviceRow(QComboBox &popup)
+void SoundInputRows::addNoDeviceRow()
 {
-    addRow(popup, QStringLiteral("None"), Role::NoDevice);
+    m_rows.push_back({QStringLiteral("None"), Role::NoDevice});
 }
 
-void addPlainStreamingRow(QComboBox &popup)
+void SoundInputRows::addPlainStreamingRow()
 {
-    addRow(popup, QStringLiteral("Streaming"), Role::Stream);
+    m_rows.push_back({QStringLiteral("Streaming"), Role::Stream});
 }
 
-void addNumberedStreamingRow(QComboBox &popup, int64_t receiver)
+void SoundInputRows::addNumberedStreamingRow(int64_t receiver)
 {
-    addRow(popup, QStringLiteral("Streaming %1").arg(receiver), Role::Stream, receiver);
+    m_rows.push_back({QStringLiteral("Streaming %1").arg(receiver), Role::Stream, receiver});
 }
 
-Role role(const QComboBox &popup, int row)
+QStringList SoundInputRows::texts() const
 {
-    if (row < 0 || row >= popup.count())
-        return Role::None;
-    const QVariant data = popup.itemData(row, kRoleData);
-    return data.isValid() ? Role(data.toInt()) : Role::None;
+    QStringList list;
+    for (const Row &row : m_rows)
+        list << row.text;
+    return list;
 }
 
-bool isStreamingRow(const QComboBox &popup, int row)
+const SoundInputRows::Row *SoundInputRows::at(int row) const
 {
-    return role(popup, row) == Role::Stream;
+    return row >= 0 && row < count() ? &m_rows[size_t(row)] : nullptr;
 }
 
-int64_t virtualReceiver(const QComboBox &popup, int row)
+QString SoundInputRows::text(int row) const
 {
-    if (!isStreamingRow(popup, row))
-        return kNoReceiver;
-    return popup.itemData(row, kReceiverData).toLongLong();
+    const Row *found = at(row);
+    return found ? found->text : QString();
 }
 
-void removeStreamingRows(QComboBox &popup)
+SoundInputRows::Role SoundInputRows::role(int row) const
 {
-    for (int row = popup.count() - 1; row >= 0; --row) {
-        if (isStreamingRow(popup, row))
-            popup.removeItem(row);
+    const Row *found = at(row);
+    return found ? found->role : Role::None;
+}
+
+bool SoundInputRows::isStreamingRow(int row) const
+{
+    return role(row) == Role::Stream;
+}
+
+int64_t SoundInputRows::virtualReceiver(int row) const
+{
+    const Row *found = at(row);
+    return found ? found->receiver : -1;
+}
+
+int SoundInputRows::lastDeviceRowNamed(const QString &name) const
+{
+    for (int row = count() - 1; row >= 0; --row)
+        if (m_rows[size_t(row)].role == Role::Device && m_rows[size_t(row)].text == name)
+            return row;
+    return -1;
+}
+
+void SoundInputRows::choose(int row)
+{
+    m_chosen = at(row) ? row : -1;
+}
+
+bool SoundInputRows::showsReceivers(int64_t count) const
+{
+    int64_t next = 0;
+    for (const Row &row : m_rows)
+        if (row.role == Role::Stream && row.receiver != next++)
+            return false;
+    return next == count;
+}
+
+SoundInputRows::Replaced SoundInputRows::replaceStreamingRows(int64_t count)
+{
+    if (showsReceivers(count))
+        return Replaced::Nothing;
+    const bool streamChosen = isStreamingRow(m_chosen);
+    const QString chosenText = text(m_chosen);
+    // Without a choice, -1 less no rows stays -1.
+    const auto streamsBeforeChoice = std::count_if(m_rows.begin(), m_rows.begin() + std::max(m_chosen, 0),
+                                                   [](const Row &row) { return row.role == Role::Stream; });
+    std::erase_if(m_rows, [](const Row &row) { return row.role == Role::Stream; });
+    for (int64_t i = 0; i < count; ++i)
+        addNumberedStreamingRow(i);
+    if (!streamChosen) {
+        m_chosen -= int(streamsBeforeChoice);
+        return Replaced::ChoiceKept;
     }
+    const auto same = std::find_if(m_rows.begin(), m_rows.end(),
+                                   [&](const Row &row) { return row.role == Role::Stream && row.text == chosenText; });
+    m_chosen = same == m_rows.end() ? -1 : int(same - m_rows.begin());
+    return m_chosen < 0 ? Replaced::ChoiceGone : Replaced::ChoiceKept;
 }
 
-} // namespace rv::SoundInputRows
+} // namespace rv

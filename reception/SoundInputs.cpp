@@ -1,11 +1,8 @@
 #include "reception/SoundInputs.h"
 
 #include "reception/EngineClient.h"
-#include "reception/SoundInputRows.h"
 
-#include <QComboBox>
-#include <QSignalBlocker>
-
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -102,37 +99,29 @@ SoundDeviceList SoundInputs::list(EngineClient &engine)
     return list;
 }
 
-int SoundInputs::fillPopup(QComboBox &popup, const SoundDeviceList &devices, const QString &storedChoice)
+int SoundInputs::listRows(SoundInputRows &rows, const SoundDeviceList &devices, const QString &storedChoice)
 {
-    const QSignalBlocker quiet(popup);
-    popup.clear();
-    int chosen = 0;
+    rows = {};
     if (devices.hasInputDevice) {
-        for (const int64_t id : devices.inputIDs) {
-            const QString &name = devices.devices[size_t(id)].name;
-            SoundInputRows::addDeviceRow(popup, name);
-            if (name == storedChoice)
-                chosen = popup.count() - 1;
-        }
+        for (const int64_t id : devices.inputIDs)
+            rows.addDeviceRow(devices.devices[size_t(id)].name);
     } else {
-        SoundInputRows::addNoDeviceRow(popup);
+        rows.addNoDeviceRow();
     }
-    SoundInputRows::addPlainStreamingRow(popup);
-    popup.setCurrentIndex(-1);
-    return chosen;
+    rows.addPlainStreamingRow();
+    return std::max(rows.lastDeviceRowNamed(storedChoice), 0);
 }
 
-void SoundInputs::switchInput(EngineClient &engine, const QComboBox &popup, InputState &state, QString &storedChoice,
+void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, QString &storedChoice,
                               const SendText &send)
 {
     engine.StopSoundInput();
-    const int row = popup.currentIndex();
-    state.chosenRow = row;
-    storedChoice = popup.currentText();
-    if (SoundInputRows::isStreamingRow(popup, row))
-        selectStream(engine, popup, row, state, send);
+    state.rows.choose(row);
+    storedChoice = state.rows.text(state.rows.chosen());
+    if (state.rows.isStreamingRow(state.rows.chosen()))
+        selectStream(engine, state.rows.chosen(), state, send);
     else
-        selectDevice(engine, row, state, send);
+        selectDevice(engine, state.rows.chosen(), state, send);
 }
 
 // A device row (or "None", or no row): the radio program stops streaming to
@@ -149,11 +138,10 @@ void SoundInputs::selectDevice(EngineClient &engine, int row, InputState &state,
 
 // A streaming row: a numbered row first stops the virtual receiver chosen
 // before, then the chosen one starts streaming.
-void SoundInputs::selectStream(EngineClient &engine, const QComboBox &popup, int row, InputState &state,
-                               const SendText &send)
+void SoundInputs::selectStream(EngineClient &engine, int row, InputState &state, const SendText &send)
 {
     state.audioStreamRate = usableStreamRate(state.audioStreamRate);
-    const int64_t receiver = SoundInputRows::virtualReceiver(popup, row);
+    const int64_t receiver = state.rows.virtualReceiver(row);
     if (receiver < 0) {
         state.vrxChString.clear();
     } else {
@@ -161,25 +149,24 @@ void SoundInputs::selectStream(EngineClient &engine, const QComboBox &popup, int
             send(state.vrxChString + QStringLiteral("staud:0"));
         state.vrxChString = QStringLiteral("%1").arg(receiver, 2, 10, QLatin1Char('0'));
     }
-    engine.SetAudioStreamingStatus(streamChannel(popup, row) + 1, state.audioStreamRate);
+    engine.SetAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
     state.isStreamingAudio = true;
     send(state.vrxChString + QStringLiteral("staud:1"));
 }
 
-int64_t SoundInputs::streamChannel(const QComboBox &popup, int row)
+int64_t SoundInputs::streamChannel(const SoundInputRows &rows, int row)
 {
-    const int64_t receiver = SoundInputRows::virtualReceiver(popup, row);
-    return receiver < 0 ? 0 : receiver;
+    return std::max<int64_t>(rows.virtualReceiver(row), 0);
 }
 
-void SoundInputs::streamRateReported(EngineClient &engine, const QComboBox &popup, InputState &state, int64_t rate)
+void SoundInputs::streamRateReported(EngineClient &engine, InputState &state, int64_t rate)
 {
     state.audioStreamRate = rate;
-    const int row = popup.currentIndex();
-    if (!state.isStreamingAudio || !SoundInputRows::isStreamingRow(popup, row))
+    const int row = state.rows.chosen();
+    if (!state.isStreamingAudio || !state.rows.isStreamingRow(row))
         return;
     state.audioStreamRate = usableStreamRate(rate);
-    engine.SetAudioStreamingStatus(streamChannel(popup, row) + 1, state.audioStreamRate);
+    engine.SetAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
 }
 
 } // namespace rv

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "reception/SoundDeviceClass.h"
+#include "reception/SoundInputRows.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-class QComboBox;
 
 namespace rv {
 
@@ -24,14 +23,15 @@ struct SoundDeviceList {
 
 // Where the receive window's audio comes from.
 struct InputState {
+    SoundInputRows rows;         // the input popup's rows and the row in use
     int64_t audioStreamRate = 0; // Hz of the UDP audio stream
-    int64_t chosenRow = -1;      // the input popup's row in use; -1 for none
     bool isStreamingAudio = false;
     QString vrxChString; // virtual receiver prefix of texts to the radio program
 };
 
 // The choice between the engine's sound input devices and the UDP audio
-// stream of a radio program, made in the receive window's input popup.
+// stream of a radio program, made in the receive window's input popup, which
+// shows the rows of an InputState.
 class SoundInputs {
 public:
     static constexpr int64_t kDefaultStreamRate = 48000;
@@ -49,26 +49,25 @@ public:
     static SoundDeviceList list(EngineClient &engine);
     static SoundDeviceClass deviceFromBlocks(const uint8_t *info, const char *name);
 
-    // Rebuilds the popup (without change events, and with no row selected):
-    // a row per input device and the plain streaming row, or "None" and the
-    // plain streaming row. Answers the row to choose: the last device row
-    // named `storedChoice`, else row 0 (the "None" row without an input device).
-    static int fillPopup(QComboBox &popup, const SoundDeviceList &devices, const QString &storedChoice);
+    // The rows for the devices listed, with none chosen: a row per input
+    // device and the plain streaming row, or "None" and the plain streaming
+    // row. Answers the row to choose: the last device row named
+    // `storedChoice`, else row 0 (the "None" row without an input device).
+    static int listRows(SoundInputRows &rows, const SoundDeviceList &devices, const QString &storedChoice);
 
-    // Switches the engine to the popup's selected row and stores the row's
-    // text as the chosen input. Texts for the radio program go to `send`.
-    static void switchInput(EngineClient &engine, const QComboBox &popup, InputState &state, QString &storedChoice,
+    // Chooses `row` (-1 for none), switches the engine to it and stores the
+    // row's text as the chosen input. Texts for the radio program go to `send`.
+    static void switchInput(EngineClient &engine, InputState &state, int row, QString &storedChoice,
                             const SendText &send);
 
     // A stream rate reported by the radio program; while a stream is chosen
     // the engine takes it at once.
-    static void streamRateReported(EngineClient &engine, const QComboBox &popup, InputState &state, int64_t rate);
+    static void streamRateReported(EngineClient &engine, InputState &state, int64_t rate);
 
 private:
     static void selectDevice(EngineClient &engine, int row, InputState &state, const SendText &send);
-    static void selectStream(EngineClient &engine, const QComboBox &popup, int row, InputState &state,
-                             const SendText &send);
-    static int64_t streamChannel(const QComboBox &popup, int row);
+    static void selectStream(EngineClient &engine, int row, InputState &state, const SendText &send);
+    static int64_t streamChannel(const SoundInputRows &rows, int row);
 };
 
 } // namespace rv

@@ -1,5 +1,7 @@
 #include "reception/StatusTitle.h"
 
+#include "base/settings/LinkSettings.h"
+
 #include <cmath>
 
 namespace rv {
@@ -21,7 +23,8 @@ QString StatusTitle::lostText(bool streaming, bool streamOpened, int64_t lostPac
 QString StatusTitle::streamNotOpenedText()
 {
     return QStringLiteral("The Streaming input takes the audio that the sdrUNO plug-in streams, and only the receiver "
-                          "control \"sdrUNO Plugin\" opens that stream: choose it in Preferences.");
+                          "control \"%1\" opens that stream: choose it in Preferences.")
+        .arg(LinkSettings::controlTypeChoices.textOf(kSdrUnoPlugin));
 }
 
 QString StatusTitle::signedFixed(double value, int integerDigits)

@@ -41,6 +41,10 @@ template <std::size_t N> struct Choices {
                 return int(row);
         return holds(byDefault) ? rowOf(byDefault) : 0;
     }
+    // The value of the row that shows `value`: itself when a row holds it.
+    constexpr int64_t shownValue(int64_t value) const { return valueOf(rowOf(value)); }
+    // The text of the row that shows `value`.
+    QString textOf(int64_t value) const { return QString::fromUtf8(rows[std::size_t(rowOf(value))].text); }
     // The value of a row; a row out of range stands for the default.
     constexpr int64_t valueOf(int row) const
     {

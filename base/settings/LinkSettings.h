@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/settings/Choices.h"
 #include "base/settings/SettingsTable.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 
 namespace rv {
 
-// Receiver-control types: the rows of the Preferences window's popup.
+// Receiver-control types.
 enum ControlType : int64_t {
     kNoControl = 0,
     kSdrDxControl = 1,
@@ -20,7 +21,15 @@ enum ControlType : int64_t {
 
 // The link to the receiver or receiver program.
 struct LinkSettings {
-    int64_t prefsSdrDxControlType = kNoControl;
+    // The receiver-control types as the Preferences window's popup lists them.
+    static constexpr Choices<5> controlTypeChoices{{{{"No Control", kNoControl},
+                                                     {"SdrDx Control", kSdrDxControl},
+                                                     {"sdrUNO Plugin", kSdrUnoPlugin},
+                                                     {"Elad SW2", kEladSw2},
+                                                     {"SDR# NetRemote", kSdrSharpNetRemote}}},
+                                                   kNoControl};
+
+    int64_t prefsSdrDxControlType = controlTypeChoices.byDefault;
     QString prefsControlAddress = QStringLiteral("127.0.0.1"); // computer running ELAD FDM-SW2 or SDR#
     int64_t prefSdrDxUdpTxPort = 0;                            // SdrDx: the port texts go to
     int64_t prefSdrDxUdpRxPort = 0;                            // SdrDx: the port reports come in on
@@ -57,11 +66,7 @@ struct LinkSettings {
             setting(&S::prefsSdrDxControlType,
                     {.place = 56,
                      .stored = Stored::UInt32,
-                     .repair =
-                         [](const int64_t &type) {
-                             return type >= kNoControl && type <= kSdrSharpNetRemote ? std::optional(type)
-                                                                                     : std::nullopt;
-                         }}),
+                     .repair = [](const int64_t &type) { return controlTypeChoices.kept(type); }}),
         };
     }
 

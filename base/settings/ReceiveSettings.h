@@ -67,8 +67,9 @@ struct ReceiveSettings {
     static constexpr Choices<3> faxTypeChoices{
         {{{"Gray ", kFaxTypeGrey}, {"B&W", kFaxTypeTwoLevel}, {"Sat", kFaxTypeSatellite}}}, kFaxTypeGrey};
     // Index of cooperation: 288 stretches each line to two rows of the picture.
-    static constexpr Choices<2> iocChoices{{{{"288", 288}, {"576", 576}}}, 576};
-    static constexpr bool doublesLines(int64_t ioc) { return ioc == 288; }
+    static constexpr int64_t kDoubledLinesIOC = 288;
+    static constexpr Choices<2> iocChoices{{{{"288", kDoubledLinesIOC}, {"576", 576}}}, 576};
+    static constexpr bool doublesLines(int64_t ioc) { return ioc == kDoubledLinesIOC; }
     static constexpr Choices<2> lpmChoices{{{{"60 LPM", 60}, {"120 LPM", 120}}}, 120};
 
     double prefsSlant = 1.0;

@@ -10,9 +10,13 @@
 
 namespace rv {
 
+// The file type of saved images.
+enum SaveFormat : int64_t { kSaveFormatJpeg = 0, kSaveFormatPng = 1 };
+
 // Saving received images.
 struct SavingSettings {
-    static constexpr Choices<2> saveFormatChoices{{{{"JPG", 0}, {"PNG", 1}}}, 0};
+    static constexpr Choices<2> saveFormatChoices{{{{"JPG", kSaveFormatJpeg}, {"PNG", kSaveFormatPng}}},
+                                                  kSaveFormatJpeg};
 
     QString prefsSaveDirectory; // native path of the image folder
     int64_t prefsSaveFormat = saveFormatChoices.byDefault;

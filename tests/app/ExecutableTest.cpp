@@ -191,5 +191,5 @@ TEST(Executable, VerboseWritesTheDiagnosticLines)
     EXPECT_TRUE(errors.contains("Preferences read from")) << errors.toStdString();
     ::kill(pid_t(run.process.processId()), SIGTERM);
     ASSERT_TRUE(run.process.waitForFinished(10000));
-    EXPECT_EQ(run.process.exitCode(), 0);
+    EXPECT_EQ(run.process.exitCode(), 0) << run.process.readAllStandardError().toStdString();
 }

@@ -16,6 +16,7 @@
 #include "app/MainMenuBar.h"
 #include "base/Guarded.h"
 #include "base/SingleWindow.h"
+#include "base/ThreadsAtExit.h"
 #include "prefs/PreferencesRecord.h"
 #include "receivers/KiwiWindow.h"
 
@@ -279,6 +280,7 @@ TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
 
 int main(int argc, char **argv)
 {
+    rv::letQtThreadsEndBeforeTheLeakCheck();
     RecordingApp application(argc, argv);
     application.engine().useLibrary(RecordingEngine::libraryPath());
     recordingApp = &application;

@@ -1,4 +1,5 @@
 #include "base/ProcessRunner.h"
+#include "base/ThreadsAtExit.h"
 
 #include "ProcessEnded.h"
 
@@ -246,6 +247,7 @@ TEST_F(ProcessRunnerTest, ACommandDoesNotOutliveItsOwner)
 
 int main(int argc, char **argv)
 {
+    rv::letQtThreadsEndBeforeTheLeakCheck();
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

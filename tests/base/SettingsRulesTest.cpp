@@ -56,6 +56,17 @@ TEST(SettingChoices, EachPopupSettingHasOneTableOfRows)
     check(ReceiveSettings::iocChoices, {"IOC", {"288", "576"}, {288, 576}, 576, 300, 1});
     check(ReceiveSettings::faxTypeChoices, {"fax type", {"Gray ", "B&W", "Sat"}, {0, 1, 2}, 0, 7, 0});
     check(SavingSettings::saveFormatChoices, {"save format", {"JPG", "PNG"}, {0, 1}, 0, -4, 0});
+    check(rv::LinkSettings::controlTypeChoices,
+          {"receiver control",
+           {"No Control", "SdrDx Control", "sdrUNO Plugin", "Elad SW2", "SDR# NetRemote"},
+           {0, 1, 2, 3, 4},
+           0,
+           5,
+           0});
+    EXPECT_EQ(rv::LinkSettings::controlTypeChoices.textOf(rv::kSdrUnoPlugin), "sdrUNO Plugin");
+    EXPECT_EQ(rv::LinkSettings::controlTypeChoices.shownValue(9), rv::kNoControl);
+    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::prefsSdrDxControlType, int64_t(5)), rv::kNoControl);
+    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::prefsSdrDxControlType, int64_t(4)), rv::kSdrSharpNetRemote);
 
     const ReceiveSettings fresh;
     EXPECT_EQ(fresh.prefsLPM, 120);

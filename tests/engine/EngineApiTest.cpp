@@ -3,11 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "EngineSession.h"
@@ -15,7 +13,6 @@
 #include "FaxSynth.h"
 #include "divedovodorodo.h"
 
-using namespace std::chrono_literals;
 using faxsynth::EngineSession;
 
 namespace {
@@ -208,7 +205,7 @@ TEST(EngineApi, SettingsChangeRepaintsTheReceivedRows)
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(fax.size()), fax.data(), 0, 11025), 0);
     ASSERT_TRUE(
         eventually([&] { return StillDecodingFaxBlock() >= 1000.0 * timeline.stopSignalBegin / timeline.total; }));
-    std::this_thread::sleep_for(100ms); // the stop signal is found
+    ASSERT_TRUE(eventually([] { return message().rfind("Stop tone received", 0) == 0; })) << "the stop signal is found";
     int64_t lines = GetFaxLineCount();
     ASSERT_NEAR(static_cast<double>(lines), 50.0, 2.0);
     const std::vector<uint8_t> &raw = session.rawBuffer();

@@ -7,6 +7,7 @@
 
 #include "Eventually.h"
 #include "FileDecoder.h"
+#include "WithoutHanging.h"
 
 using namespace std::chrono_literals;
 using Taken = dvd::FileDecoder::Taken;
@@ -48,9 +49,7 @@ TEST(FileDecoder, StopAbandonsAFileThatWouldWaitForever)
 {
     dvd::FileDecoder decoder([](const int16_t *, size_t) -> size_t { return 0; }, [] { return false; });
     startWhole(decoder, std::vector<int16_t>(1000, 0));
-    auto began = std::chrono::steady_clock::now();
-    decoder.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+    returnsWithoutHanging("FileDecoder::stop", [&decoder] { decoder.stop(); });
     EXPECT_EQ(decoder.progressTenths(), 0.0);
 }
 

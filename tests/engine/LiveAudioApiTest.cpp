@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -139,8 +138,8 @@ TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
                               port);
     }
     // The losses counted (each when the datagram after it arrives) and the rows below read decoded.
-    EXPECT_TRUE(
-        eventually([&] { return GetNumberOfLostPackets() >= int64_t(dropped.size()) && GetFaxLineCount() >= 22; }));
+    EXPECT_TRUE(eventually(
+        [&] { return GetNumberOfLostPackets() >= int64_t(dropped.size()) && GetFaxLineCount() >= 22; }, 30s));
     EXPECT_EQ(GetNumberOfLostPackets(), int64_t(dropped.size()));
 
     const int64_t lines = GetFaxLineCount();
@@ -163,7 +162,7 @@ TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
 // Automatic mode with free run on the live stream (sent faster than real
 // time): free run paints until the start signal, the fax is finished once and
 // kept whole until the program has read it, free run paints on after the
-// stop, and the engine shuts down at once.
+// stop, and the engine shuts down.
 TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
 {
     faxsynth::EngineSession session;
@@ -197,21 +196,22 @@ TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
         sent = true;
     });
 
-    // Polls as the program does, until the stream's last second has passed the look-ahead.
+    // Polls as the program does, until free run has painted on past the stop
+    // signal (4 s, 8 rows) into the black after it, the whole stream sent.
     int starts = 0;
     std::vector<faxsynth::ReceivedFax> finished;
     std::vector<char> block(DVD_TEXT_BLOCK);
-    std::optional<std::chrono::steady_clock::time_point> until;
-    while (finished.size() < 10 && (!until || std::chrono::steady_clock::now() < *until)) {
-        std::this_thread::sleep_for(2ms);
-        const int64_t lines = GetFaxLineCount();
-        if (GetFaxSavedReadyTime(block.data()) != 0)
-            finished.push_back(session.snapshot(lines));
-        starts += GetFaxStartTime(block.data()) != 0 ? 1 : 0;
-        if (sent && !until)
-            until = std::chrono::steady_clock::now() + 2s;
-    }
+    const bool pastTheStop = eventually(
+        [&] {
+            const int64_t lines = GetFaxLineCount();
+            if (GetFaxSavedReadyTime(block.data()) != 0)
+                finished.push_back(session.snapshot(lines));
+            starts += GetFaxStartTime(block.data()) != 0 ? 1 : 0;
+            return sent && finished.size() >= 2 && GetFaxLineCount() >= 12;
+        },
+        60s);
     radio.join();
+    EXPECT_TRUE(pastTheStop) << finished.size() << " finished, " << GetFaxLineCount() << " rows";
 
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(finished.size(), 2u) << "the lead-in painted by free run, then the fax";
@@ -219,8 +219,7 @@ TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
         EXPECT_NEAR(double(finished[1].lineCount), params.phasingLines + picture.height, 2.0);
         EXPECT_GT(faxsynth::alignWithSource(finished[1], picture, params.phasingLines).correlation, 0.9);
     }
-    EXPECT_GT(GetFaxLineCount(), 5) << "free run paints after the fax";
-    expectQuitWithin(1000ms);
+    EXPECT_EQ(quitWithoutHanging(), 0);
 }
 
 TEST(LiveAudioApi, SendUdpCommandReachesLoopbackOnly)

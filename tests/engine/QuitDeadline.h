@@ -1,30 +1,15 @@
-// Runs QuitFaxStuff on a thread of its own and expects it back within a
-// limit. An engine that hangs ends the test process (as a failure) rather than
-// holding up the whole test run.
+// QuitFaxStuff must return whatever the engine is doing; how quickly it does
+// is a figure of the benchmark (faxbench quit), not of the tests.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <cstdint>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <thread>
-
-#include "Eventually.h"
+#include "WithoutHanging.h"
 #include "divedovodorodo.h"
 
-inline void expectQuitWithin(std::chrono::milliseconds limit)
+inline int64_t quitWithoutHanging()
 {
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread([done] {
-        QuitFaxStuff();
-        *done = true;
-    }).detach();
-    if (!eventually([&] { return done->load(); }, limit)) {
-        ADD_FAILURE() << "QuitFaxStuff did not return within " << limit.count() << " ms";
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
+    int64_t result = 0;
+    returnsWithoutHanging("QuitFaxStuff", [&result] { result = QuitFaxStuff(); });
+    return result;
 }

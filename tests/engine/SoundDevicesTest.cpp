@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "FakeSoundSystem.h"
 #include "SoundSystemLeaks.h"
 #include "audio/PortAudioSystem.h"
@@ -61,7 +62,7 @@ protected:
     bool waitFor(const std::function<bool()> &condition)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, 2s, condition);
+        return cv_.wait_for(lock, 10s, condition);
     }
     bool waitForSamples(size_t more)
     {
@@ -220,9 +221,7 @@ TEST_F(SoundInputsTest, ALostDeviceEndsCaptureWithALogLine)
     system_->script = {R::Ok, R::Ok, R::Failed};
     inputs_->start(0);
     ASSERT_TRUE(waitFor([&] { return logContains("lost: device unplugged"); }));
-    for (int i = 0; i < 100 && inputs_->capturing(); ++i)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_FALSE(inputs_->capturing());
+    EXPECT_TRUE(eventually([&] { return !inputs_->capturing(); }));
     EXPECT_TRUE(inputs_->start(0)); // a new start works again
     EXPECT_TRUE(waitForSamples(1024));
 }

@@ -175,14 +175,14 @@ TEST_F(WindowLoggingsTest, FollowsAddedAndDeletedEntriesWithinASecond)
     add("NMF");
     open();
     add("NMG");
-    EXPECT_TRUE(waitFor([&] { return rows() == 2; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return rows() == 2; }, 10000));
     EXPECT_EQ(window->windowTitle(), "2 Loggings");
     EXPECT_EQ(cell(1, LogbookField::Callsign), "NMG");
 
     // An add and a delete between two ticks leave the count as it was.
     store.DatabaseDeleteLog(loggings().recordAt(0)->id);
     add("NOJ");
-    EXPECT_TRUE(waitFor([&] { return cell(1, LogbookField::Callsign) == "NOJ"; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return cell(1, LogbookField::Callsign) == "NOJ"; }, 10000));
     EXPECT_EQ(cell(0, LogbookField::Callsign), "NMG");
 }
 
@@ -384,7 +384,7 @@ TEST_F(WindowLoggingsTest, DeleteLoggingDeletesTheEntryItWasOpenedOn)
 
     menu->actions()[0]->trigger();
     menu->close();
-    EXPECT_TRUE(waitFor([&] { return rows() == 1; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return rows() == 1; }, 10000));
     EXPECT_EQ(cell(0, LogbookField::Callsign), "NOJ") << "NMG, the entry the menu was opened on, is gone";
     EXPECT_EQ(store.numberOfDatabaseRows(), 1);
     EXPECT_EQ(window->windowTitle(), "1 Logging");

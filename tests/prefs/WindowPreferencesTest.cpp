@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 class WindowPreferencesTest : public ::testing::Test {
@@ -124,6 +126,28 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
     EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 0)
         << "an unknown type shows No Control";
+    close();
+    EXPECT_EQ(state.links.prefsSdrDxControlType, rv::kNoControl) << "and is stored as shown";
+}
+
+// The window edits a copy of the settings: a close without an edit stores
+// each setting as it was, however many digits a number has.
+TEST_F(WindowPreferencesTest, ClosingWithoutAnEditKeepsEverySetting)
+{
+    state.links.prefSdrDxUdpTxPort = 50001;
+    state.links.prefsSdrDxControlType = rv::kSdrDxControl;
+    state.links.prefsUseLoopback = 1;
+    state.satellite.prefsStartSatElevation = 10.123456789012345;
+    state.satellite.prefsStopSatElevation = 1.0 / 3.0;
+    state.audio.prefsFilterDecay = 0.1 + 0.2;
+    state.audio.prefsFilterLength = 17;
+    state.audio.prefsCustomFiltering = true;
+    state.schedule.prefsTuningScriptPath = "tune.sh";
+    state.general.prefsHideTooltips = true;
+    const rv::Settings before = state;
+    window.loadSettings(state);
+    close();
+    EXPECT_EQ(state, before);
 }
 
 TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)
@@ -250,6 +274,25 @@ TEST_F(WindowPreferencesTest, PortsAndElevationsAreRepairedOnClosing)
         EXPECT_EQ(state.links.prefSdrDxUdpRxPort, row.port) << row.typed.toStdString();
         EXPECT_EQ(state.satellite.prefsStartSatElevation, row.elevation) << row.typed.toStdString();
         EXPECT_EQ(state.satellite.prefsStopSatElevation, row.elevation) << row.typed.toStdString();
+    }
+}
+
+// A number the record held with more digits than a person types (17
+// significant ones) is shown whole, so opening the window and closing it
+// without an edit keeps it to its last bit.
+TEST_F(WindowPreferencesTest, ClosingWithoutAnEditKeepsEveryNumberExactly)
+{
+    for (const double value :
+         {12.345678901234567, 0.030000000000000006, 89.999999999999986, 0.1, 0.99999999999999989}) {
+        state.satellite.prefsStartSatElevation = value;
+        state.satellite.prefsStopSatElevation = -value;
+        state.audio.prefsFilterDecay = std::clamp(value, 0.01, 1.0);
+        const rv::Settings opened = state;
+        window.loadSettings(state);
+        close();
+        EXPECT_EQ(state.satellite.prefsStartSatElevation, opened.satellite.prefsStartSatElevation) << value;
+        EXPECT_EQ(state.satellite.prefsStopSatElevation, opened.satellite.prefsStopSatElevation) << value;
+        EXPECT_EQ(state.audio.prefsFilterDecay, opened.audio.prefsFilterDecay) << value;
     }
 }
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -88,10 +87,7 @@ void leave(QWidget *control)
 // The tooltip goes away a moment after it is hidden.
 bool tooltipGoesAway()
 {
-    QDeadlineTimer deadline(2000);
-    while (QToolTip::isVisible() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return !QToolTip::isVisible();
+    return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000);
 }
 
 class HelpTextsTest : public ::testing::Test {

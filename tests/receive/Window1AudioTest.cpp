@@ -221,5 +221,55 @@ TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
     EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentIndex(), 0) << "\"None\" is chosen";
     EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "None");
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
-    EXPECT_EQ(window.audioInput().chosenRow, 0);
+    EXPECT_EQ(window.audioInput().rows.chosen(), 0);
+}
+
+// The popup shows the window's input rows and its choice: a report of fewer
+// virtual receivers that takes the chosen stream away switches the input to
+// the first row, and the popup shows that row.
+TEST(SoundInputs, ThePopupFollowsTheInputRows)
+{
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    TestServices services;
+    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
+    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    window.GetSoundDevices();
+    QComboBox *inputs = control<QComboBox>(window, "SoundInputPopupMenu");
+
+    window.NumberVRX(3);
+    EXPECT_EQ(rows(*inputs), window.audioInput().rows.texts());
+    EXPECT_EQ(rows(*inputs).last(), "Streaming 2");
+    inputs->setCurrentIndex(3); // "Streaming 1"
+    EXPECT_EQ(window.audioInput().rows.chosen(), 3);
+    EXPECT_EQ(window.audioInput().vrxChString, "01");
+
+    engine.clearCalls();
+    window.NumberVRX(1);
+    EXPECT_EQ(rows(*inputs), (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0"}));
+    EXPECT_EQ(window.audioInput().rows.chosen(), 0);
+    EXPECT_EQ(inputs->currentIndex(), 0);
+    EXPECT_FALSE(window.audioInput().isStreamingAudio);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Built-in Microphone");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Of two devices of one name the stored choice is the later; new streaming
+// rows leave the popup showing that row, the one whose gain the slider sets.
+TEST(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
+{
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    TestServices services;
+    setDevices(engine, {{"Line In", 1, 0}, {"Line In", 2, 0}});
+    services.settings.audio.defaultSoundInputDevice = "Line In";
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    window.GetSoundDevices();
+    window.NumberVRX(2);
+    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentIndex(), 1);
+    EXPECT_EQ(window.audioInput().rows.chosen(), 1);
+    control<QSlider>(window, "InputGainSlider")->setValue(50);
+    EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.5)"});
 }

@@ -1,13 +1,13 @@
 #include "Controls.h"
 #include "FakePeers.h"
 #include "RecordingEngine.h"
+#include "SoundDeviceFixtures.h"
 
 #include "TestServices.h"
 #include "base/Dialogs.h"
 #include "receive/Window1.h"
 #include "receivers/SdrDxUDPSocketClass.h"
 #include "reception/PositionTrailer.h"
-#include "reception/SoundInputRows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,14 @@
 #include <ctime>
 
 namespace {
-// Answers every dialog at once, so that no step of the window blocks a test.
+// Answers every dialog at once, so that no step of the window blocks a test,
+// and keeps the messages shown.
 class DismissingDialogs : public rv::DialogLayer {
 public:
     DismissingDialogs() { rv::SetDialogLayer(this); }
     ~DismissingDialogs() override { rv::SetDialogLayer(nullptr); }
-    void message(QWidget *, const QString &) override { }
+    QStringList messages;
+    void message(QWidget *, const QString &text) override { messages << text; }
     int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
     QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
     QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
@@ -38,15 +40,13 @@ class Window1LinksTest : public ::testing::Test {
 protected:
     Window1LinksTest()
     {
+        setDevices(engine, {{"Built-in Microphone", 1, 0}});
         window.Event_Open();
         services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
         services.settings.links.prefsUseLoopback = 1;
         for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().secondListenerPort,
                               &links().audioListenerPort})
             *port = freeUdpPort();
-        control<QComboBox>(window, "SoundInputPopupMenu")->clear();
-        rv::SoundInputRows::addDeviceRow(*control<QComboBox>(window, "SoundInputPopupMenu"), "Built-in Microphone");
-        rv::SoundInputRows::addPlainStreamingRow(*control<QComboBox>(window, "SoundInputPopupMenu"));
     }
 
     rv::LinkSettings &links() { return services.settings.links; }
@@ -56,14 +56,6 @@ protected:
     TestServices services;
     rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
 };
-
-QStringList rows(const QComboBox &popup)
-{
-    QStringList texts;
-    for (int i = 0; i < popup.count(); ++i)
-        texts << popup.itemText(i);
-    return texts;
-}
 } // namespace
 
 TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
@@ -112,6 +104,22 @@ TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
         (QByteArrayList{QByteArray("vrxct:0\0", 8), QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
     EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"),
               QStringList{QStringLiteral("CreateUdpAudioListener(%1, 1)").arg(links().audioListenerPort)});
+}
+
+// A second copy of the program (or any other) holds the stream's port: the
+// window says so instead of waiting in silence for audio that cannot come.
+TEST_F(Window1LinksTest, AStreamPortThatCannotBeOpenedIsShown)
+{
+    dialogs.messages.clear();                  // those of the open step
+    engine.setValue("udpListenerResult", -98); // EADDRINUSE
+    window.InitAudioUDPInterface();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QString::number(links().audioListenerPort)));
+
+    dialogs.messages.clear();
+    engine.setValue("udpListenerResult", 0);
+    window.InitAudioUDPInterface();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 // The status tick of satellite mode presses Start and, on the way down,

@@ -6,17 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <optional>
 
 using namespace rv;
 
@@ -193,47 +185,23 @@ TEST_F(UdpLinkTest, ABurstLargerThanOneTurnTakesIsTakenWhole)
 }
 
 // A radio program (or anyone on the network) sending reports faster than
-// they are handled must not stop the event loop: timers keep their pace while
-// the link works through the flood.
+// they are handled must not stop the event loop: the link takes a flood a
+// share at a time and the loop runs its timers between the shares, however
+// slowly the machine goes. A listener that drains its socket in one turn
+// takes the whole flood before the timer armed at its first report fires.
 TEST_F(UdpLinkTest, AFloodOfDatagramsLeavesTheEventLoopRunning)
 {
     connectOn(kMainPort);
-    QObject::connect(&link, &ReceiverLink::virtualReceiversReported, [] {
-        QElapsedTimer handling; // each report costs its handler a fifth of a millisecond
-        handling.start();
-        while (handling.nsecsElapsed() < 200'000) { }
+    const size_t flood = 3 * SdrDxUDPSocketDataClass::kDatagramsPerTurn + 5;
+    std::optional<size_t> takenWhenTheTimerFired;
+    QObject::connect(&link, &ReceiverLink::virtualReceiversReported, &link, [&] {
+        if (receiverCounts.size() == 1)
+            QTimer::singleShot(0, &link, [&] { takenWhenTheTimerFired = receiverCounts.size(); });
     });
-    constexpr int kFloodMs = 2500;
-    std::atomic<bool> flooding{true};
-    std::thread sender([port = kMainPort, &flooding] {
-        const int socketFd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QElapsedTimer sending;
-        sending.start();
-        while (sending.elapsed() < kFloodMs)
-            sendto(socketFd, "vrxcount:3", 11, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
-        close(socketFd);
-        flooding = false;
-    });
+    FakeUdpProgram radio(0);
+    for (size_t i = 0; i < flood; ++i) // all waiting before the loop runs
+        radio.sendTo(kMainPort, "vrxcount:3");
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
-    });
-    clock.start();
-    tick.start();
-    const bool ended = waitUntil([&] { return !flooding; }, 4 * kFloodMs);
-    sender.join();
-    ASSERT_TRUE(ended);
-    longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-    EXPECT_LT(longestGap, 1000) << "the loop stood still while datagrams arrived";
-    EXPECT_FALSE(receiverCounts.empty());
+    ASSERT_TRUE(waitUntil([&] { return receiverCounts.size() == flood && takenWhenTheTimerFired; }));
+    EXPECT_LT(*takenWhenTheTimerFired, flood) << "the loop stood still until the flood was taken whole";
 }

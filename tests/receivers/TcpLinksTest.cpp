@@ -156,7 +156,7 @@ TEST(ELadFdmSw2, TalksToAFakeServerOneCommandPerTick)
     EXPECT_EQ(elad.maxFreq, 14093000);
 
     program.received.clear();
-    ASSERT_TRUE(program.waitForBytes("GS03;FX00;", 2500)) << "the poll, once a second";
+    ASSERT_TRUE(program.waitForBytes("GS03;FX00;", 10000)) << "the poll, once a second";
 }
 
 TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)

@@ -4,5 +4,6 @@ rivadur_add_test(reception_wav_file_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/WavFi
   LAYER reception LIBS recording_engine_access)
 rivadur_add_test(reception_audio_file_decoding_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioFileDecodingTest.cpp
   LAYER reception LIBS recording_engine_access Qt6::Test)
-rivadur_add_test(reception_sound_inputs_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundInputsTest.cpp
+rivadur_add_test(reception_sound_inputs_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundInputsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SoundInputRowsTest.cpp
   LAYER reception LIBS recording_engine_access)

@@ -5,5 +5,3 @@ rivadur_add_test(reception_satellite_mode_test SOURCES ${CMAKE_CURRENT_LIST_DIR}
   LAYER reception LIBS recording_engine_access)
 rivadur_add_test(reception_link_driver_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceiverLinkDriverTest.cpp
   LAYER reception LIBS recording_engine_access LOCK udp_ports)
-rivadur_add_test(reception_virtual_receiver_rows_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/VirtualReceiverRowsTest.cpp
-  LAYER reception)

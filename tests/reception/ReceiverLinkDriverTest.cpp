@@ -73,6 +73,37 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithThe
     EXPECT_TRUE(sentToEngine().isEmpty()) << "nothing to say";
 }
 
+// The engine answers a listener it could not open with the negated error
+// number; the driver turns that into words that name the port and the reason.
+TEST_F(LinkDriverTest, AnAudioListenerThatCannotBeOpenedIsToldInWords)
+{
+    struct Case {
+        int64_t control;
+        double engineAnswer;
+        const char *reason; // nullptr: nothing to tell
+    };
+    const Case cases[] = {
+        {rv::kSdrUnoPlugin, 0, nullptr},
+        {rv::kSdrUnoPlugin, -98, "Address already in use"},
+        {rv::kSdrUnoPlugin, -13, "Permission denied"},
+        {rv::kSdrUnoPlugin, -1, "the decoding engine refused it"},
+        {rv::kSdrDxControl, -98, nullptr}, // no listener asked for
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.engineAnswer);
+        settings.prefsSdrDxControlType = c.control;
+        engine.setValue("udpListenerResult", c.engineAnswer);
+        const QString told = driver.InitAudioUDPInterface();
+        if (!c.reason) {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(told.contains(QStringLiteral("port %1 could not be opened").arg(settings.audioListenerPort)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromLatin1(c.reason))) << told.toStdString();
+    }
+}
+
 TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 {
     settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;

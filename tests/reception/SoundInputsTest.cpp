@@ -1,42 +1,37 @@
 #include "RecordingEngine.h"
 #include "SoundDeviceFixtures.h"
 
-#include "reception/SoundInputRows.h"
 #include "reception/SoundInputs.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-
 #include <cstring>
 
 using rv::SoundInputs;
-namespace Rows = rv::SoundInputRows;
+using Role = rv::SoundInputRows::Role;
 
 namespace {
 
 // The input state of a receive window, with the texts it sends to the radio program.
 struct Inputs {
-    QComboBox popup;
-    rv::InputState state{.audioStreamRate = 48000, .isStreamingAudio = false, .vrxChString = {}};
+    rv::InputState state{.rows = {}, .audioStreamRate = 48000, .isStreamingAudio = false, .vrxChString = {}};
     QString stored;
     QStringList sent;
     rv::EngineClient client{RecordingEngine::libraryPath()};
 
     void choose(int row)
     {
-        popup.setCurrentIndex(row);
-        SoundInputs::switchInput(client, popup, state, stored, [this](const QString &text) { sent << text; });
+        SoundInputs::switchInput(client, state, row, stored, [this](const QString &text) { sent << text; });
     }
 };
 
 // Two devices, then numbered streaming rows 0 to count - 1.
-void fillWithReceivers(QComboBox &popup, int count)
+void fillWithReceivers(rv::SoundInputRows &rows, int count)
 {
-    Rows::addDeviceRow(popup, "Built-in Microphone");
-    Rows::addDeviceRow(popup, "USB Audio");
+    rows.addDeviceRow("Built-in Microphone");
+    rows.addDeviceRow("USB Audio");
     for (int i = 0; i < count; ++i)
-        Rows::addNumberedStreamingRow(popup, i);
+        rows.addNumberedStreamingRow(i);
 }
 
 } // namespace
@@ -55,12 +50,14 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
                   {usb.id, usb.numInputChannels, usb.numOutputChannels, usb.inputID, usb.outputID, usb.variableGain}),
               (std::vector<int64_t>{102, 2, 2, 7, 8, 1}));
 
-    QComboBox popup;
-    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "USB Audio"), 1);
-    EXPECT_EQ(rows(popup), (QStringList{"Built-in Microphone", "USB Audio", "Streaming"}));
-    EXPECT_EQ(popup.currentIndex(), -1) << "the window selects the row itself";
-    EXPECT_EQ(Rows::role(popup, 1), Rows::Role::Device);
-    EXPECT_TRUE(Rows::isStreamingRow(popup, 2));
+    rv::SoundInputRows rows;
+    rows.addDeviceRow("left over");
+    rows.choose(0);
+    EXPECT_EQ(SoundInputs::listRows(rows, list, "USB Audio"), 1);
+    EXPECT_EQ(rows.texts(), (QStringList{"Built-in Microphone", "USB Audio", "Streaming"}));
+    EXPECT_EQ(rows.chosen(), -1) << "the window chooses the row itself";
+    EXPECT_EQ(rows.role(1), Role::Device);
+    EXPECT_TRUE(rows.isStreamingRow(2));
 }
 
 TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
@@ -84,10 +81,11 @@ TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
     EXPECT_EQ(list.devices[0].name, "None");
     EXPECT_EQ(list.inputIDs, std::vector<int64_t>{0});
 
-    QComboBox popup;
-    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Late Microphone"), 0) << "the \"None\" row";
-    EXPECT_EQ(rows(popup), (QStringList{"None", "Streaming"}));
-    EXPECT_EQ(Rows::role(popup, 0), Rows::Role::NoDevice);
+    rv::SoundInputRows rows;
+    EXPECT_EQ(SoundInputs::listRows(rows, list, "Late Microphone"), 0) << "the \"None\" row";
+    EXPECT_EQ(rows.texts(), (QStringList{"None", "Streaming"}));
+    EXPECT_EQ(rows.role(0), Role::NoDevice);
+    EXPECT_EQ(SoundInputs::listRows(rows, list, "None"), 0);
 }
 
 TEST(SoundInputs, StoredChoiceAmongTheDeviceRows)
@@ -95,19 +93,20 @@ TEST(SoundInputs, StoredChoiceAmongTheDeviceRows)
     RecordingEngine engine;
     setDevices(engine, {{"Line In", 2, 0}, {"USB Audio", 1, 0}, {"Line In", 2, 0}, {"Streaming Mic", 1, 0}});
     const rv::SoundDeviceList list = SoundInputs::list(engine.client);
-    QComboBox popup;
-    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Line In"), 2) << "the later of two rows of that name";
-    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Streaming 2"), 0) << "a stream is not restored";
-    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Gone"), 0);
-    EXPECT_EQ(SoundInputs::fillPopup(popup, list, "Streaming Mic"), 3);
-    EXPECT_EQ(Rows::role(popup, 3), Rows::Role::Device) << "a device named like a stream stays a device";
+    rv::SoundInputRows rows;
+    EXPECT_EQ(SoundInputs::listRows(rows, list, "Line In"), 2) << "the later of two rows of that name";
+    EXPECT_EQ(SoundInputs::listRows(rows, list, "Streaming 2"), 0) << "a stream is not restored";
+    EXPECT_EQ(SoundInputs::listRows(rows, list, "Streaming"), 0);
+    EXPECT_EQ(SoundInputs::listRows(rows, list, "Gone"), 0);
+    EXPECT_EQ(SoundInputs::listRows(rows, list, "Streaming Mic"), 3);
+    EXPECT_EQ(rows.role(3), Role::Device) << "a device named like a stream stays a device";
 }
 
 TEST(SoundInputs, ChoosingDevicesAndNumberedStreams)
 {
     RecordingEngine engine;
     Inputs in;
-    fillWithReceivers(in.popup, 4);
+    fillWithReceivers(in.state.rows, 4);
 
     in.choose(3); // Streaming 1
     engine.clearCalls();
@@ -117,6 +116,7 @@ TEST(SoundInputs, ChoosingDevicesAndNumberedStreams)
     EXPECT_EQ(engine.calls(), (QStringList{"StopSoundInput()", "SetAudioStreamingStatus(4, 48000)"}));
     EXPECT_TRUE(in.state.isStreamingAudio);
     EXPECT_EQ(in.stored, "Streaming 3");
+    EXPECT_EQ(in.state.rows.chosen(), 5);
 
     engine.clearCalls();
     in.sent.clear();
@@ -137,8 +137,8 @@ TEST(SoundInputs, PlainStreamingRowAndTheStreamRate)
 {
     RecordingEngine engine;
     Inputs in;
-    Rows::addNoDeviceRow(in.popup);
-    Rows::addPlainStreamingRow(in.popup);
+    in.state.rows.addNoDeviceRow();
+    in.state.rows.addPlainStreamingRow();
     in.state.audioStreamRate = 0;
 
     in.choose(0);
@@ -158,7 +158,7 @@ TEST(SoundInputs, PrefixOfTheVirtualReceiver)
     RecordingEngine engine;
     for (const auto &[receiver, prefix] : {std::pair{12, "12"}, {5, "05"}, {100, "100"}, {0, "00"}}) {
         Inputs in;
-        Rows::addNumberedStreamingRow(in.popup, receiver);
+        in.state.rows.addNumberedStreamingRow(receiver);
         in.choose(0);
         EXPECT_EQ(in.state.vrxChString, prefix);
         EXPECT_EQ(in.sent, QStringList{QString(prefix) + "staud:1"});
@@ -171,16 +171,16 @@ TEST(SoundInputs, AReportedStreamRateReachesAChosenStreamAtOnce)
 {
     RecordingEngine engine;
     Inputs in;
-    fillWithReceivers(in.popup, 3);
+    fillWithReceivers(in.state.rows, 3);
     in.choose(0);
     engine.clearCalls();
-    SoundInputs::streamRateReported(engine.client, in.popup, in.state, 96000);
+    SoundInputs::streamRateReported(engine.client, in.state, 96000);
     EXPECT_EQ(in.state.audioStreamRate, 96000);
     EXPECT_TRUE(engine.calls().isEmpty()) << "a device input only keeps the rate";
 
     in.choose(4); // Streaming 2
     engine.clearCalls();
-    SoundInputs::streamRateReported(engine.client, in.popup, in.state, 192000);
+    SoundInputs::streamRateReported(engine.client, in.state, 192000);
     EXPECT_EQ(in.state.audioStreamRate, 192000);
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(3, 192000)"});
 }

@@ -338,10 +338,11 @@ int64_t StopFaxDecodeBlock(void)
     record(__func__);
     return 0;
 }
+// "udpListenerResult" is the answer (0, or a failed opening's negated error number).
 int64_t CreateUdpAudioListener(int64_t port, int64_t loopback)
 {
     record(__func__, {format(port), format(loopback)});
-    return 0;
+    return int64_t(value("udpListenerResult"));
 }
 int64_t CloseUdpAudioListener(void)
 {

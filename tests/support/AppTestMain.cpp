@@ -1,6 +1,7 @@
 #include "RecordingEngine.h"
 
 #include "app/App.h"
+#include "base/ThreadsAtExit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 // engine is the recording stand-in engine.
 int main(int argc, char **argv)
 {
+    rv::letQtThreadsEndBeforeTheLeakCheck();
     rv::App application(argc, argv);
     application.engine().useLibrary(RecordingEngine::libraryPath());
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,3 +1,5 @@
+#include "base/ThreadsAtExit.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 // windows all the time: the run ends with the last test, not the last window.
 int main(int argc, char **argv)
 {
+    rv::letQtThreadsEndBeforeTheLeakCheck();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
