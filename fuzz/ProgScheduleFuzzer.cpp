@@ -1,6 +1,6 @@
-// The programmable schedule file: read, listed, sorted by every column and
-// ticked through the UTC day, firing through a tuning target that only
-// records.
+// The programmable schedule file: read, written back as a Save writes it
+// (which reads back the same), listed, sorted by every column and ticked
+// through the UTC day, firing through a tuning target that only records.
 #include "FuzzSupport.h"
 #include "schedule/views/ProgScheduleFile.h"
 #include "schedule/views/ProgScheduleModel.h"
@@ -43,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const rv::ProgScheduleFile::ReadResult read =
         rv::ProgScheduleFile::read(fuzz::scratchFile(QStringLiteral("schedule.txt"), bytes));
+    // What a Save writes reads back as the same entries.
+    const rv::ProgScheduleFile::Parsed again =
+        rv::ProgScheduleFile::parse(rv::ProgScheduleFile::serialize(read.parsed.entries));
+    if (again.entries != read.parsed.entries || again.skippedLines != 0)
+        std::abort();
     rv::ProgScheduleModel model;
     model.appendEntries(read.parsed.entries);
     for (int column = 0; column < model.columnCount(); ++column) {

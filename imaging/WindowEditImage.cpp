@@ -109,9 +109,10 @@ void WindowEditImage::CreateControls()
 // events Qt has no signal for (paint, keys, wheel).
 void WindowEditImage::BindHandlers()
 {
-    const auto bind = [this](auto *sender, auto signal, const char *handlerName, void (WindowEditImage::*handler)()) {
-        connect(sender, signal, this,
-                [this, handlerName, handler] { runHandler(handlerName, [this, handler] { (this->*handler)(); }); });
+    const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
+        connect(sender, signal, this, [this, handlerName, handler](int value) {
+            runHandler(handlerName, [this, handler, value] { (this->*handler)(value); });
+        });
     };
     bind(m_horizontal, &QScrollBar::valueChanged, "ScrollBarEditHorizontal_ValueChanged",
          &WindowEditImage::ScrollBarEditHorizontal_ValueChanged);
@@ -195,8 +196,7 @@ void WindowEditImage::CanvasImageEdit_Paint(QPainter &g)
     const QSize size = editedPictureSize(m_document->original(), m_document->settings());
     if (size.isEmpty())
         return;
-    const ZoomedDrawing drawing =
-        zoomedDrawing(size, m_receive.prefsZoom, QPoint(m_horizontal->value(), m_vertical->value()));
+    const ZoomedDrawing drawing = zoomedDrawing(size, m_receive.prefsZoom, m_scroll);
     buildShownPart(drawing);
     g.drawImage(drawing.target, m_shown, drawing.source);
 }
@@ -230,7 +230,7 @@ bool WindowEditImage::CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers mod
 // the bar keeps its value within its range.
 bool WindowEditImage::MoveByWheel(int deltaY)
 {
-    m_vertical->setValue(m_vertical->value() + (m_receive.prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
+    m_vertical->setValue(m_scroll.y() + (m_receive.prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
     return false;
 }
 
@@ -244,20 +244,22 @@ bool WindowEditImage::ScrollBarEditVertical_MouseWheel(int, int, int, int deltaY
     return MoveByWheel(deltaY);
 }
 
-void WindowEditImage::ScrollBarEditHorizontal_ValueChanged()
+void WindowEditImage::ScrollBarEditHorizontal_ValueChanged(int left)
 {
+    m_scroll.setX(left);
     m_canvas->update();
 }
 
-void WindowEditImage::ScrollBarEditVertical_ValueChanged()
+void WindowEditImage::ScrollBarEditVertical_ValueChanged(int top)
 {
+    m_scroll.setY(top);
     m_canvas->update();
 }
 
-void WindowEditImage::PopupMenuRotation_Change()
+void WindowEditImage::PopupMenuRotation_Change(int row)
 {
     if (m_document)
-        m_document->setRotation(m_rotation->currentIndex());
+        m_document->setRotation(row);
     m_canvas->update();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
 
 #include <optional>
 
@@ -57,10 +58,10 @@ public:
     // Every key typed into the canvas stops here: an editing key changes the
     // picture; any key rewrites the labels and repaints.
     bool CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void ScrollBarEditHorizontal_ValueChanged();
-    void ScrollBarEditVertical_ValueChanged();
+    void ScrollBarEditHorizontal_ValueChanged(int left);
+    void ScrollBarEditVertical_ValueChanged(int top);
     bool ScrollBarEditVertical_MouseWheel(int x, int y, int deltaX, int deltaY);
-    void PopupMenuRotation_Change();
+    void PopupMenuRotation_Change(int row);
 
     // ---- Menu commands ----------------------------------------------------
     // "Copy Image": the edited picture at the source's resolution.
@@ -83,6 +84,7 @@ private:
 
     const ReceiveSettings &m_receive;
     std::optional<ImageEditDocument> m_document;
+    QPoint m_scroll; // the scroll bars' positions
     // The last picture built and the editing state it was built from.
     QImage m_picture;
     std::optional<EditSettings> m_pictureSettings;

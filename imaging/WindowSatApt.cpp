@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
@@ -68,9 +69,10 @@ void WindowSatApt::CreateControls()
 
 void WindowSatApt::BindHandlers()
 {
-    const auto bind = [this](auto *sender, auto signal, const char *handlerName, void (WindowSatApt::*handler)()) {
-        connect(sender, signal, this,
-                [this, handlerName, handler] { runHandler(handlerName, [this, handler] { (this->*handler)(); }); });
+    const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
+        connect(sender, signal, this, [this, handlerName, handler](auto value) {
+            runHandler(handlerName, [this, handler, value] { (this->*handler)(value); });
+        });
     };
     bind(m_scrollBar, &QScrollBar::valueChanged, "ScrollBar1_ValueChanged", &WindowSatApt::ScrollBar1_ValueChanged);
     bind(m_channel, &QComboBox::currentIndexChanged, "PopupMenuChannel_Change", &WindowSatApt::PopupMenuChannel_Change);
@@ -83,6 +85,8 @@ void WindowSatApt::BindHandlers()
 void WindowSatApt::OpenImageFile(const QString &path)
 {
     qCDebug(lcImaging).noquote() << "Opening satellite image" << path;
+    // The title names the file, so that each viewer and each message can be told apart.
+    setWindowTitle(QFileInfo(path).fileName());
     SatelliteImageOpening opening = openSatelliteImage(path, m_worldMap);
     m_list->addItems(opening.listRows);
     if (!opening.image) {
@@ -112,23 +116,26 @@ void WindowSatApt::Canvas1_Paint(QPainter &g)
 {
     if (!m_image)
         return;
-    const QImage &picture = m_map->isChecked() ? m_image->withMap : m_image->plain;
-    const SatelliteChannel channel = m_channel->currentIndex() == 1 ? SatelliteChannel::B : SatelliteChannel::A;
-    g.drawImage(QPoint(0, 0), picture, satelliteChannelArea(channel, m_scrollBar->value(), m_canvas->size()));
+    const QImage &picture = m_withMap ? m_image->withMap : m_image->plain;
+    g.drawImage(QPoint(0, 0), picture, satelliteChannelArea(m_shownChannel, m_top, m_canvas->size()));
 }
 
-void WindowSatApt::ScrollBar1_ValueChanged()
+void WindowSatApt::ScrollBar1_ValueChanged(int top)
 {
+    m_top = top;
     m_canvas->update();
 }
 
-void WindowSatApt::PopupMenuChannel_Change()
+// The rows "A" and "B".
+void WindowSatApt::PopupMenuChannel_Change(int row)
 {
+    m_shownChannel = row == 1 ? SatelliteChannel::B : SatelliteChannel::A;
     m_canvas->update();
 }
 
-void WindowSatApt::CheckBoxMap_Action()
+void WindowSatApt::CheckBoxMap_Action(bool withMap)
 {
+    m_withMap = withMap;
     m_canvas->update();
 }
 

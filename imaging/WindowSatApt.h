@@ -48,10 +48,10 @@ public:
 
     // ---- Control event handlers, bound in the constructor ----------------
     void Canvas1_Paint(QPainter &g);
-    // Each asks for a repaint; the paint reads the controls.
-    void ScrollBar1_ValueChanged();
-    void PopupMenuChannel_Change();
-    void CheckBoxMap_Action();
+    // Each keeps what its control chose and asks for a repaint.
+    void ScrollBar1_ValueChanged(int top);
+    void PopupMenuChannel_Change(int row);
+    void CheckBoxMap_Action(bool withMap);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -62,6 +62,10 @@ private:
 
     WorldMap &m_worldMap;
     std::optional<SatelliteImage> m_image;
+    // What the controls chose: the top row shown, the channel, the map lines.
+    int m_top = 0;
+    SatelliteChannel m_shownChannel = SatelliteChannel::A;
+    bool m_withMap = false;
 
     QListWidget *m_list = nullptr;
     Canvas *m_canvas = nullptr;

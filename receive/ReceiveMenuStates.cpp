@@ -5,7 +5,7 @@
 namespace rv {
 
 ReceiveMenuStates ReceiveMenuStates::from(const ReceiveSettings &settings, bool decodingAudioFile,
-                                          qsizetype savedImageCount)
+                                          bool viewingSwitchedOn, qsizetype savedImageCount)
 {
     const bool viewingSavedImages = savedImageCount > 0;
     ReceiveMenuStates states;
@@ -14,6 +14,7 @@ ReceiveMenuStates ReceiveMenuStates::from(const ReceiveSettings &settings, bool 
         {QStringLiteral("ControlAutoSave"), FlagRule::isOn(settings.prefsFaxAutoSave)},
         {QStringLiteral("ControlFreeRun"), FlagRule::isOn(settings.prefsFreeRun)},
         {QStringLiteral("ControlInvert"), FlagRule::isOn(settings.prefsFaxInvert)},
+        {QStringLiteral("EditViewSavedImages"), viewingSwitchedOn},
     };
     states.enabled = {
         {QStringLiteral("FileDecodeAudioFile"), !decodingAudioFile},

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -364,7 +365,7 @@ private:
     void ShowSlantAndOffset();
     DisplayOptions CurrentDisplayOptions() const;
     void SetZoom(double zoom);
-    bool MoveByWheel(QAbstractSlider *control, int deltaY);
+    bool MoveByWheel(QAbstractSlider *control, int value, int deltaY);
 
     // Adjustments: each new slant factor or offset goes to the engine at
     // once; a button also asks the refresh for one whole-picture repaint.
@@ -396,6 +397,7 @@ private:
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
     int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°
+    QPoint m_scroll;              // the scroll bars' positions, in pixels of the turned picture
     double m_currentDrawRatio = 0.0;
     bool m_controlsHidden = false;
 };

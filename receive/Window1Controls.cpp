@@ -337,8 +337,9 @@ void Window1::PushButtonVoid_Action()
 
 void Window1::Event_EnableMenuItems()
 {
-    const ReceiveMenuStates states = ReceiveMenuStates::from(
-        m_settings.receive, audioFile().active || readingAudioFile(), m_savedImages.images().size());
+    const ReceiveMenuStates states =
+        ReceiveMenuStates::from(m_settings.receive, audioFile().active || readingAudioFile(),
+                                m_savedImages.switchedOn(), m_savedImages.images().size());
     for (const auto &[item, checked] : states.checkMarks) {
         QAction *action = MenuCommandAction(qPrintable(item));
         action->setCheckable(true);

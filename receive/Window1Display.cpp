@@ -39,8 +39,8 @@ const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 
 DisplayOptions Window1::CurrentDisplayOptions() const
 {
-    return DisplayOptions{m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC, m_rotation,
-                          ScrollBarHorizontal()->value(), ScrollBarVertical()->value()};
+    return DisplayOptions{m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC, m_rotation, m_scroll.x(),
+                          m_scroll.y()};
 }
 
 void Window1::FaxImageCanvas_Paint(QPainter &g)
@@ -78,11 +78,13 @@ void Window1::Timer2_Action()
 
 void Window1::ScrollBarVertical_ValueChanged()
 {
+    m_scroll.setY(ScrollBarVertical()->value());
     FaxImageCanvas()->update();
 }
 
 void Window1::ScrollBarHorizontal_ValueChanged()
 {
+    m_scroll.setX(ScrollBarHorizontal()->value());
     FaxImageCanvas()->update();
 }
 
@@ -92,27 +94,28 @@ void Window1::PopupMenuRotation_Change()
     FaxImageCanvas()->update();
 }
 
-// The wheel moves the control's value; the control keeps it in its range
-// and its change handler runs.
-bool Window1::MoveByWheel(QAbstractSlider *control, int deltaY)
+// The wheel moves a control on from `value`; the control keeps it in its
+// range and its change handler runs.
+bool Window1::MoveByWheel(QAbstractSlider *control, int value, int deltaY)
 {
-    control->setValue(control->value() + (m_settings.receive.prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
+    control->setValue(value + (m_settings.receive.prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
     return false;
 }
 
 bool Window1::FaxImageCanvas_MouseWheel(int, int, int, int deltaY)
 {
-    return MoveByWheel(ScrollBarVertical(), deltaY);
+    return MoveByWheel(ScrollBarVertical(), m_scroll.y(), deltaY);
 }
 
 bool Window1::ScrollBarVertical_MouseWheel(int, int, int, int deltaY)
 {
-    return MoveByWheel(ScrollBarVertical(), deltaY);
+    return MoveByWheel(ScrollBarVertical(), m_scroll.y(), deltaY);
 }
 
+// The slider's own wheel moves it on from where it stands.
 bool Window1::InputGainSlider_MouseWheel(int, int, int, int deltaY)
 {
-    return MoveByWheel(InputGainSlider(), deltaY);
+    return MoveByWheel(InputGainSlider(), InputGainSlider()->value(), deltaY);
 }
 
 // ---- Zoom --------------------------------------------------------------------

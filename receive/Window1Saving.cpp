@@ -49,10 +49,10 @@ bool Window1::_FileSetImageSaveDirectory_Action()
 
 bool Window1::_EditViewSavedImages_Action()
 {
+    m_savedImages.toggleViewing(m_settings.saving.prefsSaveDirectory);
     QAction *item = MenuCommandAction("EditViewSavedImages");
     item->setCheckable(true);
-    item->setChecked(!item->isChecked());
-    m_savedImages.viewSavedImages(item->isChecked(), m_settings.saving.prefsSaveDirectory);
+    item->setChecked(m_savedImages.switchedOn());
     FaxImageCanvas()->update();
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace rv {
@@ -40,7 +41,7 @@ QString newestLines(const QString &output, int count)
 
 KiwiWindow::KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &processes)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_settings(settings), m_processes(processes)
+      m_settings(settings), m_edits(settings), m_processes(processes)
 {
     MenuCommands::instance().attachMenuBar(this);
     setWindowTitle(QStringLiteral("KiwiSDR Python Sound Script"));
@@ -102,6 +103,13 @@ void KiwiWindow::BindHandlers()
     connect(Timer1, &QTimer::timeout, this, [this] { runHandler("Timer1_Action", [this] { Timer1_Action(); }); });
     connect(PushButtonStop, &QPushButton::clicked, this,
             [this] { runHandler("PushButtonStop_Action", [this] { PushButtonStop_Action(); }); });
+    connect(TextFieldScriptPath, &QPlainTextEdit::textChanged, this, [this] {
+        runHandler("TextFieldScriptPath_TextChange",
+                   [this] { m_edits.prefsKiwiScriptPath = TextFieldScriptPath->toPlainText(); });
+    });
+    connect(CheckBoxEcho, &QCheckBox::toggled, this, [this](bool checked) {
+        runHandler("CheckBoxEcho_Action", [this, checked] { m_edits.prefsKiwiSdrScriptEcho = checked; });
+    });
 }
 
 void KiwiWindow::AddMenuHandlers()
@@ -115,14 +123,17 @@ void KiwiWindow::AddMenuHandlers()
 
 void KiwiWindow::Event_Open()
 {
-    TextFieldScriptPath->setPlainText(m_settings.prefsKiwiScriptPath);
-    CheckBoxEcho->setChecked(m_settings.prefsKiwiSdrScriptEcho);
+    m_edits = m_settings;
+    const QSignalBlocker quietPath(TextFieldScriptPath);
+    const QSignalBlocker quietEcho(CheckBoxEcho);
+    TextFieldScriptPath->setPlainText(m_edits.prefsKiwiScriptPath);
+    CheckBoxEcho->setChecked(m_edits.prefsKiwiSdrScriptEcho);
 }
 
 bool KiwiWindow::Event_CancelClose()
 {
-    m_settings.prefsKiwiScriptPath = TextFieldScriptPath->toPlainText();
-    m_settings.prefsKiwiSdrScriptEcho = CheckBoxEcho->isChecked();
+    m_settings.prefsKiwiScriptPath = m_edits.prefsKiwiScriptPath;
+    m_settings.prefsKiwiSdrScriptEcho = m_edits.prefsKiwiSdrScriptEcho;
     return false;
 }
 

@@ -20,9 +20,9 @@ class RunningCommand;
 
 // The KiwiSDR script window "KiwiSDR Python Sound Script": runs the user's
 // KiwiSDR script for a frequency and shows, ten times a second, the newest
-// lines it printed, as plain text. Its two controls edit the script settings
-// (stored when the window closes; a run takes the settings, not the
-// controls). One script runs at a time: a new run, the Stop button, closing
+// lines it printed, as plain text. Its two controls edit a copy of the script
+// settings, stored when the window closes (a run takes the settings, not the
+// edits). One script runs at a time: a new run, the Stop button, closing
 // the window and quitting the program end the one running, with everything
 // it started.
 class KiwiWindow : public QMainWindow {
@@ -35,9 +35,9 @@ public:
     KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &processes);
     ~KiwiWindow() override;
 
-    // Copies the settings into the controls.
+    // Copies the settings into the edits and shows them.
     void Event_Open();
-    // Copies the controls back into the settings; the window always closes.
+    // Stores the edits into the settings; the window always closes.
     bool Event_CancelClose();
     // Builds the command for `kHz`, shows it and, when it is long enough, runs it.
     void init(double kHz);
@@ -67,6 +67,7 @@ private:
     void stopScript();
 
     KiwiSettings &m_settings;
+    KiwiSettings m_edits; // the script settings as edited since the window opened
     ProcessRunner &m_processes;
     std::unique_ptr<RunningCommand> mShell;
     bool m_newOutput = false;

@@ -157,4 +157,11 @@ QString ImageSaver::notSavedMessage(const QString &path, const QString &reason, 
     return text;
 }
 
+QString ImageSaver::nothingSavedMessage(bool gated)
+{
+    return gated ? QStringLiteral("Nothing was saved: Save saves the received picture only while both \"Auto\" and "
+                                  "\"Auto Save\" are ticked.")
+                 : QStringLiteral("Nothing was saved: no picture has been received yet.");
+}
+
 } // namespace rv

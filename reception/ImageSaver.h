@@ -82,6 +82,9 @@ public:
     // What the user is told when a received picture could not be saved;
     // `logged` when the reception was entered in the logbook all the same.
     static QString notSavedMessage(const QString &path, const QString &reason, bool logged);
+    // What the user who pressed Save is told when nothing was saved: Auto or
+    // Auto Save is off (`gated`), or no picture has been received yet.
+    static QString nothingSavedMessage(bool gated);
 
 private:
     std::optional<AutoLogEntry> logEntry(const TimestampedSaveRequest &request, const QDateTime &receptionUtc) const;

@@ -57,6 +57,9 @@ void ReceptionSession::attachBuffers(ReceiveBuffers &buffers)
 {
     m_spectrumDb = buffers.spectrum();
     m_spectrumDbAverage = buffers.spectrumAverage();
+    // The blocks outlive a session: a new one has drawn no frame yet, so the
+    // engine's first frame is new to it whatever an earlier session last saw.
+    std::fill(m_spectrumDb.begin(), m_spectrumDb.end(), 0.0);
     std::fill(m_spectrumDbAverage.begin(), m_spectrumDbAverage.end(), 0.0);
     m_fax.rawLines = buffers.rawLines();
     m_engine.startDecodingOnce(m_fax.rawLines.data());
@@ -202,7 +205,7 @@ void ReceptionSession::PushButtonClear_Action()
 
 ReceptionView ReceptionSession::PushButtonSave_Action()
 {
-    return SaveCurrentFaxImageWithTimestampFilename(m_fax.startTime);
+    return saveTimestamped(m_fax.startTime, SaveAsk::ByUser);
 }
 
 // ---- Fax settings ----------------------------------------------------------------
@@ -250,6 +253,11 @@ void ReceptionSession::applyStoredSettings()
 
 ReceptionView ReceptionSession::SaveCurrentFaxImageWithTimestampFilename(double startTime)
 {
+    return saveTimestamped(startTime, SaveAsk::Automatic);
+}
+
+ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
+{
     TimestampedSaveRequest request;
     request.startTime = startTime;
     request.frequencyText = m_frequencyText;
@@ -266,13 +274,19 @@ ReceptionView ReceptionSession::SaveCurrentFaxImageWithTimestampFilename(double 
     if (const auto &entry = plan.logEntry)
         m_logbook.DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
                                  entry->freq, QString());
-    if (!plan.target)
+    if (!plan.target) {
+        if (ask == SaveAsk::ByUser)
+            view.messages << ImageSaver::nothingSavedMessage(true);
         return view;
+    }
     if (plan.target->logPath)
         qCDebug(lcReception).noquote() << QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path);
     const std::optional<AtomicWriteResult> saved = SaveCurrentFaxImage(plan.target->path, view.clipboard);
-    if (!saved)
+    if (!saved) {
+        if (ask == SaveAsk::ByUser)
+            view.messages << ImageSaver::nothingSavedMessage(false);
         return view;
+    }
     // The picture stays on screen and can still be saved elsewhere; a failed
     // write gets no position trailer.
     if (!*saved)
@@ -316,7 +330,7 @@ ReceptionView ReceptionSession::DoSatModeStuff()
     if (step.pushStart)
         view.add(PushButtonStart_Action());
     if (step.pushSave)
-        view.add(PushButtonSave_Action());
+        view.add(saveTimestamped(m_fax.startTime, SaveAsk::Automatic));
     if (step.pushStop)
         PushButtonStop_Action();
     return view;

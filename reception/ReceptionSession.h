@@ -87,7 +87,8 @@ public:
     ReceptionView PushButtonStart_Action();
     void PushButtonStop_Action();
     void PushButtonClear_Action();
-    // Save: the picture so far, named by the start of the current fax.
+    // Save: the picture so far, named by the start of the current fax; says
+    // why when nothing could be saved.
     ReceptionView PushButtonSave_Action();
     // Between Start and Stop.
     bool receptionStarted() const { return m_faxModeStarted; }
@@ -162,6 +163,9 @@ public:
     std::span<const double> spectrumAverage() const { return m_spectrumDbAverage; }
 
 private:
+    // Who asked for a save: the user is told when nothing was saved.
+    enum class SaveAsk { Automatic, ByUser };
+    ReceptionView saveTimestamped(double startTime, SaveAsk ask);
     bool autoMode() const;
     bool satelliteMode() const;
     void GetLineCountAndMessage(ReceptionView &view);

@@ -33,6 +33,7 @@ QByteArray readerFormatOf(const QString &path)
 
 void SavedImageBrowser::viewSavedImages(bool viewingOn, const QString &saveDirectory)
 {
+    m_switchedOn = viewingOn;
     m_savedImages.clear();
     m_shownPath.clear();
     if (!viewingOn)

@@ -16,9 +16,13 @@ namespace rv {
 // saved image instead of the live picture.
 class SavedImageBrowser {
 public:
-    // View Saved Images, once its check mark has been flipped: empties the
-    // list and, when viewing is now on, scans the save folder. The position is kept.
+    // Switches viewing on or off: empties the list and, when viewing is now
+    // on, scans the save folder. The position is kept.
     void viewSavedImages(bool viewingOn, const QString &saveDirectory);
+    // View Saved Images: switches viewing the other way.
+    void toggleViewing(const QString &saveDirectory) { viewSavedImages(!m_switchedOn, saveDirectory); }
+    // Viewing is switched on (the menu item's check mark), with or without images found.
+    bool switchedOn() const { return m_switchedOn; }
     // Appends the .png and .jpg files under `folder`, depth first in name order;
     // a folder reached again through a link is not scanned twice.
     void scan(const QString &folder);
@@ -49,6 +53,7 @@ private:
 
     QList<QFileInfo> m_savedImages;
     int64_t m_savedImageViewIndex = 0;
+    bool m_switchedOn = false;
     // The image shown last and its file; emptied whenever the list is made anew.
     mutable QString m_shownPath;
     mutable QImage m_shownImage;

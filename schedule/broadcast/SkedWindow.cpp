@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <limits>
@@ -193,11 +194,21 @@ void SkedWindow::Event_Open()
         ColumnWidths::apply(Listbox1, BroadcastListModel::columnWidths());
         m_model.setStoredSkews(m_settings.schedule.prefsSkedSkews);
         m_model.setFrequencyOffset(m_settings.schedule.prefsSkedFreqOffset);
-        TextFieldAlert->setText(QString::number(m_settings.schedule.prefsAlertSeconds));
-        TextFieldFreqOffset->setText(plainNumberText(m_settings.schedule.prefsSkedFreqOffset));
-        CheckBoxAutoSetFreq->setChecked(m_settings.schedule.prefsAutoSetFreq);
+        showSettings();
         UpdateList();
     });
+}
+
+// The top strip shows the settings; no handler runs, so none is written back
+// as its text reads.
+void SkedWindow::showSettings()
+{
+    const QSignalBlocker quietAlert(TextFieldAlert);
+    const QSignalBlocker quietOffset(TextFieldFreqOffset);
+    const QSignalBlocker quietAutoSet(CheckBoxAutoSetFreq);
+    TextFieldAlert->setText(QString::number(m_settings.schedule.prefsAlertSeconds));
+    TextFieldFreqOffset->setText(plainNumberText(m_settings.schedule.prefsSkedFreqOffset));
+    CheckBoxAutoSetFreq->setChecked(m_settings.schedule.prefsAutoSetFreq);
 }
 
 bool SkedWindow::Event_CancelClose(bool quitting)

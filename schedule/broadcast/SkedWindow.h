@@ -133,6 +133,8 @@ private:
     void CreateControls();
     void BindHandlers();
     void AddMenuHandlers();
+    // Fills the top strip from the settings, running no handler.
+    void showSettings();
     void ShowTuningFailure(const QString &commandShown, const ProcessOutcome &outcome);
     bool kiwiSdrConnected() const;
 

@@ -56,7 +56,9 @@ Parsed parse(const QByteArray &bytes)
     if (lines.last().isEmpty())
         lines.removeLast(); // the rest after the last line end is no line
     for (QString &line : lines) {
-        if (line.endsWith(u'\r'))
+        // Carriage returns before the line feed end the line, however many an
+        // editor left: a field never ends in one, since a Save could not keep it.
+        while (line.endsWith(u'\r'))
             line.chop(1);
         const QStringList fields = line.split(QLatin1Char(kTab));
         if (fields.size() != ProgrammableEntry::kFieldCount) {

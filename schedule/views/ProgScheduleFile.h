@@ -27,8 +27,8 @@ struct Parsed {
     int skippedLines = 0; // lines that are not six TAB-separated fields
     int unreadLines = 0;  // of those, the ones that hold more than blanks
 };
-// Lines that split into exactly six fields at their TABs are entries; a CR
-// before the line feed is dropped. Text that is not UTF-8 is read as Latin-1.
+// Lines that split into exactly six fields at their TABs are entries; CRs
+// before the line feed are dropped. Text that is not UTF-8 is read as Latin-1.
 Parsed parse(const QByteArray &bytes);
 
 struct ReadResult {

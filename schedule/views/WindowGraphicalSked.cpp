@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -92,8 +93,8 @@ void WindowGraphicalSked::BindHandlers()
 {
     connect(Timer1, &QTimer::timeout, this,
             [this] { runGuarded("WindowGraphicalSked.Timer1_Action", [this] { Timer1_Action(); }); });
-    connect(CheckBoxJustLogged, &QCheckBox::clicked, this, [this] {
-        runGuarded("WindowGraphicalSked.CheckBoxJustLogged_Action", [this] { CheckBoxJustLogged_Action(); });
+    connect(CheckBoxJustLogged, &QCheckBox::toggled, this, [this](bool checked) {
+        runGuarded("WindowGraphicalSked.CheckBoxJustLogged_Action", [&] { CheckBoxJustLogged_Action(checked); });
     });
     connect(m_reader, &LoggedMinutesReader::finished, this, [this](const LoggedMinutes &minutes) {
         m_logged = minutes;
@@ -106,7 +107,10 @@ void WindowGraphicalSked::BindHandlers()
 void WindowGraphicalSked::Event_Open()
 {
     runGuarded("WindowGraphicalSked.Event_Open", [this] {
-        CheckBoxJustLogged->setChecked(m_schedule.prefsJustLoggedGraphicalSked);
+        {
+            const QSignalBlocker quiet(CheckBoxJustLogged);
+            CheckBoxJustLogged->setChecked(m_schedule.prefsJustLoggedGraphicalSked);
+        }
         ListboxGraphicalSked->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
         ParseSked();
         m_placement.Event_Open();
@@ -115,7 +119,6 @@ void WindowGraphicalSked::Event_Open()
 
 bool WindowGraphicalSked::Event_CancelClose(bool quitting)
 {
-    m_schedule.prefsJustLoggedGraphicalSked = CheckBoxJustLogged->isChecked();
     m_placement.Event_CancelClose(quitting);
     return false;
 }
@@ -154,9 +157,9 @@ void WindowGraphicalSked::Timer1_Action()
     ListboxGraphicalSked->viewport()->update();
 }
 
-void WindowGraphicalSked::CheckBoxJustLogged_Action()
+void WindowGraphicalSked::CheckBoxJustLogged_Action(bool checked)
 {
-    m_schedule.prefsJustLoggedGraphicalSked = CheckBoxJustLogged->isChecked();
+    m_schedule.prefsJustLoggedGraphicalSked = checked;
     ParseSked();
 }
 

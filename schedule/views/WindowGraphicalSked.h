@@ -52,8 +52,8 @@ public:
     // The open step: the filter from its setting, the rows, the saved frame
     // and the open flag.
     void Event_Open();
-    // Keeps the filter setting; a close by the user clears the open flag.
-    // Never keeps the window open.
+    // A close by the user clears the open flag (the filter setting is stored
+    // as its box changes). Never keeps the window open.
     bool Event_CancelClose(bool quitting);
 
     // Rebuilds the rows from the schedule and the logged minutes read last,
@@ -63,7 +63,8 @@ public:
     bool readingLogbook() const;
     // Once a second: the UTC time in the title, a repaint at a new minute.
     void Timer1_Action();
-    void CheckBoxJustLogged_Action();
+    // Stores the filter setting and rebuilds the rows.
+    void CheckBoxJustLogged_Action(bool checked);
     void PushButtonRfax_Action();
 
     const GraphicalScheduleModel &rows() const { return *m_rows; }

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
@@ -141,6 +142,7 @@ TEST_F(WindowSatAptTest, APictureWithoutPositionsIsShownAndSaysSo)
 {
     WindowSatApt &window = viewer(saved("quiet.png", {1810, 120}, 0));
     ASSERT_TRUE(window.image());
+    EXPECT_EQ(window.windowTitle(), "quiet.png");
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("no satellite positions")) << dialogs.messages[0].toStdString();
     EXPECT_EQ(shown(window).pixel(30, 119), sourcePixel(30, 119)) << "the whole stored picture shows";
@@ -174,6 +176,7 @@ TEST_F(WindowSatAptTest, RefusedFilesShowWhyAndLeaveTheViewerEmpty)
         EXPECT_TRUE(dialogs.messages[0].startsWith(c.messageStart)) << dialogs.messages[0].toStdString();
         EXPECT_FALSE(window.image());
         EXPECT_TRUE(window.isVisible()) << "the viewer stays open";
+        EXPECT_EQ(window.windowTitle(), QFileInfo(c.path).fileName()) << "named by the file the message is about";
         EXPECT_EQ(window.Listbox1()->count(), c.listRows);
 
         const QImage before = shown(window);

@@ -276,6 +276,26 @@ TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
               QStringList({"SetInputGain(0, 0.37)", "SetInputGain(0, 0)", "SetInputGain(0, 1)"}));
 }
 
+// The wheel over the picture moves the vertical bar on from where the picture
+// is scrolled, the other way round when so set; the bars keep their ranges.
+TEST_F(FaxControlsTest, TheWheelMovesThePictureAndTheGainOnFromWhereTheyStand)
+{
+    QScrollBar *bar = control<QScrollBar>(*window, "ScrollBarVertical");
+    bar->setValue(100);
+    window->FaxImageCanvas_MouseWheel(0, 0, 0, 30);
+    EXPECT_EQ(bar->value(), 130);
+    services.settings.receive.prefsInvertScrollWheelPolarity = true;
+    window->ScrollBarVertical_MouseWheel(0, 0, 0, 200);
+    EXPECT_EQ(bar->value(), 0);
+    window->FaxImageCanvas_MouseWheel(0, 0, 0, -40);
+    EXPECT_EQ(bar->value(), 40);
+
+    control<QSlider>(*window, "InputGainSlider")->setValue(50);
+    engine.clearCalls();
+    window->InputGainSlider_MouseWheel(0, 0, 0, 10);
+    EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(0, 0.4)"});
+}
+
 TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
 {
     services.settings.receive.prefsSlant = 0.8;

@@ -28,7 +28,7 @@ TEST(ReceiveMenuStates, CheckMarksFollowTheFlagRule)
     for (const auto &c : cases) {
         rv::ReceiveSettings settings;
         settings.prefsFaxAuto = settings.prefsFaxAutoSave = settings.prefsFreeRun = settings.prefsFaxInvert = c.flag;
-        const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, 0);
+        const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, false, 0);
         for (const char *item : {"ControlAuto", "ControlAutoSave", "ControlFreeRun", "ControlInvert"})
             EXPECT_EQ(stateOf(states.checkMarks, item), c.ticked) << item << " with flag " << c.flag;
     }
@@ -39,7 +39,7 @@ TEST(ReceiveMenuStates, EachFlagHasItsOwnItem)
     rv::ReceiveSettings settings;
     settings.prefsFaxAuto = 0;
     settings.prefsFaxAutoSave = 1;
-    const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, 0);
+    const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, false, 0);
     EXPECT_FALSE(stateOf(states.checkMarks, "ControlAuto"));
     EXPECT_TRUE(stateOf(states.checkMarks, "ControlAutoSave"));
 }
@@ -47,16 +47,18 @@ TEST(ReceiveMenuStates, EachFlagHasItsOwnItem)
 TEST(ReceiveMenuStates, DecodeAndStopSwapAndBrowsingNeedsSavedImages)
 {
     const rv::ReceiveSettings settings;
-    const ReceiveMenuStates idle = ReceiveMenuStates::from(settings, false, 0);
+    const ReceiveMenuStates idle = ReceiveMenuStates::from(settings, false, false, 0);
     EXPECT_TRUE(stateOf(idle.enabled, "FileDecodeAudioFile"));
     EXPECT_FALSE(stateOf(idle.enabled, "FileStopDecodingAudioFile"));
     EXPECT_FALSE(stateOf(idle.enabled, "EditViewNextSavedImage"));
     EXPECT_FALSE(stateOf(idle.enabled, "EditViewPreviousSavedImage"));
+    EXPECT_FALSE(stateOf(idle.checkMarks, "EditViewSavedImages"));
 
-    const ReceiveMenuStates busy = ReceiveMenuStates::from(settings, true, 1);
+    const ReceiveMenuStates busy = ReceiveMenuStates::from(settings, true, true, 1);
     EXPECT_FALSE(stateOf(busy.enabled, "FileDecodeAudioFile"));
     EXPECT_TRUE(stateOf(busy.enabled, "FileStopDecodingAudioFile"));
     EXPECT_TRUE(stateOf(busy.enabled, "EditViewNextSavedImage"));
     EXPECT_TRUE(stateOf(busy.enabled, "EditViewPreviousSavedImage"));
-    EXPECT_EQ(busy.enabled.size() + busy.checkMarks.size(), 8u) << "no other item is touched";
+    EXPECT_TRUE(stateOf(busy.checkMarks, "EditViewSavedImages"));
+    EXPECT_EQ(busy.enabled.size() + busy.checkMarks.size(), 9u) << "no other item is touched";
 }

@@ -131,6 +131,8 @@ TEST_F(Window1SavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
 
 TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 {
+    FolderDialogs dialogs;
+    rv::SetDialogLayer(&dialogs);
     tick(true, false);
     services.settings.saving.prefsSaveFormat = 1;
     window.receivedFax().startTime =
@@ -140,10 +142,13 @@ TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
     EXPECT_TRUE(imageFiles().isEmpty());
     EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1);
     EXPECT_EQ(logbook().back()->Timestamp, "2024-03-05 06:00:00");
+    ASSERT_EQ(dialogs.messages.size(), 1) << "the user is told why nothing was saved";
+    EXPECT_TRUE(dialogs.messages[0].contains("Auto Save")) << dialogs.messages[0].toStdString();
 
     tick(true, true);
     control<QPushButton>(window, "PushButtonSave")->click();
     EXPECT_EQ(imageFiles(), QStringList{"20240305-060000-8038.1.png"});
+    EXPECT_EQ(dialogs.messages.size(), 1) << "a save says nothing more";
 }
 
 TEST_F(Window1SavingTest, DatedFoldersAndTooFewLines)
@@ -207,7 +212,8 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
         ASSERT_TRUE(picture.save(images() + "/" + name));
     }
     QAction *viewItem = rv::MenuCommands::instance().command(&window, "EditViewSavedImages");
-    viewItem->setChecked(false);
+    viewItem->setCheckable(true);
+    viewItem->setChecked(true); // a mark the window did not set decides nothing
 
     EXPECT_TRUE(window._EditViewSavedImages_Action());
     EXPECT_TRUE(viewItem->isChecked());

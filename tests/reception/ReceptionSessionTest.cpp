@@ -152,6 +152,20 @@ TEST_F(ReceptionSessionTest, ATickAnswersWhatTheWindowShows)
     EXPECT_EQ(view.title, "Viewing image 2 of 3");
 }
 
+// The spectrum blocks outlive a session (a receive window closed and opened
+// again): the new session has drawn nothing yet, so the engine's first frame
+// is new to it even when the session before saw the same frame.
+TEST_F(ReceptionSessionTest, ANewSessionTakesTheEnginesFirstSpectrumFrame)
+{
+    engine.setValue("spectrumLevel", -87);
+    tick();
+    EXPECT_FALSE(tick().spectrumFetched) << "the same frame again";
+    rv::ReceptionSession next{settings, client, logbook};
+    next.attachBuffers(rv::ReceiveBuffers::process());
+    EXPECT_TRUE(next.tick({.spectrumColumns = 246}).spectrumFetched);
+    EXPECT_EQ(next.spectrum().front(), -87);
+}
+
 // A fax that ends as the next starts: the engine reports the next start only
 // once the finish has been read, so the finished fax is saved first, and the
 // start then resets phasing for the next.
@@ -308,13 +322,20 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     session.rememberBroadcastForLogging(sked);
     settings.schedule.prefsAutoLogFromSked = true;
     logbook.DatabaseOpen();
+    const rv::ReceptionView nothingYet = session.PushButtonSave_Action();
+    ASSERT_EQ(nothingYet.messages.size(), 1) << "Save pressed before any picture says why nothing was saved";
+    EXPECT_TRUE(nothingYet.messages[0].contains("no picture has been received"))
+        << nothingYet.messages[0].toStdString();
+    EXPECT_TRUE(imageFiles().isEmpty());
     engine.setValue("lineCount", 100);
     tick();
 
     settings.receive.prefsFaxAutoSave = 0;
-    EXPECT_TRUE(session.PushButtonSave_Action().messages.isEmpty());
+    const rv::ReceptionView gated = session.PushButtonSave_Action();
+    ASSERT_EQ(gated.messages.size(), 1) << "Save pressed with Auto Save off says why nothing was saved";
+    EXPECT_TRUE(gated.messages[0].contains("\"Auto Save\" are ticked")) << gated.messages[0].toStdString();
     EXPECT_TRUE(imageFiles().isEmpty()) << "Auto Save off";
-    EXPECT_EQ(logbook.numberOfDatabaseRows(), 1) << "logged all the same";
+    EXPECT_EQ(logbook.numberOfDatabaseRows(), 2) << "both logged all the same";
 
     settings.receive.prefsFaxAutoSave = 1;
     settings.saving.prefsAutoCopyToClipboard = true;

@@ -61,6 +61,18 @@ TEST(ProgScheduleFile, OnlyLinesOfSixFieldsAreEntries)
     EXPECT_TRUE(ProgScheduleFile::parse(written).entries.empty());
 }
 
+// A line an editor ended with several CRs: they are all line end, so what
+// a Save writes reads back as the same entry.
+TEST(ProgScheduleFile, CarriageReturnsEndingALineAreNoPartOfItsLastField)
+{
+    for (const QByteArray &bytes : {QByteArray("W\t1\t2\t3\t4\t5\r\r\n"), QByteArray("W\t1\t2\t3\t4\t5\r\r")}) {
+        const auto parsed = ProgScheduleFile::parse(bytes);
+        ASSERT_EQ(parsed.entries.size(), 1u);
+        EXPECT_EQ(parsed.entries[0].slant, "5");
+        EXPECT_EQ(ProgScheduleFile::parse(ProgScheduleFile::serialize(parsed.entries)).entries, parsed.entries);
+    }
+}
+
 TEST(ProgScheduleFile, OnlyAFileThatGaveEntriesOrHeldNothingIsBound)
 {
     QTemporaryDir dir;

@@ -180,6 +180,18 @@ TEST_F(SkedWindowTest, OpeningWithOtherSettingsShowsThem)
     EXPECT_EQ(services.settings.schedule.prefsAlertSeconds, -30);
 }
 
+// The top strip only shows the settings: opening writes none of them back
+// from its text, which shows a tiny offset with an exponent.
+TEST_F(SkedWindowTest, OpeningWritesNoSettingBackFromTheTopStrip)
+{
+    services.settings.schedule.prefsSkedFreqOffset = 1e-5;
+    const rv::ScheduleSettings before = services.settings.schedule;
+    auto window = open();
+    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->text(), "1e-05");
+    EXPECT_EQ(services.settings.schedule, before);
+    EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8682.0");
+}
+
 TEST_F(SkedWindowTest, TheTopStripStoresWhatIsTyped)
 {
     auto window = open();

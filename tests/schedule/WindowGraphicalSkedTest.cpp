@@ -128,6 +128,17 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
     EXPECT_EQ(rowLabels().size(), 2);
 }
 
+// The box only shows the setting: a close stores nothing from it, so a
+// setting changed while the window is open stays as it was changed.
+TEST_F(GraphicalWindowTest, AClosingWindowLeavesTheFilterSettingAsItIs)
+{
+    WindowGraphicalSked &w = window();
+    ASSERT_FALSE(control<QCheckBox>(w, "CheckBoxJustLogged")->isChecked());
+    settings.schedule.prefsJustLoggedGraphicalSked = true;
+    w.close();
+    EXPECT_TRUE(settings.schedule.prefsJustLoggedGraphicalSked);
+}
+
 // A logbook read in several slices marks what the whole logbook covers; only
 // the last slice logs 7998.1.
 TEST_F(GraphicalWindowTest, ALogbookOfManySlicesIsReadWhole)
@@ -258,7 +269,7 @@ TEST_F(GraphicalWindowTest, PlacementAndOpenFlag)
     EXPECT_EQ(settings.windows.windowPositionY[3], 210);
     EXPECT_EQ(settings.windows.windowPositionWidth[3], 640);
 
-    control<QCheckBox>(w, "CheckBoxJustLogged")->setChecked(true); // no click: the close keeps it
+    control<QCheckBox>(w, "CheckBoxJustLogged")->setChecked(true); // no click: the change is kept
     quitting = true;
     w.close();
     EXPECT_TRUE(settings.windows.windowWasOpen[3]) << "quitting keeps the flag";
