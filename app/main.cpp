@@ -37,8 +37,7 @@ int main(int argc, char **argv)
         rv::ProgramOptions::parse(rv::ProgramOptions::arguments(argc, argv), rv::thisRelease().ShortVersion);
     if (options.action != rv::ProgramOptions::Action::Run)
         return answer(options);
-    if (options.verbose)
-        rv::enableVerboseLogging();
+    rv::applyLoggingRules(options.verbose);
     rv::QuitSignals::catchSignals();
 
     rv::App app(argc, argv);

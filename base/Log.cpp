@@ -12,9 +12,9 @@ Q_LOGGING_CATEGORY(lcPrefs, "rivadur.prefs", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSchedule, "rivadur.schedule", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcImaging, "rivadur.imaging", QtInfoMsg)
 
-void enableVerboseLogging()
+void applyLoggingRules(bool verbose)
 {
-    QLoggingCategory::setFilterRules(QString::fromLatin1(kVerboseLoggingRule));
+    QLoggingCategory::setFilterRules(QString::fromLatin1(verbose ? kVerboseLoggingRule : kQuietQtLoggingRule));
 }
 
 } // namespace rv

@@ -57,6 +57,9 @@ void ReceptionSession::attachBuffers(ReceiveBuffers &buffers)
 {
     m_spectrumDb = buffers.spectrum();
     m_spectrumDbAverage = buffers.spectrumAverage();
+    // The blocks outlive a session: a new one has drawn no frame yet, so the
+    // engine's first frame is new to it whatever an earlier session last saw.
+    std::fill(m_spectrumDb.begin(), m_spectrumDb.end(), 0.0);
     std::fill(m_spectrumDbAverage.begin(), m_spectrumDbAverage.end(), 0.0);
     m_fax.rawLines = buffers.rawLines();
     m_engine.startDecodingOnce(m_fax.rawLines.data());

@@ -22,13 +22,22 @@ TEST(Log, EachAreaHasItsCategoryWithDebugLinesOffAndWarningsOn)
                            "rivadur.prefs", "rivadur.schedule", "rivadur.imaging"}));
 }
 
-TEST(Log, VerboseSwitchesEveryDebugLineOn)
+// A normal run keeps the program's warnings and silences Qt's JPEG reader,
+// whose faults the program reports itself; --verbose switches every line on.
+TEST(Log, TheRulesOfARunKeepThePrograms)
 {
-    rv::enableVerboseLogging();
-    for (auto category : kCategories)
-        EXPECT_TRUE(category().isDebugEnabled()) << category().categoryName();
+    const QLoggingCategory qtJpeg("qt.gui.imageio.jpeg");
+    for (const bool verbose : {false, true}) {
+        rv::applyLoggingRules(verbose);
+        for (auto category : kCategories) {
+            EXPECT_EQ(category().isDebugEnabled(), verbose) << category().categoryName();
+            EXPECT_TRUE(category().isWarningEnabled()) << category().categoryName();
+        }
+        EXPECT_EQ(qtJpeg.isWarningEnabled(), verbose);
+    }
     QLoggingCategory::setFilterRules(QString());
     EXPECT_FALSE(rv::lcLinks().isDebugEnabled());
+    EXPECT_TRUE(qtJpeg.isWarningEnabled());
 }
 
 TEST(Log, ACaptureSeesTheProgramsLinesOnly)

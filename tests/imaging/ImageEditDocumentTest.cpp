@@ -1,6 +1,8 @@
 #include "imaging/ImageEditDocument.h"
 #include "FileSizeLimit.h"
 
+#include "base/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 using namespace rv;
@@ -256,4 +259,63 @@ TEST_F(ImageEditDocumentTest, AFailedSaveSaysSoAndLeavesTheOldFile)
         document.pressKey(Qt::Key_BraceRight, Qt::NoModifier);
     EXPECT_EQ(document.saveAs(target), ImageEditDocument::emptyCropMessage());
     EXPECT_EQ(contents(target), "the earlier file") << "an empty crop saves nothing";
+}
+
+namespace {
+
+// Every message written while it lives, as "category: text".
+struct EveryMessage {
+    EveryMessage() { s_lines = &lines, m_previous = qInstallMessageHandler(&EveryMessage::keep); }
+    ~EveryMessage()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    EveryMessage(const EveryMessage &) = delete;
+    EveryMessage &operator=(const EveryMessage &) = delete;
+
+    static void keep(QtMsgType, const QMessageLogContext &context, const QString &text)
+    {
+        *s_lines << QString::fromLatin1(context.category ? context.category : "") + ": " + text;
+    }
+
+    QStringList lines;
+    static inline QStringList *s_lines = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+// A damaged or cut-off picture is described in the program's own words; under
+// a run's logging rules Qt's JPEG reader adds no lines of its own to standard
+// error, unless --verbose asks for every diagnostic line.
+TEST_F(ImageEditDocumentTest, OnlyTheProgramSpeaksOfADamagedPicture)
+{
+    const QByteArray jpeg = encoded(greyRamp(1810, 400), "jpeg");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"cut.jpg", jpeg.left(jpeg.size() / 2)}, {"tail.jpg", jpeg.right(jpeg.size() / 2)}, // no start marker
+    };
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "a normal run");
+        rv::applyLoggingRules(verbose);
+        EveryMessage written;
+        for (const auto &file : files) {
+            const QString path = dir.filePath(file.name);
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(file.bytes);
+            out.close();
+            const ImageEditOpening opening = ImageEditDocument::open(path);
+            EXPECT_TRUE((opening.error + opening.warning).contains(path)) << file.name;
+        }
+        const QStringList fromQt = written.lines.filter(QStringLiteral("qt.gui.imageio.jpeg: "));
+        if (verbose)
+            EXPECT_FALSE(fromQt.isEmpty());
+        else
+            EXPECT_EQ(fromQt, QStringList());
+    }
+    QLoggingCategory::setFilterRules(QString());
 }

@@ -152,6 +152,20 @@ TEST_F(ReceptionSessionTest, ATickAnswersWhatTheWindowShows)
     EXPECT_EQ(view.title, "Viewing image 2 of 3");
 }
 
+// The spectrum blocks outlive a session (a receive window closed and opened
+// again): the new session has drawn nothing yet, so the engine's first frame
+// is new to it even when the session before saw the same frame.
+TEST_F(ReceptionSessionTest, ANewSessionTakesTheEnginesFirstSpectrumFrame)
+{
+    engine.setValue("spectrumLevel", -87);
+    tick();
+    EXPECT_FALSE(tick().spectrumFetched) << "the same frame again";
+    rv::ReceptionSession next{settings, client, logbook};
+    next.attachBuffers(rv::ReceiveBuffers::process());
+    EXPECT_TRUE(next.tick({.spectrumColumns = 246}).spectrumFetched);
+    EXPECT_EQ(next.spectrum().front(), -87);
+}
+
 // A fax that ends as the next starts: the engine reports the next start only
 // once the finish has been read, so the finished fax is saved first, and the
 // start then resets phasing for the next.
