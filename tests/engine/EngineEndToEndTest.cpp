@@ -254,7 +254,7 @@ TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
     params.phasingLines = 20;
     EngineSession session;
     SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
-    faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025, 20.0);
+    faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
     ASSERT_TRUE(result.completed) << "the recording never finished";
     EXPECT_EQ(result.starts, 1);
     ASSERT_EQ(result.finished.size(), 2u);
