@@ -24,9 +24,9 @@ struct PathCosts {
     float follow;
 };
 constexpr double kClearerDb = -0.8;
-constexpr double kWeakerDb = -4.5;
-constexpr PathCosts kClearerCosts{3.0f, 0.02f, 6.0f};
-constexpr PathCosts kWeakerCosts{4.0f, 0.05f, 6.0f};
+constexpr double kWeakerDb = -4.0;
+constexpr PathCosts kClearerCosts{3.0f, 0.04f, 6.0f};
+constexpr PathCosts kWeakerCosts{4.5f, 0.1f, 5.0f};
 // How far a survivor's phase moves towards each sample (a first-order loop
 // that averages about 1 / kPhaseGain samples).
 constexpr float kPhaseGain = 0.12f;

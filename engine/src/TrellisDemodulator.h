@@ -14,11 +14,10 @@
 // samples, the best other luminance a path it beat had there and by how much
 // it won (as a soft-output Viterbi decoder does), and the output lies between
 // the two as far as the other was likely (a near tie between black and white
-// comes out grey, which is nearer the truth on average than either). The levels run from black to white of the signal as
-// tuned (setBias), and come out in the discriminator's luminance units
-// (0 = 1500 Hz, 1 = 2300 Hz, mistuning not corrected), so the output can
-// take the luminance's place as it stands. (Levels beyond black and white
-// only give the noise more to choose from.)
+// comes out grey, which is nearer the truth on average than either). The levels run from black to white of the signal
+// as tuned (setBias), and come out in the discriminator's luminance units (0 = 1500 Hz, 1 = 2300 Hz, mistuning not
+// corrected), so the output can take the luminance's place as it stands. (Levels beyond black and white only give the
+// noise more to choose from.)
 #pragma once
 
 #include <array>
@@ -33,7 +32,7 @@ namespace dvd {
 
 class TrellisDemodulator {
 public:
-    static constexpr int kLevels = 32;
+    static constexpr int kLevels = 16;
     static constexpr size_t kDecisionDelay = 64;
 
     // rate: samples a second of the channel; maxLineSamples: the longest line.
@@ -88,7 +87,7 @@ private:
         std::array<float, kWindow> margin;
     };
     std::vector<History> history_, nextHistory_; // one per state
-    std::vector<float> decided_;                       // ring of decided luminance, a line long and more
+    std::vector<float> decided_;                 // ring of decided luminance, a line long and more
     size_t mask_;
     LineLag line_;      // a line back
     int64_t index_ = 0; // samples taken since the reset
