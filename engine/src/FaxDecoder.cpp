@@ -24,6 +24,9 @@ constexpr double kFirstRawSampleAfter = 1.0;
 // The whole channel's discriminator gives detail back from this signal-to-noise
 // ratio on (measured in the channel).
 constexpr double kDetailFromDb = 5.0;
+// Below this signal-to-noise ratio (measured in the channel) the trellis
+// decides the luminance: there the discriminator is near its threshold.
+constexpr double kTrellisBelowDb = 3.0;
 // How far the phasing lines may move a picture's start, in raw samples: about
 // as far as noise moves the start signal's end at the signal-to-noise ratio
 // measured (a few samples on a clean signal, a hundred at 5 dB), and half a
@@ -85,6 +88,8 @@ void FaxDecoder::setSmoothing(const SmoothingShape &shape)
     smoothingShape_ = shape;
     if (smoothing_)
         smoothing_ = std::make_unique<SmoothingFilter>(shape, workingRate_);
+    if (trellisSmoothing_)
+        trellisSmoothing_ = std::make_unique<SmoothingFilter>(shape, workingRate_);
 }
 
 void FaxDecoder::setSatelliteDecoder(std::unique_ptr<SatelliteLineDecoder> decoder)
@@ -139,6 +144,9 @@ void FaxDecoder::configureFor(double rate)
     keepingDetail_ = false;
     verticalSmoother_ = std::make_unique<VerticalSmoother>(longestLine);
     smoothingColumns_ = false;
+    trellis_ = std::make_unique<TrellisDemodulator>(workingRate_, longestLine);
+    trellisSmoothing_ = std::make_unique<SmoothingFilter>(smoothingShape_, workingRate_);
+    trellisDeciding_ = false;
     rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
     rawSampler_->beginPicture(static_cast<double>(streamIndex_));
     pending_.clear();
@@ -190,13 +198,50 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
         // A start signal tells the mistuning: the channel narrows around it
         // from now on (the picture's luminance is corrected when it begins).
         for (size_t i = before; i < events_.size(); ++i)
-            if (events_[i].kind == ControlEvent::Kind::StartEnded)
-                demodulator_->setMistuning(std::clamp(events_[i].luminanceBias, -kMaxBias, kMaxBias) * kShiftHz);
+            if (events_[i].kind == ControlEvent::Kind::StartEnded) {
+                const double bias = std::clamp(events_[i].luminanceBias, -kMaxBias, kMaxBias);
+                demodulator_->setMistuning(bias * kShiftHz);
+                trellis_->setBias(static_cast<float>(bias));
+            }
         std::stable_sort(events_.begin(), events_.end(),
                          [](const ControlEvent &a, const ControlEvent &b) { return a.sample < b.sample; });
     }
+    const int64_t firstIndex = streamIndex_;
     streamIndex_ += static_cast<int64_t>(luminance.size());
     pending_.insert(pending_.end(), luminance.begin(), luminance.end());
+    decideByTrellis(demodulated_.baseband.data(), demodulated_.baseband.size(), firstIndex);
+}
+
+void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t count, int64_t firstIndex)
+{
+    // Its decisions come kDecisionDelay samples late; they take the place of
+    // the luminance there, which the look-ahead has kept back.
+    if (demodulator_->signalToNoiseDb() >= kTrellisBelowDb) {
+        trellisDeciding_ = false;
+        return;
+    }
+    if (!trellisDeciding_)
+        trellis_->reset();
+    trellisDeciding_ = true;
+    trellis_->setLineLength(lineSamples());
+    const int64_t seenBefore = trellis_->seen();
+    decided_.assign(count, 0.0f);
+    trellis_->process(baseband, count, decided_.data());
+    // The first kDecisionDelay samples after a reset have no decision.
+    const int64_t undecided =
+        std::max<int64_t>(0, static_cast<int64_t>(TrellisDemodulator::kDecisionDelay) - seenBefore);
+    if (undecided >= static_cast<int64_t>(count))
+        return;
+    float *fresh = decided_.data() + undecided;
+    const size_t freshCount = count - static_cast<size_t>(undecided);
+    trellisSmoothing_->process(fresh, freshCount);
+    const int64_t firstDecided = firstIndex + undecided - static_cast<int64_t>(TrellisDemodulator::kDecisionDelay);
+    const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    for (size_t k = 0; k < freshCount; ++k) {
+        const int64_t at = firstDecided + static_cast<int64_t>(k);
+        if (at >= pendingFirstIndex_)
+            pending_[static_cast<size_t>(at - pendingStart)] = fresh[k];
+    }
 }
 
 void FaxDecoder::keepDetail(float *luminance, const std::complex<float> *baseband, size_t count)
@@ -251,8 +296,10 @@ void FaxDecoder::decodeSatellite(const float *audio, size_t count)
 
 size_t FaxDecoder::lookAhead() const
 {
-    // The raw sampler reads a few samples beyond the last it writes.
-    const auto least = static_cast<int64_t>(rawSampler_ ? rawSampler_->reach() + 1 : 0);
+    // The raw sampler reads a few samples beyond the last it writes, and the
+    // trellis decides samples a little after they come.
+    const auto least = static_cast<int64_t>((rawSampler_ ? rawSampler_->reach() + 1 : 0) +
+                                            (trellisDeciding_ ? TrellisDemodulator::kDecisionDelay : 0));
     const int64_t undecided = detector_ ? streamIndex_ - detector_->undecidedFrom() : 0;
     return static_cast<size_t>(
         std::clamp(undecided, least, std::max(least, static_cast<int64_t>(seconds(kMaxLookAheadSeconds)))));

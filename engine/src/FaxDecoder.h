@@ -26,6 +26,7 @@
 #include "RawSampler.h"
 #include "SatelliteLineDecoder.h"
 #include "SmoothingFilter.h"
+#include "TrellisDemodulator.h"
 #include "VerticalSmoother.h"
 
 namespace dvd {
@@ -86,6 +87,7 @@ private:
     void demodulate(const float *audio, size_t count);
     void keepDetail(float *luminance, const std::complex<float> *baseband, size_t count);
     void smoothAlongColumns(float *luminance, size_t count);
+    void decideByTrellis(const std::complex<float> *baseband, size_t count, int64_t firstIndex);
     double lineSamples() const;
     void decodeSatellite(const float *audio, size_t count);
     size_t lookAhead() const;
@@ -114,6 +116,10 @@ private:
     bool keepingDetail_ = false;
     std::unique_ptr<VerticalSmoother> verticalSmoother_;
     bool smoothingColumns_ = false;
+    std::unique_ptr<TrellisDemodulator> trellis_;
+    std::unique_ptr<SmoothingFilter> trellisSmoothing_; // the program's smoothing, on what the trellis decides
+    bool trellisDeciding_ = false;
+    std::vector<float> decided_;
     std::unique_ptr<RawSampler> rawSampler_;
     std::unique_ptr<SatelliteLineDecoder> satellite_;
     double inputRate_ = 0.0;

@@ -1,7 +1,9 @@
-// The blocks that look a line back: the line lag, the detail keeper and the
-// vertical smoother, each on lines whose answer is known.
+// The blocks that look a line back: the line lag, the detail keeper, the
+// vertical smoother and the trellis demodulator, each on lines whose answer
+// is known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "DetailKeeper.h"
 #include "EngineConstants.h"
 #include "LineLag.h"
+#include "TrellisDemodulator.h"
 #include "VerticalSmoother.h"
 
 namespace {
@@ -58,6 +61,25 @@ double rmsOver(const std::vector<float> &a, const std::vector<float> &b, double 
     for (auto n = static_cast<size_t>(firstRow * line); n < static_cast<size_t>(lastRow * line); ++n, ++count)
         sum += (a[n] - b[n]) * (a[n] - b[n]);
     return std::sqrt(sum / static_cast<double>(count));
+}
+
+// Complex noise of the given power added to each sample.
+std::vector<std::complex<float>> withChannelNoise(std::vector<std::complex<float>> z, double power, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, std::sqrt(power / 2.0));
+    for (std::complex<float> &v : z)
+        v += std::complex<float>(static_cast<float>(noise(random)), static_cast<float>(noise(random)));
+    return z;
+}
+
+// Discriminator luminance of a channel: the angle of each phase step.
+std::vector<float> discriminated(const std::vector<std::complex<float>> &z)
+{
+    std::vector<float> out(z.size(), 0.5f);
+    for (size_t n = 1; n < z.size(); ++n)
+        out[n] = static_cast<float>(0.5 + std::arg(z[n] * std::conj(z[n - 1])) * kRate / (2.0 * M_PI * dvd::kShiftHz));
+    return out;
 }
 
 // Two-pixel stripes as the channel passes them: their fundamental, about
@@ -158,4 +180,76 @@ TEST(VerticalSmoother, AveragesNoiseOverLinesAndKeepsWhatChanges)
         EXPECT_LT(rmsOver(out, truth, line, 30, 45), 0.5 * sigma) << "rows that keep";
         EXPECT_LT(rmsOver(out, truth, line, 45, 46), 1.3 * sigma) << "the black row";
     }
+}
+
+// A chart below the discriminator's threshold (signal and noise of equal
+// power in every sample): flat areas, a bar, a thin vertical line three
+// samples wide, a grey disc's worth of grey and a black row across. The
+// trellis finds them where the discriminator gives mostly noise; a clean
+// chart comes out to within two levels (a grey between two levels alternates
+// between them) away from its edges (where the line before, read between
+// samples, rings a little); a mistuned one with its mistuning, as the discriminator
+// reads it. Fed in pieces, as audio comes, after the few zeros a channel
+// begins with.
+TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
+{
+    const double line = 367.3;
+    const int lines = 40;
+    auto chart = [](double place, int row) {
+        if (row == 25)
+            return 0.0;
+        if ((place >= 60.0 && place < 120.0) || (place >= 200.0 && place < 203.0))
+            return 0.0;
+        return place >= 260.0 && place < 320.0 ? 0.6 : 1.0;
+    };
+    const std::vector<float> truth = pictureLines(line, lines, chart);
+    constexpr size_t kDelay = dvd::TrellisDemodulator::kDecisionDelay;
+    auto decide = [&](const std::vector<std::complex<float>> &z, float bias) {
+        dvd::TrellisDemodulator trellis(kRate, 2.0 * line);
+        trellis.setLineLength(line);
+        trellis.setBias(bias);
+        std::vector<float> decided(z.size(), 0.5f), out(1000);
+        for (size_t i = 0; i < z.size(); i += out.size()) {
+            const size_t count = std::min(out.size(), z.size() - i);
+            std::fill(out.begin(), out.end(), -9.0f);
+            trellis.process(z.data() + i, count, out.data());
+            for (size_t k = 0; k < count; ++k)
+                if (i + k >= kDelay)
+                    decided[i + k - kDelay] = out[k];
+                else
+                    EXPECT_EQ(out[k], -9.0f) << "no decision before the delay";
+        }
+        return decided;
+    };
+    const std::vector<std::complex<float>> clean = basebandOf(truth);
+    const float level = 1.0f / (dvd::TrellisDemodulator::kLevels - 1);
+    for (float bias : {0.0f, 0.1f}) {
+        std::vector<float> mistuned = truth;
+        for (float &v : mistuned)
+            v += bias;
+        const std::vector<float> out = decide(basebandOf(mistuned), bias);
+        size_t off = 0;
+        constexpr size_t kReach = dvd::LineLag::kTaps / 2;
+        for (size_t n = kReach; n + kDelay + kReach < truth.size(); ++n)
+            if (std::all_of(&truth[n - kReach], &truth[n + kReach + 1], [&](float v) { return v == truth[n]; }))
+                off += std::fabs(out[n] - mistuned[n]) > 2.0f * level ? 1 : 0;
+        EXPECT_EQ(off, 0u) << "clean, bias " << bias;
+    }
+
+    // The channel's filters begin with zeros: silence first must not upset it.
+    std::vector<std::complex<float>> noisy = withChannelNoise(clean, 1.0, 3);
+    std::fill_n(noisy.begin(), 40, std::complex<float>(0.0f, 0.0f));
+    const std::vector<float> out = decide(noisy, 0.0f);
+    const double trellisError = rmsOver(out, truth, line, 10, lines - 1);
+    const double discriminatorError = rmsOver(discriminated(noisy), truth, line, 10, lines - 1);
+    EXPECT_LT(trellisError, 0.25 * discriminatorError) << trellisError << " against " << discriminatorError;
+    // The thin line and the black row, over the rows after the first few.
+    double thinLine = 0.0, row = 0.0;
+    for (int r = 10; r < lines - 1; ++r)
+        for (int k = 0; k < 3; ++k)
+            thinLine += out[static_cast<size_t>(r * line + 200.5) + static_cast<size_t>(k)] / (3.0 * (lines - 11));
+    for (auto n = static_cast<size_t>(25 * line + 10); n < static_cast<size_t>(26 * line - 10); ++n)
+        row += out[n] / (line - 20.0);
+    EXPECT_LT(thinLine, 0.3) << "thin vertical line";
+    EXPECT_LT(row, 0.2) << "black row";
 }

@@ -1,0 +1,84 @@
+// Demodulates the radiofax channel below the discriminator's threshold by
+// finding the most likely picture, not each sample's frequency on its own.
+// A chart is made of runs of one grey, mostly the same as the line before:
+// the trellis holds one state per grey level and one that follows the line
+// before (as this block decided it), and weighs each path by how well its
+// frequencies, with the phase carried along the path, explain the channel
+// samples (per-survivor phase tracking), less a cost for each change of grey
+// and each change between following and not. Where the noise would make the
+// discriminator click, a whole run of samples speaks for its grey at once,
+// and a vertical line carries on where the line before had it.
+//
+// The decision for a sample comes kDecisionDelay samples after it, when the
+// paths have merged. The levels run from black to white of the signal as
+// tuned (setBias), and come out in the discriminator's luminance units
+// (0 = 1500 Hz, 1 = 2300 Hz, mistuning not corrected), so the output can
+// take the luminance's place as it stands. (Levels beyond black and white
+// only give the noise more to choose from.)
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "LineLag.h"
+
+namespace dvd {
+
+class TrellisDemodulator {
+public:
+    static constexpr int kLevels = 32;
+    static constexpr size_t kDecisionDelay = 64;
+
+    // rate: samples a second of the channel; maxLineSamples: the longest line.
+    TrellisDemodulator(double rate, double maxLineSamples);
+
+    // Samples a line (fractional), as the lines are laid out.
+    void setLineLength(double samples);
+
+    // Black and white of the signal lie this far (luminance units) above 0 and 1.
+    void setBias(float luminance);
+
+    // Takes count channel samples; writes to out[k] the luminance decided
+    // for the sample kDecisionDelay before the k-th of them (nothing is
+    // written for samples before the first after a reset).
+    void process(const std::complex<float> *baseband, size_t count, float *out);
+
+    // Forgets the paths and the lines seen.
+    void reset();
+
+    // Samples taken since the last reset.
+    int64_t seen() const { return index_; }
+
+private:
+    static constexpr int kStates = kLevels + 1; // the levels, then following the line before
+    static constexpr int kFollow = kLevels;
+
+    void step(std::complex<float> sample);
+    void measure(std::complex<float> sample);
+    float lineBefore() const;
+    float decide();
+
+    double rate_;
+    std::array<float, kLevels> level_{};
+    std::array<std::complex<float>, kLevels> turn_{}; // e^{j w} of each level: its phase step a sample
+    float radiansPerLuminance_;
+
+    std::array<float, kStates> metric_{};
+    std::array<std::complex<float>, kStates> phase_{}; // each survivor's phase, as a unit phasor
+    std::vector<std::array<uint8_t, kStates>> from_;   // ring of kDecisionDelay predecessors
+    std::vector<std::array<float, kStates>> valueAt_;  // ring of the survivors' luminance
+    std::vector<float> decided_;                       // ring of decided luminance, a line long and more
+    size_t mask_;
+    LineLag line_;      // a line back
+    int64_t index_ = 0; // samples taken since the reset
+
+    // Envelope moments for the signal's amplitude and the noise's power.
+    double m2_ = 0.0, m4_ = 0.0;
+    float gain_ = 0.0f;      // 2 A / noise power: what a sample's agreement with a path is worth
+    float amplitude_ = 1.0f; // A
+};
+
+} // namespace dvd
