@@ -18,6 +18,9 @@
 
 namespace {
 
+// Start-up and quit under the sanitizer on a busy machine take seconds.
+constexpr int kWaitMs = 60000;
+
 // Every file and folder below `root`, relative to it.
 QStringList entriesBelow(const QString &root)
 {
@@ -62,13 +65,13 @@ struct ProgramRun {
     void startAndSignal(int signal)
     {
         process.start();
-        ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+        ASSERT_TRUE(process.waitForStarted(kWaitMs)) << process.errorString().toStdString();
         const QString logbook = home.filePath(".local/share/KVS REDED/KVS-REDED-Logbook.sqlite");
-        QDeadlineTimer started(10000);
+        QDeadlineTimer started(kWaitMs);
         while (!QFile::exists(logbook) && !started.hasExpired())
             QThread::msleep(20);
         ::kill(pid_t(process.processId()), signal);
-        ASSERT_TRUE(process.waitForFinished(10000)) << "still running after signal " << signal;
+        ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "still running after signal " << signal;
     }
 
     // What the program wrote on standard error, less the line the offscreen
@@ -164,7 +167,7 @@ TEST(Executable, AnswersItsOptionsWithoutStartingOrWritingAnything)
         run.process.setArguments(c.arguments);
         run.process.start();
         const QString what = c.arguments.join(' ');
-        ASSERT_TRUE(run.process.waitForFinished(10000)) << what.toStdString();
+        ASSERT_TRUE(run.process.waitForFinished(kWaitMs)) << what.toStdString();
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << what.toStdString();
         EXPECT_EQ(run.process.exitCode(), c.status) << what.toStdString();
         const QByteArray output =
@@ -181,15 +184,15 @@ TEST(Executable, VerboseWritesTheDiagnosticLines)
     run.process.setArguments({"--verbose"});
     run.process.setReadChannel(QProcess::StandardError);
     run.process.start();
-    ASSERT_TRUE(run.process.waitForStarted(10000)) << run.process.errorString().toStdString();
+    ASSERT_TRUE(run.process.waitForStarted(kWaitMs)) << run.process.errorString().toStdString();
     QByteArray errors;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(kWaitMs);
     while (!errors.contains("Preferences read from") && !deadline.hasExpired()) {
         run.process.waitForReadyRead(100);
         errors += run.process.readAllStandardError();
     }
     EXPECT_TRUE(errors.contains("Preferences read from")) << errors.toStdString();
     ::kill(pid_t(run.process.processId()), SIGTERM);
-    ASSERT_TRUE(run.process.waitForFinished(10000));
+    ASSERT_TRUE(run.process.waitForFinished(kWaitMs));
     EXPECT_EQ(run.process.exitCode(), 0) << run.process.readAllStandardError().toStdString();
 }
