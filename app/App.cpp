@@ -156,6 +156,7 @@ bool App::Event_CancelClose()
     // Settings that were never read from an existing file must not overwrite it.
     if (m_prefsReplaceable)
         WritePrefs();
+    runGuarded("App.keepLogbookEntriesForQuit", [this] { keepLogbookEntriesForQuit(); });
     return false;
 }
 
