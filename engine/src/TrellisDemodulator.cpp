@@ -31,7 +31,7 @@ constexpr PathCosts kWeakerCosts{4.5f, 0.1f, 5.0f};
 // that averages about 1 / kPhaseGain samples).
 constexpr float kPhaseGain = 0.12f;
 // The envelope's moments are learnt over about this long.
-constexpr double kMomentSeconds = 0.25;
+constexpr double kMomentSeconds = 0.5;
 constexpr float kUnreachable = -1e30f;
 constexpr float kSure = 1e30f;
 // What a path's margin over another is worth in the output: its
