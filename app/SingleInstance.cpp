@@ -100,6 +100,10 @@ void SingleInstance::listen()
     }
     connect(m_server, &QLocalServer::newConnection, this,
             [this] { runGuarded("SingleInstance", [this] { takeRequests(); }); });
+    // Requests are answered from the event loop on; a start that comes earlier waits.
+    QTimer::singleShot(0, this, [name] {
+        qCDebug(lcApp).noquote() << "Other starts with these settings are answered through" << name;
+    });
 }
 
 bool SingleInstance::askRunningCopy(const QDeadlineTimer &deadline) const

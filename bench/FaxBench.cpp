@@ -3,12 +3,13 @@
 // figure a line: speed and memory, picture quality against noise, fine detail,
 // start and stop detection, false starts on noise, shortwave impairments,
 // mistuning, slant, 60 lines a minute and IOC 288, how far behind live
-// audio the start and the lines come, and how long quitting takes.
+// audio the start and the lines come, how soon a settings change shows while
+// a recording decodes, and how long quitting takes.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noise stripes detection alignment
-// falsestarts hf mistuning slant formats latency quit)
+// falsestarts hf mistuning slant formats latency repaint quit)
 #include <sched.h>
 #include <unistd.h>
 
@@ -496,6 +497,48 @@ void measureLatency()
     }
 }
 
+// How soon a settings change shows in the rows already received while a long
+// recording decodes: the time and the rows decoded until the last of them is
+// painted again (the longest of three runs).
+void measureRepaint(EngineSession &session)
+{
+    constexpr double kRate = 11025.0;
+    constexpr int64_t kRowsAtChange = 1000;
+    constexpr int64_t kOffset = 50;
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, kRate, 10.0, 13);
+    const std::vector<uint8_t> &raw = session.rawBuffer();
+    const std::vector<uint8_t> &bitmap = session.bitmap();
+    double longestMs = 0.0;
+    int64_t mostRows = 0;
+    for (int run = 0; run < 3; ++run) {
+        SetFaxSettings(0, 0, 0, 0, 1, kNominalSlant); // free run: rows from the first sample
+        ClearTheFaxScreen();
+        while (GetFaxLineCount() != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, static_cast<int64_t>(kRate));
+        while (GetFaxLineCount() < kRowsAtChange && StillDecodingFaxBlock() != 0.0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const int64_t lastRow = GetFaxLineCount() - 1;
+        const auto began = std::chrono::steady_clock::now();
+        SetFaxSettings(kOffset, 0, 1, 0, 1, 1.0);
+        auto lastRowRepainted = [&] {
+            for (int64_t column = 0; column < EngineSession::kColumns; column += 7)
+                if (bitmap[static_cast<size_t>((lastRow * EngineSession::kColumns + column) * 4)] !=
+                    255 - raw[static_cast<size_t>(lastRow * EngineSession::kColumns + column + kOffset)])
+                    return false;
+            return true;
+        };
+        while (!lastRowRepainted() && StillDecodingFaxBlock() != 0.0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        longestMs = std::max(
+            longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        mostRows = std::max(mostRows, GetFaxLineCount() - 1 - lastRow);
+        StopFaxDecodeBlock();
+    }
+    figure("settings_repaint_ms_during_recording_1000_rows", longestMs, 1);
+    figure("settings_repaint_rows_decoded_meanwhile", static_cast<double>(mostRows), 0);
+}
+
 // How long QuitFaxStuff takes while a long recording decodes with many rows
 // to repaint and a caller changes the settings as fast as it can. It ends the
 // engine, so it comes last.
@@ -559,6 +602,7 @@ int main(int argc, char **argv)
         {"slant", [&] { measureSlant(session, tall); }},
         {"formats", [&] { measureFormats(session); }},
         {"latency", [&] { measureLatency(); }},
+        {"repaint", [&] { measureRepaint(session); }},
         {"quit", [&] { measureQuit(); }},
     };
     for (const auto &[name, measure] : all)

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider input(data, size);
     const int64_t lead = input.ConsumeIntegralInRange<int64_t>(-kDay, kDay);
     const int64_t firstSecond = input.ConsumeIntegralInRange<int64_t>(0, int64_t(1) << 36);
-    const QByteArray bytes = QByteArray::fromStdString(input.ConsumeRemainingBytesAsString());
+    const QByteArray bytes = QByteArray::fromStdString(input.ConsumeRandomLengthString(32768));
 
     const rv::ProgScheduleFile::ReadResult read =
         rv::ProgScheduleFile::read(fuzz::scratchFile(QStringLiteral("schedule.txt"), bytes));
@@ -61,10 +61,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rv::ProgScheduleTrigger trigger(tuning);
     rv::TuningSettings settings;
     settings.autoSetFrequency = true;
+    // Ticks a second apart now and then, mostly minutes to hours apart, so
+    // that entries fall due; within a UTC day the times fired only rise.
     const rv::ProgScheduleDueIndex &due = model.dueIndex(lead);
+    int64_t second = firstSecond;
+    QDate day;
+    int64_t lastTime = -1;
     for (int i = 0; i < kTicks; ++i) {
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(firstSecond + int64_t(i) * (kDay / kTicks), Qt::UTC);
-        trigger.tick(model.entries(), due, now, settings);
+        second += input.ConsumeBool() ? 1 : input.ConsumeIntegralInRange<int64_t>(0, 4 * 3600);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(second, Qt::UTC);
+        if (now.date() != day)
+            lastTime = -1;
+        day = now.date();
+        const std::optional<int> fired = trigger.tick(model.entries(), due, now, settings);
+        if (!fired)
+            continue;
+        const int64_t time = rv::ProgScheduleDueIndex::timeOf(model.entries()[size_t(*fired)]);
+        if (time <= lastTime)
+            std::abort(); // an entry of the same or an earlier time fired again the same day
+        lastTime = time;
     }
     rv::ProgScheduleFile::serialize(model.entries());
     return 0;

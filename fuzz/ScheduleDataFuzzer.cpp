@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::vector<rv::ScheduleEntry> entries = rv::scheduleEntries(text);
     std::vector<rv::BroadcastRow> rows = rv::broadcastRows(entries, offsetKHz, now);
+    if (rows.size() != entries.size())
+        std::abort(); // every broadcast is one row
     rv::SlantCorrections::applyEntries(rows, skews);
     rv::StartAlert alert;
     for (size_t i = 0; i < rows.size() && i < kAlertedRows; ++i) {

@@ -100,9 +100,11 @@ DVD_API int64_t SetInputGain(int64_t inputRow, double gain);
 DVD_API int64_t setSoundOutputVolume(double volume);
 
 /* Decoding settings. Settings changes are applied by the engine's own
- * thread; a change of slant, offset, invert or fax type repaints the rows
+ * threads; a change of slant, offset, invert or fax type repaints the rows
  * already received of a picture not yet reported finished or decoded (a slice
- * at a time, decoding goes on meanwhile). Settings
+ * at a time, decoding goes on meanwhile; while a recording is decoded, at
+ * least 128 rows with every 16,384 of its samples, so that the repaint is
+ * done long before the recording ends). Settings
  * calls in quick succession coalesce: the latest values win. Commands
  * (start, stop, clear) are refused while 64 of them wait. Slant 0.5..2.0;
  * fax type 0 grey, 1 two-level, 2 satellite; flags 0 off, other values on;

@@ -285,6 +285,7 @@ size_t Engine::pushSamples(const int16_t *samples, size_t count, double sampleRa
     if (!running())
         return count;
     runCommandsLocked();
+    decoder_->repaintSlice(kRepaintRowsPerBlock);
     size_t taken = decoder_->process(samples, count, sampleRate, source == AudioSource::File);
     meterInput(samples, taken, sampleRate);
     return taken;

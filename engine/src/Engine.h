@@ -4,6 +4,11 @@
 // long under the decoder's lock), the file decoder and the level and spectrum
 // meters. Every public call returns quickly and is safe in any state.
 //
+// A decoding thread (the file's, a live source's) applies the waiting
+// requests and repaints a slice itself with every block it decodes: the
+// decoder's lock is not fair, and a thread that decodes one block after
+// another would hold the worker off until its audio ends.
+//
 // Requests wait in one bounded queue, in order. Settings coalesce: a setting
 // replaces the same kind of setting that waits after the last command (the
 // latest wins), so any number of settings calls takes a few entries; commands
@@ -93,6 +98,9 @@ public:
 
     static constexpr size_t kMaxQueuedCommands = 64;
     static constexpr int64_t kRepaintSliceRows = 64;
+    // Repainted with every block of audio decoded, so that a repaint is done
+    // within a few blocks whatever the worker gets of the lock.
+    static constexpr int64_t kRepaintRowsPerBlock = 2 * kRepaintSliceRows;
 
 private:
     using Command = std::function<void(FaxDecoder &)>;

@@ -79,6 +79,13 @@ void TrellisDemodulator::measure(std::complex<float> sample)
     const double weight = std::max(1.0 / static_cast<double>(index_ + 1), 1.0 / (kMomentSeconds * rate_));
     m2_ += weight * (power - m2_);
     m4_ += weight * (power * power - m4_);
+    if (!(m2_ > 0.0)) {
+        // Silence (a channel's first samples are zeros): no path is better
+        // than another.
+        amplitude_ = 1.0f;
+        gain_ = 0.0f;
+        return;
+    }
     const double signal = std::sqrt(std::max(2.0 * m2_ * m2_ - m4_, 1e-4 * m2_ * m2_));
     const double noise = std::max(m2_ - signal, 1e-3 * signal);
     amplitude_ = static_cast<float>(std::sqrt(signal));
@@ -121,7 +128,7 @@ void TrellisDemodulator::step(std::complex<float> sample)
 
     std::array<float, kStates> metric;
     std::array<std::complex<float>, kStates> phase;
-    std::array<float, kStates> value;
+    std::array<float, kStates> value{};
     std::array<uint8_t, kStates> &from = from_[static_cast<size_t>(index_) & (kRing - 1)];
     metric.fill(kUnreachable);
     // Each candidate way in is judged with the phase it brings.

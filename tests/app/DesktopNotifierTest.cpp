@@ -66,7 +66,7 @@ protected:
         s_config->flush();
         s_daemon = new QProcess;
         s_daemon->start("dbus-daemon", {"--config-file=" + s_config->fileName(), "--nofork", "--print-address"});
-        if (s_daemon->waitForStarted() && s_daemon->waitForReadyRead(5000))
+        if (s_daemon->waitForStarted() && s_daemon->waitForReadyRead(30000))
             s_address = QString::fromUtf8(s_daemon->readLine()).trimmed();
         // The program's own session bus is this one too, for this process only.
         qputenv("DBUS_SESSION_BUS_ADDRESS", s_address.toUtf8());

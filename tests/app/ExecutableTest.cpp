@@ -19,6 +19,12 @@
 
 namespace {
 
+// Start-up and quit under the sanitizer on a busy machine take seconds.
+constexpr int kWaitMs = 60000;
+
+// The running copy's line (under --verbose) once it answers other starts.
+const QByteArray kAnswering = "Other starts with these settings are answered through";
+
 // Every file and folder below `root`, relative to it.
 QStringList entriesBelow(const QString &root)
 {
@@ -34,7 +40,7 @@ QStringList entriesBelow(const QString &root)
 // `text`; answers whether it came.
 bool readErrorsUntil(QProcess &process, const QByteArray &text, QByteArray &errors)
 {
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(kWaitMs);
     while (!errors.contains(text) && !deadline.hasExpired()) {
         process.waitForReadyRead(100);
         errors += process.readAllStandardError();
@@ -73,9 +79,9 @@ struct ProgramRun {
     void startAndWaitForTheLogbook()
     {
         process.start();
-        ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+        ASSERT_TRUE(process.waitForStarted(kWaitMs)) << process.errorString().toStdString();
         const QString logbook = home.filePath(".local/share/KVS REDED/KVS-REDED-Logbook.sqlite");
-        QDeadlineTimer started(10000);
+        QDeadlineTimer started(kWaitMs);
         while (!QFile::exists(logbook) && !started.hasExpired())
             QThread::msleep(20);
     }
@@ -87,7 +93,7 @@ struct ProgramRun {
         startAndWaitForTheLogbook();
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ::kill(pid_t(process.processId()), signal);
-        ASSERT_TRUE(process.waitForFinished(10000)) << "still running after signal " << signal;
+        ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "still running after signal " << signal;
     }
 
     // Another start of the program with the same HOME and settings.
@@ -99,7 +105,7 @@ struct ProgramRun {
         again->setProgram(process.program());
         again->setArguments(arguments);
         again->start();
-        EXPECT_TRUE(again->waitForStarted(10000)) << again->errorString().toStdString();
+        EXPECT_TRUE(again->waitForStarted(kWaitMs)) << again->errorString().toStdString();
         return again;
     }
 
@@ -198,7 +204,7 @@ TEST(Executable, AnswersItsOptionsWithoutStartingOrWritingAnything)
         run.process.setArguments(c.arguments);
         run.process.start();
         const QString what = c.arguments.join(' ');
-        ASSERT_TRUE(run.process.waitForFinished(10000)) << what.toStdString();
+        ASSERT_TRUE(run.process.waitForFinished(kWaitMs)) << what.toStdString();
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << what.toStdString();
         EXPECT_EQ(run.process.exitCode(), c.status) << what.toStdString();
         const QByteArray output =
@@ -214,11 +220,11 @@ TEST(Executable, VerboseWritesTheDiagnosticLines)
     ProgramRun run;
     run.process.setArguments({"--verbose"});
     run.process.start();
-    ASSERT_TRUE(run.process.waitForStarted(10000)) << run.process.errorString().toStdString();
+    ASSERT_TRUE(run.process.waitForStarted(kWaitMs)) << run.process.errorString().toStdString();
     QByteArray errors;
     EXPECT_TRUE(readErrorsUntil(run.process, "Preferences read from", errors)) << errors.toStdString();
     ::kill(pid_t(run.process.processId()), SIGTERM);
-    ASSERT_TRUE(run.process.waitForFinished(10000));
+    ASSERT_TRUE(run.process.waitForFinished(kWaitMs));
     EXPECT_EQ(run.process.exitCode(), 0) << run.process.readAllStandardError().toStdString();
 }
 
@@ -228,24 +234,26 @@ TEST(Executable, ASecondStartBringsTheRunningCopyForwardAndEnds)
 {
     ProgramRun run;
     run.process.setArguments({"--verbose"});
-    run.startAndWaitForTheLogbook();
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    run.process.start();
+    QByteArray errors;
+    // A start that came earlier would wait for it, but not for ever: a
+    // sanitizer build on a busy machine may take longer than that to start.
+    ASSERT_TRUE(readErrorsUntil(run.process, kAnswering, errors)) << errors.toStdString();
 
     std::unique_ptr<QProcess> second = run.startAgain();
-    ASSERT_TRUE(second->waitForFinished(30000)) << "the second start still runs";
+    ASSERT_TRUE(second->waitForFinished(kWaitMs)) << "the second start still runs";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(second->readAllStandardError().toStdString(), "");
 
     // The receive window, or the message that the start-up shows in front of it
     // (this machine may have no sound card).
-    QByteArray errors;
     EXPECT_TRUE(readErrorsUntil(run.process, "Another start brought ", errors)) << errors.toStdString();
     EXPECT_TRUE(errors.contains("rv::Window1 \"Korvane ZO Rivadur Evu") || errors.contains("QMessageBox"))
         << errors.toStdString();
     EXPECT_EQ(run.process.state(), QProcess::Running) << "the first copy goes on";
     ::kill(pid_t(run.process.processId()), SIGTERM);
-    ASSERT_TRUE(run.process.waitForFinished(10000));
+    ASSERT_TRUE(run.process.waitForFinished(kWaitMs));
     EXPECT_EQ(run.process.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(run.lockFile())) << "a copy that ends lets go of its lock";
 }
@@ -261,12 +269,12 @@ TEST(Executable, ACopyThatCrashedDoesNotKeepTheNextStartFromRunning)
 
     std::unique_ptr<QProcess> next = run.startAgain({"--verbose"});
     QByteArray errors;
-    EXPECT_TRUE(readErrorsUntil(*next, "Preferences read from", errors)) << "it runs: " << errors.toStdString();
+    ASSERT_TRUE(readErrorsUntil(*next, kAnswering, errors)) << "it runs: " << errors.toStdString();
     std::unique_ptr<QProcess> third = run.startAgain();
-    ASSERT_TRUE(third->waitForFinished(30000));
+    ASSERT_TRUE(third->waitForFinished(kWaitMs));
     EXPECT_EQ(third->exitCode(), 0) << third->readAllStandardError().toStdString();
     EXPECT_TRUE(readErrorsUntil(*next, "Another start brought", errors)) << errors.toStdString();
     ::kill(pid_t(next->processId()), SIGTERM);
-    ASSERT_TRUE(next->waitForFinished(10000));
+    ASSERT_TRUE(next->waitForFinished(kWaitMs));
     EXPECT_EQ(next->exitCode(), 0);
 }

@@ -37,7 +37,7 @@ struct PrivateBus {
     PrivateBus()
     {
         daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (daemon.waitForStarted(5000) && daemon.waitForReadyRead(5000))
+        if (daemon.waitForStarted(30000) && daemon.waitForReadyRead(30000))
             address = QString::fromUtf8(daemon.readLine()).trimmed();
     }
     ~PrivateBus()

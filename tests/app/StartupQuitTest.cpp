@@ -14,10 +14,13 @@
 #include "WaitFor.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "app/SyslogWindow.h"
 #include "base/Guarded.h"
 #include "base/SingleWindow.h"
 #include "base/ThreadsAtExit.h"
+#include "imaging/WindowSatApt.h"
 #include "prefs/PreferencesRecord.h"
+#include "prefs/WindowPreferences.h"
 #include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -100,6 +104,19 @@ protected:
     }
 };
 using Quit = Startup;
+
+// A window without commands of its own, opened and put in front.
+struct WindowInFront {
+    const char *name;
+    QWidget *(*open)();
+};
+
+void PrintTo(const WindowInFront &window, std::ostream *out)
+{
+    *out << window.name;
+}
+
+class QuitKey : public Startup, public ::testing::WithParamInterface<WindowInFront> { };
 
 } // namespace
 
@@ -287,3 +304,35 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// The log window, Preferences and the satellite viewer bind no menu command,
+// yet while one of them is in front the program's keys still work.
+TEST_P(QuitKey, CtrlQQuitsFromTheWindowInFront)
+{
+    RecordingEngine recorder;
+    app().Event_Open();
+    QWidget *window = GetParam().open();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(app().hasQuit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsWithoutCommands, QuitKey,
+    ::testing::Values(WindowInFront{"LogWindow",
+                                    [] {
+                                        QWidget *log = &app().syslogWindow();
+                                        log->show();
+                                        return log;
+                                    }},
+                      WindowInFront{"Preferences",
+                                    [] {
+                                        rv::MainMenuBar::instance().choose("EditPreferences");
+                                        return static_cast<QWidget *>(rv::existingWindow<rv::WindowPreferences>());
+                                    }},
+                      WindowInFront{"SatelliteViewer",
+                                    [] { return static_cast<QWidget *>(new rv::WindowSatApt(app().worldMap())); }}),
+    [](const ::testing::TestParamInfo<WindowInFront> &each) { return std::string(each.param.name); });

@@ -2,11 +2,11 @@
 #include "base/ThreadsAtExit.h"
 
 #include "ProcessEnded.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,15 +20,6 @@ using rv::RunningCommand;
 using rv::RunOptions;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 QString writeScript(const QTemporaryDir &dir, const QByteArray &body)
 {

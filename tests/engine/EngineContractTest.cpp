@@ -4,9 +4,11 @@
 // Every test runs in a process of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +141,34 @@ std::vector<int16_t> twoFaxes()
     return audio;
 }
 
+constexpr size_t kStep = 5 * 11025; // 5 s of audio at 11025 Hz
+
+// Hands a recording over in steps, the next once the engine has decoded the
+// ones before it, and runs `look` at every look meanwhile: a caller that
+// changes a setting at every look does so all through the recording, however
+// fast or slowly the machine decodes.
+void decodeInSteps(const std::vector<int16_t> &audio, const std::function<void()> &look)
+{
+    const double total = double(audio.size());
+    ASSERT_EQ(StartFaxDecodeBlocks(int64_t(audio.size()), 0, 11025), 0);
+    for (size_t at = 0; at < audio.size();) {
+        const size_t count = std::min(kStep, audio.size() - at);
+        const int64_t answer = FaxDecodeNextBlock(int64_t(count), audio.data() + at);
+        ASSERT_GE(answer, 0) << "refused at sample " << at;
+        if (answer == 0)
+            at += count;
+        const double handed = 1000.0 * double(at) / total;
+        ASSERT_TRUE(eventually(
+            [&] {
+                look();
+                const double progress = StillDecodingFaxBlock();
+                return progress == 0.0 || progress >= handed;
+            },
+            60s))
+            << "decoding stalled at " << StillDecodingFaxBlock() / 10.0 << "%";
+    }
+}
+
 } // namespace
 
 // A caller changing the slant or the offset at every poll of a fax (so that a
@@ -158,29 +188,32 @@ TEST(EngineContract, NothingIsWrittenIntoAPictureOnceItsEndIsReported)
         SCOPED_TRACE(c.name);
         CallerBuffers buffers;
         DoFaxStop(); // the last case's picture ends here
-        const std::vector<int16_t> &audio = c.ending == Ending::StopSignal ? stopped : cut;
-        ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
         int64_t call = 0;
-        const bool ended = eventually(
+        bool reported = false;
+        const auto look = [&] {
+            sendChange(c.change, call++);
+            pollStart();
+            const bool ended = c.ending == Ending::StopSignal ? pollFinished() != 0 : StillDecodingFaxBlock() == 0.0;
+            if (ended && !reported)
+                buffers.mark();
+            reported = reported || ended;
+        };
+        const std::vector<int16_t> &audio = c.ending == Ending::StopSignal ? stopped : cut;
+        decodeInSteps(audio, look);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(eventually(
             [&] {
-                sendChange(c.change, call++);
-                pollStart();
-                const bool reported =
-                    c.ending == Ending::StopSignal ? pollFinished() != 0 : StillDecodingFaxBlock() == 0.0;
-                if (reported)
-                    buffers.mark();
+                look();
                 return reported;
             },
-            60s);
-        ASSERT_TRUE(ended);
-        ASSERT_GT(call, 10) << "changes all through the fax";
+            60s));
+        ASSERT_GE(call, int64_t(audio.size() / kStep)) << "changes all through the fax";
         // The caller goes on changing settings while the rest of the
         // recording (the stop signal) is decoded, and after.
         const auto until = std::chrono::steady_clock::now() + 300ms;
         while (std::chrono::steady_clock::now() < until || StillDecodingFaxBlock() != 0.0) {
-            sendChange(c.change, call++);
-            pollFinished();
-            pollStart();
+            look();
             std::this_thread::sleep_for(1ms);
         }
         EXPECT_EQ(buffers.bytesChangedSinceMark(), 0u);

@@ -254,7 +254,7 @@ TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
     params.phasingLines = 20;
     EngineSession session;
     SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
-    faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025, 20.0);
+    faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
     ASSERT_TRUE(result.completed) << "the recording never finished";
     EXPECT_EQ(result.starts, 1);
     ASSERT_EQ(result.finished.size(), 2u);
@@ -334,15 +334,10 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
     ASSERT_EQ(SetFaxSettings(50, 0, 1, 1, 1, 1.0), 0);
     const std::vector<uint8_t> &raw = session.rawBuffer();
     const std::vector<uint8_t> &bitmap = session.bitmap();
-    // The repaint may wait for the rest of the recording: decoding a
-    // recording keeps the decoder busy, and under the sanitizer that takes
-    // seconds.
-    EXPECT_TRUE(eventually(
-        [&] {
-            return bitmap[(100 * 1810 + 7) * 4] == 255 - raw[100 * 1810 + 7 + 50] &&
-                bitmap[(400 * 1810 + 9) * 4] == 255 - raw[400 * 1810 + 9 + 50];
-        },
-        60s));
+    EXPECT_TRUE(eventually([&] {
+        return bitmap[(100 * 1810 + 7) * 4] == 255 - raw[100 * 1810 + 7 + 50] &&
+            bitmap[(400 * 1810 + 9) * 4] == 255 - raw[400 * 1810 + 9 + 50];
+    }));
 
     storming = true;
     std::thread again([&] {

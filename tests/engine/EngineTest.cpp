@@ -128,3 +128,53 @@ TEST_F(EngineFixture, LiveAudioStaysBoundedWhileAFinishedFaxIsNotRead)
         pushLive(noise, params.sampleRate);
     EXPECT_LT(residentBytes() - before, int64_t{4} << 20) << "30 minutes held back";
 }
+
+// Audio that comes faster than it is decoded (a recording, or a live backlog)
+// keeps the decoder busy from one block to the next; a settings change still
+// repaints the rows already received within a few blocks, not at the end.
+// Counted in blocks decoded, whatever else the machine does.
+TEST_F(EngineFixture, ASettingsChangeRepaintsTheReceivedRowsBetweenDecodedBlocks)
+{
+    constexpr double kRate = 8000.0;
+    constexpr size_t kBlock = 16384;
+    constexpr int64_t kRowsAtChange = 1000;
+    constexpr int64_t kOffset = 50;
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, kRate, 10.0, 21);
+    for (dvd::AudioSource source : {dvd::AudioSource::File, dvd::AudioSource::Live}) {
+        SCOPED_TRACE(source == dvd::AudioSource::File ? "recording" : "live backlog");
+        size_t at = 0;
+        auto decodeBlock = [&] {
+            const size_t count = std::min(kBlock, noise.size() - at);
+            at += engine.pushSamples(noise.data() + at, count, kRate, source);
+        };
+        engine.clearScreen();
+        engine.setSettings({0, 0, 0, 0, 1, dvd::kRawPerColumn}); // free run: rows from the first sample
+        decodeBlock();                                           // takes them
+        while (engine.lineCount() < kRowsAtChange && at < noise.size())
+            decodeBlock();
+        ASSERT_GE(engine.lineCount(), kRowsAtChange);
+
+        const int64_t rows = engine.lineCount();
+        engine.setSettings({kOffset, 0, 1, 0, 1, 1.0}); // taken with the next block
+        auto shows = [&](int64_t row, int64_t column) {
+            return bitmap[static_cast<size_t>((row * dvd::kColumns + column) * 4)] ==
+                255 - raw[static_cast<size_t>(row * dvd::kColumns + column + kOffset)];
+        };
+        auto rowShows = [&](int64_t row) {
+            for (int64_t column = 0; column < dvd::kColumns; column += 7)
+                if (!shows(row, column))
+                    return false;
+            return true;
+        };
+        // The rows are repainted from the top down: the last old row tells.
+        int blocks = 0;
+        for (; !rowShows(rows - 1) && at < noise.size(); ++blocks)
+            decodeBlock();
+        for (int64_t row = 0; row < rows; ++row)
+            ASSERT_TRUE(rowShows(row)) << "row " << row << " of " << rows << " after " << blocks << " blocks";
+        // 128 rows with each block, the one that takes the settings included;
+        // the worker, when it gets the lock between two blocks, paints 64.
+        EXPECT_LE(blocks, rows / dvd::Engine::kRepaintRowsPerBlock + 1)
+            << "blocks decoded before " << rows << " rows were repainted";
+    }
+}

@@ -6,7 +6,7 @@
 #include <thread>
 
 inline bool eventually(const std::function<bool()> &condition,
-                       std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+                       std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

@@ -189,7 +189,8 @@ TEST(VerticalSmoother, AveragesNoiseOverLinesAndKeepsWhatChanges)
 // chart comes out to within two levels (a grey between two levels alternates
 // between them) away from its edges (where the line before, read between
 // samples, rings a little); a mistuned one with its mistuning, as the discriminator
-// reads it. Fed in pieces, as audio comes.
+// reads it. Fed in pieces, as audio comes, after the few zeros a channel
+// begins with.
 TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
 {
     const double line = 367.3;
@@ -235,7 +236,9 @@ TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
         EXPECT_EQ(off, 0u) << "clean, bias " << bias;
     }
 
-    const std::vector<std::complex<float>> noisy = withChannelNoise(clean, 1.0, 3);
+    // The channel's filters begin with zeros: silence first must not upset it.
+    std::vector<std::complex<float>> noisy = withChannelNoise(clean, 1.0, 3);
+    std::fill_n(noisy.begin(), 40, std::complex<float>(0.0f, 0.0f));
     const std::vector<float> out = decide(noisy, 0.0f);
     const double trellisError = rmsOver(out, truth, line, 10, lines - 1);
     const double discriminatorError = rmsOver(discriminated(noisy), truth, line, 10, lines - 1);

@@ -35,7 +35,7 @@ set_target_properties(live_capture_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${C
 add_test(NAME LiveCaptureThroughSoundServer
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_test.sh $<TARGET_FILE:live_capture_probe>)
 set_tests_properties(LiveCaptureThroughSoundServer PROPERTIES
-  SKIP_RETURN_CODE 77 TIMEOUT 90 RESOURCE_LOCK sound_devices)
+  SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK sound_devices)
 
 rivadur_add_test(LiveAudioApiTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveAudioApiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp

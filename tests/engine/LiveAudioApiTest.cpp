@@ -58,7 +58,7 @@ TEST(LiveAudioApi, SatelliteModePaintsEachAptLineOnOneAlignedRow)
     std::vector<int16_t> samples;
     for (float s : signal.samples())
         samples.push_back(int16_t(std::lround(s * 32767.0f)));
-    const faxsynth::DecodeResult result = session.decode(samples, int(options.sampleRate), 60.0);
+    const faxsynth::DecodeResult result = session.decode(samples, int(options.sampleRate));
     ASSERT_TRUE(result.completed);
 
     const int64_t lines = GetFaxLineCount();

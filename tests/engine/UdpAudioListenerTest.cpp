@@ -1,4 +1,5 @@
 #include "audio/UdpAudioListener.h"
+#include "Eventually.h"
 #include "LoopbackSocket.h"
 #include "ResidentMemory.h"
 #include "audio/UdpCommandSender.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr auto kWait = 10s; // for what the listener's thread does, on a busy machine
 
 // The listener with a clock the test moves, and a sink that collects samples.
 class UdpAudioListenerTest : public testing::Test {
@@ -43,35 +46,31 @@ protected:
     bool waitForSamples(size_t count)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return arrived_.wait_for(lock, 2s, [&] { return received_.size() >= count; });
+        return arrived_.wait_for(lock, kWait, [&] { return received_.size() >= count; });
     }
 
     bool waitForReceived(uint64_t datagrams)
     {
-        for (int i = 0; i < 2000 && listener_.datagramsReceived() < datagrams; ++i)
-            std::this_thread::sleep_for(1ms);
-        return listener_.datagramsReceived() >= datagrams;
+        return eventually([&] { return listener_.datagramsReceived() >= datagrams; }, kWait);
     }
 
     // Waits until the sink's newest sample is `last`: what was sent before it has been delivered or dropped.
     bool waitForLastSample(int16_t last)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return arrived_.wait_for(lock, 2s, [&] { return !received_.empty() && received_.back() == last / 32768.0f; });
+        return arrived_.wait_for(lock, kWait,
+                                 [&] { return !received_.empty() && received_.back() == last / 32768.0f; });
     }
 
     // Waits until the listener has logged a line: what was sent before the datagram that made it has been handled.
     bool waitForLogLine(const std::string &line)
     {
-        for (int i = 0; i < 2000; ++i) {
-            {
+        return eventually(
+            [&] {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (std::find(log_.begin(), log_.end(), line) != log_.end())
-                    return true;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+                return std::find(log_.begin(), log_.end(), line) != log_.end();
+            },
+            kWait);
     }
 
     size_t receivedCount()

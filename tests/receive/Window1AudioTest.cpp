@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // Answers the open-file dialog with a chosen path and records its title.
@@ -148,28 +150,47 @@ TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
 }
 
-TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
-{
+namespace {
+
+// A receive window that has listed the recording engine's devices, with the
+// input it stored before.
+class SoundInputs : public ::testing::Test {
+protected:
+    rv::Window1 &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
+    {
+        setDevices(engine, devices);
+        services.settings.audio.defaultSoundInputDevice = stored;
+        m_window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+        engine.clearCalls();
+        m_window->GetSoundDevices();
+        return *m_window;
+    }
+    QComboBox *inputs() const { return control<QComboBox>(*m_window, "SoundInputPopupMenu"); }
+
     RecordingEngine engine;
     QuietDialogs dialogs;
     TestServices services;
-    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
-    services.settings.audio.defaultSoundInputDevice = "USB Audio";
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    engine.clearCalls();
 
-    window.GetSoundDevices();
-    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentText(), "USB Audio");
+private:
+    std::unique_ptr<rv::Window1> m_window;
+};
+
+} // namespace
+
+TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
+{
+    rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}}, "USB Audio");
+    EXPECT_EQ(inputs()->currentText(), "USB Audio");
     EXPECT_EQ(window.soundDevices().devices.size(), 2u);
     EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
-    EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the change handler ran once";
+    EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the input was switched once";
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     control<QSlider>(window, "InputGainSlider")->setValue(37);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
 
-    control<QComboBox>(window, "SoundInputPopupMenu")->setCurrentIndex(2);
+    inputs()->setCurrentIndex(2);
     EXPECT_TRUE(window.audioInput().isStreamingAudio);
     EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
     engine.clearCalls();
@@ -180,45 +201,31 @@ TEST(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 // The Streaming input takes the audio stream that only the sdrUNO plug-in's
 // receiver control opens: chosen with another control, the window says so,
 // in a box and in its title, instead of counting the packets of no stream.
-TEST(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
+TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 {
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    setDevices(engine, {{"Built-in Microphone", 1, 0}});
     services.settings.links.prefsSdrDxControlType = rv::kNoControl;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    window.GetSoundDevices();
-    QComboBox *inputs = control<QComboBox>(window, "SoundInputPopupMenu");
+    rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}});
 
-    inputs->setCurrentIndex(1); // "Streaming"
+    inputs()->setCurrentIndex(1); // "Streaming"
     EXPECT_EQ(dialogs.messages, QStringList{rv::StatusTitle::streamNotOpenedText()});
     window.Timer1_Action();
     EXPECT_TRUE(window.windowTitle().endsWith(" No stream")) << window.windowTitle().toStdString();
 
-    inputs->setCurrentIndex(0);
+    inputs()->setCurrentIndex(0);
     dialogs.messages.clear();
     services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    inputs->setCurrentIndex(1);
+    inputs()->setCurrentIndex(1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     window.Timer1_Action();
     EXPECT_TRUE(window.windowTitle().endsWith(" Lost: 0")) << window.windowTitle().toStdString();
 }
 
-TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
+TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    setDevices(engine, {{"Speakers", 0, 2}});
-    services.settings.audio.defaultSoundInputDevice = "Speakers";
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    engine.clearCalls();
-
-    window.GetSoundDevices();
+    rv::Window1 &window = listed({{"Speakers", 0, 2}}, "Speakers");
     EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
-    EXPECT_EQ(rows(*control<QComboBox>(window, "SoundInputPopupMenu")), (QStringList{"None", "Streaming"}));
-    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentIndex(), 0) << "\"None\" is chosen";
+    EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
+    EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
     EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "None");
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
     EXPECT_EQ(window.audioInput().rows.chosen(), 0);
@@ -227,29 +234,23 @@ TEST(SoundInputs, ReceiveWindowWithoutInputDevices)
 // The popup shows the window's input rows and its choice: a report of fewer
 // virtual receivers that takes the chosen stream away switches the input to
 // the first row, and the popup shows that row.
-TEST(SoundInputs, ThePopupFollowsTheInputRows)
+TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
 {
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
     services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    window.GetSoundDevices();
-    QComboBox *inputs = control<QComboBox>(window, "SoundInputPopupMenu");
+    rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
 
     window.NumberVRX(3);
-    EXPECT_EQ(rows(*inputs), window.audioInput().rows.texts());
-    EXPECT_EQ(rows(*inputs).last(), "Streaming 2");
-    inputs->setCurrentIndex(3); // "Streaming 1"
+    EXPECT_EQ(rows(*inputs()), window.audioInput().rows.texts());
+    EXPECT_EQ(rows(*inputs()).last(), "Streaming 2");
+    inputs()->setCurrentIndex(3); // "Streaming 1"
     EXPECT_EQ(window.audioInput().rows.chosen(), 3);
     EXPECT_EQ(window.audioInput().vrxChString, "01");
 
     engine.clearCalls();
     window.NumberVRX(1);
-    EXPECT_EQ(rows(*inputs), (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0"}));
+    EXPECT_EQ(rows(*inputs()), (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0"}));
     EXPECT_EQ(window.audioInput().rows.chosen(), 0);
-    EXPECT_EQ(inputs->currentIndex(), 0);
+    EXPECT_EQ(inputs()->currentIndex(), 0);
     EXPECT_FALSE(window.audioInput().isStreamingAudio);
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
     EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Built-in Microphone");
@@ -258,17 +259,11 @@ TEST(SoundInputs, ThePopupFollowsTheInputRows)
 
 // Of two devices of one name the stored choice is the later; new streaming
 // rows leave the popup showing that row, the one whose gain the slider sets.
-TEST(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
+TEST_F(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
 {
-    RecordingEngine engine;
-    QuietDialogs dialogs;
-    TestServices services;
-    setDevices(engine, {{"Line In", 1, 0}, {"Line In", 2, 0}});
-    services.settings.audio.defaultSoundInputDevice = "Line In";
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
-    window.GetSoundDevices();
+    rv::Window1 &window = listed({{"Line In", 1, 0}, {"Line In", 2, 0}}, "Line In");
     window.NumberVRX(2);
-    EXPECT_EQ(control<QComboBox>(window, "SoundInputPopupMenu")->currentIndex(), 1);
+    EXPECT_EQ(inputs()->currentIndex(), 1);
     EXPECT_EQ(window.audioInput().rows.chosen(), 1);
     control<QSlider>(window, "InputGainSlider")->setValue(50);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.5)"});

@@ -16,7 +16,7 @@ rivadur_add_test(reception_session_test
 # The reception session with the real engine, on synthesised recordings.
 if(TARGET faxsynth)
   rivadur_add_test(reception_session_e2e_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionEndToEndTest.cpp
-    LAYER reception LIBS faxsynth TIMEOUT 240)
+    LAYER reception LIBS faxsynth)
   target_compile_definitions(reception_session_e2e_test PRIVATE
     REAL_ENGINE_PATH="$<TARGET_FILE:divedovodorodo>")
   add_dependencies(reception_session_e2e_test divedovodorodo)

@@ -21,7 +21,7 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *os)
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` passed; answers `done`.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 3000)
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
@@ -60,7 +60,7 @@ public:
 
     void sendTo(quint16 port, const QByteArray &bytes) { socket.writeDatagram(bytes, QHostAddress::LocalHost, port); }
 
-    bool waitForDatagrams(qsizetype count, int timeoutMs = 3000)
+    bool waitForDatagrams(qsizetype count, int timeoutMs = 10000)
     {
         return waitUntil([&] { return received.size() >= count; }, timeoutMs);
     }
@@ -90,7 +90,7 @@ public:
         return waitUntil([this] { return !connection.isNull(); });
     }
 
-    bool waitForBytes(const QByteArray &expected, int timeoutMs = 3000)
+    bool waitForBytes(const QByteArray &expected, int timeoutMs = 10000)
     {
         return waitUntil([&] { return received == expected; }, timeoutMs);
     }

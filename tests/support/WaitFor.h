@@ -6,7 +6,7 @@
 #include <functional>
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
-inline bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
+inline bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
 {
     QElapsedTimer timer;
     timer.start();

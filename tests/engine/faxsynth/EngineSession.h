@@ -49,7 +49,7 @@ public:
     // With `blockSamples`, the recording goes over in blocks of that many
     // samples from a thread of its own, each offered again while the engine
     // has no room for it; else in one call.
-    DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds = 120.0,
+    DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds = 280.0,
                         const std::function<void()> &onPoll = {}, size_t blockSamples = 0);
 
     const std::vector<uint8_t> &rawBuffer() const { return raw_; }
