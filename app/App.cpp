@@ -158,6 +158,7 @@ bool App::Event_CancelClose()
     // Settings that were never read from an existing file must not overwrite it.
     if (m_prefsReplaceable)
         WritePrefs();
+    runGuarded("App.keepLogbookEntriesForQuit", [this] { keepLogbookEntriesForQuit(); });
     return false;
 }
 

@@ -123,6 +123,17 @@ void FaxDecoder::sealFinishedPicture()
         assembler_.seal();
 }
 
+void FaxDecoder::endRecording(bool atItsEnd)
+{
+    apply(stateMachine_.onRecordingEnd(atItsEnd && assembler_.lineCount() > 0));
+    assembler_.seal();
+    pending_.clear();
+    pendingRead_ = 0;
+    pendingFirstIndex_ = streamIndex_;
+    events_.clear();
+    inputRate_ = 0.0; // the next audio configures the decoder anew
+}
+
 bool FaxDecoder::startShown() const
 {
     return status() == FaxStatus::Receiving && steadyNs() < startShownUntilNs_.load(std::memory_order_acquire);
@@ -224,6 +235,7 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
         trellis_->reset();
     trellisDeciding_ = true;
     trellis_->setLineLength(lineSamples());
+    trellis_->setSignalToNoise(demodulator_->signalToNoiseDb());
     const int64_t seenBefore = trellis_->seen();
     decided_.assign(count, 0.0f);
     trellis_->process(baseband, count, decided_.data());

@@ -79,8 +79,12 @@ public:
     // it is still the one in the buffers, its repaint completes now and its
     // rows are never painted again.
     void sealFinishedPicture();
-    // The end of a recording is reported: the same for the picture it ends in.
-    void sealPicture() { assembler_.seal(); }
+    // The recording being decoded ended (`atItsEnd`) or was abandoned. The
+    // picture under way ends with it, reported finished in automatic mode when
+    // the recording ran to its end and the picture has rows; its rows are
+    // never painted again. What the recording left undecoded is dropped, and
+    // the next audio, a recording's or live, is taken up afresh.
+    void endRecording(bool atItsEnd);
 
 private:
     void configureFor(double rate);
