@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -293,6 +295,58 @@ TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
     EXPECT_EQ(app().writes(), 1);
     EXPECT_EQ(dialogs.messages, QStringList()) << "no message box waits for an answer";
     EXPECT_EQ(log.lines.filter("The preferences could not be saved").size(), 1) << log.lines.join('\n').toStdString();
+}
+
+// Quits with a logbook entry waiting for a logbook another program holds
+// locked; answers the file that keeps it. The logbook lives in a folder of
+// the test's own.
+QString quitWithALogbookEntryWaiting(rv::QuitRequest from, const QTemporaryDir &data)
+{
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    app().rv::App::DatabaseOpen();
+    rv::LogbookStore &logbook = app().logbook();
+    const QString lockName = QStringLiteral("quit-test-lock");
+    {
+        QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+        lock.setDatabaseName(logbook.logbookFile());
+        EXPECT_TRUE(lock.open() && QSqlQuery(lock).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        logbook.DatabaseAddLog("NMF", "Boston", "USA", "2024-03-05 07:04:09", "2024-03-05 07:20:00", 12750.0, {});
+        EXPECT_EQ(logbook.waitingEntries(), 1);
+        app().Quit(from);
+        lock.close();
+    }
+    QSqlDatabase::removeDatabase(lockName);
+    EXPECT_TRUE(app().hasQuit());
+    return logbook.keptEntriesFile();
+}
+
+QString keptAtQuitMessage(const QString &kept)
+{
+    return QStringLiteral("1 reception could not be logged: the logbook %1 is in use by another program. It is kept "
+                          "in %2 and will be logged at the next start.")
+        .arg(app().logbook().logbookFile(), kept);
+}
+
+TEST_F(Quit, OneFromASignalKeepsTheWaitingLogbookEntriesAndSaysWhereInTheLog)
+{
+    QTemporaryDir data;
+    AnsweringDialogs dialogs;
+    LogCapture log;
+    const QString kept = quitWithALogbookEntryWaiting(rv::QuitRequest::Signal, data);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(dialogs.messages.filter("could not be logged"), QStringList()) << "no message box waits for an answer";
+    EXPECT_EQ(log.lines.filter(keptAtQuitMessage(kept)).size(), 1) << log.lines.join('\n').toStdString();
+}
+
+TEST_F(Quit, OneTheUserAskedForSaysWhereTheWaitingLogbookEntriesAreKept)
+{
+    QTemporaryDir data;
+    AnsweringDialogs dialogs;
+    const QString kept = quitWithALogbookEntryWaiting(rv::QuitRequest::User, data);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(dialogs.messages.filter("could not be logged"), QStringList{keptAtQuitMessage(kept)});
 }
 
 int main(int argc, char **argv)
