@@ -179,6 +179,11 @@ public:
     WindowProgSchedule *progScheduleWindow() const;
     // Shows a window and brings it to the front.
     static void showInFront(QWidget &window);
+    // Another start of the program with the same settings: brings the dialog
+    // that waits for an answer, else the receive window (opened again if it
+    // was closed), to the front. False while quitting, when there is nothing
+    // to bring forward.
+    bool bringToFront();
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();

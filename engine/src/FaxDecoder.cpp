@@ -235,6 +235,7 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
         trellis_->reset();
     trellisDeciding_ = true;
     trellis_->setLineLength(lineSamples());
+    trellis_->setSignalToNoise(demodulator_->signalToNoiseDb());
     const int64_t seenBefore = trellis_->seen();
     decided_.assign(count, 0.0f);
     trellis_->process(baseband, count, decided_.data());
