@@ -122,6 +122,7 @@ private:
     bool smoothingColumns_ = false;
     std::unique_ptr<TrellisDemodulator> trellis_;
     std::unique_ptr<SmoothingFilter> trellisSmoothing_; // the program's smoothing, on what the trellis decides
+    std::unique_ptr<VerticalSmoother> trellisColumns_;  // the lines' noise averaged out, on what the trellis decides
     bool trellisDeciding_ = false;
     std::vector<float> decided_;
     std::unique_ptr<RawSampler> rawSampler_;
