@@ -5,9 +5,11 @@
 #include "app/VersionCheck.h"
 #include "app/WindowOrder.h"
 #include "base/Guarded.h"
+#include "base/Log.h"
 #include "base/WindowHelpers.h"
 #include "imaging/MapRaster.h"
 #include "receive/ReceiveTuningTarget.h"
+#include "receive/Window1.h"
 
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -156,6 +158,7 @@ bool App::Event_CancelClose()
     // Settings that were never read from an existing file must not overwrite it.
     if (m_prefsReplaceable)
         WritePrefs();
+    runGuarded("App.keepLogbookEntriesForQuit", [this] { keepLogbookEntriesForQuit(); });
     return false;
 }
 
@@ -171,6 +174,19 @@ void App::Quit(QuitRequest from)
     runGuarded("App.Event_CancelClose", [this] { Event_CancelClose(); });
     m_quitFinished = true;
     QCoreApplication::exit(0);
+}
+
+bool App::bringToFront()
+{
+    if (m_quitStarted)
+        return false;
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front)
+        front = &receiveWindow();
+    showInFront(*front);
+    qCDebug(lcApp).noquote() << QStringLiteral("Another start brought %1 \"%2\" to the front")
+                                    .arg(QString::fromLatin1(front->metaObject()->className()), front->windowTitle());
+    return true;
 }
 
 // Each window's close step runs before the preferences are written, so the

@@ -77,7 +77,9 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 // a version check still under way is ended, every open window is closed (a window's close step can tell from
 // isQuitting() that the application is quitting, so that it keeps its open
 // flag and stores its fields in the settings), then Event_CancelClose shuts
-// the engine down and writes the preferences, then the event loop ends.
+// the engine down, writes the preferences and keeps the logbook entries that
+// still wait (after one last, bounded try to log them), then the event loop
+// ends.
 class App : public QApplication, public VersionData {
     Q_OBJECT
 public:
@@ -111,7 +113,8 @@ public:
 
     // The start-up sequence; run once, before the event loop dispatches user events.
     void Event_Open();
-    // Shuts the decoding engine down and writes the preferences; never cancels (returns false).
+    // Shuts the decoding engine down, writes the preferences and keeps the
+    // logbook entries still waiting for the next start; never cancels (returns false).
     bool Event_CancelClose();
     // The application's own step of the menu-enabling pass.
     void Event_EnableMenuItems();
@@ -176,6 +179,11 @@ public:
     WindowProgSchedule *progScheduleWindow() const;
     // Shows a window and brings it to the front.
     static void showInFront(QWidget &window);
+    // Another start of the program with the same settings: brings the dialog
+    // that waits for an answer, else the receive window (opened again if it
+    // was closed), to the front. False while quitting, when there is nothing
+    // to bring forward.
+    bool bringToFront();
 
     // The logbook, made on first use; DatabaseOpen opens it.
     LogbookStore &logbook();
@@ -194,6 +202,13 @@ private:
     void _ApplicationAddMenuHandlers();
     void makeFileTypes();
     void closeWindowsForQuit();
+    // One last try to log the entries still waiting; what is kept for the next
+    // start is told.
+    void keepLogbookEntriesForQuit();
+    // Shows a message box, unless a quit the user did not ask for is under
+    // way: nobody may be there to answer it, and the quit must end (the
+    // caller has written the text to the log).
+    void tellUnlessQuitUnattended(const QString &text);
     WindowProgSchedule &newProgScheduleWindow();
 
     Settings m_settings;

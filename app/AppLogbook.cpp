@@ -1,5 +1,5 @@
 // The application object's logbook: the store, made on first use, its
-// opening at start-up and its window.
+// opening at start-up, what it keeps at quit and its window.
 #include "app/App.h"
 
 #include "logbook/WindowLoggings.h"
@@ -16,6 +16,16 @@ LogbookStore &App::logbook()
 void App::DatabaseOpen()
 {
     logbook().DatabaseOpen();
+}
+
+void App::keepLogbookEntriesForQuit()
+{
+    if (!m_logbook)
+        return;
+    // The store writes the text to the log itself.
+    const QString text = m_logbook->keepWaitingEntriesForQuit();
+    if (!text.isEmpty())
+        tellUnlessQuitUnattended(text);
 }
 
 WindowLoggings &App::loggingWindow()

@@ -23,6 +23,7 @@ namespace rv {
 
 void App::showInFront(QWidget &window)
 {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
     window.activateWindow();

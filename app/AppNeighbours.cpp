@@ -47,10 +47,14 @@ AtomicWriteResult App::WritePrefs()
                                         "settings it had before.")
                              .arg(QDir::toNativeSeparators(path), result.error);
     qCWarning(lcPrefs).noquote() << text;
-    // Nobody may be there to answer a message box: a quit must end.
+    tellUnlessQuitUnattended(text);
+    return result;
+}
+
+void App::tellUnlessQuitUnattended(const QString &text)
+{
     if (!isQuitting() || m_quitRequest == QuitRequest::User)
         Dialogs().message(nullptr, text);
-    return result;
 }
 
 void App::CheckForTheLatestVersion()

@@ -1,6 +1,7 @@
 #include "app/SyslogWindow.h"
 
 #include "base/Guarded.h"
+#include "base/WindowHelpers.h"
 #include "reception/EngineClient.h"
 
 #include <QCloseEvent>
@@ -14,19 +15,18 @@ namespace rv {
 
 SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient &engine,
                            std::function<bool()> quitting)
-    : QWidget(nullptr, Qt::Window), m_engine(engine), m_quitting(std::move(quitting)),
+    : QMainWindow(nullptr, Qt::Window), m_engine(engine), m_quitting(std::move(quitting)),
       m_placement(this, kLogWindowNumber, windows)
 {
     setWindowTitle(QStringLiteral("SysLog"));
-    resize(600, 400);
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
+    // The program's menu bar and its keys work while the window is in front.
+    QWidget *content = makeContentArea(this, {600, 400}, {64, 64}, {32000, 32000});
 
-    TextArea1 = new QPlainTextEdit(this);
+    TextArea1 = new QPlainTextEdit(content);
     TextArea1->setObjectName(QStringLiteral("TextArea1"));
     TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextArea1->setMaximumBlockCount(kMaxLines);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TextArea1);
 

@@ -3,8 +3,8 @@
 #include "base/SingleWindow.h"
 #include "base/WindowPlacement.h"
 
+#include <QMainWindow>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -18,7 +18,7 @@ class EngineClient;
 // The log window "SysLog": once a second it appends the decoding engine's new
 // log text to a plain-text view that keeps only the newest lines. No command
 // opens it; AddString creates it hidden. Window number 0 of the placement memory.
-class SyslogWindow : public QWidget {
+class SyslogWindow : public QMainWindow {
     Q_OBJECT
 
 public:

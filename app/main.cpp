@@ -1,16 +1,24 @@
 #include "app/App.h"
 #include "app/ProgramOptions.h"
 #include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
 #include "base/ThreadsAtExit.h"
+#include "prefs/PreferencesFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// A start that found a running copy which did not answer.
+constexpr int kRunningAlreadyStatus = 1;
 
 bool anyWindowShown()
 {
@@ -28,6 +36,20 @@ int answer(const rv::ProgramOptions &options)
     return failed ? rv::ProgramOptions::kUsageErrorStatus : 0;
 }
 
+// Ends a start that found a copy running with the same settings, which did not
+// answer: it may hang. A message box as well, since a start from the desktop
+// has no terminal.
+int tellRunningAlready(const QString &settingsFolder)
+{
+    const QString text =
+        QStringLiteral("Korvane ZO Rivadur Evu is already running with the settings in %1, but it does not answer. "
+                       "Switch to its window, or end it if it has stopped responding, then start the program again.")
+            .arg(QDir::toNativeSeparators(settingsFolder));
+    qCWarning(rv::lcApp).noquote() << text;
+    rv::Dialogs().message(nullptr, text);
+    return kRunningAlreadyStatus;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -41,6 +63,17 @@ int main(int argc, char **argv)
     rv::QuitSignals::catchSignals();
 
     rv::App app(argc, argv);
+    // One copy per settings folder: a second start brings the first one forward.
+    const QString settingsFolder = QFileInfo(rv::preferencesFilePath()).absolutePath();
+    rv::SingleInstance instance(settingsFolder, [&app] { return app.bringToFront(); });
+    switch (instance.claim()) {
+    case rv::SingleInstance::Claim::HandedOver:
+        return 0;
+    case rv::SingleInstance::Claim::NoAnswer:
+        return tellRunningAlready(settingsFolder);
+    case rv::SingleInstance::Claim::Run:
+        break;
+    }
     rv::QuitSignals quitSignals([&app] { app.Quit(rv::QuitRequest::Signal); });
     const bool opened = rv::runGuarded("App.Event_Open", [&app] { app.Event_Open(); });
     // A start-up that failed before any window showed leaves nothing to quit from.

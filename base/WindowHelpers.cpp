@@ -26,4 +26,11 @@ QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize
     return content;
 }
 
+QWidget *makeFixedContentArea(QMainWindow *window, QSize size)
+{
+    QWidget *content = makeContentArea(window, size, size, size);
+    window->setFixedSize(window->size());
+    return content;
+}
+
 } // namespace rv

@@ -20,5 +20,7 @@ std::optional<QFileInfo> tryToOpenNativePath(const QString &path);
 // that never becomes smaller than `minimum` nor larger than `maximum`, and
 // sizes the window so that the content area has its designed size.
 QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize maximum);
+// The same for a window that cannot be resized: its content area keeps `size`.
+QWidget *makeFixedContentArea(QMainWindow *window, QSize size);
 
 } // namespace rv

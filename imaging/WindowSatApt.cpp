@@ -6,6 +6,7 @@
 #include "base/EdgeLocks.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
+#include "base/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,14 +21,12 @@ namespace {
 constexpr EdgeLocks::Edges kLeftTop = EdgeLocks::Left | EdgeLocks::Top;
 } // namespace
 
-WindowSatApt::WindowSatApt(WorldMap &map) : QWidget(nullptr, Qt::Window), m_worldMap(map)
+WindowSatApt::WindowSatApt(WorldMap &map) : QMainWindow(nullptr, Qt::Window), m_worldMap(map)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Untitled"));
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
-    resize(kDesignSize);
-    CreateControls();
+    // The program's menu bar and its keys work while the window is in front.
+    CreateControls(makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000}));
     BindHandlers();
     show();
 }
@@ -35,31 +34,31 @@ WindowSatApt::WindowSatApt(WorldMap &map) : QWidget(nullptr, Qt::Window), m_worl
 // The controls in tab order, each at its design frame, following the edges
 // of the window that it is locked to: the canvas and its scroll bar take
 // the window's height, less 40.
-void WindowSatApt::CreateControls()
+void WindowSatApt::CreateControls(QWidget *content)
 {
-    auto *locks = new EdgeLocks(this, kDesignSize);
+    auto *locks = new EdgeLocks(content, kDesignSize);
     const auto place = [&](QWidget *control, const char *name, QRect frame, EdgeLocks::Edges edges) {
         control->setObjectName(QLatin1String(name));
         control->setGeometry(frame);
         locks->lock(control, edges);
     };
 
-    m_list = new QListWidget(this);
+    m_list = new QListWidget(content);
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     place(m_list, "Listbox1", {1012, 255, 531, 777}, kLeftTop);
-    m_canvas = new Canvas(this);
+    m_canvas = new Canvas(content);
     place(m_canvas, "Canvas1", {20, 20, 905, 1012}, kLeftTop | EdgeLocks::Bottom);
-    m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_scrollBar = new QScrollBar(Qt::Vertical, content);
     m_scrollBar->setRange(0, 100);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(20);
     m_scrollBar->setTracking(true);
     place(m_scrollBar, "ScrollBar1", {925, 20, 15, 1012}, kLeftTop | EdgeLocks::Bottom);
-    m_channel = new QComboBox(this);
+    m_channel = new QComboBox(content);
     m_channel->addItems({QStringLiteral("A"), QStringLiteral("B")});
     place(m_channel, "PopupMenuChannel", {960, 20, 80, 20}, kLeftTop);
-    m_map = new QCheckBox(QStringLiteral("Map"), this);
+    m_map = new QCheckBox(QStringLiteral("Map"), content);
     place(m_map, "CheckBoxMap", {1052, 21, 100, 20}, kLeftTop);
 
     setTabOrder(m_list, m_scrollBar);
@@ -108,7 +107,7 @@ void WindowSatApt::AdjustScrollBar()
 
 void WindowSatApt::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QMainWindow::resizeEvent(event);
     runHandler("Event_Resized", [this] { AdjustScrollBar(); });
 }
 

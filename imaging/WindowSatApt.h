@@ -2,7 +2,7 @@
 
 #include "imaging/SatelliteImage.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <optional>
 
@@ -21,7 +21,7 @@ class WorldMap;
 // channel at a time, 1:1, scrolled vertically, with or without the map
 // lines placed by its position trailer, beside a list of the trailer's
 // values. Any number may be open, each with its own file.
-class WindowSatApt : public QWidget {
+class WindowSatApt : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize kDesignSize{1704, 1052};
@@ -57,7 +57,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void CreateControls();
+    void CreateControls(QWidget *content);
     void BindHandlers();
 
     WorldMap &m_worldMap;

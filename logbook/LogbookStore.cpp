@@ -1,9 +1,11 @@
 #include "logbook/LogbookStore.h"
 
+#include "base/AtomicFile.h"
 #include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,9 @@ namespace {
 
 const QString kFolderName = QStringLiteral("KVS REDED");
 const QString kFileName = QStringLiteral("KVS-REDED-Logbook.sqlite");
+const QString kKeptEntriesName = QStringLiteral("KVS-REDED-Logbook-waiting.json");
+// A kept-entries file larger than this is none the store wrote.
+constexpr qint64 kKeptEntriesMaxBytes = 16 * 1024 * 1024;
 
 // The whole schema. "IF NOT EXISTS" also repairs an existing file that lost its table.
 const QString kSchema =
@@ -33,6 +38,7 @@ const QString kSchema =
                    "Freq REAL, Callsign TEXT, Station TEXT, Country TEXT, Notes TEXT, PRIMARY KEY(ID));");
 const QString kReadEveryColumn =
     QStringLiteral("SELECT ID, Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes FROM Loggings LIMIT 0");
+const QString kCountRows = QStringLiteral("SELECT COUNT(ID) FROM Loggings");
 
 const QString kWriteError = QStringLiteral("Loggings database error: ");
 const QString kDeleteError = QStringLiteral("Error deleting log: ");
@@ -141,8 +147,8 @@ std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)
 
 } // namespace
 
-// SQLite's answers when another connection holds the file locked, and when
-// the file cannot be written (a read-only file or folder).
+// SQLite's answers when another connection holds the file locked, when the
+// file cannot be written (a read-only file or folder), and when it is damaged.
 LogbookStore::Wait LogbookStore::waitOf(const QSqlError &error)
 {
     // The driver hands out extended codes too; their low byte is the primary one.
@@ -152,9 +158,22 @@ LogbookStore::Wait LogbookStore::waitOf(const QSqlError &error)
         return Wait::Locked;
     case 8: // SQLITE_READONLY
         return Wait::Unwritable;
+    case 10: // SQLITE_IOERR
+    case 13: // SQLITE_FULL
+        return Wait::DiskRefuses;
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return Wait::Damaged;
     default:
         return Wait::No;
     }
+}
+
+// A damage or a refusing disk is named by SQLite's own words alone.
+LogbookStore::WriteOutcome LogbookStore::WriteOutcome::failure(const QSqlError &error)
+{
+    const Wait wait = waitOf(error);
+    return failure(wait == Wait::Damaged || wait == Wait::DiskRefuses ? error.databaseText() : error.text(), wait);
 }
 
 std::optional<LogbookStore::FileIdentity> LogbookStore::identityOf(const QString &path)
@@ -176,10 +195,12 @@ LogbookStore::LogbookStore(QString dataFolder)
 
 LogbookStore::~LogbookStore()
 {
-    for (const Entry &entry : m_waiting)
-        qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: still locked at the end, not logged: %1 %2 %3 kHz")
-                                              .arg(entry.callsign, entry.timestamp)
-                                              .arg(entry.freq);
+    keepWaitingEntries();
+    if (m_keptIn.isEmpty())
+        for (const LogbookEntry &entry : m_waiting)
+            qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: not logged, and not kept: %1 %2 %3 kHz")
+                                                  .arg(entry.callsign, entry.timestamp)
+                                                  .arg(entry.freq);
     dropConnection();
 }
 
@@ -196,16 +217,33 @@ QString LogbookStore::logbookFile() const
     return folder.isEmpty() ? QString() : QDir(folder).filePath(kFileName);
 }
 
+QStringList LogbookStore::keptEntriesPlaces() const
+{
+    const QString folder = logbookFolder();
+    if (folder.isEmpty())
+        return {};
+    const QString programFolder = QDir(QFileInfo(folder).path()).filePath(QCoreApplication::applicationName());
+    return {QDir(folder).filePath(kKeptEntriesName), QDir(programFolder).filePath(kKeptEntriesName)};
+}
+
 void LogbookStore::DatabaseOpen()
 {
-    const WriteOutcome opened = openLogbook();
+    WriteOutcome opened = openLogbook();
+    if (opened.wait == Wait::Damaged)
+        opened = replaceDamagedLogbook(opened.error);
+    if (!opened.notice.isEmpty())
+        tell(opened.notice);
     if (opened.wait == Wait::Locked) {
         // Entries wait for it; the user need not hear it again for the first of them.
         m_waitReported = Wait::Locked;
-        Dialogs().message(nullptr, kLockedAtOpenMessage);
+        tell(kLockedAtOpenMessage);
     } else if (!opened.ok) {
-        Dialogs().message(nullptr, opened.error);
+        m_waitReported = opened.wait;
+        tell(opened.error);
     }
+    loadKeptEntries();
+    if (!m_waiting.empty())
+        writeWaitingEntries();
 }
 
 LogbookStore::WriteOutcome LogbookStore::openLogbook()
@@ -240,6 +278,28 @@ LogbookStore::WriteOutcome LogbookStore::openLogbook()
     return opened;
 }
 
+LogbookStore::WriteOutcome LogbookStore::replaceDamagedLogbook(const QString &damage)
+{
+    const QString file = logbookFile();
+    m_dbSQL.close();
+    const MovedAside moved = moveAsideAsDamaged(file, m_clock());
+    if (moved.path.isEmpty()) {
+        m_gDBError = true;
+        return WriteOutcome::failure(QStringLiteral("The logbook %1 is damaged and cannot be used (%2), and it cannot "
+                                                    "be moved aside to start a new one (%3). Receptions are kept and "
+                                                    "will be logged once it can be.")
+                                         .arg(file, damage, moved.error),
+                                     Wait::Damaged);
+    }
+    qCWarning(lcLogbook).noquote()
+        << QStringLiteral("Logbook: %1 is damaged (%2), moved to %3").arg(file, damage, moved.path);
+    WriteOutcome opened = openLogbook();
+    opened.notice = QStringLiteral("The logbook %1 is damaged and cannot be used (%2). It is kept, unchanged, as %3, "
+                                   "and a new logbook is started in its place.")
+                        .arg(file, damage, moved.path);
+    return opened;
+}
+
 LogbookStore::WriteOutcome LogbookStore::createLogbook()
 {
     QSqlDatabase &db = m_dbSQL;
@@ -250,20 +310,23 @@ LogbookStore::WriteOutcome LogbookStore::createLogbook()
     return WriteOutcome::failure(QStringLiteral("Database error: ") + error.text(), waitOf(error));
 }
 
-// Recreates a missing Loggings table and checks that every column can be read.
+// Recreates a missing Loggings table and checks that every column and every
+// row can be read (a damaged file shows here).
 LogbookStore::WriteOutcome LogbookStore::connectLogbook()
 {
     QSqlDatabase &db = m_dbSQL;
     QSqlError error = db.open() ? execute(db, kSchema) : db.lastError();
-    if (!error.isValid())
-        error = execute(db, kReadEveryColumn);
+    for (const QString &check : {kReadEveryColumn, kCountRows})
+        if (!error.isValid())
+            error = execute(db, check);
     if (!error.isValid()) {
         reportOpenedTables();
         return WriteOutcome::success();
     }
     qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot use %1: %2").arg(db.databaseName(), error.text());
     db.close();
-    return WriteOutcome::failure(kConnectionError, waitOf(error));
+    const Wait wait = waitOf(error);
+    return wait == Wait::Damaged ? WriteOutcome::failure(error) : WriteOutcome::failure(kConnectionError, wait);
 }
 
 void LogbookStore::reportOpenedTables()
@@ -297,7 +360,7 @@ void LogbookStore::DatabaseDelete()
 int64_t LogbookStore::DatabaseNumberOfRows()
 {
     QSqlQuery query(m_dbSQL);
-    if (!query.exec(QStringLiteral("SELECT COUNT(ID) FROM Loggings")) || !query.next())
+    if (!query.exec(kCountRows) || !query.next())
         return 0;
     return query.value(0).toLongLong();
 }
@@ -307,7 +370,7 @@ int64_t LogbookStore::DatabaseNumberOfRows()
 LogbookStore::WriteOutcome LogbookStore::write(const QString &statement, const QVariantList &values)
 {
     QSqlDatabase &db = m_dbSQL;
-    auto failed = [](const QSqlError &error) { return WriteOutcome::failure(error.text(), waitOf(error)); };
+    auto failed = [](const QSqlError &error) { return WriteOutcome::failure(error); };
     if (!db.isOpen())
         return WriteOutcome::failure(QStringLiteral("the logbook is not open"));
     if (!db.transaction())
@@ -339,10 +402,11 @@ void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &statio
         return;
     }
     m_waiting.push_back({callsign, station, country, timestamp, timestampEnd, freq, notes});
+    m_keptStale = true;
     writeWaitingEntries();
 }
 
-LogbookStore::WriteOutcome LogbookStore::add(const Entry &entry)
+LogbookStore::WriteOutcome LogbookStore::add(const LogbookEntry &entry)
 {
     const WriteOutcome outcome =
         write(QStringLiteral("INSERT INTO Loggings (Timestamp, TimestampEnd, Freq, Callsign, Station, Country, Notes) "
@@ -356,28 +420,51 @@ LogbookStore::WriteOutcome LogbookStore::add(const Entry &entry)
     return outcome;
 }
 
-void LogbookStore::writeWaitingEntries()
+void LogbookStore::writeWaitingEntries(QDeadlineTimer deadline)
 {
-    while (!m_waiting.empty()) {
+    while (!m_waiting.empty() && !deadline.hasExpired()) {
         QString notice;
         const WriteOutcome outcome = writeFirstWaiting(notice);
         // Each message comes last: while it is up, new entries may arrive.
         if (outcome.wait != Wait::No) {
             m_retry.start();
+            keepWaitingEntries();
             if (!notice.isEmpty())
-                Dialogs().message(nullptr, notice);
+                tell(notice);
+            m_waitError = outcome.error;
             if (std::exchange(m_waitReported, outcome.wait) != outcome.wait)
-                Dialogs().message(nullptr, waitMessage(outcome.wait));
+                tell(waitMessage(outcome));
             return;
         }
-        m_waiting.pop_front();
+        takeFirstWaiting(outcome.ok);
         if (!notice.isEmpty())
-            Dialogs().message(nullptr, notice);
+            tell(notice);
         if (!outcome.ok)
-            Dialogs().message(nullptr, kWriteError + outcome.error);
+            tell(kWriteError + outcome.error);
+        if (m_fromLastRun == 0 && m_loggedFromLastRun > 0) {
+            const int64_t logged = std::exchange(m_loggedFromLastRun, 0);
+            tell(QStringLiteral("%1 kept when the program last ended %2 now logged in the logbook %3.")
+                     .arg(logged == 1 ? QStringLiteral("The reception") : QStringLiteral("%1 receptions").arg(logged),
+                          logged == 1 ? QStringLiteral("is") : QStringLiteral("are"), logbookFile()));
+        }
     }
+    keepWaitingEntries();
+    if (!m_waiting.empty())
+        return; // out of time
     m_waitReported = Wait::No;
     m_retry.stop();
+}
+
+void LogbookStore::takeFirstWaiting(bool logged)
+{
+    m_waiting.pop_front();
+    m_keptStale = true;
+    if (m_fromLastRun > 0) {
+        --m_fromLastRun;
+        m_loggedFromLastRun += logged ? 1 : 0;
+    }
+    // The kept file follows before anything is told: a box may stay up for long.
+    keepWaitingEntries();
 }
 
 LogbookStore::WriteOutcome LogbookStore::writeFirstWaiting(QString &notice)
@@ -389,12 +476,164 @@ LogbookStore::WriteOutcome LogbookStore::writeFirstWaiting(QString &notice)
     WriteOutcome outcome = m_gDBError || m_reopenBeforeWriting ? openLogbook() : WriteOutcome::success();
     if (outcome.ok)
         outcome = add(m_waiting.front());
-    else if (outcome.wait == Wait::No)
-        outcome.error = kNotOpenedMessage;
+    if (outcome.wait == Wait::Damaged) {
+        outcome = replaceDamagedLogbook(outcome.error);
+        notice += (notice.isEmpty() ? QString() : QStringLiteral("\n\n")) + outcome.notice;
+        if (outcome.ok)
+            outcome = add(m_waiting.front());
+    }
+    if (!outcome.ok && outcome.wait == Wait::No) {
+        if (m_fromLastRun > 0)
+            outcome.wait = Wait::Refused; // what the last run kept is never dropped
+        else if (m_gDBError)
+            outcome.error = kNotOpenedMessage;
+    }
     // A connection that met a read-only logbook stays read-only: the next try opens a new one.
     if (outcome.wait == Wait::Unwritable)
         m_reopenBeforeWriting = true;
     return outcome;
+}
+
+void LogbookStore::loadKeptEntries()
+{
+    if (std::exchange(m_keptLoaded, true))
+        return;
+    LogbookEntries kept;
+    for (const QString &place : keptEntriesPlaces()) {
+        QFile file(place);
+        if (!file.exists())
+            continue;
+        m_keptOnDisk = true;
+        QString error = QStringLiteral("it is too large");
+        std::optional<LogbookEntries> entries;
+        if (!file.open(QIODevice::ReadOnly))
+            error = file.errorString();
+        else if (file.size() <= kKeptEntriesMaxBytes)
+            entries = decodeKeptEntries(file.readAll(), error);
+        file.close();
+        if (entries) {
+            kept.insert(kept.end(), entries->begin(), entries->end());
+            continue;
+        }
+        const MovedAside moved = moveAsideAsDamaged(place, m_clock());
+        tell(QStringLiteral("The receptions kept for the logbook in %1 cannot be read (%2). %3")
+                 .arg(place, error,
+                      moved.path.isEmpty() ? QStringLiteral("The file is left as it is.")
+                                           : QStringLiteral("The file is kept, unchanged, as %1.").arg(moved.path)));
+    }
+    m_fromLastRun = int64_t(kept.size());
+    m_waiting.insert(m_waiting.begin(), kept.begin(), kept.end());
+    m_keptStale = true;
+}
+
+void LogbookStore::keepWaitingEntries()
+{
+    if (m_waiting.empty()) {
+        forgetKeptEntries();
+        return;
+    }
+    if (!m_keptStale)
+        return;
+    const QByteArray bytes = encodeKeptEntries(m_waiting);
+    const QStringList places = keptEntriesPlaces();
+    QStringList errors;
+    for (const QString &place : places) {
+        QDir().mkpath(QFileInfo(place).path());
+        const AtomicWriteResult written = AtomicFile::write(place, bytes);
+        if (!written) {
+            errors << QStringLiteral("%1: %2").arg(place, written.error);
+            continue;
+        }
+        // One place holds them all.
+        for (const QString &other : places)
+            if (other != place && QFileInfo::exists(other))
+                QFile::remove(other);
+        m_keptIn = place;
+        m_keptOnDisk = true;
+        m_keptStale = false;
+        return;
+    }
+    m_keptIn.clear();
+    m_keepError = errors.join(QStringLiteral("; "));
+    qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot keep the waiting entries: %1").arg(m_keepError);
+}
+
+void LogbookStore::forgetKeptEntries()
+{
+    m_keptIn.clear();
+    if (!std::exchange(m_keptOnDisk, false))
+        return;
+    for (const QString &place : keptEntriesPlaces())
+        if (QFileInfo::exists(place) && !QFile::remove(place)) {
+            m_keptOnDisk = true;
+            qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot remove %1").arg(place);
+        }
+}
+
+QString LogbookStore::keepWaitingEntriesForQuit()
+{
+    if (m_waiting.empty())
+        return {};
+    {
+        const bool wasQuitting = std::exchange(m_quitting, true);
+        writeWaitingEntries(QDeadlineTimer(kQuitWriteMs));
+        m_quitting = wasQuitting;
+    }
+    m_retry.stop();
+    if (m_waiting.empty())
+        return {};
+    const QString text = quitMessage();
+    qCWarning(lcLogbook).noquote() << text;
+    if (m_keptIn.isEmpty())
+        for (const LogbookEntry &entry : m_waiting)
+            qCWarning(lcLogbook).noquote()
+                << QStringLiteral("Logbook: not logged: %1, %2, %3, %4 to %5, %6 kHz")
+                       .arg(entry.callsign, entry.station, entry.country, entry.timestamp, entry.timestampEnd)
+                       .arg(entry.freq);
+    return text;
+}
+
+QString LogbookStore::quitMessage() const
+{
+    const bool one = m_waiting.size() == 1;
+    const QString file = logbookFile();
+    QString why;
+    switch (m_waitReported) {
+    case Wait::Locked:
+        why = QStringLiteral("the logbook %1 is in use by another program").arg(file);
+        break;
+    case Wait::Unwritable:
+        why = QStringLiteral("the logbook %1 cannot be written (%2)").arg(file, unwritableReason());
+        break;
+    case Wait::DiskRefuses:
+        why = QStringLiteral("the logbook %1 cannot be written (%2)").arg(file, m_waitError);
+        break;
+    case Wait::Damaged:
+        why = QStringLiteral("the logbook %1 is damaged and cannot be moved aside").arg(file);
+        break;
+    case Wait::Refused:
+        why = QStringLiteral("the logbook %1 does not take them").arg(file);
+        break;
+    case Wait::No:
+        why = QStringLiteral("the logbook %1 did not take them before the program ended").arg(file);
+        break;
+    }
+    const QString what = one ? QStringLiteral("1 reception") : QStringLiteral("%1 receptions").arg(m_waiting.size());
+    if (m_keptIn.isEmpty())
+        return QStringLiteral("%1 could not be logged: %2. %3 could not be kept for the next start either (%4), and "
+                              "%5 listed in the program's log.")
+            .arg(what, why, one ? QStringLiteral("It") : QStringLiteral("They"), m_keepError,
+                 one ? QStringLiteral("is") : QStringLiteral("are"));
+    return QStringLiteral("%1 could not be logged: %2. %3 kept in %4 and will be logged at the next start.")
+        .arg(what, why, one ? QStringLiteral("It is") : QStringLiteral("They are"), m_keptIn);
+}
+
+void LogbookStore::tell(const QString &text) const
+{
+    if (m_quitting)
+        qCWarning(lcLogbook).noquote() << text;
+    else
+        Dialogs().message(nullptr, text);
 }
 
 QString LogbookStore::lostFileNotice() const
@@ -412,19 +651,36 @@ QString LogbookStore::lostFileNotice() const
         .arg(file);
 }
 
-QString LogbookStore::waitMessage(Wait wait) const
+QString LogbookStore::waitMessage(const WriteOutcome &outcome) const
 {
-    if (wait == Wait::Locked)
+    switch (outcome.wait) {
+    case Wait::Locked:
         return kLockedMessage;
+    case Wait::Damaged:
+        return outcome.error;
+    case Wait::Refused:
+        return QStringLiteral("The logbook %1 does not take the receptions kept when the program last ended (%2). "
+                              "They stay kept in %3 and will be logged as soon as it does.")
+            .arg(logbookFile(), outcome.error, m_keptIn);
+    case Wait::DiskRefuses:
+        return QStringLiteral("The logbook %1 cannot be written (%2). This reception is kept and will be logged as "
+                              "soon as the logbook can be written.")
+            .arg(logbookFile(), outcome.error);
+    default:
+        return QStringLiteral("The logbook %1 cannot be written: %2. This reception is kept and will be logged as "
+                              "soon as the logbook can be written.")
+            .arg(logbookFile(), unwritableReason());
+    }
+}
+
+QString LogbookStore::unwritableReason() const
+{
     const QString file = logbookFile();
-    QString reason = QStringLiteral("it is read-only");
     if (QFileInfo::exists(file) && !mayWrite(file))
-        reason = QStringLiteral("the file is read-only");
-    else if (!mayWrite(logbookFolder()))
-        reason = QStringLiteral("its folder is read-only");
-    return QStringLiteral("The logbook %1 cannot be written: %2. This reception is kept and will be logged as soon "
-                          "as the logbook can be written.")
-        .arg(file, reason);
+        return QStringLiteral("the file is read-only");
+    if (!mayWrite(logbookFolder()))
+        return QStringLiteral("its folder is read-only");
+    return QStringLiteral("it is read-only");
 }
 
 void LogbookStore::DatabaseDeleteLog(int64_t id)

@@ -2,6 +2,7 @@
 
 #include "base/Guarded.h"
 #include "base/LeadingNumber.h"
+#include "base/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -82,12 +83,12 @@ template <typename Control> Control *placed(Control *control, const char *name, 
 } // namespace
 
 WindowPreferences::WindowPreferences(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_settings(settings), m_closeSteps(std::move(closeSteps)), m_edits(settings)
 {
     setWindowTitle(QStringLiteral("Preferences"));
-    setFixedSize(600, 388);
-    CreateControls();
+    // The program's menu bar and its keys work while the window is in front.
+    CreateControls(makeFixedContentArea(this, {600, 388}));
     BindHandlers();
     show();
 }
@@ -110,42 +111,42 @@ void WindowPreferences::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void WindowPreferences::CreateControls()
+void WindowPreferences::CreateControls(QWidget *form)
 {
-    LabelUdpSend = placed(new QLabel(QStringLiteral("UDP Send Port:"), this), "LabelUdpSend", {20, 85, 100, 20});
-    TextFieldUdpTxPort = placed(new QLineEdit(this), "TextFieldUdpTxPort", {132, 84, 80, 22});
-    LabelUdpRec = placed(new QLabel(QStringLiteral("UDP Rcv Port:"), this), "LabelUdpRec", {336, 85, 100, 20});
-    TextFieldUdpRxPort = placed(new QLineEdit(this), "TextFieldUdpRxPort", {457, 84, 80, 22});
-    CheckBoxAutoCopySavedToClipboard = placed(new QCheckBox(QStringLiteral("Auto copy saved image to clipboard"), this),
+    LabelUdpSend = placed(new QLabel(QStringLiteral("UDP Send Port:"), form), "LabelUdpSend", {20, 85, 100, 20});
+    TextFieldUdpTxPort = placed(new QLineEdit(form), "TextFieldUdpTxPort", {132, 84, 80, 22});
+    LabelUdpRec = placed(new QLabel(QStringLiteral("UDP Rcv Port:"), form), "LabelUdpRec", {336, 85, 100, 20});
+    TextFieldUdpRxPort = placed(new QLineEdit(form), "TextFieldUdpRxPort", {457, 84, 80, 22});
+    CheckBoxAutoCopySavedToClipboard = placed(new QCheckBox(QStringLiteral("Auto copy saved image to clipboard"), form),
                                               "CheckBoxAutoCopySavedToClipboard", {20, 20, 399, 20});
-    CheckBoxLoopback = placed(new QCheckBox(QStringLiteral("Loopback"), this), "CheckBoxLoopback", {203, 52, 100, 20});
+    CheckBoxLoopback = placed(new QCheckBox(QStringLiteral("Loopback"), form), "CheckBoxLoopback", {203, 52, 100, 20});
     Label1 =
-        placed(new QLabel(QStringLiteral("Satellite Auto Start Min Elevation:"), this), "Label1", {20, 117, 211, 20});
-    TextFieldStartElevation = placed(new QLineEdit(this), "TextFieldStartElevation", {232, 116, 50, 22});
-    Label4 = placed(new QLabel(QStringLiteral("End Min Elevation:"), this), "Label4", {336, 117, 120, 20});
-    TextFieldEndElevation = placed(new QLineEdit(this), "TextFieldEndElevation", {457, 116, 50, 22});
-    Label5 = placed(new QLabel(QStringLiteral("Frequency tuning script:"), this), "Label5", {20, 255, 211, 20});
-    TextAreaTuningScript = placed(new QPlainTextEdit(this), "TextAreaTuningScript", {20, 287, 560, 81});
+        placed(new QLabel(QStringLiteral("Satellite Auto Start Min Elevation:"), form), "Label1", {20, 117, 211, 20});
+    TextFieldStartElevation = placed(new QLineEdit(form), "TextFieldStartElevation", {232, 116, 50, 22});
+    Label4 = placed(new QLabel(QStringLiteral("End Min Elevation:"), form), "Label4", {336, 117, 120, 20});
+    TextFieldEndElevation = placed(new QLineEdit(form), "TextFieldEndElevation", {457, 116, 50, 22});
+    Label5 = placed(new QLabel(QStringLiteral("Frequency tuning script:"), form), "Label5", {20, 255, 211, 20});
+    TextAreaTuningScript = placed(new QPlainTextEdit(form), "TextAreaTuningScript", {20, 287, 560, 81});
     TextAreaTuningScript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextAreaTuningScript->setTabChangesFocus(true);
     CheckBoxCustomFiltering =
-        placed(new QCheckBox(QStringLiteral("Custom Filtering"), this), "CheckBoxCustomFiltering", {20, 149, 131, 20});
-    LabelLength = placed(new QLabel(QStringLiteral("Length:"), this), "LabelLength", {174, 149, 57, 20});
-    LabelDecay = placed(new QLabel(QStringLiteral("Decay:"), this), "LabelDecay", {336, 149, 100, 20});
-    TextFieldLength = placed(new QLineEdit(this), "TextFieldLength", {232, 148, 50, 22});
-    TextFieldDecay = placed(new QLineEdit(this), "TextFieldDecay", {457, 148, 50, 22});
-    LabelAddress = placed(new QLabel(QStringLiteral("Address:"), this), "LabelAddress", {336, 52, 62, 20});
-    TextFieldAddress = placed(new QLineEdit(this), "TextFieldAddress", {410, 52, 134, 22});
-    PopupMenuRigControl = placed(new QComboBox(this), "PopupMenuRigControl", {20, 51, 157, 20});
+        placed(new QCheckBox(QStringLiteral("Custom Filtering"), form), "CheckBoxCustomFiltering", {20, 149, 131, 20});
+    LabelLength = placed(new QLabel(QStringLiteral("Length:"), form), "LabelLength", {174, 149, 57, 20});
+    LabelDecay = placed(new QLabel(QStringLiteral("Decay:"), form), "LabelDecay", {336, 149, 100, 20});
+    TextFieldLength = placed(new QLineEdit(form), "TextFieldLength", {232, 148, 50, 22});
+    TextFieldDecay = placed(new QLineEdit(form), "TextFieldDecay", {457, 148, 50, 22});
+    LabelAddress = placed(new QLabel(QStringLiteral("Address:"), form), "LabelAddress", {336, 52, 62, 20});
+    TextFieldAddress = placed(new QLineEdit(form), "TextFieldAddress", {410, 52, 134, 22});
+    PopupMenuRigControl = placed(new QComboBox(form), "PopupMenuRigControl", {20, 51, 157, 20});
     PopupMenuRigControl->addItems(LinkSettings::controlTypeChoices.texts());
-    CheckBoxAutoLogFromSked = placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), this),
+    CheckBoxAutoLogFromSked = placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), form),
                                      "CheckBoxAutoLogFromSked", {20, 181, 211, 20});
     Label6 =
-        placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), this), "Label6", {20, 213, 200, 20});
-    TextFieldProgSkedEarlySecs = placed(new QLineEdit(this), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
+        placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), form), "Label6", {20, 213, 200, 20});
+    TextFieldProgSkedEarlySecs = placed(new QLineEdit(form), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
     CheckBoxShowTooltips =
-        placed(new QCheckBox(QStringLiteral("Show help tool tips"), this), "CheckBoxShowTooltips", {336, 181, 208, 20});
-    CheckBoxCheckForUpdates = placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), this),
+        placed(new QCheckBox(QStringLiteral("Show help tool tips"), form), "CheckBoxShowTooltips", {336, 181, 208, 20});
+    CheckBoxCheckForUpdates = placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), form),
                                      "CheckBoxCheckForUpdates", {336, 213, 250, 20});
 }
 

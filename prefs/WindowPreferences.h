@@ -3,7 +3,7 @@
 #include "base/Settings.h"
 #include "base/SingleWindow.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <functional>
 
@@ -31,7 +31,7 @@ struct PreferencesCloseSteps {
 // each control's handler changes, and every close stores the edits, re-opens
 // the receiver link and writes the preferences file. There is no way to
 // discard an edit.
-class WindowPreferences : public QWidget {
+class WindowPreferences : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -87,7 +87,7 @@ private:
     QCheckBox *CheckBoxShowTooltips = nullptr;
     QCheckBox *CheckBoxCheckForUpdates = nullptr;
 
-    void CreateControls();
+    void CreateControls(QWidget *form);
     void BindHandlers();
 
     Settings &m_settings;

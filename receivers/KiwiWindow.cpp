@@ -3,6 +3,7 @@
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
 #include "base/ProcessRunner.h"
+#include "base/WindowHelpers.h"
 #include "receivers/KiwiCommand.h"
 
 #include <QCheckBox>
@@ -43,7 +44,6 @@ KiwiWindow::KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &pr
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_settings(settings), m_edits(settings), m_processes(processes)
 {
-    MenuCommands::instance().attachMenuBar(this);
     setWindowTitle(QStringLiteral("KiwiSDR Python Sound Script"));
     CreateControls();
     BindHandlers();
@@ -55,11 +55,7 @@ KiwiWindow::~KiwiWindow() = default;
 
 void KiwiWindow::CreateControls()
 {
-    auto *content = new QWidget(this);
-    content->setFixedSize(kContentSize);
-    setCentralWidget(content);
-    const int menuBarHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-    setFixedSize(kContentSize.width(), kContentSize.height() + menuBarHeight);
+    QWidget *content = makeFixedContentArea(this, kContentSize);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -299,7 +299,7 @@ bool Engine::flushFile()
     runCommandsLocked();
     if (!decoder_->flush(true))
         return false;
-    decoder_->sealPicture(); // the end of the recording is reported next
+    decoder_->endRecording(true); // the end of the recording is reported next
     return true;
 }
 
@@ -335,7 +335,7 @@ int64_t Engine::startFileLocked(const char *caller, int64_t totalSamples, int64_
         return refuse(name + ": sample rate " + std::to_string(sampleRate) + " Hz refused");
     if (mode != 0)
         logLine(name + ": mode " + std::to_string(mode) + " treated as 0");
-    fileDecoder_->stop();
+    abandonFileLocked();
     fileRate_ = static_cast<double>(sampleRate);
     fileDecoder_->start(static_cast<size_t>(totalSamples));
     logLine("Decoding " + std::to_string(totalSamples) + " recorded samples at " + std::to_string(sampleRate) + " Hz");
@@ -368,16 +368,22 @@ double Engine::fileProgress() const
 int64_t Engine::stopFile()
 {
     std::lock_guard lock(fileMutex_);
+    if (fileDecoder_->active())
+        logLine("Decoding of recorded samples stopped");
+    abandonFileLocked();
+    return 0;
+}
+
+void Engine::abandonFileLocked()
+{
     if (!fileDecoder_->active())
-        return 0;
-    logLine("Decoding of recorded samples stopped");
+        return;
     fileDecoder_->stop();
     std::lock_guard decoderLock(decoderMutex_);
     if (running()) {
         runCommandsLocked();
-        decoder_->sealPicture();
+        decoder_->endRecording(false);
     }
-    return 0;
 }
 
 void Engine::setSatelliteDecoder(std::unique_ptr<SatelliteLineDecoder> decoder)

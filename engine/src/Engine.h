@@ -118,6 +118,9 @@ private:
     bool flushFile();
     // Checks a recording's announcement and starts it; fileMutex_ is held.
     int64_t startFileLocked(const char *caller, int64_t totalSamples, int64_t mode, int64_t sampleRate);
+    // Ends the recording being decoded before its end, with the fax under way
+    // (unreported); fileMutex_ is held.
+    void abandonFileLocked();
     void meterInput(const int16_t *samples, size_t count, double sampleRate);
 
     std::atomic<bool> quit_{false};

@@ -123,6 +123,17 @@ void FaxDecoder::sealFinishedPicture()
         assembler_.seal();
 }
 
+void FaxDecoder::endRecording(bool atItsEnd)
+{
+    apply(stateMachine_.onRecordingEnd(atItsEnd && assembler_.lineCount() > 0));
+    assembler_.seal();
+    pending_.clear();
+    pendingRead_ = 0;
+    pendingFirstIndex_ = streamIndex_;
+    events_.clear();
+    inputRate_ = 0.0; // the next audio configures the decoder anew
+}
+
 bool FaxDecoder::startShown() const
 {
     return status() == FaxStatus::Receiving && steadyNs() < startShownUntilNs_.load(std::memory_order_acquire);
@@ -146,6 +157,7 @@ void FaxDecoder::configureFor(double rate)
     smoothingColumns_ = false;
     trellis_ = std::make_unique<TrellisDemodulator>(workingRate_, longestLine);
     trellisSmoothing_ = std::make_unique<SmoothingFilter>(smoothingShape_, workingRate_);
+    trellisColumns_ = std::make_unique<VerticalSmoother>(longestLine);
     trellisDeciding_ = false;
     rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
     rawSampler_->beginPicture(static_cast<double>(streamIndex_));
@@ -220,10 +232,13 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
         trellisDeciding_ = false;
         return;
     }
-    if (!trellisDeciding_)
+    if (!trellisDeciding_) {
         trellis_->reset();
+        trellisColumns_->reset();
+    }
     trellisDeciding_ = true;
     trellis_->setLineLength(lineSamples());
+    trellis_->setSignalToNoise(demodulator_->signalToNoiseDb());
     const int64_t seenBefore = trellis_->seen();
     decided_.assign(count, 0.0f);
     trellis_->process(baseband, count, decided_.data());
@@ -234,6 +249,9 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
         return;
     float *fresh = decided_.data() + undecided;
     const size_t freshCount = count - static_cast<size_t>(undecided);
+    // Where the lines repeat, what is left of the noise averages out over them.
+    trellisColumns_->setLineLength(lineSamples());
+    trellisColumns_->process(fresh, freshCount);
     trellisSmoothing_->process(fresh, freshCount);
     const int64_t firstDecided = firstIndex + undecided - static_cast<int64_t>(TrellisDemodulator::kDecisionDelay);
     const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]

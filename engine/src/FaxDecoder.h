@@ -79,8 +79,12 @@ public:
     // it is still the one in the buffers, its repaint completes now and its
     // rows are never painted again.
     void sealFinishedPicture();
-    // The end of a recording is reported: the same for the picture it ends in.
-    void sealPicture() { assembler_.seal(); }
+    // The recording being decoded ended (`atItsEnd`) or was abandoned. The
+    // picture under way ends with it, reported finished in automatic mode when
+    // the recording ran to its end and the picture has rows; its rows are
+    // never painted again. What the recording left undecoded is dropped, and
+    // the next audio, a recording's or live, is taken up afresh.
+    void endRecording(bool atItsEnd);
 
 private:
     void configureFor(double rate);
@@ -118,6 +122,7 @@ private:
     bool smoothingColumns_ = false;
     std::unique_ptr<TrellisDemodulator> trellis_;
     std::unique_ptr<SmoothingFilter> trellisSmoothing_; // the program's smoothing, on what the trellis decides
+    std::unique_ptr<VerticalSmoother> trellisColumns_;  // the lines' noise averaged out, on what the trellis decides
     bool trellisDeciding_ = false;
     std::vector<float> decided_;
     std::unique_ptr<RawSampler> rawSampler_;

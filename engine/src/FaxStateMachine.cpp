@@ -72,6 +72,13 @@ FaxTransition FaxStateMachine::onPictureFull()
     return finish(FaxStatus::Full, autoMode_);
 }
 
+FaxTransition FaxStateMachine::onRecordingEnd(bool report)
+{
+    if (status_ != FaxStatus::Receiving)
+        return {};
+    return finish(FaxStatus::Stopped, report && autoMode_);
+}
+
 FaxTransition FaxStateMachine::onClear()
 {
     if (status_ == FaxStatus::Full)

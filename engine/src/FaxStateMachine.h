@@ -29,6 +29,9 @@ public:
     FaxTransition onStartCommand();
     FaxTransition onStopCommand();
     FaxTransition onPictureFull();
+    // The recording being decoded ended: a picture under way ends with it,
+    // reported finished when `report` is set and in automatic mode.
+    FaxTransition onRecordingEnd(bool report);
     FaxTransition onClear();
 
     FaxStatus status() const { return status_; }

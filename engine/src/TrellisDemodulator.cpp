@@ -14,25 +14,43 @@ namespace {
 // Path costs in the units of the log-likelihood, chosen on the fax
 // benchmark's charts from 3 dB down: a change of grey, and a little more for
 // each level it spans (so that a ramp steps from level to level cheaply);
-// leaving or joining the line before.
-constexpr float kChangeCost = 3.0f;
-constexpr float kCostPerLevel = 0.05f;
-constexpr float kFollowCost = 8.0f;
+// leaving or joining the line before. The weaker the signal, the better a
+// path that fits its phase to the noise looks, so a change costs more there:
+// the costs go from the first set at kClearerDb (the channel's ratio at
+// about 0 dB in a 3 kHz band) to the second at kWeakerDb (about -3 dB).
+struct PathCosts {
+    float change;
+    float perLevel;
+    float follow;
+};
+constexpr double kClearerDb = -0.8;
+constexpr double kWeakerDb = -4.0;
+constexpr PathCosts kClearerCosts{3.0f, 0.04f, 6.0f};
+constexpr PathCosts kWeakerCosts{4.5f, 0.1f, 5.0f};
 // How far a survivor's phase moves towards each sample (a first-order loop
 // that averages about 1 / kPhaseGain samples).
 constexpr float kPhaseGain = 0.12f;
 // The envelope's moments are learnt over about this long.
-constexpr double kMomentSeconds = 0.25;
+constexpr double kMomentSeconds = 0.5;
 constexpr float kUnreachable = -1e30f;
-constexpr size_t kRing = std::bit_ceil(TrellisDemodulator::kDecisionDelay + 1);
+constexpr float kSure = 1e30f;
+// What a path's margin over another is worth in the output: its
+// log-likelihood overstates (each path fits its phase to the noise), by about
+// twice on the benchmark's charts.
+constexpr float kMarginWeight = 0.5f;
+// Luminances closer than this (under a level apart) count as the same.
+constexpr float kSameLuminance = 0.02f;
+// Beyond this margin the other luminance has no weight.
+constexpr float kMaxMargin = 80.0f;
 
 } // namespace
 
 TrellisDemodulator::TrellisDemodulator(double rate, double maxLineSamples)
-    : rate_(rate), radiansPerLuminance_(static_cast<float>(2.0 * M_PI * kShiftHz / rate)), from_(kRing),
-      valueAt_(kRing), mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * LineLag::kTaps) - 1)
+    : rate_(rate), radiansPerLuminance_(static_cast<float>(2.0 * M_PI * kShiftHz / rate)), history_(kStates),
+      nextHistory_(kStates), mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * LineLag::kTaps) - 1)
 {
     setBias(0.0f);
+    setSignalToNoise(kClearerDb);
     decided_.assign(mask_ + 1, 0.0f);
     reset();
 }
@@ -43,6 +61,15 @@ void TrellisDemodulator::setBias(float luminance)
         level_[k] = luminance + static_cast<float>(k) / (kLevels - 1);
         turn_[k] = std::polar(1.0f, radiansPerLuminance_ * (level_[k] - 0.5f));
     }
+}
+
+void TrellisDemodulator::setSignalToNoise(double db)
+{
+    const auto weaker = static_cast<float>(std::clamp((kClearerDb - db) / (kClearerDb - kWeakerDb), 0.0, 1.0));
+    auto between = [weaker](float clearer, float weak) { return clearer + weaker * (weak - clearer); };
+    changeCost_ = between(kClearerCosts.change, kWeakerCosts.change);
+    costPerLevel_ = between(kClearerCosts.perLevel, kWeakerCosts.perLevel);
+    followCost_ = between(kClearerCosts.follow, kWeakerCosts.follow);
 }
 
 void TrellisDemodulator::setLineLength(double samples)
@@ -61,6 +88,11 @@ void TrellisDemodulator::reset()
     phase_.fill({1.0f, 0.0f});
     index_ = 0;
     m2_ = m4_ = 0.0;
+    for (History &h : history_) {
+        h.value.fill(0.0f);
+        h.alternative.fill(0.0f);
+        h.margin.fill(kSure);
+    }
 }
 
 void TrellisDemodulator::process(const std::complex<float> *baseband, size_t count, float *out)
@@ -79,6 +111,13 @@ void TrellisDemodulator::measure(std::complex<float> sample)
     const double weight = std::max(1.0 / static_cast<double>(index_ + 1), 1.0 / (kMomentSeconds * rate_));
     m2_ += weight * (power - m2_);
     m4_ += weight * (power * power - m4_);
+    if (!(m2_ > 0.0)) {
+        // Silence (a channel's first samples are zeros): no path is better
+        // than another.
+        amplitude_ = 1.0f;
+        gain_ = 0.0f;
+        return;
+    }
     const double signal = std::sqrt(std::max(2.0 * m2_ * m2_ - m4_, 1e-4 * m2_ * m2_));
     const double noise = std::max(m2_ - signal, 1e-3 * signal);
     amplitude_ = static_cast<float>(std::sqrt(signal));
@@ -99,7 +138,7 @@ void TrellisDemodulator::step(std::complex<float> sample)
 {
     measure(sample);
     // The best way into each level by a change: from level j at the change
-    // cost plus kCostPerLevel a level (a distance transform, both ways).
+    // cost plus costPerLevel_ a level (a distance transform, both ways).
     std::array<float, kLevels> best{};
     std::array<uint8_t, kLevels> bestFrom{};
     for (int k = 0; k < kLevels; ++k) {
@@ -107,23 +146,26 @@ void TrellisDemodulator::step(std::complex<float> sample)
         bestFrom[k] = static_cast<uint8_t>(k);
     }
     for (int k = 1; k < kLevels; ++k)
-        if (best[k - 1] - kCostPerLevel > best[k]) {
-            best[k] = best[k - 1] - kCostPerLevel;
+        if (best[k - 1] - costPerLevel_ > best[k]) {
+            best[k] = best[k - 1] - costPerLevel_;
             bestFrom[k] = bestFrom[k - 1];
         }
     for (int k = kLevels - 2; k >= 0; --k)
-        if (best[k + 1] - kCostPerLevel > best[k]) {
-            best[k] = best[k + 1] - kCostPerLevel;
+        if (best[k + 1] - costPerLevel_ > best[k]) {
+            best[k] = best[k + 1] - costPerLevel_;
             bestFrom[k] = bestFrom[k + 1];
         }
     const float before = lineBefore();
     const bool follows = !std::isnan(before);
 
     std::array<float, kStates> metric;
+    std::array<float, kStates> second; // the best of the other ways in
     std::array<std::complex<float>, kStates> phase;
-    std::array<float, kStates> value;
-    std::array<uint8_t, kStates> &from = from_[static_cast<size_t>(index_) & (kRing - 1)];
+    std::array<float, kStates> value{};
+    std::array<uint8_t, kStates> from{};
+    std::array<uint8_t, kStates> secondFrom{};
     metric.fill(kUnreachable);
+    second.fill(kUnreachable);
     // Each candidate way in is judged with the phase it brings.
     auto consider = [&](int state, std::complex<float> turn, float luminance, int previous, float cost) {
         if (metric_[previous] <= kUnreachable)
@@ -131,8 +173,15 @@ void TrellisDemodulator::step(std::complex<float> sample)
         const std::complex<float> predicted = phase_[previous] * turn;
         const std::complex<float> agreement = sample * std::conj(predicted);
         const float total = metric_[previous] - cost + gain_ * agreement.real();
-        if (total <= metric[state])
+        if (total <= metric[state]) {
+            if (total > second[state]) {
+                second[state] = total;
+                secondFrom[state] = static_cast<uint8_t>(previous);
+            }
             return;
+        }
+        second[state] = metric[state];
+        secondFrom[state] = from[state];
         metric[state] = total;
         const float pull = kPhaseGain * std::clamp(agreement.imag() / amplitude_, -2.0f, 2.0f);
         phase[state] = predicted * std::complex<float>(1.0f, pull);
@@ -142,40 +191,64 @@ void TrellisDemodulator::step(std::complex<float> sample)
     for (int k = 0; k < kLevels; ++k) {
         consider(k, turn_[k], level_[k], k, 0.0f);
         if (bestFrom[k] != k)
-            consider(k, turn_[k], level_[k], bestFrom[k], kChangeCost + (metric_[bestFrom[k]] - best[k]));
+            consider(k, turn_[k], level_[k], bestFrom[k], changeCost_ + (metric_[bestFrom[k]] - best[k]));
         if (follows)
-            consider(k, turn_[k], level_[k], kFollow, kFollowCost);
+            consider(k, turn_[k], level_[k], kFollow, followCost_);
     }
     if (follows) {
         const std::complex<float> turn = std::polar(1.0f, radiansPerLuminance_ * (before - 0.5f));
         consider(kFollow, turn, before, kFollow, 0.0f);
         const auto leader =
             static_cast<int>(std::max_element(metric_.begin(), metric_.begin() + kLevels) - metric_.begin());
-        consider(kFollow, turn, before, leader, kFollowCost);
+        consider(kFollow, turn, before, leader, followCost_);
     }
     // Metrics relative to the best; phasors back to unit length.
     const float top = *std::max_element(metric.begin(), metric.end());
+    const size_t slot = static_cast<size_t>(index_) % kWindow;
     for (int s = 0; s < kStates; ++s) {
         const bool reached = metric[s] > kUnreachable;
         metric_[s] = reached ? metric[s] - top : kUnreachable;
-        if (reached)
-            phase_[s] = phase[s] * (1.5f - 0.5f * std::norm(phase[s]));
+        if (!reached)
+            continue;
+        phase_[s] = phase[s] * (1.5f - 0.5f * std::norm(phase[s]));
+        History &h = nextHistory_[s];
+        h = history_[from[s]];
+        if (second[s] > kUnreachable) {
+            // Where the beaten path had another luminance, the survivor won
+            // there by no more than this.
+            const float margin = metric[s] - second[s];
+            const History &beaten = history_[secondFrom[s]];
+            for (size_t j = 0; j < kWindow; ++j) {
+                const bool differs = std::fabs(beaten.value[j] - h.value[j]) > kSameLuminance;
+                const float through = differs ? margin : margin + beaten.margin[j];
+                if (through < h.margin[j]) {
+                    h.margin[j] = through;
+                    h.alternative[j] = differs ? beaten.value[j] : beaten.alternative[j];
+                }
+            }
+        }
+        h.value[slot] = value[s];
+        h.alternative[slot] = value[s];
+        h.margin[slot] = kSure;
     }
-    valueAt_[static_cast<size_t>(index_) & (kRing - 1)] = value;
+    std::swap(history_, nextHistory_);
     ++index_;
 }
 
 float TrellisDemodulator::decide()
 {
-    // Back along the best path to the sample kDecisionDelay before the newest.
-    const int64_t newest = index_ - 1;
-    auto state = static_cast<int>(std::max_element(metric_.begin(), metric_.end()) - metric_.begin());
-    for (size_t d = 0; d < kDecisionDelay; ++d)
-        state = from_[static_cast<size_t>(newest - static_cast<int64_t>(d)) & (kRing - 1)][state];
-    const int64_t decided = newest - static_cast<int64_t>(kDecisionDelay);
-    const float luminance = valueAt_[static_cast<size_t>(decided) & (kRing - 1)][state];
-    decided_[static_cast<size_t>(decided) & mask_] = luminance;
-    return luminance;
+    // The best survivor's luminance kDecisionDelay before the newest sample,
+    // moved towards the best other luminance as far as that is likely (the
+    // mean of the two, weighed by their likelihoods): where the paths are
+    // near a tie, a grey between costs less than the wrong one. The line
+    // before is kept as decided, one luminance of the trellis's own.
+    const auto state = static_cast<int>(std::max_element(metric_.begin(), metric_.end()) - metric_.begin());
+    const History &h = history_[static_cast<size_t>(state)];
+    const size_t slot = static_cast<size_t>(index_) % kWindow; // of the sample kDecisionDelay before the newest
+    const float odds = std::exp(-kMarginWeight * std::min(h.margin[slot], kMaxMargin));
+    const int64_t decided = index_ - 1 - static_cast<int64_t>(kDecisionDelay);
+    decided_[static_cast<size_t>(decided) & mask_] = h.value[slot];
+    return h.value[slot] + odds / (1.0f + odds) * (h.alternative[slot] - h.value[slot]);
 }
 
 } // namespace dvd

@@ -10,11 +10,14 @@
 // and a vertical line carries on where the line before had it.
 //
 // The decision for a sample comes kDecisionDelay samples after it, when the
-// paths have merged. The levels run from black to white of the signal as
-// tuned (setBias), and come out in the discriminator's luminance units
-// (0 = 1500 Hz, 1 = 2300 Hz, mistuning not corrected), so the output can
-// take the luminance's place as it stands. (Levels beyond black and white
-// only give the noise more to choose from.)
+// paths have merged. It is soft: each survivor keeps, for each of its
+// samples, the best other luminance a path it beat had there and by how much
+// it won (as a soft-output Viterbi decoder does), and the output lies between
+// the two as far as the other was likely (a near tie between black and white
+// comes out grey, which is nearer the truth on average than either). The levels run from black to white of the signal
+// as tuned (setBias), and come out in the discriminator's luminance units (0 = 1500 Hz, 1 = 2300 Hz, mistuning not
+// corrected), so the output can take the luminance's place as it stands. (Levels beyond black and white only give the
+// noise more to choose from.)
 #pragma once
 
 #include <array>
@@ -29,7 +32,7 @@ namespace dvd {
 
 class TrellisDemodulator {
 public:
-    static constexpr int kLevels = 32;
+    static constexpr int kLevels = 16;
     static constexpr size_t kDecisionDelay = 64;
 
     // rate: samples a second of the channel; maxLineSamples: the longest line.
@@ -37,6 +40,10 @@ public:
 
     // Samples a line (fractional), as the lines are laid out.
     void setLineLength(double samples);
+
+    // The signal-to-noise ratio measured in the channel (dB): the weaker the
+    // signal, the more a change of grey costs.
+    void setSignalToNoise(double db);
 
     // Black and white of the signal lie this far (luminance units) above 0 and 1.
     void setBias(float luminance);
@@ -65,12 +72,22 @@ private:
     std::array<float, kLevels> level_{};
     std::array<std::complex<float>, kLevels> turn_{}; // e^{j w} of each level: its phase step a sample
     float radiansPerLuminance_;
+    float changeCost_ = 0.0f, costPerLevel_ = 0.0f, followCost_ = 0.0f; // see setSignalToNoise
 
     std::array<float, kStates> metric_{};
     std::array<std::complex<float>, kStates> phase_{}; // each survivor's phase, as a unit phasor
-    std::vector<std::array<uint8_t, kStates>> from_;   // ring of kDecisionDelay predecessors
-    std::vector<std::array<float, kStates>> valueAt_;  // ring of the survivors' luminance
-    std::vector<float> decided_;                       // ring of decided luminance, a line long and more
+    // Each survivor's last kWindow luminances, with, for each, the best
+    // other luminance a path it beat had there and by how much it won
+    // (log-likelihood; as in a soft-output Viterbi decoder). Slot: sample index
+    // modulo kWindow.
+    static constexpr size_t kWindow = kDecisionDelay + 1;
+    struct History {
+        std::array<float, kWindow> value;
+        std::array<float, kWindow> alternative;
+        std::array<float, kWindow> margin;
+    };
+    std::vector<History> history_, nextHistory_; // one per state
+    std::vector<float> decided_;                 // ring of decided luminance, a line long and more
     size_t mask_;
     LineLag line_;      // a line back
     int64_t index_ = 0; // samples taken since the reset

@@ -15,11 +15,15 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
 // Start-up and quit under the sanitizer on a busy machine take seconds.
 constexpr int kWaitMs = 60000;
+
+// The running copy's line (under --verbose) once it answers other starts.
+const QByteArray kAnswering = "Other starts with these settings are answered through";
 
 // Every file and folder below `root`, relative to it.
 QStringList entriesBelow(const QString &root)
@@ -30,6 +34,18 @@ QStringList entriesBelow(const QString &root)
     while (it.hasNext())
         entries << QDir(root).relativeFilePath(it.next());
     return entries;
+}
+
+// Reads what `process` writes on standard error into `errors` until it holds
+// `text`; answers whether it came.
+bool readErrorsUntil(QProcess &process, const QByteArray &text, QByteArray &errors)
+{
+    QDeadlineTimer deadline(kWaitMs);
+    while (!errors.contains(text) && !deadline.hasExpired()) {
+        process.waitForReadyRead(100);
+        errors += process.readAllStandardError();
+    }
+    return errors.contains(text);
 }
 
 struct ProgramRun {
@@ -59,10 +75,8 @@ struct ProgramRun {
         rv::PreferencesFile(home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs")).write(settings);
     }
 
-    // Starts the program, lets its start-up run as far as the logbook (a
-    // signal that came earlier would be handled after start-up all the same)
-    // and sends it `signal`.
-    void startAndSignal(int signal)
+    // Starts the program and lets its start-up run as far as the logbook.
+    void startAndWaitForTheLogbook()
     {
         process.start();
         ASSERT_TRUE(process.waitForStarted(kWaitMs)) << process.errorString().toStdString();
@@ -70,9 +84,32 @@ struct ProgramRun {
         QDeadlineTimer started(kWaitMs);
         while (!QFile::exists(logbook) && !started.hasExpired())
             QThread::msleep(20);
+    }
+
+    // The same, then sends it `signal` (a signal that came earlier would be
+    // handled after start-up all the same).
+    void startAndSignal(int signal)
+    {
+        startAndWaitForTheLogbook();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "still running after signal " << signal;
     }
+
+    // Another start of the program with the same HOME and settings.
+    std::unique_ptr<QProcess> startAgain(const QStringList &arguments = {})
+    {
+        auto again = std::make_unique<QProcess>();
+        again->setProcessEnvironment(process.processEnvironment());
+        again->setWorkingDirectory(process.workingDirectory());
+        again->setProgram(process.program());
+        again->setArguments(arguments);
+        again->start();
+        EXPECT_TRUE(again->waitForStarted(kWaitMs)) << again->errorString().toStdString();
+        return again;
+    }
+
+    QString lockFile() const { return home.filePath(".config/rivadur/rivadur.lock"); }
 
     // What the program wrote on standard error, less the line the offscreen
     // platform of the tests writes for every window of fixed size (a
@@ -182,17 +219,62 @@ TEST(Executable, VerboseWritesTheDiagnosticLines)
 {
     ProgramRun run;
     run.process.setArguments({"--verbose"});
-    run.process.setReadChannel(QProcess::StandardError);
     run.process.start();
     ASSERT_TRUE(run.process.waitForStarted(kWaitMs)) << run.process.errorString().toStdString();
     QByteArray errors;
-    QDeadlineTimer deadline(kWaitMs);
-    while (!errors.contains("Preferences read from") && !deadline.hasExpired()) {
-        run.process.waitForReadyRead(100);
-        errors += run.process.readAllStandardError();
-    }
-    EXPECT_TRUE(errors.contains("Preferences read from")) << errors.toStdString();
+    EXPECT_TRUE(readErrorsUntil(run.process, "Preferences read from", errors)) << errors.toStdString();
     ::kill(pid_t(run.process.processId()), SIGTERM);
     ASSERT_TRUE(run.process.waitForFinished(kWaitMs));
     EXPECT_EQ(run.process.exitCode(), 0) << run.process.readAllStandardError().toStdString();
+}
+
+// Started again with the same settings, the program does not run a second
+// copy: it brings the running one's window forward and ends.
+TEST(Executable, ASecondStartBringsTheRunningCopyForwardAndEnds)
+{
+    ProgramRun run;
+    run.process.setArguments({"--verbose"});
+    run.process.start();
+    QByteArray errors;
+    // A start that came earlier would wait for it, but not for ever: a
+    // sanitizer build on a busy machine may take longer than that to start.
+    ASSERT_TRUE(readErrorsUntil(run.process, kAnswering, errors)) << errors.toStdString();
+
+    std::unique_ptr<QProcess> second = run.startAgain();
+    ASSERT_TRUE(second->waitForFinished(kWaitMs)) << "the second start still runs";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->readAllStandardError().toStdString(), "");
+
+    // The receive window, or the message that the start-up shows in front of it
+    // (this machine may have no sound card).
+    EXPECT_TRUE(readErrorsUntil(run.process, "Another start brought ", errors)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("rv::Window1 \"Korvane ZO Rivadur Evu") || errors.contains("QMessageBox"))
+        << errors.toStdString();
+    EXPECT_EQ(run.process.state(), QProcess::Running) << "the first copy goes on";
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.process.waitForFinished(kWaitMs));
+    EXPECT_EQ(run.process.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(run.lockFile())) << "a copy that ends lets go of its lock";
+}
+
+// A copy that crashed leaves its lock and socket behind; the next start runs
+// all the same, and answers the start after it.
+TEST(Executable, ACopyThatCrashedDoesNotKeepTheNextStartFromRunning)
+{
+    ProgramRun run;
+    run.startAndSignal(SIGKILL);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(QFile::exists(run.lockFile())) << "the crash leaves the lock";
+
+    std::unique_ptr<QProcess> next = run.startAgain({"--verbose"});
+    QByteArray errors;
+    ASSERT_TRUE(readErrorsUntil(*next, kAnswering, errors)) << "it runs: " << errors.toStdString();
+    std::unique_ptr<QProcess> third = run.startAgain();
+    ASSERT_TRUE(third->waitForFinished(kWaitMs));
+    EXPECT_EQ(third->exitCode(), 0) << third->readAllStandardError().toStdString();
+    EXPECT_TRUE(readErrorsUntil(*next, "Another start brought", errors)) << errors.toStdString();
+    ::kill(pid_t(next->processId()), SIGTERM);
+    ASSERT_TRUE(next->waitForFinished(kWaitMs));
+    EXPECT_EQ(next->exitCode(), 0);
 }

@@ -14,10 +14,13 @@
 #include "WaitFor.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "app/SyslogWindow.h"
 #include "base/Guarded.h"
 #include "base/SingleWindow.h"
 #include "base/ThreadsAtExit.h"
+#include "imaging/WindowSatApt.h"
 #include "prefs/PreferencesRecord.h"
+#include "prefs/WindowPreferences.h"
 #include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +29,12 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -100,6 +106,19 @@ protected:
     }
 };
 using Quit = Startup;
+
+// A window without commands of its own, opened and put in front.
+struct WindowInFront {
+    const char *name;
+    QWidget *(*open)();
+};
+
+void PrintTo(const WindowInFront &window, std::ostream *out)
+{
+    *out << window.name;
+}
+
+class QuitKey : public Startup, public ::testing::WithParamInterface<WindowInFront> { };
 
 } // namespace
 
@@ -278,6 +297,58 @@ TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
     EXPECT_EQ(log.lines.filter("The preferences could not be saved").size(), 1) << log.lines.join('\n').toStdString();
 }
 
+// Quits with a logbook entry waiting for a logbook another program holds
+// locked; answers the file that keeps it. The logbook lives in a folder of
+// the test's own.
+QString quitWithALogbookEntryWaiting(rv::QuitRequest from, const QTemporaryDir &data)
+{
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    app().rv::App::DatabaseOpen();
+    rv::LogbookStore &logbook = app().logbook();
+    const QString lockName = QStringLiteral("quit-test-lock");
+    {
+        QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+        lock.setDatabaseName(logbook.logbookFile());
+        EXPECT_TRUE(lock.open() && QSqlQuery(lock).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        logbook.DatabaseAddLog("NMF", "Boston", "USA", "2024-03-05 07:04:09", "2024-03-05 07:20:00", 12750.0, {});
+        EXPECT_EQ(logbook.waitingEntries(), 1);
+        app().Quit(from);
+        lock.close();
+    }
+    QSqlDatabase::removeDatabase(lockName);
+    EXPECT_TRUE(app().hasQuit());
+    return logbook.keptEntriesFile();
+}
+
+QString keptAtQuitMessage(const QString &kept)
+{
+    return QStringLiteral("1 reception could not be logged: the logbook %1 is in use by another program. It is kept "
+                          "in %2 and will be logged at the next start.")
+        .arg(app().logbook().logbookFile(), kept);
+}
+
+TEST_F(Quit, OneFromASignalKeepsTheWaitingLogbookEntriesAndSaysWhereInTheLog)
+{
+    QTemporaryDir data;
+    AnsweringDialogs dialogs;
+    LogCapture log;
+    const QString kept = quitWithALogbookEntryWaiting(rv::QuitRequest::Signal, data);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(dialogs.messages.filter("could not be logged"), QStringList()) << "no message box waits for an answer";
+    EXPECT_EQ(log.lines.filter(keptAtQuitMessage(kept)).size(), 1) << log.lines.join('\n').toStdString();
+}
+
+TEST_F(Quit, OneTheUserAskedForSaysWhereTheWaitingLogbookEntriesAreKept)
+{
+    QTemporaryDir data;
+    AnsweringDialogs dialogs;
+    const QString kept = quitWithALogbookEntryWaiting(rv::QuitRequest::User, data);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(dialogs.messages.filter("could not be logged"), QStringList{keptAtQuitMessage(kept)});
+}
+
 int main(int argc, char **argv)
 {
     rv::letQtThreadsEndBeforeTheLeakCheck();
@@ -287,3 +358,35 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// The log window, Preferences and the satellite viewer bind no menu command,
+// yet while one of them is in front the program's keys still work.
+TEST_P(QuitKey, CtrlQQuitsFromTheWindowInFront)
+{
+    RecordingEngine recorder;
+    app().Event_Open();
+    QWidget *window = GetParam().open();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(app().hasQuit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsWithoutCommands, QuitKey,
+    ::testing::Values(WindowInFront{"LogWindow",
+                                    [] {
+                                        QWidget *log = &app().syslogWindow();
+                                        log->show();
+                                        return log;
+                                    }},
+                      WindowInFront{"Preferences",
+                                    [] {
+                                        rv::MainMenuBar::instance().choose("EditPreferences");
+                                        return static_cast<QWidget *>(rv::existingWindow<rv::WindowPreferences>());
+                                    }},
+                      WindowInFront{"SatelliteViewer",
+                                    [] { return static_cast<QWidget *>(new rv::WindowSatApt(app().worldMap())); }}),
+    [](const ::testing::TestParamInfo<WindowInFront> &each) { return std::string(each.param.name); });

@@ -8,17 +8,21 @@
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
+#include "WaitFor.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "base/ControlEvents.h"
+#include "base/SingleWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 
@@ -225,4 +229,43 @@ TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
     rv::Window1 &second = App().receiveWindow();
     EXPECT_TRUE(control<QLabel>(second, "LabelDebugInfo")->text().isEmpty());
     delete &second;
+}
+
+// Another start of the program brings the receive window forward: out of the
+// taskbar, in front of the other windows, and opened again when it was closed;
+// a dialog that waits for an answer comes forward in its place.
+TEST(Window1Accessor, AnotherStartBringsTheReceiveWindowForward)
+{
+    QuietDialogs dialogs;
+    QMainWindow other;
+    other.show();
+    auto bringForwardFrom = [&](const char *state) {
+        other.activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; })) << state;
+        EXPECT_TRUE(App().bringToFront()) << state;
+    };
+
+    rv::Window1 &window = App().receiveWindow();
+    window.showMinimized();
+    bringForwardFrom("minimised");
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
+    EXPECT_FALSE(window.isMinimized());
+
+    QMessageBox box(QMessageBox::Information, "Question", "Waiting for an answer");
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    bringForwardFrom("behind a dialog");
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &box; }));
+    box.close();
+
+    QPointer<rv::Window1> closed(&window);
+    window.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(closed.isNull());
+    bringForwardFrom("closed");
+    QPointer<rv::Window1> reopened = rv::existingWindow<rv::Window1>();
+    ASSERT_FALSE(reopened.isNull());
+    EXPECT_TRUE(reopened->isVisible());
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == reopened; }));
+    delete reopened;
 }

@@ -173,8 +173,9 @@ void decodeInSteps(const std::vector<int16_t> &audio, const std::function<void()
 
 // A caller changing the slant or the offset at every poll of a fax (so that a
 // repaint is under way at every point of it, the finish included) marks its
-// buffers the moment the engine reports the fax finished, or the recording
-// decoded, and goes on changing them: not one byte of the picture changes.
+// buffers the moment the engine reports the fax finished (at its stop signal,
+// or at the end of a recording cut off inside it) and goes on changing them:
+// not one byte of the picture changes.
 TEST(EngineContract, NothingIsWrittenIntoAPictureOnceItsEndIsReported)
 {
     const faxsynth::Picture picture = faxsynth::testChart(kColumns, 300);
@@ -193,7 +194,7 @@ TEST(EngineContract, NothingIsWrittenIntoAPictureOnceItsEndIsReported)
         const auto look = [&] {
             sendChange(c.change, call++);
             pollStart();
-            const bool ended = c.ending == Ending::StopSignal ? pollFinished() != 0 : StillDecodingFaxBlock() == 0.0;
+            const bool ended = pollFinished() != 0;
             if (ended && !reported)
                 buffers.mark();
             reported = reported || ended;

@@ -112,9 +112,8 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
 
 // A recording handed over in blocks, the engine taking each when it has room,
 // decodes to the pictures it gives when handed over whole: the same rows,
-// and grey levels that differ no more than two decodes of the whole do (the
-// decoder carries its levels over from one recording to the next, a grey
-// level here and there).
+// and grey levels that differ no more than two decodes of the whole may (a
+// grey level here and there).
 TEST(EngineEndToEnd, ARecordingInBlocksDecodesToThePicturesItGivesWhole)
 {
     const std::vector<int16_t> samples = TwoFaxes(15.0).samples;
@@ -164,6 +163,21 @@ TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
             EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), least)
                 << "stripes over " << width << " columns, " << snr << " dB";
         }
+}
+
+// Below the discriminator's threshold the trellis decides the picture, from
+// the first fax a fresh engine hears (its channel begins with zeros, which
+// once left the trellis dead and the picture black).
+TEST(EngineEndToEnd, AWeakFaxComesOutOfAFreshEngine)
+{
+    const faxsynth::Picture picture = faxsynth::testChart(1810, 150);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    params.snrDb = -1.0;
+    EngineSession session;
+    const faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
+    ASSERT_EQ(result.finished.size(), 1u);
+    EXPECT_GT(faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines).correlation, 0.9);
 }
 
 struct EndCase {
@@ -246,7 +260,8 @@ TEST(EngineEndToEnd, PictureEndsWhereTheStopSignalBegins)
 
 // Automatic mode with free run: free run paints the lead-in until the start
 // signal finishes that picture and begins the fax; the stop signal ends the
-// fax and free run paints on. The recording runs to its end.
+// fax and free run paints on until the recording ends, which finishes that
+// picture too.
 TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
 {
     faxsynth::Picture picture = faxsynth::testChart(1810, 60);
@@ -257,12 +272,71 @@ TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
     faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
     ASSERT_TRUE(result.completed) << "the recording never finished";
     EXPECT_EQ(result.starts, 1);
-    ASSERT_EQ(result.finished.size(), 2u);
+    ASSERT_EQ(result.finished.size(), 3u);
     double leadLines = 2.0 * (params.leadSeconds + params.startSeconds);
     EXPECT_NEAR(static_cast<double>(result.finished[0].lineCount), leadLines, 2.0);
     EXPECT_NEAR(static_cast<double>(result.finished[1].lineCount), params.phasingLines + picture.height, 2.0);
     EXPECT_GT(faxsynth::alignWithSource(result.finished[1], picture, params.phasingLines).correlation, 0.9);
-    EXPECT_GT(GetFaxLineCount(), 10) << "free run paints after the fax";
+    const double tailLines = 2.0 * (params.stopSeconds + params.blackAfterStopSeconds + params.tailSeconds);
+    EXPECT_GT(result.finished[2].lineCount, 10) << "free run paints after the fax";
+    EXPECT_LE(static_cast<double>(result.finished[2].lineCount), tailLines + 2.0);
+}
+
+// A recording cut off inside a fax ends that fax: at its end the fax is
+// reported finished with the rows it has; stopped by the user it ends
+// unreported. Either way what comes next starts clear: noise paints nothing,
+// and the next recording's fax is received whole, as the only picture.
+TEST(EngineEndToEnd, ARecordingCutInsideAFaxEndsItAndTheNextStartsClear)
+{
+    const faxsynth::Picture picture = faxsynth::testChart(1810, 100);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    const std::vector<int16_t> whole = faxsynth::synthesizeFax(picture, params);
+    constexpr int kLinesBeforeTheCut = 40; // picture lines, after the phasing lines
+    const double cutSeconds =
+        faxsynth::timelineFor(picture, params).pictureBegin + kLinesBeforeTheCut * 60.0 / params.lpm;
+    const std::vector<int16_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cutSeconds * 11025));
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(20.0, 11025, 20.0, 7);
+
+    struct RecordingEnd {
+        const char *name;
+        bool stoppedByTheUser;
+    };
+    for (const RecordingEnd &c : {RecordingEnd{"ran to its end", false}, RecordingEnd{"stopped", true}}) {
+        EngineSession session;
+        const auto stopInsideThePicture = [&] {
+            if (c.stoppedByTheUser && GetFaxLineCount() >= params.phasingLines + kLinesBeforeTheCut)
+                StopFaxDecodeBlock();
+        };
+        const faxsynth::DecodeResult first =
+            session.decode(c.stoppedByTheUser ? whole : cut, 11025, 120.0, stopInsideThePicture);
+        ASSERT_TRUE(first.completed) << c.name;
+        EXPECT_EQ(first.starts, 1) << c.name;
+        const int64_t linesOfTheCutFax = GetFaxLineCount();
+        ASSERT_LT(linesOfTheCutFax, params.phasingLines + picture.height - 10) << c.name << ": cut inside the fax";
+        if (c.stoppedByTheUser) {
+            EXPECT_EQ(first.finished.size(), 0u) << c.name << ": a stopped fax is not reported";
+        } else {
+            ASSERT_EQ(first.finished.size(), 1u) << c.name << ": the cut fax is reported at the recording's end";
+            EXPECT_NEAR(static_cast<double>(first.finished[0].lineCount), params.phasingLines + kLinesBeforeTheCut,
+                        2.0);
+        }
+
+        const faxsynth::DecodeResult between = session.decode(noise, 11025, 120.0);
+        ASSERT_TRUE(between.completed) << c.name;
+        EXPECT_EQ(between.finished.size(), 0u) << c.name;
+        EXPECT_EQ(GetFaxLineCount(), linesOfTheCutFax) << c.name << ": noise goes on as no fax's lines";
+
+        const faxsynth::DecodeResult next = session.decode(whole, 11025, 120.0);
+        ASSERT_TRUE(next.completed) << c.name;
+        EXPECT_EQ(next.starts, 1) << c.name;
+        ASSERT_EQ(next.finished.size(), 1u) << c.name << ": the earlier fax is not finished again";
+        EXPECT_NEAR(static_cast<double>(next.finished[0].lineCount), params.phasingLines + picture.height, 2.0)
+            << c.name;
+        const faxsynth::Alignment alignment = faxsynth::alignWithSource(next.finished[0], picture, params.phasingLines);
+        EXPECT_NEAR(alignment.firstPictureRow, params.phasingLines, 1) << c.name;
+        EXPECT_GT(alignment.correlation, 0.95) << c.name;
+    }
 }
 
 TEST(EngineEndToEnd, QuitStopsEveryThreadAndLeavesTheBuffersAlone)

@@ -111,3 +111,32 @@ TEST(FaxStateMachine, OnlyTheNewStartTextBeginsWithStart)
         }
     EXPECT_EQ(dvd::faxStatusText(FaxStatus::Receiving, true, true).rfind("Start", 0), 0u);
 }
+
+// The end of a recording ends the picture under way, reported finished only
+// in automatic mode and only when the recording ran to its end; with no
+// picture under way it changes nothing.
+TEST(FaxStateMachine, TheEndOfARecordingEndsThePictureUnderWay)
+{
+    struct Case {
+        bool autoMode;
+        bool report;
+        bool latched;
+    };
+    for (const Case &c :
+         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}, Case{false, false, false}}) {
+        FaxStateMachine machine;
+        machine.setModes(c.autoMode, false);
+        machine.onStartCommand();
+        const dvd::FaxTransition end = machine.onRecordingEnd(c.report);
+        EXPECT_EQ(end.latchFinished, c.latched) << c.autoMode << c.report;
+        EXPECT_FALSE(end.beginPicture);
+        EXPECT_EQ(machine.status(), FaxStatus::Stopped);
+        EXPECT_FALSE(machine.onRecordingEnd(c.report).latchFinished) << "nothing more to end";
+    }
+    FaxStateMachine full;
+    full.setModes(true, false);
+    full.onStartCommand();
+    full.onPictureFull();
+    EXPECT_FALSE(full.onRecordingEnd(true).latchFinished);
+    EXPECT_EQ(full.status(), FaxStatus::Full);
+}

@@ -82,6 +82,28 @@ std::vector<float> discriminated(const std::vector<std::complex<float>> &z)
     return out;
 }
 
+// What a trellis demodulator decides for each sample of a channel, fed in
+// pieces as audio comes (lines of `line` samples, black and white `bias` up).
+std::vector<float> trellisDecisions(const std::vector<std::complex<float>> &z, double line, float bias)
+{
+    constexpr size_t kDelay = dvd::TrellisDemodulator::kDecisionDelay;
+    dvd::TrellisDemodulator trellis(kRate, 2.0 * line);
+    trellis.setLineLength(line);
+    trellis.setBias(bias);
+    std::vector<float> decided(z.size(), 0.5f), out(1000);
+    for (size_t i = 0; i < z.size(); i += out.size()) {
+        const size_t count = std::min(out.size(), z.size() - i);
+        std::fill(out.begin(), out.end(), -9.0f);
+        trellis.process(z.data() + i, count, out.data());
+        for (size_t k = 0; k < count; ++k)
+            if (i + k >= kDelay)
+                decided[i + k - kDelay] = out[k];
+            else
+                EXPECT_EQ(out[k], -9.0f) << "no decision before the delay";
+    }
+    return decided;
+}
+
 // Two-pixel stripes as the channel passes them: their fundamental, about
 // 905 Hz (the luminance is band-limited by the channel, so a line back is
 // read exactly between samples).
@@ -189,7 +211,8 @@ TEST(VerticalSmoother, AveragesNoiseOverLinesAndKeepsWhatChanges)
 // chart comes out to within two levels (a grey between two levels alternates
 // between them) away from its edges (where the line before, read between
 // samples, rings a little); a mistuned one with its mistuning, as the discriminator
-// reads it. Fed in pieces, as audio comes.
+// reads it. Fed in pieces, as audio comes, after the few zeros a channel
+// begins with.
 TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
 {
     const double line = 367.3;
@@ -202,23 +225,8 @@ TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
         return place >= 260.0 && place < 320.0 ? 0.6 : 1.0;
     };
     const std::vector<float> truth = pictureLines(line, lines, chart);
-    constexpr size_t kDelay = dvd::TrellisDemodulator::kDecisionDelay;
     auto decide = [&](const std::vector<std::complex<float>> &z, float bias) {
-        dvd::TrellisDemodulator trellis(kRate, 2.0 * line);
-        trellis.setLineLength(line);
-        trellis.setBias(bias);
-        std::vector<float> decided(z.size(), 0.5f), out(1000);
-        for (size_t i = 0; i < z.size(); i += out.size()) {
-            const size_t count = std::min(out.size(), z.size() - i);
-            std::fill(out.begin(), out.end(), -9.0f);
-            trellis.process(z.data() + i, count, out.data());
-            for (size_t k = 0; k < count; ++k)
-                if (i + k >= kDelay)
-                    decided[i + k - kDelay] = out[k];
-                else
-                    EXPECT_EQ(out[k], -9.0f) << "no decision before the delay";
-        }
-        return decided;
+        return trellisDecisions(z, line, bias);
     };
     const std::vector<std::complex<float>> clean = basebandOf(truth);
     const float level = 1.0f / (dvd::TrellisDemodulator::kLevels - 1);
@@ -229,13 +237,15 @@ TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
         const std::vector<float> out = decide(basebandOf(mistuned), bias);
         size_t off = 0;
         constexpr size_t kReach = dvd::LineLag::kTaps / 2;
-        for (size_t n = kReach; n + kDelay + kReach < truth.size(); ++n)
+        for (size_t n = kReach; n + dvd::TrellisDemodulator::kDecisionDelay + kReach < truth.size(); ++n)
             if (std::all_of(&truth[n - kReach], &truth[n + kReach + 1], [&](float v) { return v == truth[n]; }))
                 off += std::fabs(out[n] - mistuned[n]) > 2.0f * level ? 1 : 0;
         EXPECT_EQ(off, 0u) << "clean, bias " << bias;
     }
 
-    const std::vector<std::complex<float>> noisy = withChannelNoise(clean, 1.0, 3);
+    // The channel's filters begin with zeros: silence first must not upset it.
+    std::vector<std::complex<float>> noisy = withChannelNoise(clean, 1.0, 3);
+    std::fill_n(noisy.begin(), 40, std::complex<float>(0.0f, 0.0f));
     const std::vector<float> out = decide(noisy, 0.0f);
     const double trellisError = rmsOver(out, truth, line, 10, lines - 1);
     const double discriminatorError = rmsOver(discriminated(noisy), truth, line, 10, lines - 1);
@@ -249,4 +259,31 @@ TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
         row += out[n] / (line - 20.0);
     EXPECT_LT(thinLine, 0.3) << "thin vertical line";
     EXPECT_LT(row, 0.2) << "black row";
+}
+
+// Text-like blocks (8 samples black, 4 white, in bands 12 lines tall) under
+// more noise than signal in each sample: where two paths nearly tie, the
+// output lies between their greys, which is nearer the truth on average
+// than either one.
+TEST(TrellisDemodulator, NearTiesComeOutBetweenTheGreys)
+{
+    const double line = 367.3;
+    const int lines = 48;
+    std::mt19937 random(11);
+    std::vector<int> blocks(32 * 4);
+    for (int &b : blocks)
+        b = random() % 3 != 0 ? 1 : 0;
+    auto text = [&](double place, int row) {
+        const auto column = static_cast<int>(place);
+        const int band = row / 12;
+        if (row % 12 >= 10 || column % 12 >= 8 || column >= 32 * 12)
+            return 1.0;
+        return blocks[static_cast<size_t>(band * 32 + column / 12)] != 0 ? 0.0 : 1.0;
+    };
+    const std::vector<float> truth = pictureLines(line, lines, text);
+    const std::vector<float> out = trellisDecisions(withChannelNoise(basebandOf(truth), 1.5, 5), line, 0.0f);
+    const double error = rmsOver(out, truth, line, 4, lines - 1);
+    // The best path's own greys, each at a level or as the line before had
+    // it, miss by 0.289 here.
+    EXPECT_LT(error, 0.28);
 }

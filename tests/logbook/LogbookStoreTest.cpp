@@ -1,5 +1,6 @@
 #include "logbook/LogbookStore.h"
 
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "PermissionsApply.h"
 #include "QtPrinters.h"
@@ -17,6 +18,7 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <optional>
 
 using rv::DatabaseRecordsClass;
 using rv::LogbookStore;
@@ -320,26 +322,120 @@ TEST_F(LogbookStoreTest, SearchWritesItsStatementWithoutTheValues)
                            "SELECT * FROM Loggings WHERE Freq= ? AND Callsign LIKE ? ESCAPE '\\'"}));
 }
 
-TEST_F(LogbookStoreTest, AFileThatIsNotADatabaseIsReportedAndLeftAlone)
+// A damaged logbook file is never written over: it is moved aside under a
+// name that says so, with its bytes as they were, a new logbook takes the
+// entries, and the user hears once where the old file is.
+TEST_F(LogbookStoreTest, ADamagedLogbookIsKeptAsideAndANewOneStarted)
 {
-    const QByteArray garbage("this is a text file, not a logbook\n", 35);
-    writeFile(garbage.repeated(200));
-    open();
-    EXPECT_EQ(dialogs.messages, QStringList{"Database Connection Error"});
-    EXPECT_TRUE(store->openFailed());
-    EXPECT_EQ(store->numberOfDatabaseRows(), 0);
+    const QDateTime now(QDate(2026, 12, 13), QTime(4, 50, 7), Qt::UTC);
+    const QString aside = file() + ".damaged-2026-12-13T04-50-07Z";
+    const struct {
+        const char *what;
+        std::function<void()> damage;
+        const char *words;
+    } cases[] = {
+        {"not a database", [&] { writeFile(QByteArray("this is a text file, not a logbook\n").repeated(200)); },
+         "file is not a database"},
+        {"a broken page",
+         [&] {
+             {
+                 writeFile({});
+                 SideConnection side(file());
+                 ASSERT_TRUE(side.run("CREATE TABLE Loggings (ID INTEGER NOT NULL, Timestamp TEXT, TimestampEnd TEXT, "
+                                      "Freq REAL, Callsign TEXT, Station TEXT, Country TEXT, Notes TEXT, "
+                                      "PRIMARY KEY(ID))"));
+                 ASSERT_TRUE(side.run("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 40) "
+                                      "INSERT INTO Loggings (Callsign, Notes) SELECT 'C' || x, "
+                                      "printf('%.500c', 'n') FROM n"));
+             }
+             QFile f(file());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(4096)); // the table's first page
+             f.write(QByteArray(4096, '\xff'));
+         },
+         "database disk image is malformed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.reset();
+        dialogs.messages.clear();
+        QDir(dataDir.filePath("KVS REDED")).removeRecursively();
+        c.damage();
+        QFile damaged(file());
+        ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+        const QByteArray bytes = damaged.readAll();
+        damaged.close();
 
-    addEntry("NMF", "2024-03-05 07:04:09");
-    EXPECT_TRUE(all().empty());
-    EXPECT_EQ(store->numberOfDatabaseRows(), 0);
-    ASSERT_EQ(dialogs.messages.size(), 2) << "the entry that could not be logged is reported";
-    EXPECT_EQ(dialogs.messages[1],
-              "Loggings database error: the logbook could not be opened; this reception was not logged.");
+        store = std::make_unique<LogbookStore>(dataDir.path());
+        store->setClock([&] { return now; });
+        store->DatabaseOpen();
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{QString("The logbook %1 is damaged and cannot be used (%2). It is kept, unchanged, as "
+                                      "%3, and a new logbook is started in its place.")
+                                  .arg(file(), c.words, aside)});
+        EXPECT_FALSE(store->openFailed());
+        addEntry("NMF", "2024-03-05 07:04:09");
+        EXPECT_EQ(store->numberOfDatabaseRows(), 1);
+        EXPECT_EQ(SideConnection(file()).text("SELECT group_concat(Callsign) FROM Loggings"), "NMF");
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        EXPECT_EQ(dialogs.messages.size(), 1);
+    }
+
+    // Damaged while the program runs (written over in place): the next entry
+    // moves it aside, beside the one that took the name first, and is logged.
+    dialogs.messages.clear();
+    addEntry("JMH", "2024-03-05 08:00:00");
+    {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(8192, 'x'));
+    }
+    addEntry("NMC", "2024-03-05 09:00:00");
     EXPECT_EQ(store->waitingEntries(), 0);
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QString("The logbook %1 is damaged and cannot be used (file is not a database). It is kept, "
+                                  "unchanged, as %2-2, and a new logbook is started in its place.")
+                              .arg(file(), aside)});
+    EXPECT_EQ(SideConnection(file()).text("SELECT group_concat(Callsign) FROM Loggings"), "NMC");
+    EXPECT_TRUE(QFile::exists(aside)) << "the first one moved aside is left alone";
+    EXPECT_EQ(QFileInfo(aside + "-2").size(), 8192);
+}
 
-    QFile f(file());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), garbage.repeated(200));
+// A damaged logbook in a read-only folder cannot be moved aside yet: the
+// entries wait, kept in the program's data folder, until it can.
+TEST_F(LogbookStoreTest, ADamagedLogbookThatCannotBeMovedAsideKeepsTheEntries)
+{
+    writeFile(QByteArray("not a logbook\n").repeated(100));
+    const QString folder = dataDir.filePath("KVS REDED");
+    const QFile::Permissions writable = QFile::permissions(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+    {
+        PermissionsApply permissions;
+        open();
+        EXPECT_TRUE(store->openFailed());
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0],
+                  QString("The logbook %1 is damaged and cannot be used (file is not a database), and it cannot be "
+                          "moved aside to start a new one (Permission denied). Receptions are kept and will be logged "
+                          "once it can be.")
+                      .arg(file()));
+        addEntry("NMF", "2024-03-05 07:04:09");
+        addEntry("JMH", "2024-03-05 08:00:00");
+        EXPECT_EQ(store->waitingEntries(), 2);
+        EXPECT_EQ(dialogs.messages.size(), 1) << "the user knows already";
+        EXPECT_EQ(store->keptEntriesFile(), store->keptEntriesPlaces().value(1)) << "the program's data folder";
+        EXPECT_TRUE(QFile::exists(store->keptEntriesFile()));
+        ASSERT_TRUE(QFile::setPermissions(folder, writable));
+        ASSERT_TRUE(eventually([&] { return store->waitingEntries() == 0; }, 5 * LogbookStore::kRetryMs));
+    }
+    EXPECT_EQ(SideConnection(file()).text("SELECT group_concat(Callsign, ' ') FROM Loggings"), "NMF JMH");
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[1].contains("It is kept, unchanged, as " + file() + ".damaged-"))
+        << dialogs.messages[1].toStdString();
+    for (const QString &place : store->keptEntriesPlaces())
+        EXPECT_FALSE(QFile::exists(place)) << place.toStdString();
 }
 
 TEST_F(LogbookStoreTest, AnExistingFileWithoutTheTableIsRepaired)
@@ -557,6 +653,190 @@ TEST_F(LogbookStoreTest, EntriesWaitForAReadOnlyLogbookToBecomeWritable)
         EXPECT_EQ(store->numberOfDatabaseRows(), 3);
         EXPECT_EQ(dialogs.messages.size(), 1);
     }
+}
+
+// Entries still waiting when the program ends get one last try; what the
+// logbook still refuses is kept in a file (there from the moment they began
+// to wait, so a crash loses none either), written into the logbook at the
+// next start once it can be, and the file goes then.
+TEST_F(LogbookStoreTest, EntriesStillWaitingAtQuitAreKeptAndLoggedAtTheNextStart)
+{
+    const QString folder = dataDir.filePath("KVS REDED");
+    std::optional<SideConnection> lock;
+    const QFile::Permissions readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser;
+    const QFile::Permissions writableFolder = readOnlyFolder | QFile::WriteOwner | QFile::WriteUser;
+    const QFile::Permissions writableFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const struct {
+        const char *what;
+        std::function<void()> refuse, allow;
+        QString why;
+        int place; // of keptEntriesPlaces()
+    } cases[] = {
+        {"locked",
+         [&] {
+             lock.emplace(file());
+             ASSERT_TRUE(lock->run("BEGIN EXCLUSIVE"));
+         },
+         [&] { lock.reset(); }, "is in use by another program", 0},
+        {"read-only file", [&] { QFile::setPermissions(file(), QFile::ReadOwner | QFile::ReadUser); },
+         [&] { QFile::setPermissions(file(), writableFile); }, "cannot be written (the file is read-only)", 0},
+        {"read-only folder", [&] { QFile::setPermissions(folder, readOnlyFolder); },
+         [&] { QFile::setPermissions(folder, writableFolder); }, "cannot be written (its folder is read-only)", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.reset();
+        dialogs.messages.clear();
+        QDir(folder).removeRecursively();
+        open();
+        addEntry("NMF", "2024-03-05 07:04:09");
+        store.reset();
+        PermissionsApply permissions;
+        c.refuse();
+        open();
+        addEntry("JMH", "2024-03-05 08:00:00");
+        addEntry("NMC", "2024-03-05 09:00:00");
+        ASSERT_EQ(store->waitingEntries(), 2);
+        const QString kept = store->keptEntriesPlaces().value(c.place);
+        EXPECT_EQ(store->keptEntriesFile(), kept);
+        EXPECT_TRUE(QFile::exists(kept)) << "kept while they wait";
+
+        dialogs.messages.clear();
+        diagnostics.clear();
+        const QString told = QString("2 receptions could not be logged: the logbook %1 %2. They are kept in %3 and "
+                                     "will be logged at the next start.")
+                                 .arg(file(), c.why, kept);
+        EXPECT_EQ(store->keepWaitingEntriesForQuit(), told);
+        EXPECT_EQ(dialogs.messages, QStringList()) << "nobody may be there to answer a box";
+        EXPECT_TRUE(diagnostics.contains(told));
+        store.reset();
+        EXPECT_EQ(diagnostics.filter("not logged").size(), 0);
+
+        open(); // the next start, still refused: they go on waiting, still kept
+        EXPECT_EQ(store->waitingEntries(), 2);
+        EXPECT_TRUE(QFile::exists(kept));
+        c.allow();
+        dialogs.messages.clear();
+        ASSERT_TRUE(eventually([&] { return store->waitingEntries() == 0; }, 5 * LogbookStore::kRetryMs));
+        EXPECT_EQ(SideConnection(file()).text(
+                      "SELECT group_concat(Callsign, ' ') FROM (SELECT Callsign FROM Loggings ORDER BY ID)"),
+                  "NMF JMH NMC");
+        EXPECT_EQ(store->numberOfDatabaseRows(), 3);
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{"2 receptions kept when the program last ended are now logged in the "
+                              "logbook " +
+                              file() + "."});
+        for (const QString &place : store->keptEntriesPlaces())
+            EXPECT_FALSE(QFile::exists(place)) << place.toStdString();
+    }
+
+    // A logbook that frees just before the quit takes them in the last try.
+    addEntry("NMF", "2024-03-05 10:00:00");
+    lock.emplace(file());
+    ASSERT_TRUE(lock->run("BEGIN EXCLUSIVE"));
+    addEntry("JMH", "2024-03-05 11:00:00");
+    ASSERT_EQ(store->waitingEntries(), 1);
+    lock.reset();
+    EXPECT_EQ(store->keepWaitingEntriesForQuit(), "");
+    EXPECT_EQ(store->waitingEntries(), 0);
+    EXPECT_EQ(store->numberOfDatabaseRows(), 5);
+    for (const QString &place : store->keptEntriesPlaces())
+        EXPECT_FALSE(QFile::exists(place)) << place.toStdString();
+}
+
+// A disk that refuses the logbook's writes (full) keeps the entries waiting
+// instead of dropping them; a quit while it still refuses, with no room for
+// the file that would keep them either, lists them in the log.
+TEST_F(LogbookStoreTest, EntriesWaitForAFullDiskToMakeRoom)
+{
+    open();
+    addEntry("NMF", "2024-03-05 07:04:09");
+    {
+        FileSizeLimit full(1);
+        addEntry("JMH", "2024-03-05 08:00:00");
+        addEntry("NMC", "2024-03-05 09:00:00");
+        EXPECT_EQ(store->waitingEntries(), 2);
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.messages[0].startsWith("The logbook " + file() + " cannot be written ("))
+            << dialogs.messages[0].toStdString();
+        EXPECT_TRUE(dialogs.messages[0].endsWith(
+            "). This reception is kept and will be logged as soon as the logbook can be written."));
+        EXPECT_EQ(store->keptEntriesFile(), "") << "no room for them on disk either";
+    }
+    ASSERT_TRUE(eventually([&] { return store->waitingEntries() == 0; }, 5 * LogbookStore::kRetryMs));
+    EXPECT_EQ(SideConnection(file()).text(
+                  "SELECT group_concat(Callsign, ' ') FROM (SELECT Callsign FROM Loggings ORDER BY ID)"),
+              "NMF JMH NMC");
+    EXPECT_EQ(dialogs.messages.size(), 1);
+
+    FileSizeLimit full(1);
+    addEntry("KVM", "2024-03-05 10:00:00");
+    diagnostics.clear();
+    const QString told = store->keepWaitingEntriesForQuit();
+    EXPECT_TRUE(told.startsWith("1 reception could not be logged: the logbook " + file() + " cannot be written ("))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("). It could not be kept for the next start either (")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith("), and is listed in the program's log.")) << told.toStdString();
+    EXPECT_EQ(diagnostics
+                  .filter("Logbook: not logged: KVM, KVM station, Land, 2024-03-05 10:00:00 to 2024-03-05 "
+                          "10:00:00, 8038.1 kHz")
+                  .size(),
+              1)
+        << diagnostics.join('\n').toStdString();
+}
+
+// What the last run kept is never dropped: a file of them that cannot be
+// read is moved aside and named, and entries the logbook refuses wait.
+TEST_F(LogbookStoreTest, KeptEntriesAreNeverDropped)
+{
+    open();
+    const QString kept = store->keptEntriesPlaces().value(0);
+    const rv::LogbookEntries entries = {
+        {"NMF", "Boston", "USA", "2024-03-05 07:04:09", "2024-03-05 07:20:00", 12750.0, "it's \"clear\""}};
+    store.reset();
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(rv::encodeKeptEntries(entries));
+    }
+    SideConnection side(file());
+    ASSERT_TRUE(
+        side.run("CREATE TRIGGER refuseAdd AFTER INSERT ON Loggings BEGIN SELECT RAISE(ABORT, 'add refused'); END"));
+    open();
+    EXPECT_EQ(store->waitingEntries(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("The logbook " + file() +
+                                               " does not take the receptions kept when the program last ended ("))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains("add refused")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(
+        dialogs.messages[0].endsWith("). They stay kept in " + kept + " and will be logged as soon as it does."))
+        << dialogs.messages[0].toStdString();
+    ASSERT_TRUE(side.run("DROP TRIGGER refuseAdd"));
+    ASSERT_TRUE(eventually([&] { return store->waitingEntries() == 0; }, 5 * LogbookStore::kRetryMs));
+    EXPECT_EQ(side.text("SELECT Callsign || '|' || Station || '|' || Country || '|' || Timestamp || '|' || "
+                        "TimestampEnd || '|' || Freq || '|' || Notes FROM Loggings"),
+              "NMF|Boston|USA|2024-03-05 07:04:09|2024-03-05 07:20:00|12750.0|it's \"clear\"");
+    EXPECT_FALSE(QFile::exists(kept));
+
+    store.reset();
+    dialogs.messages.clear();
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"entries\": [{\"Callsign\": \"cut off");
+    }
+    store = std::make_unique<LogbookStore>(dataDir.path());
+    store->setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(5, 0), Qt::UTC); });
+    store->DatabaseOpen();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("The receptions kept for the logbook in " + kept + " cannot be read ("))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(
+        dialogs.messages[0].endsWith("). The file is kept, unchanged, as " + kept + ".damaged-2026-12-13T05-00-00Z."))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(QFileInfo(kept + ".damaged-2026-12-13T05-00-00Z").size(), 34);
+    EXPECT_EQ(store->waitingEntries(), 0);
 }
 
 TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)

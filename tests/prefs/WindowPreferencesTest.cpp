@@ -51,7 +51,7 @@ TEST_F(WindowPreferencesTest, TheFormHasItsControlsInTabOrder)
     EXPECT_EQ(window.windowTitle(), "Preferences");
     EXPECT_EQ(window.size(), QSize(600, 388));
     QStringList names;
-    for (QObject *child : window.children())
+    for (QObject *child : window.centralWidget()->children())
         if (child->isWidgetType())
             names.append(child->objectName());
     // The design's controls; those of settings added since follow them.

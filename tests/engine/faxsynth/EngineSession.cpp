@@ -32,16 +32,37 @@ int pulsePosition(const uint8_t *row)
     return position;
 }
 
+struct Blocks {
+    std::vector<uint8_t> raw = std::vector<uint8_t>(DVD_RAW_BYTES, 0);
+    std::vector<uint8_t> bitmap =
+        std::vector<uint8_t>(static_cast<size_t>(EngineSession::kColumns) * EngineSession::kRows * 4, 0);
+};
+
+// The engine writes the blocks it was given until QuitFaxStuff has returned,
+// and a test process seldom quits it: the blocks live as long as the process,
+// so a test that ends early (an assertion failing while a recording decodes)
+// leaves the engine's threads writing into memory that is still there.
+Blocks &processBlocks()
+{
+    static Blocks *blocks = new Blocks;
+    return *blocks;
+}
+
 } // namespace
 
-EngineSession::EngineSession() : raw_(DVD_RAW_BYTES, 0), bitmap_(static_cast<size_t>(kColumns) * kRows * 4, 0)
+EngineSession::EngineSession() : raw_(processBlocks().raw), bitmap_(processBlocks().bitmap)
 {
+    std::fill(raw_.begin(), raw_.end(), 0);
+    std::fill(bitmap_.begin(), bitmap_.end(), 0);
     CreateFaxBackgroundThread(raw_.data());
     SetFaxBitmap(bitmap_.data(), kColumns * 4, 4);
     configure(1.01519, 120);
 }
 
-EngineSession::~EngineSession() = default;
+EngineSession::~EngineSession()
+{
+    StopFaxDecodeBlock(); // a recording still decoding is no business of the next session
+}
 
 void EngineSession::configure(double slant, int lpm, bool autoMode, int64_t offset)
 {

@@ -59,8 +59,8 @@ public:
     ReceivedFax snapshot(int64_t lines) const;
 
 private:
-    std::vector<uint8_t> raw_;
-    std::vector<uint8_t> bitmap_;
+    std::vector<uint8_t> &raw_;
+    std::vector<uint8_t> &bitmap_;
 };
 
 // Finds the phasing pulse and the picture rows in a received fax and measures
