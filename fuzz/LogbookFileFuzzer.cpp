@@ -17,6 +17,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstring>
+#include <set>
+
 namespace {
 
 // Every dialog is answered at once, as a user who clicks OK.
@@ -94,6 +97,40 @@ void writeLogbook(const QString &file, FuzzedDataProvider &input)
     QSqlDatabase::removeDatabase(QStringLiteral("fuzz-writer"));
 }
 
+// Every entry as the store reads it back, in the order of its IDs.
+std::vector<rv::DatabaseRecordsClass> everyEntry(rv::LogbookStore &store)
+{
+    std::vector<rv::DatabaseRecordsClass> entries;
+    for (const auto &record : store.DatabaseRange(0, int64_t(1) << 20))
+        entries.push_back(*record);
+    return entries;
+}
+
+bool sameNumber(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether two readings of an entry agree, but for `except` when it is a field.
+bool sameEntry(const rv::DatabaseRecordsClass &a, const rv::DatabaseRecordsClass &b, int except = -1)
+{
+    using F = rv::LogbookField;
+    const auto kept = [except](F field) { return int(field) != except; };
+    return a.id == b.id && a.Notes == b.Notes && (!kept(F::Timestamp) || a.Timestamp == b.Timestamp) &&
+        (!kept(F::TimestampEnd) || a.TimestampEnd == b.TimestampEnd) &&
+        (!kept(F::Freq) || sameNumber(a.Freq, b.Freq)) && (!kept(F::Callsign) || a.Callsign == b.Callsign) &&
+        (!kept(F::Station) || a.Station == b.Station) && (!kept(F::Country) || a.Country == b.Country);
+}
+
+bool idsUnique(const std::vector<rv::DatabaseRecordsClass> &entries)
+{
+    std::set<int64_t> ids;
+    for (const rv::DatabaseRecordsClass &entry : entries)
+        if (!ids.insert(entry.id).second)
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -129,8 +166,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     store.DatabaseAddLog(text, text, text, text, text, input.ConsumeFloatingPoint<double>(), text);
     model.followChanges();
     if (model.rowCount() > 0) {
+        // An edit changes the one cell edited, of the one entry edited, and nothing else.
+        const std::vector<rv::DatabaseRecordsClass> before = everyEntry(store);
         const int row = input.ConsumeIntegralInRange(0, model.rowCount() - 1);
-        model.setData(model.index(row, input.ConsumeIntegralInRange(0, model.columnCount() - 1)), text);
+        const int column = input.ConsumeIntegralInRange(0, model.columnCount() - 1);
+        const int64_t edited = model.recordAt(row) ? model.recordAt(row)->id : 0;
+        model.setData(model.index(row, column), text);
+        const std::vector<rv::DatabaseRecordsClass> after = everyEntry(store);
+        if (idsUnique(before)) {
+            if (after.size() != before.size())
+                std::abort();
+            for (size_t i = 0; i < before.size(); ++i)
+                if (!sameEntry(before[i], after[i], before[i].id == edited ? column : -1))
+                    std::abort();
+        }
     }
     return 0;
 }

@@ -158,6 +158,9 @@ LogbookStore::Wait LogbookStore::waitOf(const QSqlError &error)
         return Wait::Locked;
     case 8: // SQLITE_READONLY
         return Wait::Unwritable;
+    case 10: // SQLITE_IOERR
+    case 13: // SQLITE_FULL
+        return Wait::DiskRefuses;
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
         return Wait::Damaged;
@@ -166,11 +169,11 @@ LogbookStore::Wait LogbookStore::waitOf(const QSqlError &error)
     }
 }
 
-// A damage is named by SQLite's own words alone.
+// A damage or a refusing disk is named by SQLite's own words alone.
 LogbookStore::WriteOutcome LogbookStore::WriteOutcome::failure(const QSqlError &error)
 {
     const Wait wait = waitOf(error);
-    return failure(wait == Wait::Damaged ? error.databaseText() : error.text(), wait);
+    return failure(wait == Wait::Damaged || wait == Wait::DiskRefuses ? error.databaseText() : error.text(), wait);
 }
 
 std::optional<LogbookStore::FileIdentity> LogbookStore::identityOf(const QString &path)
@@ -236,6 +239,7 @@ void LogbookStore::DatabaseOpen()
         tell(kLockedAtOpenMessage);
     } else if (!opened.ok) {
         m_waitReported = opened.wait;
+        m_waitError = opened.error;
         tell(opened.error);
     }
     loadKeptEntries();
@@ -428,6 +432,7 @@ void LogbookStore::writeWaitingEntries(QDeadlineTimer deadline)
             keepWaitingEntries();
             if (!notice.isEmpty())
                 tell(notice);
+            m_waitError = outcome.error;
             if (std::exchange(m_waitReported, outcome.wait) != outcome.wait)
                 tell(waitMessage(outcome));
             return;
@@ -601,6 +606,9 @@ QString LogbookStore::quitMessage() const
     case Wait::Unwritable:
         why = QStringLiteral("the logbook %1 cannot be written (%2)").arg(file, unwritableReason());
         break;
+    case Wait::DiskRefuses:
+        why = QStringLiteral("the logbook %1 cannot be written (%2)").arg(file, m_waitError);
+        break;
     case Wait::Damaged:
         why = QStringLiteral("the logbook %1 is damaged and cannot be moved aside").arg(file);
         break;
@@ -655,6 +663,10 @@ QString LogbookStore::waitMessage(const WriteOutcome &outcome) const
         return QStringLiteral("The logbook %1 does not take the receptions kept when the program last ended (%2). "
                               "They stay kept in %3 and will be logged as soon as it does.")
             .arg(logbookFile(), outcome.error, m_keptIn);
+    case Wait::DiskRefuses:
+        return QStringLiteral("The logbook %1 cannot be written (%2). This reception is kept and will be logged as "
+                              "soon as the logbook can be written.")
+            .arg(logbookFile(), outcome.error);
     default:
         return QStringLiteral("The logbook %1 cannot be written: %2. This reception is kept and will be logged as "
                               "soon as the logbook can be written.")

@@ -42,7 +42,7 @@ struct LogbookChange {
 // Another program may hold the file locked: the store waits only a moment
 // for it (kBusyWaitMs), never seconds. A new entry that meets a locked (or
 // not yet opened) logbook, or one that cannot be written (a read-only file or
-// folder), is kept in order and written, with the open tried again, at the
+// folder, a full or failing disk), is kept in order and written, with the open tried again, at the
 // next entry and every kRetryMs until the logbook takes it; the user is told
 // once per such spell. Entries that wait are kept in a small file as well
 // (beside the logbook, or in the program's data folder when the logbook's
@@ -138,10 +138,11 @@ public:
     const QSqlDatabase &connection() const { return m_dbSQL; }
 
 private:
-    // Why an entry waits instead of being written: the logbook is locked,
-    // cannot be written, is damaged (and cannot be moved aside yet), or does
-    // not take an entry kept from the last run.
-    enum class Wait { No, Locked, Unwritable, Damaged, Refused };
+    // Why an entry waits instead of being written: the logbook is locked, is
+    // read-only, its disk refuses the write (full, or failing), it is damaged
+    // (and cannot be moved aside yet), or it does not take an entry kept from
+    // the last run.
+    enum class Wait { No, Locked, Unwritable, DiskRefuses, Damaged, Refused };
     struct WriteOutcome {
         bool ok = false;
         int rowsChanged = 0;
@@ -217,6 +218,7 @@ private:
     std::optional<FileIdentity> m_openedFile;
     LogbookEntries m_waiting;
     Wait m_waitReported = Wait::No; // the user knows that entries wait for this
+    QString m_waitError;            // and the database's words for it
     QTimer m_retry;
     // The waiting entries on disk.
     bool m_keptLoaded = false; // the last run's kept entries were taken up

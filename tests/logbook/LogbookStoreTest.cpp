@@ -1,5 +1,6 @@
 #include "logbook/LogbookStore.h"
 
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "PermissionsApply.h"
 #include "QtPrinters.h"
@@ -741,6 +742,47 @@ TEST_F(LogbookStoreTest, EntriesStillWaitingAtQuitAreKeptAndLoggedAtTheNextStart
     EXPECT_EQ(store->numberOfDatabaseRows(), 5);
     for (const QString &place : store->keptEntriesPlaces())
         EXPECT_FALSE(QFile::exists(place)) << place.toStdString();
+}
+
+// A disk that refuses the logbook's writes (full) keeps the entries waiting
+// instead of dropping them; a quit while it still refuses, with no room for
+// the file that would keep them either, lists them in the log.
+TEST_F(LogbookStoreTest, EntriesWaitForAFullDiskToMakeRoom)
+{
+    open();
+    addEntry("NMF", "2024-03-05 07:04:09");
+    {
+        FileSizeLimit full(1);
+        addEntry("JMH", "2024-03-05 08:00:00");
+        addEntry("NMC", "2024-03-05 09:00:00");
+        EXPECT_EQ(store->waitingEntries(), 2);
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.messages[0].startsWith("The logbook " + file() + " cannot be written ("))
+            << dialogs.messages[0].toStdString();
+        EXPECT_TRUE(dialogs.messages[0].endsWith(
+            "). This reception is kept and will be logged as soon as the logbook can be written."));
+        EXPECT_EQ(store->keptEntriesFile(), "") << "no room for them on disk either";
+    }
+    ASSERT_TRUE(eventually([&] { return store->waitingEntries() == 0; }, 5 * LogbookStore::kRetryMs));
+    EXPECT_EQ(SideConnection(file()).text(
+                  "SELECT group_concat(Callsign, ' ') FROM (SELECT Callsign FROM Loggings ORDER BY ID)"),
+              "NMF JMH NMC");
+    EXPECT_EQ(dialogs.messages.size(), 1);
+
+    FileSizeLimit full(1);
+    addEntry("KVM", "2024-03-05 10:00:00");
+    diagnostics.clear();
+    const QString told = store->keepWaitingEntriesForQuit();
+    EXPECT_TRUE(told.startsWith("1 reception could not be logged: the logbook " + file() + " cannot be written ("))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("). It could not be kept for the next start either (")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith("), and is listed in the program's log.")) << told.toStdString();
+    EXPECT_EQ(diagnostics
+                  .filter("Logbook: not logged: KVM, KVM station, Land, 2024-03-05 10:00:00 to 2024-03-05 "
+                          "10:00:00, 8038.1 kHz")
+                  .size(),
+              1)
+        << diagnostics.join('\n').toStdString();
 }
 
 // What the last run kept is never dropped: a file of them that cannot be
