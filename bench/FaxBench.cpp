@@ -8,7 +8,7 @@
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
-// sections: speed speed11025 speed48000 noise stripes detection alignment
+// sections: speed speed11025 speed48000 noisespeed noise stripes detection alignment
 // falsestarts hf mistuning slant formats latency repaint quit)
 #include <sched.h>
 #include <unistd.h>
@@ -212,6 +212,40 @@ void measureSpeed(EngineSession &session, const Picture &chart, const std::vecto
     }
 }
 
+// A digest (64-bit FNV-1a) of every picture a decode finished: speed work on
+// the decoder must leave it the same to the last bit.
+void pictureDigest(const std::string &name, const faxsynth::DecodeResult &result)
+{
+    uint64_t digest = 14695981039346656037ull;
+    for (const faxsynth::ReceivedFax &fax : result.finished)
+        for (uint8_t grey : fax.grey)
+            digest = (digest ^ grey) * 1099511628211ull;
+    std::printf("%s = %016llx\n", name.c_str(), static_cast<unsigned long long>(digest));
+    std::fflush(stdout);
+}
+
+// Free run on noise (a receiver left on with nothing sent paints from the
+// first sample): the weakest signal there is, so the costliest decoding.
+void measureNoiseSpeed(EngineSession &session)
+{
+    constexpr double kRate = 11025.0, kSeconds = 600.0;
+    session.configure(kNominalSlant, 120);
+    SetFaxSettings(0, 0, 0, 1, 1, kNominalSlant); // automatic, free run
+    DoFaxStop();
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(kSeconds, kRate, 0.0, 21);
+    double speed = 0.0, cpuSpeed = 0.0;
+    for (int run = 0; run < kSpeedRuns; ++run) {
+        const double cpuBefore = processCpuSeconds();
+        faxsynth::DecodeResult result = session.decode(noise, static_cast<int>(kRate), 600.0);
+        cpuSpeed = std::max(cpuSpeed, kSeconds / (processCpuSeconds() - cpuBefore));
+        speed = std::max(speed, kSeconds / result.wallSeconds);
+        DoFaxStop();
+    }
+    figure("free_run_noise_x_realtime_11025Hz", speed, 1);
+    figure("free_run_noise_x_realtime_cpu_time_11025Hz", cpuSpeed, 1);
+    session.configure(kNominalSlant, 120);
+}
+
 void measureNoise(EngineSession &session, const Picture &chart)
 {
     for (double snr : {40.0, 20.0, 10.0, 5.0, 0.0, -3.0}) {
@@ -224,6 +258,7 @@ void measureNoise(EngineSession &session, const Picture &chart)
         figure("mean_abs_grey_error" + at, outcome.alignment.meanAbsoluteError, 2);
         figure("starts" + at, outcome.result.starts, 0);
         figure("finished_pictures" + at, static_cast<double>(outcome.result.finished.size()), 0);
+        pictureDigest("picture_digest" + at, outcome.result);
     }
 }
 
@@ -589,8 +624,10 @@ int main(int argc, char **argv)
         {"speed",
          [&] {
              measureSpeed(session, tall, {11025.0, 48000.0});
+             measureNoiseSpeed(session);
          }},
         {"speed11025", [&] { measureSpeed(session, tall, {11025.0}); }},
+        {"noisespeed", [&] { measureNoiseSpeed(session); }},
         {"speed48000", [&] { measureSpeed(session, tall, {48000.0}); }},
         {"noise", [&] { measureNoise(session, chart); }},
         {"stripes", [&] { measureStripes(session); }},

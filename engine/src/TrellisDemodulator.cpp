@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "EngineConstants.h"
@@ -46,8 +47,8 @@ constexpr float kMaxMargin = 80.0f;
 } // namespace
 
 TrellisDemodulator::TrellisDemodulator(double rate, double maxLineSamples)
-    : rate_(rate), radiansPerLuminance_(static_cast<float>(2.0 * M_PI * kShiftHz / rate)), history_(kStates),
-      nextHistory_(kStates), mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * LineLag::kTaps) - 1)
+    : rate_(rate), radiansPerLuminance_(static_cast<float>(2.0 * M_PI * kShiftHz / rate)),
+      pool_(2 * kStates), mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * LineLag::kTaps) - 1)
 {
     setBias(0.0f);
     setSignalToNoise(kClearerDb);
@@ -88,7 +89,9 @@ void TrellisDemodulator::reset()
     phase_.fill({1.0f, 0.0f});
     index_ = 0;
     m2_ = m4_ = 0.0;
-    for (History &h : history_) {
+    for (int s = 0; s < kStates; ++s) {
+        historyOf_[static_cast<size_t>(s)] = static_cast<uint8_t>(s);
+        History &h = pool_[static_cast<size_t>(s)];
         h.value.fill(0.0f);
         h.alternative.fill(0.0f);
         h.margin.fill(kSure);
@@ -196,43 +199,114 @@ void TrellisDemodulator::step(std::complex<float> sample)
             consider(k, turn_[k], level_[k], kFollow, followCost_);
     }
     if (follows) {
-        const std::complex<float> turn = std::polar(1.0f, radiansPerLuminance_ * (before - 0.5f));
-        consider(kFollow, turn, before, kFollow, 0.0f);
+        if (before != followed_) {
+            followed_ = before;
+            followTurn_ = std::polar(1.0f, radiansPerLuminance_ * (before - 0.5f));
+        }
+        consider(kFollow, followTurn_, before, kFollow, 0.0f);
         const auto leader =
             static_cast<int>(std::max_element(metric_.begin(), metric_.begin() + kLevels) - metric_.begin());
-        consider(kFollow, turn, before, leader, followCost_);
+        consider(kFollow, followTurn_, before, leader, followCost_);
     }
     // Metrics relative to the best; phasors back to unit length.
     const float top = *std::max_element(metric.begin(), metric.end());
-    const size_t slot = static_cast<size_t>(index_) % kWindow;
+    extendHistories(metric, second, from, secondFrom, value);
     for (int s = 0; s < kStates; ++s) {
         const bool reached = metric[s] > kUnreachable;
         metric_[s] = reached ? metric[s] - top : kUnreachable;
-        if (!reached)
+        if (reached)
+            phase_[s] = phase[s] * (1.5f - 0.5f * std::norm(phase[s]));
+    }
+    ++index_;
+}
+
+namespace {
+
+// Four floats at once (GCC's and clang's vector extension): the same
+// operations on each, so the results are those of the plain loop.
+using Floats = float __attribute__((vector_size(16)));
+using Lanes = int __attribute__((vector_size(16)));
+constexpr size_t kLanes = sizeof(Floats) / sizeof(float);
+
+Floats load(const float *at)
+{
+    Floats v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void store(float *at, Floats v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
+// Where the beaten path had another luminance than the survivor, the
+// survivor won there by no more than margin: its alternatives and margins
+// (a history's, amended in place) take the beaten path's where that is the
+// closer call. count: a multiple of kLanes.
+void amend(const float *value, float *alternative, float *margins, const float *beatenValue,
+           const float *beatenAlternative, const float *beatenMargin, float margin, size_t count)
+{
+    for (size_t j = 0; j < count; j += kLanes) {
+        const Floats beatenOwn = load(beatenValue + j);
+        const Floats apart = beatenOwn - load(value + j);
+        const Lanes differs = (apart > kSameLuminance) | (apart < -kSameLuminance);
+        const Floats alone = Floats{} + margin;
+        const Floats through = differs ? alone : margin + load(beatenMargin + j);
+        const Floats by = load(margins + j);
+        const Lanes closer = through < by;
+        const Floats other = differs ? beatenOwn : load(beatenAlternative + j);
+        store(alternative + j, closer ? other : load(alternative + j));
+        store(margins + j, closer ? through : by);
+    }
+}
+
+} // namespace
+
+void TrellisDemodulator::extendHistories(const std::array<float, kStates> &metric,
+                                         const std::array<float, kStates> &second,
+                                         const std::array<uint8_t, kStates> &from,
+                                         const std::array<uint8_t, kStates> &secondFrom,
+                                         const std::array<float, kStates> &value)
+{
+    // How often each history is read this sample, and which nobody holds.
+    std::array<uint8_t, 2 * kStates> reads{};
+    std::array<bool, 2 * kStates> held{};
+    for (int s = 0; s < kStates; ++s) {
+        held[historyOf_[s]] = true;
+        if (!(metric[s] > kUnreachable))
             continue;
-        phase_[s] = phase[s] * (1.5f - 0.5f * std::norm(phase[s]));
-        History &h = nextHistory_[s];
-        h = history_[from[s]];
+        ++reads[historyOf_[from[s]]];
+        if (second[s] > kUnreachable)
+            ++reads[historyOf_[secondFrom[s]]];
+    }
+    std::array<uint8_t, kStates> next = historyOf_;
+    size_t free = 0;
+    const size_t slot = static_cast<size_t>(index_) % kWindow;
+    for (int s = 0; s < kStates; ++s) {
+        if (!(metric[s] > kUnreachable))
+            continue;
+        const uint8_t source = historyOf_[from[s]];
+        if (reads[source] == 1) {
+            next[s] = source;
+        } else {
+            while (held[free])
+                ++free;
+            next[s] = static_cast<uint8_t>(free++);
+        }
+        History &h = pool_[next[s]];
+        if (next[s] != source)
+            h = pool_[source];
         if (second[s] > kUnreachable) {
-            // Where the beaten path had another luminance, the survivor won
-            // there by no more than this.
-            const float margin = metric[s] - second[s];
-            const History &beaten = history_[secondFrom[s]];
-            for (size_t j = 0; j < kWindow; ++j) {
-                const bool differs = std::fabs(beaten.value[j] - h.value[j]) > kSameLuminance;
-                const float through = differs ? margin : margin + beaten.margin[j];
-                if (through < h.margin[j]) {
-                    h.margin[j] = through;
-                    h.alternative[j] = differs ? beaten.value[j] : beaten.alternative[j];
-                }
-            }
+            const History &beaten = pool_[historyOf_[secondFrom[s]]];
+            amend(h.value.data(), h.alternative.data(), h.margin.data(), beaten.value.data(),
+                  beaten.alternative.data(), beaten.margin.data(), metric[s] - second[s], kPadded);
         }
         h.value[slot] = value[s];
         h.alternative[slot] = value[s];
         h.margin[slot] = kSure;
     }
-    std::swap(history_, nextHistory_);
-    ++index_;
+    historyOf_ = next;
 }
 
 float TrellisDemodulator::decide()
@@ -243,7 +317,7 @@ float TrellisDemodulator::decide()
     // near a tie, a grey between costs less than the wrong one. The line
     // before is kept as decided, one luminance of the trellis's own.
     const auto state = static_cast<int>(std::max_element(metric_.begin(), metric_.end()) - metric_.begin());
-    const History &h = history_[static_cast<size_t>(state)];
+    const History &h = history(state);
     const size_t slot = static_cast<size_t>(index_) % kWindow; // of the sample kDecisionDelay before the newest
     const float odds = std::exp(-kMarginWeight * std::min(h.margin[slot], kMaxMargin));
     const int64_t decided = index_ - 1 - static_cast<int64_t>(kDecisionDelay);

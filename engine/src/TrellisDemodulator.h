@@ -24,6 +24,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "LineLag.h"
@@ -81,12 +82,22 @@ private:
     // (log-likelihood; as in a soft-output Viterbi decoder). Slot: sample index
     // modulo kWindow.
     static constexpr size_t kWindow = kDecisionDelay + 1;
+    static constexpr size_t kPadded = (kWindow + 3) / 4 * 4; // whole vectors of four; the rest unused
     struct History {
-        std::array<float, kWindow> value;
-        std::array<float, kWindow> alternative;
-        std::array<float, kWindow> margin;
+        std::array<float, kPadded> value;
+        std::array<float, kPadded> alternative;
+        std::array<float, kPadded> margin;
     };
-    std::vector<History> history_, nextHistory_; // one per state
+    // The histories live in a pool twice the states' number; each state
+    // names its own. A state whose path comes from a history nobody else
+    // reads this sample takes it over and amends it in place; the others
+    // get a copy in a history nobody holds.
+    void extendHistories(const std::array<float, kStates> &metric, const std::array<float, kStates> &second,
+                         const std::array<uint8_t, kStates> &from, const std::array<uint8_t, kStates> &secondFrom,
+                         const std::array<float, kStates> &value);
+    std::vector<History> pool_;
+    std::array<uint8_t, kStates> historyOf_{}; // each state's history in the pool
+    const History &history(int state) const { return pool_[historyOf_[static_cast<size_t>(state)]]; }
     std::vector<float> decided_;                 // ring of decided luminance, a line long and more
     size_t mask_;
     LineLag line_;      // a line back
@@ -95,6 +106,9 @@ private:
     // Envelope moments for the signal's amplitude and the noise's power.
     double m2_ = 0.0, m4_ = 0.0;
     float gain_ = 0.0f;      // 2 A / noise power: what a sample's agreement with a path is worth
+    // The phase step of the last luminance followed from the line before.
+    float followed_ = std::numeric_limits<float>::quiet_NaN();
+    std::complex<float> followTurn_{1.0f, 0.0f};
     float amplitude_ = 1.0f; // A
 };
 
