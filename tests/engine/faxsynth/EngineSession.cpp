@@ -109,8 +109,6 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
     }
     while (elapsed() < timeLimitSeconds) {
         std::this_thread::sleep_for(kPoll);
-        if (onPoll)
-            onPoll();
         GetFaxMessage(block);
         if (result.messages.empty() || result.messages.back() != block)
             result.messages.emplace_back(block);
@@ -122,6 +120,10 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
             result.finished.push_back(snapshot(GetFaxLineCount()));
         if (GetFaxStartTime(block) != 0)
             ++result.starts;
+        // After the reads: a stop called here must not take a start or a
+        // finished picture the engine reported before it unread.
+        if (onPoll)
+            onPoll();
         if (progress == 0.0) {
             result.completed = true;
             break;
