@@ -47,8 +47,8 @@ constexpr float kMaxMargin = 80.0f;
 } // namespace
 
 TrellisDemodulator::TrellisDemodulator(double rate, double maxLineSamples)
-    : rate_(rate), radiansPerLuminance_(static_cast<float>(2.0 * M_PI * kShiftHz / rate)),
-      pool_(2 * kStates), mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * LineLag::kTaps) - 1)
+    : rate_(rate), radiansPerLuminance_(static_cast<float>(2.0 * M_PI * kShiftHz / rate)), pool_(2 * kStates),
+      mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * LineLag::kTaps) - 1)
 {
     setBias(0.0f);
     setSignalToNoise(kClearerDb);
@@ -299,8 +299,8 @@ void TrellisDemodulator::extendHistories(const std::array<float, kStates> &metri
             h = pool_[source];
         if (second[s] > kUnreachable) {
             const History &beaten = pool_[historyOf_[secondFrom[s]]];
-            amend(h.value.data(), h.alternative.data(), h.margin.data(), beaten.value.data(),
-                  beaten.alternative.data(), beaten.margin.data(), metric[s] - second[s], kPadded);
+            amend(h.value.data(), h.alternative.data(), h.margin.data(), beaten.value.data(), beaten.alternative.data(),
+                  beaten.margin.data(), metric[s] - second[s], kPadded);
         }
         h.value[slot] = value[s];
         h.alternative[slot] = value[s];

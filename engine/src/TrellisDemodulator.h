@@ -98,14 +98,14 @@ private:
     std::vector<History> pool_;
     std::array<uint8_t, kStates> historyOf_{}; // each state's history in the pool
     const History &history(int state) const { return pool_[historyOf_[static_cast<size_t>(state)]]; }
-    std::vector<float> decided_;                 // ring of decided luminance, a line long and more
+    std::vector<float> decided_; // ring of decided luminance, a line long and more
     size_t mask_;
     LineLag line_;      // a line back
     int64_t index_ = 0; // samples taken since the reset
 
     // Envelope moments for the signal's amplitude and the noise's power.
     double m2_ = 0.0, m4_ = 0.0;
-    float gain_ = 0.0f;      // 2 A / noise power: what a sample's agreement with a path is worth
+    float gain_ = 0.0f; // 2 A / noise power: what a sample's agreement with a path is worth
     // The phase step of the last luminance followed from the line before.
     float followed_ = std::numeric_limits<float>::quiet_NaN();
     std::complex<float> followTurn_{1.0f, 0.0f};
