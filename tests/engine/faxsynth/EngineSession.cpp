@@ -109,8 +109,6 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
     }
     while (elapsed() < timeLimitSeconds) {
         std::this_thread::sleep_for(kPoll);
-        if (onPoll)
-            onPoll();
         GetFaxMessage(block);
         if (result.messages.empty() || result.messages.back() != block)
             result.messages.emplace_back(block);
@@ -122,6 +120,10 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
             result.finished.push_back(snapshot(GetFaxLineCount()));
         if (GetFaxStartTime(block) != 0)
             ++result.starts;
+        // After the reads: a start is readable before its picture's first
+        // row, so whatever the hook sees of a picture, its start is counted.
+        if (onPoll)
+            onPoll();
         if (progress == 0.0) {
             result.completed = true;
             break;
