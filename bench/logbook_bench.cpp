@@ -5,7 +5,8 @@
 // window shows its result, the longest stall of the user-interface thread's
 // event loop (from the step until 300 ms after it settled, painting
 // included) and the memory the process took beyond what it held before;
-// last, what an entry costs while another program holds the logbook locked.
+// last, what an entry costs while another program holds the logbook locked,
+// and what the quit's last try to log it costs then.
 #include "BenchProbes.h"
 #include "BulkLogbook.h"
 #include "Controls.h"
@@ -129,10 +130,14 @@ int main(int argc, char **argv)
                                            rv::LogbookStore::CurrentDateToTimestampString(), 12748.1, {});
                   },
                   [] { return true; }));
+        // The program quits while the lock holds: one last, bounded try, then
+        // the entry is kept for the next start.
+        print("logbook_quit_keeps_a_waiting_entry", entries + 1,
+              bench::measureOnUiThread([&] { store.keepWaitingEntriesForQuit(); }, [] { return true; }));
         QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
         other.close();
     }
-    bench::runEventsUntil([&] { return store.waitingEntries() == 0; }, 10000); // the entry written after all
+    store.DatabaseOpen(); // the entry written after all
     QSqlDatabase::removeDatabase(QStringLiteral("another program"));
     return 0;
 }

@@ -239,6 +239,7 @@ void LogbookStore::DatabaseOpen()
         tell(kLockedAtOpenMessage);
     } else if (!opened.ok) {
         m_waitReported = opened.wait;
+        m_waitError = opened.error;
         tell(opened.error);
     }
     loadKeptEntries();

@@ -25,8 +25,12 @@ constexpr double kFirstRawSampleAfter = 1.0;
 // ratio on (measured in the channel).
 constexpr double kDetailFromDb = 5.0;
 // Below this signal-to-noise ratio (measured in the channel) the trellis
-// decides the luminance: there the discriminator is near its threshold.
-constexpr double kTrellisBelowDb = 3.0;
+// decides the luminance: from there down it finds more of the picture than
+// the discriminator, which nears its threshold. It hands back only above
+// kTrellisUntilDb, so that a signal near the line does not flip between the
+// two (each start forgets what the trellis knew of the lines).
+constexpr double kTrellisBelowDb = 6.0;
+constexpr double kTrellisUntilDb = 7.0;
 // How far the phasing lines may move a picture's start, in raw samples: about
 // as far as noise moves the start signal's end at the signal-to-noise ratio
 // measured (a few samples on a clean signal, a hundred at 5 dB), and half a
@@ -228,7 +232,7 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
 {
     // Its decisions come kDecisionDelay samples late; they take the place of
     // the luminance there, which the look-ahead has kept back.
-    if (demodulator_->signalToNoiseDb() >= kTrellisBelowDb) {
+    if (demodulator_->signalToNoiseDb() >= (trellisDeciding_ ? kTrellisUntilDb : kTrellisBelowDb)) {
         trellisDeciding_ = false;
         return;
     }

@@ -165,19 +165,23 @@ TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
         }
 }
 
-// Below the discriminator's threshold the trellis decides the picture, from
-// the first fax a fresh engine hears (its channel begins with zeros, which
-// once left the trellis dead and the picture black).
+// Where the discriminator nears its threshold and below, the trellis
+// decides the picture, from the first fax a fresh engine hears (its channel
+// begins with zeros, which once left the trellis dead and the picture
+// black); at 5 dB it finds more than the discriminator (0.96 there).
 TEST(EngineEndToEnd, AWeakFaxComesOutOfAFreshEngine)
 {
-    const faxsynth::Picture picture = faxsynth::testChart(1810, 150);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    params.snrDb = -1.0;
-    EngineSession session;
-    const faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
-    ASSERT_EQ(result.finished.size(), 1u);
-    EXPECT_GT(faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines).correlation, 0.9);
+    for (auto [snr, least] : {std::pair{-1.0, 0.9}, std::pair{5.0, 0.97}}) {
+        const faxsynth::Picture picture = faxsynth::testChart(1810, 150);
+        faxsynth::FaxParams params;
+        params.phasingLines = 20;
+        params.snrDb = snr;
+        EngineSession session;
+        const faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
+        ASSERT_EQ(result.finished.size(), 1u) << snr << " dB";
+        EXPECT_GT(faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines).correlation, least)
+            << snr << " dB";
+    }
 }
 
 struct EndCase {

@@ -203,9 +203,8 @@ TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
     std::vector<char> block(DVD_TEXT_BLOCK);
     const bool pastTheStop = eventually(
         [&] {
-            const int64_t lines = GetFaxLineCount();
-            if (GetFaxSavedReadyTime(block.data()) != 0)
-                finished.push_back(session.snapshot(lines));
+            if (GetFaxSavedReadyTime(block.data()) != 0) // its rows are all counted by now
+                finished.push_back(session.snapshot(GetFaxLineCount()));
             starts += GetFaxStartTime(block.data()) != 0 ? 1 : 0;
             return sent && finished.size() >= 2 && GetFaxLineCount() >= 12;
         },

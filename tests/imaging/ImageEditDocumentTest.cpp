@@ -35,6 +35,12 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Grey rows that all differ, so that a JPEG keeps them apart.
 QImage greyRamp(int width, int height)
 {
@@ -106,10 +112,7 @@ TEST_F(ImageEditDocumentTest, OpensJpegAndPngByTheNameInAnyLetterCase)
 TEST_F(ImageEditDocumentTest, RefusesWhatItCannotOpenWithAMessage)
 {
     const QString garbage = dir.filePath("broken.png");
-    QFile file(garbage);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a picture at all");
-    file.close();
+    ASSERT_TRUE(writeFile(garbage, "not a picture at all"));
 
     const struct {
         QString path;
@@ -159,10 +162,7 @@ TEST_F(ImageEditDocumentTest, APictureCutOffOrTooLargeIsNamedWithWhatIsWrong)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(c.name);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        ASSERT_TRUE(writeFile(path, c.bytes));
         const ImageEditOpening opening = ImageEditDocument::open(path);
         ASSERT_EQ(bool(opening.document), c.opens) << opening.error.toStdString();
         const QString &said = c.opens ? opening.warning : opening.error;
@@ -238,11 +238,7 @@ TEST_F(ImageEditDocumentTest, AFailedSaveSaysSoAndLeavesTheOldFile)
 {
     ImageEditDocument document = opened(picture("fax.png", "png", {400, 300}));
     const QString target = dir.filePath("earlier.png");
-    {
-        QFile earlier(target);
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("the earlier file");
-    }
+    ASSERT_TRUE(writeFile(target, "the earlier file"));
 
     {
         const FileSizeLimit diskAlmostFull(100);
@@ -304,10 +300,7 @@ TEST_F(ImageEditDocumentTest, OnlyTheProgramSpeaksOfADamagedPicture)
         EveryMessage written;
         for (const auto &file : files) {
             const QString path = dir.filePath(file.name);
-            QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(file.bytes);
-            out.close();
+            ASSERT_TRUE(writeFile(path, file.bytes));
             const ImageEditOpening opening = ImageEditDocument::open(path);
             EXPECT_TRUE((opening.error + opening.warning).contains(path)) << file.name;
         }

@@ -109,17 +109,21 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
     }
     while (elapsed() < timeLimitSeconds) {
         std::this_thread::sleep_for(kPoll);
-        if (onPoll)
-            onPoll();
-        int64_t lines = GetFaxLineCount();
         GetFaxMessage(block);
         if (result.messages.empty() || result.messages.back() != block)
             result.messages.emplace_back(block);
         double progress = StillDecodingFaxBlock();
+        // The rows are counted once the finished time is read: the last of
+        // them may be written just before the fax is finished, and the
+        // recording waits for this poll before it paints anything else.
         if (GetFaxSavedReadyTime(block) != 0)
-            result.finished.push_back(snapshot(lines));
+            result.finished.push_back(snapshot(GetFaxLineCount()));
         if (GetFaxStartTime(block) != 0)
             ++result.starts;
+        // After the reads: a start is readable before its picture's first
+        // row, so whatever the hook sees of a picture, its start is counted.
+        if (onPoll)
+            onPoll();
         if (progress == 0.0) {
             result.completed = true;
             break;
