@@ -207,7 +207,8 @@ void WindowPreferences::loadSettings(const Settings &settings)
     m_edits.links.prefsSdrDxControlType =
         LinkSettings::controlTypeChoices.shownValue(settings.links.prefsSdrDxControlType);
     std::vector<QSignalBlocker> quiet;
-    for (QWidget *control : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+    // The controls stand in the content area, under the menu bar.
+    for (QWidget *control : centralWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         quiet.emplace_back(control);
     TextFieldUdpTxPort->setText(integerText(settings.links.prefSdrDxUdpTxPort));
     TextFieldUdpRxPort->setText(integerText(settings.links.prefSdrDxUdpRxPort));

@@ -144,6 +144,8 @@ void ReceptionSession::IsSavedFaxReady(ReceptionView &view)
     const double finished = ReceptionPolling::finishedFaxTime(m_engine);
     if (finished == 0.0)
         return;
+    // The last rows may have been written since the tick counted them.
+    m_fax.lineCount = m_engine.GetFaxLineCount();
     qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
     if (!m_fax.origin.endedWorthSaving()) {
         qCDebug(lcReception) << "A picture begun without a start signal is not saved";

@@ -142,7 +142,7 @@ TEST_F(WindowPreferencesTest, ClosingWithoutAnEditKeepsEverySetting)
     state.audio.prefsFilterDecay = 0.1 + 0.2;
     state.audio.prefsFilterLength = 17;
     state.audio.prefsCustomFiltering = true;
-    state.schedule.prefsTuningScriptPath = "tune.sh";
+    state.schedule.prefsTuningScriptPath = "tune.sh 8680\r\nlog.sh\r"; // line ends of another system
     state.general.prefsHideTooltips = true;
     const rv::Settings before = state;
     window.loadSettings(state);

@@ -118,14 +118,20 @@ TEST(AudioFileDecoder, ReadsOffTheCallingThreadThenHandsOver)
         "fax.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(8 * kFrames, '\0')}}));
     rv::AudioFileDecoder decoder(engine.client);
     QSignalSpy finished(&decoder, &rv::AudioFileDecoder::finished);
+    // The first block is offered (every 5 ms, some 10 s at most) until the
+    // event loop has turned three times while the file is read.
+    engine.setValue("fullBlocks", 2000);
     int turns = 0; // of the event loop while the file is read
     QTimer everyTurn;
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] { turns += decoder.reading() ? 1 : 0; });
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (decoder.reading() && ++turns == 3)
+            engine.setValue("fullBlocks", 0);
+    });
     everyTurn.start(0);
     ASSERT_TRUE(decoder.start(path, 0));
     EXPECT_FALSE(decoder.start(path, 0)) << "one file at a time";
     ASSERT_TRUE(finished.wait(20000));
-    EXPECT_GT(turns, 0) << "the event loop went on while the file was read";
+    EXPECT_GE(turns, 3) << "the event loop went on while the file was read";
     const auto result = finished.at(0).at(0).value<rv::AudioFileHandover>();
     EXPECT_TRUE(result.handedOver);
     EXPECT_TRUE(result.message.isEmpty());

@@ -180,7 +180,8 @@ TEST_F(ReceptionSessionTest, AFaxEndingAsTheNextStartsIsSavedBeforePhasingResets
     engine.setValue("savedReadyTime", 1700000600);
     engine.clearCalls();
     tick();
-    EXPECT_EQ(engine.calls().mid(4), QStringList({"GetFaxStartTime()", "GetFaxSavedReadyTime()"}));
+    EXPECT_EQ(engine.calls().mid(4), QStringList({"GetFaxStartTime()", "GetFaxSavedReadyTime()", "GetFaxLineCount()"}))
+        << "the start read first; the rows counted again once the fax is finished";
     EXPECT_EQ(imageFiles(), QStringList{"20231114-222320-8038.1.png"}) << "named by the time it finished";
     EXPECT_EQ(QImageReader(images() + "/" + imageFiles().value(0)).size(), QSize(1810, 300));
 
@@ -376,6 +377,21 @@ TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
         EXPECT_EQ(QImageReader(images() + "/" + imageFiles().value(0)).size(), QSize(1810, 300)) << how;
         QFile::remove(images() + "/" + imageFiles().value(0));
     }
+}
+
+// The engine may write a fax's last rows between the tick's line count and
+// its report that the fax is finished: the picture saved holds them.
+TEST_F(ReceptionSessionTest, AFinishedFaxIsSavedWithTheRowsWrittenUntilItsFinish)
+{
+    engine.setValue("startTime", 1700000010);
+    engine.setValue("lineCount", 299);
+    tick();
+    tickUntilPhased();
+    engine.setValue("savedReadyTime", 1700000600);
+    engine.setValue("lineCountAtFinish", 300);
+    tick();
+    ASSERT_EQ(imageFiles().size(), 1);
+    EXPECT_EQ(QImageReader(images() + "/" + imageFiles().value(0)).size(), QSize(1810, 300));
 }
 
 // A file's decoding stopped (or a picture begun anew) while its fax was being

@@ -263,10 +263,20 @@ int64_t GetFaxMessage(void *text)
     copyText("message", text, DVD_TEXT_BLOCK);
     return 0;
 }
+// "lineCountAtFinish" plays the engine writing a fax's last rows just before
+// it reports the fax finished: the line count becomes that value as the
+// finished time is taken.
 int64_t GetFaxSavedReadyTime(void *)
 {
     recordPoll(__func__);
-    return takeLatched("savedReadyTime");
+    const int64_t finished = takeLatched("savedReadyTime");
+    if (finished != 0) {
+        if (const int64_t lastRows = takeLatched("lineCountAtFinish")) {
+            std::lock_guard lock(recorder().mutex);
+            recorder().values["lineCount"] = double(lastRows);
+        }
+    }
+    return finished;
 }
 int64_t GetFaxStartTime(void *)
 {

@@ -120,8 +120,8 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
             result.finished.push_back(snapshot(GetFaxLineCount()));
         if (GetFaxStartTime(block) != 0)
             ++result.starts;
-        // After the reads: a stop called here must not take a start or a
-        // finished picture the engine reported before it unread.
+        // After the reads: a start is readable before its picture's first
+        // row, so whatever the hook sees of a picture, its start is counted.
         if (onPoll)
             onPoll();
         if (progress == 0.0) {

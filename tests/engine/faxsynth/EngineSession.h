@@ -45,7 +45,8 @@ public:
     // Sends the settings tuple (slant as the engine takes it) and the LPM.
     void configure(double slant, int lpm, bool autoMode = true, int64_t offset = 0);
 
-    // Decodes a recording as the program does; onPoll runs at every poll.
+    // Decodes a recording as the program does; onPoll runs at every poll,
+    // after its reads.
     // With `blockSamples`, the recording goes over in blocks of that many
     // samples from a thread of its own, each offered again while the engine
     // has no room for it; else in one call.
