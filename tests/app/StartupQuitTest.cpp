@@ -6,6 +6,7 @@
 #include "RecordingEngine.h"
 
 #include "AnsweringDialogs.h"
+#include "FakeBusServices.h"
 #include "FileSizeLimit.h"
 #include "KiwiScript.h"
 #include "LogCapture.h"
@@ -13,6 +14,7 @@
 #include "QtPrinters.h"
 #include "WaitFor.h"
 #include "app/App.h"
+#include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
 #include "app/SyslogWindow.h"
 #include "base/Guarded.h"
@@ -190,6 +192,26 @@ TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
               }));
     EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
     EXPECT_TRUE(app().hasQuit());
+}
+
+TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no dbus-daemon";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8()); // before the program's first use of the session bus
+    FakeBusServices desktop(bus.address);
+    ASSERT_TRUE(desktop.serve("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                              [](const QDBusMessage &call, const QDBusConnection &) {
+                                  return call.member() == "Inhibit" ? call.createReply(5u) : call.createReply();
+                              }));
+    RecordingEngine recorder;
+    app().Event_Open();
+    ASSERT_TRUE(waitFor([] { return app().idleInhibitor()->isHeld(); }));
+    EXPECT_EQ(app().idleInhibitor()->holder(), rv::IdleInhibitor::Holder::SessionInhibitors);
+
+    app().Quit();
+    EXPECT_FALSE(app().idleInhibitor()->isHeld());
+    EXPECT_EQ(desktop.calls().value(1), "/org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.UnInhibit(5)");
 }
 
 TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
