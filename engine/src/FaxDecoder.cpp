@@ -161,6 +161,7 @@ void FaxDecoder::configureFor(double rate)
     trellisSmoothing_ = std::make_unique<SmoothingFilter>(smoothingShape_, workingRate_);
     trellisColumns_ = std::make_unique<VerticalSmoother>(longestLine);
     trellisDeciding_ = false;
+    processedUntil_ = streamIndex_;
     rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
     rawSampler_->beginPicture(static_cast<double>(streamIndex_));
     clearPending();
@@ -200,10 +201,6 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
 {
     demodulated_.clear();
     demodulator_->process(audio, count, demodulated_);
-    std::vector<float> &luminance = demodulated_.luminance;
-    keepDetail(luminance.data(), demodulated_.baseband.data(), luminance.size());
-    smoothAlongColumns(luminance.data(), luminance.size());
-    smoothing_->process(luminance.data(), luminance.size());
     size_t before = events_.size();
     detector_->process(demodulated_.baseband.data(), demodulated_.baseband.size(), streamIndex_, events_);
     if (events_.size() != before) {
@@ -218,7 +215,7 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
         std::stable_sort(events_.begin(), events_.end(),
                          [](const ControlEvent &a, const ControlEvent &b) { return a.sample < b.sample; });
     }
-    const int64_t firstIndex = streamIndex_;
+    const std::vector<float> &luminance = demodulated_.luminance;
     streamIndex_ += static_cast<int64_t>(luminance.size());
     pending_.insert(pending_.end(), luminance.begin(), luminance.end());
     pendingBaseband_.insert(pendingBaseband_.end(), demodulated_.baseband.begin(), demodulated_.baseband.end());
@@ -226,7 +223,32 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     const bool smoothed = smoothing_->tapCount() > 1;
     for (uint8_t plain : demodulated_.plain)
         pendingPlain_.push_back(smoothed ? 0 : plain);
-    decideByTrellis(demodulated_.baseband.data(), demodulated_.baseband.size(), firstIndex);
+    // Waiting, with no start signal heard, nothing becomes picture: the
+    // signal is only kept, and made picture once a picture begins. A start
+    // signal's picture begins at its end: the picture's blocks run from
+    // while it is heard, so they know the signal by then.
+    if (stateMachine_.receiving() || detector_->hearingStart())
+        processPicture();
+}
+
+void FaxDecoder::processPicture()
+{
+    // Everything demodulated since the picture's blocks last ran, as far as
+    // it is still kept; across a gap what they knew of the lines is stale.
+    const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    if (processedUntil_ < pendingStart)
+        trellisDeciding_ = keepingDetail_ = smoothingColumns_ = false;
+    const int64_t from = std::max(processedUntil_, pendingStart);
+    if (from >= streamIndex_)
+        return;
+    const auto offset = static_cast<size_t>(from - pendingStart);
+    const auto count = static_cast<size_t>(streamIndex_ - from);
+    float *luminance = pending_.data() + offset;
+    keepDetail(luminance, pendingBaseband_.data() + offset, count);
+    smoothAlongColumns(luminance, count);
+    smoothing_->process(luminance, count);
+    decideByTrellis(pendingBaseband_.data() + offset, count, from);
+    processedUntil_ = streamIndex_;
 }
 
 void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t count, int64_t firstIndex)
@@ -431,6 +453,7 @@ void FaxDecoder::writePicture(size_t count)
 {
     if (!stateMachine_.receiving())
         return;
+    processPicture();
     rawBytes_.clear();
     RawSampler::View view;
     view.luminance = pending_.data();

@@ -4,9 +4,12 @@
 // held back only as far as a stop signal not yet confirmed could reach (so
 // that the picture ends where the stop began), and a picture that begins at
 // the end of a start signal, which is known only a little later, begins at
-// that point of the signal kept since. Everything before the raw sampler runs
-// at the demodulator's rate, which follows the audio rate. Not thread-safe:
-// the engine serialises calls.
+// that point of the signal kept since. While no picture is under way and no
+// start signal is heard, only the demodulator and the detector run: the
+// picture's own blocks (detail, smoothing, the trellis) take up the signal
+// kept when one begins.
+// Everything before the raw sampler runs at the demodulator's rate, which
+// follows the audio rate. Not thread-safe: the engine serialises calls.
 #pragma once
 
 #include <atomic>
@@ -89,6 +92,7 @@ public:
 private:
     void configureFor(double rate);
     void demodulate(const float *audio, size_t count);
+    void processPicture();
     void keepDetail(float *luminance, const std::complex<float> *baseband, size_t count);
     void smoothAlongColumns(float *luminance, size_t count);
     void decideByTrellis(const std::complex<float> *baseband, size_t count, int64_t firstIndex);
@@ -145,6 +149,7 @@ private:
     size_t pendingRead_ = 0;
     int64_t pendingFirstIndex_ = 0; // stream index of pending_[pendingRead_]
     int64_t streamIndex_ = 0;       // stream index of the next demodulated sample
+    int64_t processedUntil_ = 0;    // the picture's blocks have run on the samples before this stream index
     float luminanceBias_ = 0.0f;
     bool wasReceiving_ = false;    // as of the last transition applied
     uint64_t finishedPicture_ = 0; // the picture the latched finished time belongs to
