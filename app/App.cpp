@@ -146,7 +146,8 @@ void App::Event_Open()
     m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
     AutoQuit = true;
-    m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::systemBus(), QStringLiteral("Sync running"));
+    m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
+                                                      QStringLiteral("Sync running"));
     DatabaseOpen();
     ShowReceiveWindow();
     for (int number : {kSkedWindowNumber, kLoggingsWindowNumber, kGraphicalSkedWindowNumber})
@@ -177,6 +178,8 @@ void App::Quit(QuitRequest from)
         m_versionCheck->abort();
     closeWindowsForQuit();
     runGuarded("App.Event_CancelClose", [this] { Event_CancelClose(); });
+    if (m_idleInhibitor)
+        m_idleInhibitor->release();
     m_quitFinished = true;
     QCoreApplication::exit(0);
 }

@@ -191,7 +191,7 @@ public:
     // The map lines the satellite image viewers draw, from the shipped
     // stateline.txt; read and drawn on the first use of the run.
     WorldMap &worldMap();
-    // The idle inhibitor the open step takes for the whole run.
+    // The idle inhibitor the open step takes for the whole run; the quit releases it.
     IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
 
 public slots:

@@ -4,28 +4,78 @@
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class QDBusPendingCallWatcher;
 
 namespace rv {
 
-// Keeps the system from idling into sleep while the program runs: an "idle"
-// inhibitor lock of systemd-logind, taken over D-Bus and held until this
-// object (and with it the process) ends. Asking does not block start-up; where
-// there is no bus or no logind nothing happens and nothing is reported.
+// Keeps the computer from suspending or idling into sleep while the program
+// runs. It asks the desktop first and goes down the line until someone holds
+// the request:
+//  1. the desktop portal's Inhibit (suspend and idle) on the session bus;
+//  2. the freedesktop screen saver and power management inhibitors of the
+//     session, whichever of them answer;
+//  3. an "idle" lock of systemd-logind on the system bus.
+// Asking does not block start-up; where nobody answers nothing happens and
+// nothing is reported. release() (and the end of the object) gives back what
+// is held; a hold that arrives after release() is given back as it comes.
 class IdleInhibitor : public QObject {
     Q_OBJECT
 public:
-    IdleInhibitor(const QDBusConnection &bus, const QString &reason, QObject *parent = nullptr);
+    enum class Holder { Nobody, Portal, SessionInhibitors, Logind };
+    Q_ENUM(Holder)
 
-    // True once logind has handed over the lock.
-    bool isHeld() const { return m_lock.isValid(); }
+    IdleInhibitor(const QDBusConnection &sessionBus, const QDBusConnection &systemBus, const QString &reason,
+                  QObject *parent = nullptr);
+    ~IdleInhibitor() override;
+
+    Holder holder() const { return m_holder; }
+    bool isHeld() const { return m_holder != Holder::Nobody; }
+    // True once the asking has ended, whether or not someone holds the request.
+    bool hasAnswered() const { return m_answered; }
+
+    void release();
+
+    // The portal's flags: suspend (4) and idle (8).
+    static constexpr uint kPortalSuspendAndIdle = 4 | 8;
 
 signals:
-    void held();
-    // Logind (or the bus, for want of logind) has answered the request, whether or not it handed over the lock.
+    // The asking has ended, with or without a hold.
     void answered();
 
+private slots:
+    void portalResponse(uint response, const QVariantMap &results);
+
 private:
-    QDBusUnixFileDescriptor m_lock; // logind keeps the inhibitor while this descriptor is open
+    void askPortal();
+    void askSessionInhibitors();
+    void askLogind();
+    void sessionInhibitorAnswered();
+    void settle(Holder holder);
+    void watch(const QDBusPendingCall &call, void (IdleInhibitor::*answer)(QDBusPendingCallWatcher *));
+    void portalAnswered(QDBusPendingCallWatcher *call);
+    void screenSaverAnswered(QDBusPendingCallWatcher *call);
+    void powerManagementAnswered(QDBusPendingCallWatcher *call);
+    void logindAnswered(QDBusPendingCallWatcher *call);
+    void closePortalRequest();
+    void uninhibit(const QString &service, const QString &path, const QString &interface, std::optional<uint> &cookie);
+
+    QDBusConnection m_sessionBus;
+    QDBusConnection m_systemBus;
+    QString m_reason;
+    Holder m_holder = Holder::Nobody;
+    bool m_answered = false;
+    bool m_released = false;
+    QString m_expectedPortalRequest;
+    QString m_portalRequest; // the portal keeps the inhibition until this request is closed
+    bool m_portalRefused = false;
+    int m_sessionAnswersOwed = 0;
+    std::optional<uint> m_screenSaverCookie;
+    std::optional<uint> m_powerManagementCookie;
+    QDBusUnixFileDescriptor m_logindLock; // logind keeps the lock while this descriptor is open
 };
 
 } // namespace rv

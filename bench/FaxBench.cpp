@@ -8,7 +8,7 @@
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
-// sections: speed speed11025 speed48000 noisespeed noise stripes detection alignment
+// sections: speed speed11025 speed48000 noisespeed noise stripes independent detection alignment
 // falsestarts hf mistuning slant formats latency repaint quit)
 #include <sched.h>
 #include <unistd.h>
@@ -33,6 +33,7 @@
 #include "Engine.h"
 #include "EngineSession.h"
 #include "FaxSynth.h"
+#include "ReferenceFax.h"
 #include "divedovodorodo.h"
 
 using faxsynth::EngineSession;
@@ -279,6 +280,72 @@ void measureStripes(EngineSession &session)
                        (std::isfinite(snr) ? dbName(snr) : std::string("clean")),
                    contrast, 1);
         }
+    }
+}
+
+// Recordings from the second encoder (its own timing conventions, exact
+// phase). Clean ones of pictures with a real chart's fine detail, beside what
+// a plain demodulator with ideal timing makes of the same audio: the
+// correlation with the source where the engine put the picture, and how far
+// its columns lie from where they were sent. Then fine stripes with and
+// without noise.
+void measureIndependentEncoder(EngineSession &session)
+{
+    constexpr int kPhasingLines = 30;
+    const std::vector<std::pair<std::string, Picture>> pictures = {{"chart", faxsynth::detailedChart(1810, 300)},
+                                                                   {"bars", faxsynth::barPattern(1810, 100)}};
+    for (double rate : {11025.0, 48000.0})
+        for (const auto &[name, picture] : pictures) {
+            FaxParams params;
+            params.sampleRate = rate;
+            params.phasingLines = kPhasingLines;
+            const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params);
+            session.configure(kNominalSlant, params.lpm);
+            DoFaxStop();
+            const faxsynth::DecodeResult result = session.decode(audio, static_cast<int>(rate), 600.0);
+            const std::string at = "_" + name + "_" + rateName(rate);
+            double placed = 0.0, offset = NAN;
+            if (!result.finished.empty()) {
+                faxsynth::Alignment where;
+                where.firstPictureRow = kPhasingLines;
+                placed = faxsynth::correlation(
+                    faxsynth::alignedPicture(result.finished.front(), where, picture.width, picture.height),
+                    picture.grey);
+                offset = faxsynth::columnOffset(result.finished.front(), picture, kPhasingLines);
+            }
+            const double ideal = faxsynth::correlation(
+                faxsynth::demodulateWithIdealTiming(audio, rate, faxsynth::independentPictureBegin(params), params.lpm,
+                                                    picture.width, picture.height),
+                picture.grey);
+            figure("independent_clean_correlation" + at, placed);
+            figure("independent_clean_correlation_ideal_timing_plain" + at, ideal);
+            figure("independent_clean_correlation_shortfall" + at, ideal - placed);
+            figure("independent_clean_column_offset" + at, offset, 2);
+        }
+    // Two-element stripes over 900 columns, clean and where the noise calls
+    // for the channel's narrowing and then the trellis.
+    Picture striped = faxsynth::testChart(1810, 40);
+    faxsynth::drawStripes(striped, 60, 900, 8, 32);
+    for (double snr : {double(INFINITY), 10.0, 5.0}) {
+        FaxParams params;
+        params.phasingLines = 20;
+        params.snrDb = snr;
+        params.seed = static_cast<uint32_t>(40 + snr);
+        session.configure(kNominalSlant, params.lpm);
+        DoFaxStop();
+        const faxsynth::DecodeResult result =
+            session.decode(faxsynth::encodeIndependently(striped, params), static_cast<int>(params.sampleRate), 600.0);
+        double contrast = 0.0;
+        if (!result.finished.empty()) {
+            const faxsynth::Alignment alignment =
+                faxsynth::alignWithSource(result.finished.front(), striped, params.phasingLines);
+            contrast = faxsynth::stripeContrast(
+                faxsynth::alignedPicture(result.finished.front(), alignment, striped.width, striped.height),
+                striped.width, 60, 900, 10, 30);
+        }
+        figure(std::string("independent_stripe_contrast_2px_900_columns_") +
+                   (std::isfinite(snr) ? dbName(snr) : std::string("clean")),
+               contrast, 1);
     }
 }
 
@@ -631,6 +698,7 @@ int main(int argc, char **argv)
         {"speed48000", [&] { measureSpeed(session, tall, {48000.0}); }},
         {"noise", [&] { measureNoise(session, chart); }},
         {"stripes", [&] { measureStripes(session); }},
+        {"independent", [&] { measureIndependentEncoder(session); }},
         {"detection", [&] { measureDetection(session); }},
         {"alignment", [&] { measureAlignment(session); }},
         {"falsestarts", [&] { measureFalseStarts(session); }},

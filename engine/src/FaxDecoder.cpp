@@ -131,9 +131,7 @@ void FaxDecoder::endRecording(bool atItsEnd)
 {
     apply(stateMachine_.onRecordingEnd(atItsEnd && assembler_.lineCount() > 0));
     assembler_.seal();
-    pending_.clear();
-    pendingRead_ = 0;
-    pendingFirstIndex_ = streamIndex_;
+    clearPending();
     events_.clear();
     inputRate_ = 0.0; // the next audio configures the decoder anew
 }
@@ -165,9 +163,7 @@ void FaxDecoder::configureFor(double rate)
     trellisDeciding_ = false;
     rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
     rawSampler_->beginPicture(static_cast<double>(streamIndex_));
-    pending_.clear();
-    pendingRead_ = 0;
-    pendingFirstIndex_ = streamIndex_;
+    clearPending();
     events_.clear();
     if (satellite_)
         satellite_->reset(rate);
@@ -225,6 +221,11 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     const int64_t firstIndex = streamIndex_;
     streamIndex_ += static_cast<int64_t>(luminance.size());
     pending_.insert(pending_.end(), luminance.begin(), luminance.end());
+    pendingBaseband_.insert(pendingBaseband_.end(), demodulated_.baseband.begin(), demodulated_.baseband.end());
+    // The program's smoothing, where it has sent one, is no longer plain.
+    const bool smoothed = smoothing_->tapCount() > 1;
+    for (uint8_t plain : demodulated_.plain)
+        pendingPlain_.push_back(smoothed ? 0 : plain);
     decideByTrellis(demodulated_.baseband.data(), demodulated_.baseband.size(), firstIndex);
 }
 
@@ -261,8 +262,10 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
     const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
     for (size_t k = 0; k < freshCount; ++k) {
         const int64_t at = firstDecided + static_cast<int64_t>(k);
-        if (at >= pendingFirstIndex_)
+        if (at >= pendingFirstIndex_) {
             pending_[static_cast<size_t>(at - pendingStart)] = fresh[k];
+            pendingPlain_[static_cast<size_t>(at - pendingStart)] = 0;
+        }
     }
 }
 
@@ -373,9 +376,25 @@ void FaxDecoder::forgetWrittenSamples()
     size_t kept = std::max(reach, seconds(kRewindSeconds));
     if (pendingRead_ <= 2 * kept || pendingRead_ <= pending_.size() / 2)
         return;
-    size_t drop = pendingRead_ - kept;
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(drop));
-    pendingRead_ -= drop;
+    dropPending(pendingRead_ - kept);
+}
+
+void FaxDecoder::dropPending(size_t count)
+{
+    const auto drop = static_cast<std::ptrdiff_t>(count);
+    pending_.erase(pending_.begin(), pending_.begin() + drop);
+    pendingBaseband_.erase(pendingBaseband_.begin(), pendingBaseband_.begin() + drop);
+    pendingPlain_.erase(pendingPlain_.begin(), pendingPlain_.begin() + drop);
+    pendingRead_ -= count;
+}
+
+void FaxDecoder::clearPending()
+{
+    pending_.clear();
+    pendingBaseband_.clear();
+    pendingPlain_.clear();
+    pendingRead_ = 0;
+    pendingFirstIndex_ = streamIndex_;
 }
 
 bool FaxDecoder::applyDueEvent(int64_t position)
@@ -413,9 +432,13 @@ void FaxDecoder::writePicture(size_t count)
     if (!stateMachine_.receiving())
         return;
     rawBytes_.clear();
-    int64_t first = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
-    rawSampler_->produce(pending_.data(), first, pending_.size(), pendingFirstIndex_ + static_cast<int64_t>(count),
-                         luminanceBias_, rawBytes_);
+    RawSampler::View view;
+    view.luminance = pending_.data();
+    view.first = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    view.size = pending_.size();
+    view.baseband = pendingBaseband_.data();
+    view.plain = pendingPlain_.data();
+    rawSampler_->produce(view, pendingFirstIndex_ + static_cast<int64_t>(count), luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
     if (std::optional<double> early = phasingAligner_.add(rawBytes_.data(), rawBytes_.size())) {
         rawSampler_->moveBy(*early * rawSampler_->step());

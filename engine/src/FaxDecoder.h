@@ -104,6 +104,8 @@ private:
     void apply(const FaxTransition &transition);
     void publishStatus();
     size_t pendingCount() const { return pending_.size() - pendingRead_; }
+    void dropPending(size_t count);
+    void clearPending();
     size_t seconds(double s) const { return static_cast<size_t>(s * workingRate_); }
 
     FaxTimeLatches &latches_;
@@ -136,6 +138,10 @@ private:
     std::vector<ControlEvent> events_;
 
     std::vector<float> pending_; // demodulated, not yet turned into picture
+    // The whole channel sample for sample with pending_, and whether each
+    // luminance sample is still its plain discriminator (a clean signal).
+    std::vector<std::complex<float>> pendingBaseband_;
+    std::vector<uint8_t> pendingPlain_;
     size_t pendingRead_ = 0;
     int64_t pendingFirstIndex_ = 0; // stream index of pending_[pendingRead_]
     int64_t streamIndex_ = 0;       // stream index of the next demodulated sample

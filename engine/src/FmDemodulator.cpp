@@ -20,6 +20,7 @@ void FmDemodulator::Output::clear()
 {
     luminance.clear();
     baseband.clear();
+    plain.clear();
 }
 
 double FmDemodulator::delay() const
@@ -105,7 +106,10 @@ void FmDemodulator::demodulate(const std::complex<float> *narrow, const std::com
     out.baseband.resize(first + count);
     float *luminance = out.luminance.data() + first;
     std::complex<float> *baseband = out.baseband.data() + first;
-    if (adaptation_.halfWidth <= 0.0 && adaptation_.medianHalf == 0) {
+    const bool wholeChannel = channel_.bandwidth() >= NoiseAdaptation::kFullBandwidthHz;
+    const bool averaged = adaptation_.halfWidth > 0.0 || adaptation_.medianHalf > 0;
+    out.plain.resize(first + count, wholeChannel && !averaged ? 1 : 0);
+    if (!averaged) {
         demodulateClean(narrow, whole, count, luminance, baseband);
         return;
     }

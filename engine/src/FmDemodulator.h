@@ -15,6 +15,7 @@
 #include <array>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "AdaptiveChannel.h"
@@ -32,6 +33,10 @@ public:
     struct Output {
         std::vector<float> luminance;              // the picture signal
         std::vector<std::complex<float>> baseband; // the whole channel, as late as the luminance
+        // 1 where the luminance is the whole channel's own discriminator
+        // (the phase step from the baseband sample before to this one), 0
+        // where the channel was narrowed or the products averaged.
+        std::vector<uint8_t> plain;
         void clear();
     };
 

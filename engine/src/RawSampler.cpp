@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Discriminator.h"
 #include "DotProduct.h"
 #include "EngineConstants.h"
 #include "Kaiser.h"
@@ -14,31 +15,42 @@ constexpr double kZeroCrossings = 4.0; // of the sinc, either side
 constexpr double kBandShare = 0.97;    // of the Nyquist frequency the kernel passes
 constexpr double kKaiserBeta = 5.0;
 
+// Windowed-sinc weights passing `cutoff` (cycles a sample) for kPhases + 1
+// fractional positions, `half` samples either side, each set summing to 1.
+std::vector<float> interpolationWeights(double cutoff, int half, size_t stride, int phases)
+{
+    std::vector<float> weights(static_cast<size_t>(phases + 1) * stride, 0.0f);
+    for (int phase = 0; phase <= phases; ++phase) {
+        double fraction = static_cast<double>(phase) / phases;
+        float *w = &weights[static_cast<size_t>(phase) * stride];
+        double sum = 0.0;
+        for (int i = 0; i < 2 * half; ++i) {
+            double x = static_cast<double>(i - half + 1) - fraction; // from the position
+            double sinc = x == 0.0 ? 1.0 : std::sin(2.0 * M_PI * cutoff * x) / (2.0 * M_PI * cutoff * x);
+            double r = std::min(1.0, std::fabs(x) / half);
+            double weight = sinc * besselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(kKaiserBeta);
+            w[i] = static_cast<float>(weight);
+            sum += weight;
+        }
+        for (int i = 0; i < 2 * half; ++i)
+            w[i] = static_cast<float>(w[i] / sum);
+    }
+    return weights;
+}
+
 } // namespace
 
-RawSampler::RawSampler(double inputRate, unsigned decimation) : decimation_(std::max(1u, decimation))
+RawSampler::RawSampler(double inputRate, unsigned decimation)
+    : decimation_(std::max(1u, decimation)),
+      channelWeights_(interpolationWeights(0.5, kChannelHalfWidth, 2 * kChannelHalfWidth, kPhases)),
+      radiansToLuminance_(static_cast<float>(inputRate / (2.0 * M_PI) / kShiftHz))
 {
     double rawRate = kRawRate / decimation_;
     step_ = inputRate / rawRate;
     double cutoff = 0.5 * kBandShare * std::min(1.0, 1.0 / step_); // cycles per stream sample
     halfWidth_ = static_cast<int>(std::ceil(kZeroCrossings / (2.0 * cutoff)));
     taps_ = paddedTapCount(static_cast<size_t>(2 * halfWidth_));
-    weights_.assign(static_cast<size_t>(kPhases + 1) * taps_, 0.0f);
-    for (int phase = 0; phase <= kPhases; ++phase) {
-        double fraction = static_cast<double>(phase) / kPhases;
-        float *w = &weights_[static_cast<size_t>(phase) * taps_];
-        double sum = 0.0;
-        for (int i = 0; i < 2 * halfWidth_; ++i) {
-            double x = static_cast<double>(i - halfWidth_ + 1) - fraction; // from the position
-            double sinc = x == 0.0 ? 1.0 : std::sin(2.0 * M_PI * cutoff * x) / (2.0 * M_PI * cutoff * x);
-            double r = std::min(1.0, std::fabs(x) / halfWidth_);
-            double weight = sinc * besselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(kKaiserBeta);
-            w[i] = static_cast<float>(weight);
-            sum += weight;
-        }
-        for (int i = 0; i < 2 * halfWidth_; ++i)
-            w[i] = static_cast<float>(w[i] / sum);
-    }
+    weights_ = interpolationWeights(cutoff, halfWidth_, taps_, kPhases);
 }
 
 void RawSampler::beginPicture(double index)
@@ -73,29 +85,68 @@ unsigned RawSampler::decimationForLpm(int64_t lpm)
     }
 }
 
-void RawSampler::produce(const float *view, int64_t viewFirst, size_t viewSize, int64_t upTo, float bias,
-                         std::vector<uint8_t> &out)
+void RawSampler::produce(const View &view, int64_t upTo, float bias, std::vector<uint8_t> &out)
 {
-    if (viewSize == 0)
+    if (view.size == 0)
         return;
-    const int64_t viewEnd = viewFirst + static_cast<int64_t>(viewSize);
     for (double position = positionOf(rawIndex_); position < static_cast<double>(upTo);
          position = positionOf(++rawIndex_)) {
-        auto whole = static_cast<int64_t>(std::floor(position));
-        auto phase = static_cast<size_t>((position - static_cast<double>(whole)) * kPhases + 0.5);
-        const float *w = &weights_[phase * taps_];
-        int64_t first = whole - halfWidth_ + 1;
         float value = 0.0f;
-        if (first >= viewFirst && first + static_cast<int64_t>(taps_) <= viewEnd) {
-            value = dot(view + (first - viewFirst), w, taps_);
-        } else { // near the view's edges its edge samples stand in
-            edge_.resize(taps_);
-            for (size_t i = 0; i < taps_; ++i)
-                edge_[i] = view[std::clamp(first + static_cast<int64_t>(i), viewFirst, viewEnd - 1) - viewFirst];
-            value = dot(edge_.data(), w, taps_);
-        }
+        if (!spanFrequency(view, position, value))
+            value = interpolated(view, position);
         out.push_back(luminanceByte(value - bias));
     }
+}
+
+float RawSampler::interpolated(const View &view, double position)
+{
+    const int64_t viewEnd = view.first + static_cast<int64_t>(view.size);
+    auto whole = static_cast<int64_t>(std::floor(position));
+    auto phase = static_cast<size_t>((position - static_cast<double>(whole)) * kPhases + 0.5);
+    const float *w = &weights_[phase * taps_];
+    int64_t first = whole - halfWidth_ + 1;
+    if (first >= view.first && first + static_cast<int64_t>(taps_) <= viewEnd)
+        return dot(view.luminance + (first - view.first), w, taps_);
+    // Near the view's edges its edge samples stand in.
+    edge_.resize(taps_);
+    for (size_t i = 0; i < taps_; ++i)
+        edge_[i] = view.luminance[std::clamp(first + static_cast<int64_t>(i), view.first, viewEnd - 1) - view.first];
+    return dot(edge_.data(), w, taps_);
+}
+
+bool RawSampler::spanFrequency(const View &view, double position, float &luminance) const
+{
+    if (view.baseband == nullptr || view.plain == nullptr)
+        return false;
+    // The luminance read at `position` is the phase step into the channel
+    // sample there from the one before: its span is centred half a sample
+    // earlier in the channel.
+    const double span = step_ * kRawPerColumn;
+    const double from = position - 0.5 - 0.5 * span;
+    const double to = from + span;
+    const auto firstRead = static_cast<int64_t>(std::floor(from)) - kChannelHalfWidth + 1;
+    const auto lastRead = static_cast<int64_t>(std::floor(to)) + kChannelHalfWidth;
+    if (firstRead < view.first || lastRead >= view.first + static_cast<int64_t>(view.size))
+        return false;
+    for (auto i = static_cast<int64_t>(std::floor(from)); i <= static_cast<int64_t>(std::ceil(to)); ++i)
+        if (view.plain[i - view.first] == 0)
+            return false;
+    const std::complex<float> turn = basebandAt(view, to) * std::conj(basebandAt(view, from));
+    const float value = 0.5f + std::atan2(turn.imag(), turn.real()) * radiansToLuminance_ / static_cast<float>(span);
+    luminance = std::clamp(value, kLowestLuminance, kHighestLuminance);
+    return true;
+}
+
+std::complex<float> RawSampler::basebandAt(const View &view, double position) const
+{
+    auto whole = static_cast<int64_t>(std::floor(position));
+    auto phase = static_cast<size_t>((position - static_cast<double>(whole)) * kPhases + 0.5);
+    const float *w = &channelWeights_[phase * 2 * kChannelHalfWidth];
+    const std::complex<float> *z = view.baseband + (whole - kChannelHalfWidth + 1 - view.first);
+    std::complex<float> sum{0.0f, 0.0f};
+    for (int i = 0; i < 2 * kChannelHalfWidth; ++i)
+        sum += w[i] * z[i];
+    return sum;
 }
 
 uint8_t luminanceByte(float luminance)

@@ -9,8 +9,17 @@
 // shown in, so each one is taken in the middle of that column, not at its
 // own index (which lies up to a sample before the column's start). Sharp
 // detail two columns wide then comes out as sharp as it was sent.
+//
+// Where the luminance is the whole channel's plain discriminator (a clean
+// signal), a raw sample is instead the mean frequency over its column's own
+// span: the angle the channel turns through from the column's start to its
+// end (each read between samples from the band-limited channel), over the
+// span. A picture element sent over that span then comes back as it was
+// sent, with no share of its neighbours, where a luminance sample (the phase
+// step of one channel sample to the next) straddles two of them.
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,12 +43,23 @@ public:
     // Moves the picture (all raw samples from the next one on) this far along the stream.
     void moveBy(double samples) { start_ += samples; }
 
-    // Appends the raw bytes of every raw position before `upTo`. `view` holds
-    // the stream's samples from index viewFirst on, viewSize of them; it
+    // The stream's samples from index `first` on, `size` of them: the
+    // luminance and, when known, the whole channel sample for sample with it
+    // (luminance[i] is the phase step from baseband[i - 1] to baseband[i]),
+    // with a flag for each sample whose luminance is that channel's plain
+    // discriminator.
+    struct View {
+        const float *luminance = nullptr;
+        int64_t first = 0;
+        size_t size = 0;
+        const std::complex<float> *baseband = nullptr;
+        const uint8_t *plain = nullptr;
+    };
+
+    // Appends the raw bytes of every raw position before `upTo`. The view
     // should reach reach() samples beyond the positions (its edge samples
     // stand in for what it does not hold).
-    void produce(const float *view, int64_t viewFirst, size_t viewSize, int64_t upTo, float bias,
-                 std::vector<uint8_t> &out);
+    void produce(const View &view, int64_t upTo, float bias, std::vector<uint8_t> &out);
 
     // How far after its own index a raw sample's content (the middle of its
     // column) lies, on average: half a column for the middle, and half a
@@ -59,6 +79,11 @@ private:
 
     // Stream index of raw sample `index` of the picture.
     double positionOf(int64_t index) const;
+    float interpolated(const View &view, double position);
+    // The mean frequency over the column whose luminance is read at
+    // `position`, as luminance, where the view has the plain channel there.
+    bool spanFrequency(const View &view, double position, float &luminance) const;
+    std::complex<float> basebandAt(const View &view, double position) const;
 
     unsigned decimation_;
     double step_;   // stream samples per raw sample
@@ -68,8 +93,13 @@ private:
     // from floor(position) - halfWidth_ + 1 on, normalised to a sum of 1.
     std::vector<float> weights_;
     std::vector<float> edge_; // samples at the view's edges, stood in for
-    double start_ = 0.0;      // stream index where the picture begins
-    int64_t rawIndex_ = 0;    // of the next raw sample
+    // For each fractional position p / kPhases, the weights of the channel
+    // samples from floor(position) - kChannelHalfWidth + 1 on (the whole band).
+    static constexpr int kChannelHalfWidth = 12;
+    std::vector<float> channelWeights_;
+    float radiansToLuminance_; // of a phase step a sample
+    double start_ = 0.0;       // stream index where the picture begins
+    int64_t rawIndex_ = 0;     // of the next raw sample
 };
 
 uint8_t luminanceByte(float luminance);

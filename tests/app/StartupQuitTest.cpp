@@ -6,6 +6,7 @@
 #include "RecordingEngine.h"
 
 #include "AnsweringDialogs.h"
+#include "FakeBusServices.h"
 #include "FileSizeLimit.h"
 #include "KiwiScript.h"
 #include "LogCapture.h"
@@ -14,6 +15,7 @@
 #include "QuietDialogs.h"
 #include "WaitFor.h"
 #include "app/App.h"
+#include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
 #include "app/SyslogWindow.h"
 #include "app/VersionCheck.h"
@@ -231,6 +233,26 @@ TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
               }));
     EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
     EXPECT_TRUE(app().hasQuit());
+}
+
+TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no dbus-daemon";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8()); // before the program's first use of the session bus
+    FakeBusServices desktop(bus.address);
+    ASSERT_TRUE(desktop.serve("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                              [](const QDBusMessage &call, const QDBusConnection &) {
+                                  return call.member() == "Inhibit" ? call.createReply(5u) : call.createReply();
+                              }));
+    RecordingEngine recorder;
+    app().Event_Open();
+    ASSERT_TRUE(waitFor([] { return app().idleInhibitor()->isHeld(); }));
+    EXPECT_EQ(app().idleInhibitor()->holder(), rv::IdleInhibitor::Holder::SessionInhibitors);
+
+    app().Quit();
+    EXPECT_FALSE(app().idleInhibitor()->isHeld());
+    EXPECT_EQ(desktop.calls().value(1), "/org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.UnInhibit(5)");
 }
 
 TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)

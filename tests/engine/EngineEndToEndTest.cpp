@@ -18,6 +18,7 @@
 #include "Eventually.h"
 #include "FaxSynth.h"
 #include "QuitDeadline.h"
+#include "ReferenceFax.h"
 #include "ResidentMemory.h"
 #include "divedovodorodo.h"
 
@@ -163,6 +164,37 @@ TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
             EXPECT_GE(faxsynth::stripeContrast(received, picture.width, 60, width, 10, 30), least)
                 << "stripes over " << width << " columns, " << snr << " dB";
         }
+}
+
+// A clean recording from another encoder (its own timing, exact phase) comes
+// out as sharp as a plain demodulator makes it that is told where every
+// picture element lies, and where it was sent: each raw sample takes its
+// column's own mean frequency from the channel, with no share of its
+// neighbours (the phase steps of the channel's samples each straddled two
+// elements, which blurred the chart by about a column: 0.012 short of the
+// ideal demodulator's correlation).
+TEST(EngineEndToEnd, ACleanRecordingKeepsTheDetailOfAnIdealTimingDemodulator)
+{
+    constexpr int kPhasingLines = 30;
+    EngineSession session;
+    for (const faxsynth::Picture &picture : {faxsynth::detailedChart(1810, 160), faxsynth::barPattern(1810, 60)}) {
+        faxsynth::FaxParams params;
+        params.phasingLines = kPhasingLines;
+        const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params);
+        const faxsynth::DecodeResult result = session.decode(audio, 11025);
+        ASSERT_EQ(result.finished.size(), 1u) << picture.height << " rows";
+        faxsynth::Alignment sent;
+        sent.firstPictureRow = kPhasingLines;
+        const double engine = faxsynth::correlation(
+            faxsynth::alignedPicture(result.finished[0], sent, picture.width, picture.height), picture.grey);
+        const double ideal = faxsynth::correlation(
+            faxsynth::demodulateWithIdealTiming(audio, params.sampleRate, faxsynth::independentPictureBegin(params),
+                                                params.lpm, picture.width, picture.height),
+            picture.grey);
+        EXPECT_GT(engine, ideal - 0.01) << picture.height << " rows";
+        EXPECT_NEAR(faxsynth::columnOffset(result.finished[0], picture, kPhasingLines), 0.0, 0.5)
+            << picture.height << " rows";
+    }
 }
 
 // Where the discriminator nears its threshold and below, the trellis

@@ -40,3 +40,9 @@ set_tests_properties(LiveCaptureThroughSoundServer PROPERTIES
 rivadur_add_test(LiveAudioApiTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveAudioApiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp
   LIBS apt_signal_synth faxsession divedovodorodo)
+
+# The UDP stream into the decoder over a simulated network.
+rivadur_add_test(UdpStreamDecodingTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpStreamDecodingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp
+  LIBS dvd_audio divedovodorodo_core faxsynth)
+target_include_directories(UdpStreamDecodingTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)

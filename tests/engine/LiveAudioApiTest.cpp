@@ -1,6 +1,8 @@
 // The live-audio part of the engine's C interface, through the library as the
 // program loads it: the UDP audio stream into the fax decoder, satellite (APT)
-// pictures in fax type 2, SendUdpCommand and the guards of every call.
+// pictures in fax type 2, SendUdpCommand and the guards of every call. (How
+// the stream keeps the geometry across lost and late datagrams is shown over
+// a simulated network, in UdpStreamDecodingTest.)
 #include "AptSignalSynth.h"
 #include "EngineSession.h"
 #include "Eventually.h"
@@ -16,10 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <limits>
-#include <random>
-#include <set>
 #include <thread>
 
 namespace {
@@ -68,95 +66,6 @@ TEST(LiveAudioApi, SatelliteModePaintsEachAptLineOnOneAlignedRow)
     EXPECT_EQ(e.alignedLines, e.lines);
     EXPECT_GT(e.correlationA, 0.95);
     EXPECT_GT(e.correlationB, 0.95);
-}
-
-// A picture of grey blocks that differ from row to row, so that every row's
-// horizontal position can be measured.
-faxsynth::Picture blockPicture(int rows)
-{
-    faxsynth::Picture picture{kColumns, rows, std::vector<uint8_t>(size_t(kColumns) * rows)};
-    std::mt19937 random(11);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < kColumns; x += 30) {
-            const uint8_t grey = uint8_t(random() % 256);
-            for (int k = x; k < std::min(kColumns, x + 30); ++k)
-                picture.at(k, y) = grey;
-        }
-    return picture;
-}
-
-// Where in the source's line-after-line column stream a received row starts,
-// searched in [from, to).
-long rowPosition(const std::vector<uint8_t> &row, const faxsynth::Picture &source, long from, long to)
-{
-    const long total = long(source.grey.size());
-    double bestError = std::numeric_limits<double>::max();
-    long best = from;
-    for (long p = std::max(0L, from); p < to && p + kColumns <= total; ++p) {
-        double error = 0.0;
-        for (int x = 0; x < kColumns; x += 2) {
-            const double d = double(row[size_t(x)]) - source.grey[size_t(p + x)];
-            error += d * d;
-        }
-        if (error < bestError) {
-            bestError = error;
-            best = p;
-        }
-    }
-    return best;
-}
-
-// Streams a fax in real time over UDP to the engine's listener (started by
-// hand, no start signal), leaving out datagrams: the lost ones are counted and
-// every row stays where it belongs.
-TEST(LiveAudioApi, UdpStreamKeepsTheGeometryAcrossLostDatagrams)
-{
-    faxsynth::EngineSession session;
-    session.configure(1.01519, 120, false);
-    const uint16_t port = freeLoopbackPort();
-    ASSERT_EQ(CreateUdpAudioListener(port, 1), 0);
-    constexpr int kRate = 8000;
-    ASSERT_EQ(SetAudioStreamingStatus(1, kRate), 0);
-    ASSERT_EQ(DoFaxStart(), 0);
-
-    const faxsynth::Picture picture = blockPicture(24);
-    faxsynth::FaxParams params;
-    params.sampleRate = kRate;
-    params.leadSeconds = params.startSeconds = params.stopSeconds = params.tailSeconds = 0.0;
-    params.phasingLines = 0;
-    params.blackAfterStopSeconds = 4.0; // pushes the decoder's look-ahead through
-    const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-
-    constexpr size_t kPerDatagram = 160; // 20 ms
-    const std::set<size_t> dropped = {150, 151, 300, 420};
-    LoopbackSocket radio;
-    const auto begin = std::chrono::steady_clock::now();
-    for (size_t d = 0; d * kPerDatagram < audio.size(); ++d) {
-        std::this_thread::sleep_until(begin + std::chrono::microseconds(int64_t((d + 1) * kPerDatagram * 1e6 / kRate)));
-        if (!dropped.count(d))
-            radio.sendSamples(audio.data() + d * kPerDatagram, std::min(kPerDatagram, audio.size() - d * kPerDatagram),
-                              port);
-    }
-    // The losses counted (each when the datagram after it arrives) and the rows below read decoded.
-    EXPECT_TRUE(eventually(
-        [&] { return GetNumberOfLostPackets() >= int64_t(dropped.size()) && GetFaxLineCount() >= 22; }, 30s));
-    EXPECT_EQ(GetNumberOfLostPackets(), int64_t(dropped.size()));
-
-    const int64_t lines = GetFaxLineCount();
-    ASSERT_GE(lines, 20);
-    const auto rows = bitmapRows(session, lines);
-    const long first = rowPosition(rows[1], picture, 0, 2 * kColumns);
-    long largestShift = 0;
-    for (int64_t r = 2; r < 22; ++r) {
-        const long expected = first + (r - 1) * kColumns;
-        const long shift = rowPosition(rows[size_t(r)], picture, expected - 80, expected + 80) - expected;
-        EXPECT_LE(std::abs(shift), 3) << "row " << r;
-        largestShift = std::max(largestShift, std::abs(shift));
-    }
-    std::printf("%lld of %zu datagrams lost, %lld rows, largest row shift %ld columns (a lost datagram is 72)\n",
-                (long long)GetNumberOfLostPackets(), audio.size() / kPerDatagram, (long long)lines, largestShift);
-    EXPECT_EQ(CloseUdpAudioListener(), 0);
-    EXPECT_EQ(CloseUdpAudioListener(), 0);
 }
 
 // Automatic mode with free run on the live stream (sent faster than real

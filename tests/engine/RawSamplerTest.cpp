@@ -14,7 +14,10 @@ std::vector<uint8_t> sample(dvd::RawSampler &sampler, const std::vector<float> &
 {
     std::vector<uint8_t> raw;
     sampler.beginPicture(first);
-    sampler.produce(luminance.data(), 0, luminance.size(), static_cast<int64_t>(luminance.size()), bias, raw);
+    dvd::RawSampler::View view;
+    view.luminance = luminance.data();
+    view.size = luminance.size();
+    sampler.produce(view, static_cast<int64_t>(luminance.size()), bias, raw);
     return raw;
 }
 

@@ -79,8 +79,29 @@ protected:
         return received_.size();
     }
 
-    // Moves the test clock past the loss look-ahead of what has arrived.
-    void passLookAhead() { clock_ = clock_ + audio::UdpStreamClock::kLookAheadSeconds + 0.5; }
+    // Moves the test clock past the longest wait of what has arrived.
+    void passLongestWait() { clock_ = clock_ + audio::UdpStreamClock::kLongestWaitSeconds + 0.5; }
+
+    // Hands a datagram of samples straight to the listener (no socket), as if
+    // it had arrived at `seconds`, and releases what is due by then.
+    void arrive(const std::vector<int16_t> &samples, double seconds)
+    {
+        std::vector<uint8_t> bytes(samples.size() * 2);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            bytes[2 * i] = uint8_t(uint16_t(samples[i]) & 0xFF);
+            bytes[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
+        }
+        listener_.handleDatagram(bytes.data(), long(bytes.size()), &kSender, seconds);
+        listener_.releaseReady(seconds);
+    }
+
+    static inline const sockaddr_in kSender = [] {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(40000);
+        return a;
+    }();
 
     void openOnLoopback()
     {
@@ -105,7 +126,7 @@ TEST_F(UdpAudioListenerTest, DeliversLittleEndianSamplesAtTheStreamRate)
     LoopbackSocket sender;
     sender.sendSamples({0, 1, -1, 32767, -32768, 0x1234}, port_);
     ASSERT_TRUE(waitForReceived(1));
-    passLookAhead();
+    passLongestWait();
     ASSERT_TRUE(waitForSamples(6));
     const std::vector<float> expected = {0.0f, 1 / 32768.0f, -1 / 32768.0f, 32767 / 32768.0f, -1.0f, 0x1234 / 32768.0f};
     EXPECT_EQ(received_, expected);
@@ -127,7 +148,7 @@ TEST_F(UdpAudioListenerTest, DropsMalformedDatagramsAndOtherSenders)
     clock_ = 0.01;
     stream.sendSamples({300}, port_);
     ASSERT_TRUE(waitForReceived(2));
-    passLookAhead();
+    passLongestWait();
     ASSERT_TRUE(waitForLastSample(300)); // released in arrival order: the dropped ones came before
     EXPECT_EQ(received_, (std::vector<float>{100 / 32768.0f, 200 / 32768.0f, 300 / 32768.0f}));
     EXPECT_EQ(listener_.lostDatagrams(), 0);
@@ -136,7 +157,7 @@ TEST_F(UdpAudioListenerTest, DropsMalformedDatagramsAndOtherSenders)
     listener_.selectStream(48000.0);
     intruder.sendSamples({7}, port_);
     ASSERT_TRUE(waitForReceived(3));
-    passLookAhead();
+    passLongestWait();
     ASSERT_TRUE(waitForSamples(4));
 }
 
@@ -149,12 +170,14 @@ TEST_F(UdpAudioListenerTest, AnotherSenderTakesOverOnlyAfterTheStreamFallsSilent
     ASSERT_TRUE(waitForReceived(1));
     clock_ = 4.9; // the first sender has been silent for less than 5 s
     second.sendSamples({2}, port_);
-    ASSERT_TRUE(waitForSamples(1)); // the first sender's datagram, released meanwhile
+    const uint8_t odd[3] = {1, 2, 3}; // handled after the samples: its log line says they were seen
+    second.send(odd, sizeof odd, port_);
+    ASSERT_TRUE(waitForLogLine("UDP audio: dropped a datagram of 3 bytes (1 so far)"));
     EXPECT_EQ(listener_.datagramsReceived(), 1u);
     clock_ = 5.1;
     second.sendSamples({3}, port_);
     ASSERT_TRUE(waitForReceived(2));
-    passLookAhead();
+    passLongestWait();
     ASSERT_TRUE(waitForSamples(2));
     EXPECT_EQ(received_, (std::vector<float>{1 / 32768.0f, 3 / 32768.0f}));
 }
@@ -165,14 +188,13 @@ TEST_F(UdpAudioListenerTest, ARateChangeTakesEffectAtOnce)
     listener_.selectStream(48000.0);
     LoopbackSocket sender;
     sender.sendSamples({1}, port_);
-    ASSERT_TRUE(waitForReceived(1));
-    listener_.selectStream(24000.0); // what was waiting goes; what comes is at the new rate
+    ASSERT_TRUE(waitForSamples(1));
+    EXPECT_EQ(rate_, 48000.0);
+    listener_.selectStream(24000.0);
     clock_ = 0.1;
     sender.sendSamples({2}, port_);
-    ASSERT_TRUE(waitForReceived(2));
-    passLookAhead();
-    ASSERT_TRUE(waitForLastSample(2)); // released in arrival order: the forgotten one came before
-    EXPECT_EQ(received_, std::vector<float>{2 / 32768.0f});
+    ASSERT_TRUE(waitForLastSample(2));
+    EXPECT_EQ(received_, (std::vector<float>{1 / 32768.0f, 2 / 32768.0f}));
     EXPECT_EQ(rate_, 24000.0);
 }
 
@@ -214,7 +236,10 @@ TEST_F(UdpAudioListenerTest, LostDatagramsAreCountedAndFilledInPlace)
         ++sent;
         ASSERT_TRUE(waitForReceived(sent)) << "datagram " << d;
     }
-    passLookAhead(); // the rest is released
+    passLongestWait();
+    sender.sendSamples({1}, port_); // wakes the listener: what waits before it is released
+    ++sent;
+    ASSERT_TRUE(waitForReceived(sent));
     const size_t expected = kDatagrams * kPerDatagram;
     ASSERT_TRUE(waitForSamples(expected));
     EXPECT_EQ(listener_.lostDatagrams(), int64_t(dropped.size()));
@@ -228,34 +253,73 @@ TEST_F(UdpAudioListenerTest, LostDatagramsAreCountedAndFilledInPlace)
     EXPECT_EQ(listener_.lostDatagrams(), 0);
 }
 
-// A flood of the largest datagrams while they wait out the look-ahead (the
-// test clock stands still, so nothing is released): the samples held stay
-// under a fixed number of bytes, and every datagram that did not fit is
-// counted as lost.
+// A datagram held back on the network while the ones after it pass comes
+// after its time was filled with silence: it is dropped and
+// counted late, and every other sample keeps its index. Driven with datagrams
+// and arrival times of the test's own, no socket and no real time.
+TEST_F(UdpAudioListenerTest, ADatagramAfterItsTimeWasFilledIsDroppedAndCountedLate)
+{
+    constexpr double kRate = 8000.0;
+    constexpr size_t kPerDatagram = 160; // 20 ms
+    constexpr int kDatagrams = 200;
+    constexpr int kHeldBack = 80;
+    constexpr int kComesAfter = 95; // 300 ms late, after its time was filled
+    listener_.selectStream(kRate);
+    const auto datagram = [](int d) {
+        std::vector<int16_t> samples(kPerDatagram);
+        for (size_t i = 0; i < kPerDatagram; ++i)
+            samples[i] = int16_t(1 + (d * kPerDatagram + i) % 30000);
+        return samples;
+    };
+    const auto sentAt = [](int d) { return 5.0 + (d + 1) * kPerDatagram / kRate; };
+    for (int d = 0; d < kDatagrams; ++d) {
+        if (d != kHeldBack)
+            arrive(datagram(d), sentAt(d));
+        if (d == kComesAfter)
+            arrive(datagram(kHeldBack), sentAt(d) + 0.001);
+    }
+    listener_.releaseReady(sentAt(kDatagrams) + 1.0);
+
+    EXPECT_EQ(listener_.lostDatagrams(), 1);
+    EXPECT_EQ(listener_.lateDatagrams(), 1);
+    ASSERT_EQ(received_.size(), kDatagrams * kPerDatagram) << "the late datagram is not played as well";
+    for (size_t i = 0; i < received_.size(); ++i) {
+        const bool filled = int(i / kPerDatagram) == kHeldBack;
+        ASSERT_EQ(received_[i], filled ? 0.0f : float(1 + i % 30000) / 32768.0f) << "sample " << i;
+    }
+    EXPECT_TRUE(std::find(log_.begin(), log_.end(),
+                          "UDP audio: a datagram came after its time was filled with silence, dropped (1 so far)") !=
+                log_.end());
+    listener_.selectStream(kRate);
+    EXPECT_EQ(listener_.lateDatagrams(), 0);
+}
+
+// A flood of the largest datagrams before any is released (handed straight to
+// the listener at one moment, as a receive thread that runs behind reads
+// them): the samples held stay under a fixed number of bytes, every datagram
+// that did not fit is counted as lost, and what was held is delivered whole.
 TEST_F(UdpAudioListenerTest, AFloodOfLargeDatagramsKeepsMemoryBounded)
 {
-    openOnLoopback();
     listener_.selectStream(48000.0);
-    const std::vector<int16_t> largest(32752, 1000); // 65504 bytes
-    LoopbackSocket sender;
+    const std::vector<uint8_t> largest(65504, 0x10); // 32752 samples of 0x1010
+    constexpr int kFlood = 400;                      // 26 MB
     const int64_t before = residentBytes();
     int64_t peak = before;
-    const auto until = std::chrono::steady_clock::now() + 1500ms;
-    while (std::chrono::steady_clock::now() < until && peak - before < (int64_t{512} << 20)) {
-        for (int i = 0; i < 20; ++i)
-            sender.sendSamples(largest, port_);
+    for (int i = 0; i < kFlood; ++i) {
+        listener_.handleDatagram(largest.data(), long(largest.size()), &kSender, 1.0);
         peak = std::max(peak, residentBytes());
     }
     const uint64_t taken = listener_.datagramsReceived();
     const int64_t lost = listener_.lostDatagrams();
     if (kResidentMemoryTellsUse) {
-        EXPECT_LT(peak - before, int64_t{64} << 20);
+        EXPECT_LT(peak - before, int64_t{64} << 20) << "grew by " << (peak - before) << " bytes";
     }
+    EXPECT_EQ(int64_t(taken) + lost, kFlood);
     EXPECT_GT(lost, 0);
-    EXPECT_LE(taken * largest.size() * sizeof(int16_t), audio::UdpAudioListener::kMaxWaitingBytes);
+    EXPECT_LE(taken * largest.size(), audio::UdpAudioListener::kMaxWaitingBytes);
 
-    passLookAhead(); // what was held is delivered whole
-    EXPECT_TRUE(waitForSamples(taken * largest.size()));
+    listener_.releaseReady(2.0);
+    EXPECT_EQ(receivedCount(), taken * largest.size() / 2);
 }
 
 TEST_F(UdpAudioListenerTest, BindsLoopbackOrAllAndRebinds)
@@ -268,7 +332,7 @@ TEST_F(UdpAudioListenerTest, BindsLoopbackOrAllAndRebinds)
     listener_.selectStream(8000.0);
     LoopbackSocket().sendSamples({5}, port_);
     ASSERT_TRUE(waitForReceived(1));
-    passLookAhead();
+    passLongestWait();
     EXPECT_TRUE(waitForSamples(1));
     listener_.close();
     listener_.close();

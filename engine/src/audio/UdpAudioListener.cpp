@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -20,7 +22,8 @@ constexpr size_t kLargestDatagram = 65536;
 constexpr double kSenderSilentSeconds = 5.0; // after this, another sender may take the stream over
 constexpr int kReceiveBufferBytes = 1 << 20;
 constexpr size_t kSilenceChunk = 4096;
-constexpr int kReleasePollMs = 50; // releases the stream's last datagrams when no more come
+constexpr int kLongestPollMs = 50;
+constexpr int kReadBatch = 64; // datagrams read before what is due is released
 
 double steadySeconds()
 {
@@ -119,6 +122,7 @@ void UdpAudioListener::selectStream(double sampleRate)
     forgetWaiting();
     senderLocked_ = false;
     lost_ = 0;
+    late_ = 0;
     selected_ = true;
 }
 
@@ -151,18 +155,41 @@ void UdpAudioListener::receiveLoop(int socket, int wakeRead)
     std::vector<uint8_t> buffer(kLargestDatagram);
     pollfd fds[2] = {{socket, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     for (;;) {
-        const int events = ::poll(fds, 2, kReleasePollMs);
+        const int events = ::poll(fds, 2, pollMilliseconds(clock_()));
         if (events < 0 && errno != EINTR)
             return;
         if (fds[1].revents)
             return;
-        if (events > 0 && (fds[0].revents & POLLIN))
-            receiveOne(socket, buffer);
-        releaseReady(clock_()); // also when nothing came: the stream's last datagrams
+        const double now = clock_();
+        const bool arrived = events > 0 && (fds[0].revents & POLLIN);
+        releaseReady(arrived ? receiveWaiting(socket, buffer, now) : now);
     }
 }
 
-void UdpAudioListener::receiveOne(int socket, std::vector<uint8_t> &buffer)
+// How long to wait for the next datagram: until the waiting datagram's loss
+// deadline, or for good while none waits.
+int UdpAudioListener::pollMilliseconds(double now)
+{
+    std::lock_guard<std::mutex> lock(streamMutex_);
+    if (!streamClock_.waiting())
+        return -1;
+    const double wait = std::ceil((streamClock_.deadline() - now) * 1000.0);
+    return int(std::clamp(wait, 1.0, double(kLongestPollMs)));
+}
+
+// Reads what waits in the socket, a bounded batch at a time, and returns the
+// time by which everything that arrived has been read: datagrams are judged
+// only on all that came before, however far this thread runs behind.
+double UdpAudioListener::receiveWaiting(int socket, std::vector<uint8_t> &buffer, double now)
+{
+    double arrival = now;
+    for (int read = 0; read < kReadBatch; ++read)
+        if (!receiveOne(socket, buffer, arrival))
+            return now;
+    return arrival;
+}
+
+bool UdpAudioListener::receiveOne(int socket, std::vector<uint8_t> &buffer, double &arrival)
 {
     sockaddr_in sender{};
     iovec data{buffer.data(), buffer.size()};
@@ -174,9 +201,12 @@ void UdpAudioListener::receiveOne(int socket, std::vector<uint8_t> &buffer)
     message.msg_iovlen = 1;
     message.msg_control = control;
     message.msg_controllen = sizeof control;
-    const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC);
-    if (length >= 0)
-        handleDatagram(buffer.data(), long(length), &sender, arrivalSeconds(message));
+    const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC | MSG_DONTWAIT);
+    if (length < 0)
+        return false;
+    arrival = arrivalSeconds(message);
+    handleDatagram(buffer.data(), long(length), &sender, arrival);
+    return true;
 }
 
 bool UdpAudioListener::acceptSender(const void *senderAddress, double now)
@@ -256,6 +286,13 @@ void UdpAudioListener::releaseReady(double now)
     for (Ready &r : ready) {
         if (!selected_)
             return;
+        if (r.release.late) {
+            const int64_t late = ++late_;
+            if (log_ && shouldLogCount(uint64_t(late)))
+                log_("UDP audio: a datagram came after its time was filled with silence, dropped (" +
+                     std::to_string(late) + " so far)");
+            continue;
+        }
         if (r.release.lostDatagrams > 0) {
             lost_ += r.release.lostDatagrams;
             if (log_)

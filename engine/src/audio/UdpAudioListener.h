@@ -2,10 +2,11 @@
 // mono PCM datagrams, as common Linux SDR receivers send for their UDP audio
 // output. Runs its own receive thread; while a stream is selected it delivers
 // the samples to the sink, locked to the first sender, with lost datagrams
-// counted and filled with silence. Samples reach the sink about a second
-// after they arrive (the look-ahead of the loss detection). What waits in the
-// look-ahead is capped in bytes: a datagram beyond the cap (a flood) is
-// dropped and counted as lost.
+// counted and filled with silence and datagrams that come after their time
+// was filled dropped and counted late (UdpStreamClock). On-time samples reach
+// the sink as they arrive; only a datagram that may follow a loss waits. What
+// waits is capped in bytes: a datagram beyond the cap (a flood) is dropped
+// and counted as lost.
 #pragma once
 
 #include "AudioTypes.h"
@@ -27,7 +28,7 @@ public:
     // the steady clock are used; with one (tests), its reading at reception.
     using Clock = std::function<double()>;
 
-    // Bytes of samples the look-ahead may hold: over ten seconds of the
+    // Bytes of samples that may wait to be judged: over ten seconds of the
     // fastest stream, so only a flood reaches it.
     static constexpr size_t kMaxWaitingBytes = size_t{8} << 20;
 
@@ -46,11 +47,13 @@ public:
     uint32_t boundAddress() const { return boundAddress_; } // network byte order
 
     // Delivers the stream at `sampleRate` from now on (a new rate takes effect
-    // at once); forgets the sender, what waits and the lost-datagram count.
+    // at once); forgets the sender, what waits and the lost and late counts.
     void selectStream(double sampleRate);
     void deselect();
 
     int64_t lostDatagrams() const { return lost_.load(); }
+    // Datagrams that came for time already filled with silence, dropped.
+    int64_t lateDatagrams() const { return late_.load(); }
     uint64_t datagramsReceived() const { return received_.load(); } // of the stream, since it began
     // Address (network byte order) of the current stream's sender, 0 before any.
     uint32_t senderAddress() const { return senderAddress_.load(); }
@@ -64,7 +67,9 @@ public:
 
 private:
     void receiveLoop(int socket, int wakeRead);
-    void receiveOne(int socket, std::vector<uint8_t> &buffer);
+    double receiveWaiting(int socket, std::vector<uint8_t> &buffer, double now);
+    bool receiveOne(int socket, std::vector<uint8_t> &buffer, double &arrival);
+    int pollMilliseconds(double now);
     double arrivalSeconds(msghdr &message) const;
     bool acceptSender(const void *sender, double now);
     void forgetWaiting();
@@ -92,10 +97,11 @@ private:
     uint16_t lockedPort_ = 0;
     double lastFromSender_ = 0.0;
     UdpStreamClock streamClock_;
-    std::deque<std::vector<int16_t>> waiting_; // datagrams in the loss look-ahead
+    std::deque<std::vector<int16_t>> waiting_; // datagrams not yet judged
     size_t waitingBytes_ = 0;
     std::atomic<uint32_t> senderAddress_{0};
     std::atomic<int64_t> lost_{0};
+    std::atomic<int64_t> late_{0};
     std::atomic<uint64_t> malformed_{0};
     std::vector<float> silence_;
     std::vector<float> samples_; // a released datagram, scaled for the sink

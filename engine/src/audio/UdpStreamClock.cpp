@@ -12,6 +12,9 @@ constexpr double kHistorySeconds = 1.0;
 constexpr size_t kMinimumHistory = 3;
 constexpr size_t kSizesKept = 16;
 constexpr double kLongestFilledGapSeconds = 10.0;
+// A datagram later than this after the silence that took its place is not
+// recognised as late any more.
+constexpr double kLateWithinSeconds = 10.0;
 } // namespace
 
 UdpStreamClock::UdpStreamClock(double sampleRate) : rate_(sampleRate) { }
@@ -21,6 +24,7 @@ void UdpStreamClock::restart(double sampleRate)
     rate_ = sampleRate;
     started_ = false;
     delivered_ = 0.0;
+    filled_ = 0.0;
     pending_.clear();
     history_.clear();
     recentSizes_.clear();
@@ -31,6 +35,7 @@ void UdpStreamClock::startTimeline(double seconds)
     started_ = true;
     startSeconds_ = seconds;
     delivered_ = 0.0;
+    filled_ = 0.0;
     history_.clear();
 }
 
@@ -44,9 +49,27 @@ void UdpStreamClock::arrival(double seconds, size_t samples)
         recentSizes_.pop_front();
 }
 
+bool UdpStreamClock::judging() const
+{
+    return history_.size() >= kMinimumHistory;
+}
+
 bool UdpStreamClock::ready(double now) const
 {
-    return !pending_.empty() && now - pending_.front().seconds >= kLookAheadSeconds;
+    if (pending_.empty())
+        return false;
+    if (now >= deadline() || !judging())
+        return true;
+    // Datagrams still to come can only lower the minimum: below half a
+    // datagram nothing is missing, whatever comes.
+    if (lookAheadMinimum() - onTime() < 0.5 * double(typicalDatagram()))
+        return true;
+    return pending_.back().seconds - pending_.front().seconds >= kLossEvidenceSeconds;
+}
+
+double UdpStreamClock::deadline() const
+{
+    return pending_.empty() ? std::numeric_limits<double>::infinity() : pending_.front().seconds + kLongestWaitSeconds;
 }
 
 size_t UdpStreamClock::typicalDatagram() const
@@ -56,23 +79,44 @@ size_t UdpStreamClock::typicalDatagram() const
     return std::max<size_t>(1, sizes[sizes.size() / 2]);
 }
 
-double UdpStreamClock::latenessOf(const Datagram &d, double deliveredBefore) const
+double UdpStreamClock::onTime() const
 {
-    return (d.seconds - startSeconds_) * rate_ - deliveredBefore;
+    return std::min_element(history_.begin(), history_.end(),
+                            [](const Lateness &a, const Lateness &b) { return a.samples < b.samples; })
+        ->samples;
 }
 
-// The least lateness among the waiting datagrams within the look-ahead of the oldest.
+// How far behind the stream's clock the datagram's last sample came, in samples.
+double UdpStreamClock::latenessOf(const Datagram &d, double deliveredBefore) const
+{
+    return (d.seconds - startSeconds_) * rate_ - deliveredBefore - double(d.samples);
+}
+
+// The least lateness among the waiting datagrams.
 double UdpStreamClock::lookAheadMinimum() const
 {
     double least = std::numeric_limits<double>::max();
     double before = delivered_;
     for (const Datagram &d : pending_) {
-        if (d.seconds - pending_.front().seconds > kLookAheadSeconds)
-            break;
         least = std::min(least, latenessOf(d, before));
         before += double(d.samples);
     }
     return least;
+}
+
+// Ahead of the on-time datagrams by half a datagram or more, shortly after
+// silence was filled that it can stand for.
+bool UdpStreamClock::claimsFilledTime(const Datagram &d) const
+{
+    const double half = 0.5 * double(d.samples);
+    return filled_ >= half && d.seconds - filledAt_ <= kLateWithinSeconds &&
+        latenessOf(d, delivered_) <= onTime() - half;
+}
+
+void UdpStreamClock::forgetOldHistory(double seconds)
+{
+    while (history_.size() > kMinimumHistory && seconds - history_.front().seconds > kHistorySeconds)
+        history_.pop_front();
 }
 
 UdpStreamClock::Release UdpStreamClock::release()
@@ -81,15 +125,16 @@ UdpStreamClock::Release UdpStreamClock::release()
     if (pending_.empty())
         return result;
     const Datagram datagram = pending_.front();
-    while (history_.size() > kMinimumHistory && datagram.seconds - history_.front().seconds > kHistorySeconds)
-        history_.pop_front();
+    forgetOldHistory(datagram.seconds);
 
-    if (history_.size() >= kMinimumHistory) {
-        const double onTime =
-            std::min_element(history_.begin(), history_.end(), [](const Lateness &a, const Lateness &b) {
-                return a.samples < b.samples;
-            })->samples;
-        const double gap = lookAheadMinimum() - onTime;
+    if (judging()) {
+        if (claimsFilledTime(datagram)) {
+            filled_ = std::max(0.0, filled_ - double(datagram.samples));
+            pending_.pop_front();
+            result.late = true;
+            return result;
+        }
+        const double gap = lookAheadMinimum() - onTime();
         const double typical = double(typicalDatagram());
         if (gap > kLongestFilledGapSeconds * rate_) {
             startTimeline(datagram.seconds);
@@ -98,6 +143,8 @@ UdpStreamClock::Release UdpStreamClock::release()
             result.lostDatagrams = std::llround(gap / typical);
             result.silenceBefore = size_t(result.lostDatagrams) * size_t(typical);
             delivered_ += double(result.silenceBefore);
+            filled_ += double(result.silenceBefore);
+            filledAt_ = datagram.seconds;
         }
     }
     history_.push_back({datagram.seconds, latenessOf(datagram, delivered_)});

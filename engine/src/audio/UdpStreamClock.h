@@ -1,11 +1,21 @@
-// Finds datagrams of a UDP audio stream that never arrived. Raw PCM carries no
-// sequence numbers, so arrival times are compared with the samples received
-// at the stream's rate. Senders and busy machines delay single datagrams and
-// then send a burst, so each datagram is judged only after a look-ahead: a
-// loss shows as every later datagram staying late by at least about one
-// typical datagram against the on-time arrivals of the last second. Missing
-// datagrams are counted and their length is to be filled with silence, so
-// that line timing survives the loss.
+// Finds datagrams of a UDP audio stream that never arrived, and datagrams
+// that arrive after their time was given up. Raw PCM carries no sequence
+// numbers, so arrival times are compared with the samples received at the
+// stream's rate: a datagram's lateness is how far its arrival lies behind the
+// samples handed on before it, against the on-time arrivals of the last
+// second.
+//
+// A datagram no later than the on-time ones (within half a typical datagram)
+// goes on at once, so the stream adds no delay of its own. One that comes
+// later than that may follow a loss or a delay: senders, networks and busy
+// machines hold datagrams back and then send a burst. It waits until a
+// datagram after it comes on time again (a burst: nothing was lost), or until
+// the datagrams after it have kept coming for kLossEvidenceSeconds and all
+// stayed late by about a datagram or more: those missing are counted lost and
+// their length is filled with silence, so that line timing survives the loss.
+// While nothing comes after it, it waits for at most kLongestWaitSeconds. A
+// datagram that then comes for time already filled would run the stream ahead
+// of its clock: it is dropped and counted late, never played.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +26,16 @@ namespace audio {
 
 class UdpStreamClock {
 public:
-    static constexpr double kLookAheadSeconds = 1.0;
+    // How long the datagrams after a late one come, all of them late too,
+    // before those missing ahead of it count as lost.
+    static constexpr double kLossEvidenceSeconds = 0.1;
+    // How long a late datagram waits while nothing comes after it.
+    static constexpr double kLongestWaitSeconds = 1.0;
 
     struct Release {
         size_t silenceBefore = 0; // samples of silence to insert before this datagram
         int64_t lostDatagrams = 0;
+        bool late = false;           // for time already filled with silence: dropped, not played
         bool resynchronised = false; // the stream paused too long to fill; timing starts again
     };
 
@@ -32,9 +47,14 @@ public:
     // A datagram of `samples` samples arrived at `seconds` (a steady clock).
     void arrival(double seconds, size_t samples);
 
-    // The oldest waiting datagram may be released: its look-ahead has passed by `now`.
+    // The oldest waiting datagram can be judged by `now`, on the datagrams
+    // that have arrived: it is on time, a datagram after it is, the ones
+    // after it have been late long enough, or it has waited its longest.
+    // Every datagram that arrived by `now` must have been handed over first.
     bool ready(double now) const;
     bool waiting() const { return !pending_.empty(); }
+    // When the oldest waiting datagram is judged at the latest, whatever comes.
+    double deadline() const;
     // Judges and releases the oldest waiting datagram.
     Release release();
 
@@ -48,15 +68,21 @@ private:
         double samples;
     };
 
+    bool judging() const;
     size_t typicalDatagram() const;
+    double onTime() const;
     double latenessOf(const Datagram &d, double deliveredBefore) const;
     double lookAheadMinimum() const;
+    bool claimsFilledTime(const Datagram &d) const;
+    void forgetOldHistory(double seconds);
     void startTimeline(double seconds);
 
     double rate_;
     bool started_ = false;
     double startSeconds_ = 0.0;
     double delivered_ = 0.0;
+    double filled_ = 0.0; // samples of silence filled that a late datagram may still claim
+    double filledAt_ = 0.0;
     std::deque<Datagram> pending_;
     std::deque<Lateness> history_; // released datagrams of the last second
     std::deque<size_t> recentSizes_;
