@@ -90,6 +90,8 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     });
     // Qt's own quit: the session is ending.
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { Quit(QuitRequest::SessionEnd); });
+    // Every window opens within a screen, whatever frame it was made or stored with.
+    installEventFilter(&m_windowsOnScreen);
     MainMenuBar::instance();
     m_windowOrder = std::make_unique<WindowOrder>();
     _ApplicationAddMenuHandlers();

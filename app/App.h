@@ -6,6 +6,7 @@
 #include "base/Settings.h"
 #include "base/TooltipFilter.h"
 #include "base/UtcClock.h"
+#include "base/WindowPlacement.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 
@@ -221,6 +222,7 @@ private:
     QPointer<WindowProgSchedule> m_progSkedWindow;
     QPointer<VersionCheck> m_versionCheck;
     TooltipFilter m_tooltips{m_settings.general};
+    WindowsOnScreen m_windowsOnScreen;
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -45,6 +46,44 @@ constexpr int kGripHeight = 40;
 // Room for the title bar above a frame placed at a screen's corner.
 constexpr int kTitleRoom = 40;
 
+// The screen a frame is on: of those a grip of it lies on, the one that holds most of it.
+const QRect *screenHolding(const QRect &frame, const std::vector<QRect> &screens)
+{
+    const int gripWidth = std::min(kGripWidth, frame.width());
+    const int gripHeight = std::min(kGripHeight, frame.height());
+    const QRect *holding = nullptr;
+    int64_t mostShared = -1;
+    for (const QRect &screen : screens) {
+        const QRect shared = screen.intersected(frame);
+        const int64_t area = int64_t(shared.width()) * shared.height();
+        if (shared.width() >= gripWidth && shared.height() >= gripHeight && area > mostShared) {
+            holding = &screen;
+            mostShared = area;
+        }
+    }
+    return holding;
+}
+
+// The frame moved into the area and made no larger than it, nor smaller than `smallest`.
+QRect inside(const QRect &area, const QRect &frame, QSize smallest)
+{
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(smallest);
+    const int left = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - size.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - size.height()));
+    return QRect(QPoint(left, top), size);
+}
+
+QMargins frameMargins(const QWidget &window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+    if (margins.isNull() && !window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        return QMargins(0, kTitleRoom, 0, 0);
+    return margins;
+}
+
 } // namespace
 
 ScreenLayout ScreenLayout::current()
@@ -57,19 +96,38 @@ ScreenLayout ScreenLayout::current()
     return layout;
 }
 
-QRect onAScreen(const QRect &frame, const ScreenLayout &layout)
+QRect onAScreen(const QRect &frame, const ScreenLayout &layout, QSize smallest)
 {
-    const int gripWidth = std::min(kGripWidth, frame.width());
-    const int gripHeight = std::min(kGripHeight, frame.height());
-    for (const QRect &screen : layout.screens) {
-        const QRect shared = screen.intersected(frame);
-        if (shared.width() >= gripWidth && shared.height() >= gripHeight)
-            return frame;
-    }
+    if (const QRect *screen = screenHolding(frame, layout.screens))
+        return inside(*screen, frame, smallest);
     if (layout.primary.isEmpty())
         return frame;
-    const QSize room = layout.primary.size() - QSize(kTitleRoom, kTitleRoom);
-    return QRect(layout.primary.topLeft() + QPoint(kTitleRoom, kTitleRoom), frame.size().boundedTo(room));
+    const QRect room = layout.primary.adjusted(kTitleRoom, kTitleRoom, 0, 0);
+    return QRect(room.topLeft(), frame.size().boundedTo(room.size()).expandedTo(smallest));
+}
+
+void keepOnScreen(QWidget &window, const ScreenLayout &layout)
+{
+    const QMargins margins = frameMargins(window);
+    const QRect inner = window.geometry();
+    const QSize smallest = window.minimumSize().grownBy(margins);
+    const QRect placed = onAScreen(inner.marginsAdded(margins), layout, smallest).marginsRemoved(margins);
+    if (placed != inner)
+        window.setGeometry(placed);
+}
+
+bool WindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog)) {
+            keepOnScreen(*widget, ScreenLayout::current());
+            // Again once the window system has had a turn to tell the frame.
+            QTimer::singleShot(0, widget, [widget] { keepOnScreen(*widget, ScreenLayout::current()); });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 FrameRestore restoreFromSaved(const WindowFrame &saved, const std::vector<QRect> &screens)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <optional>
@@ -49,11 +50,31 @@ struct ScreenLayout {
     static ScreenLayout current();
 };
 
-// Where a window with this frame opens: as it is while a grip of it (100 by
-// 40 pixels, or the whole of a smaller frame) lies on some screen; otherwise,
-// as when the screen it was on has been removed, near the primary screen's
-// top-left corner (room for the title bar left), no larger than that screen.
-QRect onAScreen(const QRect &frame, const ScreenLayout &layout);
+// Where a window with this frame opens: within the available area of one
+// screen. A frame of which a grip (100 by 40 pixels, or the whole of a smaller
+// frame) lies on some screen stays on the screen that holds most of it, moved
+// inside it and made no larger than it; a frame on no screen, as when the
+// screen it was on has been removed, goes near the primary screen's top-left
+// corner (room for the title bar left), no larger than that screen. Neither
+// makes it smaller than `smallest`, where a window can be no smaller.
+QRect onAScreen(const QRect &frame, const ScreenLayout &layout, QSize smallest = {});
+
+// Places a window, its frame and title bar included, within a screen by
+// onAScreen. Where the window system has not told the frame yet, a title bar
+// of 40 pixels is assumed above the window.
+void keepOnScreen(QWidget &window, const ScreenLayout &layout);
+
+// Installed once on the application, it keeps every window of the program
+// within a screen: each window and dialog is placed by keepOnScreen as it is
+// shown, and again once the window system has told its frame.
+class WindowsOnScreen : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 // The placement memory of one of the secondary windows (window number 0 to
 // 4): when the window opens it goes back to its saved frame and its open flag

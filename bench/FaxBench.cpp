@@ -1,15 +1,18 @@
 // Radiofax decoder benchmark: synthesises faxes from a known picture, decodes
 // them through the engine's C interface as the program does, and prints one
-// figure a line: speed and memory, picture quality against noise, fine detail,
-// start and stop detection, false starts on noise, shortwave impairments,
+// figure a line: speed and memory, what waiting and weak signals cost, picture
+// quality against noise, fine detail, start and stop detection, false starts
+// on noise and on real off-air audio, shortwave impairments,
 // mistuning, slant, 60 lines a minute and IOC 288, how far behind live
 // audio the start and the lines come, how soon a settings change shows while
 // a recording decodes, and how long quitting takes.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
-// sections: speed speed11025 speed48000 noisespeed noise stripes independent detection alignment
-// falsestarts hf mistuning slant formats latency repaint quit)
+// sections: speed speed11025 speed48000 noisespeed cost noise stripes independent
+// detection alignment falsestarts offair hf mistuning slant formats latency
+// repaint quit). A figure that must keep to a bound has it printed beside it;
+// the machine's load is printed first and last.
 #include <sched.h>
 #include <unistd.h>
 
@@ -21,10 +24,13 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -52,9 +58,39 @@ void pinToOneCore()
     sched_setaffinity(0, sizeof set, &set);
 }
 
-void figure(const std::string &name, double value, int decimals = 4)
+// What a figure must keep to, printed beside it.
+struct Bound {
+    enum Kind { AtLeast, AtMost } kind;
+    double value;
+};
+constexpr Bound atLeast(double value)
 {
-    std::printf("%s = %.*f\n", name.c_str(), decimals, value);
+    return {Bound::AtLeast, value};
+}
+constexpr Bound atMost(double value)
+{
+    return {Bound::AtMost, value};
+}
+
+void figure(const std::string &name, double value, int decimals = 4, std::optional<Bound> bound = {})
+{
+    std::printf("%s = %.*f", name.c_str(), decimals, value);
+    if (bound) {
+        const bool kept = bound->kind == Bound::AtLeast ? value >= bound->value : value <= bound->value;
+        std::printf("   (%s %.*f: %s)", bound->kind == Bound::AtLeast ? "at least" : "at most", decimals, bound->value,
+                    kept ? "kept" : "NOT KEPT");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The machine's load, which every speed figure depends on.
+void machineLoad(const std::string &when)
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load_average_%s = %.2f %.2f %.2f (1, 5, 15 min; %ld processors)\n", when.c_str(), load[0], load[1],
+                    load[2], sysconf(_SC_NPROCESSORS_ONLN));
     std::fflush(stdout);
 }
 
@@ -176,6 +212,55 @@ double plainDecoderSpeed(const std::vector<int16_t> &audio, double rate)
     return static_cast<double>(audio.size()) / rate / seconds + 0.0 * raw.size();
 }
 
+// The plainest decoder of all, the engine's yardstick by processor time: the
+// audio mixed to baseband by the centre's oscillator, two one-pole
+// low-passes, the phase difference from each sample to the next as its
+// luminance, all in double precision at the audio rate with no decimation,
+// and each sample painted as it comes, into the raw lines and the bitmap.
+class PlainestDecoder {
+public:
+    explicit PlainestDecoder(double rate) : rate_(rate), smoothing_(1.0 - std::exp(-2.0 * M_PI * kCutoffHz / rate)) { }
+
+    // Decodes the audio into raw line bytes at 120 lines a minute, and paints
+    // them grey into 4-byte pixels.
+    std::vector<uint8_t> decode(const std::vector<int16_t> &audio, std::vector<uint8_t> &bitmap) const
+    {
+        const double toLuminance = rate_ / (2.0 * M_PI) / 800.0;
+        const double rawPerSample = 2.0 * 1810.0 * kNominalSlant / rate_;
+        std::vector<uint8_t> raw(static_cast<size_t>(static_cast<double>(audio.size()) * rawPerSample) + 1);
+        bitmap.assign(4 * raw.size(), 255);
+        std::complex<double> once = 0.0, twice = 0.0, previous = 0.0;
+        for (size_t n = 0; n < audio.size(); ++n) {
+            const std::complex<double> oscillator =
+                std::polar(1.0, -2.0 * M_PI * 1900.0 * static_cast<double>(n) / rate_);
+            once += smoothing_ * (oscillator * static_cast<double>(audio[n]) - once);
+            twice += smoothing_ * (once - twice);
+            const double luminance = 0.5 + std::arg(twice * std::conj(previous)) * toLuminance;
+            previous = twice;
+            const auto at = static_cast<size_t>(static_cast<double>(n) * rawPerSample);
+            raw[at] = static_cast<uint8_t>(std::clamp(luminance * 255.0 + 0.5, 0.0, 255.0));
+            std::memset(&bitmap[4 * at], raw[at], 3);
+        }
+        return raw;
+    }
+
+private:
+    static constexpr double kCutoffHz = 1100.0;
+    double rate_;
+    double smoothing_;
+};
+
+// Seconds of audio the plainest decoder takes a second of processor time.
+double plainestDecoderCpuSpeed(const std::vector<int16_t> &audio, double rate)
+{
+    const PlainestDecoder decoder(rate);
+    std::vector<uint8_t> bitmap;
+    const double cpuBefore = processCpuSeconds();
+    const std::vector<uint8_t> raw = decoder.decode(audio, bitmap);
+    const double seconds = processCpuSeconds() - cpuBefore;
+    return static_cast<double>(audio.size()) / rate / seconds + 0.0 * raw.size();
+}
+
 // The best of three, against other work on a busy machine.
 constexpr int kSpeedRuns = 3;
 
@@ -184,32 +269,83 @@ void measureSpeed(EngineSession &session, const Picture &chart, const std::vecto
     for (double rate : rates) {
         FaxParams params;
         params.sampleRate = rate;
+        // Two yardsticks on the same audio in the same run, each run in turn
+        // with the engine's: the ratios tell the engine's speed apart from
+        // what else the machine does.
+        const std::vector<int16_t> audio = faxsynth::synthesizeFax(chart, params);
         Outcome outcome;
-        double speed = 0.0;
+        double speed = 0.0, cpuSpeed = 0.0, plain = 0.0, plainest = 0.0;
         for (int run = 0; run < kSpeedRuns; ++run) {
             Outcome one = receive(session, chart, params);
+            cpuSpeed = std::max(cpuSpeed, one.audioSeconds / one.cpuSeconds);
             if (one.audioSeconds / one.result.wallSeconds > speed) {
                 speed = one.audioSeconds / one.result.wallSeconds;
                 outcome = one;
             }
+            plain = std::max(plain, plainDecoderSpeed(audio, rate));
+            plainest = std::max(plainest, plainestDecoderCpuSpeed(audio, rate));
         }
         figure("speed_x_realtime_" + rateName(rate), speed, 1);
-        // A plain single-filter decoder on the same audio in the same run: the
-        // ratio tells the engine's speed apart from what else the machine does.
-        const std::vector<int16_t> audio = faxsynth::synthesizeFax(chart, params);
-        double plain = 0.0;
-        for (int run = 0; run < kSpeedRuns; ++run)
-            plain = std::max(plain, plainDecoderSpeed(audio, rate));
         figure("speed_x_realtime_plain_decoder_" + rateName(rate), plain, 1);
         figure("speed_ratio_to_plain_decoder_" + rateName(rate), speed / plain, 2);
-        // The same by the processor time it took (what other work on a busy
-        // machine takes away from the wall-clock figure).
-        figure("speed_x_realtime_cpu_time_" + rateName(rate), outcome.audioSeconds / outcome.cpuSeconds, 1);
+        // By the processor time it took (what other work on a busy machine
+        // takes away from the wall-clock figure).
+        figure("speed_x_realtime_cpu_time_" + rateName(rate), cpuSpeed, 1);
+        figure("speed_x_realtime_cpu_time_plainest_decoder_" + rateName(rate), plainest, 1);
+        figure("speed_ratio_to_plainest_decoder_cpu_time_" + rateName(rate), cpuSpeed / plainest, 2,
+               atLeast(rate < 20000.0 ? 1.5 : 2.0));
         // The engine copies the samples it is handed; beyond that copy its
         // working set should stay a few megabytes.
         double copied = outcome.audioSeconds * rate * sizeof(int16_t);
         figure("memory_beyond_copied_samples_MB_" + rateName(rate),
                (static_cast<double>(outcome.peakResidentGrowth) - copied) / 1048576.0, 1);
+    }
+}
+
+// Milliseconds of processor time a second of a fax costs (the least of kSpeedRuns).
+double faxCostMs(EngineSession &session, const Picture &chart, double snr)
+{
+    FaxParams params;
+    params.snrDb = snr;
+    params.seed = 500;
+    double least = INFINITY;
+    for (int run = 0; run < kSpeedRuns; ++run) {
+        const Outcome outcome = receive(session, chart, params);
+        least = std::min(least, 1000.0 * outcome.cpuSeconds / outcome.audioSeconds);
+    }
+    return least;
+}
+
+// The same for noise in Auto mode, where no picture is under way (what a
+// station decodes most of the day).
+double waitingCostMs(EngineSession &session)
+{
+    constexpr double kRate = 11025.0, kSeconds = 600.0;
+    session.configure(kNominalSlant, 120);
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(kSeconds, kRate, 0.0, 31);
+    double least = INFINITY;
+    for (int run = 0; run < kSpeedRuns; ++run) {
+        DoFaxStop();
+        const double cpuBefore = processCpuSeconds();
+        session.decode(noise, static_cast<int>(kRate), 600.0);
+        least = std::min(least, 1000.0 * (processCpuSeconds() - cpuBefore) / kSeconds);
+    }
+    return least;
+}
+
+// What waiting and weak signals cost against a clean fax, a second of audio
+// for a second of audio, at 11025 Hz.
+void measureCost(EngineSession &session, const Picture &chart)
+{
+    const double clean = faxCostMs(session, chart, INFINITY);
+    figure("cpu_ms_per_audio_second_clean_fax", clean, 2);
+    const double waiting = waitingCostMs(session);
+    figure("cpu_ms_per_audio_second_waiting_on_noise", waiting, 2);
+    figure("cost_to_clean_fax_waiting_on_noise", waiting / clean, 2, atMost(2.0));
+    for (double snr : {5.0, 0.0, -3.0}) {
+        const double weak = faxCostMs(session, chart, snr);
+        figure("cpu_ms_per_audio_second_fax_" + dbName(snr), weak, 2);
+        figure("cost_to_clean_fax_fax_" + dbName(snr), weak / clean, 2, atMost(3.0));
     }
 }
 
@@ -247,6 +383,15 @@ void measureNoiseSpeed(EngineSession &session)
     session.configure(kNominalSlant, 120);
 }
 
+// The correlations that must not fall, by SNR.
+std::optional<Bound> correlationFloor(double snr)
+{
+    for (auto [at, least] : {std::pair{10.0, 0.979}, {5.0, 0.980}, {0.0, 0.953}, {-3.0, 0.885}})
+        if (snr == at)
+            return atLeast(least);
+    return std::nullopt;
+}
+
 void measureNoise(EngineSession &session, const Picture &chart)
 {
     for (double snr : {40.0, 20.0, 10.0, 5.0, 0.0, -3.0}) {
@@ -255,7 +400,7 @@ void measureNoise(EngineSession &session, const Picture &chart)
         params.seed = static_cast<uint32_t>(100 + snr);
         Outcome outcome = receive(session, chart, params);
         std::string at = "_" + dbName(snr);
-        figure("correlation" + at, outcome.alignment.correlation);
+        figure("correlation" + at, outcome.alignment.correlation, 4, correlationFloor(snr));
         figure("mean_abs_grey_error" + at, outcome.alignment.meanAbsoluteError, 2);
         figure("starts" + at, outcome.result.starts, 0);
         figure("finished_pictures" + at, static_cast<double>(outcome.result.finished.size()), 0);
@@ -383,7 +528,7 @@ void measureDetection(EngineSession &session)
     for (double snr : {-5.0, -6.0}) {
         auto [started, both] = detections(session, chart, snr, 2000);
         figure("start_detected_of_10_200_lines_" + dbName(snr), started, 0);
-        figure("start_and_stop_detected_of_10_200_lines_" + dbName(snr), both, 0);
+        figure("start_and_stop_detected_of_10_200_lines_" + dbName(snr), both, 0, atLeast(10));
     }
 }
 
@@ -422,8 +567,33 @@ void measureFalseStarts(EngineSession &session)
     for (double snr : {20.0, 0.0, -5.0}) {
         std::vector<int16_t> noise = faxsynth::synthesizeNoise(600.0, 11025.0, snr, 77);
         faxsynth::DecodeResult result = session.decode(noise, 11025, 600.0);
-        figure("false_starts_10min_noise_level_of_" + dbName(snr), result.starts, 0);
+        figure("false_starts_10min_noise_level_of_" + dbName(snr), result.starts, 0, atMost(0));
     }
+}
+
+// Real audio off the air that is not fax (when found beside the sources):
+// Auto mode finds no start in any of it.
+void measureOffAir(EngineSession &session)
+{
+    const std::vector<std::string> paths = faxsynth::offAirRecordings();
+    if (paths.empty()) {
+        std::printf("false_starts_off_air = none measured: no recordings (RIVADUR_REAL_AUDIO names their folder)\n");
+        return;
+    }
+    session.configure(kNominalSlant, 120);
+    int starts = 0;
+    double seconds = 0.0;
+    for (const std::string &path : paths) {
+        const faxsynth::Recording recording = faxsynth::readWav(path);
+        DoFaxStop();
+        const faxsynth::DecodeResult result = session.decode(recording.samples, recording.sampleRate, 600.0);
+        figure("false_starts_off_air_" + std::filesystem::path(path).stem().string(), result.starts, 0, atMost(0));
+        starts += result.starts;
+        seconds += static_cast<double>(recording.samples.size()) / std::max(recording.sampleRate, 1);
+    }
+    figure("false_starts_off_air_all_" + std::to_string(paths.size()) + "_recordings_" +
+               std::to_string(std::lround(seconds)) + "s",
+           starts, 0, atMost(0));
 }
 
 // Fading, clicks, drift, a centre of 1750 Hz and a white margin together,
@@ -687,12 +857,14 @@ int main(int argc, char **argv)
     Picture chart = faxsynth::testChart(1810, 600);
     Picture tall = faxsynth::testChart(1810, 1200);
     figure("single_core", allCores ? 0 : 1, 0);
+    machineLoad("before");
     const std::vector<std::pair<std::string, std::function<void()>>> all = {
         {"speed",
          [&] {
              measureSpeed(session, tall, {11025.0, 48000.0});
              measureNoiseSpeed(session);
          }},
+        {"cost", [&] { measureCost(session, chart); }},
         {"speed11025", [&] { measureSpeed(session, tall, {11025.0}); }},
         {"noisespeed", [&] { measureNoiseSpeed(session); }},
         {"speed48000", [&] { measureSpeed(session, tall, {48000.0}); }},
@@ -702,6 +874,7 @@ int main(int argc, char **argv)
         {"detection", [&] { measureDetection(session); }},
         {"alignment", [&] { measureAlignment(session); }},
         {"falsestarts", [&] { measureFalseStarts(session); }},
+        {"offair", [&] { measureOffAir(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},
@@ -713,5 +886,6 @@ int main(int argc, char **argv)
     for (const auto &[name, measure] : all)
         if (wanted(name))
             measure();
+    machineLoad("after");
     return 0;
 }

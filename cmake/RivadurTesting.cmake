@@ -1,7 +1,9 @@
 # rivadur_add_test(<name> SOURCES <files...> [LAYER <folder>] [MAIN qt|app|gtest|own]
-#                  [LIBS <targets...>] [LOCK <resource>] [TIMEOUT <seconds>])
+#                  [LIBS <targets...>] [LOCK <resource>] [TIMEOUT <seconds>]
+#                  [SCREEN <width>x<height>])
 # One GoogleTest executable; each of its tests becomes a CTest test. Widget
-# tests run on the offscreen platform.
+# tests run on the offscreen platform, on one screen of SCREEN (1920x1200
+# unless given).
 # LAYER: the program folder under test; the test is built against that
 # folder's include directory (the folder and those below it) and links its
 # library, nothing above it.
@@ -11,8 +13,19 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+# The offscreen platform's settings for one screen of `size` ("<width>x<height>").
+function(rivadur_offscreen_screen out size)
+  string(REPLACE "x" ";" sides ${size})
+  list(GET sides 0 width)
+  list(GET sides 1 height)
+  set(file ${CMAKE_BINARY_DIR}/tests/offscreen-${size}.json)
+  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT
+    "{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": @width@, \"height\": @height@, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
 function(rivadur_add_test name)
-  cmake_parse_arguments(T "" "LAYER;MAIN;LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LAYER;MAIN;LOCK;TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
@@ -38,8 +51,12 @@ function(rivadur_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  if(NOT T_SCREEN)
+    set(T_SCREEN 1920x1200)
+  endif()
+  rivadur_offscreen_screen(screen ${T_SCREEN})
   # One variable per property: test discovery flattens a list inside a property.
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${screen}"
     ENVIRONMENT_MODIFICATION "RIVADUR_BUILD_DIR=set:${CMAKE_BINARY_DIR}"
     TIMEOUT ${T_TIMEOUT})
   if(T_LOCK)

@@ -60,7 +60,9 @@ void TrellisDemodulator::setBias(float luminance)
 {
     for (int k = 0; k < kLevels; ++k) {
         level_[k] = luminance + static_cast<float>(k) / (kLevels - 1);
-        turn_[k] = std::polar(1.0f, radiansPerLuminance_ * (level_[k] - 0.5f));
+        const std::complex<float> turn = std::polar(1.0f, radiansPerLuminance_ * (level_[k] - 0.5f));
+        turnRe_[k] = turn.real();
+        turnIm_[k] = turn.imag();
     }
 }
 
@@ -86,7 +88,8 @@ void TrellisDemodulator::reset()
 {
     metric_.fill(0.0f);
     metric_[kFollow] = kUnreachable;
-    phase_.fill({1.0f, 0.0f});
+    phaseRe_.fill(1.0f);
+    phaseIm_.fill(0.0f);
     index_ = 0;
     m2_ = m4_ = 0.0;
     for (int s = 0; s < kStates; ++s) {
@@ -137,9 +140,78 @@ float TrellisDemodulator::lineBefore() const
     return line_.read(decided_, mask_, index_);
 }
 
+namespace {
+
+// Four floats at once (GCC's and clang's vector extension): the same
+// operations on each, so the results are those of the plain loop.
+using Floats = float __attribute__((vector_size(16)));
+using Lanes = int32_t __attribute__((vector_size(16)));
+constexpr size_t kLanes = sizeof(Floats) / sizeof(float);
+
+Floats load(const float *at)
+{
+    Floats v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void store(float *at, Floats v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
+Lanes loadLanes(const int32_t *at)
+{
+    Lanes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+Floats splat(float x)
+{
+    return Floats{x, x, x, x};
+}
+
+Lanes splatLanes(int32_t x)
+{
+    return Lanes{x, x, x, x};
+}
+
+} // namespace
+
 void TrellisDemodulator::step(std::complex<float> sample)
 {
     measure(sample);
+    const float before = lineBefore();
+    const bool follows = !std::isnan(before);
+    if (follows && before != followed_) {
+        followed_ = before;
+        followTurn_ = std::polar(1.0f, radiansPerLuminance_ * (before - 0.5f));
+    }
+    Ways ways{};
+    ways.metric.fill(kUnreachable);
+    ways.second.fill(kUnreachable);
+    weighLevels(sample, follows, ways);
+    if (follows)
+        weighFollowing(sample, before, ways);
+    // Metrics relative to the best; phasors back to unit length.
+    const float top = *std::max_element(ways.metric.begin(), ways.metric.end());
+    extendHistories(ways);
+    for (int s = 0; s < kStates; ++s) {
+        const bool reached = ways.metric[s] > kUnreachable;
+        metric_[s] = reached ? ways.metric[s] - top : kUnreachable;
+        if (reached) {
+            const float re = ways.phaseRe[s], im = ways.phaseIm[s];
+            const float shrink = 1.5f - 0.5f * (re * re + im * im);
+            phaseRe_[s] = re * shrink;
+            phaseIm_[s] = im * shrink;
+        }
+    }
+    ++index_;
+}
+
+void TrellisDemodulator::weighLevels(std::complex<float> sample, bool follows, Ways &ways) const
+{
     // The best way into each level by a change: from level j at the change
     // cost plus costPerLevel_ a level (a distance transform, both ways).
     std::array<float, kLevels> best{};
@@ -158,152 +230,155 @@ void TrellisDemodulator::step(std::complex<float> sample)
             best[k] = best[k + 1] - costPerLevel_;
             bestFrom[k] = bestFrom[k + 1];
         }
-    const float before = lineBefore();
-    const bool follows = !std::isnan(before);
+    // The ways in by a change, laid out level by level.
+    std::array<float, kLevels> changeMetric{}, changeRe{}, changeIm{}, changeCost{};
+    std::array<int32_t, kLevels> changeFrom{}, changes{}, levels{};
+    for (int k = 0; k < kLevels; ++k) {
+        const int j = bestFrom[k];
+        changeMetric[k] = metric_[j];
+        changeRe[k] = phaseRe_[j];
+        changeIm[k] = phaseIm_[j];
+        changeCost[k] = changeCost_ + (metric_[j] - best[k]);
+        changeFrom[k] = j;
+        changes[k] = j != k ? -1 : 0;
+        levels[k] = k;
+    }
+    const Floats sampleRe = splat(sample.real()), sampleIm = splat(sample.imag()), gain = splat(gain_);
+    const Floats unreachable = splat(kUnreachable);
+    // Each level's ways in, four levels at a time, taken in turn: staying,
+    // changing from the best level to change from, and leaving the line
+    // before. Each is judged with the phase it brings.
+    for (size_t g = 0; g < kLevels; g += kLanes) {
+        Floats metric = unreachable, second = unreachable, wonRe{}, wonIm{}, wonPulling{};
+        Lanes from{}, secondFrom{};
+        const Floats turnRe = load(&turnRe_[g]), turnIm = load(&turnIm_[g]);
+        auto weigh = [&](Lanes valid, Floats previousMetric, Floats previousRe, Floats previousIm, Floats cost,
+                         Lanes previous) {
+            valid &= previousMetric > unreachable;
+            const Floats re = previousRe * turnRe - previousIm * turnIm;
+            const Floats im = previousRe * turnIm + previousIm * turnRe;
+            const Floats total = previousMetric - cost + gain * (sampleRe * re + sampleIm * im);
+            const Lanes below = total <= metric;
+            const Lanes wins = valid & ~below;
+            const Lanes seconds = valid & below & (total > second);
+            second = wins ? metric : seconds ? total : second;
+            secondFrom = wins ? from : seconds ? previous : secondFrom;
+            metric = wins ? total : metric;
+            from = wins ? previous : from;
+            wonRe = wins ? re : wonRe;
+            wonIm = wins ? im : wonIm;
+            wonPulling = wins ? sampleIm * re - sampleRe * im : wonPulling;
+        };
+        weigh(splatLanes(-1), load(&metric_[g]), load(&phaseRe_[g]), load(&phaseIm_[g]), splat(0.0f),
+              loadLanes(&levels[g]));
+        weigh(loadLanes(&changes[g]), load(&changeMetric[g]), load(&changeRe[g]), load(&changeIm[g]),
+              load(&changeCost[g]), loadLanes(&changeFrom[g]));
+        if (follows)
+            weigh(splatLanes(-1), splat(metric_[kFollow]), splat(phaseRe_[kFollow]), splat(phaseIm_[kFollow]),
+                  splat(followCost_), splatLanes(kFollow));
+        // The winner's phase, pulled towards the sample (a first-order loop).
+        const Floats pulling = wonPulling / splat(amplitude_);
+        const Floats pull = kPhaseGain *
+            (pulling < splat(-2.0f)      ? splat(-2.0f)
+                 : splat(2.0f) < pulling ? splat(2.0f)
+                                         : pulling);
+        store(&ways.phaseRe[g], wonRe - wonIm * pull);
+        store(&ways.phaseIm[g], wonRe * pull + wonIm);
+        store(&ways.metric[g], metric);
+        store(&ways.second[g], second);
+        for (size_t lane = 0; lane < kLanes; ++lane) {
+            ways.from[g + lane] = static_cast<uint8_t>(from[lane]);
+            ways.secondFrom[g + lane] = static_cast<uint8_t>(secondFrom[lane]);
+            ways.value[g + lane] = level_[g + lane];
+        }
+    }
+}
 
-    std::array<float, kStates> metric;
-    std::array<float, kStates> second; // the best of the other ways in
-    std::array<std::complex<float>, kStates> phase;
-    std::array<float, kStates> value{};
-    std::array<uint8_t, kStates> from{};
-    std::array<uint8_t, kStates> secondFrom{};
-    metric.fill(kUnreachable);
-    second.fill(kUnreachable);
-    // Each candidate way in is judged with the phase it brings.
-    auto consider = [&](int state, std::complex<float> turn, float luminance, int previous, float cost) {
+void TrellisDemodulator::weighFollowing(std::complex<float> sample, float before, Ways &ways) const
+{
+    // Following the line before: staying on it, or joining it from the leading level.
+    auto consider = [&](int previous, float pathCost) {
         if (metric_[previous] <= kUnreachable)
             return;
-        const std::complex<float> predicted = phase_[previous] * turn;
-        const std::complex<float> agreement = sample * std::conj(predicted);
-        const float total = metric_[previous] - cost + gain_ * agreement.real();
-        if (total <= metric[state]) {
-            if (total > second[state]) {
-                second[state] = total;
-                secondFrom[state] = static_cast<uint8_t>(previous);
+        const float re = phaseRe_[previous] * followTurn_.real() - phaseIm_[previous] * followTurn_.imag();
+        const float im = phaseRe_[previous] * followTurn_.imag() + phaseIm_[previous] * followTurn_.real();
+        const float total = metric_[previous] - pathCost + gain_ * (sample.real() * re + sample.imag() * im);
+        if (total <= ways.metric[kFollow]) {
+            if (total > ways.second[kFollow]) {
+                ways.second[kFollow] = total;
+                ways.secondFrom[kFollow] = static_cast<uint8_t>(previous);
             }
             return;
         }
-        second[state] = metric[state];
-        secondFrom[state] = from[state];
-        metric[state] = total;
-        const float pull = kPhaseGain * std::clamp(agreement.imag() / amplitude_, -2.0f, 2.0f);
-        phase[state] = predicted * std::complex<float>(1.0f, pull);
-        value[state] = luminance;
-        from[state] = static_cast<uint8_t>(previous);
+        ways.second[kFollow] = ways.metric[kFollow];
+        ways.secondFrom[kFollow] = ways.from[kFollow];
+        ways.metric[kFollow] = total;
+        const float pull = kPhaseGain * std::clamp((sample.imag() * re - sample.real() * im) / amplitude_, -2.0f, 2.0f);
+        ways.phaseRe[kFollow] = re - im * pull;
+        ways.phaseIm[kFollow] = re * pull + im;
+        ways.value[kFollow] = before;
+        ways.from[kFollow] = static_cast<uint8_t>(previous);
     };
-    for (int k = 0; k < kLevels; ++k) {
-        consider(k, turn_[k], level_[k], k, 0.0f);
-        if (bestFrom[k] != k)
-            consider(k, turn_[k], level_[k], bestFrom[k], changeCost_ + (metric_[bestFrom[k]] - best[k]));
-        if (follows)
-            consider(k, turn_[k], level_[k], kFollow, followCost_);
-    }
-    if (follows) {
-        if (before != followed_) {
-            followed_ = before;
-            followTurn_ = std::polar(1.0f, radiansPerLuminance_ * (before - 0.5f));
-        }
-        consider(kFollow, followTurn_, before, kFollow, 0.0f);
-        const auto leader =
-            static_cast<int>(std::max_element(metric_.begin(), metric_.begin() + kLevels) - metric_.begin());
-        consider(kFollow, followTurn_, before, leader, followCost_);
-    }
-    // Metrics relative to the best; phasors back to unit length.
-    const float top = *std::max_element(metric.begin(), metric.end());
-    extendHistories(metric, second, from, secondFrom, value);
-    for (int s = 0; s < kStates; ++s) {
-        const bool reached = metric[s] > kUnreachable;
-        metric_[s] = reached ? metric[s] - top : kUnreachable;
-        if (reached)
-            phase_[s] = phase[s] * (1.5f - 0.5f * std::norm(phase[s]));
-    }
-    ++index_;
+    consider(kFollow, 0.0f);
+    const auto leader =
+        static_cast<int>(std::max_element(metric_.begin(), metric_.begin() + kLevels) - metric_.begin());
+    consider(leader, followCost_);
 }
 
 namespace {
 
-// Four floats at once (GCC's and clang's vector extension): the same
-// operations on each, so the results are those of the plain loop.
-using Floats = float __attribute__((vector_size(16)));
-using Lanes = int __attribute__((vector_size(16)));
-constexpr size_t kLanes = sizeof(Floats) / sizeof(float);
-
-Floats load(const float *at)
+// The survivor's history written afresh: the path's own, where the beaten
+// path had another luminance than the survivor, the survivor won there by no
+// more than margin, so its alternatives and margins take the beaten path's
+// where that is the closer call.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void amend(const float *__restrict value, const float *__restrict alternative, const float *__restrict margins,
+           const float *__restrict beatenValue, const float *__restrict beatenAlternative,
+           const float *__restrict beatenMargins, float margin, size_t count, float *__restrict outValue,
+           float *__restrict outAlternative, float *__restrict outMargins)
 {
-    Floats v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-void store(float *at, Floats v)
-{
-    std::memcpy(at, &v, sizeof v);
-}
-
-// Where the beaten path had another luminance than the survivor, the
-// survivor won there by no more than margin: its alternatives and margins
-// (a history's, amended in place) take the beaten path's where that is the
-// closer call. count: a multiple of kLanes.
-void amend(const float *value, float *alternative, float *margins, const float *beatenValue,
-           const float *beatenAlternative, const float *beatenMargin, float margin, size_t count)
-{
-    for (size_t j = 0; j < count; j += kLanes) {
-        const Floats beatenOwn = load(beatenValue + j);
-        const Floats apart = beatenOwn - load(value + j);
-        const Lanes differs = (apart > kSameLuminance) | (apart < -kSameLuminance);
-        const Floats alone = Floats{} + margin;
-        const Floats through = differs ? alone : margin + load(beatenMargin + j);
-        const Floats by = load(margins + j);
-        const Lanes closer = through < by;
-        const Floats other = differs ? beatenOwn : load(beatenAlternative + j);
-        store(alternative + j, closer ? other : load(alternative + j));
-        store(margins + j, closer ? through : by);
+    for (size_t j = 0; j < count; ++j) {
+        const float apart = beatenValue[j] - value[j];
+        const bool differs = apart > kSameLuminance || apart < -kSameLuminance;
+        const float through = differs ? margin : margin + beatenMargins[j];
+        const bool closer = through < margins[j];
+        const float other = differs ? beatenValue[j] : beatenAlternative[j];
+        outValue[j] = value[j];
+        outAlternative[j] = closer ? other : alternative[j];
+        outMargins[j] = closer ? through : margins[j];
     }
 }
 
 } // namespace
 
-void TrellisDemodulator::extendHistories(const std::array<float, kStates> &metric,
-                                         const std::array<float, kStates> &second,
-                                         const std::array<uint8_t, kStates> &from,
-                                         const std::array<uint8_t, kStates> &secondFrom,
-                                         const std::array<float, kStates> &value)
+void TrellisDemodulator::extendHistories(const Ways &ways)
 {
-    // How often each history is read this sample, and which nobody holds.
-    std::array<uint8_t, 2 * kStates> reads{};
     std::array<bool, 2 * kStates> held{};
-    for (int s = 0; s < kStates; ++s) {
+    for (int s = 0; s < kStates; ++s)
         held[historyOf_[s]] = true;
-        if (!(metric[s] > kUnreachable))
-            continue;
-        ++reads[historyOf_[from[s]]];
-        if (second[s] > kUnreachable)
-            ++reads[historyOf_[secondFrom[s]]];
-    }
     std::array<uint8_t, kStates> next = historyOf_;
     size_t free = 0;
     const size_t slot = static_cast<size_t>(index_) % kWindow;
     for (int s = 0; s < kStates; ++s) {
-        if (!(metric[s] > kUnreachable))
+        if (!(ways.metric[s] > kUnreachable))
             continue;
-        const uint8_t source = historyOf_[from[s]];
-        if (reads[source] == 1) {
-            next[s] = source;
-        } else {
-            while (held[free])
-                ++free;
-            next[s] = static_cast<uint8_t>(free++);
-        }
+        while (held[free])
+            ++free;
+        next[s] = static_cast<uint8_t>(free++);
+        const History &source = pool_[historyOf_[ways.from[s]]];
         History &h = pool_[next[s]];
-        if (next[s] != source)
-            h = pool_[source];
-        if (second[s] > kUnreachable) {
-            const History &beaten = pool_[historyOf_[secondFrom[s]]];
-            amend(h.value.data(), h.alternative.data(), h.margin.data(), beaten.value.data(), beaten.alternative.data(),
-                  beaten.margin.data(), metric[s] - second[s], kPadded);
+        if (ways.second[s] > kUnreachable) {
+            const History &beaten = pool_[historyOf_[ways.secondFrom[s]]];
+            amend(source.value.data(), source.alternative.data(), source.margin.data(), beaten.value.data(),
+                  beaten.alternative.data(), beaten.margin.data(), ways.metric[s] - ways.second[s], kPadded,
+                  h.value.data(), h.alternative.data(), h.margin.data());
+        } else {
+            h = source;
         }
-        h.value[slot] = value[s];
-        h.alternative[slot] = value[s];
+        h.value[slot] = ways.value[s];
+        h.alternative[slot] = ways.value[s];
         h.margin[slot] = kSure;
     }
     historyOf_ = next;

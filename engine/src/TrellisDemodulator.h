@@ -71,30 +71,40 @@ private:
 
     double rate_;
     std::array<float, kLevels> level_{};
-    std::array<std::complex<float>, kLevels> turn_{}; // e^{j w} of each level: its phase step a sample
+    // e^{j w} of each level, its phase step a sample, as real and imaginary parts.
+    std::array<float, kLevels> turnRe_{}, turnIm_{};
     float radiansPerLuminance_;
     float changeCost_ = 0.0f, costPerLevel_ = 0.0f, followCost_ = 0.0f; // see setSignalToNoise
 
     std::array<float, kStates> metric_{};
-    std::array<std::complex<float>, kStates> phase_{}; // each survivor's phase, as a unit phasor
+    // Each survivor's phase, as a unit phasor's real and imaginary parts.
+    std::array<float, kStates> phaseRe_{}, phaseIm_{};
     // Each survivor's last kWindow luminances, with, for each, the best
     // other luminance a path it beat had there and by how much it won
     // (log-likelihood; as in a soft-output Viterbi decoder). Slot: sample index
     // modulo kWindow.
     static constexpr size_t kWindow = kDecisionDelay + 1;
-    static constexpr size_t kPadded = (kWindow + 3) / 4 * 4; // whole vectors of four; the rest unused
+    static constexpr size_t kPadded = (kWindow + 7) / 8 * 8; // whole vectors of eight; the rest unused
     struct History {
         std::array<float, kPadded> value;
         std::array<float, kPadded> alternative;
         std::array<float, kPadded> margin;
     };
+    // How each state was reached this sample.
+    struct Ways {
+        std::array<float, kStates> metric;
+        std::array<float, kStates> second; // the best of the other ways in
+        std::array<uint8_t, kStates> from;
+        std::array<uint8_t, kStates> secondFrom;
+        std::array<float, kStates> value;
+        std::array<float, kStates> phaseRe, phaseIm; // the phase it brings, moved towards the sample
+    };
+    void weighLevels(std::complex<float> sample, bool follows, Ways &ways) const;
+    void weighFollowing(std::complex<float> sample, float before, Ways &ways) const;
     // The histories live in a pool twice the states' number; each state
-    // names its own. A state whose path comes from a history nobody else
-    // reads this sample takes it over and amends it in place; the others
-    // get a copy in a history nobody holds.
-    void extendHistories(const std::array<float, kStates> &metric, const std::array<float, kStates> &second,
-                         const std::array<uint8_t, kStates> &from, const std::array<uint8_t, kStates> &secondFrom,
-                         const std::array<float, kStates> &value);
+    // names its own. Each sample every survivor's history is written afresh
+    // into one nobody holds: its path's, amended with the path it beat.
+    void extendHistories(const Ways &ways);
     std::vector<History> pool_;
     std::array<uint8_t, kStates> historyOf_{}; // each state's history in the pool
     const History &history(int state) const { return pool_[historyOf_[static_cast<size_t>(state)]]; }

@@ -1,5 +1,7 @@
 #include "base/WindowPlacement.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -62,26 +64,47 @@ TEST(WindowPlacement, RestoreRule)
             << "saved " << c.saved.left << " " << c.saved.top << " " << c.saved.width << " " << c.saved.height;
 }
 
-TEST(WindowPlacement, AFrameOffEveryScreenOpensOnThePrimaryScreen)
+TEST(WindowPlacement, AFrameOpensWithinOneScreen)
 {
     // A wide primary screen and a smaller one to its right: their bounds take
     // in places on neither, below the smaller one.
     const rv::ScreenLayout layout{{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 720)}, QRect(0, 0, 1920, 1080)};
     const struct {
         QRect frame;
+        QSize smallest;
         QRect opened;
     } cases[] = {
-        {QRect(2000, 100, 400, 300), QRect(2000, 100, 400, 300)},       // on the second screen
-        {QRect(1850, 100, 400, 300), QRect(1850, 100, 400, 300)},       // across both
-        {QRect(-500, -500, 3000, 2000), QRect(-500, -500, 3000, 2000)}, // over all of them
-        {QRect(5, 5, 50, 20), QRect(5, 5, 50, 20)},                     // smaller than a grip
-        {QRect(2000, 800, 400, 300), QRect(40, 40, 400, 300)},          // below the second screen
-        {QRect(1830, 1050, 400, 300), QRect(40, 40, 400, 300)},         // only a sliver on the first
-        {QRect(5000, 5000, 2500, 1500), QRect(40, 40, 1880, 1040)},     // larger than the primary screen
+        {QRect(2000, 100, 400, 300), {}, QRect(2000, 100, 400, 300)}, // on the second screen
+        {QRect(1850, 100, 400, 300), {}, QRect(1920, 100, 400, 300)}, // across both: on the one with more of it
+        {QRect(-500, -500, 3000, 2000), {}, QRect(0, 0, 1920, 1080)}, // over all of them
+        {QRect(5, 5, 50, 20), {}, QRect(5, 5, 50, 20)},               // smaller than a grip
+        {QRect(1700, 900, 600, 300), {}, QRect(1320, 780, 600, 300)}, // over the right and bottom edges
+        {QRect(100, 100, 2500, 1500), QSize(2000, 500), QRect(0, 0, 2000, 1080)}, // can be no narrower
+        {QRect(2000, 800, 400, 300), {}, QRect(40, 40, 400, 300)},                // below the second screen
+        {QRect(1830, 1050, 400, 300), {}, QRect(40, 40, 400, 300)},               // only a sliver on the first
+        {QRect(5000, 5000, 2500, 1500), {}, QRect(40, 40, 1880, 1040)}, // off every screen, larger than the primary
     };
     for (const auto &c : cases)
-        EXPECT_EQ(rv::onAScreen(c.frame, layout), c.opened)
+        EXPECT_EQ(rv::onAScreen(c.frame, layout, c.smallest), c.opened)
             << c.frame.x() << " " << c.frame.y() << " " << c.frame.width() << " " << c.frame.height();
+}
+
+// On the offscreen platform's screen, a window and its frame (2 pixels each side there).
+TEST(WindowPlacement, AShownWindowKeepsItsFrameWithinTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    rv::WindowsOnScreen keeper;
+    qApp->installEventFilter(&keeper);
+    QMainWindow window;
+    window.setGeometry(screen.right() - 300, 200, screen.width() + 100, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The second placement, once the frame is known, takes in its edges.
+    EXPECT_TRUE(waitFor([&] { return screen.contains(window.frameGeometry()); }))
+        << window.frameGeometry().x() << " " << window.frameGeometry().width();
+    EXPECT_EQ(window.frameGeometry().width(), screen.width());
+    EXPECT_EQ(window.geometry().y(), 200) << "a window within the screen's height stays where it was";
+    qApp->removeEventFilter(&keeper);
 }
 
 TEST(WindowPlacement, FirstOpenStoresTheCreatedFrame)

@@ -6,9 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -26,16 +24,6 @@ using namespace std::chrono_literals;
 using faxsynth::EngineSession;
 
 namespace {
-
-// Reads the samples of a canonical 16-bit mono WAV file.
-std::vector<int16_t> readWavSamples(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    return samples;
-}
 
 // A recording of two faxes: a test chart, then its negative, each with 20
 // phasing lines.
@@ -76,7 +64,7 @@ TEST(EngineEndToEnd, SynthesisedFaxWavDecodesToItsPicture)
     params.snrDb = 20.0;
     std::string path = temporaryPath("engine-e2e");
     ASSERT_TRUE(faxsynth::writeWav(path, faxsynth::synthesizeFax(picture, params), 11025));
-    std::vector<int16_t> samples = readWavSamples(path);
+    std::vector<int16_t> samples = faxsynth::readWav(path).samples;
     std::filesystem::remove(path);
 
     EngineSession session;
@@ -213,6 +201,26 @@ TEST(EngineEndToEnd, AWeakFaxComesOutOfAFreshEngine)
         ASSERT_EQ(result.finished.size(), 1u) << snr << " dB";
         EXPECT_GT(faxsynth::alignWithSource(result.finished[0], picture, params.phasingLines).correlation, least)
             << snr << " dB";
+    }
+}
+
+// Real audio off the air that is not fax (SSTV in the fax band, FT8, CW,
+// ALE, HFDL, digital modes, receiver noise) holds no start and no stop:
+// waiting in Auto mode, the engine begins no picture in any of it.
+TEST(EngineEndToEnd, OffAirAudioThatIsNotFaxHoldsNoStart)
+{
+    const std::vector<std::string> paths = faxsynth::offAirRecordings();
+    if (paths.empty())
+        GTEST_SKIP() << "no off-air recordings beside the sources (or in RIVADUR_REAL_AUDIO)";
+    EngineSession session;
+    for (const std::string &path : paths) {
+        const faxsynth::Recording recording = faxsynth::readWav(path);
+        ASSERT_FALSE(recording.samples.empty()) << path << ": not a 16-bit PCM WAV file";
+        DoFaxStop();
+        const faxsynth::DecodeResult result = session.decode(recording.samples, recording.sampleRate);
+        ASSERT_TRUE(result.completed) << path;
+        EXPECT_EQ(result.starts, 0) << path;
+        EXPECT_TRUE(result.finished.empty()) << path;
     }
 }
 

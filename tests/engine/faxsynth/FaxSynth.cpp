@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 
 namespace faxsynth {
@@ -271,6 +276,57 @@ bool writeWav(const std::string &path, const std::vector<int16_t> &samples, int 
         put16(static_cast<uint16_t>(s));
     bool ok = std::ferror(file) == 0;
     return std::fclose(file) == 0 && ok;
+}
+
+Recording readWav(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto little = [&](size_t at, size_t size) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < size; ++i)
+            value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+        return value;
+    };
+    Recording recording;
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return recording;
+    size_t channels = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const size_t size = std::min<size_t>(little(at + 4, 4), bytes.size() - at - 8);
+        const char *id = bytes.data() + at;
+        if (std::memcmp(id, "fmt ", 4) == 0 && size >= 16 && little(at + 8, 2) == 1 && little(at + 22, 2) == 16) {
+            channels = little(at + 10, 2);
+            recording.sampleRate = static_cast<int>(little(at + 12, 4));
+        } else if (std::memcmp(id, "data", 4) == 0 && channels > 0) {
+            for (size_t frame = at + 8; frame + 2 * channels <= at + 8 + size; frame += 2 * channels)
+                recording.samples.push_back(static_cast<int16_t>(little(frame, 2)));
+            return recording;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return recording;
+}
+
+std::vector<std::string> offAirRecordings()
+{
+    const char *named = std::getenv("RIVADUR_REAL_AUDIO");
+    std::filesystem::path folder = named && *named ? named : "";
+    // Else the nearest shared/data/real-audio beside the sources or a folder above them.
+    std::error_code error;
+    for (std::filesystem::path above = std::filesystem::path(FAXSYNTH_SOURCE_DIR).parent_path();
+         folder.empty() && !above.empty(); above = above.parent_path()) {
+        if (std::filesystem::is_directory(above / "shared/data/real-audio", error))
+            folder = above / "shared/data/real-audio";
+        if (above == above.parent_path())
+            break;
+    }
+    std::vector<std::string> paths;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".wav")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 double correlation(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)

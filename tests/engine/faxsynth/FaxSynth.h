@@ -86,6 +86,20 @@ std::vector<int16_t> synthesizeNoise(double seconds, double sampleRate, double s
 // Writes a canonical 44-byte-header, 16-bit mono PCM WAV file.
 bool writeWav(const std::string &path, const std::vector<int16_t> &samples, int sampleRate);
 
+struct Recording {
+    std::vector<int16_t> samples; // the first channel's
+    int sampleRate = 0;
+};
+
+// Reads a 16-bit PCM WAV file (its chunks walked to the format and the data);
+// of several channels, the first. Empty samples when it is none such.
+Recording readWav(const std::string &path);
+
+// The WAV files of real off-air audio that is not fax, kept beside the
+// sources (or in the folder RIVADUR_REAL_AUDIO names), sorted; none when the
+// folder is absent.
+std::vector<std::string> offAirRecordings();
+
 // Pearson correlation and mean absolute difference of two equally sized grey
 // sample sets.
 double correlation(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);

@@ -1,0 +1,156 @@
+// Every window the program opens lies within the screen's available area, its
+// frame included, whether it opens at its design frame or at a stored one.
+// This test's one screen is 1600 by 1000 pixels, smaller than the satellite
+// viewer's design.
+#include "AnsweringDialogs.h"
+#include "RecordingEngine.h"
+#include "WaitFor.h"
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "app/SyslogWindow.h"
+#include "receivers/KiwiWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QList<QWidget *> shownWindows()
+{
+    QList<QWidget *> shown;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::Window)
+            shown << top;
+    return shown;
+}
+
+std::string describe(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    return QString("%1 \"%2\" at %3,%4 %5x%6")
+        .arg(window.metaObject()->className(), window.windowTitle())
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .toStdString();
+}
+
+bool choose(const char *item)
+{
+    return rv::MainMenuBar::instance().choose(QString::fromLatin1(item));
+}
+
+struct OpenedWindow {
+    const char *name;
+    std::function<void(const QString &picture)> open; // shows the window as the program does
+};
+
+void PrintTo(const OpenedWindow &window, std::ostream *out)
+{
+    *out << window.name;
+}
+
+// Runs with the user's folders in a temporary folder, gives the application
+// its settings back and closes every window afterwards.
+class WindowsOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            m_savedFolders << qgetenv(variable);
+            qputenv(variable, m_folder.path().toUtf8());
+        }
+        m_savedSettings = App().settings();
+        picture = m_folder.filePath("picture.png");
+        QImage image(1810, 400, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(picture, "png"));
+        dialogs.openAnswers = {picture};
+    }
+    void TearDown() override
+    {
+        for (QWidget *window : shownWindows())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        App().settings() = m_savedSettings;
+        qputenv("XDG_CONFIG_HOME", m_savedFolders.value(0));
+        qputenv("XDG_DATA_HOME", m_savedFolders.value(1));
+    }
+
+    static void expectAllOnScreen()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        ASSERT_EQ(screen.size(), QSize(1600, 1000)) << "the test's screen";
+        const QList<QWidget *> shown = shownWindows();
+        ASSERT_FALSE(shown.isEmpty());
+        waitFor([&] {
+            return std::all_of(shown.cbegin(), shown.cend(),
+                               [&](const QWidget *window) { return screen.contains(window->frameGeometry()); });
+        });
+        for (QWidget *window : shown)
+            EXPECT_TRUE(screen.contains(window->frameGeometry())) << describe(*window);
+    }
+
+    QString picture;
+    AnsweringDialogs dialogs;
+    RecordingEngine engine;
+
+private:
+    QTemporaryDir m_folder;
+    QList<QByteArray> m_savedFolders;
+    rv::Settings m_savedSettings;
+};
+
+class EachWindow : public WindowsOnScreen, public ::testing::WithParamInterface<OpenedWindow> { };
+
+} // namespace
+
+TEST_P(EachWindow, OpensWithinTheScreen)
+{
+    GetParam().open(picture);
+    expectAllOnScreen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, EachWindow,
+    ::testing::Values(OpenedWindow{"SatelliteViewer", [](const QString &) { choose("FileOpenSatelliteImage"); }},
+                      OpenedWindow{"ImageEditor", [](const QString &) { choose("FileEditReceivedImage"); }},
+                      OpenedWindow{"Preferences", [](const QString &) { choose("EditPreferences"); }},
+                      OpenedWindow{"Logbook", [](const QString &) { choose("EditLoggingWindow"); }},
+                      OpenedWindow{"Schedule", [](const QString &) { choose("EditUpcomingTransmissions"); }},
+                      OpenedWindow{"GraphicalSchedule", [](const QString &) { choose("EditGraphicalScheduleWindow"); }},
+                      OpenedWindow{"ProgrammableSchedule",
+                                   [](const QString &) { choose("FileNewProgrammableScheduleWindow"); }},
+                      OpenedWindow{"ReceiveWindow", [](const QString &) { App().ShowReceiveWindow(); }},
+                      OpenedWindow{"LogWindow", [](const QString &) { App().syslogWindow().show(); }},
+                      OpenedWindow{"KiwiSdr", [](const QString &) { App().showInFront(App().kiwiWindow()); }}),
+    [](const ::testing::TestParamInfo<OpenedWindow> &each) { return std::string(each.param.name); });
+
+// Frames stored on a larger screen, beyond this one's right and bottom edges.
+TEST_F(WindowsOnScreen, FramesStoredBeyondTheScreenAreRestoredWithinIt)
+{
+    rv::WindowSettings &windows = App().settings().windows;
+    for (int number : {rv::kSkedWindowNumber, rv::kLoggingsWindowNumber, rv::kGraphicalSkedWindowNumber}) {
+        windows.windowPositionX[number] = 1200;
+        windows.windowPositionY[number] = 700;
+        windows.windowPositionWidth[number] = 1400;
+        windows.windowPositionHeight[number] = 900;
+        App().ShowSecondaryWindow(number);
+    }
+    windows.windowDisplayPositionX = 900;
+    windows.windowDisplayPositionY = 400;
+    windows.windowDisplayPositionWidth = 1500;
+    windows.windowDisplayPositionHeight = 900;
+    App().ShowReceiveWindow();
+    expectAllOnScreen();
+    EXPECT_EQ(shownWindows().size(), 4);
+}
