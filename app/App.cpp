@@ -4,6 +4,7 @@
 #include "app/MainMenuBar.h"
 #include "app/VersionCheck.h"
 #include "app/WindowOrder.h"
+#include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
 #include "base/WindowHelpers.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -137,8 +139,11 @@ void App::makeFileTypes()
     wavType = {QStringLiteral("WAV File (*.wav)"), QStringLiteral("wav")};
 }
 
+// Start-up runs to its end without waiting for anyone: its messages show
+// from the event loop, after the windows.
 void App::Event_Open()
 {
+    MessagesAfterThisStep messagesAfterwards;
     makeFileTypes();
     m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
@@ -181,17 +186,27 @@ void App::Quit(QuitRequest from)
     QCoreApplication::exit(0);
 }
 
+// The other start is answered at once; the window (made again if it was
+// closed) shows from the event loop, and any message of its opening after it.
 bool App::bringToFront()
 {
     if (m_quitStarted)
         return false;
+    QTimer::singleShot(0, this, [this] { runGuarded("App.showFrontWindow", [this] { showFrontWindow(); }); });
+    return true;
+}
+
+void App::showFrontWindow()
+{
+    if (m_quitStarted)
+        return;
+    MessagesAfterThisStep messagesAfterwards;
     QWidget *front = QApplication::activeModalWidget();
     if (!front)
         front = &receiveWindow();
     showInFront(*front);
     qCDebug(lcApp).noquote() << QStringLiteral("Another start brought %1 \"%2\" to the front")
                                     .arg(QString::fromLatin1(front->metaObject()->className()), front->windowTitle());
-    return true;
 }
 
 // Each window's close step runs before the preferences are written, so the

@@ -74,7 +74,7 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 // which only the application layer and tests use.
 //
 // Quitting: Quit() runs the quit sequence once, whichever way quitting starts
-// (the Quit command, the last window closed, SIGTERM/SIGINT, Qt's own quit):
+// (the Quit command, the last window closed, SIGTERM/SIGINT/SIGHUP, Qt's own quit):
 // a version check still under way is ended, every open window is closed (a window's close step can tell from
 // isQuitting() that the application is quitting, so that it keeps its open
 // flag and stores its fields in the settings), then Event_CancelClose shuts
@@ -154,8 +154,9 @@ public:
     // not ask for is under way.
     virtual AtomicWriteResult WritePrefs();
     virtual void DatabaseOpen();
-    // Starts the version check; it belongs to the application object, and
-    // quitting ends a request still under way.
+    // Starts the version check, unless the program is quitting; it belongs
+    // to the application object, and quitting ends a check still under way
+    // at once, whatever the network does.
     virtual void CheckForTheLatestVersion();
     // Posts a desktop notification at once (the schedule's start alert).
     virtual void SendNotification(const QString &title, const QString &subtitle, const QString &text);
@@ -182,8 +183,8 @@ public:
     static void showInFront(QWidget &window);
     // Another start of the program with the same settings: brings the dialog
     // that waits for an answer, else the receive window (opened again if it
-    // was closed), to the front. False while quitting, when there is nothing
-    // to bring forward.
+    // was closed), to the front, from the event loop. False while quitting,
+    // when there is nothing to bring forward.
     bool bringToFront();
 
     // The logbook, made on first use; DatabaseOpen opens it.
@@ -202,6 +203,7 @@ public slots:
 private:
     void _ApplicationAddMenuHandlers();
     void makeFileTypes();
+    void showFrontWindow();
     void closeWindowsForQuit();
     // One last try to log the entries still waiting; what is kept for the next
     // start is told.

@@ -28,8 +28,14 @@ bool App::ReadPrefs()
 {
     using Outcome = PreferencesFile::ReadOutcome;
     const QString path = preferencesFilePath();
-    const Outcome outcome = PreferencesFile(path).read(m_settings);
+    QString why;
+    const Outcome outcome = PreferencesFile(path).read(m_settings, &why);
     qCDebug(lcPrefs).noquote() << "Preferences read from" << path << "outcome" << int(outcome);
+    if (outcome == Outcome::Unreadable)
+        Dialogs().message(nullptr,
+                          QStringLiteral("The preferences file %1 could not be read (%2). The program runs "
+                                         "with its default settings and leaves the file as it is.")
+                              .arg(QDir::toNativeSeparators(path), why));
     if (outcome == Outcome::Whole || outcome == Outcome::Truncated) {
         if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
             item->setChecked(m_settings.saving.prefsDaySavedDirectory);
@@ -57,8 +63,11 @@ void App::tellUnlessQuitUnattended(const QString &text)
         Dialogs().message(nullptr, text);
 }
 
+// A check is never begun once a quit was asked for.
 void App::CheckForTheLatestVersion()
 {
+    if (m_quitStarted)
+        return;
     m_versionCheck = new VersionCheck(m_settings.general, ProgramVersion{MajorVersion, MinorVersion, BugVersion},
                                       versionServerAddress, this);
     m_versionCheck->CheckForLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);

@@ -8,7 +8,8 @@ class QSocketNotifier;
 
 namespace rv {
 
-// Turns SIGTERM and SIGINT into a normal quit: the signal handler only writes
+// Turns SIGTERM, SIGINT and SIGHUP (the terminal or session that started the
+// program has closed) into a normal quit: the signal handler only writes
 // a byte to a socket pair, and `onSignal` runs from the event loop.
 // One instance per process.
 class QuitSignals : public QObject {

@@ -5,13 +5,19 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace rv {
 
@@ -66,6 +72,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
 {
     const QDeadlineTimer deadline(patience);
     QDir().mkpath(m_folder);
+    bool damagedBefore = false;
     for (;;) {
         if (m_lock.tryLock(0)) {
             listen();
@@ -77,12 +84,41 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
                                               .arg(QDir::toNativeSeparators(m_folder));
             return Claim::Run;
         }
+        // Seen damaged on two passes, it is no lock being written either.
+        const bool damaged = !lockNamesAProcess();
+        if (damaged && damagedBefore && removeUnheldLock())
+            continue;
+        damagedBefore = damaged;
         if (askRunningCopy(deadline))
             return Claim::HandedOver;
         if (deadline.hasExpired())
             return Claim::NoAnswer;
         QThread::msleep(kRetryPause.count());
     }
+}
+
+bool SingleInstance::lockNamesAProcess() const
+{
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    return m_lock.getLockInfo(&pid, &hostName, &appName);
+}
+
+// A copy that holds the lock keeps a system lock on the file as well, taken
+// before it writes its content; a file that nobody holds that way is removed.
+bool SingleInstance::removeUnheldLock() const
+{
+    const QByteArray path = QFile::encodeName(m_lock.fileName());
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    if (removed)
+        qCWarning(lcApp).noquote()
+            << QStringLiteral("A damaged lock file %1 was removed.").arg(QDir::toNativeSeparators(m_lock.fileName()));
+    return removed;
 }
 
 void SingleInstance::listen()
@@ -140,7 +176,12 @@ void SingleInstance::answer(QLocalSocket &socket)
         return;
     }
     const QByteArray request = socket.readLine(kLongestLine + 1);
-    if (request == kFrontRequest && m_bringToFront())
+    // The answer may run the event loop, in which a peer that gave up is dropped.
+    const QPointer<QLocalSocket> peer(&socket);
+    const bool shown = request == kFrontRequest && m_bringToFront();
+    if (!peer)
+        return;
+    if (shown)
         socket.write(kShownAnswer);
     socket.disconnectFromServer();
 }

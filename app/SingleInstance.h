@@ -18,7 +18,8 @@ namespace rv {
 // folder's path; a later start with the same folder finds the lock held, asks
 // the running copy to bring its window to the front and ends. Copies with
 // different settings folders (other users, other HOMEs) never see each other.
-// A lock left by a copy that crashed is taken over, and so is its socket.
+// A lock left by a copy that crashed is taken over, and so is its socket; a
+// damaged lock that no copy holds is removed, however new it is.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,10 @@ public:
     static QString serverName(const QString &settingsFolder);
 
 private:
+    // Whether the lock file says which process holds it; one that does not
+    // (cut short, overwritten) is damaged.
+    bool lockNamesAProcess() const;
+    bool removeUnheldLock() const;
     void listen();
     bool askRunningCopy(const QDeadlineTimer &deadline) const;
     void takeRequests();

@@ -5,6 +5,7 @@
 #include "base/Guarded.h"
 #include "base/Log.h"
 
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -12,6 +13,11 @@
 #include <QUrlQuery>
 
 #include <limits>
+#include <mutex>
+#include <thread>
+
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace rv {
 
@@ -37,10 +43,35 @@ int64_t digitsOf(const QString &versionText)
 const QString VersionCheck::kDefaultServerAddress = QStringLiteral("https://rivadur.org");
 const QString VersionCheck::kDefaultDownloadPage = QStringLiteral("https://rivadur.org/download");
 
+// What a lookup thread and its check share: the check, until it stops waiting.
+struct VersionCheck::PendingLookup {
+    std::mutex mutex;
+    VersionCheck *check = nullptr;
+};
+
 VersionCheck::VersionCheck(GeneralSettings &settings, ProgramVersion programVersion, QString serverAddress,
                            QObject *parent)
     : QObject(parent), m_settings(settings), m_programVersion(programVersion), m_serverAddress(std::move(serverAddress))
 {
+}
+
+VersionCheck::~VersionCheck()
+{
+    forgetLookup();
+}
+
+QString VersionCheck::systemHostLookup(const QString &hostName)
+{
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(QUrl::toAce(hostName).constData(), nullptr, &hints, &found) != 0 || !found)
+        return {};
+    const QString address = QHostAddress(found->ai_addr).toString();
+    ::freeaddrinfo(found);
+    return address;
 }
 
 QString VersionCheck::versionDigits(ProgramVersion programVersion, int64_t lastUpdateCheckVersion)
@@ -89,8 +120,64 @@ void VersionCheck::CheckForLatestVersion(int64_t number, const QString &download
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("p"), queryCode());
     url.setQuery(query);
+    if (QHostAddress(url.host()).isNull())
+        lookUp(url);
+    else
+        request(url, QString());
+}
+
+void VersionCheck::lookUp(const QUrl &url)
+{
+    m_pendingLookup = std::make_shared<PendingLookup>();
+    m_pendingLookup->check = this;
+    std::thread([pending = m_pendingLookup, lookup = m_lookup, url] {
+        const QString address = lookup(url.host());
+        const std::lock_guard lock(pending->mutex);
+        if (VersionCheck *check = pending->check)
+            QMetaObject::invokeMethod(
+                check,
+                [check, url, address] {
+                    runGuarded("VersionCheck.hostFound", [&] { check->hostFound(url, address); });
+                },
+                Qt::QueuedConnection);
+    }).detach();
+}
+
+void VersionCheck::forgetLookup()
+{
+    if (!m_pendingLookup)
+        return;
+    const std::lock_guard lock(m_pendingLookup->mutex);
+    m_pendingLookup->check = nullptr;
+    m_pendingLookup.reset();
+}
+
+void VersionCheck::hostFound(const QUrl &url, const QString &address)
+{
+    forgetLookup();
+    if (address.isEmpty()) {
+        qCDebug(lcApp).noquote() << QStringLiteral("Version check failed: %1 not found").arg(url.host());
+        finish();
+        return;
+    }
+    QUrl byAddress = url;
+    byAddress.setHost(address);
+    request(byAddress, url.host());
+}
+
+// A request to an address found by the lookup names the server's host in its
+// Host header and checks the certificate against that name.
+void VersionCheck::request(const QUrl &url, const QString &hostName)
+{
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
+    // A redirection would be looked up by Qt again.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!hostName.isEmpty()) {
+        const QString port = url.port() < 0 ? QString() : QStringLiteral(":%1").arg(url.port());
+        request.setRawHeader("Host", QUrl::toAce(hostName) + port.toLatin1());
+        request.setPeerVerifyName(hostName);
+    }
     m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::readyRead, this,
             [this] { runGuarded("VersionCheck.readyRead", [this] { readSome(); }); });
@@ -100,8 +187,12 @@ void VersionCheck::CheckForLatestVersion(int64_t number, const QString &download
 
 void VersionCheck::abort()
 {
-    if (m_reply && m_reply->isRunning())
+    if (m_pendingLookup) {
+        forgetLookup();
+        finish();
+    } else if (m_reply && m_reply->isRunning()) {
         m_reply->abort();
+    }
 }
 
 QString VersionCheck::queryCode() const

@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkReply;
@@ -28,10 +30,21 @@ struct ProgramVersion {
 // in a dialog (open the download page, not now, skip this version). A failed
 // exchange, an error reply or a reply that names no version shows nothing.
 // The object deletes itself once the exchange is over.
+//
+// The server's name is looked up on a thread of the check's own that nothing
+// waits for: a name server that never answers holds up neither an abort nor
+// the program's end (Qt's own lookups run in a pool that the application's
+// end waits for).
 class VersionCheck : public QObject {
     Q_OBJECT
 
 public:
+    // Answers an address of the host of that name, as text, or an empty text
+    // when it has none; may block as long as the name servers take.
+    using HostLookup = std::function<QString(const QString &hostName)>;
+    // The system's resolver.
+    static QString systemHostLookup(const QString &hostName);
+
     static const QString kDefaultServerAddress;
     static const QString kDefaultDownloadPage;
     static constexpr int64_t kProgramNumber = 1420;
@@ -40,6 +53,10 @@ public:
 
     VersionCheck(GeneralSettings &settings, ProgramVersion programVersion,
                  QString serverAddress = kDefaultServerAddress, QObject *parent = nullptr);
+    ~VersionCheck() override;
+
+    // Tests put a lookup of their own in the system's place.
+    void setHostLookup(HostLookup lookup) { m_lookup = std::move(lookup); }
 
     // Builds the version query code and starts the request; returns at once.
     void CheckForLatestVersion(int64_t programNumber, const QString &downloadPage);
@@ -67,7 +84,13 @@ signals:
     void finished();
 
 private:
+    struct PendingLookup;
+
     QString queryCode() const;
+    void lookUp(const QUrl &url);
+    void hostFound(const QUrl &url, const QString &address);
+    void forgetLookup();
+    void request(const QUrl &url, const QString &hostName);
     void readSome();
     void replyFinished();
     void offer(const QString &newVersion);
@@ -76,6 +99,8 @@ private:
     GeneralSettings &m_settings;
     ProgramVersion m_programVersion;
     QString m_serverAddress;
+    HostLookup m_lookup = systemHostLookup;
+    std::shared_ptr<PendingLookup> m_pendingLookup;
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;

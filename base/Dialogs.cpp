@@ -1,10 +1,18 @@
 #include "base/Dialogs.h"
 
+#include "base/Guarded.h"
+
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 namespace rv {
 
@@ -70,7 +78,62 @@ DialogLayer *&installedLayer()
     return layer;
 }
 
+// Shows a held message from the event loop, through the layer in use then;
+// over its window, unless that has gone meanwhile.
+void showFromTheEventLoop(QWidget *parent, const QString &text)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [over = QPointer<QWidget>(parent), text] {
+        runGuarded("Dialogs.heldMessage", [&] { Dialogs().message(over.data(), text); });
+    });
+}
+
+// Holds the messages; everything else goes to the layer it stands in front of.
+class HoldingLayer final : public DialogLayer {
+public:
+    explicit HoldingLayer(DialogLayer &behind) : m_behind(behind) { }
+    ~HoldingLayer() override
+    {
+        for (const auto &[parent, text] : m_held)
+            showFromTheEventLoop(parent.data(), text);
+    }
+
+    void message(QWidget *parent, const QString &text) override { m_held.emplace_back(parent, text); }
+    int ask(QWidget *parent, const DialogQuestion &question) override { return m_behind.ask(parent, question); }
+    QString openFile(QWidget *parent, const QString &title, const QString &filter) override
+    {
+        return m_behind.openFile(parent, title, filter);
+    }
+    QString saveFile(QWidget *parent, const QString &title, const QString &defaultName, const QString &filter) override
+    {
+        return m_behind.saveFile(parent, title, defaultName, filter);
+    }
+    QString selectFolder(QWidget *parent, const QString &title, const QString &startFolder) override
+    {
+        return m_behind.selectFolder(parent, title, startFolder);
+    }
+    QColor pickColor(QWidget *parent, const QString &title, const QColor &initial) override
+    {
+        return m_behind.pickColor(parent, title, initial);
+    }
+
+private:
+    DialogLayer &m_behind;
+    std::vector<std::pair<QPointer<QWidget>, QString>> m_held;
+};
+
 } // namespace
+
+MessagesAfterThisStep::MessagesAfterThisStep()
+    : m_previous(installedLayer()), m_holding(std::make_unique<HoldingLayer>(Dialogs()))
+{
+    installedLayer() = m_holding.get();
+}
+
+MessagesAfterThisStep::~MessagesAfterThisStep()
+{
+    installedLayer() = m_previous;
+    m_holding.reset();
+}
 
 DialogLayer &Dialogs()
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
 
 namespace rv {
@@ -41,5 +43,21 @@ public:
 DialogLayer &Dialogs();
 // Installs a replacement layer (nullptr restores the real dialogs); the caller keeps ownership.
 void SetDialogLayer(DialogLayer *layer);
+
+// While it lives, the message boxes of the step under way wait: each is shown
+// from the event loop, in order, once the step has ended. A start-up or a
+// window's opening thus runs to its end (and its window shows) whether or not
+// anyone is there to answer. Questions and file dialogs are not held.
+class MessagesAfterThisStep {
+public:
+    MessagesAfterThisStep();
+    ~MessagesAfterThisStep();
+    MessagesAfterThisStep(const MessagesAfterThisStep &) = delete;
+    MessagesAfterThisStep &operator=(const MessagesAfterThisStep &) = delete;
+
+private:
+    DialogLayer *m_previous;
+    std::unique_ptr<DialogLayer> m_holding;
+};
 
 } // namespace rv

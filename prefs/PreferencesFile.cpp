@@ -1,6 +1,7 @@
 #include "prefs/PreferencesFile.h"
 
 #include "base/Log.h"
+#include "base/RegularFile.h"
 #include "prefs/PreferencesRecord.h"
 
 #include <QCoreApplication>
@@ -19,16 +20,19 @@ constexpr qint64 kMaxRecordBytes = 16 * 1024 * 1024;
 
 PreferencesFile::PreferencesFile(QString path) : m_path(std::move(path)) { }
 
-PreferencesFile::ReadOutcome PreferencesFile::read(Settings &settings) const
+PreferencesFile::ReadOutcome PreferencesFile::read(Settings &settings, QString *why) const
 {
     QFile file(m_path);
     if (!file.exists()) {
         PreferencesRecord::applyDefaults(settings);
         return ReadOutcome::NoFile;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPrefs).noquote()
-            << QStringLiteral("Preferences file %1 not read: %2").arg(m_path, file.errorString());
+    const std::optional<QString> refusal = refusalToRead(m_path);
+    if (refusal || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = refusal ? *refusal : file.errorString();
+        qCWarning(lcPrefs).noquote() << QStringLiteral("Preferences file %1 not read: %2").arg(m_path, reason);
+        if (why)
+            *why = reason;
         return ReadOutcome::Unreadable;
     }
     if (PreferencesRecord::decode(file.read(kMaxRecordBytes), settings))

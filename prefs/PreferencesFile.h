@@ -15,14 +15,15 @@ public:
         NoFile,     // nothing there: the defaults were applied
         Whole,      // the whole record was read
         Truncated,  // read as far as it went; later settings kept their values
-        Unreadable, // the file could not be opened; nothing changed
+        Unreadable, // the file could not be opened, or is no file to open (a FIFO, a device); nothing changed
     };
 
     explicit PreferencesFile(QString path);
 
     QString path() const { return m_path; }
 
-    ReadOutcome read(Settings &settings) const;
+    // An Unreadable outcome leaves the reason in `why`, when given.
+    ReadOutcome read(Settings &settings, QString *why = nullptr) const;
     // Replaces the file atomically: a failed write (a full disk among them)
     // leaves the previous file as it was, and the result says why.
     AtomicWriteResult write(const Settings &settings) const;

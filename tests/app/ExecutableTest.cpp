@@ -17,6 +17,8 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Start-up and quit under the sanitizer on a busy machine take seconds.
@@ -48,12 +50,21 @@ bool readErrorsUntil(QProcess &process, const QByteArray &text, QByteArray &erro
     return errors.contains(text);
 }
 
+// The file's inode: the preferences are written to a new file that replaces the old.
+ino_t inodeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
 struct ProgramRun {
     QTemporaryDir home;    // HOME, with the XDG folders inside
     QTemporaryDir working; // the working directory
     QProcess process;
+    QString executable;
 
     explicit ProgramRun(const QString &program = qEnvironmentVariable("RIVADUR_BUILD_DIR") + "/bin/rivadur")
+        : executable(program)
     {
         QDir(home.path()).mkpath("runtime");
         QFile::setPermissions(home.filePath("runtime"),
@@ -102,7 +113,7 @@ struct ProgramRun {
         auto again = std::make_unique<QProcess>();
         again->setProcessEnvironment(process.processEnvironment());
         again->setWorkingDirectory(process.workingDirectory());
-        again->setProgram(process.program());
+        again->setProgram(executable);
         again->setArguments(arguments);
         again->start();
         EXPECT_TRUE(again->waitForStarted(kWaitMs)) << again->errorString().toStdString();
@@ -122,15 +133,24 @@ struct ProgramRun {
 
 } // namespace
 
+// SIGHUP comes when the terminal or the session that started the program
+// closes: a quit like the others, which writes the preferences and lets go of
+// the lock and the socket.
 TEST(Executable, QuitsCleanlyOnTerminationSignals)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         ProgramRun run;
+        const QString prefs = run.home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs");
+        const ino_t before = inodeOf(prefs);
         run.startAndSignal(signal);
         if (::testing::Test::HasFatalFailure())
             return;
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();
         EXPECT_EQ(run.process.exitCode(), 0);
+        EXPECT_NE(inodeOf(prefs), before) << "signal " << signal << " ended the run without writing its preferences";
+        EXPECT_FALSE(QFile::exists(run.lockFile())) << "signal " << signal;
+        EXPECT_EQ(QDir(run.home.filePath("runtime")).entryList(QDir::System | QDir::NoDotAndDotDot), QStringList())
+            << "signal " << signal << " left the socket";
 
         EXPECT_EQ(entriesBelow(run.working.path()), QStringList()) << "wrote into the working directory";
         // The configuration folder holds the preferences; the data folder the
@@ -277,4 +297,66 @@ TEST(Executable, ACopyThatCrashedDoesNotKeepTheNextStartFromRunning)
     ::kill(pid_t(next->processId()), SIGTERM);
     ASSERT_TRUE(next->waitForFinished(kWaitMs));
     EXPECT_EQ(next->exitCode(), 0);
+}
+
+// A station whose name server never answers: the version check still looks
+// the server up when the quit comes, and the quit does not wait for it. The
+// program runs in a user and network namespace of its own, where the only
+// name server is an address whose packets go nowhere.
+TEST(Executable, AQuitDoesNotWaitForANameServerThatNeverAnswers)
+{
+    ProgramRun run;
+    rv::Settings settings;
+    settings.general.noUpdateCheck = false;
+    rv::PreferencesFile(run.home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs")).write(settings);
+    QFile resolver(run.home.filePath("resolv.conf"));
+    ASSERT_TRUE(resolver.open(QIODevice::WriteOnly));
+    resolver.write("nameserver 10.9.9.2\noptions timeout:30 attempts:5\n");
+    resolver.close();
+    const QString isolated = "ip link set lo up && ip route add 10.9.9.0/24 dev lo && "
+                             "mount --bind \"$1\" /etc/resolv.conf && exec \"$2\" \"$3\"";
+    QProcess probe;
+    probe.start("unshare", {"-rmn", "--", "sh", "-c", isolated, "sh", resolver.fileName(), "true", ""});
+    if (!probe.waitForFinished(kWaitMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no user and network namespaces here: " << probe.readAllStandardError().toStdString();
+
+    run.process.setProgram("unshare");
+    run.process.setArguments(
+        {"-rmn", "--", "sh", "-c", isolated, "sh", resolver.fileName(), run.executable, "--verbose"});
+    run.process.start();
+    QByteArray errors;
+    ASSERT_TRUE(readErrorsUntil(run.process, kAnswering, errors)) << errors.toStdString();
+    // Once another start has been answered the event loop has run a while:
+    // the version server's name is being looked up.
+    std::unique_ptr<QProcess> second = run.startAgain();
+    ASSERT_TRUE(second->waitForFinished(kWaitMs));
+    EXPECT_TRUE(readErrorsUntil(run.process, "Another start brought ", errors)) << errors.toStdString();
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.process.waitForFinished(kWaitMs)) << "the quit waits for the name server";
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process.exitCode(), 0) << run.process.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(run.lockFile()));
+}
+
+// A FIFO in the preferences file's place is never opened (that would wait for
+// a writer for ever, deaf to signals, holding the lock): the program starts
+// with its defaults, quits on a signal and leaves the FIFO as it found it.
+TEST(Executable, AFifoForAPreferencesFileDoesNotHoldUpTheStart)
+{
+    ProgramRun run;
+    const QString prefs = run.home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs");
+    ASSERT_TRUE(QFile::remove(prefs));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(prefs).constData(), 0600), 0);
+    run.process.setArguments({"--verbose"});
+    run.process.start();
+    QByteArray errors;
+    ASSERT_TRUE(readErrorsUntil(run.process, kAnswering, errors)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QFile::encodeName(prefs) + " is a FIFO")) << errors.toStdString();
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.process.waitForFinished(kWaitMs));
+    EXPECT_EQ(run.process.exitCode(), 0);
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(prefs).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_FALSE(QFile::exists(run.lockFile()));
 }

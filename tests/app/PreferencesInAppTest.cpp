@@ -158,8 +158,12 @@ TEST_F(PreferencesInAppTest, AFileThatExistsButCannotBeReadIsNotToBeReplaced)
     ASSERT_EQ(bind(occupant, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
 
     App().settings().receive.prefsLPM = 60;
+    QuietDialogs dialogs;
     EXPECT_FALSE(App().ReadPrefs()) << "the quit must not write over it";
     EXPECT_EQ(App().settings().receive.prefsLPM, 60) << "nothing changed, not even to the defaults";
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(prefsPath()) + " is a socket"))
+        << dialogs.messages[0].toStdString();
     close(occupant);
 
     QFile::remove(prefsPath());

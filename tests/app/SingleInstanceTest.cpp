@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -35,6 +36,8 @@ public:
         m_thread->start();
     }
     ~SecondStart() { m_thread->wait(); }
+
+    bool finished() const { return m_thread->isFinished(); }
 
     // What it came to; the event loop runs until then.
     Claim claim()
@@ -171,4 +174,54 @@ TEST(SingleInstance, AFolderThatCannotHoldTheLockStillRuns)
     EXPECT_EQ(start.claim(), Claim::Run);
     EXPECT_TRUE(log.lines.join('\n').contains("No lock could be made")) << log.lines.join('\n').toStdString();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A lock file cut short or overwritten names no process. Nobody holds it, so
+// the next start runs at once, however new the file is; a damaged file that a
+// running copy still holds keeps that copy the one that runs.
+TEST(SingleInstance, ADamagedLockIsIgnoredWhateverItsAge)
+{
+    for (const QByteArray &damage : {QByteArray(), QByteArray("\n\n\n"), QByteArray("not a lock\x01\xff")}) {
+        QTemporaryDir folder;
+        QFile lock(folder.filePath("rivadur.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(damage);
+        lock.close();
+        SingleInstance start(folder.path(), [] { return true; });
+        EXPECT_EQ(start.claim(300ms), Claim::Run) << damage.toStdString();
+    }
+
+    QTemporaryDir folder;
+    RunningCopy first(folder.path());
+    QFile lock(folder.filePath("rivadur.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write("damaged");
+    lock.close();
+    EXPECT_EQ(SecondStart(folder.path()).claim(), Claim::HandedOver);
+    EXPECT_EQ(first.requests, 1);
+}
+
+// A running copy whose answer runs the event loop (a window that asks
+// something as it opens) while the start that asked gives up: the dropped
+// connection is gone when the answer comes, and nothing is written to it.
+TEST(SingleInstance, AStartThatGaveUpDuringTheAnswerIsLeftAlone)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<SecondStart> impatient;
+    SingleInstance running(folder.path(), [&] {
+        QEventLoop loop; // as a modal box runs one
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (impatient->finished() && running.findChildren<QLocalSocket *>().isEmpty())
+                loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return true;
+    });
+    ASSERT_EQ(running.claim(), Claim::Run);
+    impatient = std::make_unique<SecondStart>(folder.path(), 300ms);
+    EXPECT_EQ(impatient->claim(), Claim::NoAnswer);
+    EXPECT_TRUE(running.findChildren<QLocalSocket *>().isEmpty());
 }

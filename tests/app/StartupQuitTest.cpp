@@ -12,18 +12,23 @@
 #include "LogCapture.h"
 #include "ProcessEnded.h"
 #include "QtPrinters.h"
+#include "QuietDialogs.h"
 #include "WaitFor.h"
 #include "app/App.h"
 #include "app/IdleInhibitor.h"
 #include "app/MainMenuBar.h"
 #include "app/SyslogWindow.h"
+#include "app/VersionCheck.h"
 #include "base/Guarded.h"
 #include "base/SingleWindow.h"
 #include "base/ThreadsAtExit.h"
 #include "imaging/WindowSatApt.h"
 #include "prefs/PreferencesRecord.h"
 #include "prefs/WindowPreferences.h"
+#include "receive/Window1.h"
 #include "receivers/KiwiWindow.h"
+#include "reception/OpenStep.h"
+#include "reception/SoundInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +79,13 @@ public:
         steps << QString("DatabaseOpen, auto quit %1, activity %2").arg(AutoQuit).arg(idleInhibitor() != nullptr);
     }
     void CheckForTheLatestVersion() override { steps << "CheckForTheLatestVersion"; }
-    void ShowReceiveWindow() override { steps << "ShowReceiveWindow"; }
+    bool realReceiveWindow = false;
+    void ShowReceiveWindow() override
+    {
+        if (realReceiveWindow)
+            rv::App::ShowReceiveWindow();
+        steps << "ShowReceiveWindow";
+    }
     void ShowSecondaryWindow(int number) override { steps << QString("ShowSecondaryWindow %1").arg(number); }
 
     int writes() const { return int(steps.filter("WritePrefs").size()); }
@@ -145,6 +156,36 @@ TEST_F(Startup, OpenStepRunsInOrder)
               }));
     EXPECT_EQ(app().csvType.name, "CSV File (*.csv)");
     EXPECT_EQ(app().wavType.extension, "wav");
+}
+
+// Counts, at each message box, the start-up steps done by then.
+struct StepsAtEachMessage : QuietDialogs {
+    QList<qsizetype> stepsDone;
+    void message(QWidget *parent, const QString &text) override
+    {
+        QuietDialogs::message(parent, text);
+        stepsDone << app().steps.size();
+    }
+};
+
+// A station that starts without a sound card, or without a folder for its
+// pictures, receives all the same: the boxes that say so show once start-up
+// has run to its end (the receiver links, the UDP listener, the version
+// check), whether or not anyone answers them.
+TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
+{
+    app().realReceiveWindow = true;
+    StepsAtEachMessage dialogs;
+    app().Event_Open();
+    const qsizetype stepsOfStartUp = app().steps.size();
+    EXPECT_EQ(app().steps.last(), "CheckForTheLatestVersion");
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; })) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(dialogs.messages,
+              QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
+    EXPECT_EQ(dialogs.stepsDone, QList<qsizetype>({stepsOfStartUp, stepsOfStartUp}));
+    rv::Window1 *window = rv::existingWindow<rv::Window1>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
@@ -299,6 +340,15 @@ TEST_F(Quit, EndsTheVersionRequestStillUnderWay)
     app().Quit();
     EXPECT_TRUE(waitFor([&] { return !request || request->state() == QAbstractSocket::UnconnectedState; }))
         << "the request ends with the quit, before the application object goes";
+}
+
+// A start-up step that comes after the quit (a signal during start-up) does
+// not begin a version check.
+TEST_F(Quit, NoVersionCheckBeginsOnceAQuitWasAsked)
+{
+    app().Quit(rv::QuitRequest::Signal);
+    app().rv::App::CheckForTheLatestVersion();
+    EXPECT_EQ(app().findChildren<rv::VersionCheck *>(), QList<rv::VersionCheck *>());
 }
 
 TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)

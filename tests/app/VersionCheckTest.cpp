@@ -13,6 +13,8 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <future>
+#include <memory>
 
 using rv::ProgramVersion;
 using rv::VersionCheck;
@@ -43,6 +45,7 @@ public:
     QByteArray status = "200 OK";
     QByteArray body = "LATEST";
     QList<QUrl> requests;
+    QList<QByteArray> hosts; // each request's Host header
 
     VersionServer()
     {
@@ -60,6 +63,9 @@ private:
     {
         const QByteArray request = socket->readAll();
         requests.append(QUrl("http://127.0.0.1" + request.split(' ').value(1)));
+        for (const QByteArray &line : request.split('\n'))
+            if (line.toLower().startsWith("host:"))
+                hosts.append(line.mid(5).trimmed());
         socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
                       QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
@@ -222,4 +228,49 @@ TEST(VersionCheckCode, OperatingSystemVersionDigits)
     EXPECT_EQ(VersionCheck::osVersionDigits("12"), "1200");
     EXPECT_EQ(VersionCheck::osVersionDigits("11.6.1"), "1106");
     EXPECT_EQ(VersionCheck::osVersionDigits("unknown"), "0000");
+}
+
+// A name the check looks up itself: the request goes to the address found,
+// naming the server's host as its own.
+TEST_F(VersionCheckTest, ANameIsAskedAtTheAddressItWasFoundAt)
+{
+    QStringList looked;
+    QPointer<VersionCheck> check = new VersionCheck(
+        state, ProgramVersion{1, 2, 3}, QStringLiteral("http://version.example:%1").arg(server.serverPort()));
+    check->setHostLookup([&looked](const QString &name) {
+        looked << name;
+        return QStringLiteral("127.0.0.1");
+    });
+    check->CheckForLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
+    ASSERT_TRUE(waitFor([&] { return check.isNull(); }));
+    EXPECT_EQ(looked, QStringList{"version.example"});
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.hosts, QList<QByteArray>{"version.example:" + QByteArray::number(server.serverPort())});
+}
+
+// A name server that never answers holds up nothing: the check ends at
+// once when it is ended, and a name that has no address ends it too.
+TEST_F(VersionCheckTest, ALookupThatNeverEndsDoesNotHoldTheCheck)
+{
+    auto nameServer = std::make_shared<std::promise<void>>();
+    std::shared_future<void> answered = nameServer->get_future().share();
+    QPointer<VersionCheck> check = new VersionCheck(state, ProgramVersion{1, 2, 3}, "https://version.example");
+    check->setHostLookup([answered](const QString &) {
+        answered.wait();
+        return QString();
+    });
+    bool finished = false;
+    QObject::connect(check, &VersionCheck::finished, [&] { finished = true; });
+    check->CheckForLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
+    check->abort();
+    EXPECT_TRUE(finished) << "the end of the check waited for the name server";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(check.isNull());
+    nameServer->set_value();
+
+    check = new VersionCheck(state, ProgramVersion{1, 2, 3}, "https://version.example");
+    check->setHostLookup([](const QString &) { return QString(); });
+    check->CheckForLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
+    EXPECT_TRUE(waitFor([&] { return check.isNull(); })) << "a name without an address ends the check";
+    EXPECT_TRUE(dialogs.questions.isEmpty());
 }

@@ -13,6 +13,7 @@
 #include "app/MainMenuBar.h"
 #include "base/ControlEvents.h"
 #include "base/SingleWindow.h"
+#include "reception/OpenStep.h"
 
 #include <gtest/gtest.h>
 
@@ -262,10 +263,18 @@ TEST(Window1Accessor, AnotherStartBringsTheReceiveWindowForward)
     window.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(closed.isNull());
+    // The other start is answered before the window opens again, and the
+    // box that its opening shows comes after the window, from the event loop.
+    dialogs.messages.clear();
     bringForwardFrom("closed");
-    QPointer<rv::Window1> reopened = rv::existingWindow<rv::Window1>();
-    ASSERT_FALSE(reopened.isNull());
-    EXPECT_TRUE(reopened->isVisible());
+    EXPECT_EQ(rv::existingWindow<rv::Window1>(), nullptr) << "the window opened inside the answer";
+    EXPECT_EQ(dialogs.messages, QStringList()) << "a box was shown inside the answer";
+    QPointer<rv::Window1> reopened;
+    ASSERT_TRUE(waitFor([&] {
+        reopened = rv::existingWindow<rv::Window1>();
+        return reopened && reopened->isVisible();
+    }));
+    EXPECT_TRUE(waitFor([&] { return dialogs.messages.contains(rv::OpenStep::missingSaveFolderText()); }));
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == reopened; }));
     delete reopened;
 }

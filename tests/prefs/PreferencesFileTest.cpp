@@ -11,6 +11,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using rv::PreferencesFile;
 using rv::PreferencesRecord;
 
@@ -137,4 +144,33 @@ TEST_F(PreferencesFileTest, AFullDiskKeepsTheOldFileAndIsReported)
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_EQ(contents(path), PreferencesRecord::encode(previous)) << "neither emptied nor cut";
     EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files), QStringList{kFileName});
+}
+
+// A FIFO, a device or a folder where the file should be is never opened (the
+// open of a FIFO would wait for a writer for ever): the reason names it, the
+// settings stay, and the thing is not replaced at quit.
+TEST_F(PreferencesFileTest, SomethingElseThanAFileIsRefusedWithoutBeingOpened)
+{
+    QDir().mkpath(configFolder());
+    const QString fifo = fileIn(configFolder());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char *kind;
+    } cases[] = {{fifo, "a FIFO"}, {"/dev/null", "a device"}, {configFolder(), "a folder"}};
+    for (const auto &c : cases) {
+        rv::Settings state;
+        state.receive.prefsLPM = 60;
+        QString why;
+        auto reading = std::async(std::launch::async, [&] { return PreferencesFile(c.path).read(state, &why); });
+        if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Lets the open that waits for a writer go, so that the test ends.
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            FAIL() << c.kind << " was opened";
+        }
+        EXPECT_EQ(reading.get(), PreferencesFile::ReadOutcome::Unreadable) << c.kind;
+        EXPECT_TRUE(why.contains(QDir::toNativeSeparators(c.path))) << why.toStdString();
+        EXPECT_TRUE(why.contains(c.kind)) << why.toStdString();
+        EXPECT_EQ(state.receive.prefsLPM, 60);
+    }
 }
