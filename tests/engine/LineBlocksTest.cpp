@@ -157,13 +157,56 @@ TEST(DetailKeeper, GivesBackDetailTheLinesRepeatAndNoNoise)
     std::vector<float> noiseOnly = withNoise(flat, 0.15, 7);
     for (const Case &c : {Case{"stripes", withNoise(flat, 0.03, 1), withNoise(truth, 0.03, 2), truth, 0.08},
                           Case{"noise", flat, noiseOnly, flat, 0.05}, Case{"unnarrowed", truth, truth, truth, 1e-4}}) {
-        dvd::DetailKeeper keeper(kRate, 2.0 * line);
+        dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.7f, 0.0f});
         keeper.setLineLength(line);
         std::vector<float> out = c.narrow;
         const std::vector<std::complex<float>> baseband = basebandOf(c.wide);
         for (size_t i = 0; i < out.size(); i += 1000) // in pieces, as audio comes
             keeper.process(out.data() + i, baseband.data() + i, std::min<size_t>(1000, out.size() - i));
         EXPECT_LT(rmsOver(out, c.expected, line, lines - 4, lines), c.within) << c.name;
+    }
+}
+
+// Where the signal is weak (a channel at 4.5 dB, whose discriminator clicks)
+// and the luminance has lost fine stripes (as the trellis smooths them
+// over), the stripes the lines repeat come back, about half of them, once
+// averaged over the lines (a line's own detail gave back under a third),
+// while the clicks of a channel without them stay out.
+TEST(DetailKeeper, GivesBackDetailTheLinesRepeatUnderHeavyNoise)
+{
+    const double line = 1837.5;
+    const int lines = 30;
+    const std::vector<float> flat(static_cast<size_t>(line * lines), 0.5f);
+    const double noisePower = std::pow(10.0, -0.45);
+    // The stripes' amplitude in rows [firstRow, lines) of the luminance less 0.5.
+    auto stripeAmplitude = [&](const std::vector<float> &luminance, int firstRow) {
+        double along = 0.0, across = 0.0;
+        size_t count = 0;
+        for (auto n = static_cast<size_t>(firstRow * line); n < luminance.size(); ++n, ++count) {
+            const int row = static_cast<int>(static_cast<double>(n) / line);
+            const double angle = 2.0 * M_PI * 0.246 * (static_cast<double>(n) - row * line);
+            along += (luminance[n] - 0.5) * std::sin(angle);
+            across += (luminance[n] - 0.5) * std::cos(angle);
+        }
+        return 2.0 * std::hypot(along, across) / static_cast<double>(count);
+    };
+    struct Case {
+        const char *name;
+        std::vector<float> sent;
+        double leastAmplitude, mostAmplitude, mostChange;
+    };
+    for (const Case &c :
+         {Case{"stripes", pictureLines(line, lines, stripes), 0.2, 0.55, 0.3}, Case{"noise", flat, 0.0, 0.01, 0.015}}) {
+        dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.8f, 0.25f});
+        keeper.setLineLength(line);
+        const std::vector<std::complex<float>> baseband = withChannelNoise(basebandOf(c.sent), noisePower, 11);
+        std::vector<float> out = flat;
+        for (size_t i = 0; i < out.size(); i += 1000)
+            keeper.process(out.data() + i, baseband.data() + i, std::min<size_t>(1000, out.size() - i));
+        const double amplitude = stripeAmplitude(out, lines - 10);
+        EXPECT_GE(amplitude, c.leastAmplitude) << c.name << " (sent 0.5)";
+        EXPECT_LE(amplitude, c.mostAmplitude) << c.name;
+        EXPECT_LT(rmsOver(out, flat, line, lines - 10, lines), c.mostChange) << c.name;
     }
 }
 
