@@ -2,7 +2,8 @@
 // them through the engine's C interface as the program does, and prints one
 // figure a line: speed and memory, what waiting and weak signals cost, picture
 // quality against noise, fine detail, start and stop detection, false starts
-// on noise and on real off-air audio, shortwave impairments,
+// on noise and on real off-air audio, shortwave impairments and the streaks
+// clicks on a fading signal draw,
 // mistuning, slant, 60 lines a minute and IOC 288, how far behind live
 // audio the start and the lines come, how soon a settings change shows while
 // a recording decodes, and how long quitting takes.
@@ -10,7 +11,7 @@
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes independent
-// detection alignment falsestarts offair hf mistuning slant formats latency
+// detection alignment falsestarts offair hf streaks mistuning slant formats latency
 // repaint quit). A figure that must keep to a bound has it printed beside it;
 // the machine's load is printed first and last.
 #include <sched.h>
@@ -34,6 +35,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Engine.h"
@@ -626,6 +628,57 @@ void measureShortwave(EngineSession &session, const Picture &chart)
     figure("correlation_10dB_white_margin", receive(session, margined, plain).alignment.correlation);
 }
 
+// Along each row, runs of pixels wrong by more than a quarter of the grey
+// scale where the rows above and below are the same as the row (a thin
+// horizontal line blurred across the rows is no streak): the longest, and
+// how many pixels runs of at least kStreakPixels hold.
+constexpr int kStreakPixels = 16;
+std::pair<int, int64_t> streaks(const std::vector<uint8_t> &received, const Picture &source)
+{
+    int longest = 0;
+    int64_t inStreaks = 0;
+    auto wrong = [&](int x, int y) {
+        const uint8_t sent = source.at(x, y);
+        return source.at(x, y - 1) == sent && source.at(x, y + 1) == sent &&
+            std::abs(received[static_cast<size_t>(y) * source.width + x] - sent) > 64;
+    };
+    for (int y = 1; y + 1 < source.height; ++y) {
+        int run = 0;
+        for (int x = 0; x <= source.width; ++x) {
+            if (x < source.width && wrong(x, y)) {
+                ++run;
+                continue;
+            }
+            longest = std::max(longest, run);
+            inStreaks += run >= kStreakPixels ? run : 0;
+            run = 0;
+        }
+    }
+    return {longest, inStreaks};
+}
+
+// Clicks on a signal fading 20 dB down and back (where its troughs call for
+// the trellis), beside clicks alone and fading alone, on a chart with a
+// real one's fine detail and text: a click damages only the pixels it hits.
+void measureStreaks(EngineSession &session)
+{
+    const Picture chart = faxsynth::detailedChart(1810, 400);
+    for (const auto &[name, fadingDb, clicks] : std::vector<std::tuple<std::string, double, double>>{
+             {"clicks", 0.0, 5.0}, {"fading", 20.0, 0.0}, {"fading_clicks", 20.0, 5.0}}) {
+        FaxParams params;
+        params.snrDb = 20.0;
+        params.seed = 120;
+        params.fadingDepthDb = fadingDb;
+        params.clicksPerSecond = clicks;
+        const Outcome outcome = receive(session, chart, params);
+        const auto [longest, inStreaks] =
+            outcome.aligned.empty() ? std::pair<int, int64_t>{-1, -1} : streaks(outcome.aligned, chart);
+        figure("streak_longest_px_20dB_" + name, longest, 0);
+        figure("streak_pixels_20dB_" + name, static_cast<double>(inStreaks), 0);
+        figure("correlation_20dB_detailed_chart_" + name, outcome.alignment.correlation);
+    }
+}
+
 void measureMistuning(EngineSession &session, const Picture &chart)
 {
     for (double mistune : {-50.0, 0.0, 50.0}) {
@@ -876,6 +929,7 @@ int main(int argc, char **argv)
         {"falsestarts", [&] { measureFalseStarts(session); }},
         {"offair", [&] { measureOffAir(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},
+        {"streaks", [&] { measureStreaks(session); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},
         {"formats", [&] { measureFormats(session); }},

@@ -304,6 +304,40 @@ TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
     EXPECT_LT(row, 0.2) << "black row";
 }
 
+// A click (a few samples of impulsive noise far above the signal) on a
+// weak signal changes the decisions only near the samples it hits, not the
+// lines after it.
+TEST(TrellisDemodulator, AClickDamagesOnlyTheSamplesNearIt)
+{
+    const double line = 367.3;
+    const int lines = 60;
+    auto chart = [](double place, int row) {
+        if (row % 10 == 5)
+            return 0.0;
+        return (place >= 60.0 && place < 120.0) || (place >= 200.0 && place < 206.0) ? 0.0 : 1.0;
+    };
+    const std::vector<float> truth = pictureLines(line, lines, chart);
+    const std::vector<std::complex<float>> noisy = withChannelNoise(basebandOf(truth), 0.7, 8);
+    constexpr size_t kEvery = 1500, kNear = 40;
+    std::vector<std::complex<float>> clicked = noisy;
+    std::mt19937 random(2);
+    std::uniform_real_distribution<float> turn(0.0f, 2.0f * static_cast<float>(M_PI));
+    for (size_t at = kEvery; at + 3 < clicked.size(); at += kEvery)
+        for (size_t k = 0; k < 3; ++k)
+            clicked[at + k] += std::polar(30.0f, turn(random));
+    const std::vector<float> without = trellisDecisions(noisy, line, 0.0f);
+    const std::vector<float> with = trellisDecisions(clicked, line, 0.0f);
+    size_t apart = 0, compared = 0;
+    for (size_t n = kEvery; n + dvd::TrellisDemodulator::kDecisionDelay < with.size(); ++n) {
+        if (n % kEvery < kNear || n % kEvery >= kEvery - kNear)
+            continue;
+        ++compared;
+        apart += std::fabs(with[n] - without[n]) > 0.25f ? 1 : 0;
+    }
+    EXPECT_LT(static_cast<double>(apart) / static_cast<double>(compared), 0.01)
+        << apart << " of " << compared << " samples away from the clicks changed";
+}
+
 // Text-like blocks (8 samples black, 4 white, in bands 12 lines tall) under
 // more noise than signal in each sample: where two paths nearly tie, the
 // output lies between their greys, which is nearer the truth on average
