@@ -466,34 +466,45 @@ void measureIndependentEncoder(EngineSession &session)
                 picture.grey);
             figure("independent_clean_correlation" + at, placed);
             figure("independent_clean_correlation_ideal_timing_plain" + at, ideal);
-            figure("independent_clean_correlation_shortfall" + at, ideal - placed);
+            figure("independent_clean_correlation_shortfall" + at, ideal - placed, 4, atMost(0.01));
             figure("independent_clean_column_offset" + at, offset, 2);
+            figure("independent_clean_column_shift_px" + at, std::fabs(offset), 2, atMost(0.5));
         }
     // Two-element stripes over 900 columns, clean and where the noise calls
-    // for the channel's narrowing and then the trellis.
+    // for the channel's narrowing and then the trellis; at 5 dB, the least
+    // of five noises too.
     Picture striped = faxsynth::testChart(1810, 40);
     faxsynth::drawStripes(striped, 60, 900, 8, 32);
-    for (double snr : {double(INFINITY), 10.0, 5.0}) {
+    auto stripeContrast = [&](double snr, uint32_t seed) {
         FaxParams params;
         params.phasingLines = 20;
         params.snrDb = snr;
-        params.seed = static_cast<uint32_t>(40 + snr);
+        params.seed = seed;
         session.configure(kNominalSlant, params.lpm);
         DoFaxStop();
         const faxsynth::DecodeResult result =
             session.decode(faxsynth::encodeIndependently(striped, params), static_cast<int>(params.sampleRate), 600.0);
-        double contrast = 0.0;
-        if (!result.finished.empty()) {
-            const faxsynth::Alignment alignment =
-                faxsynth::alignWithSource(result.finished.front(), striped, params.phasingLines);
-            contrast = faxsynth::stripeContrast(
-                faxsynth::alignedPicture(result.finished.front(), alignment, striped.width, striped.height),
-                striped.width, 60, 900, 10, 30);
-        }
+        if (result.finished.empty())
+            return 0.0;
+        const faxsynth::Alignment alignment =
+            faxsynth::alignWithSource(result.finished.front(), striped, params.phasingLines);
+        return faxsynth::stripeContrast(
+            faxsynth::alignedPicture(result.finished.front(), alignment, striped.width, striped.height), striped.width,
+            60, 900, 10, 30);
+    };
+    auto stripeFloor = [](double snr) -> std::optional<Bound> {
+        if (!std::isfinite(snr))
+            return atLeast(230.0);
+        return snr == 5.0 ? std::optional<Bound>(atLeast(100.0)) : std::nullopt;
+    };
+    for (double snr : {double(INFINITY), 10.0, 5.0})
         figure(std::string("independent_stripe_contrast_2px_900_columns_") +
                    (std::isfinite(snr) ? dbName(snr) : std::string("clean")),
-               contrast, 1);
-    }
+               stripeContrast(snr, static_cast<uint32_t>(40 + snr)), 1, stripeFloor(snr));
+    double least = INFINITY;
+    for (uint32_t seed = 45; seed < 45 + 5 * 17; seed += 17)
+        least = std::min(least, stripeContrast(5.0, seed));
+    figure("independent_stripe_contrast_2px_900_columns_5dB_least_of_5", least, 1);
 }
 
 // Start and stop in each of ten faxes of the picture at an SNR (IOC 576 and

@@ -12,14 +12,12 @@ namespace dvd {
 namespace {
 // The agreement's memory over lines (each line weighs this share of the last).
 constexpr float kLineMemory = 0.7f;
-// Places either side, in samples, whose agreement counts at a place.
-constexpr int64_t kHalfWindow = 8;
 } // namespace
 
 DetailKeeper::DetailKeeper(double rate, double maxLineSamples, Averaging averaging)
     : radiansToLuminance_(static_cast<float>(rate / (2.0 * M_PI) / kShiftHz)), averaging_(averaging),
-      averagedNoise_((1.0 - averaging.lineMemory) / (1.0 + averaging.lineMemory)),
-      mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * kHalfWindow + 2 * LineLag::kTaps) - 1)
+      averagedNoise_((1.0 - averaging.lineMemory) / (1.0 + averaging.lineMemory)), halfWindow_(averaging.halfWindow),
+      mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * halfWindow_ + 2 * LineLag::kTaps) - 1)
 {
     detail_.assign(mask_ + 1, 0.0f);
     averaged_.assign(mask_ + 1, 0.0f);
@@ -29,8 +27,8 @@ DetailKeeper::DetailKeeper(double rate, double maxLineSamples, Averaging averagi
 
 void DetailKeeper::setLineLength(double samples)
 {
-    samples = std::clamp(samples, static_cast<double>(2 * kHalfWindow + LineLag::kTaps),
-                         static_cast<double>(mask_ - kHalfWindow - LineLag::kTaps));
+    samples = std::clamp(samples, static_cast<double>(2 * halfWindow_ + LineLag::kTaps),
+                         static_cast<double>(mask_ - halfWindow_ - LineLag::kTaps));
     if (std::fabs(samples - line_.samples()) < 1e-6)
         return;
     // A slant change: what the lines showed still holds nearly where it was.
@@ -43,7 +41,7 @@ void DetailKeeper::setLineLength(double samples)
     }
     // The window a line back from the last sample, as process() keeps it.
     agreementSum_ = powerSum_ = 0.0;
-    for (int64_t i = index_ - 1 - lag_ - kHalfWindow; i <= index_ - 1 - lag_ + kHalfWindow; ++i) {
+    for (int64_t i = index_ - 1 - lag_ - halfWindow_; i <= index_ - 1 - lag_ + halfWindow_; ++i) {
         agreementSum_ += agreement_[slot(i)];
         powerSum_ += power_[slot(i)];
     }
@@ -82,7 +80,7 @@ void DetailKeeper::process(float *luminance, const std::complex<float> *baseband
         averaged_[here] = averaged;
 
         // The window around this place a line back, which is complete.
-        const size_t entering = slot(index_ - lag_ + kHalfWindow), leaving = slot(index_ - lag_ - kHalfWindow - 1);
+        const size_t entering = slot(index_ - lag_ + halfWindow_), leaving = slot(index_ - lag_ - halfWindow_ - 1);
         agreementSum_ += static_cast<double>(agreement_[entering]) - agreement_[leaving];
         powerSum_ += static_cast<double>(power_[entering]) - power_[leaving];
         luminance[k] += static_cast<float>(share()) * averaged;

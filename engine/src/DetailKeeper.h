@@ -6,7 +6,7 @@
 // as the lines agree on it against what noise is left in that average: its
 // agreement with the line before, E[d(n) d(n - L)], against its power
 // E[d^2], both learnt over the last lines around each place in the line (a
-// few columns either side). Where the lines agree the detail comes back
+// number of columns either side). Where the lines agree the detail comes back
 // whole, where only noise differs it stays out. Uses only lines already
 // received, so it adds no delay.
 #pragma once
@@ -31,6 +31,9 @@ public:
         // by before it counts: the chance agreement of noise, which the
         // weaker the signal, the more it brings back.
         float margin;
+        // Places either side, in samples, whose agreement counts at a place
+        // (the more, the less the agreement owes to chance).
+        int halfWindow;
     };
 
     // rate: of the luminance, whose lines are at most maxLineSamples long.
@@ -55,6 +58,7 @@ private:
     float radiansToLuminance_;
     Averaging averaging_;
     double averagedNoise_; // the share of the detail's noise power left in its average over the lines
+    int64_t halfWindow_;
     std::vector<float> detail_, averaged_, agreement_, power_; // rings, a power of two long
     size_t mask_;
     LineLag line_;                               // a line back

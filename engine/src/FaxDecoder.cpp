@@ -26,9 +26,10 @@ constexpr double kFirstRawSampleAfter = 1.0;
 constexpr double kDetailFromDb = 5.0;
 // Detail averaged over this share of each line before: under the narrowed
 // channel, and under the trellis, where the signal is weaker (its chance
-// agreement then counts for less, as that share of the detail's power).
-constexpr DetailKeeper::Averaging kNarrowedDetail{0.7f, 0.0f};
-constexpr DetailKeeper::Averaging kTrellisDetail{0.8f, 0.25f};
+// agreement then counts for less, as that share of the detail's power, and
+// is learnt over more places).
+constexpr DetailKeeper::Averaging kNarrowedDetail{0.7f, 0.0f, 8};
+constexpr DetailKeeper::Averaging kTrellisDetail{0.8f, 0.18f, 32};
 // The trellis smooths fine detail over (a change of grey costs); from this
 // signal-to-noise ratio on (measured in the channel) the whole channel's
 // discriminator gives it back where the lines repeat it.

@@ -157,7 +157,7 @@ TEST(DetailKeeper, GivesBackDetailTheLinesRepeatAndNoNoise)
     std::vector<float> noiseOnly = withNoise(flat, 0.15, 7);
     for (const Case &c : {Case{"stripes", withNoise(flat, 0.03, 1), withNoise(truth, 0.03, 2), truth, 0.08},
                           Case{"noise", flat, noiseOnly, flat, 0.05}, Case{"unnarrowed", truth, truth, truth, 1e-4}}) {
-        dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.7f, 0.0f});
+        dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.7f, 0.0f, 8});
         keeper.setLineLength(line);
         std::vector<float> out = c.narrow;
         const std::vector<std::complex<float>> baseband = basebandOf(c.wide);
@@ -197,7 +197,7 @@ TEST(DetailKeeper, GivesBackDetailTheLinesRepeatUnderHeavyNoise)
     };
     for (const Case &c :
          {Case{"stripes", pictureLines(line, lines, stripes), 0.2, 0.55, 0.3}, Case{"noise", flat, 0.0, 0.01, 0.015}}) {
-        dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.8f, 0.25f});
+        dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.8f, 0.18f, 32});
         keeper.setLineLength(line);
         const std::vector<std::complex<float>> baseband = withChannelNoise(basebandOf(c.sent), noisePower, 11);
         std::vector<float> out = flat;
