@@ -169,9 +169,10 @@ TEST(DetailKeeper, GivesBackDetailTheLinesRepeatAndNoNoise)
 
 // Where the signal is weak (a channel at 4.5 dB, whose discriminator clicks)
 // and the luminance has lost fine stripes (as the trellis smooths them
-// over), the stripes the lines repeat come back, about half of them, once
-// averaged over the lines (a line's own detail gave back under a third),
-// while the clicks of a channel without them stay out.
+// over), the stripes the lines repeat come back, about three fifths of them,
+// once averaged over the lines and weighed by their agreement over many
+// places (a line's own detail gave back under a third), while the clicks of
+// a channel without them stay out.
 TEST(DetailKeeper, GivesBackDetailTheLinesRepeatUnderHeavyNoise)
 {
     const double line = 1837.5;
@@ -195,8 +196,8 @@ TEST(DetailKeeper, GivesBackDetailTheLinesRepeatUnderHeavyNoise)
         std::vector<float> sent;
         double leastAmplitude, mostAmplitude, mostChange;
     };
-    for (const Case &c :
-         {Case{"stripes", pictureLines(line, lines, stripes), 0.2, 0.55, 0.3}, Case{"noise", flat, 0.0, 0.01, 0.015}}) {
+    for (const Case &c : {Case{"stripes", pictureLines(line, lines, stripes), 0.26, 0.55, 0.3},
+                          Case{"noise", flat, 0.0, 0.01, 0.015}}) {
         dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.8f, 0.18f, 32});
         keeper.setLineLength(line);
         const std::vector<std::complex<float>> baseband = withChannelNoise(basebandOf(c.sent), noisePower, 11);
