@@ -21,7 +21,7 @@ public:
     ReceiveTuningTarget(WindowAccessor window, Settings &settings);
 
     void setFrequencyText(const QString &text) override;
-    void rememberChosenBroadcast(const DatabaseRecordsClass &broadcast) override;
+    void rememberChosenBroadcast(const LogbookRecord &broadcast) override;
     bool receiverControlChosen() const override;
     void tuneReceiver(double kHz) override;
     void setSlantAndResendFaxSettings(double slantFactor) override;

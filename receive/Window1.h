@@ -38,7 +38,7 @@ class QPainter;
 namespace rv {
 
 class ControlEvents;
-class DatabaseRecordsClass;
+class LogbookRecord;
 class EngineClient;
 class LogbookStore;
 class ReceiverLinkDriver;
@@ -97,10 +97,10 @@ public:
     ImageSaver &imageSaver() { return m_session.imageSaver(); }
     // The broadcast chosen in a schedule, logged with the next saved fax
     // when so set; the Void button forgets it.
-    void rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast);
+    void rememberBroadcastForLogging(const LogbookRecord &broadcast);
     // Shows a frequency in kHz in the frequency field, as if typed there.
     void setFrequencyText(const QString &text);
-    const DatabaseRecordsClass *broadcastForLogging() const { return m_session.broadcastForLogging(); }
+    const LogbookRecord *broadcastForLogging() const { return m_session.broadcastForLogging(); }
     // Between the Start and the Stop button.
     bool receptionStarted() const { return m_session.receptionStarted(); }
     // Whole-picture repaints the refresh still owes.

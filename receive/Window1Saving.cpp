@@ -32,7 +32,7 @@ void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
     Show(m_session.SaveCurrentFaxImageWithTimestampFilename(startTime));
 }
 
-void Window1::rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast)
+void Window1::rememberBroadcastForLogging(const LogbookRecord &broadcast)
 {
     m_session.rememberBroadcastForLogging(broadcast);
 }

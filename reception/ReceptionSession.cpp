@@ -1,7 +1,7 @@
 #include "reception/ReceptionSession.h"
 
 #include "base/Log.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
@@ -308,9 +308,9 @@ std::optional<AtomicWriteResult> ReceptionSession::SaveCurrentFaxImage(const QSt
     return ImageSaver::writeImage(picture, path);
 }
 
-void ReceptionSession::rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast)
+void ReceptionSession::rememberBroadcastForLogging(const LogbookRecord &broadcast)
 {
-    m_lastClickedSked = std::make_shared<DatabaseRecordsClass>(broadcast);
+    m_lastClickedSked = std::make_shared<LogbookRecord>(broadcast);
 }
 
 // ---- Satellite mode ----------------------------------------------------------------

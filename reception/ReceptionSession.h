@@ -18,7 +18,7 @@
 
 namespace rv {
 
-class DatabaseRecordsClass;
+class LogbookRecord;
 class EngineClient;
 class LogbookStore;
 class ReceiveBuffers;
@@ -119,9 +119,9 @@ public:
     // Names and places saved images; its clock and fallback folder can be replaced.
     ImageSaver &imageSaver() { return m_imageSaver; }
     // The broadcast chosen in a schedule, logged with the next saved fax when so set.
-    void rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast);
+    void rememberBroadcastForLogging(const LogbookRecord &broadcast);
     void forgetBroadcastForLogging() { m_lastClickedSked.reset(); }
-    const DatabaseRecordsClass *broadcastForLogging() const { return m_lastClickedSked.get(); }
+    const LogbookRecord *broadcastForLogging() const { return m_lastClickedSked.get(); }
     // The tuned frequency in kHz as typed: named in saved files and logged.
     void setFrequencyText(const QString &text) { m_frequencyText = text; }
     const QString &frequencyText() const { return m_frequencyText; }
@@ -185,7 +185,7 @@ private:
     AudioFileDecoder m_audioFileReader;
     bool m_readingAudioFile = false;
     ImageSaver m_imageSaver;
-    std::shared_ptr<DatabaseRecordsClass> m_lastClickedSked;
+    std::shared_ptr<LogbookRecord> m_lastClickedSked;
     QString m_frequencyText;
     // Latest input spectrum in dB and its smoothed copy (views of
     // process-lifetime blocks; empty until the buffers are attached).

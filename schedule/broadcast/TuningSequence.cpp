@@ -52,7 +52,7 @@ bool TuningSequence::commandRunning() const
 void TuningSequence::setFrequencyAndRecord(const TuningChoice &choice)
 {
     m_target.setFrequencyText(choice.frequencyText);
-    DatabaseRecordsClass record;
+    LogbookRecord record;
     record.Callsign = choice.callsign;
     record.Country = choice.country;
     record.Freq = numericValue(choice.frequencyText);

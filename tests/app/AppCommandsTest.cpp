@@ -10,7 +10,7 @@
 #include "app/VersionCheck.h"
 #include "base/Browser.h"
 #include "base/Dialogs.h"
-#include "logbook/WindowLoggings.h"
+#include "logbook/LogbookWindow.h"
 #include "receive/Window1.h"
 #include "receivers/KiwiWindow.h"
 
@@ -178,7 +178,7 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
 {
     rv::WindowSettings &windows = App().settings().windows;
     EXPECT_TRUE(bar().choose("EditLoggingWindow"));
-    QPointer<rv::WindowLoggings> window = rv::existingWindow<rv::WindowLoggings>();
+    QPointer<rv::LogbookWindow> window = rv::existingWindow<rv::LogbookWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
@@ -189,16 +189,16 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
     other.activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
     EXPECT_TRUE(bar().choose("EditLoggingWindow"));
-    EXPECT_EQ(rv::existingWindow<rv::WindowLoggings>(), window) << "no second window";
+    EXPECT_EQ(rv::existingWindow<rv::LogbookWindow>(), window) << "no second window";
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
 
     window->close(); // by the user
     EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
     App().ShowSecondaryWindow(rv::kLoggingsWindowNumber); // as start-up reopens it
-    ASSERT_NE(rv::existingWindow<rv::WindowLoggings>(), nullptr);
-    EXPECT_TRUE(rv::existingWindow<rv::WindowLoggings>()->isVisible());
-    rv::existingWindow<rv::WindowLoggings>()->close();
+    ASSERT_NE(rv::existingWindow<rv::LogbookWindow>(), nullptr);
+    EXPECT_TRUE(rv::existingWindow<rv::LogbookWindow>()->isVisible());
+    rv::existingWindow<rv::LogbookWindow>()->close();
 }
 
 // The schedule window's KiwiSDR request: one script window, brought to the

@@ -9,7 +9,7 @@
 #include "QuietDialogs.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "receive/Window1.h"
 #include "reception/AudioFileDecoder.h"
 
@@ -131,7 +131,7 @@ protected:
         ASSERT_TRUE(control<QCheckBox>(window, "CheckBoxAutoMode")->isChecked());
         ASSERT_TRUE(control<QCheckBox>(window, "CheckBoxAutoSave")->isChecked());
         control<QLineEdit>(window, "TextFieldFrequency")->setText(QStringLiteral("8038.1"));
-        rv::DatabaseRecordsClass broadcast;
+        rv::LogbookRecord broadcast;
         broadcast.Callsign = QStringLiteral("NMF");
         broadcast.Station = QStringLiteral("Boston");
         broadcast.Country = QStringLiteral("USA");

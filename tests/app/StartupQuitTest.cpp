@@ -22,9 +22,9 @@
 #include "base/Guarded.h"
 #include "base/SingleWindow.h"
 #include "base/ThreadsAtExit.h"
-#include "imaging/WindowSatApt.h"
+#include "imaging/SatelliteViewerWindow.h"
 #include "prefs/PreferencesRecord.h"
-#include "prefs/WindowPreferences.h"
+#include "prefs/PreferencesWindow.h"
 #include "receive/Window1.h"
 #include "receivers/KiwiWindow.h"
 #include "reception/OpenStep.h"
@@ -457,8 +457,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowInFront{"Preferences",
                                     [] {
                                         rv::MainMenuBar::instance().choose("EditPreferences");
-                                        return static_cast<QWidget *>(rv::existingWindow<rv::WindowPreferences>());
+                                        return static_cast<QWidget *>(rv::existingWindow<rv::PreferencesWindow>());
                                     }},
-                      WindowInFront{"SatelliteViewer",
-                                    [] { return static_cast<QWidget *>(new rv::WindowSatApt(app().worldMap())); }}),
+                      WindowInFront{
+                          "SatelliteViewer",
+                          [] { return static_cast<QWidget *>(new rv::SatelliteViewerWindow(app().worldMap())); }}),
     [](const ::testing::TestParamInfo<WindowInFront> &each) { return std::string(each.param.name); });

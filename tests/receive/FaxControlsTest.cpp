@@ -8,7 +8,7 @@
 
 #include "base/ControlEvents.h"
 #include "base/Guarded.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "receive/Window1.h"
 #include "reception/FaxSettings.h"
 
@@ -307,7 +307,7 @@ TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
 
 TEST_F(FaxControlsTest, VoidForgetsTheBroadcastAndEmptiesTheFrequency)
 {
-    window->rememberBroadcastForLogging(rv::DatabaseRecordsClass());
+    window->rememberBroadcastForLogging(rv::LogbookRecord());
     ASSERT_NE(window->broadcastForLogging(), nullptr);
     control<QLineEdit>(*window, "TextFieldFrequency")->setText("8038.1");
     control<QPushButton>(*window, "PushButtonVoid")->click();

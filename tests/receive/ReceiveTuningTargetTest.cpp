@@ -6,7 +6,7 @@
 #include "RecordingEngine.h"
 #include "TestServices.h"
 
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "receive/ReceiveTuningTarget.h"
 #include "receive/Window1.h"
 
@@ -62,7 +62,7 @@ TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
     target.setFrequencyText("8680.1");
     EXPECT_EQ(control<QLineEdit>(window, "TextFieldFrequency")->text(), "8680.1");
 
-    rv::DatabaseRecordsClass broadcast;
+    rv::LogbookRecord broadcast;
     broadcast.Callsign = "NMC";
     broadcast.Station = "Point Reyes";
     broadcast.Country = "USA";

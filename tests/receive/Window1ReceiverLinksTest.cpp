@@ -6,7 +6,7 @@
 #include "TestServices.h"
 #include "base/Dialogs.h"
 #include "receive/Window1.h"
-#include "receivers/SdrDxUDPSocketClass.h"
+#include "receivers/SdrDxUdpLink.h"
 #include "reception/PositionTrailer.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "TestServices.h"
 #include "base/Dialogs.h"
 #include "base/MenuCommands.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "receive/Window1.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ protected:
         bitmap.fill(Qt::gray);
         window.receivedFax().picture = bitmap;
         window.receivedFax().lineCount = 100;
-        rv::DatabaseRecordsClass sked;
+        rv::LogbookRecord sked;
         sked.Callsign = "NMF";
         sked.Station = "Boston";
         sked.Country = "USA";

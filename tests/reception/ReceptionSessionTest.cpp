@@ -6,7 +6,7 @@
 #include "RecordingEngine.h"
 
 #include "base/Settings.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
 #include "reception/ReceiveBuffers.h"
 #include "reception/ReceptionSession.h"
@@ -316,7 +316,7 @@ TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
 
 TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
 {
-    rv::DatabaseRecordsClass sked;
+    rv::LogbookRecord sked;
     sked.Callsign = "NMF";
     sked.Station = "Boston";
     sked.Country = "USA";
