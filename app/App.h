@@ -31,7 +31,7 @@ class SyslogWindow;
 class TuningTarget;
 class VersionCheck;
 class WindowOrder;
-class Window1;
+class ReceiveWindow;
 class GraphicalScheduleWindow;
 class ProgrammableScheduleWindow;
 class LogbookWindow;
@@ -168,7 +168,7 @@ public:
 
     // The windows: the first reference creates and opens one, after a close
     // the next reference creates a new one.
-    Window1 &receiveWindow();
+    ReceiveWindow &receiveWindow();
     PreferencesWindow &preferencesWindow();
     SyslogWindow &syslogWindow();
     BroadcastScheduleWindow &broadcastScheduleWindow();

@@ -13,7 +13,7 @@
 #include "logbook/LogbookWindow.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/PreferencesWindow.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
 #include "schedule/broadcast/ScheduleData.h"
@@ -85,13 +85,14 @@ void App::ShowReceiveWindow()
     receiveWindow().show();
 }
 
-Window1 &App::receiveWindow()
+ReceiveWindow &App::receiveWindow()
 {
-    Window1 *existing = existingWindow<Window1>();
-    Window1 &window =
-        singleWindow<Window1>(ReceiveWindowServices{m_settings, m_engine, logbook(), [this] { return isQuitting(); }});
+    ReceiveWindow *existing = existingWindow<ReceiveWindow>();
+    ReceiveWindow &window = singleWindow<ReceiveWindow>(
+        ReceiveWindowServices{m_settings, m_engine, logbook(), [this] { return isQuitting(); }});
     if (&window != existing)
-        connect(&window, &Window1::scheduleWindowRequested, this, [this] { showInFront(broadcastScheduleWindow()); });
+        connect(&window, &ReceiveWindow::scheduleWindowRequested, this,
+                [this] { showInFront(broadcastScheduleWindow()); });
     return window;
 }
 
@@ -105,17 +106,17 @@ SyslogWindow &App::syslogWindow()
 
 PreferencesWindow &App::preferencesWindow()
 {
-    auto onReceiveWindow = [](void (Window1::*step)()) {
+    auto onReceiveWindow = [](void (ReceiveWindow::*step)()) {
         return [step] {
-            if (Window1 *window = existingWindow<Window1>())
+            if (ReceiveWindow *window = existingWindow<ReceiveWindow>())
                 (window->*step)();
         };
     };
     PreferencesCloseSteps steps;
-    steps.InitSdrDxInterface = onReceiveWindow(&Window1::InitSdrDxInterface);
-    steps.InitAudioUDPInterface = onReceiveWindow(&Window1::InitAudioUDPInterface);
+    steps.InitSdrDxInterface = onReceiveWindow(&ReceiveWindow::InitSdrDxInterface);
+    steps.InitAudioUDPInterface = onReceiveWindow(&ReceiveWindow::InitAudioUDPInterface);
     steps.WritePrefs = [this] { WritePrefs(); };
-    steps.SetCustomFilter = onReceiveWindow(&Window1::SetCustomFilter);
+    steps.SetCustomFilter = onReceiveWindow(&ReceiveWindow::SetCustomFilter);
     return singleWindow<PreferencesWindow>(m_settings, steps);
 }
 

@@ -5,7 +5,7 @@
 
 #include "base/Dialogs.h"
 #include "receive/ReceiveTuningTarget.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
 #include "schedule/broadcast/ScheduleData.h"
 #include "schedule/views/ProgrammableScheduleWindow.h"
@@ -16,7 +16,7 @@ TuningTarget &App::tuningTarget()
 {
     if (!m_tuningTarget)
         m_tuningTarget =
-            std::make_unique<ReceiveTuningTarget>([this]() -> Window1 & { return receiveWindow(); }, m_settings);
+            std::make_unique<ReceiveTuningTarget>([this]() -> ReceiveWindow & { return receiveWindow(); }, m_settings);
     return *m_tuningTarget;
 }
 

@@ -1,7 +1,7 @@
 #include "receive/ReceiveTuningTarget.h"
 
 #include "logbook/LogbookRecord.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 namespace rv {
 

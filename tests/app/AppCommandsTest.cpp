@@ -11,7 +11,7 @@
 #include "base/Browser.h"
 #include "base/Dialogs.h"
 #include "logbook/LogbookWindow.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     settings.schedule.prefsAutoLogFromSked = false;
 
     TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
+    rv::ReceiveWindow window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
     const QDateTime now(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
     window.imageSaver() = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
     QImage bitmap(1810, 4000, QImage::Format_RGB32);
@@ -142,14 +142,14 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
     EXPECT_TRUE(settings.saving.prefsDaySavedDirectory);
     EXPECT_TRUE(item->isChecked());
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     EXPECT_TRUE(QFileInfo::exists(images + "/20240305/" + name));
     EXPECT_FALSE(QFileInfo::exists(images + "/" + name));
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
     EXPECT_FALSE(settings.saving.prefsDaySavedDirectory);
     EXPECT_FALSE(item->isChecked());
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     EXPECT_TRUE(QFileInfo::exists(images + "/" + name));
 }
 

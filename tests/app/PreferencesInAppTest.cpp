@@ -3,7 +3,7 @@
 #include "prefs/PreferencesFile.h"
 #include "prefs/PreferencesRecord.h"
 #include "prefs/PreferencesWindow.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "Controls.h"
 #include "FileSizeLimit.h"
@@ -135,11 +135,11 @@ TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWin
 TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
 {
     RecordingEngine engine;
-    ASSERT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
+    ASSERT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     App().settings().audio.prefsCustomFiltering = true;
     App()._EditPreferences_Action();
     rv::existingWindow<rv::PreferencesWindow>()->close();
-    EXPECT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
+    EXPECT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     EXPECT_TRUE(engine.callsNamed("SetFaxFilterValues").isEmpty());
     EXPECT_TRUE(QFile::exists(prefsPath())) << "the settings are written all the same";
 }

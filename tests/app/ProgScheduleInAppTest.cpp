@@ -7,7 +7,7 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
 #include "schedule/views/ProgrammableScheduleWindow.h"
 
@@ -105,7 +105,7 @@ TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
     ProgrammableScheduleWindow *window = App().programmableScheduleWindow();
     window->AddARow({"AAA", "8080.5", "935", "Alpha", "Land", ""});
     QMetaObject::invokeMethod(control<QTimer>(*window, "Timer1"), "timeout");
-    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "TextFieldFrequency")->text(), "8080.5");
+    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "frequencyField")->text(), "8080.5");
     EXPECT_EQ(window->windowTitle(), "Programmable Schedule 0935 UTC");
     App().settings().schedule.prefsAutoSetFreq = false;
 }

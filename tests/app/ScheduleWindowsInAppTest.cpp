@@ -4,7 +4,7 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
 #include "reception/TuningTarget.h"
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
@@ -31,7 +31,7 @@ TEST(BroadcastScheduleWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWind
 {
     AnsweringDialogs dialogs;
     const bool &wasOpen = App().settings().windows.windowWasOpen[rv::kSkedWindowNumber];
-    control<QPushButton>(App().receiveWindow(), "PushButtonSked")->click();
+    control<QPushButton>(App().receiveWindow(), "scheduleButton")->click();
     QPointer<BroadcastScheduleWindow> first = rv::existingWindow<BroadcastScheduleWindow>();
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first->isVisible());
@@ -56,7 +56,7 @@ TEST(BroadcastScheduleWindowInTheApplication, TuningReachesTheReceiveWindow)
 {
     AnsweringDialogs dialogs;
     App().tuningTarget().setFrequencyText("7878.1");
-    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "TextFieldFrequency")->text(), "7878.1");
+    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "frequencyField")->text(), "7878.1");
     App().settings().links.prefsSdrDxControlType = rv::kNoControl;
     EXPECT_FALSE(App().tuningTarget().receiverControlChosen());
 }

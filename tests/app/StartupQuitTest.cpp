@@ -25,7 +25,7 @@
 #include "imaging/SatelliteViewerWindow.h"
 #include "prefs/PreferencesRecord.h"
 #include "prefs/PreferencesWindow.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
 #include "reception/OpenStep.h"
 #include "reception/SoundInputs.h"
@@ -183,7 +183,7 @@ TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
     EXPECT_EQ(dialogs.messages,
               QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
     EXPECT_EQ(dialogs.stepsDone, QList<qsizetype>({stepsOfStartUp, stepsOfStartUp}));
-    rv::Window1 *window = rv::existingWindow<rv::Window1>();
+    rv::ReceiveWindow *window = rv::existingWindow<rv::ReceiveWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
 }

@@ -6,7 +6,7 @@
 #include "base/Dialogs.h"
 #include "base/MenuCommands.h"
 #include "logbook/LogbookRecord.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ private:
     QList<QRect> &m_painted;
 };
 
-class Window1SavingTest : public ::testing::Test {
+class ReceiveWindowSavingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ protected:
         sked.Station = "Boston";
         sked.Country = "USA";
         window.rememberBroadcastForLogging(sked);
-        control<QLineEdit>(window, "TextFieldFrequency")->setText("8038.1");
+        control<QLineEdit>(window, "frequencyField")->setText("8038.1");
         tick(true, true);
     }
     void TearDown() override { rv::SetDialogLayer(nullptr); }
@@ -103,15 +103,15 @@ protected:
 
     QTemporaryDir dir;
     TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
     LogCapture log;
     QStringList &diagnostics = log.lines;
 };
 
-TEST_F(Window1SavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
+TEST_F(ReceiveWindowSavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
 {
     const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
 
     const QString path = images() + "/20240305-070409-8038.1.jpg";
     EXPECT_EQ(imageFiles(), QStringList{"20240305-070409-8038.1.jpg"});
@@ -129,7 +129,7 @@ TEST_F(Window1SavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
     EXPECT_DOUBLE_EQ(entry->Freq, 8038.1);
 }
 
-TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
+TEST_F(ReceiveWindowSavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 {
     FolderDialogs dialogs;
     rv::SetDialogLayer(&dialogs);
@@ -146,34 +146,34 @@ TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
     EXPECT_TRUE(dialogs.messages[0].contains("Auto Save")) << dialogs.messages[0].toStdString();
 
     tick(true, true);
-    control<QPushButton>(window, "PushButtonSave")->click();
+    control<QPushButton>(window, "saveButton")->click();
     EXPECT_EQ(imageFiles(), QStringList{"20240305-060000-8038.1.png"});
     EXPECT_EQ(dialogs.messages.size(), 1) << "a save says nothing more";
 }
 
-TEST_F(Window1SavingTest, DatedFoldersAndTooFewLines)
+TEST_F(ReceiveWindowSavingTest, DatedFoldersAndTooFewLines)
 {
     services.settings.saving.prefsDaySavedDirectory = true;
     window.receivedFax().lineCount = 1;
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     EXPECT_TRUE(QDir(images() + "/20240305").entryList(QDir::Files).isEmpty());
 
     window.receivedFax().lineCount = 2;
     services.settings.receive.prefsFaxIOC = 288;
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
 }
 
-TEST_F(Window1SavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
+TEST_F(ReceiveWindowSavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
 {
     services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
     services.settings.saving.prefsSaveFormat = 1;
     window.receivedFax().lineCount = 1;
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     EXPECT_TRUE(imageFiles().isEmpty());
 
     window.receivedFax().lineCount = 50;
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     const QString path = images() + "/20240305-070409-8038.1.png";
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -181,14 +181,14 @@ TEST_F(Window1SavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
     EXPECT_EQ(QImageReader(path).size(), QSize(1810, 50));
 }
 
-TEST_F(Window1SavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
+TEST_F(ReceiveWindowSavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
 {
     FolderDialogs dialogs;
     rv::SetDialogLayer(&dialogs);
     services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
     services.settings.saving.prefsSaveDirectory = "/proc"; // a folder that takes no new file
     const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
 
     EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1) << "logged first, as before";
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -199,12 +199,12 @@ TEST_F(Window1SavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
 
     dialogs.messages.clear();
     services.settings.schedule.prefsAutoLogFromSked = false;
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_FALSE(dialogs.messages[0].contains("logbook"));
 }
 
-TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
+TEST_F(ReceiveWindowSavingTest, ViewingSavedImagesPagesAndCopies)
 {
     for (const char *name : {"a.png", "b.png", "c.png"}) {
         QImage picture(1810, 1200, QImage::Format_RGB32);
@@ -229,11 +229,11 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
-        window.FaxImageCanvas_Paint(painter); // hands over to the saved image while viewing
+        window.paintFaxImage(painter); // hands over to the saved image while viewing
     }
     EXPECT_EQ(canvas.pixel(50, 50), QColor(Qt::red).rgb());
 
-    control<QComboBox>(window, "PopupMenuRotation")->setCurrentIndex(1);
+    control<QComboBox>(window, "rotationPopup")->setCurrentIndex(1);
     EXPECT_TRUE(window._EditCopyImage_Action());
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(1200, 1810));
@@ -242,7 +242,7 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
     EXPECT_TRUE(window._EditViewSavedImages_Action());
     EXPECT_FALSE(viewItem->isChecked());
     EXPECT_FALSE(window.savedImages().viewing());
-    control<QComboBox>(window, "PopupMenuRotation")->setCurrentIndex(0);
+    control<QComboBox>(window, "rotationPopup")->setCurrentIndex(0);
     EXPECT_TRUE(window._EditCopyImage_Action());
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1810, 100));
 }
@@ -250,16 +250,16 @@ TEST_F(Window1SavingTest, ViewingSavedImagesPagesAndCopies)
 // Each picture the viewing commands bring up takes the whole canvas at once;
 // the one-second refresh renews only a band, so a picture from before would
 // stay under the new one.
-TEST_F(Window1SavingTest, EachViewingCommandRepaintsTheWholeCanvas)
+TEST_F(ReceiveWindowSavingTest, EachViewingCommandRepaintsTheWholeCanvas)
 {
     for (const char *name : {"a.png", "b.png"})
         ASSERT_TRUE(QImage(300, 200, QImage::Format_RGB32).save(images() + "/" + name));
-    control<QTimer>(window, "Timer2")->stop();
+    control<QTimer>(window, "refreshTimer")->stop();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QList<QRect> painted;
-    PaintRecorder recorder(control<rv::Canvas>(window, "FaxImageCanvas"), painted);
-    const QRect whole = control<rv::Canvas>(window, "FaxImageCanvas")->rect();
+    PaintRecorder recorder(control<rv::Canvas>(window, "faxImageCanvas"), painted);
+    const QRect whole = control<rv::Canvas>(window, "faxImageCanvas")->rect();
 
     const std::vector<std::pair<const char *, std::function<bool()>>> commands = {
         {"view", [&] { return window._EditViewSavedImages_Action(); }},
@@ -275,7 +275,7 @@ TEST_F(Window1SavingTest, EachViewingCommandRepaintsTheWholeCanvas)
     }
 }
 
-TEST_F(Window1SavingTest, ChoosingTheSaveFolder)
+TEST_F(ReceiveWindowSavingTest, ChoosingTheSaveFolder)
 {
     FolderDialogs dialogs;
     rv::SetDialogLayer(&dialogs);

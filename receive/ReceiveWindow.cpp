@@ -1,4 +1,4 @@
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "base/ControlEvents.h"
 #include "base/EdgeLocks.h"
@@ -108,71 +108,66 @@ struct ControlSpec {
 const std::vector<ControlSpec> &controlSpecs()
 {
     static const std::vector<ControlSpec> specs = {
-        {"SoundInputPopupMenu", Kind::PopupMenu, {114, 20, 248, 20}, kLeftTop, 2},
-        {"InputGainSlider", Kind::Slider, {560, 20, 90, 23}, kLeftTop, 6, range(0, 100, 100, 20)},
-        {"VolumeProgressBar", Kind::ProgressBar, {430, 20, 70, 20}, kLeftTop, 7, range(0, 32767, 50)},
-        {"Timer1", Kind::Timer, {}, {}, 0, period(250)},
-        {"FaxImageCanvas", Kind::Canvas, {20, 219, 839, 475}, kAllEdges, 8},
-        {"Label9", Kind::Label, {20, 52, 100, 20}, kLeftTop, 9, text("Spectrum:")},
-        {"LabelMaxFreq", Kind::Label, {180, 52, 81, 20}, kLeftTop, 10, text("-", Qt::AlignRight)},
-        {"SpectrumCanvas", Kind::Canvas, {20, 84, 246, 89}, kLeftTop, 11},
-        {"LabelSlant", Kind::Label, {532, 55, 100, 20}, kLeftTop, 12, text("Untitled", Qt::AlignHCenter)},
-        {"PushButton1", Kind::PushButton, {642, 55, 50, 20}, kLeftTop, 13, text(">")},
-        {"PushButton2", Kind::PushButton, {704, 55, 50, 20}, kLeftTop, 14, text(">>")},
-        {"PushButton3", Kind::PushButton, {766, 55, 50, 20}, kLeftTop, 15, text(">>>")},
-        {"PushButton4", Kind::PushButton, {470, 56, 50, 20}, kLeftTop, 16, text("<")},
-        {"PushButton5", Kind::PushButton, {411, 56, 50, 20}, kLeftTop, 17, text("<<")},
-        {"PushButton6", Kind::PushButton, {349, 55, 50, 20}, kLeftTop, 18, text("<<<")},
-        {"LabelOffset", Kind::Label, {532, 87, 100, 20}, kLeftTop, 19, text("Untitled", Qt::AlignHCenter)},
-        {"PushButton7", Kind::PushButton, {642, 87, 50, 20}, kLeftTop, 20, text(">")},
-        {"PushButton8", Kind::PushButton, {704, 87, 50, 20}, kLeftTop, 21, text(">>")},
-        {"PushButton9", Kind::PushButton, {766, 87, 50, 20}, kLeftTop, 22, text(">>>")},
-        {"PushButton10", Kind::PushButton, {470, 87, 50, 20}, kLeftTop, 23, text("<")},
-        {"PushButton11", Kind::PushButton, {411, 87, 50, 20}, kLeftTop, 24, text("<<")},
-        {"PushButton12", Kind::PushButton, {349, 87, 50, 20}, kLeftTop, 25, text("<<<")},
-        {"Timer2", Kind::Timer, {}, {}, 0, period(1000)},
-        {"ScrollBarVertical", Kind::VerticalScrollBar, {854, 219, 20, 475}, kRightColumn, 27, range(0, 4000, 0, 100)},
-        {"PushButtonZoomOut", Kind::PushButton, {377, 188, 80, 20}, kLeftTop, 28, text("Zoom Out")},
-        {"PushButtonZoomIn", Kind::PushButton, {285, 188, 80, 20}, kLeftTop, 29, text("Zoom In")},
-        {"PushButtonClear", Kind::PushButton, {470, 188, 80, 20}, kLeftTop, 30, text("Clear")},
-        {"PopupMenuMode",
-         Kind::PopupMenu,
-         {730, 20, 65, 20},
-         kLeftTop,
-         33,
-         rows(ReceiveSettings::faxTypeChoices.texts())},
-        {"PopupMenuIOC", Kind::PopupMenu, {660, 20, 65, 20}, kLeftTop, 34, rows(ReceiveSettings::iocChoices.texts())},
-        {"CheckBoxAutoSave", Kind::CheckBox, {520, 120, 89, 20}, kLeftTop, 36, text("Auto Save")},
-        {"CheckBoxAutoMode", Kind::CheckBox, {455, 120, 57, 20}, kLeftTop, 37, text("Auto")},
-        {"CheckBoxInvert", Kind::CheckBox, {285, 120, 65, 20}, kLeftTop, 38, text("Invert")},
-        {"SaveFormatPopupMenu",
+        {"soundInputPopup", Kind::PopupMenu, {114, 20, 248, 20}, kLeftTop, 2},
+        {"inputGainSlider", Kind::Slider, {560, 20, 90, 23}, kLeftTop, 6, range(0, 100, 100, 20)},
+        {"inputLevelBar", Kind::ProgressBar, {430, 20, 70, 20}, kLeftTop, 7, range(0, 32767, 50)},
+        {"statusTimer", Kind::Timer, {}, {}, 0, period(250)},
+        {"faxImageCanvas", Kind::Canvas, {20, 219, 839, 475}, kAllEdges, 8},
+        {"spectrumCaption", Kind::Label, {20, 52, 100, 20}, kLeftTop, 9, text("Spectrum:")},
+        {"maxFrequencyLabel", Kind::Label, {180, 52, 81, 20}, kLeftTop, 10, text("-", Qt::AlignRight)},
+        {"spectrumCanvas", Kind::Canvas, {20, 84, 246, 89}, kLeftTop, 11},
+        {"slantLabel", Kind::Label, {532, 55, 100, 20}, kLeftTop, 12, text("Untitled", Qt::AlignHCenter)},
+        {"slantRightLittleButton", Kind::PushButton, {642, 55, 50, 20}, kLeftTop, 13, text(">")},
+        {"slantRightButton", Kind::PushButton, {704, 55, 50, 20}, kLeftTop, 14, text(">>")},
+        {"slantRightLotButton", Kind::PushButton, {766, 55, 50, 20}, kLeftTop, 15, text(">>>")},
+        {"slantLeftLittleButton", Kind::PushButton, {470, 56, 50, 20}, kLeftTop, 16, text("<")},
+        {"slantLeftButton", Kind::PushButton, {411, 56, 50, 20}, kLeftTop, 17, text("<<")},
+        {"slantLeftLotButton", Kind::PushButton, {349, 55, 50, 20}, kLeftTop, 18, text("<<<")},
+        {"offsetLabel", Kind::Label, {532, 87, 100, 20}, kLeftTop, 19, text("Untitled", Qt::AlignHCenter)},
+        {"shiftRightLittleButton", Kind::PushButton, {642, 87, 50, 20}, kLeftTop, 20, text(">")},
+        {"shiftRightButton", Kind::PushButton, {704, 87, 50, 20}, kLeftTop, 21, text(">>")},
+        {"shiftRightLotButton", Kind::PushButton, {766, 87, 50, 20}, kLeftTop, 22, text(">>>")},
+        {"shiftLeftLittleButton", Kind::PushButton, {470, 87, 50, 20}, kLeftTop, 23, text("<")},
+        {"shiftLeftButton", Kind::PushButton, {411, 87, 50, 20}, kLeftTop, 24, text("<<")},
+        {"shiftLeftLotButton", Kind::PushButton, {349, 87, 50, 20}, kLeftTop, 25, text("<<<")},
+        {"refreshTimer", Kind::Timer, {}, {}, 0, period(1000)},
+        {"verticalScrollBar", Kind::VerticalScrollBar, {854, 219, 20, 475}, kRightColumn, 27, range(0, 4000, 0, 100)},
+        {"zoomOutButton", Kind::PushButton, {377, 188, 80, 20}, kLeftTop, 28, text("Zoom Out")},
+        {"zoomInButton", Kind::PushButton, {285, 188, 80, 20}, kLeftTop, 29, text("Zoom In")},
+        {"clearButton", Kind::PushButton, {470, 188, 80, 20}, kLeftTop, 30, text("Clear")},
+        {"modePopup", Kind::PopupMenu, {730, 20, 65, 20}, kLeftTop, 33, rows(ReceiveSettings::faxTypeChoices.texts())},
+        {"iocPopup", Kind::PopupMenu, {660, 20, 65, 20}, kLeftTop, 34, rows(ReceiveSettings::iocChoices.texts())},
+        {"autoSaveBox", Kind::CheckBox, {520, 120, 89, 20}, kLeftTop, 36, text("Auto Save")},
+        {"autoModeBox", Kind::CheckBox, {455, 120, 57, 20}, kLeftTop, 37, text("Auto")},
+        {"invertBox", Kind::CheckBox, {285, 120, 65, 20}, kLeftTop, 38, text("Invert")},
+        {"saveFormatPopup",
          Kind::PopupMenu,
          {626, 120, 65, 20},
          kLeftTop,
          39,
          rows(SavingSettings::saveFormatChoices.texts())},
-        {"PushButtonSave", Kind::PushButton, {704, 120, 50, 20}, kLeftTop, 40, text("Save")},
-        {"CheckBoxFreeRun", Kind::CheckBox, {362, 120, 80, 20}, kLeftTop, 42, text("Free Run")},
-        {"Label1", Kind::Label, {20, 20, 88, 20}, kLeftTop, 43, text("Input Device:")},
-        {"Label10", Kind::Label, {371, 20, 55, 20}, kLeftTop, 44, text("Volume:")},
-        {"Label11", Kind::Label, {520, 20, 36, 21}, kLeftTop, 45, text("Gain:")},
-        {"Label12", Kind::Label, {285, 55, 52, 20}, kLeftTop, 46, text("Slant:")},
-        {"Label13", Kind::Label, {285, 87, 52, 20}, kLeftTop, 47, text("Offset:")},
-        {"PushButtonStart", Kind::PushButton, {562, 188, 80, 20}, kLeftTop, 50, text("Start")},
-        {"PushButtonStop", Kind::PushButton, {659, 188, 80, 20}, kLeftTop, 51, text("Stop")},
-        {"ScrollBarHorizontal", Kind::HorizontalScrollBar, {20, 694, 838, 15}, kBottomRow, 52, range(0, 1838, 0, 100)},
-        {"PushButton13", Kind::PushButton, {828, 55, 30, 20}, kLeftTop, 53, text("R")},
-        {"PushButton14", Kind::PushButton, {828, 87, 30, 20}, kLeftTop, 54, text("R")},
-        {"PopupMenuLPM", Kind::PopupMenu, {751, 188, 105, 20}, kLeftTop, 55, rows(ReceiveSettings::lpmChoices.texts())},
-        {"PopupMenuRotation", Kind::PopupMenu, {766, 120, 80, 20}, kLeftTop, 56, rows(kRotationChoices.texts())},
-        {"PushButtonSked", Kind::PushButton, {800, 20, 55, 20}, kLeftTop, 57, text("Sked")},
-        {"CheckBoxRangeCorrection", Kind::CheckBox, {285, 152, 133, 20}, kLeftTop, 58, text("Range Correction")},
-        {"PushButtonZoomReset", Kind::PushButton, {173, 188, 100, 20}, kLeftTop, 59, text("Zoom Reset")},
-        {"TextFieldFrequency", Kind::TextField, {621, 151, 80, 22}, kLeftTop, 60},
-        {"Label14", Kind::Label, {710, 152, 32, 20}, kLeftTop, 61, opaqueText("kHz")},
-        {"Label15", Kind::Label, {535, 152, 77, 20}, kLeftTop, 62, opaqueText("Frequency:")},
-        {"PushButtonVoid", Kind::PushButton, {750, 151, 55, 20}, kLeftTop, 63, text("Void")},
-        {"LabelDebugInfo", Kind::Label, {678, 0, 188, 20}, kLeftTop, 64, opaqueText("Untitled")},
+        {"saveButton", Kind::PushButton, {704, 120, 50, 20}, kLeftTop, 40, text("Save")},
+        {"freeRunBox", Kind::CheckBox, {362, 120, 80, 20}, kLeftTop, 42, text("Free Run")},
+        {"inputDeviceCaption", Kind::Label, {20, 20, 88, 20}, kLeftTop, 43, text("Input Device:")},
+        {"volumeCaption", Kind::Label, {371, 20, 55, 20}, kLeftTop, 44, text("Volume:")},
+        {"gainCaption", Kind::Label, {520, 20, 36, 21}, kLeftTop, 45, text("Gain:")},
+        {"slantCaption", Kind::Label, {285, 55, 52, 20}, kLeftTop, 46, text("Slant:")},
+        {"offsetCaption", Kind::Label, {285, 87, 52, 20}, kLeftTop, 47, text("Offset:")},
+        {"startButton", Kind::PushButton, {562, 188, 80, 20}, kLeftTop, 50, text("Start")},
+        {"stopButton", Kind::PushButton, {659, 188, 80, 20}, kLeftTop, 51, text("Stop")},
+        {"horizontalScrollBar", Kind::HorizontalScrollBar, {20, 694, 838, 15}, kBottomRow, 52, range(0, 1838, 0, 100)},
+        {"slantResetButton", Kind::PushButton, {828, 55, 30, 20}, kLeftTop, 53, text("R")},
+        {"offsetResetButton", Kind::PushButton, {828, 87, 30, 20}, kLeftTop, 54, text("R")},
+        {"lpmPopup", Kind::PopupMenu, {751, 188, 105, 20}, kLeftTop, 55, rows(ReceiveSettings::lpmChoices.texts())},
+        {"rotationPopup", Kind::PopupMenu, {766, 120, 80, 20}, kLeftTop, 56, rows(kRotationChoices.texts())},
+        {"scheduleButton", Kind::PushButton, {800, 20, 55, 20}, kLeftTop, 57, text("Sked")},
+        {"rangeCorrectionBox", Kind::CheckBox, {285, 152, 133, 20}, kLeftTop, 58, text("Range Correction")},
+        {"zoomResetButton", Kind::PushButton, {173, 188, 100, 20}, kLeftTop, 59, text("Zoom Reset")},
+        {"frequencyField", Kind::TextField, {621, 151, 80, 22}, kLeftTop, 60},
+        {"kHzCaption", Kind::Label, {710, 152, 32, 20}, kLeftTop, 61, opaqueText("kHz")},
+        {"frequencyCaption", Kind::Label, {535, 152, 77, 20}, kLeftTop, 62, opaqueText("Frequency:")},
+        {"clearFrequencyButton", Kind::PushButton, {750, 151, 55, 20}, kLeftTop, 63, text("Void")},
+        {"debugInfoLabel", Kind::Label, {678, 0, 188, 20}, kLeftTop, 64, opaqueText("Untitled")},
     };
     return specs;
 }
@@ -298,7 +293,7 @@ QTimer *makeTimer(const DesignValues &values, QObject *window)
 
 } // namespace
 
-Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
+ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &services)
     : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
       m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
@@ -314,11 +309,11 @@ Window1::Window1(WindowCreation, const ReceiveWindowServices &services)
     });
 }
 
-Window1::~Window1() = default;
+ReceiveWindow::~ReceiveWindow() = default;
 
 // The window's own design values: a resizable titled window whose content
 // area is designed at 876 x 710 and never smaller than 876 x 600.
-void Window1::Layout()
+void ReceiveWindow::Layout()
 {
     MenuCommands::instance().attachMenuBar(this);
     auto *content = new QWidget(this);
@@ -332,7 +327,7 @@ void Window1::Layout()
 
 // Each control is created, named and given its design values and help text;
 // the events are bound once the form is complete, so building it runs no handler.
-void Window1::CreateControls()
+void ReceiveWindow::CreateControls()
 {
     QWidget *content = centralWidget();
     auto *edgeLocks = new EdgeLocks(content, kDesignSize);
@@ -354,7 +349,7 @@ void Window1::CreateControls()
     setTabOrder(tabStops);
 }
 
-void Window1::setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops)
+void ReceiveWindow::setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops)
 {
     auto ordered = tabStops;
     std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -362,23 +357,23 @@ void Window1::setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops
         QWidget::setTabOrder(ordered[i - 1].second, ordered[i].second);
 }
 
-void Window1::Event_Open()
+void ReceiveWindow::Event_Open()
 {
-    runHandler("LabelDebugInfo_Open", [this] { LabelDebugInfo_Open(); });
+    runHandler("clearDebugInfo", [this] { clearDebugInfo(); });
     runGuarded("Event_Open", [this] { OpenReception(); });
 }
 
 // The close request never keeps the window open when it fails.
-void Window1::closeEvent(QCloseEvent *event)
+void ReceiveWindow::closeEvent(QCloseEvent *event)
 {
     bool keepOpen = false;
     ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(m_quitting && m_quitting()); });
     event->setAccepted(!keepOpen);
 }
 
-void Window1::LabelDebugInfo_Open()
+void ReceiveWindow::clearDebugInfo()
 {
-    LabelDebugInfo()->clear();
+    debugInfoLabel()->clear();
 }
 
 } // namespace rv

@@ -5,7 +5,7 @@
 
 #include "TestServices.h"
 #include "base/Dialogs.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/SdrDxUdpLink.h"
 #include "reception/PositionTrailer.h"
 
@@ -36,9 +36,9 @@ public:
 
 // The receive window with a UDP text link for the sdrUNO plug-in on the
 // loopback interface and an input popup of one device and "Streaming".
-class Window1LinksTest : public ::testing::Test {
+class ReceiveWindowLinksTest : public ::testing::Test {
 protected:
-    Window1LinksTest()
+    ReceiveWindowLinksTest()
     {
         setDevices(engine, {{"Built-in Microphone", 1, 0}});
         window.Event_Open();
@@ -54,11 +54,11 @@ protected:
     DismissingDialogs dialogs;
     RecordingEngine engine;
     TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
 };
 } // namespace
 
-TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
+TEST_F(ReceiveWindowLinksTest, ReportsOfTheRadioProgramReachTheWindow)
 {
     services.settings.satellite.prefsRangeCorrection = 1;
     window._ControlStart_Action(0);
@@ -69,7 +69,7 @@ TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
     plugin.sendTo(links().secondListenerPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
     const rv::SatellitePosition &latest = window.satellite().latest();
     ASSERT_TRUE(waitUntil([&] { return latest.distance == 1234; }));
-    EXPECT_EQ(rows(*control<QComboBox>(window, "SoundInputPopupMenu")),
+    EXPECT_EQ(rows(*control<QComboBox>(window, "soundInputPopup")),
               (QStringList{"Built-in Microphone", "Streaming 0", "Streaming 1", "Streaming 2"}));
     EXPECT_EQ(window.audioInput().audioStreamRate, 96000);
     const rv::SatellitePosition reported{1234, 45.5, -33.25, 151.125, 850, 1700000000};
@@ -78,10 +78,10 @@ TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
     EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
 }
 
-TEST_F(Window1LinksTest, AStreamRateReportedWhileStreamingReachesTheEngine)
+TEST_F(ReceiveWindowLinksTest, AStreamRateReportedWhileStreamingReachesTheEngine)
 {
     window.InitSdrDxInterface();
-    control<QComboBox>(window, "SoundInputPopupMenu")->setCurrentIndex(1); // "Streaming"
+    control<QComboBox>(window, "soundInputPopup")->setCurrentIndex(1); // "Streaming"
     ASSERT_TRUE(window.audioInput().isStreamingAudio);
     engine.clearCalls();
     FakeUdpProgram plugin(0);
@@ -90,7 +90,7 @@ TEST_F(Window1LinksTest, AStreamRateReportedWhileStreamingReachesTheEngine)
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus"), QStringList{"SetAudioStreamingStatus(1, 96000)"});
 }
 
-TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
+TEST_F(ReceiveWindowLinksTest, TuningSendsThePrefixedTexts)
 {
     FakeUdpProgram plugin(links().sdrUnoSendPort);
     ASSERT_TRUE(plugin.bound);
@@ -108,7 +108,7 @@ TEST_F(Window1LinksTest, TuningSendsThePrefixedTexts)
 
 // A second copy of the program (or any other) holds the stream's port: the
 // window says so instead of waiting in silence for audio that cannot come.
-TEST_F(Window1LinksTest, AStreamPortThatCannotBeOpenedIsShown)
+TEST_F(ReceiveWindowLinksTest, AStreamPortThatCannotBeOpenedIsShown)
 {
     dialogs.messages.clear();                  // those of the open step
     engine.setValue("udpListenerResult", -98); // EADDRINUSE
@@ -124,18 +124,18 @@ TEST_F(Window1LinksTest, AStreamPortThatCannotBeOpenedIsShown)
 
 // The status tick of satellite mode presses Start and, on the way down,
 // Save and Stop.
-TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
+TEST_F(ReceiveWindowLinksTest, SatelliteStartsAndStopsByElevation)
 {
     services.settings.satellite.prefsStartSatElevation = 5;
     services.settings.satellite.prefsStopSatElevation = 3;
     services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    control<QCheckBox>(window, "CheckBoxAutoMode")->setChecked(true);
-    control<QCheckBox>(window, "CheckBoxAutoSave")->setChecked(true);
+    control<QCheckBox>(window, "autoModeBox")->setChecked(true);
+    control<QCheckBox>(window, "autoSaveBox")->setChecked(true);
     QStringList perTick;
     for (double elevation : {4.9, 5.0, 3.0, 2.9}) {
         engine.clearCalls();
         window.SetTheSatelliteDistance(2000, elevation, 0, 0, 850, 0);
-        window.Timer1_Action();
+        window.statusTick();
         perTick << (engine.callsNamed("DoFaxStart") + engine.callsNamed("DoFaxStop")).join('+');
     }
     EXPECT_EQ(perTick, (QStringList{"", "DoFaxStart()", "", "DoFaxStop()"}));
@@ -143,12 +143,12 @@ TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
     EXPECT_FALSE(window.receptionStarted());
 }
 
-TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
+TEST_F(ReceiveWindowLinksTest, SavedSatelliteImageCarriesItsTrack)
 {
     window._ControlStart_Action(0); // a fax reception: no satellite start
     window.SetTheSatelliteDistance(1, 1, 1, 1, 1, 1);
     ASSERT_EQ(window.satellite().track().size(), 1u);
-    window.session().SetSatModeFaxStartStuff();
+    window.session().markSatelliteFaxStart();
     EXPECT_NEAR(window.satellite().receptionStart(), double(std::time(nullptr)), 2.0) << "true UTC seconds";
     EXPECT_TRUE(window.satellite().track().empty());
 
@@ -162,7 +162,7 @@ TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
         ASSERT_TRUE(image.open(QIODevice::WriteOnly));
         image.write("PNG image data");
     }
-    ASSERT_TRUE(window.session().SatModeAppendPositionInfo(path));
+    ASSERT_TRUE(window.session().appendSatelliteTrack(path));
     const auto trailer = rv::readPositionTrailer(path).trailer;
     ASSERT_TRUE(trailer);
     EXPECT_EQ(trailer->startTime, uint32_t(window.satellite().receptionStart()));
@@ -171,6 +171,6 @@ TEST_F(Window1LinksTest, SavedSatelliteImageCarriesItsTrack)
                                                   {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));
 
     const QString unsaved = dir.filePath("unsaved.png");
-    EXPECT_FALSE(window.session().SatModeAppendPositionInfo(unsaved));
+    EXPECT_FALSE(window.session().appendSatelliteTrack(unsaved));
     EXPECT_FALSE(QFile::exists(unsaved));
 }

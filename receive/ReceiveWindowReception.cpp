@@ -1,7 +1,7 @@
 // The receive window's reception: its open and close steps, the status tick
 // and the reception commands, each carried out by the reception session and
 // shown as it answers.
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
 #include "base/WindowHelpers.h"
@@ -18,7 +18,7 @@ namespace rv {
 
 // ---- Open and close --------------------------------------------------------
 
-void Window1::OpenReception()
+void ReceiveWindow::OpenReception()
 {
     m_session.satellite().awaitReports();
     m_currentDrawRatio = 1.0;
@@ -45,23 +45,23 @@ void Window1::OpenReception()
         SetCustomFilter();
 }
 
-int Window1::MenuBarHeight() const
+int ReceiveWindow::MenuBarHeight() const
 {
     return menuWidget() ? menuWidget()->sizeHint().height() : 0;
 }
 
-QRect Window1::DisplayFrame() const
+QRect ReceiveWindow::DisplayFrame() const
 {
     return QRect(geometry().topLeft(), size() - QSize(0, MenuBarHeight()));
 }
 
-void Window1::SetDisplayFrame(const QRect &frame)
+void ReceiveWindow::SetDisplayFrame(const QRect &frame)
 {
     move(frame.topLeft());
     resize(frame.width(), frame.height() + MenuBarHeight());
 }
 
-bool Window1::Event_CancelClose(bool)
+bool ReceiveWindow::Event_CancelClose(bool)
 {
     const InputState &input = audioInput();
     m_links->CloseForWindow(input.isStreamingAudio ? input.vrxChString + QStringLiteral("staud:0") : QString());
@@ -70,54 +70,54 @@ bool Window1::Event_CancelClose(bool)
 
 // ---- Settings --------------------------------------------------------------
 
-void Window1::UpdateFaxSettings()
+void ReceiveWindow::UpdateFaxSettings()
 {
     m_session.UpdateFaxSettings();
     ShowSlantAndOffset();
 }
 
-void Window1::ShowSlantAndOffset()
+void ReceiveWindow::ShowSlantAndOffset()
 {
-    LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
-    LabelOffset()->setText(FaxSettings::offsetLabelText(receivedFax().offset));
+    slantLabel()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
+    offsetLabel()->setText(FaxSettings::offsetLabelText(receivedFax().offset));
 }
 
-void Window1::SetCustomFilter()
+void ReceiveWindow::SetCustomFilter()
 {
     m_session.SetCustomFilter();
 }
 
-void Window1::SetInputGainLevel(double gain)
+void ReceiveWindow::SetInputGainLevel(double gain)
 {
     m_session.SetInputGainLevel(audioInput().rows.chosen(), gain);
 }
 
-void Window1::ForceStartSoundInput()
+void ReceiveWindow::ForceStartSoundInput()
 {
     m_engine.StartSoundInput(0);
 }
 
 // ---- The status tick -----------------------------------------------------------
 
-void Window1::Timer1_Action()
+void ReceiveWindow::statusTick()
 {
-    Show(m_session.tick({.spectrumColumns = SpectrumCanvas()->width(),
+    Show(m_session.tick({.spectrumColumns = spectrumCanvas()->width(),
                          .savedImageCount = int64_t(m_savedImages.images().size()),
                          .savedImageIndex = m_savedImages.position()}));
 }
 
-void Window1::Show(const ReceptionView &view)
+void ReceiveWindow::Show(const ReceptionView &view)
 {
     if (view.inputLevel)
-        VolumeProgressBar()->setValue(int(*view.inputLevel));
+        inputLevelBar()->setValue(int(*view.inputLevel));
     if (view.spectrumFetched)
-        SpectrumCanvas()->update();
+        spectrumCanvas()->update();
     if (!view.title.isEmpty())
         setWindowTitle(view.title);
     if (view.scrollToTop)
-        ScrollBarVertical()->setValue(0);
+        verticalScrollBar()->setValue(0);
     if (view.repaintPicture)
-        FaxImageCanvas()->update();
+        faxImageCanvas()->update();
     if (view.phaseCorrected)
         m_forceInvalidate = 1;
     ShowSlantAndOffset();
@@ -129,38 +129,38 @@ void Window1::Show(const ReceptionView &view)
 
 // ---- Reception commands ------------------------------------------------------
 
-void Window1::PushButtonStart_Action()
+void ReceiveWindow::startClicked()
 {
-    Show(m_session.PushButtonStart_Action());
+    Show(m_session.start());
 }
 
-void Window1::PushButtonStop_Action()
+void ReceiveWindow::stopClicked()
 {
-    m_session.PushButtonStop_Action();
+    m_session.stop();
 }
 
-void Window1::PushButtonClear_Action()
+void ReceiveWindow::clearClicked()
 {
-    m_session.PushButtonClear_Action();
-    ScrollBarVertical()->setValue(0);
-    FaxImageCanvas()->update();
+    m_session.clear();
+    verticalScrollBar()->setValue(0);
+    faxImageCanvas()->update();
 }
 
-bool Window1::_ControlStart_Action(int64_t)
+bool ReceiveWindow::_ControlStart_Action(int64_t)
 {
-    PushButtonStart()->click();
+    startButton()->click();
     return true;
 }
 
-bool Window1::_ControlStop_Action(int64_t)
+bool ReceiveWindow::_ControlStop_Action(int64_t)
 {
-    PushButtonStop()->click();
+    stopButton()->click();
     return true;
 }
 
-bool Window1::_ControlClear_Action()
+bool ReceiveWindow::_ControlClear_Action()
 {
-    PushButtonClear()->click();
+    clearButton()->click();
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "WavFixtures.h"
 
 #include "base/MenuCommands.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "reception/SoundInputs.h"
 #include "reception/StatusTitle.h"
 
@@ -34,13 +34,13 @@ struct FileDialogs : QuietDialogs {
 };
 
 // The enabled state the window gives its own command for the item.
-bool itemEnabled(const rv::Window1 &window, const char *name)
+bool itemEnabled(const rv::ReceiveWindow &window, const char *name)
 {
     return rv::MenuCommands::instance().command(&window, QLatin1String(name))->isEnabled();
 }
 
 // Runs the event loop until the window has read its file and handed it over.
-bool handedOver(const rv::Window1 &window)
+bool handedOver(const rv::ReceiveWindow &window)
 {
     return QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000);
 }
@@ -53,7 +53,7 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     FixtureFolder folder;
     FileDialogs dialogs;
     TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
 
     dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
@@ -87,7 +87,7 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     FixtureFolder folder;
     FileDialogs dialogs;
     TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
 
     EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
     dialogs.answer = folder.write("short.wav", QByteArray("RIFF\x08\0\0\0WAVEfmt ", 16));
@@ -124,7 +124,7 @@ TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
     FixtureFolder folder;
     FileDialogs dialogs;
     TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
     // 64 MiB of 32-bit float stereo, of which the engine never takes a block.
     dialogs.answer = folder.write(
         "long.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(64 << 20, '\0')}}));
@@ -132,7 +132,7 @@ TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
 
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
     ASSERT_TRUE(window.readingAudioFile()) << "the command returns at once";
-    window.Timer1_Action();
+    window.statusTick();
     EXPECT_TRUE(window.windowTitle().contains("Reading File")) << window.windowTitle().toStdString();
     window.Event_EnableMenuItems();
     EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
@@ -156,30 +156,30 @@ namespace {
 // input it stored before.
 class SoundInputs : public ::testing::Test {
 protected:
-    rv::Window1 &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
+    rv::ReceiveWindow &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
     {
         setDevices(engine, devices);
         services.settings.audio.defaultSoundInputDevice = stored;
-        m_window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+        m_window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
         engine.clearCalls();
         m_window->GetSoundDevices();
         return *m_window;
     }
-    QComboBox *inputs() const { return control<QComboBox>(*m_window, "SoundInputPopupMenu"); }
+    QComboBox *inputs() const { return control<QComboBox>(*m_window, "soundInputPopup"); }
 
     RecordingEngine engine;
     QuietDialogs dialogs;
     TestServices services;
 
 private:
-    std::unique_ptr<rv::Window1> m_window;
+    std::unique_ptr<rv::ReceiveWindow> m_window;
 };
 
 } // namespace
 
 TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 {
-    rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}}, "USB Audio");
+    rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}}, "USB Audio");
     EXPECT_EQ(inputs()->currentText(), "USB Audio");
     EXPECT_EQ(window.soundDevices().devices.size(), 2u);
     EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
@@ -187,7 +187,7 @@ TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
-    control<QSlider>(window, "InputGainSlider")->setValue(37);
+    control<QSlider>(window, "inputGainSlider")->setValue(37);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
 
     inputs()->setCurrentIndex(2);
@@ -204,11 +204,11 @@ TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 {
     services.settings.links.prefsSdrDxControlType = rv::kNoControl;
-    rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}});
+    rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}});
 
     inputs()->setCurrentIndex(1); // "Streaming"
     EXPECT_EQ(dialogs.messages, QStringList{rv::StatusTitle::streamNotOpenedText()});
-    window.Timer1_Action();
+    window.statusTick();
     EXPECT_TRUE(window.windowTitle().endsWith(" No stream")) << window.windowTitle().toStdString();
 
     inputs()->setCurrentIndex(0);
@@ -216,13 +216,13 @@ TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
     services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
     inputs()->setCurrentIndex(1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    window.Timer1_Action();
+    window.statusTick();
     EXPECT_TRUE(window.windowTitle().endsWith(" Lost: 0")) << window.windowTitle().toStdString();
 }
 
 TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
-    rv::Window1 &window = listed({{"Speakers", 0, 2}}, "Speakers");
+    rv::ReceiveWindow &window = listed({{"Speakers", 0, 2}}, "Speakers");
     EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
     EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
@@ -237,7 +237,7 @@ TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
 {
     services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
+    rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
 
     window.NumberVRX(3);
     EXPECT_EQ(rows(*inputs()), window.audioInput().rows.texts());
@@ -261,10 +261,10 @@ TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
 // rows leave the popup showing that row, the one whose gain the slider sets.
 TEST_F(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
 {
-    rv::Window1 &window = listed({{"Line In", 1, 0}, {"Line In", 2, 0}}, "Line In");
+    rv::ReceiveWindow &window = listed({{"Line In", 1, 0}, {"Line In", 2, 0}}, "Line In");
     window.NumberVRX(2);
     EXPECT_EQ(inputs()->currentIndex(), 1);
     EXPECT_EQ(window.audioInput().rows.chosen(), 1);
-    control<QSlider>(window, "InputGainSlider")->setValue(50);
+    control<QSlider>(window, "inputGainSlider")->setValue(50);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.5)"});
 }

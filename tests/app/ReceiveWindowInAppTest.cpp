@@ -2,7 +2,7 @@
 // commands in the shared menu bar and their keys.
 #include "Controls.h"
 #include "base/Guarded.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "FrontReceiveWindow.h"
 #include "QuietDialogs.h"
@@ -37,7 +37,7 @@ MainMenuBar &bar()
 }
 
 // The action that a window's own menu bar shows for the item of that name.
-QAction *shownItem(rv::Window1 &window, const QString &name)
+QAction *shownItem(rv::ReceiveWindow &window, const QString &name)
 {
     for (QAction *menuAction : window.menuBar()->actions())
         for (QAction *action : menuAction->menu()->actions())
@@ -46,9 +46,9 @@ QAction *shownItem(rv::Window1 &window, const QString &name)
     return nullptr;
 }
 
-std::unique_ptr<rv::Window1> frontWindow(TestServices &services)
+std::unique_ptr<rv::ReceiveWindow> frontWindow(TestServices &services)
 {
-    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
     window->show();
     QApplication::setActiveWindow(window.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -99,11 +99,11 @@ const char *const kWindowCommands[] = {
 
 } // namespace
 
-TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
+TEST(ReceiveWindowMenu, EveryWindowShowsTheOneSharedMenuState)
 {
     TestServices services;
-    auto first = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
-    auto second = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    auto first = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
+    auto second = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
     QAction *inFirst = shownItem(*first, "EditHideControls");
     QAction *inSecond = shownItem(*second, "EditHideControls");
     ASSERT_NE(inFirst, nullptr);
@@ -121,7 +121,7 @@ TEST(Window1Menu, EveryWindowShowsTheOneSharedMenuState)
     EXPECT_FALSE(shownItem(*second, "EditViewNextSavedImage")->isEnabled());
 }
 
-TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
+TEST(ReceiveWindowMenu, EachOfTheWindowsCommandsRunsItsHandler)
 {
     TestServices services;
     auto window = frontWindow(services);
@@ -146,18 +146,18 @@ TEST(Window1Menu, EachOfTheWindowsCommandsRunsItsHandler)
     window->savedImages().show({});
 }
 
-TEST(Window1Menu, BuildingTheWindowRunsNoMenuHandler)
+TEST(ReceiveWindowMenu, BuildingTheWindowRunsNoMenuHandler)
 {
     HandlerLog log;
     TestServices services;
-    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
     EXPECT_TRUE(log.ran.isEmpty()) << log.ran.join(", ").toStdString();
 }
 
 // The receive window in front: the menu bar's keys reach its commands.
-class Window1Shortcuts : public FrontReceiveWindowTest { };
+class ReceiveWindowShortcuts : public FrontReceiveWindowTest { };
 
-TEST_F(Window1Shortcuts, SlantAndShiftStepsComeFromTheirKeys)
+TEST_F(ReceiveWindowShortcuts, SlantAndShiftStepsComeFromTheirKeys)
 {
     QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
     EXPECT_EQ(services.settings.receive.prefsSlant, 1.0 - 0.000002);
@@ -166,7 +166,7 @@ TEST_F(Window1Shortcuts, SlantAndShiftStepsComeFromTheirKeys)
     EXPECT_EQ(settingsSent().size(), 2);
 }
 
-TEST_F(Window1Shortcuts, SwitchesComeFromTheirKeys)
+TEST_F(ReceiveWindowShortcuts, SwitchesComeFromTheirKeys)
 {
     struct Case {
         const char *name;
@@ -175,11 +175,11 @@ TEST_F(Window1Shortcuts, SwitchesComeFromTheirKeys)
         const char *box;
     };
     const Case cases[] = {
-        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; }, "CheckBoxAutoMode"},
+        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; }, "autoModeBox"},
         {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; },
-         "CheckBoxAutoSave"},
-        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; }, "CheckBoxInvert"},
-        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; }, "CheckBoxFreeRun"},
+         "autoSaveBox"},
+        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; }, "invertBox"},
+        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; }, "freeRunBox"},
     };
     for (const Case &c : cases) {
         QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
@@ -189,7 +189,7 @@ TEST_F(Window1Shortcuts, SwitchesComeFromTheirKeys)
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 0, 1, 1, 1, 1.01519)");
 }
 
-TEST_F(Window1Shortcuts, DisabledCommandsIgnoreTheirKeys)
+TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
 {
     HandlerLog log;
     const auto ranCommand = [&](const char *handler) { return log.ran.contains(QLatin1String(handler)); };
@@ -216,26 +216,26 @@ TEST_F(Window1Shortcuts, DisabledCommandsIgnoreTheirKeys)
     window->savedImages().show({});
 }
 
-TEST(Window1Accessor, MakesOneWindowAndOpensItBeforeReturning)
+TEST(ReceiveWindowAccessor, MakesOneWindowAndOpensItBeforeReturning)
 {
     QuietDialogs dialogs;
-    rv::Window1 &first = App().receiveWindow();
+    rv::ReceiveWindow &first = App().receiveWindow();
     EXPECT_EQ(&first, &App().receiveWindow());
-    EXPECT_TRUE(control<QLabel>(first, "LabelDebugInfo")->text().isEmpty()) << "the open step ran";
+    EXPECT_TRUE(control<QLabel>(first, "debugInfoLabel")->text().isEmpty()) << "the open step ran";
 
-    QPointer<rv::Window1> closed(&first);
+    QPointer<rv::ReceiveWindow> closed(&first);
     first.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
-    rv::Window1 &second = App().receiveWindow();
-    EXPECT_TRUE(control<QLabel>(second, "LabelDebugInfo")->text().isEmpty());
+    rv::ReceiveWindow &second = App().receiveWindow();
+    EXPECT_TRUE(control<QLabel>(second, "debugInfoLabel")->text().isEmpty());
     delete &second;
 }
 
 // Another start of the program brings the receive window forward: out of the
 // taskbar, in front of the other windows, and opened again when it was closed;
 // a dialog that waits for an answer comes forward in its place.
-TEST(Window1Accessor, AnotherStartBringsTheReceiveWindowForward)
+TEST(ReceiveWindowAccessor, AnotherStartBringsTheReceiveWindowForward)
 {
     QuietDialogs dialogs;
     QMainWindow other;
@@ -246,7 +246,7 @@ TEST(Window1Accessor, AnotherStartBringsTheReceiveWindowForward)
         EXPECT_TRUE(App().bringToFront()) << state;
     };
 
-    rv::Window1 &window = App().receiveWindow();
+    rv::ReceiveWindow &window = App().receiveWindow();
     window.showMinimized();
     bringForwardFrom("minimised");
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
@@ -259,7 +259,7 @@ TEST(Window1Accessor, AnotherStartBringsTheReceiveWindowForward)
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &box; }));
     box.close();
 
-    QPointer<rv::Window1> closed(&window);
+    QPointer<rv::ReceiveWindow> closed(&window);
     window.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(closed.isNull());
@@ -267,11 +267,11 @@ TEST(Window1Accessor, AnotherStartBringsTheReceiveWindowForward)
     // box that its opening shows comes after the window, from the event loop.
     dialogs.messages.clear();
     bringForwardFrom("closed");
-    EXPECT_EQ(rv::existingWindow<rv::Window1>(), nullptr) << "the window opened inside the answer";
+    EXPECT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr) << "the window opened inside the answer";
     EXPECT_EQ(dialogs.messages, QStringList()) << "a box was shown inside the answer";
-    QPointer<rv::Window1> reopened;
+    QPointer<rv::ReceiveWindow> reopened;
     ASSERT_TRUE(waitFor([&] {
-        reopened = rv::existingWindow<rv::Window1>();
+        reopened = rv::existingWindow<rv::ReceiveWindow>();
         return reopened && reopened->isVisible();
     }));
     EXPECT_TRUE(waitFor([&] { return dialogs.messages.contains(rv::OpenStep::missingSaveFolderText()); }));

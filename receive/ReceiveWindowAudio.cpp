@@ -1,6 +1,6 @@
 // The receive window's audio inputs: the sound input popup, the streaming
 // inputs and decoding recorded WAV files.
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
 #include "reception/ReceiverLinkDriver.h"
@@ -10,7 +10,7 @@
 
 namespace rv {
 
-void Window1::GetSoundDevices()
+void ReceiveWindow::GetSoundDevices()
 {
     SoundDeviceList list = SoundInputs::list(m_engine);
     m_soundDevices.devices.insert(m_soundDevices.devices.end(), list.devices.begin(), list.devices.end());
@@ -25,16 +25,16 @@ void Window1::GetSoundDevices()
 }
 
 // The popup shows the input rows and the row chosen; no handler runs.
-void Window1::ShowSoundInputs()
+void ReceiveWindow::ShowSoundInputs()
 {
-    QComboBox *popup = SoundInputPopupMenu();
+    QComboBox *popup = soundInputPopup();
     const QSignalBlocker quiet(popup);
     popup->clear();
     popup->addItems(audioInput().rows.texts());
     popup->setCurrentIndex(audioInput().rows.chosen());
 }
 
-void Window1::ChooseSoundInput(int row)
+void ReceiveWindow::ChooseSoundInput(int row)
 {
     SoundInputs::switchInput(m_engine, audioInput(), row, m_settings.audio.defaultSoundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
@@ -42,18 +42,18 @@ void Window1::ChooseSoundInput(int row)
         Dialogs().message(this, StatusTitle::streamNotOpenedText());
 }
 
-void Window1::SetAudioStreamRate(int64_t rate)
+void ReceiveWindow::SetAudioStreamRate(int64_t rate)
 {
     SoundInputs::streamRateReported(m_engine, audioInput(), rate);
 }
 
 // The user's choice of a row.
-void Window1::SoundInputPopupMenu_Change()
+void ReceiveWindow::soundInputChosen()
 {
-    ChooseSoundInput(SoundInputPopupMenu()->currentIndex());
+    ChooseSoundInput(soundInputPopup()->currentIndex());
 }
 
-bool Window1::_FileDecodeAudioFile_Action()
+bool ReceiveWindow::_FileDecodeAudioFile_Action()
 {
     const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), QString());
     if (!path.isEmpty())
@@ -61,19 +61,19 @@ bool Window1::_FileDecodeAudioFile_Action()
     return true;
 }
 
-void Window1::DecodeAudioFile(const QString &path, int64_t mode)
+void ReceiveWindow::DecodeAudioFile(const QString &path, int64_t mode)
 {
     m_session.DecodeAudioFile(path, mode);
 }
 
-void Window1::AudioFileHandedOver(const AudioFileHandover &handover)
+void ReceiveWindow::AudioFileHandedOver(const AudioFileHandover &handover)
 {
     const QString message = m_session.AudioFileHandedOver(handover);
     if (!message.isEmpty())
         Dialogs().message(this, message);
 }
 
-bool Window1::_FileStopDecodingAudioFile_Action()
+bool ReceiveWindow::_FileStopDecodingAudioFile_Action()
 {
     m_session.StopDecodingAudioFile();
     MenuCommandAction("FileDecodeAudioFile")->setEnabled(true);

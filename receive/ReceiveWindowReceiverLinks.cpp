@@ -1,7 +1,7 @@
 // The receive window's side of the receiver links: thin steps over
 // ReceiverLinkDriver, and the satellite reports it passes to the session.
 
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
 #include "base/Guarded.h"
@@ -10,7 +10,7 @@
 namespace rv {
 
 // The receiver links' reports reach the window's handlers.
-void Window1::TakeLinkReports()
+void ReceiveWindow::TakeLinkReports()
 {
     connect(m_links.get(), &ReceiverLinkDriver::streamRateReported, this,
             [this](int64_t rate) { runHandler("SetAudioStreamRate", [&] { SetAudioStreamRate(rate); }); });
@@ -23,31 +23,31 @@ void Window1::TakeLinkReports()
     });
 }
 
-void Window1::InitSdrDxInterface()
+void ReceiveWindow::InitSdrDxInterface()
 {
     m_links->InitSdrDxInterface();
 }
 
-void Window1::InitAudioUDPInterface()
+void ReceiveWindow::InitAudioUDPInterface()
 {
     const QString problem = m_links->InitAudioUDPInterface();
     if (!problem.isEmpty())
         Dialogs().message(this, problem);
 }
 
-void Window1::SendSdrDxMessage(const QString &text)
+void ReceiveWindow::SendSdrDxMessage(const QString &text)
 {
     m_links->SendSdrDxMessage(text);
 }
 
-void Window1::SetSdrDxFreq(double kHz)
+void ReceiveWindow::SetSdrDxFreq(double kHz)
 {
     m_links->SetSdrDxFreq(kHz, audioInput().vrxChString);
 }
 
 // When the stream chosen has gone, the first row is chosen instead, so the
 // input follows what the popup shows.
-void Window1::NumberVRX(int64_t n)
+void ReceiveWindow::NumberVRX(int64_t n)
 {
     using Replaced = SoundInputRows::Replaced;
     const Replaced replaced = audioInput().rows.replaceStreamingRows(n);
@@ -57,8 +57,8 @@ void Window1::NumberVRX(int64_t n)
         ShowSoundInputs();
 }
 
-void Window1::SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
-                                      int64_t height, uint64_t timestamp)
+void ReceiveWindow::SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
+                                            int64_t height, uint64_t timestamp)
 {
     m_session.SetTheSatelliteDistance({distanceKm, elevation, latitude, longitude, height, timestamp});
 }

@@ -1,6 +1,6 @@
 // The receive window's display: the picture and spectrum canvases, the
 // one-second refresh, scrolling, zoom, rotation and hiding the controls.
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
 #include "receive/ControlsLayout.h"
@@ -37,13 +37,13 @@ const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 
 // ---- Picture -----------------------------------------------------------------
 
-DisplayOptions Window1::CurrentDisplayOptions() const
+DisplayOptions ReceiveWindow::CurrentDisplayOptions() const
 {
     return DisplayOptions{m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC, m_rotation, m_scroll.x(),
                           m_scroll.y()};
 }
 
-void Window1::FaxImageCanvas_Paint(QPainter &g)
+void ReceiveWindow::paintFaxImage(QPainter &g)
 {
     if (m_savedImages.viewing()) {
         PaintSavedImage(g);
@@ -52,23 +52,23 @@ void Window1::FaxImageCanvas_Paint(QPainter &g)
     const QColor background = palette().color(QPalette::Window);
     const ReceivedFax &fax = receivedFax();
     if (fax.picture.isNull()) {
-        g.fillRect(FaxImageCanvas()->rect(), background);
+        g.fillRect(faxImageCanvas()->rect(), background);
         return;
     }
-    m_currentDrawRatio = FaxImageView::paintLive(g, FaxImageCanvas()->size(), background, fax.picture, fax.lineCount,
+    m_currentDrawRatio = FaxImageView::paintLive(g, faxImageCanvas()->size(), background, fax.picture, fax.lineCount,
                                                  CurrentDisplayOptions());
 }
 
-void Window1::Timer2_Action()
+void ReceiveWindow::refreshTick()
 {
     const RefreshRequest request =
-        FaxImageView::refresh(FaxImageCanvas()->size(), receivedFax().picture.size(), receivedFax().lineCount,
+        FaxImageView::refresh(faxImageCanvas()->size(), receivedFax().picture.size(), receivedFax().lineCount,
                               CurrentDisplayOptions(), m_forceInvalidate, m_refreshedLines);
     // A saved image shown meanwhile does not change (leaving it repaints all).
     if (request.wholeCanvas && !m_savedImages.viewing())
-        FaxImageCanvas()->update();
+        faxImageCanvas()->update();
     else if (!request.band.isEmpty() && !m_savedImages.viewing())
-        FaxImageCanvas()->update(request.band);
+        faxImageCanvas()->update(request.band);
     const QRect frame = DisplayFrame();
     m_settings.windows.windowDisplayPositionX = frame.x();
     m_settings.windows.windowDisplayPositionY = frame.y();
@@ -76,84 +76,84 @@ void Window1::Timer2_Action()
     m_settings.windows.windowDisplayPositionHeight = frame.height();
 }
 
-void Window1::ScrollBarVertical_ValueChanged()
+void ReceiveWindow::scrolledVertically()
 {
-    m_scroll.setY(ScrollBarVertical()->value());
-    FaxImageCanvas()->update();
+    m_scroll.setY(verticalScrollBar()->value());
+    faxImageCanvas()->update();
 }
 
-void Window1::ScrollBarHorizontal_ValueChanged()
+void ReceiveWindow::scrolledHorizontally()
 {
-    m_scroll.setX(ScrollBarHorizontal()->value());
-    FaxImageCanvas()->update();
+    m_scroll.setX(horizontalScrollBar()->value());
+    faxImageCanvas()->update();
 }
 
-void Window1::PopupMenuRotation_Change()
+void ReceiveWindow::rotationChosen()
 {
-    m_rotation = PopupMenuRotation()->currentIndex();
-    FaxImageCanvas()->update();
+    m_rotation = rotationPopup()->currentIndex();
+    faxImageCanvas()->update();
 }
 
 // The wheel moves a control on from `value`; the control keeps it in its
 // range and its change handler runs.
-bool Window1::MoveByWheel(QAbstractSlider *control, int value, int deltaY)
+bool ReceiveWindow::MoveByWheel(QAbstractSlider *control, int value, int deltaY)
 {
     control->setValue(value + (m_settings.receive.prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
     return false;
 }
 
-bool Window1::FaxImageCanvas_MouseWheel(int, int, int, int deltaY)
+bool ReceiveWindow::faxImageWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(ScrollBarVertical(), m_scroll.y(), deltaY);
+    return MoveByWheel(verticalScrollBar(), m_scroll.y(), deltaY);
 }
 
-bool Window1::ScrollBarVertical_MouseWheel(int, int, int, int deltaY)
+bool ReceiveWindow::verticalScrollWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(ScrollBarVertical(), m_scroll.y(), deltaY);
+    return MoveByWheel(verticalScrollBar(), m_scroll.y(), deltaY);
 }
 
 // The slider's own wheel moves it on from where it stands.
-bool Window1::InputGainSlider_MouseWheel(int, int, int, int deltaY)
+bool ReceiveWindow::inputGainWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(InputGainSlider(), InputGainSlider()->value(), deltaY);
+    return MoveByWheel(inputGainSlider(), inputGainSlider()->value(), deltaY);
 }
 
 // ---- Zoom --------------------------------------------------------------------
 
-void Window1::SetZoom(double zoom)
+void ReceiveWindow::SetZoom(double zoom)
 {
     m_settings.receive.prefsZoom = zoom;
-    FaxImageCanvas()->update();
+    faxImageCanvas()->update();
 }
 
-void Window1::PushButtonZoomIn_Action()
+void ReceiveWindow::zoomInClicked()
 {
     SetZoom(ZoomRule::zoomedIn(m_settings.receive.prefsZoom));
 }
 
-void Window1::PushButtonZoomOut_Action()
+void ReceiveWindow::zoomOutClicked()
 {
     SetZoom(ZoomRule::zoomedOut(m_settings.receive.prefsZoom));
 }
 
-void Window1::PushButtonZoomReset_Action()
+void ReceiveWindow::zoomResetClicked()
 {
     SetZoom(1.0);
 }
 
-bool Window1::_ControlZoomIn_Action()
+bool ReceiveWindow::_ControlZoomIn_Action()
 {
-    PushButtonZoomIn()->click();
+    zoomInButton()->click();
     return true;
 }
 
-bool Window1::_ControlZoomOut_Action()
+bool ReceiveWindow::_ControlZoomOut_Action()
 {
-    PushButtonZoomOut()->click();
+    zoomOutButton()->click();
     return true;
 }
 
-bool Window1::_EditZoomReset_Action()
+bool ReceiveWindow::_EditZoomReset_Action()
 {
     SetZoom(1.0);
     return true;
@@ -161,22 +161,22 @@ bool Window1::_EditZoomReset_Action()
 
 // ---- Spectrum ------------------------------------------------------------------
 
-void Window1::SpectrumCanvas_Paint(QPainter &g)
+void ReceiveWindow::paintSpectrum(QPainter &g)
 {
     const SpectrumColors colors{
         m_settings.spectrum.prefsSpectrumColor, m_settings.spectrum.prefsSpectrumBackgroundColor,
         m_settings.spectrum.prefsSpectrumTickColor, m_settings.spectrum.prefsSpectrumMarkerColor};
     const std::span<const double> spectrum = m_session.spectrum();
     if (spectrum.size() < size_t(FrequencyPlot::kMaxColumns)) {
-        g.fillRect(SpectrumCanvas()->rect(), colors.background);
+        g.fillRect(spectrumCanvas()->rect(), colors.background);
         return;
     }
-    m_maxFreq = FrequencyPlot::paint(g, SpectrumCanvas()->size(), spectrum.data(), m_session.spectrumAverage().data(),
+    m_maxFreq = FrequencyPlot::paint(g, spectrumCanvas()->size(), spectrum.data(), m_session.spectrumAverage().data(),
                                      colors, m_maxFreq);
-    LabelMaxFreq()->setText(FrequencyPlot::peakLabel(m_maxFreq));
+    maxFrequencyLabel()->setText(FrequencyPlot::peakLabel(m_maxFreq));
 }
 
-bool Window1::SpectrumCanvas_ConstructContextualMenu(QMenu &base, int, int)
+bool ReceiveWindow::buildSpectrumMenu(QMenu &base, int, int)
 {
     int number = 0;
     for (const SpectrumColorChoice &choice : spectrumColorChoices())
@@ -184,7 +184,7 @@ bool Window1::SpectrumCanvas_ConstructContextualMenu(QMenu &base, int, int)
     return true;
 }
 
-bool Window1::SpectrumCanvas_ContextualMenuAction(QAction &hitItem)
+bool ReceiveWindow::spectrumMenuChosen(QAction &hitItem)
 {
     const int number = hitItem.data().toInt();
     if (number < 1 || number > int(spectrumColorChoices().size()))
@@ -199,18 +199,18 @@ bool Window1::SpectrumCanvas_ContextualMenuAction(QAction &hitItem)
 
 // ---- Hiding the controls ----------------------------------------------------------
 
-bool Window1::_EditHideControls_Action()
+bool ReceiveWindow::_EditHideControls_Action()
 {
     m_controlsHidden = !m_controlsHidden;
     for (const QString &name : ControlsLayout::panelControlNames())
         if (auto *control = findChild<QWidget *>(name))
             control->setVisible(!m_controlsHidden);
-    const ImageFrames now{FaxImageCanvas()->geometry(), ScrollBarVertical()->geometry(),
-                          ScrollBarHorizontal()->geometry()};
+    const ImageFrames now{faxImageCanvas()->geometry(), verticalScrollBar()->geometry(),
+                          horizontalScrollBar()->geometry()};
     const ImageFrames next = m_controlsHidden ? ControlsLayout::hidden(now) : ControlsLayout::shown(now);
-    FaxImageCanvas()->setGeometry(next.canvas);
-    ScrollBarVertical()->setGeometry(next.verticalScrollBar);
-    ScrollBarHorizontal()->setGeometry(next.horizontalScrollBar);
+    faxImageCanvas()->setGeometry(next.canvas);
+    verticalScrollBar()->setGeometry(next.verticalScrollBar);
+    horizontalScrollBar()->setGeometry(next.horizontalScrollBar);
     MenuCommandAction("EditHideControls")->setText(ControlsLayout::menuText(m_controlsHidden));
     return true;
 }

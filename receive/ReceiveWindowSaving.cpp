@@ -1,6 +1,6 @@
 // The receive window's commands for saving received images, viewing saved
 // ones and copying the picture shown.
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
 #include "receive/FaxImageView.h"
@@ -16,28 +16,28 @@
 
 namespace rv {
 
-void Window1::PushButtonSave_Action()
+void ReceiveWindow::saveClicked()
 {
-    Show(m_session.PushButtonSave_Action());
+    Show(m_session.saveNow());
 }
 
-bool Window1::_FileSaveTimestampedImage_Action()
+bool ReceiveWindow::_FileSaveTimestampedImage_Action()
 {
-    PushButtonSave()->click();
+    saveButton()->click();
     return true;
 }
 
-void Window1::SaveCurrentFaxImageWithTimestampFilename(double startTime)
+void ReceiveWindow::saveWithTimestamp(double startTime)
 {
-    Show(m_session.SaveCurrentFaxImageWithTimestampFilename(startTime));
+    Show(m_session.saveWithTimestamp(startTime));
 }
 
-void Window1::rememberBroadcastForLogging(const LogbookRecord &broadcast)
+void ReceiveWindow::rememberBroadcastForLogging(const LogbookRecord &broadcast)
 {
     m_session.rememberBroadcastForLogging(broadcast);
 }
 
-bool Window1::_FileSetImageSaveDirectory_Action()
+bool ReceiveWindow::_FileSetImageSaveDirectory_Action()
 {
     const QString current = ImageSaver::resolveNativePath(m_settings.saving.prefsSaveDirectory);
     const QString start = QFileInfo(current).isDir() ? current : QString();
@@ -47,47 +47,47 @@ bool Window1::_FileSetImageSaveDirectory_Action()
     return true;
 }
 
-bool Window1::_EditViewSavedImages_Action()
+bool ReceiveWindow::_EditViewSavedImages_Action()
 {
     m_savedImages.toggleViewing(m_settings.saving.prefsSaveDirectory);
     QAction *item = MenuCommandAction("EditViewSavedImages");
     item->setCheckable(true);
     item->setChecked(m_savedImages.switchedOn());
-    FaxImageCanvas()->update();
+    faxImageCanvas()->update();
     return true;
 }
 
 // Another picture takes the whole canvas: nothing of the one before may stay
 // under it.
-bool Window1::_EditViewNextSavedImage_Action()
+bool ReceiveWindow::_EditViewNextSavedImage_Action()
 {
     m_savedImages.next();
-    FaxImageCanvas()->update();
+    faxImageCanvas()->update();
     return true;
 }
 
-bool Window1::_EditViewPreviousSavedImage_Action()
+bool ReceiveWindow::_EditViewPreviousSavedImage_Action()
 {
     m_savedImages.previous();
-    FaxImageCanvas()->update();
+    faxImageCanvas()->update();
     return true;
 }
 
-void Window1::PaintSavedImage(QPainter &g)
+void ReceiveWindow::PaintSavedImage(QPainter &g)
 {
     const QImage image = m_savedImages.currentImage();
     if (image.isNull()) {
-        g.fillRect(FaxImageCanvas()->rect(), palette().color(QPalette::Window));
+        g.fillRect(faxImageCanvas()->rect(), palette().color(QPalette::Window));
         return;
     }
     const DisplayOptions options = CurrentDisplayOptions();
     // A turned saved image shows at most its first 10000 rows, as the live picture does.
     const int64_t rows =
         options.rotation == 0 ? image.height() : std::min<int64_t>(image.height(), FaxImageView::kMaxTurnedRows);
-    FaxImageView::paint(g, FaxImageCanvas()->size(), palette().color(QPalette::Window), image, rows, options);
+    FaxImageView::paint(g, faxImageCanvas()->size(), palette().color(QPalette::Window), image, rows, options);
 }
 
-bool Window1::_EditCopyImage_Action()
+bool ReceiveWindow::_EditCopyImage_Action()
 {
     const QImage viewed = m_savedImages.currentImage();
     const QImage copy = ImageCopy::build(receivedFax().picture, receivedFax().lineCount, viewed, m_rotation,

@@ -56,7 +56,7 @@ struct ReceiveWindowServices {
 // private, kept in plain reception classes it owns and calls; other code
 // reaches it through the named operations below. There is one at a time,
 // made by the application's accessor.
-class Window1 : public QMainWindow {
+class ReceiveWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Size of the content area as designed, and the smallest it may become.
@@ -66,8 +66,8 @@ public:
     // Height of the control panel above the image.
     static constexpr int kPanelHeight = 219;
 
-    Window1(WindowCreation, const ReceiveWindowServices &services);
-    ~Window1() override;
+    ReceiveWindow(WindowCreation, const ReceiveWindowServices &services);
+    ~ReceiveWindow() override;
 
     // The open step: runs once, after the form is built and before the
     // window is shown. The controls' own open handlers run first.
@@ -129,80 +129,80 @@ public:
                                  int64_t height, uint64_t timestamp);
 
     // ---- Control event handlers -----------------------------------------
-    // Each is named after its control and event and bound in
-    // Window1Bindings.cpp; the controls' help texts are their Qt tooltips
+    // Each says what its control's event does and is connected to the
+    // event in ReceiveWindowBindings.cpp; the controls' help texts are their Qt tooltips
     // (ReceiveHelpTexts.cpp). Wheel, mouse-down and menu handlers answer
     // whether they handled the event.
-    void SoundInputPopupMenu_Change();
+    void soundInputChosen();
 
-    void InputGainSlider_ValueChanged();
-    bool InputGainSlider_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void inputGainMoved();
+    bool inputGainWheeled(int x, int y, int deltaX, int deltaY);
 
-    void Timer1_Action();
+    void statusTick();
 
-    void FaxImageCanvas_Paint(QPainter &g);
-    bool FaxImageCanvas_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void paintFaxImage(QPainter &g);
+    bool faxImageWheeled(int x, int y, int deltaX, int deltaY);
 
-    void SpectrumCanvas_Paint(QPainter &g);
-    bool SpectrumCanvas_ConstructContextualMenu(QMenu &base, int x, int y);
-    bool SpectrumCanvas_ContextualMenuAction(QAction &hitItem);
+    void paintSpectrum(QPainter &g);
+    bool buildSpectrumMenu(QMenu &base, int x, int y);
+    bool spectrumMenuChosen(QAction &hitItem);
 
-    bool LabelSlant_MouseDown(int x, int y);
+    bool copySlantText(int x, int y);
 
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void PushButton3_Action();
-    void PushButton4_Action();
-    void PushButton5_Action();
-    void PushButton6_Action();
+    void slantRightALittle();
+    void slantRight();
+    void slantRightALot();
+    void slantLeftALittle();
+    void slantLeft();
+    void slantLeftALot();
 
-    void PushButton7_Action();
-    void PushButton8_Action();
-    void PushButton9_Action();
-    void PushButton10_Action();
-    void PushButton11_Action();
-    void PushButton12_Action();
+    void shiftRightALittle();
+    void shiftRight();
+    void shiftRightALot();
+    void shiftLeftALittle();
+    void shiftLeft();
+    void shiftLeftALot();
 
-    void Timer2_Action();
+    void refreshTick();
 
-    void ScrollBarVertical_ValueChanged();
-    bool ScrollBarVertical_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void scrolledVertically();
+    bool verticalScrollWheeled(int x, int y, int deltaX, int deltaY);
 
-    void PushButtonZoomOut_Action();
-    void PushButtonZoomIn_Action();
-    void PushButtonClear_Action();
+    void zoomOutClicked();
+    void zoomInClicked();
+    void clearClicked();
 
-    void PopupMenuMode_Change();
-    void PopupMenuIOC_Change();
+    void modeChosen();
+    void iocChosen();
 
-    void CheckBoxAutoSave_Action();
-    void CheckBoxAutoMode_Action();
-    void CheckBoxInvert_Action();
+    void autoSaveToggled();
+    void autoModeToggled();
+    void invertToggled();
 
-    void SaveFormatPopupMenu_Change();
+    void saveFormatChosen();
 
-    void PushButtonSave_Action();
-    void CheckBoxFreeRun_Action();
-    void PushButtonStart_Action();
-    void PushButtonStop_Action();
+    void saveClicked();
+    void freeRunToggled();
+    void startClicked();
+    void stopClicked();
 
-    void ScrollBarHorizontal_ValueChanged();
+    void scrolledHorizontally();
 
-    void PushButton13_Action();
-    void PushButton14_Action();
+    void resetSlant();
+    void resetOffset();
 
-    void PopupMenuLPM_Change();
-    void PopupMenuRotation_Change();
+    void lpmChosen();
+    void rotationChosen();
 
-    void PushButtonSked_Action();
-    void CheckBoxRangeCorrection_Action();
-    void PushButtonZoomReset_Action();
+    void openSchedule();
+    void rangeCorrectionToggled();
+    void zoomResetClicked();
 
-    void PushButtonVoid_Action();
+    void clearFrequency();
     // The frequency typed (or set by a schedule) goes to the session at once.
-    void TextFieldFrequency_TextChange();
+    void frequencyEdited();
 
-    void LabelDebugInfo_Open();
+    void clearDebugInfo();
 
     // ---- Menu commands and window events ----------------------------------
     // Binds each menu command below to the menu item of its name.
@@ -250,7 +250,7 @@ public:
     // Adds the logbook entry when so set, then, with Auto and Auto Save on,
     // saves the decoded lines under their timestamped name. startTime:
     // seconds since 1904-01-01 UTC; 0 or less stands for now.
-    void SaveCurrentFaxImageWithTimestampFilename(double startTime);
+    void saveWithTimestamp(double startTime);
     // Draws the saved image being viewed; the canvas paint hands over to it
     // while saved images are being viewed.
     void PaintSavedImage(QPainter &g);
@@ -279,61 +279,61 @@ protected:
 private:
     // The form's controls, in creation order: the window's own; tests reach
     // them by their names, as the user does.
-    QComboBox *SoundInputPopupMenu() const { return control<QComboBox>("SoundInputPopupMenu"); }
-    QSlider *InputGainSlider() const { return control<QSlider>("InputGainSlider"); }
-    QProgressBar *VolumeProgressBar() const { return control<QProgressBar>("VolumeProgressBar"); }
-    QTimer *Timer1() const { return control<QTimer>("Timer1"); }
-    Canvas *FaxImageCanvas() const { return control<Canvas>("FaxImageCanvas"); }
-    QLabel *Label9() const { return control<QLabel>("Label9"); }
-    QLabel *LabelMaxFreq() const { return control<QLabel>("LabelMaxFreq"); }
-    Canvas *SpectrumCanvas() const { return control<Canvas>("SpectrumCanvas"); }
-    QLabel *LabelSlant() const { return control<QLabel>("LabelSlant"); }
-    QPushButton *PushButton1() const { return control<QPushButton>("PushButton1"); }
-    QPushButton *PushButton2() const { return control<QPushButton>("PushButton2"); }
-    QPushButton *PushButton3() const { return control<QPushButton>("PushButton3"); }
-    QPushButton *PushButton4() const { return control<QPushButton>("PushButton4"); }
-    QPushButton *PushButton5() const { return control<QPushButton>("PushButton5"); }
-    QPushButton *PushButton6() const { return control<QPushButton>("PushButton6"); }
-    QLabel *LabelOffset() const { return control<QLabel>("LabelOffset"); }
-    QPushButton *PushButton7() const { return control<QPushButton>("PushButton7"); }
-    QPushButton *PushButton8() const { return control<QPushButton>("PushButton8"); }
-    QPushButton *PushButton9() const { return control<QPushButton>("PushButton9"); }
-    QPushButton *PushButton10() const { return control<QPushButton>("PushButton10"); }
-    QPushButton *PushButton11() const { return control<QPushButton>("PushButton11"); }
-    QPushButton *PushButton12() const { return control<QPushButton>("PushButton12"); }
-    QTimer *Timer2() const { return control<QTimer>("Timer2"); }
-    QScrollBar *ScrollBarVertical() const { return control<QScrollBar>("ScrollBarVertical"); }
-    QPushButton *PushButtonZoomOut() const { return control<QPushButton>("PushButtonZoomOut"); }
-    QPushButton *PushButtonZoomIn() const { return control<QPushButton>("PushButtonZoomIn"); }
-    QPushButton *PushButtonClear() const { return control<QPushButton>("PushButtonClear"); }
-    QComboBox *PopupMenuMode() const { return control<QComboBox>("PopupMenuMode"); }
-    QComboBox *PopupMenuIOC() const { return control<QComboBox>("PopupMenuIOC"); }
-    QCheckBox *CheckBoxAutoSave() const { return control<QCheckBox>("CheckBoxAutoSave"); }
-    QCheckBox *CheckBoxAutoMode() const { return control<QCheckBox>("CheckBoxAutoMode"); }
-    QCheckBox *CheckBoxInvert() const { return control<QCheckBox>("CheckBoxInvert"); }
-    QComboBox *SaveFormatPopupMenu() const { return control<QComboBox>("SaveFormatPopupMenu"); }
-    QPushButton *PushButtonSave() const { return control<QPushButton>("PushButtonSave"); }
-    QCheckBox *CheckBoxFreeRun() const { return control<QCheckBox>("CheckBoxFreeRun"); }
-    QLabel *Label1() const { return control<QLabel>("Label1"); }
-    QLabel *Label10() const { return control<QLabel>("Label10"); }
-    QLabel *Label11() const { return control<QLabel>("Label11"); }
-    QLabel *Label12() const { return control<QLabel>("Label12"); }
-    QLabel *Label13() const { return control<QLabel>("Label13"); }
-    QPushButton *PushButtonStart() const { return control<QPushButton>("PushButtonStart"); }
-    QPushButton *PushButtonStop() const { return control<QPushButton>("PushButtonStop"); }
-    QScrollBar *ScrollBarHorizontal() const { return control<QScrollBar>("ScrollBarHorizontal"); }
-    QPushButton *PushButton13() const { return control<QPushButton>("PushButton13"); }
-    QPushButton *PushButton14() const { return control<QPushButton>("PushButton14"); }
-    QComboBox *PopupMenuLPM() const { return control<QComboBox>("PopupMenuLPM"); }
-    QComboBox *PopupMenuRotation() const { return control<QComboBox>("PopupMenuRotation"); }
-    QPushButton *PushButtonSked() const { return control<QPushButton>("PushButtonSked"); }
-    QCheckBox *CheckBoxRangeCorrection() const { return control<QCheckBox>("CheckBoxRangeCorrection"); }
-    QPushButton *PushButtonZoomReset() const { return control<QPushButton>("PushButtonZoomReset"); }
-    QLineEdit *TextFieldFrequency() const { return control<QLineEdit>("TextFieldFrequency"); }
-    QLabel *Label14() const { return control<QLabel>("Label14"); }
-    QLabel *Label15() const { return control<QLabel>("Label15"); }
-    QPushButton *PushButtonVoid() const { return control<QPushButton>("PushButtonVoid"); }
-    QLabel *LabelDebugInfo() const { return control<QLabel>("LabelDebugInfo"); }
+    QComboBox *soundInputPopup() const { return control<QComboBox>("soundInputPopup"); }
+    QSlider *inputGainSlider() const { return control<QSlider>("inputGainSlider"); }
+    QProgressBar *inputLevelBar() const { return control<QProgressBar>("inputLevelBar"); }
+    QTimer *statusTimer() const { return control<QTimer>("statusTimer"); }
+    Canvas *faxImageCanvas() const { return control<Canvas>("faxImageCanvas"); }
+    QLabel *spectrumCaption() const { return control<QLabel>("spectrumCaption"); }
+    QLabel *maxFrequencyLabel() const { return control<QLabel>("maxFrequencyLabel"); }
+    Canvas *spectrumCanvas() const { return control<Canvas>("spectrumCanvas"); }
+    QLabel *slantLabel() const { return control<QLabel>("slantLabel"); }
+    QPushButton *slantRightLittleButton() const { return control<QPushButton>("slantRightLittleButton"); }
+    QPushButton *slantRightButton() const { return control<QPushButton>("slantRightButton"); }
+    QPushButton *slantRightLotButton() const { return control<QPushButton>("slantRightLotButton"); }
+    QPushButton *slantLeftLittleButton() const { return control<QPushButton>("slantLeftLittleButton"); }
+    QPushButton *slantLeftButton() const { return control<QPushButton>("slantLeftButton"); }
+    QPushButton *slantLeftLotButton() const { return control<QPushButton>("slantLeftLotButton"); }
+    QLabel *offsetLabel() const { return control<QLabel>("offsetLabel"); }
+    QPushButton *shiftRightLittleButton() const { return control<QPushButton>("shiftRightLittleButton"); }
+    QPushButton *shiftRightButton() const { return control<QPushButton>("shiftRightButton"); }
+    QPushButton *shiftRightLotButton() const { return control<QPushButton>("shiftRightLotButton"); }
+    QPushButton *shiftLeftLittleButton() const { return control<QPushButton>("shiftLeftLittleButton"); }
+    QPushButton *shiftLeftButton() const { return control<QPushButton>("shiftLeftButton"); }
+    QPushButton *shiftLeftLotButton() const { return control<QPushButton>("shiftLeftLotButton"); }
+    QTimer *refreshTimer() const { return control<QTimer>("refreshTimer"); }
+    QScrollBar *verticalScrollBar() const { return control<QScrollBar>("verticalScrollBar"); }
+    QPushButton *zoomOutButton() const { return control<QPushButton>("zoomOutButton"); }
+    QPushButton *zoomInButton() const { return control<QPushButton>("zoomInButton"); }
+    QPushButton *clearButton() const { return control<QPushButton>("clearButton"); }
+    QComboBox *modePopup() const { return control<QComboBox>("modePopup"); }
+    QComboBox *iocPopup() const { return control<QComboBox>("iocPopup"); }
+    QCheckBox *autoSaveBox() const { return control<QCheckBox>("autoSaveBox"); }
+    QCheckBox *autoModeBox() const { return control<QCheckBox>("autoModeBox"); }
+    QCheckBox *invertBox() const { return control<QCheckBox>("invertBox"); }
+    QComboBox *saveFormatPopup() const { return control<QComboBox>("saveFormatPopup"); }
+    QPushButton *saveButton() const { return control<QPushButton>("saveButton"); }
+    QCheckBox *freeRunBox() const { return control<QCheckBox>("freeRunBox"); }
+    QLabel *inputDeviceCaption() const { return control<QLabel>("inputDeviceCaption"); }
+    QLabel *volumeCaption() const { return control<QLabel>("volumeCaption"); }
+    QLabel *gainCaption() const { return control<QLabel>("gainCaption"); }
+    QLabel *slantCaption() const { return control<QLabel>("slantCaption"); }
+    QLabel *offsetCaption() const { return control<QLabel>("offsetCaption"); }
+    QPushButton *startButton() const { return control<QPushButton>("startButton"); }
+    QPushButton *stopButton() const { return control<QPushButton>("stopButton"); }
+    QScrollBar *horizontalScrollBar() const { return control<QScrollBar>("horizontalScrollBar"); }
+    QPushButton *slantResetButton() const { return control<QPushButton>("slantResetButton"); }
+    QPushButton *offsetResetButton() const { return control<QPushButton>("offsetResetButton"); }
+    QComboBox *lpmPopup() const { return control<QComboBox>("lpmPopup"); }
+    QComboBox *rotationPopup() const { return control<QComboBox>("rotationPopup"); }
+    QPushButton *scheduleButton() const { return control<QPushButton>("scheduleButton"); }
+    QCheckBox *rangeCorrectionBox() const { return control<QCheckBox>("rangeCorrectionBox"); }
+    QPushButton *zoomResetButton() const { return control<QPushButton>("zoomResetButton"); }
+    QLineEdit *frequencyField() const { return control<QLineEdit>("frequencyField"); }
+    QLabel *kHzCaption() const { return control<QLabel>("kHzCaption"); }
+    QLabel *frequencyCaption() const { return control<QLabel>("frequencyCaption"); }
+    QPushButton *clearFrequencyButton() const { return control<QPushButton>("clearFrequencyButton"); }
+    QLabel *debugInfoLabel() const { return control<QLabel>("debugInfoLabel"); }
 
     // Building the form: the menu bar and the window's own design values,
     // then the controls, each with its design values before its events are bound.
@@ -341,10 +341,10 @@ private:
     void CreateControls();
     void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
     void TakeLinkReports();
-    // Connects each control event to the handler of its name.
+    // Connects each control event to its handler.
     void BindHandlers();
     template <class Sender, class Signal>
-    void BindHandler(Sender *sender, Signal signal, const char *handlerName, void (Window1::*handler)());
+    void connectHandler(Sender *sender, Signal signal, const char *handlerName, void (ReceiveWindow::*handler)());
 
     // The reception part of the open step.
     void OpenReception();

@@ -1,7 +1,7 @@
 // The receive window's adjustment and switch controls, the menu commands
 // that do the same, the window's step of the menu-enabling pass and the
 // controls' help texts.
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "receive/FaxAdjustments.h"
 #include "receive/ReceiveMenuStates.h"
@@ -18,78 +18,78 @@ using Step = FaxAdjustments;
 
 // ---- Slant -------------------------------------------------------------------
 
-void Window1::SetSlant(double prefsSlant)
+void ReceiveWindow::SetSlant(double prefsSlant)
 {
     m_settings.receive.prefsSlant = prefsSlant;
     UpdateFaxSettings();
 }
 
-void Window1::SetSlantAndRepaint(double prefsSlant)
+void ReceiveWindow::SetSlantAndRepaint(double prefsSlant)
 {
     SetSlant(prefsSlant);
     m_forceInvalidate = 1;
 }
 
-void Window1::PushButton4_Action()
+void ReceiveWindow::slantLeftALittle()
 {
     SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantButtonStep);
 }
-void Window1::PushButton5_Action()
+void ReceiveWindow::slantLeft()
 {
     SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantMoreStep);
 }
-void Window1::PushButton6_Action()
+void ReceiveWindow::slantLeftALot()
 {
     SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantMostStep);
 }
-void Window1::PushButton1_Action()
+void ReceiveWindow::slantRightALittle()
 {
     SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantButtonStep);
 }
-void Window1::PushButton2_Action()
+void ReceiveWindow::slantRight()
 {
     SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantMoreStep);
 }
-void Window1::PushButton3_Action()
+void ReceiveWindow::slantRightALot()
 {
     SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantMostStep);
 }
-void Window1::PushButton13_Action()
+void ReceiveWindow::resetSlant()
 {
     SetSlantAndRepaint(Step::kNoSlant);
 }
 
-bool Window1::_ControlSlantLeft_Action()
+bool ReceiveWindow::_ControlSlantLeft_Action()
 {
     SetSlant(m_settings.receive.prefsSlant + Step::kSlantMenuStep);
     return true;
 }
 
-bool Window1::_ControlSlantLeftMore_Action()
+bool ReceiveWindow::_ControlSlantLeftMore_Action()
 {
     SetSlant(m_settings.receive.prefsSlant + Step::kSlantMoreStep);
     return true;
 }
 
-bool Window1::_ControlSlantLeftMost_Action()
+bool ReceiveWindow::_ControlSlantLeftMost_Action()
 {
     SetSlant(m_settings.receive.prefsSlant + Step::kSlantMostStep);
     return true;
 }
 
-bool Window1::_ControlSlantRight_Action()
+bool ReceiveWindow::_ControlSlantRight_Action()
 {
     SetSlant(m_settings.receive.prefsSlant - Step::kSlantMenuStep);
     return true;
 }
 
-bool Window1::_ControlSlantRightMore_Action()
+bool ReceiveWindow::_ControlSlantRightMore_Action()
 {
     SetSlant(m_settings.receive.prefsSlant - Step::kSlantMoreStep);
     return true;
 }
 
-bool Window1::_ControlSlantRightMost_Action()
+bool ReceiveWindow::_ControlSlantRightMost_Action()
 {
     SetSlant(m_settings.receive.prefsSlant - Step::kSlantMostStep);
     return true;
@@ -97,79 +97,79 @@ bool Window1::_ControlSlantRightMost_Action()
 
 // ---- Offset ------------------------------------------------------------------
 
-void Window1::SetOffset(int64_t newOffset)
+void ReceiveWindow::SetOffset(int64_t newOffset)
 {
     m_session.SetOffset(newOffset);
     ShowSlantAndOffset();
 }
 
-void Window1::SetOffsetAndRepaint(int64_t newOffset)
+void ReceiveWindow::SetOffsetAndRepaint(int64_t newOffset)
 {
     SetOffset(newOffset);
     m_forceInvalidate = 1;
 }
 
-void Window1::PushButton10_Action()
+void ReceiveWindow::shiftLeftALittle()
 {
     SetOffsetAndRepaint(receivedFax().offset + Step::kShiftStep);
 }
-void Window1::PushButton11_Action()
+void ReceiveWindow::shiftLeft()
 {
     SetOffsetAndRepaint(receivedFax().offset + Step::kShiftMoreStep);
 }
-void Window1::PushButton12_Action()
+void ReceiveWindow::shiftLeftALot()
 {
     SetOffsetAndRepaint(receivedFax().offset + Step::kShiftMostStep);
 }
-void Window1::PushButton7_Action()
+void ReceiveWindow::shiftRightALittle()
 {
     SetOffsetAndRepaint(receivedFax().offset - Step::kShiftStep);
 }
-void Window1::PushButton8_Action()
+void ReceiveWindow::shiftRight()
 {
     SetOffsetAndRepaint(receivedFax().offset - Step::kShiftMoreStep);
 }
-void Window1::PushButton9_Action()
+void ReceiveWindow::shiftRightALot()
 {
     SetOffsetAndRepaint(receivedFax().offset - Step::kShiftMostStep);
 }
-void Window1::PushButton14_Action()
+void ReceiveWindow::resetOffset()
 {
     SetOffsetAndRepaint(0);
 }
 
-bool Window1::_ControlShiftLeft_Action()
+bool ReceiveWindow::_ControlShiftLeft_Action()
 {
     SetOffset(receivedFax().offset + Step::kShiftStep);
     return true;
 }
 
-bool Window1::_ControlShiftLeftMore_Action()
+bool ReceiveWindow::_ControlShiftLeftMore_Action()
 {
     SetOffset(receivedFax().offset + Step::kShiftMoreStep);
     return true;
 }
 
 // The item carries an index, which the command does not need.
-bool Window1::_ControlShiftLeftMost_Action(int64_t)
+bool ReceiveWindow::_ControlShiftLeftMost_Action(int64_t)
 {
     SetOffset(receivedFax().offset + Step::kShiftMostStep);
     return true;
 }
 
-bool Window1::_ControlShiftRight_Action()
+bool ReceiveWindow::_ControlShiftRight_Action()
 {
     SetOffset(receivedFax().offset - Step::kShiftStep);
     return true;
 }
 
-bool Window1::_ControlShiftRightMore_Action()
+bool ReceiveWindow::_ControlShiftRightMore_Action()
 {
     SetOffset(receivedFax().offset - Step::kShiftMoreStep);
     return true;
 }
 
-bool Window1::_ControlShiftRightMost_Action()
+bool ReceiveWindow::_ControlShiftRightMost_Action()
 {
     SetOffset(receivedFax().offset - Step::kShiftMostStep);
     return true;
@@ -180,7 +180,7 @@ bool Window1::_ControlShiftRightMost_Action()
 // The controls only show the settings: each takes its setting's value here,
 // under a signal blocker so that no handler runs, and each handler writes the
 // one setting its control changes.
-void Window1::displaySettings()
+void ReceiveWindow::displaySettings()
 {
     const auto showRow = [](QComboBox *popup, int row) {
         const QSignalBlocker quiet(popup);
@@ -191,104 +191,103 @@ void Window1::displaySettings()
         box->setChecked(FlagRule::isOn(flag));
     };
     const ReceiveSettings &receive = m_settings.receive;
-    showRow(PopupMenuMode(), ReceiveSettings::faxTypeChoices.rowOf(receive.prefsFaxType));
-    showRow(PopupMenuIOC(), ReceiveSettings::iocChoices.rowOf(receive.prefsFaxIOC));
-    showRow(PopupMenuLPM(), ReceiveSettings::lpmChoices.rowOf(receive.prefsLPM));
-    showRow(SaveFormatPopupMenu(), SavingSettings::saveFormatChoices.rowOf(m_settings.saving.prefsSaveFormat));
-    showFlag(CheckBoxInvert(), receive.prefsFaxInvert);
-    showFlag(CheckBoxAutoMode(), receive.prefsFaxAuto);
-    showFlag(CheckBoxAutoSave(), receive.prefsFaxAutoSave);
-    showFlag(CheckBoxFreeRun(), receive.prefsFreeRun);
-    showFlag(CheckBoxRangeCorrection(), m_settings.satellite.prefsRangeCorrection);
+    showRow(modePopup(), ReceiveSettings::faxTypeChoices.rowOf(receive.prefsFaxType));
+    showRow(iocPopup(), ReceiveSettings::iocChoices.rowOf(receive.prefsFaxIOC));
+    showRow(lpmPopup(), ReceiveSettings::lpmChoices.rowOf(receive.prefsLPM));
+    showRow(saveFormatPopup(), SavingSettings::saveFormatChoices.rowOf(m_settings.saving.prefsSaveFormat));
+    showFlag(invertBox(), receive.prefsFaxInvert);
+    showFlag(autoModeBox(), receive.prefsFaxAuto);
+    showFlag(autoSaveBox(), receive.prefsFaxAutoSave);
+    showFlag(freeRunBox(), receive.prefsFreeRun);
+    showFlag(rangeCorrectionBox(), m_settings.satellite.prefsRangeCorrection);
     ShowSlantAndOffset();
 }
 
 // ---- Popup menus -------------------------------------------------------------
 
-void Window1::PopupMenuMode_Change()
+void ReceiveWindow::modeChosen()
 {
-    m_settings.receive.prefsFaxType = ReceiveSettings::faxTypeChoices.valueOf(PopupMenuMode()->currentIndex());
+    m_settings.receive.prefsFaxType = ReceiveSettings::faxTypeChoices.valueOf(modePopup()->currentIndex());
     UpdateFaxSettings();
 }
 
 // The IOC only matters to painting and saving, which read it when they run.
-void Window1::PopupMenuIOC_Change()
+void ReceiveWindow::iocChosen()
 {
-    m_settings.receive.prefsFaxIOC = ReceiveSettings::iocChoices.valueOf(PopupMenuIOC()->currentIndex());
+    m_settings.receive.prefsFaxIOC = ReceiveSettings::iocChoices.valueOf(iocPopup()->currentIndex());
 }
 
-void Window1::PopupMenuLPM_Change()
+void ReceiveWindow::lpmChosen()
 {
-    m_settings.receive.prefsLPM = ReceiveSettings::lpmChoices.valueOf(PopupMenuLPM()->currentIndex());
+    m_settings.receive.prefsLPM = ReceiveSettings::lpmChoices.valueOf(lpmPopup()->currentIndex());
     m_session.SetFaxLPM();
 }
 
-void Window1::SaveFormatPopupMenu_Change()
+void ReceiveWindow::saveFormatChosen()
 {
-    m_settings.saving.prefsSaveFormat =
-        SavingSettings::saveFormatChoices.valueOf(SaveFormatPopupMenu()->currentIndex());
+    m_settings.saving.prefsSaveFormat = SavingSettings::saveFormatChoices.valueOf(saveFormatPopup()->currentIndex());
 }
 
 // ---- Switches ------------------------------------------------------------------
 
-void Window1::CheckBoxAutoMode_Action()
+void ReceiveWindow::autoModeToggled()
 {
-    m_settings.receive.prefsFaxAuto = FlagRule::of(CheckBoxAutoMode()->isChecked());
+    m_settings.receive.prefsFaxAuto = FlagRule::of(autoModeBox()->isChecked());
     UpdateFaxSettings();
 }
 
 // Only the save step reads it.
-void Window1::CheckBoxAutoSave_Action()
+void ReceiveWindow::autoSaveToggled()
 {
-    m_settings.receive.prefsFaxAutoSave = FlagRule::of(CheckBoxAutoSave()->isChecked());
+    m_settings.receive.prefsFaxAutoSave = FlagRule::of(autoSaveBox()->isChecked());
 }
 
-void Window1::CheckBoxInvert_Action()
+void ReceiveWindow::invertToggled()
 {
-    m_settings.receive.prefsFaxInvert = FlagRule::of(CheckBoxInvert()->isChecked());
+    m_settings.receive.prefsFaxInvert = FlagRule::of(invertBox()->isChecked());
     UpdateFaxSettings();
 }
 
-void Window1::CheckBoxFreeRun_Action()
+void ReceiveWindow::freeRunToggled()
 {
-    m_settings.receive.prefsFreeRun = FlagRule::of(CheckBoxFreeRun()->isChecked());
+    m_settings.receive.prefsFreeRun = FlagRule::of(freeRunBox()->isChecked());
     UpdateFaxSettings();
 }
 
 // Read when the receiver link reports a satellite's range.
-void Window1::CheckBoxRangeCorrection_Action()
+void ReceiveWindow::rangeCorrectionToggled()
 {
-    m_settings.satellite.prefsRangeCorrection = FlagRule::of(CheckBoxRangeCorrection()->isChecked());
+    m_settings.satellite.prefsRangeCorrection = FlagRule::of(rangeCorrectionBox()->isChecked());
 }
 
 // A menu toggle of a switch flips its flag; the box shows the new state.
-void Window1::ToggleSwitch(int64_t &flag)
+void ReceiveWindow::ToggleSwitch(int64_t &flag)
 {
     flag = FlagRule::toggled(flag);
     displaySettings();
 }
 
-bool Window1::_ControlAuto_Action()
+bool ReceiveWindow::_ControlAuto_Action()
 {
     ToggleSwitch(m_settings.receive.prefsFaxAuto);
     UpdateFaxSettings();
     return true;
 }
 
-bool Window1::_ControlAutoSave_Action()
+bool ReceiveWindow::_ControlAutoSave_Action()
 {
     ToggleSwitch(m_settings.receive.prefsFaxAutoSave);
     return true;
 }
 
-bool Window1::_ControlInvert_Action()
+bool ReceiveWindow::_ControlInvert_Action()
 {
     ToggleSwitch(m_settings.receive.prefsFaxInvert);
     UpdateFaxSettings();
     return true;
 }
 
-bool Window1::_ControlFreeRun_Action()
+bool ReceiveWindow::_ControlFreeRun_Action()
 {
     ToggleSwitch(m_settings.receive.prefsFreeRun);
     UpdateFaxSettings();
@@ -298,44 +297,44 @@ bool Window1::_ControlFreeRun_Action()
 // ---- Gain, slant label, schedule and frequency -------------------------------
 
 // The slider runs from 0 to 100 and reports every value while dragged.
-void Window1::InputGainSlider_ValueChanged()
+void ReceiveWindow::inputGainMoved()
 {
-    SetInputGainLevel(InputGainSlider()->value() / 100.0);
+    SetInputGainLevel(inputGainSlider()->value() / 100.0);
 }
 
 // Copies the slant as shown, in the unit a broadcast's skew uses; the click
 // is left to the label.
-bool Window1::LabelSlant_MouseDown(int, int)
+bool ReceiveWindow::copySlantText(int, int)
 {
     QGuiApplication::clipboard()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
     return false;
 }
 
-void Window1::PushButtonSked_Action()
+void ReceiveWindow::openSchedule()
 {
     emit scheduleWindowRequested();
 }
 
-void Window1::setFrequencyText(const QString &text)
+void ReceiveWindow::setFrequencyText(const QString &text)
 {
-    TextFieldFrequency()->setText(text);
+    frequencyField()->setText(text);
 }
 
-void Window1::TextFieldFrequency_TextChange()
+void ReceiveWindow::frequencyEdited()
 {
-    m_session.setFrequencyText(TextFieldFrequency()->text());
+    m_session.setFrequencyText(frequencyField()->text());
 }
 
 // Forgets the broadcast chosen for logging and the frequency for file names.
-void Window1::PushButtonVoid_Action()
+void ReceiveWindow::clearFrequency()
 {
     m_session.forgetBroadcastForLogging();
-    TextFieldFrequency()->clear();
+    frequencyField()->clear();
 }
 
 // ---- Menu enabling -------------------------------------------------------------
 
-void Window1::Event_EnableMenuItems()
+void ReceiveWindow::Event_EnableMenuItems()
 {
     const ReceiveMenuStates states =
         ReceiveMenuStates::from(m_settings.receive, audioFile().active || readingAudioFile(),
