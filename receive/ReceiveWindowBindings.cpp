@@ -33,52 +33,43 @@ struct MenuCommandBinding {
     std::variant<MenuCommand, IndexedMenuCommand> command;
 };
 
-// A menu command is the window's method named after its item.
-#define MENU_COMMAND(item)                                                                                             \
-    MenuCommandBinding                                                                                                 \
-    {                                                                                                                  \
-#item, &ReceiveWindow::_##item##_Action                                                                        \
-    }
-
 const std::vector<MenuCommandBinding> &menuCommands()
 {
     static const std::vector<MenuCommandBinding> commands = {
-        MENU_COMMAND(EditCopyImage),
-        MENU_COMMAND(FileSetImageSaveDirectory),
-        MENU_COMMAND(FileDecodeAudioFile),
-        MENU_COMMAND(ControlShiftLeft),
-        MENU_COMMAND(ControlShiftLeftMore),
-        MENU_COMMAND(ControlShiftLeftMost),
-        MENU_COMMAND(ControlShiftRight),
-        MENU_COMMAND(ControlShiftRightMore),
-        MENU_COMMAND(ControlShiftRightMost),
-        MENU_COMMAND(ControlSlantLeft),
-        MENU_COMMAND(ControlSlantLeftMost),
-        MENU_COMMAND(ControlSlantLeftMore),
-        MENU_COMMAND(ControlSlantRight),
-        MENU_COMMAND(ControlSlantRightMore),
-        MENU_COMMAND(ControlSlantRightMost),
-        MENU_COMMAND(ControlZoomIn),
-        MENU_COMMAND(ControlZoomOut),
-        MENU_COMMAND(FileSaveTimestampedImage),
-        MENU_COMMAND(ControlStart),
-        MENU_COMMAND(ControlStop),
-        MENU_COMMAND(ControlClear),
-        MENU_COMMAND(ControlAuto),
-        MENU_COMMAND(ControlAutoSave),
-        MENU_COMMAND(ControlFreeRun),
-        MENU_COMMAND(ControlInvert),
-        MENU_COMMAND(EditHideControls),
-        MENU_COMMAND(FileStopDecodingAudioFile),
-        MENU_COMMAND(EditZoomReset),
-        MENU_COMMAND(EditViewSavedImages),
-        MENU_COMMAND(EditViewNextSavedImage),
-        MENU_COMMAND(EditViewPreviousSavedImage),
+        {"EditCopyImage", &ReceiveWindow::_EditCopyImage_Action},
+        {"FileSetImageSaveDirectory", &ReceiveWindow::_FileSetImageSaveDirectory_Action},
+        {"FileDecodeAudioFile", &ReceiveWindow::_FileDecodeAudioFile_Action},
+        {"ControlShiftLeft", &ReceiveWindow::_ControlShiftLeft_Action},
+        {"ControlShiftLeftMore", &ReceiveWindow::_ControlShiftLeftMore_Action},
+        {"ControlShiftLeftMost", &ReceiveWindow::_ControlShiftLeftMost_Action},
+        {"ControlShiftRight", &ReceiveWindow::_ControlShiftRight_Action},
+        {"ControlShiftRightMore", &ReceiveWindow::_ControlShiftRightMore_Action},
+        {"ControlShiftRightMost", &ReceiveWindow::_ControlShiftRightMost_Action},
+        {"ControlSlantLeft", &ReceiveWindow::_ControlSlantLeft_Action},
+        {"ControlSlantLeftMost", &ReceiveWindow::_ControlSlantLeftMost_Action},
+        {"ControlSlantLeftMore", &ReceiveWindow::_ControlSlantLeftMore_Action},
+        {"ControlSlantRight", &ReceiveWindow::_ControlSlantRight_Action},
+        {"ControlSlantRightMore", &ReceiveWindow::_ControlSlantRightMore_Action},
+        {"ControlSlantRightMost", &ReceiveWindow::_ControlSlantRightMost_Action},
+        {"ControlZoomIn", &ReceiveWindow::_ControlZoomIn_Action},
+        {"ControlZoomOut", &ReceiveWindow::_ControlZoomOut_Action},
+        {"FileSaveTimestampedImage", &ReceiveWindow::_FileSaveTimestampedImage_Action},
+        {"ControlStart", &ReceiveWindow::_ControlStart_Action},
+        {"ControlStop", &ReceiveWindow::_ControlStop_Action},
+        {"ControlClear", &ReceiveWindow::_ControlClear_Action},
+        {"ControlAuto", &ReceiveWindow::_ControlAuto_Action},
+        {"ControlAutoSave", &ReceiveWindow::_ControlAutoSave_Action},
+        {"ControlFreeRun", &ReceiveWindow::_ControlFreeRun_Action},
+        {"ControlInvert", &ReceiveWindow::_ControlInvert_Action},
+        {"EditHideControls", &ReceiveWindow::_EditHideControls_Action},
+        {"FileStopDecodingAudioFile", &ReceiveWindow::_FileStopDecodingAudioFile_Action},
+        {"EditZoomReset", &ReceiveWindow::_EditZoomReset_Action},
+        {"EditViewSavedImages", &ReceiveWindow::_EditViewSavedImages_Action},
+        {"EditViewNextSavedImage", &ReceiveWindow::_EditViewNextSavedImage_Action},
+        {"EditViewPreviousSavedImage", &ReceiveWindow::_EditViewPreviousSavedImage_Action},
     };
     return commands;
 }
-
-#undef MENU_COMMAND
 
 } // namespace
 
