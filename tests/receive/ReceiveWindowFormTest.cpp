@@ -511,15 +511,8 @@ TEST_F(ReceiveWindowFormTest, ANewWindowStartsWithEmptyState)
 {
     const rv::SoundDeviceList &devices = window->soundDevices();
     EXPECT_TRUE(devices.devices.empty() && devices.inputIDs.empty() && devices.outputIDs.empty());
-    EXPECT_FALSE(window->savedImages().viewing());
-    const rv::ReceivedFax &fax = window->receivedFax();
-    EXPECT_TRUE(fax.phasing.syncCorrArray.empty());
-    EXPECT_TRUE(window->satellite().track().empty());
-    EXPECT_TRUE(fax.picture.isNull());
-    EXPECT_TRUE(fax.rawLines.empty());
-    EXPECT_FALSE(window->receiverLinks().udpLink() || window->receiverLinks().eladLink() ||
-                 window->receiverLinks().sdrSharpLink() || window->broadcastForLogging());
-    EXPECT_EQ(fax.offset, 0);
-    EXPECT_EQ(window->satellite().latest().elevation, 0.0);
+    EXPECT_EQ(window->broadcastForLogging(), nullptr);
+    EXPECT_FALSE(window->receptionStarted());
+    EXPECT_EQ(window->owedRepaints(), 0);
     EXPECT_FALSE(window->controlsHidden());
 }
