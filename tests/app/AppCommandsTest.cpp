@@ -3,15 +3,17 @@
 #include "AnsweringDialogs.h"
 #include "Controls.h"
 #include "KiwiScript.h"
+#include "RecordingEngine.h"
 #include "TestServices.h"
 #include "WaitFor.h"
+#include "WindowCommands.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/VersionCheck.h"
 #include "base/Browser.h"
 #include "base/Dialogs.h"
-#include "logbook/WindowLoggings.h"
-#include "receive/Window1.h"
+#include "logbook/LogbookWindow.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +25,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <memory>
 
@@ -126,31 +127,32 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     settings.saving.prefsSaveFormat = 0;
     settings.schedule.prefsAutoLogFromSked = false;
 
+    RecordingEngine engine;
+    AnsweringDialogs dialogs;
     TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
-    const QDateTime now(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
-    window.imageSaver() = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
-    QImage bitmap(1810, 4000, QImage::Format_RGB32);
-    bitmap.fill(Qt::gray);
-    window.receivedFax().picture = bitmap;
-    window.receivedFax().lineCount = 20;
+    rv::ReceiveWindow window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
+    window.Event_Open();
+    engine.setValue("lineCount", 20); // a picture of 20 lines
+    runOut(window, "statusTimer");
     settings.receive.prefsFaxAuto = 1;
     settings.receive.prefsFaxAutoSave = 1;
     QAction *item = bar().item("FileDatedSaveDirectory");
-    const QString name = "20240305-070409.jpg";
+    const auto files = [](const QString &path) { return QDir(path).entryList(QDir::Files); };
+    const auto folders = [&] { return QDir(images).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
     EXPECT_TRUE(settings.saving.prefsDaySavedDirectory);
     EXPECT_TRUE(item->isChecked());
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
-    EXPECT_TRUE(QFileInfo::exists(images + "/20240305/" + name));
-    EXPECT_FALSE(QFileInfo::exists(images + "/" + name));
+    EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
+    ASSERT_EQ(folders().size(), 1) << "the day's folder";
+    EXPECT_EQ(files(images + "/" + folders()[0]).size(), 1);
+    EXPECT_TRUE(files(images).isEmpty());
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
     EXPECT_FALSE(settings.saving.prefsDaySavedDirectory);
     EXPECT_FALSE(item->isChecked());
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
-    EXPECT_TRUE(QFileInfo::exists(images + "/" + name));
+    EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
+    EXPECT_EQ(files(images).size(), 1);
 }
 
 TEST(AppCommands, TileWindowsCascadesFrontToBackAndFocusesEach)
@@ -178,7 +180,7 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
 {
     rv::WindowSettings &windows = App().settings().windows;
     EXPECT_TRUE(bar().choose("EditLoggingWindow"));
-    QPointer<rv::WindowLoggings> window = rv::existingWindow<rv::WindowLoggings>();
+    QPointer<rv::LogbookWindow> window = rv::existingWindow<rv::LogbookWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
@@ -189,16 +191,16 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
     other.activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
     EXPECT_TRUE(bar().choose("EditLoggingWindow"));
-    EXPECT_EQ(rv::existingWindow<rv::WindowLoggings>(), window) << "no second window";
+    EXPECT_EQ(rv::existingWindow<rv::LogbookWindow>(), window) << "no second window";
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
 
     window->close(); // by the user
     EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
     App().ShowSecondaryWindow(rv::kLoggingsWindowNumber); // as start-up reopens it
-    ASSERT_NE(rv::existingWindow<rv::WindowLoggings>(), nullptr);
-    EXPECT_TRUE(rv::existingWindow<rv::WindowLoggings>()->isVisible());
-    rv::existingWindow<rv::WindowLoggings>()->close();
+    ASSERT_NE(rv::existingWindow<rv::LogbookWindow>(), nullptr);
+    EXPECT_TRUE(rv::existingWindow<rv::LogbookWindow>()->isVisible());
+    rv::existingWindow<rv::LogbookWindow>()->close();
 }
 
 // The schedule window's KiwiSDR request: one script window, brought to the

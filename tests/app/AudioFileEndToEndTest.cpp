@@ -5,12 +5,13 @@
 #include "Controls.h"
 #include "EngineSession.h"
 #include "FaxSynth.h"
+#include "WindowCommands.h"
 
 #include "QuietDialogs.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
-#include "logbook/DatabaseRecordsClass.h"
-#include "receive/Window1.h"
+#include "logbook/LogbookRecord.h"
+#include "receive/ReceiveWindow.h"
 #include "reception/AudioFileDecoder.h"
 
 #include <gtest/gtest.h>
@@ -124,14 +125,14 @@ protected:
     // to run the window's timer.
     void decodeRecording(bool busyWindow = false)
     {
-        rv::Window1 &window = ::App().receiveWindow();
+        rv::ReceiveWindow &window = ::App().receiveWindow();
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(control<QCheckBox>(window, "CheckBoxAutoMode")->isChecked());
-        ASSERT_TRUE(control<QCheckBox>(window, "CheckBoxAutoSave")->isChecked());
-        control<QLineEdit>(window, "TextFieldFrequency")->setText(QStringLiteral("8038.1"));
-        rv::DatabaseRecordsClass broadcast;
+        ASSERT_TRUE(control<QCheckBox>(window, "autoModeBox")->isChecked());
+        ASSERT_TRUE(control<QCheckBox>(window, "autoSaveBox")->isChecked());
+        control<QLineEdit>(window, "frequencyField")->setText(QStringLiteral("8038.1"));
+        rv::LogbookRecord broadcast;
         broadcast.Callsign = QStringLiteral("NMF");
         broadcast.Station = QStringLiteral("Boston");
         broadcast.Country = QStringLiteral("USA");
@@ -142,10 +143,16 @@ protected:
                 progressTitles << title;
         });
         if (busyWindow)
-            control<QTimer>(window, "Timer1")->stop();
+            control<QTimer>(window, "statusTimer")->stop();
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
-        ASSERT_TRUE(window.audioFile().active);
+        // The Stop Decoding command is offered while the recording is decoded.
+        const auto decoding = [&] {
+            const WindowCommands commands(&window);
+            commands.runEnablingPass();
+            return commands.item(QStringLiteral("FileStopDecodingAudioFile"))->isEnabled();
+        };
+        ASSERT_TRUE(decoding());
         if (busyWindow) {
             // The engine waits for no start: it decodes the first fax whole
             // while the window is busy, and keeps it for the window.
@@ -153,9 +160,9 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([&] { return progress() >= kFirstPictureEndPercent; }, 20000));
             QTest::qWait(kBusyMilliseconds);
             EXPECT_LT(progress(), kSecondStartPercent) << "the first fax waits until the window has read its finish";
-            control<QTimer>(window, "Timer1")->start();
+            control<QTimer>(window, "statusTimer")->start();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.audioFile().active; }, 60000)) << "decoding ends";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !decoding(); }, 60000)) << "decoding ends";
         // A tick or two later the last fax is saved and the title leaves the decoding.
         const QDir folder(imageFolder);
         const auto savedImages = [&] { return folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name); };

@@ -6,8 +6,9 @@
 #include "RecordingEngine.h"
 
 #include "base/Settings.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
+#include "reception/PositionTrailer.h"
 #include "reception/ReceiveBuffers.h"
 #include "reception/ReceptionSession.h"
 
@@ -15,12 +16,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -277,7 +280,7 @@ TEST_F(ReceptionSessionTest, StartAndStop)
     session.satellite().report({.distance = 2}, true);
     const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
 
-    const rv::ReceptionView view = session.PushButtonStart_Action();
+    const rv::ReceptionView view = session.start();
     EXPECT_TRUE(view.scrollToTop);
     EXPECT_TRUE(view.repaintPicture);
     EXPECT_TRUE(session.receptionStarted());
@@ -287,7 +290,7 @@ TEST_F(ReceptionSessionTest, StartAndStop)
     EXPECT_GE(session.fax().startTime, before);
     EXPECT_LE(session.fax().startTime, before + 2);
 
-    session.PushButtonStop_Action();
+    session.stop();
     EXPECT_FALSE(session.receptionStarted());
     EXPECT_EQ(session.satellite().autoStartState(), 0);
     EXPECT_EQ(engine.calls(), QStringList({"DoFaxStart()", "DoFaxStop()"}));
@@ -316,14 +319,14 @@ TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
 
 TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
 {
-    rv::DatabaseRecordsClass sked;
+    rv::LogbookRecord sked;
     sked.Callsign = "NMF";
     sked.Station = "Boston";
     sked.Country = "USA";
     session.rememberBroadcastForLogging(sked);
     settings.schedule.prefsAutoLogFromSked = true;
     logbook.DatabaseOpen();
-    const rv::ReceptionView nothingYet = session.PushButtonSave_Action();
+    const rv::ReceptionView nothingYet = session.saveNow();
     ASSERT_EQ(nothingYet.messages.size(), 1) << "Save pressed before any picture says why nothing was saved";
     EXPECT_TRUE(nothingYet.messages[0].contains("no picture has been received"))
         << nothingYet.messages[0].toStdString();
@@ -332,7 +335,7 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     tick();
 
     settings.receive.prefsFaxAutoSave = 0;
-    const rv::ReceptionView gated = session.PushButtonSave_Action();
+    const rv::ReceptionView gated = session.saveNow();
     ASSERT_EQ(gated.messages.size(), 1) << "Save pressed with Auto Save off says why nothing was saved";
     EXPECT_TRUE(gated.messages[0].contains("\"Auto Save\" are ticked")) << gated.messages[0].toStdString();
     EXPECT_TRUE(imageFiles().isEmpty()) << "Auto Save off";
@@ -340,12 +343,12 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
 
     settings.receive.prefsFaxAutoSave = 1;
     settings.saving.prefsAutoCopyToClipboard = true;
-    const rv::ReceptionView view = session.PushButtonSave_Action();
+    const rv::ReceptionView view = session.saveNow();
     EXPECT_EQ(imageFiles(), QStringList{"20240305-070409-8038.1.png"});
     EXPECT_EQ(view.clipboard.size(), QSize(1810, 100)) << "for the clipboard, as set";
 
     settings.saving.prefsSaveDirectory = QStringLiteral("/proc"); // a folder that takes no new file
-    const rv::ReceptionView failed = session.PushButtonSave_Action();
+    const rv::ReceptionView failed = session.saveNow();
     ASSERT_EQ(failed.messages.size(), 1);
     EXPECT_TRUE(failed.messages[0].contains("in the logbook without its picture")) << failed.messages[0].toStdString();
 }
@@ -357,7 +360,7 @@ TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
 {
     for (const char *how : {"Start", "Free Run"}) {
         if (QByteArray(how) == "Start") {
-            session.PushButtonStart_Action();
+            session.start();
         } else {
             settings.receive.prefsFreeRun = 1;
             session.UpdateFaxSettings();
@@ -405,8 +408,8 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
     };
     const Case cases[] = {
         {"the file stopped", [this] { session.StopDecodingAudioFile(); }},
-        {"Stop pressed", [this] { session.PushButtonStop_Action(); }},
-        {"Start pressed", [this] { session.PushButtonStart_Action(); }},
+        {"Stop pressed", [this] { session.stop(); }},
+        {"Start pressed", [this] { session.start(); }},
         {"a new picture", [this] { engine.setValue("lineCount", 0); }},
     };
     engine.setText("message", "Start tone detected, receiving");
@@ -428,4 +431,62 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
         EXPECT_FALSE(title.contains("Phasing")) << c.what << ": " << title.toStdString();
         EXPECT_TRUE(title.startsWith("Korvane ZO Rivadur Evu   Start tone detected, receiving Line: ")) << c.what;
     }
+}
+
+// A saved satellite picture carries the positions reported since its start,
+// from the true UTC start of the pass; a picture not written gets nothing.
+TEST_F(ReceptionSessionTest, SavedSatelliteImageCarriesItsTrack)
+{
+    session.start(); // a fax reception: no satellite start
+    session.SetTheSatelliteDistance({1, 1, 1, 1, 1, 1});
+    ASSERT_EQ(session.satellite().track().size(), 1u);
+    session.markSatelliteFaxStart();
+    EXPECT_NEAR(session.satellite().receptionStart(), double(std::time(nullptr)), 2.0) << "true UTC seconds";
+    EXPECT_TRUE(session.satellite().track().empty());
+
+    session.SetTheSatelliteDistance({1500, 20.5, 50.25, 8.5, 840, 1700000001});
+    session.SetTheSatelliteDistance({1400, 25.5, 49.25, 8.0, 840, 1700000002});
+
+    const QString path = dir.filePath("2026-12-12-151500.png");
+    {
+        QFile image(path);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write("PNG image data");
+    }
+    ASSERT_TRUE(session.appendSatelliteTrack(path));
+    const auto trailer = rv::readPositionTrailer(path).trailer;
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->startTime, uint32_t(session.satellite().receptionStart()));
+    EXPECT_EQ(trailer->positions,
+              (std::vector<rv::SatellitePosition>{{1500, 20.5, 50.25, 8.5, 840, 1700000001},
+                                                  {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));
+
+    const QString unsaved = dir.filePath("unsaved.png");
+    EXPECT_FALSE(session.appendSatelliteTrack(unsaved));
+    EXPECT_FALSE(QFile::exists(unsaved));
+}
+
+// The status line of satellite mode while a fax is phased, once a recorded
+// file is done, and while saved images are viewed.
+TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
+{
+    engine.setText("message", "Receiving 120 LPM");
+    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    session.SetTheSatelliteDistance({980, 12.5, 5.5, -12.25, 850, 77});
+    session.fax().phasing.faxHasStarted = true;
+    engine.setValue("lineCount", 30);
+    EXPECT_EQ(tick().title, "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");
+    EXPECT_EQ(session.fax().phasing.lastPhasedLine, 0) << "satellite pictures are not phased";
+
+    engine.setValue("lineCount", 120);
+    session.audioFile().active = true;
+    const rv::ReceptionView fileDone = tick();
+    EXPECT_FALSE(session.audioFile().active) << "a progress of 0 means the file is done";
+    EXPECT_EQ(fileDone.title,
+              "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 980 km 12.5 deg +05.50 -012.25 850 77")
+        << "past the phasing lines the picture is received";
+
+    const rv::ReceptionView viewing =
+        session.tick({.spectrumColumns = 246, .savedImageCount = 3, .savedImageIndex = 1});
+    EXPECT_EQ(viewing.title, "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
 }
