@@ -19,8 +19,12 @@ void Window1::GetSoundDevices()
     m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
-    const int chosen = SoundInputs::listRows(audioInput().rows, list, m_settings.audio.defaultSoundInputDevice);
-    ChooseSoundInput(chosen);
+    SoundInputs::listRows(audioInput().rows, list);
+    const QString standIn = SoundInputs::restoreInput(m_engine, audioInput(), m_settings.audio.defaultSoundInputDevice,
+                                                      [this](const QString &text) { SendSdrDxMessage(text); });
+    if (!standIn.isEmpty())
+        Dialogs().message(this, standIn);
+    SayWhetherTheStreamOpens();
     ShowSoundInputs();
 }
 
@@ -38,6 +42,11 @@ void Window1::ChooseSoundInput(int row)
 {
     SoundInputs::switchInput(m_engine, audioInput(), row, m_settings.audio.defaultSoundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
+    SayWhetherTheStreamOpens();
+}
+
+void Window1::SayWhetherTheStreamOpens()
+{
     if (audioInput().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
         Dialogs().message(this, StatusTitle::streamNotOpenedText());
 }

@@ -45,13 +45,16 @@ void Window1::SetSdrDxFreq(double kHz)
     m_links->SetSdrDxFreq(kHz, audioInput().vrxChString);
 }
 
-// When the stream chosen has gone, the first row is chosen instead, so the
-// input follows what the popup shows.
+// The stored virtual receiver is chosen once it has a row. When the stream
+// chosen has gone, the first row is chosen instead, so the input follows what
+// the popup shows.
 void Window1::NumberVRX(int64_t n)
 {
     using Replaced = SoundInputRows::Replaced;
     const Replaced replaced = audioInput().rows.replaceStreamingRows(n);
-    if (replaced == Replaced::ChoiceGone)
+    if (const int awaited = SoundInputs::awaitedRow(audioInput()); awaited >= 0)
+        ChooseSoundInput(awaited);
+    else if (replaced == Replaced::ChoiceGone)
         ChooseSoundInput(0);
     if (replaced != Replaced::Nothing)
         ShowSoundInputs();

@@ -1,8 +1,21 @@
 #include "reception/SoundInputRows.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace rv {
+
+QString SoundInputRows::noDeviceText()
+{
+    return QStringLiteral("None");
+}
+
+bool SoundInputRows::namesAReceiver(const QString &text)
+{
+    static const QRegularExpression numbered(QStringLiteral("^Streaming \\d+$"));
+    return numbered.match(text).hasMatch();
+}
 
 void SoundInputRows::addDeviceRow(const QString &name)
 {
@@ -11,7 +24,7 @@ void SoundInputRows::addDeviceRow(const QString &name)
 
 void SoundInputRows::addNoDeviceRow()
 {
-    m_rows.push_back({QStringLiteral("None"), Role::NoDevice});
+    m_rows.push_back({noDeviceText(), Role::NoDevice});
 }
 
 void SoundInputRows::addPlainStreamingRow()
@@ -60,10 +73,10 @@ int64_t SoundInputRows::virtualReceiver(int row) const
     return found ? found->receiver : -1;
 }
 
-int SoundInputRows::lastDeviceRowNamed(const QString &name) const
+int SoundInputRows::lastRowStoredAs(const QString &stored) const
 {
-    for (int row = count() - 1; row >= 0; --row)
-        if (m_rows[size_t(row)].role == Role::Device && m_rows[size_t(row)].text == name)
+    for (int row = count() - 1; row >= 0 && !stored.isEmpty(); --row)
+        if (m_rows[size_t(row)].text == stored)
             return row;
     return -1;
 }

@@ -33,6 +33,10 @@ public:
         bool operator==(const Row &) const = default;
     };
 
+    static QString noDeviceText();
+    // Whether a text is that of a numbered streaming row.
+    static bool namesAReceiver(const QString &text);
+
     void addDeviceRow(const QString &name);
     void addNoDeviceRow();
     void addPlainStreamingRow();
@@ -48,8 +52,9 @@ public:
     bool isStreamingRow(int row) const;
     // The virtual receiver of a numbered streaming row, or -1 for any other row.
     int64_t virtualReceiver(int row) const;
-    // The last device row named `name`, or -1.
-    int lastDeviceRowNamed(const QString &name) const;
+    // The last row that the preferences keep as `stored`, of whatever role,
+    // or -1 (also for an empty text).
+    int lastRowStoredAs(const QString &stored) const;
 
     // The row in use; -1 for none.
     int chosen() const { return m_chosen; }

@@ -223,10 +223,11 @@ TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
     rv::Window1 &window = listed({{"Speakers", 0, 2}}, "Speakers");
-    EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{rv::SoundInputs::noInputDevicesText(), rv::SoundInputs::standInText("Speakers", "None")}));
     EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "None");
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Speakers") << "what is not here stays stored";
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
     EXPECT_EQ(window.audioInput().rows.chosen(), 0);
 }
@@ -267,4 +268,41 @@ TEST_F(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
     EXPECT_EQ(window.audioInput().rows.chosen(), 1);
     control<QSlider>(window, "InputGainSlider")->setValue(50);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.5)"});
+}
+
+// A station that restarts takes up the input it used: the streaming input
+// too, and a virtual receiver once the radio program reports it.
+TEST_F(SoundInputs, TheReceiveWindowTakesUpTheStoredInput)
+{
+    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}}, "Streaming");
+    EXPECT_EQ(inputs()->currentText(), "Streaming");
+    EXPECT_TRUE(window.audioInput().isStreamingAudio);
+    EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus"), QStringList{"SetAudioStreamingStatus(1, 48000)"});
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
+
+    rv::Window1 &later = listed({{"Built-in Microphone", 1, 0}}, "Streaming 1");
+    EXPECT_EQ(inputs()->currentText(), "Built-in Microphone") << "until the receivers are reported";
+    later.NumberVRX(2);
+    EXPECT_EQ(inputs()->currentText(), "Streaming 1");
+    EXPECT_EQ(later.audioInput().vrxChString, "01");
+    EXPECT_TRUE(later.audioInput().isStreamingAudio);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// A device that is gone keeps its place in the preferences while another
+// input stands in, and the window says once which input that is.
+TEST_F(SoundInputs, AnAbsentDeviceStaysStoredWhileAnotherStandsIn)
+{
+    rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}, {"Line In", 1, 0}}, "USB Audio");
+    EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::standInText("USB Audio", "Built-in Microphone")});
+    EXPECT_EQ(inputs()->currentIndex(), 0);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
+    window.NumberVRX(2);
+    window.NumberVRX(1);
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "USB Audio");
+    EXPECT_EQ(dialogs.messages.size(), 1);
+
+    inputs()->setCurrentIndex(1);
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Line In") << "the user's choice replaces it";
 }
