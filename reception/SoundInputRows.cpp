@@ -17,9 +17,9 @@ bool SoundInputRows::namesAReceiver(const QString &text)
     return numbered.match(text).hasMatch();
 }
 
-void SoundInputRows::addDeviceRow(const QString &name)
+void SoundInputRows::addDeviceRow(const QString &name, const QString &storedAs)
 {
-    m_rows.push_back({name, Role::Device});
+    m_rows.push_back({name, Role::Device, -1, storedAs == name ? QString() : storedAs});
 }
 
 void SoundInputRows::addNoDeviceRow()
@@ -56,6 +56,12 @@ QString SoundInputRows::text(int row) const
     return found ? found->text : QString();
 }
 
+QString SoundInputRows::storedName(int row) const
+{
+    const Row *found = at(row);
+    return !found ? QString() : found->stored.isEmpty() ? found->text : found->stored;
+}
+
 SoundInputRows::Role SoundInputRows::role(int row) const
 {
     const Row *found = at(row);
@@ -76,7 +82,7 @@ int64_t SoundInputRows::virtualReceiver(int row) const
 int SoundInputRows::lastRowStoredAs(const QString &stored) const
 {
     for (int row = count() - 1; row >= 0 && !stored.isEmpty(); --row)
-        if (m_rows[size_t(row)].text == stored)
+        if (storedName(row) == stored)
             return row;
     return -1;
 }

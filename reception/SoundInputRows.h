@@ -29,6 +29,7 @@ public:
         QString text;
         Role role = Role::None;
         int64_t receiver = -1; // the virtual receiver of a numbered streaming row; -1 otherwise
+        QString stored{};      // what the preferences keep of the row, when it is not its text
 
         bool operator==(const Row &) const = default;
     };
@@ -37,7 +38,9 @@ public:
     // Whether a text is that of a numbered streaming row.
     static bool namesAReceiver(const QString &text);
 
-    void addDeviceRow(const QString &name);
+    // A device row; `storedAs` is what the preferences keep of it (a sound
+    // server's source is shown by its description, kept by its name).
+    void addDeviceRow(const QString &name, const QString &storedAs = {});
     void addNoDeviceRow();
     void addPlainStreamingRow();
     void addNumberedStreamingRow(int64_t receiver);
@@ -47,6 +50,8 @@ public:
     QStringList texts() const;
     // The text of a row; empty for no row (-1) or one out of range.
     QString text(int row) const;
+    // What the preferences keep of a row; empty for no row (-1) or one out of range.
+    QString storedName(int row) const;
     // Role of a row; Role::None for no row (-1) or one out of range.
     Role role(int row) const;
     bool isStreamingRow(int row) const;

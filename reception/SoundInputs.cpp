@@ -73,6 +73,7 @@ SoundDeviceClass SoundInputs::deviceFromBlocks(const uint8_t *info, const char *
     device.outputID = infoField(info, 16);
     device.variableGain = infoField(info, 20);
     device.name = QString::fromUtf8(name);
+    device.sourceName = QString::fromUtf8(reinterpret_cast<const char *>(info + kSourceNameOffset));
     return device;
 }
 
@@ -104,7 +105,7 @@ void SoundInputs::listRows(SoundInputRows &rows, const SoundDeviceList &devices)
     rows = {};
     if (devices.hasInputDevice) {
         for (const int64_t id : devices.inputIDs)
-            rows.addDeviceRow(devices.devices[size_t(id)].name);
+            rows.addDeviceRow(devices.devices[size_t(id)].name, devices.devices[size_t(id)].storedName());
     } else {
         rows.addNoDeviceRow();
     }
@@ -116,7 +117,7 @@ void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, 
 {
     engine.StopSoundInput();
     state.rows.choose(row);
-    storedChoice = state.rows.text(state.rows.chosen());
+    storedChoice = state.rows.storedName(state.rows.chosen());
     state.awaitedChoice.clear();
     if (state.rows.isStreamingRow(state.rows.chosen()))
         selectStream(engine, state.rows.chosen(), state, send);

@@ -43,6 +43,8 @@ public:
     // Only the first devices are looked at for input channels.
     static constexpr int64_t kCountedDevices = 10;
     static constexpr int kDeviceBlockBytes = 1024;
+    // Where the device-information block holds a sound server source's name.
+    static constexpr int kSourceNameOffset = 32;
 
     using SendText = std::function<void(const QString &text)>;
 

@@ -306,3 +306,18 @@ TEST_F(SoundInputs, AnAbsentDeviceStaysStoredWhileAnotherStandsIn)
     inputs()->setCurrentIndex(1);
     EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Line In") << "the user's choice replaces it";
 }
+
+// A sound server's source shows its description and is stored by its name.
+TEST_F(SoundInputs, ASoundServerSourceIsShownByDescriptionAndStoredByName)
+{
+    rv::Window1 &window =
+        listed({{"pulse", 32, 32}, {"Monitor of SDR Output", 2, 0, "sdr_sink.monitor"}}, "sdr_sink.monitor");
+    EXPECT_EQ(rows(*inputs()), (QStringList{"pulse", "Monitor of SDR Output", "Streaming"}));
+    EXPECT_EQ(inputs()->currentText(), "Monitor of SDR Output");
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
+    inputs()->setCurrentIndex(0);
+    inputs()->setCurrentIndex(1);
+    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "sdr_sink.monitor");
+    EXPECT_EQ(window.audioInput().rows.chosen(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}

@@ -88,6 +88,45 @@ TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
     EXPECT_EQ(rows.role(0), Role::NoDevice);
 }
 
+// The sound server's sources are rows by their descriptions and are kept in
+// the preferences by their names: chosen by name at start, stored by name
+// when chosen, and a source gone is waited for like any device.
+TEST(SoundInputs, SoundServerSourcesAreShownByDescriptionAndKeptByName)
+{
+    RecordingEngine engine;
+    setDevices(engine,
+               {{"pulse", 32, 32},
+                {"Monitor of SDR Output", 2, 0, "sdr_sink.monitor"},
+                {"Built-in Audio Analog Stereo", 2, 0, "alsa_input.pci-0000_00_1f.3.analog-stereo"}});
+    const rv::SoundDeviceList devices = SoundInputs::list(engine.client);
+    EXPECT_EQ(devices.devices[1].sourceName, "sdr_sink.monitor");
+    EXPECT_TRUE(devices.devices[0].sourceName.isEmpty());
+
+    Inputs in;
+    SoundInputs::listRows(in.state.rows, devices);
+    EXPECT_EQ(in.state.rows.texts(),
+              (QStringList{"pulse", "Monitor of SDR Output", "Built-in Audio Analog Stereo", "Streaming"}));
+    in.stored = "sdr_sink.monitor";
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}), "");
+    EXPECT_EQ(in.state.rows.chosen(), 1);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput").last(), "StartSoundInput(1)");
+    EXPECT_EQ(in.stored, "sdr_sink.monitor");
+
+    in.choose(2);
+    EXPECT_EQ(in.stored, "alsa_input.pci-0000_00_1f.3.analog-stereo");
+    in.choose(0);
+    EXPECT_EQ(in.stored, "pulse");
+
+    in.stored = "Monitor of SDR Output";
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}),
+              SoundInputs::standInText("Monitor of SDR Output", "pulse"))
+        << "a source is known by its name, not by what it shows";
+    in.stored = "gone_sink.monitor";
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}),
+              SoundInputs::standInText("gone_sink.monitor", "pulse"));
+    EXPECT_EQ(in.stored, "gone_sink.monitor");
+}
+
 // At start the stored input is chosen again whatever its row; one that is no
 // row now stays stored and awaited while the first row stands in for it, and
 // the user is told which input is used, unless the input is a virtual
