@@ -64,9 +64,12 @@ void Window1::SoundInputPopupMenu_Change()
 
 bool Window1::_FileDecodeAudioFile_Action()
 {
-    const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), QString());
-    if (!path.isEmpty())
-        DecodeAudioFile(path, 0);
+    const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), RecordingDialog::fileTypes(),
+                                            RecordingDialog::startFolder(m_settings.audio.prefsRecordingFolder));
+    if (path.isEmpty())
+        return true;
+    m_settings.audio.prefsRecordingFolder = RecordingDialog::folderOf(path);
+    DecodeAudioFile(path, 0);
     return true;
 }
 

@@ -22,13 +22,14 @@
 
 namespace {
 
-// Answers the open-file dialog with a chosen path and records its title.
+// Answers the open-file dialog with a chosen path and records its title,
+// file types and folder.
 struct FileDialogs : QuietDialogs {
     QString answer;
     QStringList openPrompts;
-    QString openFile(QWidget *, const QString &title, const QString &filter) override
+    QString openFile(QWidget *, const QString &title, const QString &filter, const QString &startFolder) override
     {
-        openPrompts << title + "|" + filter;
+        openPrompts << title + "|" + filter + "|" + startFolder;
         return answer;
     }
 };
@@ -57,7 +58,9 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
 
     dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
     EXPECT_TRUE(window._FileDecodeAudioFile_Action());
-    EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
+    EXPECT_TRUE(dialogs.openPrompts.value(0).startsWith("Decode Audio File|WAV recordings (*.wav);;"))
+        << "WAV recordings first";
+    EXPECT_TRUE(dialogs.openPrompts.value(0).contains("All Files (*)")) << "every file can be chosen";
     ASSERT_TRUE(handedOver(window));
     EXPECT_EQ(handover(engine), "1000, 0, 8000");
     EXPECT_TRUE(window.audioFile().active);
@@ -79,6 +82,39 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The dialog starts in the folder of the last recording opened, which the
+// preferences keep; in the home folder before any, or once that folder has gone.
+TEST(AudioFileDecoding, TheDialogStartsInTheFolderOfTheLastRecording)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    ASSERT_TRUE(QDir(folder.dir.path()).mkpath("charts"));
+    const QString charts = QDir::toNativeSeparators(folder.dir.filePath("charts"));
+
+    window._FileDecodeAudioFile_Action(); // cancelled
+    dialogs.answer = folder.write("charts/fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
+    window._FileDecodeAudioFile_Action();
+    ASSERT_TRUE(handedOver(window));
+    window._FileStopDecodingAudioFile_Action();
+    window._FileDecodeAudioFile_Action();
+    ASSERT_TRUE(handedOver(window));
+    window._FileStopDecodingAudioFile_Action();
+    EXPECT_EQ(services.settings.audio.prefsRecordingFolder, charts);
+    ASSERT_TRUE(QDir(charts).removeRecursively());
+    dialogs.answer.clear();
+    window._FileDecodeAudioFile_Action();
+
+    QStringList folders;
+    for (const QString &prompt : dialogs.openPrompts)
+        folders << prompt.section('|', -1);
+    EXPECT_EQ(folders, (QStringList{home, home, charts, home}));
+    EXPECT_EQ(services.settings.audio.prefsRecordingFolder, charts) << "a cancelled dialog changes nothing";
 }
 
 TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
