@@ -1,0 +1,295 @@
+#include "prefs/PreferencesWindow.h"
+
+#include "base/Guarded.h"
+#include "base/LeadingNumber.h"
+#include "base/WindowHelpers.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace rv {
+
+namespace {
+
+constexpr int kLinkControls = 7;
+
+// Which of the seven link controls a receiver-control type shows, in the
+// order address label, address, send label, send port, receive label,
+// receive port, loopback.
+struct ShownLinkControls {
+    int64_t type;
+    std::array<bool, kLinkControls> shown;
+};
+constexpr std::array<ShownLinkControls, 5> kShownLinkControls = {{
+    {kNoControl, {false, false, false, false, false, false, false}},
+    {kSdrDxControl, {false, false, true, true, true, true, false}},
+    {kSdrUnoPlugin, {false, false, false, false, false, false, true}},
+    {kEladSw2, {true, true, false, false, false, false, false}},
+    {kSdrSharpNetRemote, {true, true, false, false, false, false, false}},
+}};
+static_assert(kShownLinkControls.size() == LinkSettings::controlTypeChoices.rows.size());
+
+QString integerText(int64_t value)
+{
+    return QString::number(value);
+}
+
+// The shortest text that reads back as the same number, so that a window
+// opened and closed without an edit keeps the setting to its last bit.
+QString decimalText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The number a typed field starts with (an exponent allowed); 0 when it starts
+// with none or its number lies beyond the range of a double.
+double numberFrom(const QString &text)
+{
+    const double value = leadingNumber(text.trimmed().toUtf8(), Exponent::Read);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// The field's number truncated toward zero, held within the 64-bit range.
+int64_t integerFrom(const QString &text)
+{
+    return truncatedToInt64(numberFrom(text));
+}
+
+void runStep(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+// Names a new control and puts it on its design frame.
+template <typename Control> Control *placed(Control *control, const char *name, QRect frame)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(frame);
+    return control;
+}
+
+} // namespace
+
+PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_settings(settings), m_closeSteps(std::move(closeSteps)), m_edits(settings)
+{
+    setWindowTitle(QStringLiteral("Preferences"));
+    // The program's menu bar and its keys work while the window is in front.
+    CreateControls(makeFixedContentArea(this, {600, 388}));
+    BindHandlers();
+    show();
+}
+
+void PreferencesWindow::Event_Open()
+{
+    loadSettings(m_settings);
+}
+
+bool PreferencesWindow::Event_CancelClose()
+{
+    storeSettings(m_settings, m_closeSteps);
+    return false;
+}
+
+// Quitting or not, the close step is the same.
+void PreferencesWindow::closeEvent(QCloseEvent *event)
+{
+    runGuarded("PreferencesWindow.Event_CancelClose", [this] { Event_CancelClose(); });
+    event->accept();
+}
+
+void PreferencesWindow::CreateControls(QWidget *form)
+{
+    LabelUdpSend = placed(new QLabel(QStringLiteral("UDP Send Port:"), form), "LabelUdpSend", {20, 85, 100, 20});
+    TextFieldUdpTxPort = placed(new QLineEdit(form), "TextFieldUdpTxPort", {132, 84, 80, 22});
+    LabelUdpRec = placed(new QLabel(QStringLiteral("UDP Rcv Port:"), form), "LabelUdpRec", {336, 85, 100, 20});
+    TextFieldUdpRxPort = placed(new QLineEdit(form), "TextFieldUdpRxPort", {457, 84, 80, 22});
+    CheckBoxAutoCopySavedToClipboard = placed(new QCheckBox(QStringLiteral("Auto copy saved image to clipboard"), form),
+                                              "CheckBoxAutoCopySavedToClipboard", {20, 20, 399, 20});
+    CheckBoxLoopback = placed(new QCheckBox(QStringLiteral("Loopback"), form), "CheckBoxLoopback", {203, 52, 100, 20});
+    Label1 =
+        placed(new QLabel(QStringLiteral("Satellite Auto Start Min Elevation:"), form), "Label1", {20, 117, 211, 20});
+    TextFieldStartElevation = placed(new QLineEdit(form), "TextFieldStartElevation", {232, 116, 50, 22});
+    Label4 = placed(new QLabel(QStringLiteral("End Min Elevation:"), form), "Label4", {336, 117, 120, 20});
+    TextFieldEndElevation = placed(new QLineEdit(form), "TextFieldEndElevation", {457, 116, 50, 22});
+    Label5 = placed(new QLabel(QStringLiteral("Frequency tuning script:"), form), "Label5", {20, 255, 211, 20});
+    TextAreaTuningScript = placed(new QPlainTextEdit(form), "TextAreaTuningScript", {20, 287, 560, 81});
+    TextAreaTuningScript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextAreaTuningScript->setTabChangesFocus(true);
+    CheckBoxCustomFiltering =
+        placed(new QCheckBox(QStringLiteral("Custom Filtering"), form), "CheckBoxCustomFiltering", {20, 149, 131, 20});
+    LabelLength = placed(new QLabel(QStringLiteral("Length:"), form), "LabelLength", {174, 149, 57, 20});
+    LabelDecay = placed(new QLabel(QStringLiteral("Decay:"), form), "LabelDecay", {336, 149, 100, 20});
+    TextFieldLength = placed(new QLineEdit(form), "TextFieldLength", {232, 148, 50, 22});
+    TextFieldDecay = placed(new QLineEdit(form), "TextFieldDecay", {457, 148, 50, 22});
+    LabelAddress = placed(new QLabel(QStringLiteral("Address:"), form), "LabelAddress", {336, 52, 62, 20});
+    TextFieldAddress = placed(new QLineEdit(form), "TextFieldAddress", {410, 52, 134, 22});
+    PopupMenuRigControl = placed(new QComboBox(form), "PopupMenuRigControl", {20, 51, 157, 20});
+    PopupMenuRigControl->addItems(LinkSettings::controlTypeChoices.texts());
+    CheckBoxAutoLogFromSked = placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), form),
+                                     "CheckBoxAutoLogFromSked", {20, 181, 211, 20});
+    Label6 =
+        placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), form), "Label6", {20, 213, 200, 20});
+    TextFieldProgSkedEarlySecs = placed(new QLineEdit(form), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
+    CheckBoxShowTooltips =
+        placed(new QCheckBox(QStringLiteral("Show help tool tips"), form), "CheckBoxShowTooltips", {336, 181, 208, 20});
+    CheckBoxCheckForUpdates = placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), form),
+                                     "CheckBoxCheckForUpdates", {336, 213, 250, 20});
+}
+
+// Each control writes its one change to the edits; the close step stores them.
+void PreferencesWindow::BindHandlers()
+{
+    const auto onText = [this](QLineEdit *field, const char *handlerName, auto store) {
+        connect(field, &QLineEdit::textChanged, this,
+                [handlerName, store](const QString &text) { runGuarded(handlerName, [&] { store(text); }); });
+    };
+    const auto onBox = [this](QCheckBox *box, const char *handlerName, auto store) {
+        connect(box, &QCheckBox::toggled, this,
+                [handlerName, store](bool checked) { runGuarded(handlerName, [&] { store(checked); }); });
+    };
+    onText(TextFieldUdpTxPort, "PreferencesWindow.TextFieldUdpTxPort_TextChange",
+           [this](const QString &text) { m_edits.links.prefSdrDxUdpTxPort = integerFrom(text); });
+    onText(TextFieldUdpRxPort, "PreferencesWindow.TextFieldUdpRxPort_TextChange",
+           [this](const QString &text) { m_edits.links.prefSdrDxUdpRxPort = integerFrom(text); });
+    onText(TextFieldAddress, "PreferencesWindow.TextFieldAddress_TextChange",
+           [this](const QString &text) { m_edits.links.prefsControlAddress = text; });
+    onText(TextFieldStartElevation, "PreferencesWindow.TextFieldStartElevation_TextChange",
+           [this](const QString &text) { m_edits.satellite.prefsStartSatElevation = numberFrom(text); });
+    onText(TextFieldEndElevation, "PreferencesWindow.TextFieldEndElevation_TextChange",
+           [this](const QString &text) { m_edits.satellite.prefsStopSatElevation = numberFrom(text); });
+    onText(TextFieldDecay, "PreferencesWindow.TextFieldDecay_TextChange",
+           [this](const QString &text) { m_edits.audio.prefsFilterDecay = numberFrom(text); });
+    onText(TextFieldLength, "PreferencesWindow.TextFieldLength_TextChange",
+           [this](const QString &text) { m_edits.audio.prefsFilterLength = integerFrom(text); });
+    onText(TextFieldProgSkedEarlySecs, "PreferencesWindow.TextFieldProgSkedEarlySecs_TextChange",
+           [this](const QString &text) { m_edits.schedule.prefsProSkedLeadSeconds = integerFrom(text); });
+    onBox(CheckBoxAutoCopySavedToClipboard, "PreferencesWindow.CheckBoxAutoCopySavedToClipboard_Action",
+          [this](bool checked) { m_edits.saving.prefsAutoCopyToClipboard = checked; });
+    onBox(CheckBoxLoopback, "PreferencesWindow.CheckBoxLoopback_Action",
+          [this](bool checked) { m_edits.links.prefsUseLoopback = FlagRule::of(checked); });
+    onBox(CheckBoxAutoLogFromSked, "PreferencesWindow.CheckBoxAutoLogFromSked_Action",
+          [this](bool checked) { m_edits.schedule.prefsAutoLogFromSked = checked; });
+    onBox(CheckBoxShowTooltips, "PreferencesWindow.CheckBoxShowTooltips_Action",
+          [this](bool checked) { m_edits.general.prefsHideTooltips = !checked; });
+    onBox(CheckBoxCheckForUpdates, "PreferencesWindow.CheckBoxCheckForUpdates_Action",
+          [this](bool checked) { m_edits.general.noUpdateCheck = !checked; });
+    onBox(CheckBoxCustomFiltering, "PreferencesWindow.CheckBoxCustomFiltering_Action",
+          [this](bool checked) { CheckBoxCustomFiltering_Action(checked); });
+    connect(TextAreaTuningScript, &QPlainTextEdit::textChanged, this, [this] {
+        runGuarded("PreferencesWindow.TextAreaTuningScript_TextChange",
+                   [this] { m_edits.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText(); });
+    });
+    connect(PopupMenuRigControl, &QComboBox::currentIndexChanged, this, [this](int row) {
+        runGuarded("PreferencesWindow.PopupMenuRigControl_Change", [this, row] { PopupMenuRigControl_Change(row); });
+    });
+}
+
+// The controls show the settings without running their handlers; the edits
+// start from the settings.
+void PreferencesWindow::loadSettings(const Settings &settings)
+{
+    m_edits = settings;
+    // A type no row shows is edited as the row shown.
+    m_edits.links.prefsSdrDxControlType =
+        LinkSettings::controlTypeChoices.shownValue(settings.links.prefsSdrDxControlType);
+    std::vector<QSignalBlocker> quiet;
+    // The controls stand in the content area, under the menu bar.
+    for (QWidget *control : centralWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        quiet.emplace_back(control);
+    TextFieldUdpTxPort->setText(integerText(settings.links.prefSdrDxUdpTxPort));
+    TextFieldUdpRxPort->setText(integerText(settings.links.prefSdrDxUdpRxPort));
+    TextAreaTuningScript->setPlainText(settings.schedule.prefsTuningScriptPath);
+    PopupMenuRigControl->setCurrentIndex(LinkSettings::controlTypeChoices.rowOf(settings.links.prefsSdrDxControlType));
+    TextFieldAddress->setText(settings.links.prefsControlAddress);
+    CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.prefsAutoCopyToClipboard);
+    CheckBoxAutoLogFromSked->setChecked(settings.schedule.prefsAutoLogFromSked);
+    CheckBoxLoopback->setChecked(FlagRule::isOn(settings.links.prefsUseLoopback));
+    TextFieldStartElevation->setText(decimalText(settings.satellite.prefsStartSatElevation));
+    TextFieldEndElevation->setText(decimalText(settings.satellite.prefsStopSatElevation));
+    TextFieldDecay->setText(decimalText(settings.audio.prefsFilterDecay));
+    TextFieldLength->setText(integerText(settings.audio.prefsFilterLength));
+    CheckBoxCustomFiltering->setChecked(settings.audio.prefsCustomFiltering);
+    TextFieldProgSkedEarlySecs->setText(integerText(settings.schedule.prefsProSkedLeadSeconds));
+    CheckBoxShowTooltips->setChecked(!settings.general.prefsHideTooltips);
+    CheckBoxCheckForUpdates->setChecked(!settings.general.noUpdateCheck);
+    quiet.clear();
+    SetControlVisibility();
+    CheckBoxCustomFiltering_Action(settings.audio.prefsCustomFiltering);
+}
+
+void PreferencesWindow::storeSettings(Settings &settings, const PreferencesCloseSteps &steps)
+{
+    const Settings &edits = m_edits;
+    settings.links.prefSdrDxUdpTxPort =
+        repairedSetting(&LinkSettings::prefSdrDxUdpTxPort, edits.links.prefSdrDxUdpTxPort);
+    settings.links.prefSdrDxUdpRxPort =
+        repairedSetting(&LinkSettings::prefSdrDxUdpRxPort, edits.links.prefSdrDxUdpRxPort);
+    settings.schedule.prefsTuningScriptPath = edits.schedule.prefsTuningScriptPath;
+    settings.links.prefsUseLoopback = edits.links.prefsUseLoopback;
+    settings.saving.prefsAutoCopyToClipboard = edits.saving.prefsAutoCopyToClipboard;
+    settings.schedule.prefsAutoLogFromSked = edits.schedule.prefsAutoLogFromSked;
+    // The link is re-opened with the new ports before the new type and address are stored.
+    runStep(steps.InitSdrDxInterface);
+    settings.links.prefsControlAddress = edits.links.prefsControlAddress;
+    settings.links.prefsSdrDxControlType = edits.links.prefsSdrDxControlType;
+    runStep(steps.InitAudioUDPInterface);
+    runStep(steps.InitSdrDxInterface);
+    settings.satellite.prefsStartSatElevation =
+        repairedSetting(&SatelliteSettings::prefsStartSatElevation, edits.satellite.prefsStartSatElevation);
+    settings.satellite.prefsStopSatElevation =
+        repairedSetting(&SatelliteSettings::prefsStopSatElevation, edits.satellite.prefsStopSatElevation);
+    settings.audio.prefsFilterDecay = repairedSetting(&AudioSettings::prefsFilterDecay, edits.audio.prefsFilterDecay);
+    settings.audio.prefsFilterLength =
+        repairedSetting(&AudioSettings::prefsFilterLength, edits.audio.prefsFilterLength);
+    settings.audio.prefsCustomFiltering = edits.audio.prefsCustomFiltering;
+    settings.schedule.prefsProSkedLeadSeconds = edits.schedule.prefsProSkedLeadSeconds;
+    settings.general.prefsHideTooltips = edits.general.prefsHideTooltips;
+    settings.general.noUpdateCheck = edits.general.noUpdateCheck;
+    runStep(steps.WritePrefs);
+    if (settings.audio.prefsCustomFiltering)
+        runStep(steps.SetCustomFilter);
+}
+
+void PreferencesWindow::CheckBoxCustomFiltering_Action(bool checked)
+{
+    m_edits.audio.prefsCustomFiltering = checked;
+    for (QWidget *control : std::initializer_list<QWidget *>{LabelDecay, LabelLength, TextFieldDecay, TextFieldLength})
+        control->setEnabled(checked);
+}
+
+void PreferencesWindow::PopupMenuRigControl_Change(int row)
+{
+    m_edits.links.prefsSdrDxControlType = LinkSettings::controlTypeChoices.valueOf(row);
+    SetControlVisibility();
+}
+
+// The link controls of the receiver-control type chosen.
+void PreferencesWindow::SetControlVisibility()
+{
+    const int64_t type = m_edits.links.prefsSdrDxControlType;
+    const auto shown = std::find_if(kShownLinkControls.begin(), kShownLinkControls.end(),
+                                    [type](const ShownLinkControls &row) { return row.type == type; });
+    if (shown == kShownLinkControls.end())
+        return;
+    const std::array<QWidget *, kLinkControls> linkControls = {LabelAddress,       TextFieldAddress, LabelUdpSend,
+                                                               TextFieldUdpTxPort, LabelUdpRec,      TextFieldUdpRxPort,
+                                                               CheckBoxLoopback};
+    for (int i = 0; i < kLinkControls; ++i)
+        linkControls[i]->setVisible(shown->shown[i]);
+}
+
+} // namespace rv
