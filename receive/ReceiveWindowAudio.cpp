@@ -19,9 +19,10 @@ void ReceiveWindow::GetSoundDevices()
     m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
-    SoundInputs::listRows(audioInput().rows, list);
-    const QString standIn = SoundInputs::restoreInput(m_engine, audioInput(), m_settings.audio.defaultSoundInputDevice,
-                                                      [this](const QString &text) { SendSdrDxMessage(text); });
+    SoundInputs::listRows(m_session.input().rows, list);
+    const QString standIn =
+        SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio.defaultSoundInputDevice,
+                                  [this](const QString &text) { SendSdrDxMessage(text); });
     if (!standIn.isEmpty())
         Dialogs().message(this, standIn);
     SayWhetherTheStreamOpens();
@@ -31,44 +32,44 @@ void ReceiveWindow::GetSoundDevices()
 // The popup shows the input rows and the row chosen; no handler runs.
 void ReceiveWindow::ShowSoundInputs()
 {
-    QComboBox *popup = soundInputPopup();
+    QComboBox *popup = soundInputPopup;
     const QSignalBlocker quiet(popup);
     popup->clear();
-    popup->addItems(audioInput().rows.texts());
-    popup->setCurrentIndex(audioInput().rows.chosen());
+    popup->addItems(m_session.input().rows.texts());
+    popup->setCurrentIndex(m_session.input().rows.chosen());
 }
 
 void ReceiveWindow::ChooseSoundInput(int row)
 {
-    SoundInputs::switchInput(m_engine, audioInput(), row, m_settings.audio.defaultSoundInputDevice,
+    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio.defaultSoundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
     SayWhetherTheStreamOpens();
 }
 
 void ReceiveWindow::SayWhetherTheStreamOpens()
 {
-    if (audioInput().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
+    if (m_session.input().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
         Dialogs().message(this, StatusTitle::streamNotOpenedText());
 }
 
 void ReceiveWindow::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::streamRateReported(m_engine, audioInput(), rate);
+    SoundInputs::streamRateReported(m_engine, m_session.input(), rate);
 }
 
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {
-    ChooseSoundInput(soundInputPopup()->currentIndex());
+    ChooseSoundInput(soundInputPopup->currentIndex());
 }
 
 bool ReceiveWindow::_FileDecodeAudioFile_Action()
 {
     const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), RecordingDialog::fileTypes(),
-                                            RecordingDialog::startFolder(m_settings.audio.prefsRecordingFolder));
+                                            RecordingDialog::startFolder(m_settings.audio.recordingFolder));
     if (path.isEmpty())
         return true;
-    m_settings.audio.prefsRecordingFolder = RecordingDialog::folderOf(path);
+    m_settings.audio.recordingFolder = RecordingDialog::folderOf(path);
     DecodeAudioFile(path, 0);
     return true;
 }

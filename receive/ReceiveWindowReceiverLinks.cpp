@@ -42,7 +42,7 @@ void ReceiveWindow::SendSdrDxMessage(const QString &text)
 
 void ReceiveWindow::SetSdrDxFreq(double kHz)
 {
-    m_links->SetSdrDxFreq(kHz, audioInput().vrxChString);
+    m_links->SetSdrDxFreq(kHz, m_session.input().vrxChString);
 }
 
 // The stored virtual receiver is chosen once it has a row. When the stream
@@ -51,8 +51,8 @@ void ReceiveWindow::SetSdrDxFreq(double kHz)
 void ReceiveWindow::NumberVRX(int64_t n)
 {
     using Replaced = SoundInputRows::Replaced;
-    const Replaced replaced = audioInput().rows.replaceStreamingRows(n);
-    if (const int awaited = SoundInputs::awaitedRow(audioInput()); awaited >= 0)
+    const Replaced replaced = m_session.input().rows.replaceStreamingRows(n);
+    if (const int awaited = SoundInputs::awaitedRow(m_session.input()); awaited >= 0)
         ChooseSoundInput(awaited);
     else if (replaced == Replaced::ChoiceGone)
         ChooseSoundInput(0);
