@@ -8,6 +8,7 @@
 // answers at once; with one that never answers the release of that hold.
 // The machine's load is printed beside the figures.
 #include "FakeBusServices.h"
+#include "ProgramHome.h"
 #include "QuietDialogs.h"
 #include "app/App.h"
 #include "base/ThreadsAtExit.h"
@@ -65,19 +66,9 @@ QByteArray load()
 double quitMilliseconds(const QString &program, const QString &busAddress)
 {
     QTemporaryDir home;
-    QProcessEnvironment environment;
-    environment.insert("PATH", qEnvironmentVariable("PATH"));
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-    environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-    environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
-    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment environment = programEnvironmentIn(home);
     environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress.isEmpty() ? "unix:path=/nonexistent/bus" : busAddress);
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    QDir(home.path()).mkpath("runtime");
-    QFile::setPermissions(home.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     rv::Settings settings;
     settings.general.noUpdateCheck = true;
     rv::PreferencesFile(home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs")).write(settings);
