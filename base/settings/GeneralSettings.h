@@ -14,7 +14,7 @@ bool versionCheckByDefault();
 struct GeneralSettings {
     bool prefsHideTooltips = false;
     bool noUpdateCheck = !versionCheckByDefault(); // no version check at start-up
-    int64_t lastUpdateCheckVersion = 0; // the version the user chose to skip
+    int64_t lastUpdateCheckVersion = 0;            // the version the user chose to skip
 
     static constexpr auto settingsTable()
     {
