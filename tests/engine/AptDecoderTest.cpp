@@ -43,8 +43,10 @@ TEST_P(AptDecoderRate, CleanSignalGivesStraightAlignedChannels)
     options.lines = 40;
     const Decoded decoded = decode(options);
     const aptsynth::Evaluation &e = decoded.evaluation;
-    // Two lines a second: about one line per source line less the partial first one.
-    EXPECT_NEAR(double(decoded.lines.size()), options.lines - 1, 1.0);
+    // Two lines a second: one line per source line less the partial first
+    // one, the last (whose end the next sync would give) and the one before
+    // it (painted once the line after it has come).
+    EXPECT_NEAR(double(decoded.lines.size()), options.lines - 3, 1.0);
     ASSERT_GT(e.lines, 30);
     EXPECT_EQ(e.alignedLines, e.lines);
     EXPECT_LT(e.worstShift, 0.5);
@@ -106,6 +108,26 @@ TEST(AptDecoderLevels, FrameComesOutLinearAndUnclipped)
                 EXPECT_NEAR(e.wedges[w], e.sourceWedges[w], 16.0) << "wedge " << w + 1;
         }
     }
+}
+
+// At 10 dB the noise filter takes the noise out of the frame without
+// smearing it along the lines: the detail along the lines is kept as well as
+// across them, and the error left is hardly more streaked along the lines
+// than across them.
+TEST(AptDecoderLevels, NoiseGoesWithoutSmearingTheLines)
+{
+    Options options;
+    options.scene = aptsynth::Scene::Frame;
+    options.lines = 120;
+    options.snrDb = 10.0;
+    options.subcarrierOffsetHz = -30.0;
+    const aptsynth::Evaluation e = decode(options).evaluation;
+    ASSERT_GT(e.lines, 110);
+    EXPECT_GT(e.detailAlong, 0.8 * e.detailAcross) << "along " << e.detailAlong << ", across " << e.detailAcross;
+    EXPECT_LT(e.errorCorrelationAlong - e.errorCorrelationAcross, 0.3)
+        << "along " << e.errorCorrelationAlong << ", across " << e.errorCorrelationAcross;
+    EXPECT_GT(e.correlationA, 0.975);
+    EXPECT_GT(e.correlationB, 0.90);
 }
 
 // A range whose rate swings from -8 to +8 km/s between 15 s and 55 s.

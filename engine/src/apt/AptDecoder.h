@@ -2,7 +2,9 @@
 // rate (sample-clock error, Doppler, optional range reports) and paints each
 // line onto 1810 columns, channel A in 0..904 and channel B in 905..1809, so
 // that the picture comes out straight and aligned without phasing. Each
-// channel's picture goes through the noise filter on its way.
+// channel's picture goes through the noise filter on its way, which weighs a
+// line against the lines above and below it: a line is painted once the
+// line after it has come (half a second later).
 //
 // process() and reset() belong to one thread (the engine's decoding thread);
 // setRangeKm() may be called from any thread.
@@ -56,6 +58,7 @@ private:
     bool findNextLine(double &next);
     double clampPeriod(double period) const;
     void paintLine(double start, double end);
+    void paintPendingLine();
     void dropConsumedEnvelope();
 
     // Demodulated samples since origin_, with their running sums for the
@@ -100,9 +103,16 @@ private:
     std::vector<double> pendingRangesKm_;
 
     std::atomic<uint64_t> lines_{0};
+    // A line's columns as measured: the envelope, and the quadrature noise.
+    struct MeasuredLine {
+        std::array<float, kColumns> values{};
+        std::array<float, kColumns> noise{};
+    };
+    // Each line is painted once the line after it is measured: the noise
+    // filter weighs it against both its neighbours.
+    MeasuredLine pending_, next_;
+    bool havePending_ = false;
     std::array<uint8_t, kColumns> columns_{};
-    std::array<float, kColumns> values_{};
-    std::array<float, kColumns> noise_{};
 };
 
 } // namespace apt

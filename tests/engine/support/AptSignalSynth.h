@@ -86,6 +86,10 @@ struct Evaluation {
     // Share of the source's detail from pixel to pixel kept along the lines
     // and across them (1: all of it; noise, being unrelated, adds nothing).
     double detailAlong = 0.0, detailAcross = 0.0;
+    // Correlation of the error (decoded less the fitted source) between
+    // neighbouring pixels along the lines and across them: noise smoothed
+    // along the lines alone shows as streaks, far more correlated along.
+    double errorCorrelationAlong = 0.0, errorCorrelationAcross = 0.0;
 };
 
 // Compares decoded lines with the signal's source lines. The first two
