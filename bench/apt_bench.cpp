@@ -11,8 +11,10 @@
 // at 10 dB; on the frame no more pure black or white than the source, wedges
 // 1..8 rising and wedge 9 below them, the detail along the lines kept as well
 // as across them and the error no more streaked along the lines than across
-// them, correlation >= 0.97 at 10 dB across +-3000 ppm.
+// them, correlation >= 0.97 at 10 dB across +-3000 ppm; no line painted
+// while locked on real off-air audio that is not APT.
 #include "AptSignalSynth.h"
+#include "FaxSynth.h"
 #include "apt/AptDecoder.h"
 
 #include <algorithm>
@@ -163,5 +165,12 @@ int main()
     frame3.subcarrierOffsetHz = 35.0;
     print("frame_snr3", frame3);
     sweepClockError("frame", frame, 10.0);
+
+    // Real off-air audio that is not APT: no sync lock (skipped when the folder is absent).
+    for (const std::string &path : faxsynth::offAirRecordings()) {
+        const faxsynth::Recording recording = faxsynth::readWav(path);
+        std::printf("real_audio_lines_while_locked %s %d\n", path.substr(path.find_last_of('/') + 1).c_str(),
+                    aptsynth::linesWhileLocked(recording.samples, recording.sampleRate));
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "apt/AptDecoder.h"
 #include "AptSignalSynth.h"
+#include "FaxSynth.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,21 @@ TEST(AptDecoder, ResetAndRateChangeStartAfresh)
     ASSERT_GT(e.lines, 14);
     EXPECT_EQ(e.alignedLines, e.lines);
     EXPECT_GT(e.correlationA, 0.97);
+}
+
+// Real off-air audio that is not APT (HF digital modes, SSTV, CW, receiver
+// noise, other satellites' FM audio) never holds a sync lock: a chance
+// likeness of Sync A, even twice, is not a lock.
+TEST(AptDecoder, NoSyncLocksOnRealOffAirAudio)
+{
+    const std::vector<std::string> recordings = faxsynth::offAirRecordings();
+    if (recordings.empty())
+        GTEST_SKIP() << "no real off-air audio beside the sources";
+    for (const std::string &path : recordings) {
+        const faxsynth::Recording recording = faxsynth::readWav(path);
+        ASSERT_GT(recording.sampleRate, 0) << path;
+        EXPECT_EQ(aptsynth::linesWhileLocked(recording.samples, recording.sampleRate), 0) << path;
+    }
 }
 
 TEST(AptDecoder, IgnoresEmptyBlocksAndBadRates)

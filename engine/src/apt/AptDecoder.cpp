@@ -157,7 +157,7 @@ bool AptDecoder::findNextLine(double &next)
     const bool syncFound = match.score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
     if (!syncFound) {
         next = predicted;
-        if (state_ == Sync::Candidate || (state_ == Sync::Locked && ++misses_ >= kMissesBeforeSearch))
+        if (state_ != Sync::Locked || ++misses_ >= kMissesBeforeSearch)
             state_ = Sync::Searching;
         return true;
     }
@@ -170,6 +170,10 @@ bool AptDecoder::findNextLine(double &next)
         // Two syncs in a row: their distance is the line period, clock error included.
         next = measured;
         period_ = clampPeriod(period_ + error);
+        state_ = Sync::Confirming;
+    } else if (state_ == Sync::Confirming) {
+        // A third where the period puts it: not a chance likeness of the sync.
+        next = measured;
         state_ = Sync::Locked;
     } else {
         next = predicted + kPhaseGain * error;

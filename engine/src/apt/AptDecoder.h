@@ -46,7 +46,7 @@ public:
     bool setRangeKm(double km);
 
     uint64_t linesDecoded() const { return lines_.load(); }
-    // Two syncs in a row measured the line period, and syncs keep coming.
+    // Three syncs in a row, the line period apart, and syncs keep coming.
     bool locked() const { return state_ == Sync::Locked; }
 
 private:
@@ -90,9 +90,10 @@ private:
     double lineStart_ = 0.0;
     bool haveLineStart_ = false;
     enum class Sync {
-        Searching, // over a whole line
-        Candidate, // one sync found; the next one, near where it should be, gives the period
-        Locked     // following the syncs line by line
+        Searching,  // over a whole line
+        Candidate,  // one sync found; the next one, near where it should be, gives the period
+        Confirming, // two found; a third where the period puts it makes the lock
+        Locked      // following the syncs line by line
     };
     Sync state_ = Sync::Searching;
     int misses_ = 0;

@@ -1,5 +1,6 @@
 #include "AptSignalSynth.h"
 
+#include "apt/AptDecoder.h"
 #include "apt/AptFormat.h"
 
 #include <algorithm>
@@ -246,6 +247,23 @@ double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int f
             shift += 0.5 * (a - c) / curvature;
     }
     return shift;
+}
+
+int linesWhileLocked(const std::vector<int16_t> &samples, double sampleRate)
+{
+    int locked = 0;
+    AptDecoder *decoder = nullptr;
+    AptDecoder counting([&locked, &decoder](const uint8_t *) { locked += decoder->locked() ? 1 : 0; });
+    decoder = &counting;
+    constexpr size_t kBlock = 4096;
+    std::vector<float> block;
+    for (size_t i = 0; i < samples.size(); i += kBlock) {
+        block.clear();
+        for (size_t j = i; j < std::min(samples.size(), i + kBlock); ++j)
+            block.push_back(float(samples[j]) / 32768.0f);
+        counting.process(block.data(), block.size(), sampleRate);
+    }
+    return locked;
 }
 
 double correlation(const std::vector<double> &a, const std::vector<double> &b)

@@ -60,6 +60,9 @@ std::vector<int> pictureColumns(int channel);
 // against its ideal, searched within +-maxShift over columns [first, last).
 double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int first, int last, int maxShift = 12);
 
+// Lines the decoder paints while it holds a sync lock, of 16-bit audio.
+int linesWhileLocked(const std::vector<int16_t> &samples, double sampleRate);
+
 // Pearson correlation of two equally long series.
 double correlation(const std::vector<double> &a, const std::vector<double> &b);
 
