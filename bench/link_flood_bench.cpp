@@ -5,8 +5,8 @@
 // reply was read, the longest stall of the event loop meanwhile and the
 // memory taken beyond what the process held before, with the machine's load.
 #include "BenchProbes.h"
-#include "receivers/ELadFdmSw2Class.h"
-#include "receivers/SdrSharpNetRemoteClass.h"
+#include "receivers/ELadFdmSw2Link.h"
+#include "receivers/SdrSharpNetRemoteLink.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -103,13 +103,13 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     // The ELAD link reads its replies in order: the last one tells the end.
-    measure<rv::ELadFdmSw2Class>("elad", megabytes, "FX0000014100000;", "FX0000007777000;",
-                                 [](const rv::ELadFdmSw2Class &link) { return link.currentFreq == kFinalHz; });
+    measure<rv::ELadFdmSw2Link>("elad", megabytes, "FX0000014100000;", "FX0000007777000;",
+                                [](const rv::ELadFdmSw2Link &link) { return link.currentFreq == kFinalHz; });
     // The SDR# link keeps the first result of each read: the closed
     // connection tells the end, less what the socket still holds.
-    measure<rv::SdrSharpNetRemoteClass>(
+    measure<rv::SdrSharpNetRemoteLink>(
         "sdrsharp", megabytes, R"({"Result":"OK","Method":"Frequency","Value":14100000})",
         R"({"Result":"OK","Method":"Frequency","Value":7777000})",
-        [](const rv::SdrSharpNetRemoteClass &link) { return link.socketState() == QAbstractSocket::UnconnectedState; });
+        [](const rv::SdrSharpNetRemoteLink &link) { return link.socketState() == QAbstractSocket::UnconnectedState; });
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "app/App.h"
 #include "base/ThreadsAtExit.h"
 #include "prefs/PreferencesFile.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -77,7 +77,7 @@ void ELadFdmSw2Link::received(const QByteArray &bytes)
 }
 
 // A reply cut off by the end of a connection is never completed by the next.
-void ELadFdmSw2Class::connectionChanged()
+void ELadFdmSw2Link::connectionChanged()
 {
     recBuf.clear();
     m_droppingOverlongReply = false;
@@ -99,7 +99,7 @@ void ELadFdmSw2Link::ReadDataStateMachine(const QByteArray &text)
     appendToReply(rest.sliced(from));
 }
 
-void ELadFdmSw2Class::appendToReply(QByteArrayView piece)
+void ELadFdmSw2Link::appendToReply(QByteArrayView piece)
 {
     if (m_droppingOverlongReply)
         return;

@@ -85,7 +85,7 @@ TEST(BroadcastScheduleWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowFo
 // close button, and the program is started again: the running copy opens a
 // new receive window, whose real box asks for the save folder; once OK is
 // clicked the program runs on, and the schedule still tunes the new window.
-TEST(SkedWindowInTheApplication, AnotherStartAfterTheReceiveWindowWasClosedOpensItAgain)
+TEST(BroadcastScheduleWindowInTheApplication, AnotherStartAfterTheReceiveWindowWasClosedOpensItAgain)
 {
     QStringList answered; // each box's text, answered with OK as a user does
     QTimer user;
@@ -96,25 +96,25 @@ TEST(SkedWindowInTheApplication, AnotherStartAfterTheReceiveWindowWasClosedOpens
         }
     });
     user.start(10);
-    control<QPushButton>(App().receiveWindow(), "PushButtonSked")->click();
-    QPointer<SkedWindow> sked = rv::existingWindow<SkedWindow>();
+    control<QPushButton>(App().receiveWindow(), "scheduleButton")->click();
+    QPointer<BroadcastScheduleWindow> sked = rv::existingWindow<BroadcastScheduleWindow>();
     ASSERT_FALSE(sked.isNull());
-    QPointer<rv::Window1> closed = rv::existingWindow<rv::Window1>();
+    QPointer<rv::ReceiveWindow> closed = rv::existingWindow<rv::ReceiveWindow>();
     closed->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(closed.isNull());
 
     answered.clear();
     ASSERT_TRUE(App().bringToFront());
-    QPointer<rv::Window1> reopened;
+    QPointer<rv::ReceiveWindow> reopened;
     ASSERT_TRUE(waitFor([&] {
-        reopened = rv::existingWindow<rv::Window1>();
+        reopened = rv::existingWindow<rv::ReceiveWindow>();
         return reopened && answered.contains(rv::OpenStep::missingSaveFolderText());
     })) << answered.join('|').toStdString();
     EXPECT_TRUE(reopened->isVisible());
     ASSERT_FALSE(sked.isNull());
     App().tuningTarget().setFrequencyText("7878.1");
-    EXPECT_EQ(control<QLineEdit>(*reopened, "TextFieldFrequency")->text(), "7878.1");
+    EXPECT_EQ(control<QLineEdit>(*reopened, "frequencyField")->text(), "7878.1");
     sked->close();
 }
 

@@ -166,7 +166,7 @@ TEST(ELadFdmSw2, AReplyCutOffByItsConnectionIsNotCarriedIntoTheNext)
 {
     for (const bool peerCloses : {true, false}) {
         FakeTcpProgram first;
-        ELadFdmSw2Class elad;
+        ELadFdmSw2Link elad;
         startLinkTo(elad, first);
         first.reply("FX00000999");
         if (peerCloses) {
