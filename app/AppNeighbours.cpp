@@ -38,7 +38,7 @@ bool App::ReadPrefs()
                               .arg(QDir::toNativeSeparators(path), why));
     if (outcome == Outcome::Whole || outcome == Outcome::Truncated) {
         if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
-            item->setChecked(m_settings.saving.prefsDaySavedDirectory);
+            item->setChecked(m_settings.saving.folderPerDay);
     }
     return outcome != Outcome::Unreadable;
 }

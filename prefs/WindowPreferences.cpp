@@ -162,36 +162,36 @@ void WindowPreferences::BindHandlers()
                 [handlerName, store](bool checked) { runGuarded(handlerName, [&] { store(checked); }); });
     };
     onText(TextFieldUdpTxPort, "WindowPreferences.TextFieldUdpTxPort_TextChange",
-           [this](const QString &text) { m_edits.links.prefSdrDxUdpTxPort = integerFrom(text); });
+           [this](const QString &text) { m_edits.links.sdrDxSendPort = integerFrom(text); });
     onText(TextFieldUdpRxPort, "WindowPreferences.TextFieldUdpRxPort_TextChange",
-           [this](const QString &text) { m_edits.links.prefSdrDxUdpRxPort = integerFrom(text); });
+           [this](const QString &text) { m_edits.links.sdrDxListenPort = integerFrom(text); });
     onText(TextFieldAddress, "WindowPreferences.TextFieldAddress_TextChange",
-           [this](const QString &text) { m_edits.links.prefsControlAddress = text; });
+           [this](const QString &text) { m_edits.links.controlAddress = text; });
     onText(TextFieldStartElevation, "WindowPreferences.TextFieldStartElevation_TextChange",
-           [this](const QString &text) { m_edits.satellite.prefsStartSatElevation = numberFrom(text); });
+           [this](const QString &text) { m_edits.satellite.startElevation = numberFrom(text); });
     onText(TextFieldEndElevation, "WindowPreferences.TextFieldEndElevation_TextChange",
-           [this](const QString &text) { m_edits.satellite.prefsStopSatElevation = numberFrom(text); });
+           [this](const QString &text) { m_edits.satellite.stopElevation = numberFrom(text); });
     onText(TextFieldDecay, "WindowPreferences.TextFieldDecay_TextChange",
-           [this](const QString &text) { m_edits.audio.prefsFilterDecay = numberFrom(text); });
+           [this](const QString &text) { m_edits.audio.filterDecay = numberFrom(text); });
     onText(TextFieldLength, "WindowPreferences.TextFieldLength_TextChange",
-           [this](const QString &text) { m_edits.audio.prefsFilterLength = integerFrom(text); });
+           [this](const QString &text) { m_edits.audio.filterLength = integerFrom(text); });
     onText(TextFieldProgSkedEarlySecs, "WindowPreferences.TextFieldProgSkedEarlySecs_TextChange",
-           [this](const QString &text) { m_edits.schedule.prefsProSkedLeadSeconds = integerFrom(text); });
+           [this](const QString &text) { m_edits.schedule.programmableLeadSeconds = integerFrom(text); });
     onBox(CheckBoxAutoCopySavedToClipboard, "WindowPreferences.CheckBoxAutoCopySavedToClipboard_Action",
-          [this](bool checked) { m_edits.saving.prefsAutoCopyToClipboard = checked; });
+          [this](bool checked) { m_edits.saving.copyToClipboard = checked; });
     onBox(CheckBoxLoopback, "WindowPreferences.CheckBoxLoopback_Action",
-          [this](bool checked) { m_edits.links.prefsUseLoopback = FlagRule::of(checked); });
+          [this](bool checked) { m_edits.links.useLoopback = FlagRule::of(checked); });
     onBox(CheckBoxAutoLogFromSked, "WindowPreferences.CheckBoxAutoLogFromSked_Action",
-          [this](bool checked) { m_edits.schedule.prefsAutoLogFromSked = checked; });
+          [this](bool checked) { m_edits.schedule.logFromSchedule = checked; });
     onBox(CheckBoxShowTooltips, "WindowPreferences.CheckBoxShowTooltips_Action",
-          [this](bool checked) { m_edits.general.prefsHideTooltips = !checked; });
+          [this](bool checked) { m_edits.general.hideTooltips = !checked; });
     onBox(CheckBoxCheckForUpdates, "WindowPreferences.CheckBoxCheckForUpdates_Action",
           [this](bool checked) { m_edits.general.noUpdateCheck = !checked; });
     onBox(CheckBoxCustomFiltering, "WindowPreferences.CheckBoxCustomFiltering_Action",
           [this](bool checked) { CheckBoxCustomFiltering_Action(checked); });
     connect(TextAreaTuningScript, &QPlainTextEdit::textChanged, this, [this] {
         runGuarded("WindowPreferences.TextAreaTuningScript_TextChange",
-                   [this] { m_edits.schedule.prefsTuningScriptPath = TextAreaTuningScript->toPlainText(); });
+                   [this] { m_edits.schedule.tuningCommand = TextAreaTuningScript->toPlainText(); });
     });
     connect(PopupMenuRigControl, &QComboBox::currentIndexChanged, this, [this](int row) {
         runGuarded("WindowPreferences.PopupMenuRigControl_Change", [this, row] { PopupMenuRigControl_Change(row); });
@@ -204,83 +204,79 @@ void WindowPreferences::loadSettings(const Settings &settings)
 {
     m_edits = settings;
     // A type no row shows is edited as the row shown.
-    m_edits.links.prefsSdrDxControlType =
-        LinkSettings::controlTypeChoices.shownValue(settings.links.prefsSdrDxControlType);
+    m_edits.links.controlType = LinkSettings::controlTypeChoices.shownValue(settings.links.controlType);
     std::vector<QSignalBlocker> quiet;
     // The controls stand in the content area, under the menu bar.
     for (QWidget *control : centralWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         quiet.emplace_back(control);
-    TextFieldUdpTxPort->setText(integerText(settings.links.prefSdrDxUdpTxPort));
-    TextFieldUdpRxPort->setText(integerText(settings.links.prefSdrDxUdpRxPort));
-    TextAreaTuningScript->setPlainText(settings.schedule.prefsTuningScriptPath);
-    PopupMenuRigControl->setCurrentIndex(LinkSettings::controlTypeChoices.rowOf(settings.links.prefsSdrDxControlType));
-    TextFieldAddress->setText(settings.links.prefsControlAddress);
-    CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.prefsAutoCopyToClipboard);
-    CheckBoxAutoLogFromSked->setChecked(settings.schedule.prefsAutoLogFromSked);
-    CheckBoxLoopback->setChecked(FlagRule::isOn(settings.links.prefsUseLoopback));
-    TextFieldStartElevation->setText(decimalText(settings.satellite.prefsStartSatElevation));
-    TextFieldEndElevation->setText(decimalText(settings.satellite.prefsStopSatElevation));
-    TextFieldDecay->setText(decimalText(settings.audio.prefsFilterDecay));
-    TextFieldLength->setText(integerText(settings.audio.prefsFilterLength));
-    CheckBoxCustomFiltering->setChecked(settings.audio.prefsCustomFiltering);
-    TextFieldProgSkedEarlySecs->setText(integerText(settings.schedule.prefsProSkedLeadSeconds));
-    CheckBoxShowTooltips->setChecked(!settings.general.prefsHideTooltips);
+    TextFieldUdpTxPort->setText(integerText(settings.links.sdrDxSendPort));
+    TextFieldUdpRxPort->setText(integerText(settings.links.sdrDxListenPort));
+    TextAreaTuningScript->setPlainText(settings.schedule.tuningCommand);
+    PopupMenuRigControl->setCurrentIndex(LinkSettings::controlTypeChoices.rowOf(settings.links.controlType));
+    TextFieldAddress->setText(settings.links.controlAddress);
+    CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.copyToClipboard);
+    CheckBoxAutoLogFromSked->setChecked(settings.schedule.logFromSchedule);
+    CheckBoxLoopback->setChecked(FlagRule::isOn(settings.links.useLoopback));
+    TextFieldStartElevation->setText(decimalText(settings.satellite.startElevation));
+    TextFieldEndElevation->setText(decimalText(settings.satellite.stopElevation));
+    TextFieldDecay->setText(decimalText(settings.audio.filterDecay));
+    TextFieldLength->setText(integerText(settings.audio.filterLength));
+    CheckBoxCustomFiltering->setChecked(settings.audio.customFilter);
+    TextFieldProgSkedEarlySecs->setText(integerText(settings.schedule.programmableLeadSeconds));
+    CheckBoxShowTooltips->setChecked(!settings.general.hideTooltips);
     CheckBoxCheckForUpdates->setChecked(!settings.general.noUpdateCheck);
     quiet.clear();
     SetControlVisibility();
-    CheckBoxCustomFiltering_Action(settings.audio.prefsCustomFiltering);
+    CheckBoxCustomFiltering_Action(settings.audio.customFilter);
 }
 
 void WindowPreferences::storeSettings(Settings &settings, const PreferencesCloseSteps &steps)
 {
     const Settings &edits = m_edits;
-    settings.links.prefSdrDxUdpTxPort =
-        repairedSetting(&LinkSettings::prefSdrDxUdpTxPort, edits.links.prefSdrDxUdpTxPort);
-    settings.links.prefSdrDxUdpRxPort =
-        repairedSetting(&LinkSettings::prefSdrDxUdpRxPort, edits.links.prefSdrDxUdpRxPort);
-    settings.schedule.prefsTuningScriptPath = edits.schedule.prefsTuningScriptPath;
-    settings.links.prefsUseLoopback = edits.links.prefsUseLoopback;
-    settings.saving.prefsAutoCopyToClipboard = edits.saving.prefsAutoCopyToClipboard;
-    settings.schedule.prefsAutoLogFromSked = edits.schedule.prefsAutoLogFromSked;
+    settings.links.sdrDxSendPort = repairedSetting(&LinkSettings::sdrDxSendPort, edits.links.sdrDxSendPort);
+    settings.links.sdrDxListenPort = repairedSetting(&LinkSettings::sdrDxListenPort, edits.links.sdrDxListenPort);
+    settings.schedule.tuningCommand = edits.schedule.tuningCommand;
+    settings.links.useLoopback = edits.links.useLoopback;
+    settings.saving.copyToClipboard = edits.saving.copyToClipboard;
+    settings.schedule.logFromSchedule = edits.schedule.logFromSchedule;
     // The link is re-opened with the new ports before the new type and address are stored.
     runStep(steps.InitSdrDxInterface);
-    settings.links.prefsControlAddress = edits.links.prefsControlAddress;
-    settings.links.prefsSdrDxControlType = edits.links.prefsSdrDxControlType;
+    settings.links.controlAddress = edits.links.controlAddress;
+    settings.links.controlType = edits.links.controlType;
     runStep(steps.InitAudioUDPInterface);
     runStep(steps.InitSdrDxInterface);
-    settings.satellite.prefsStartSatElevation =
-        repairedSetting(&SatelliteSettings::prefsStartSatElevation, edits.satellite.prefsStartSatElevation);
-    settings.satellite.prefsStopSatElevation =
-        repairedSetting(&SatelliteSettings::prefsStopSatElevation, edits.satellite.prefsStopSatElevation);
-    settings.audio.prefsFilterDecay = repairedSetting(&AudioSettings::prefsFilterDecay, edits.audio.prefsFilterDecay);
-    settings.audio.prefsFilterLength =
-        repairedSetting(&AudioSettings::prefsFilterLength, edits.audio.prefsFilterLength);
-    settings.audio.prefsCustomFiltering = edits.audio.prefsCustomFiltering;
-    settings.schedule.prefsProSkedLeadSeconds = edits.schedule.prefsProSkedLeadSeconds;
-    settings.general.prefsHideTooltips = edits.general.prefsHideTooltips;
+    settings.satellite.startElevation =
+        repairedSetting(&SatelliteSettings::startElevation, edits.satellite.startElevation);
+    settings.satellite.stopElevation =
+        repairedSetting(&SatelliteSettings::stopElevation, edits.satellite.stopElevation);
+    settings.audio.filterDecay = repairedSetting(&AudioSettings::filterDecay, edits.audio.filterDecay);
+    settings.audio.filterLength = repairedSetting(&AudioSettings::filterLength, edits.audio.filterLength);
+    settings.audio.customFilter = edits.audio.customFilter;
+    settings.schedule.programmableLeadSeconds = edits.schedule.programmableLeadSeconds;
+    settings.general.hideTooltips = edits.general.hideTooltips;
     settings.general.noUpdateCheck = edits.general.noUpdateCheck;
     runStep(steps.WritePrefs);
-    if (settings.audio.prefsCustomFiltering)
+    if (settings.audio.customFilter)
         runStep(steps.SetCustomFilter);
 }
 
 void WindowPreferences::CheckBoxCustomFiltering_Action(bool checked)
 {
-    m_edits.audio.prefsCustomFiltering = checked;
+    m_edits.audio.customFilter = checked;
     for (QWidget *control : std::initializer_list<QWidget *>{LabelDecay, LabelLength, TextFieldDecay, TextFieldLength})
         control->setEnabled(checked);
 }
 
 void WindowPreferences::PopupMenuRigControl_Change(int row)
 {
-    m_edits.links.prefsSdrDxControlType = LinkSettings::controlTypeChoices.valueOf(row);
+    m_edits.links.controlType = LinkSettings::controlTypeChoices.valueOf(row);
     SetControlVisibility();
 }
 
 // The link controls of the receiver-control type chosen.
 void WindowPreferences::SetControlVisibility()
 {
-    const int64_t type = m_edits.links.prefsSdrDxControlType;
+    const int64_t type = m_edits.links.controlType;
     const auto shown = std::find_if(kShownLinkControls.begin(), kShownLinkControls.end(),
                                     [type](const ShownLinkControls &row) { return row.type == type; });
     if (shown == kShownLinkControls.end())

@@ -369,8 +369,8 @@ private:
 
     // Adjustments: each new slant factor or offset goes to the engine at
     // once; a button also asks the refresh for one whole-picture repaint.
-    void SetSlant(double prefsSlant);
-    void SetSlantAndRepaint(double prefsSlant);
+    void SetSlant(double slantFactor);
+    void SetSlantAndRepaint(double slantFactor);
     void SetOffsetAndRepaint(int64_t newOffset);
     // A menu toggle of a switch: flips the stored flag and shows it.
     void ToggleSwitch(int64_t &flag);

@@ -19,7 +19,7 @@ void Window1::GetSoundDevices()
     m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
-    const int chosen = SoundInputs::listRows(audioInput().rows, list, m_settings.audio.defaultSoundInputDevice);
+    const int chosen = SoundInputs::listRows(audioInput().rows, list, m_settings.audio.soundInputDevice);
     ChooseSoundInput(chosen);
     ShowSoundInputs();
 }
@@ -36,7 +36,7 @@ void Window1::ShowSoundInputs()
 
 void Window1::ChooseSoundInput(int row)
 {
-    SoundInputs::switchInput(m_engine, audioInput(), row, m_settings.audio.defaultSoundInputDevice,
+    SoundInputs::switchInput(m_engine, audioInput(), row, m_settings.audio.soundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
     if (audioInput().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
         Dialogs().message(this, StatusTitle::streamNotOpenedText());

@@ -18,41 +18,41 @@ using Step = FaxAdjustments;
 
 // ---- Slant -------------------------------------------------------------------
 
-void Window1::SetSlant(double prefsSlant)
+void Window1::SetSlant(double slantFactor)
 {
-    m_settings.receive.prefsSlant = prefsSlant;
+    m_settings.receive.slantFactor = slantFactor;
     UpdateFaxSettings();
 }
 
-void Window1::SetSlantAndRepaint(double prefsSlant)
+void Window1::SetSlantAndRepaint(double slantFactor)
 {
-    SetSlant(prefsSlant);
+    SetSlant(slantFactor);
     m_forceInvalidate = 1;
 }
 
 void Window1::PushButton4_Action()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantButtonStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantButtonStep);
 }
 void Window1::PushButton5_Action()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantMoreStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantMoreStep);
 }
 void Window1::PushButton6_Action()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantMostStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantMostStep);
 }
 void Window1::PushButton1_Action()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantButtonStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantButtonStep);
 }
 void Window1::PushButton2_Action()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantMoreStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantMoreStep);
 }
 void Window1::PushButton3_Action()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantMostStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantMostStep);
 }
 void Window1::PushButton13_Action()
 {
@@ -61,37 +61,37 @@ void Window1::PushButton13_Action()
 
 bool Window1::_ControlSlantLeft_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMenuStep);
+    SetSlant(m_settings.receive.slantFactor + Step::kSlantMenuStep);
     return true;
 }
 
 bool Window1::_ControlSlantLeftMore_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMoreStep);
+    SetSlant(m_settings.receive.slantFactor + Step::kSlantMoreStep);
     return true;
 }
 
 bool Window1::_ControlSlantLeftMost_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMostStep);
+    SetSlant(m_settings.receive.slantFactor + Step::kSlantMostStep);
     return true;
 }
 
 bool Window1::_ControlSlantRight_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMenuStep);
+    SetSlant(m_settings.receive.slantFactor - Step::kSlantMenuStep);
     return true;
 }
 
 bool Window1::_ControlSlantRightMore_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMoreStep);
+    SetSlant(m_settings.receive.slantFactor - Step::kSlantMoreStep);
     return true;
 }
 
 bool Window1::_ControlSlantRightMost_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMostStep);
+    SetSlant(m_settings.receive.slantFactor - Step::kSlantMostStep);
     return true;
 }
 
@@ -191,15 +191,15 @@ void Window1::displaySettings()
         box->setChecked(FlagRule::isOn(flag));
     };
     const ReceiveSettings &receive = m_settings.receive;
-    showRow(PopupMenuMode(), ReceiveSettings::faxTypeChoices.rowOf(receive.prefsFaxType));
-    showRow(PopupMenuIOC(), ReceiveSettings::iocChoices.rowOf(receive.prefsFaxIOC));
-    showRow(PopupMenuLPM(), ReceiveSettings::lpmChoices.rowOf(receive.prefsLPM));
-    showRow(SaveFormatPopupMenu(), SavingSettings::saveFormatChoices.rowOf(m_settings.saving.prefsSaveFormat));
-    showFlag(CheckBoxInvert(), receive.prefsFaxInvert);
-    showFlag(CheckBoxAutoMode(), receive.prefsFaxAuto);
-    showFlag(CheckBoxAutoSave(), receive.prefsFaxAutoSave);
-    showFlag(CheckBoxFreeRun(), receive.prefsFreeRun);
-    showFlag(CheckBoxRangeCorrection(), m_settings.satellite.prefsRangeCorrection);
+    showRow(PopupMenuMode(), ReceiveSettings::faxTypeChoices.rowOf(receive.faxType));
+    showRow(PopupMenuIOC(), ReceiveSettings::iocChoices.rowOf(receive.indexOfCooperation));
+    showRow(PopupMenuLPM(), ReceiveSettings::lpmChoices.rowOf(receive.linesPerMinute));
+    showRow(SaveFormatPopupMenu(), SavingSettings::saveFormatChoices.rowOf(m_settings.saving.saveFormat));
+    showFlag(CheckBoxInvert(), receive.invertFax);
+    showFlag(CheckBoxAutoMode(), receive.autoMode);
+    showFlag(CheckBoxAutoSave(), receive.autoSave);
+    showFlag(CheckBoxFreeRun(), receive.freeRun);
+    showFlag(CheckBoxRangeCorrection(), m_settings.satellite.rangeCorrection);
     ShowSlantAndOffset();
 }
 
@@ -207,58 +207,57 @@ void Window1::displaySettings()
 
 void Window1::PopupMenuMode_Change()
 {
-    m_settings.receive.prefsFaxType = ReceiveSettings::faxTypeChoices.valueOf(PopupMenuMode()->currentIndex());
+    m_settings.receive.faxType = ReceiveSettings::faxTypeChoices.valueOf(PopupMenuMode()->currentIndex());
     UpdateFaxSettings();
 }
 
 // The IOC only matters to painting and saving, which read it when they run.
 void Window1::PopupMenuIOC_Change()
 {
-    m_settings.receive.prefsFaxIOC = ReceiveSettings::iocChoices.valueOf(PopupMenuIOC()->currentIndex());
+    m_settings.receive.indexOfCooperation = ReceiveSettings::iocChoices.valueOf(PopupMenuIOC()->currentIndex());
 }
 
 void Window1::PopupMenuLPM_Change()
 {
-    m_settings.receive.prefsLPM = ReceiveSettings::lpmChoices.valueOf(PopupMenuLPM()->currentIndex());
+    m_settings.receive.linesPerMinute = ReceiveSettings::lpmChoices.valueOf(PopupMenuLPM()->currentIndex());
     m_session.SetFaxLPM();
 }
 
 void Window1::SaveFormatPopupMenu_Change()
 {
-    m_settings.saving.prefsSaveFormat =
-        SavingSettings::saveFormatChoices.valueOf(SaveFormatPopupMenu()->currentIndex());
+    m_settings.saving.saveFormat = SavingSettings::saveFormatChoices.valueOf(SaveFormatPopupMenu()->currentIndex());
 }
 
 // ---- Switches ------------------------------------------------------------------
 
 void Window1::CheckBoxAutoMode_Action()
 {
-    m_settings.receive.prefsFaxAuto = FlagRule::of(CheckBoxAutoMode()->isChecked());
+    m_settings.receive.autoMode = FlagRule::of(CheckBoxAutoMode()->isChecked());
     UpdateFaxSettings();
 }
 
 // Only the save step reads it.
 void Window1::CheckBoxAutoSave_Action()
 {
-    m_settings.receive.prefsFaxAutoSave = FlagRule::of(CheckBoxAutoSave()->isChecked());
+    m_settings.receive.autoSave = FlagRule::of(CheckBoxAutoSave()->isChecked());
 }
 
 void Window1::CheckBoxInvert_Action()
 {
-    m_settings.receive.prefsFaxInvert = FlagRule::of(CheckBoxInvert()->isChecked());
+    m_settings.receive.invertFax = FlagRule::of(CheckBoxInvert()->isChecked());
     UpdateFaxSettings();
 }
 
 void Window1::CheckBoxFreeRun_Action()
 {
-    m_settings.receive.prefsFreeRun = FlagRule::of(CheckBoxFreeRun()->isChecked());
+    m_settings.receive.freeRun = FlagRule::of(CheckBoxFreeRun()->isChecked());
     UpdateFaxSettings();
 }
 
 // Read when the receiver link reports a satellite's range.
 void Window1::CheckBoxRangeCorrection_Action()
 {
-    m_settings.satellite.prefsRangeCorrection = FlagRule::of(CheckBoxRangeCorrection()->isChecked());
+    m_settings.satellite.rangeCorrection = FlagRule::of(CheckBoxRangeCorrection()->isChecked());
 }
 
 // A menu toggle of a switch flips its flag; the box shows the new state.
@@ -270,27 +269,27 @@ void Window1::ToggleSwitch(int64_t &flag)
 
 bool Window1::_ControlAuto_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxAuto);
+    ToggleSwitch(m_settings.receive.autoMode);
     UpdateFaxSettings();
     return true;
 }
 
 bool Window1::_ControlAutoSave_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxAutoSave);
+    ToggleSwitch(m_settings.receive.autoSave);
     return true;
 }
 
 bool Window1::_ControlInvert_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxInvert);
+    ToggleSwitch(m_settings.receive.invertFax);
     UpdateFaxSettings();
     return true;
 }
 
 bool Window1::_ControlFreeRun_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFreeRun);
+    ToggleSwitch(m_settings.receive.freeRun);
     UpdateFaxSettings();
     return true;
 }
@@ -307,7 +306,7 @@ void Window1::InputGainSlider_ValueChanged()
 // is left to the label.
 bool Window1::LabelSlant_MouseDown(int, int)
 {
-    QGuiApplication::clipboard()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
+    QGuiApplication::clipboard()->setText(FaxSettings::slantLabelText(m_settings.receive.slantFactor));
     return false;
 }
 

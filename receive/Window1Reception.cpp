@@ -35,13 +35,13 @@ void Window1::OpenReception()
     displaySettings();
     m_session.applyStoredSettings();
 
-    if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
+    if (!tryToOpenNativePath(m_settings.saving.saveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
     m_session.attachBitmap(buffers);
 
     InitSdrDxInterface();
     InitAudioUDPInterface();
-    if (m_settings.audio.prefsCustomFiltering)
+    if (m_settings.audio.customFilter)
         SetCustomFilter();
 }
 
@@ -78,7 +78,7 @@ void Window1::UpdateFaxSettings()
 
 void Window1::ShowSlantAndOffset()
 {
-    LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
+    LabelSlant()->setText(FaxSettings::slantLabelText(m_settings.receive.slantFactor));
     LabelOffset()->setText(FaxSettings::offsetLabelText(receivedFax().offset));
 }
 

@@ -39,17 +39,17 @@ void Window1::rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast)
 
 bool Window1::_FileSetImageSaveDirectory_Action()
 {
-    const QString current = ImageSaver::resolveNativePath(m_settings.saving.prefsSaveDirectory);
+    const QString current = ImageSaver::resolveNativePath(m_settings.saving.saveDirectory);
     const QString start = QFileInfo(current).isDir() ? current : QString();
     const QString chosen = Dialogs().selectFolder(this, QStringLiteral("Receive Image Directory"), start);
     if (!chosen.isEmpty())
-        m_settings.saving.prefsSaveDirectory = QDir::toNativeSeparators(chosen);
+        m_settings.saving.saveDirectory = QDir::toNativeSeparators(chosen);
     return true;
 }
 
 bool Window1::_EditViewSavedImages_Action()
 {
-    m_savedImages.toggleViewing(m_settings.saving.prefsSaveDirectory);
+    m_savedImages.toggleViewing(m_settings.saving.saveDirectory);
     QAction *item = MenuCommandAction("EditViewSavedImages");
     item->setCheckable(true);
     item->setChecked(m_savedImages.switchedOn());
@@ -91,7 +91,7 @@ bool Window1::_EditCopyImage_Action()
 {
     const QImage viewed = m_savedImages.currentImage();
     const QImage copy = ImageCopy::build(receivedFax().picture, receivedFax().lineCount, viewed, m_rotation,
-                                         m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC);
+                                         m_settings.receive.zoomFactor, m_settings.receive.indexOfCooperation);
     if (!copy.isNull())
         QGuiApplication::clipboard()->setImage(copy);
     return true;

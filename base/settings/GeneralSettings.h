@@ -8,19 +8,19 @@ namespace rv {
 
 // Help tooltips and the version check.
 struct GeneralSettings {
-    bool prefsHideTooltips = false;
+    bool hideTooltips = false;
     // No version check at start-up. The build sets the default: distributions
     // deliver updates themselves, so their builds start with it switched off.
     bool noUpdateCheck = !RIVADUR_VERSION_CHECK_DEFAULT;
-    int64_t lastUpdateCheckVersion = 0; // the version the user chose to skip
+    int64_t skippedUpdateVersion = 0; // the version the user chose to skip
 
     static constexpr auto settingsTable()
     {
         using S = GeneralSettings;
         return std::tuple{
-            setting(&S::prefsHideTooltips, {.place = 7, .stored = Stored::Flag}),
+            setting(&S::hideTooltips, {.place = 7, .stored = Stored::Flag}),
             setting(&S::noUpdateCheck, {.place = 57, .stored = Stored::Flag}),
-            setting(&S::lastUpdateCheckVersion, {.place = 58, .stored = Stored::UInt32}),
+            setting(&S::skippedUpdateVersion, {.place = 58, .stored = Stored::UInt32}),
         };
     }
 

@@ -75,7 +75,7 @@ template <class Area, class T> struct Setting : Keeping<T> {
     T Area::*member;
 };
 
-// A row as the tables write it, `setting(&S::prefsSlant, {.place = 9, ...})`:
+// A row as the tables write it, `setting(&S::slantFactor, {.place = 9, ...})`:
 // the member's type gives the row's, so every compiler of the language's
 // current standard takes it (designated initializers do not deduce a class
 // template's arguments before clang 17).

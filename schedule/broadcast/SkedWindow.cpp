@@ -181,7 +181,7 @@ void SkedWindow::BindHandlers()
     bind(PushButtonRfax, &QPushButton::clicked, "PushButtonRfax_Action", &SkedWindow::PushButtonRfax_Action);
 
     connect(&m_model, &BroadcastListModel::storedSkewsChanged, this,
-            [this](const QStringList &skews) { m_settings.schedule.prefsSkedSkews = skews; });
+            [this](const QStringList &skews) { m_settings.schedule.broadcastSkews = skews; });
     connect(&m_tuning, &TuningSequence::commandFinished, this, &SkedWindow::ShowTuningFailure);
 }
 
@@ -192,8 +192,8 @@ void SkedWindow::Event_Open()
     runHandler("Event_Open", [this] {
         m_placement.Event_Open();
         ColumnWidths::apply(Listbox1, BroadcastListModel::columnWidths());
-        m_model.setStoredSkews(m_settings.schedule.prefsSkedSkews);
-        m_model.setFrequencyOffset(m_settings.schedule.prefsSkedFreqOffset);
+        m_model.setStoredSkews(m_settings.schedule.broadcastSkews);
+        m_model.setFrequencyOffset(m_settings.schedule.frequencyOffsetKHz);
         showSettings();
         UpdateList();
     });
@@ -206,9 +206,9 @@ void SkedWindow::showSettings()
     const QSignalBlocker quietAlert(TextFieldAlert);
     const QSignalBlocker quietOffset(TextFieldFreqOffset);
     const QSignalBlocker quietAutoSet(CheckBoxAutoSetFreq);
-    TextFieldAlert->setText(QString::number(m_settings.schedule.prefsAlertSeconds));
-    TextFieldFreqOffset->setText(plainNumberText(m_settings.schedule.prefsSkedFreqOffset));
-    CheckBoxAutoSetFreq->setChecked(m_settings.schedule.prefsAutoSetFreq);
+    TextFieldAlert->setText(QString::number(m_settings.schedule.alertLeadSeconds));
+    TextFieldFreqOffset->setText(plainNumberText(m_settings.schedule.frequencyOffsetKHz));
+    CheckBoxAutoSetFreq->setChecked(m_settings.schedule.autoTune);
 }
 
 bool SkedWindow::Event_CancelClose(bool quitting)
@@ -240,12 +240,12 @@ void SkedWindow::Timer1_Action()
 
 void SkedWindow::TextFieldAlert_TextChange()
 {
-    m_settings.schedule.prefsAlertSeconds = storableLead(integerValue(TextFieldAlert->text()));
+    m_settings.schedule.alertLeadSeconds = storableLead(integerValue(TextFieldAlert->text()));
 }
 
 void SkedWindow::Timer2_Action()
 {
-    const AlertTick tick = m_alert.tick(selectedRow(), m_clock(), m_settings.schedule.prefsAlertSeconds);
+    const AlertTick tick = m_alert.tick(selectedRow(), m_clock(), m_settings.schedule.alertLeadSeconds);
     if (tick.notification)
         emit notificationRequested(tick.notification->title, tick.notification->subtitle, tick.notification->text);
     LabelAlertStatus->setText(tick.status);
@@ -254,14 +254,14 @@ void SkedWindow::Timer2_Action()
 void SkedWindow::TextFieldFreqOffset_TextChange()
 {
     const double offset = numericValue(TextFieldFreqOffset->text());
-    m_settings.schedule.prefsSkedFreqOffset = offset;
+    m_settings.schedule.frequencyOffsetKHz = offset;
     m_model.setFrequencyOffset(offset);
     UpdateList();
 }
 
 void SkedWindow::CheckBoxAutoSetFreq_Action()
 {
-    m_settings.schedule.prefsAutoSetFreq = CheckBoxAutoSetFreq->isChecked();
+    m_settings.schedule.autoTune = CheckBoxAutoSetFreq->isChecked();
 }
 
 void SkedWindow::PushButtonRfax_Action()

@@ -109,7 +109,7 @@ void WindowGraphicalSked::Event_Open()
     runGuarded("WindowGraphicalSked.Event_Open", [this] {
         {
             const QSignalBlocker quiet(CheckBoxJustLogged);
-            CheckBoxJustLogged->setChecked(m_schedule.prefsJustLoggedGraphicalSked);
+            CheckBoxJustLogged->setChecked(m_schedule.graphicalScheduleLoggedOnly);
         }
         ListboxGraphicalSked->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
         ParseSked();
@@ -142,8 +142,8 @@ bool WindowGraphicalSked::readingLogbook() const
 
 void WindowGraphicalSked::showRows()
 {
-    m_rows->setRows(GraphicalSchedule::build(scheduleEntries(m_scheduleSource.text()), m_schedule.prefsSkedFreqOffset,
-                                             m_logged, m_schedule.prefsJustLoggedGraphicalSked));
+    m_rows->setRows(GraphicalSchedule::build(scheduleEntries(m_scheduleSource.text()), m_schedule.frequencyOffsetKHz,
+                                             m_logged, m_schedule.graphicalScheduleLoggedOnly));
 }
 
 void WindowGraphicalSked::Timer1_Action()
@@ -159,7 +159,7 @@ void WindowGraphicalSked::Timer1_Action()
 
 void WindowGraphicalSked::CheckBoxJustLogged_Action(bool checked)
 {
-    m_schedule.prefsJustLoggedGraphicalSked = checked;
+    m_schedule.graphicalScheduleLoggedOnly = checked;
     ParseSked();
 }
 

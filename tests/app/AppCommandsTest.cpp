@@ -121,10 +121,10 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     QTemporaryDir folder;
     const QString images = folder.filePath("images");
     QDir().mkpath(images);
-    settings.saving.prefsSaveDirectory = images;
-    settings.saving.prefsDaySavedDirectory = false;
-    settings.saving.prefsSaveFormat = 0;
-    settings.schedule.prefsAutoLogFromSked = false;
+    settings.saving.saveDirectory = images;
+    settings.saving.folderPerDay = false;
+    settings.saving.saveFormat = 0;
+    settings.schedule.logFromSchedule = false;
 
     TestServices services;
     rv::Window1 window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
@@ -134,20 +134,20 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     bitmap.fill(Qt::gray);
     window.receivedFax().picture = bitmap;
     window.receivedFax().lineCount = 20;
-    settings.receive.prefsFaxAuto = 1;
-    settings.receive.prefsFaxAutoSave = 1;
+    settings.receive.autoMode = 1;
+    settings.receive.autoSave = 1;
     QAction *item = bar().item("FileDatedSaveDirectory");
     const QString name = "20240305-070409.jpg";
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
-    EXPECT_TRUE(settings.saving.prefsDaySavedDirectory);
+    EXPECT_TRUE(settings.saving.folderPerDay);
     EXPECT_TRUE(item->isChecked());
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_TRUE(QFileInfo::exists(images + "/20240305/" + name));
     EXPECT_FALSE(QFileInfo::exists(images + "/" + name));
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
-    EXPECT_FALSE(settings.saving.prefsDaySavedDirectory);
+    EXPECT_FALSE(settings.saving.folderPerDay);
     EXPECT_FALSE(item->isChecked());
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_TRUE(QFileInfo::exists(images + "/" + name));
@@ -208,8 +208,8 @@ TEST(AppCommands, KiwiRequestRunsTheScriptInOneWindowInFront)
     QTemporaryDir folder;
     const QString prefix = kiwiScriptPrefix(folder, "printf 'arg %s\\n' \"$@\"\n");
     ASSERT_FALSE(prefix.isEmpty());
-    App().settings().kiwi.prefsKiwiScriptPath = prefix;
-    App().settings().kiwi.prefsKiwiSdrScriptEcho = false;
+    App().settings().kiwi.kiwiScriptPath = prefix;
+    App().settings().kiwi.kiwiScriptEcho = false;
 
     App().runKiwiScript(8680.1);
     QPointer<rv::KiwiWindow> window = rv::existingWindow<rv::KiwiWindow>();

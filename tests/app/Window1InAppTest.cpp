@@ -160,7 +160,7 @@ class Window1Shortcuts : public FrontReceiveWindowTest { };
 TEST_F(Window1Shortcuts, SlantAndShiftStepsComeFromTheirKeys)
 {
     QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
-    EXPECT_EQ(services.settings.receive.prefsSlant, 1.0 - 0.000002);
+    EXPECT_EQ(services.settings.receive.slantFactor, 1.0 - 0.000002);
     QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(window->receivedFax().offset, 100);
     EXPECT_EQ(settingsSent().size(), 2);
@@ -175,11 +175,10 @@ TEST_F(Window1Shortcuts, SwitchesComeFromTheirKeys)
         const char *box;
     };
     const Case cases[] = {
-        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; }, "CheckBoxAutoMode"},
-        {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; },
-         "CheckBoxAutoSave"},
-        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; }, "CheckBoxInvert"},
-        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; }, "CheckBoxFreeRun"},
+        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.autoMode; }, "CheckBoxAutoMode"},
+        {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> int64_t & { return s.receive.autoSave; }, "CheckBoxAutoSave"},
+        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.invertFax; }, "CheckBoxInvert"},
+        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.freeRun; }, "CheckBoxFreeRun"},
     };
     for (const Case &c : cases) {
         QTest::keyClick(window.get(), c.key, Qt::ControlModifier);

@@ -65,14 +65,15 @@ TEST(SettingChoices, EachPopupSettingHasOneTableOfRows)
            0});
     EXPECT_EQ(rv::LinkSettings::controlTypeChoices.textOf(rv::kSdrUnoPlugin), "sdrUNO Plugin");
     EXPECT_EQ(rv::LinkSettings::controlTypeChoices.shownValue(9), rv::kNoControl);
-    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::prefsSdrDxControlType, int64_t(5)), rv::kNoControl);
-    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::prefsSdrDxControlType, int64_t(4)), rv::kSdrSharpNetRemote);
+    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::controlType, int64_t(5)), rv::kNoControl);
+    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::controlType, int64_t(4)), rv::kSdrSharpNetRemote);
 
     const ReceiveSettings fresh;
-    EXPECT_EQ(fresh.prefsLPM, 120);
-    EXPECT_EQ(fresh.prefsFaxIOC, 576);
-    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::prefsLPM, int64_t(90)), 120) << "the table uses the same rows";
-    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::prefsFaxIOC, int64_t(288)), 288);
+    EXPECT_EQ(fresh.linesPerMinute, 120);
+    EXPECT_EQ(fresh.indexOfCooperation, 576);
+    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::linesPerMinute, int64_t(90)), 120)
+        << "the table uses the same rows";
+    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::indexOfCooperation, int64_t(288)), 288);
     EXPECT_TRUE(ReceiveSettings::doublesLines(288));
     EXPECT_FALSE(ReceiveSettings::doublesLines(576));
 }
@@ -85,7 +86,7 @@ TEST(ZoomRule, TheCommandsKeepTheZoomWhereTheRecordKeepsIt)
     EXPECT_EQ(ZoomRule::kept(100.5), std::nullopt);
     EXPECT_EQ(ZoomRule::kept(0.0), std::nullopt);
     EXPECT_EQ(ZoomRule::kept(std::nan("")), std::nullopt);
-    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::prefsZoom, 150.0), 1.0);
+    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::zoomFactor, 150.0), 1.0);
 
     double zoom = 1.0;
     int steps = 0;

@@ -23,15 +23,15 @@ protected:
         rv::PreferencesCloseSteps steps;
         steps.InitSdrDxInterface = [this] {
             calls.append(QStringLiteral("InitSdrDxInterface type %1 port %2")
-                             .arg(state.links.prefsSdrDxControlType)
-                             .arg(state.links.prefSdrDxUdpTxPort));
+                             .arg(state.links.controlType)
+                             .arg(state.links.sdrDxSendPort));
         };
         steps.InitAudioUDPInterface = [this] { calls.append("InitAudioUDPInterface"); };
         steps.WritePrefs = [this] {
             calls.append(QStringLiteral("WritePrefs length %1 decay %2 tooltips hidden %3")
-                             .arg(state.audio.prefsFilterLength)
-                             .arg(state.audio.prefsFilterDecay)
-                             .arg(state.general.prefsHideTooltips));
+                             .arg(state.audio.filterLength)
+                             .arg(state.audio.filterDecay)
+                             .arg(state.general.hideTooltips));
         };
         steps.SetCustomFilter = [this] { calls.append("SetCustomFilter"); };
         window.storeSettings(state, steps);
@@ -88,19 +88,19 @@ TEST_F(WindowPreferencesTest, TheFormHasItsControlsInTabOrder)
 
 TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
 {
-    state.links.prefSdrDxUdpTxPort = 58283;
-    state.links.prefSdrDxUdpRxPort = -1;
-    state.schedule.prefsTuningScriptPath = "rigctl -m 2 F\nsecond";
-    state.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    state.links.prefsControlAddress = "192.168.1.9";
-    state.links.prefsUseLoopback = 5;
-    state.satellite.prefsStartSatElevation = 10;
-    state.satellite.prefsStopSatElevation = 12.5;
-    state.audio.prefsFilterDecay = 0.03;
-    state.audio.prefsFilterLength = 12;
-    state.audio.prefsCustomFiltering = true;
-    state.schedule.prefsProSkedLeadSeconds = 30;
-    state.general.prefsHideTooltips = true;
+    state.links.sdrDxSendPort = 58283;
+    state.links.sdrDxListenPort = -1;
+    state.schedule.tuningCommand = "rigctl -m 2 F\nsecond";
+    state.links.controlType = rv::kSdrUnoPlugin;
+    state.links.controlAddress = "192.168.1.9";
+    state.links.useLoopback = 5;
+    state.satellite.startElevation = 10;
+    state.satellite.stopElevation = 12.5;
+    state.audio.filterDecay = 0.03;
+    state.audio.filterLength = 12;
+    state.audio.customFilter = true;
+    state.schedule.programmableLeadSeconds = 30;
+    state.general.hideTooltips = true;
     state.general.noUpdateCheck = true;
     window.loadSettings(state);
     EXPECT_EQ(control<QLineEdit>(window, "TextFieldUdpTxPort")->text(), "58283");
@@ -120,30 +120,30 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_FALSE(shown(control<QLineEdit>(window, "TextFieldAddress")));
     EXPECT_TRUE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
 
-    state.links.prefsUseLoopback = 0;
-    state.links.prefsSdrDxControlType = 9;
+    state.links.useLoopback = 0;
+    state.links.controlType = 9;
     window.loadSettings(state);
     EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
     EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 0)
         << "an unknown type shows No Control";
     close();
-    EXPECT_EQ(state.links.prefsSdrDxControlType, rv::kNoControl) << "and is stored as shown";
+    EXPECT_EQ(state.links.controlType, rv::kNoControl) << "and is stored as shown";
 }
 
 // The window edits a copy of the settings: a close without an edit stores
 // each setting as it was, however many digits a number has.
 TEST_F(WindowPreferencesTest, ClosingWithoutAnEditKeepsEverySetting)
 {
-    state.links.prefSdrDxUdpTxPort = 50001;
-    state.links.prefsSdrDxControlType = rv::kSdrDxControl;
-    state.links.prefsUseLoopback = 1;
-    state.satellite.prefsStartSatElevation = 10.123456789012345;
-    state.satellite.prefsStopSatElevation = 1.0 / 3.0;
-    state.audio.prefsFilterDecay = 0.1 + 0.2;
-    state.audio.prefsFilterLength = 17;
-    state.audio.prefsCustomFiltering = true;
-    state.schedule.prefsTuningScriptPath = "tune.sh 8680\r\nlog.sh\r"; // line ends of another system
-    state.general.prefsHideTooltips = true;
+    state.links.sdrDxSendPort = 50001;
+    state.links.controlType = rv::kSdrDxControl;
+    state.links.useLoopback = 1;
+    state.satellite.startElevation = 10.123456789012345;
+    state.satellite.stopElevation = 1.0 / 3.0;
+    state.audio.filterDecay = 0.1 + 0.2;
+    state.audio.filterLength = 17;
+    state.audio.customFilter = true;
+    state.schedule.tuningCommand = "tune.sh 8680\r\nlog.sh\r"; // line ends of another system
+    state.general.hideTooltips = true;
     const rv::Settings before = state;
     window.loadSettings(state);
     close();
@@ -196,9 +196,9 @@ TEST_F(WindowPreferencesTest, TheControlTypeShowsItsLinkControls)
 
 TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
 {
-    state.links.prefsSdrDxControlType = rv::kEladSw2;
-    state.links.prefSdrDxUdpTxPort = 1000;
-    state.audio.prefsCustomFiltering = true;
+    state.links.controlType = rv::kEladSw2;
+    state.links.sdrDxSendPort = 1000;
+    state.audio.customFilter = true;
     window.loadSettings(state);
     control<QLineEdit>(window, "TextFieldUdpTxPort")->setText("70000");
     control<QLineEdit>(window, "TextFieldUdpRxPort")->setText("abc");
@@ -218,17 +218,17 @@ TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
         calls,
         QStringList({"InitSdrDxInterface type 3 port 0", "InitAudioUDPInterface", "InitSdrDxInterface type 1 port 0",
                      "WritePrefs length 24 decay 0.03 tooltips hidden 1", "SetCustomFilter"}));
-    EXPECT_EQ(state.links.prefSdrDxUdpTxPort, 0) << "70000 is no port: it would wrap round to 4464";
-    EXPECT_EQ(state.links.prefSdrDxUdpRxPort, 0);
-    EXPECT_EQ(state.links.prefsControlAddress, "10.0.0.2");
-    EXPECT_EQ(state.links.prefsUseLoopback, 1);
-    EXPECT_EQ(state.satellite.prefsStartSatElevation, 7.5);
-    EXPECT_EQ(state.satellite.prefsStopSatElevation, -2.0);
-    EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 30);
-    EXPECT_TRUE(state.general.prefsHideTooltips);
+    EXPECT_EQ(state.links.sdrDxSendPort, 0) << "70000 is no port: it would wrap round to 4464";
+    EXPECT_EQ(state.links.sdrDxListenPort, 0);
+    EXPECT_EQ(state.links.controlAddress, "10.0.0.2");
+    EXPECT_EQ(state.links.useLoopback, 1);
+    EXPECT_EQ(state.satellite.startElevation, 7.5);
+    EXPECT_EQ(state.satellite.stopElevation, -2.0);
+    EXPECT_EQ(state.schedule.programmableLeadSeconds, 30);
+    EXPECT_TRUE(state.general.hideTooltips);
     EXPECT_TRUE(state.general.noUpdateCheck);
-    EXPECT_EQ(state.schedule.prefsTuningScriptPath, "tune.sh\n--fast");
-    EXPECT_TRUE(state.schedule.prefsAutoLogFromSked);
+    EXPECT_EQ(state.schedule.tuningCommand, "tune.sh\n--fast");
+    EXPECT_TRUE(state.schedule.logFromSchedule);
 }
 
 TEST_F(WindowPreferencesTest, FilterLengthAndDecayAreRepairedOnClosing)
@@ -247,8 +247,8 @@ TEST_F(WindowPreferencesTest, FilterLengthAndDecayAreRepairedOnClosing)
         control<QLineEdit>(window, "TextFieldLength")->setText(row.length);
         control<QLineEdit>(window, "TextFieldDecay")->setText(row.decay);
         close();
-        EXPECT_EQ(state.audio.prefsFilterLength, row.storedLength) << row.length.toStdString();
-        EXPECT_EQ(state.audio.prefsFilterDecay, row.storedDecay) << row.decay.toStdString();
+        EXPECT_EQ(state.audio.filterLength, row.storedLength) << row.length.toStdString();
+        EXPECT_EQ(state.audio.filterDecay, row.storedDecay) << row.decay.toStdString();
     }
 }
 
@@ -270,10 +270,10 @@ TEST_F(WindowPreferencesTest, PortsAndElevationsAreRepairedOnClosing)
         control<QLineEdit>(window, "TextFieldStartElevation")->setText(row.typed);
         control<QLineEdit>(window, "TextFieldEndElevation")->setText(row.typed);
         close();
-        EXPECT_EQ(state.links.prefSdrDxUdpTxPort, row.port) << row.typed.toStdString();
-        EXPECT_EQ(state.links.prefSdrDxUdpRxPort, row.port) << row.typed.toStdString();
-        EXPECT_EQ(state.satellite.prefsStartSatElevation, row.elevation) << row.typed.toStdString();
-        EXPECT_EQ(state.satellite.prefsStopSatElevation, row.elevation) << row.typed.toStdString();
+        EXPECT_EQ(state.links.sdrDxSendPort, row.port) << row.typed.toStdString();
+        EXPECT_EQ(state.links.sdrDxListenPort, row.port) << row.typed.toStdString();
+        EXPECT_EQ(state.satellite.startElevation, row.elevation) << row.typed.toStdString();
+        EXPECT_EQ(state.satellite.stopElevation, row.elevation) << row.typed.toStdString();
     }
 }
 
@@ -284,25 +284,25 @@ TEST_F(WindowPreferencesTest, ClosingWithoutAnEditKeepsEveryNumberExactly)
 {
     for (const double value :
          {12.345678901234567, 0.030000000000000006, 89.999999999999986, 0.1, 0.99999999999999989}) {
-        state.satellite.prefsStartSatElevation = value;
-        state.satellite.prefsStopSatElevation = -value;
-        state.audio.prefsFilterDecay = std::clamp(value, 0.01, 1.0);
+        state.satellite.startElevation = value;
+        state.satellite.stopElevation = -value;
+        state.audio.filterDecay = std::clamp(value, 0.01, 1.0);
         const rv::Settings opened = state;
         window.loadSettings(state);
         close();
-        EXPECT_EQ(state.satellite.prefsStartSatElevation, opened.satellite.prefsStartSatElevation) << value;
-        EXPECT_EQ(state.satellite.prefsStopSatElevation, opened.satellite.prefsStopSatElevation) << value;
-        EXPECT_EQ(state.audio.prefsFilterDecay, opened.audio.prefsFilterDecay) << value;
+        EXPECT_EQ(state.satellite.startElevation, opened.satellite.startElevation) << value;
+        EXPECT_EQ(state.satellite.stopElevation, opened.satellite.stopElevation) << value;
+        EXPECT_EQ(state.audio.filterDecay, opened.audio.filterDecay) << value;
     }
 }
 
 TEST_F(WindowPreferencesTest, WithoutCustomFilteringNothingIsSentToTheEngine)
 {
-    state.audio.prefsCustomFiltering = true;
+    state.audio.customFilter = true;
     window.loadSettings(state);
     control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(false);
     close();
-    EXPECT_FALSE(state.audio.prefsCustomFiltering);
+    EXPECT_FALSE(state.audio.customFilter);
     EXPECT_FALSE(calls.contains("SetCustomFilter"));
     EXPECT_TRUE(calls.last().startsWith("WritePrefs"));
 }

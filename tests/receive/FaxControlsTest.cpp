@@ -73,7 +73,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
     };
     for (const SlantCase &c : cases) {
         const double start = c.reset ? 1.25 : 1.0;
-        services.settings.receive.prefsSlant = start;
+        services.settings.receive.slantFactor = start;
         repaintAllOwed();
         engine.clearCalls();
         if (c.button)
@@ -82,7 +82,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
             EXPECT_TRUE(choose(c.control)) << c.control;
 
         const double expected = c.reset ? 1.0 : start + c.change;
-        EXPECT_EQ(services.settings.receive.prefsSlant, expected) << c.control;
+        EXPECT_EQ(services.settings.receive.slantFactor, expected) << c.control;
         EXPECT_EQ(settingsSent(),
                   QStringList{QString::asprintf("SetFaxSettings(0, 0, 0, 0, 0, %.9g)",
                                                 expected * rv::FaxSettings::kEngineSlantScale)})
@@ -97,10 +97,10 @@ TEST_F(FaxControlsTest, TwoSmallestButtonStepsMakeOneSmallestMenuStep)
 {
     control<QPushButton>(*window, "PushButton4")->click();
     control<QPushButton>(*window, "PushButton4")->click();
-    const double byButtons = services.settings.receive.prefsSlant;
-    services.settings.receive.prefsSlant = 1.0;
+    const double byButtons = services.settings.receive.slantFactor;
+    services.settings.receive.slantFactor = 1.0;
     ASSERT_TRUE(choose("ControlSlantLeft"));
-    EXPECT_DOUBLE_EQ(byButtons, services.settings.receive.prefsSlant);
+    EXPECT_DOUBLE_EQ(byButtons, services.settings.receive.slantFactor);
     EXPECT_NE(byButtons, 1.0 + 0.000001);
 }
 
@@ -153,40 +153,50 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
         {"mode B&W",
          "PopupMenuMode",
          1,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          1,
          {"SetFaxSettings(0, 1, 0, 1, 0, 1.01519)"}},
         // Satellite mode never starts or stops by tones: auto goes as off.
         {"mode Sat",
          "PopupMenuMode",
          2,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          2,
          {"SetFaxSettings(0, 2, 0, 0, 0, 1.01519)"}},
         {"mode Gray",
          "PopupMenuMode",
          0,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          0,
          {"SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}},
-        {"IOC 288", "PopupMenuIOC", 0, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; }, 288, {}},
-        {"IOC 576", "PopupMenuIOC", 1, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; }, 576, {}},
+        {"IOC 288",
+         "PopupMenuIOC",
+         0,
+         [](rv::Settings &s) -> int64_t & { return s.receive.indexOfCooperation; },
+         288,
+         {}},
+        {"IOC 576",
+         "PopupMenuIOC",
+         1,
+         [](rv::Settings &s) -> int64_t & { return s.receive.indexOfCooperation; },
+         576,
+         {}},
         {"60 LPM",
          "PopupMenuLPM",
          0,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsLPM; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.linesPerMinute; },
          60,
          {"SetLPM(60)"}},
         {"120 LPM",
          "PopupMenuLPM",
          1,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsLPM; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.linesPerMinute; },
          120,
          {"SetLPM(120)"}},
-        {"PNG", "SaveFormatPopupMenu", 1, [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; }, 1, {}},
-        {"JPG", "SaveFormatPopupMenu", 0, [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; }, 0, {}},
+        {"PNG", "SaveFormatPopupMenu", 1, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 1, {}},
+        {"JPG", "SaveFormatPopupMenu", 0, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 0, {}},
     };
-    services.settings.receive.prefsFaxAuto = 1;
+    services.settings.receive.autoMode = 1;
     for (const PopupCase &c : cases) {
         QComboBox *popup = control<QComboBox>(*window, c.popup);
         {
@@ -212,16 +222,15 @@ struct SwitchCase {
 };
 
 const SwitchCase kSwitches[] = {
-    {"Auto", "CheckBoxAutoMode", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; }, "ControlAuto",
-     true},
-    {"Auto Save", "CheckBoxAutoSave", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; },
+    {"Auto", "CheckBoxAutoMode", [](rv::Settings &s) -> int64_t & { return s.receive.autoMode; }, "ControlAuto", true},
+    {"Auto Save", "CheckBoxAutoSave", [](rv::Settings &s) -> int64_t & { return s.receive.autoSave; },
      "ControlAutoSave", false},
-    {"Invert", "CheckBoxInvert", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; }, "ControlInvert",
+    {"Invert", "CheckBoxInvert", [](rv::Settings &s) -> int64_t & { return s.receive.invertFax; }, "ControlInvert",
      true},
-    {"Free Run", "CheckBoxFreeRun", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; },
-     "ControlFreeRun", true},
+    {"Free Run", "CheckBoxFreeRun", [](rv::Settings &s) -> int64_t & { return s.receive.freeRun; }, "ControlFreeRun",
+     true},
     {"Range Correction", "CheckBoxRangeCorrection",
-     [](rv::Settings &s) -> int64_t & { return s.satellite.prefsRangeCorrection; }, nullptr, false},
+     [](rv::Settings &s) -> int64_t & { return s.satellite.rangeCorrection; }, nullptr, false},
 };
 
 TEST_F(FaxControlsTest, EachCheckBoxStoresZeroOrOneAndResendsOnlyTheEngineSwitches)
@@ -261,9 +270,9 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
 
 TEST_F(FaxControlsTest, AToggleOfAFlagThatIsNeitherZeroNorOneClearsTheBox)
 {
-    services.settings.receive.prefsFaxAutoSave = 2;
+    services.settings.receive.autoSave = 2;
     ASSERT_TRUE(choose("ControlAutoSave"));
-    EXPECT_EQ(services.settings.receive.prefsFaxAutoSave, 0) << "2 is on, so the toggle turns it off";
+    EXPECT_EQ(services.settings.receive.autoSave, 0) << "2 is on, so the toggle turns it off";
     EXPECT_FALSE(control<QCheckBox>(*window, "CheckBoxAutoSave")->isChecked());
 }
 
@@ -284,7 +293,7 @@ TEST_F(FaxControlsTest, TheWheelMovesThePictureAndTheGainOnFromWhereTheyStand)
     bar->setValue(100);
     window->FaxImageCanvas_MouseWheel(0, 0, 0, 30);
     EXPECT_EQ(bar->value(), 130);
-    services.settings.receive.prefsInvertScrollWheelPolarity = true;
+    services.settings.receive.invertScrollWheel = true;
     window->ScrollBarVertical_MouseWheel(0, 0, 0, 200);
     EXPECT_EQ(bar->value(), 0);
     window->FaxImageCanvas_MouseWheel(0, 0, 0, -40);
@@ -298,7 +307,7 @@ TEST_F(FaxControlsTest, TheWheelMovesThePictureAndTheGainOnFromWhereTheyStand)
 
 TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
 {
-    services.settings.receive.prefsSlant = 0.8;
+    services.settings.receive.slantFactor = 0.8;
     window->UpdateFaxSettings();
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(control<QLabel>(*window, "LabelSlant"), Qt::LeftButton);
@@ -330,15 +339,15 @@ TEST_F(FaxControlsTest, SkedButtonAsksForTheScheduleWindowOnly)
 TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
 {
     rv::Settings &app = services.settings;
-    app.receive.prefsFaxType = 1;
-    app.receive.prefsFaxInvert = 3;
-    app.receive.prefsFaxAuto = 1;
-    app.receive.prefsFreeRun = 1;
-    app.receive.prefsFaxAutoSave = 1;
-    app.satellite.prefsRangeCorrection = 2;
-    app.receive.prefsFaxIOC = 288;
-    app.receive.prefsLPM = 60;
-    app.saving.prefsSaveFormat = 1;
+    app.receive.faxType = 1;
+    app.receive.invertFax = 3;
+    app.receive.autoMode = 1;
+    app.receive.freeRun = 1;
+    app.receive.autoSave = 1;
+    app.satellite.rangeCorrection = 2;
+    app.receive.indexOfCooperation = 288;
+    app.receive.linesPerMinute = 60;
+    app.saving.saveFormat = 1;
     window.reset();
     engine.clearCalls();
     HandlerLog log;
@@ -350,8 +359,8 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 3, 1, 1, 1.01519)")
         << "the flags go as stored, any value but 0 being on";
     EXPECT_EQ(engine.callsNamed("SetLPM"), QStringList{"SetLPM(60)"});
-    EXPECT_EQ(app.receive.prefsFaxInvert, 3) << "the controls only show the settings";
-    EXPECT_EQ(app.satellite.prefsRangeCorrection, 2);
+    EXPECT_EQ(app.receive.invertFax, 3) << "the controls only show the settings";
+    EXPECT_EQ(app.satellite.rangeCorrection, 2);
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxRangeCorrection")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoSave")->isChecked());
@@ -392,10 +401,10 @@ TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
 
 TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
 {
-    services.settings.receive.prefsFaxAuto = 1;
-    services.settings.receive.prefsFaxAutoSave = 2;
-    services.settings.receive.prefsFreeRun = 1;
-    services.settings.receive.prefsFaxInvert = 0;
+    services.settings.receive.autoMode = 1;
+    services.settings.receive.autoSave = 2;
+    services.settings.receive.freeRun = 1;
+    services.settings.receive.invertFax = 0;
     menu().runEnablingPass();
     EXPECT_TRUE(menu().item("ControlAuto")->isChecked());
     EXPECT_TRUE(menu().item("ControlAutoSave")->isChecked());

@@ -102,7 +102,7 @@ protected:
     {
         QToolTip::hideText();
         tooltipGoesAway();
-        services.settings.general.prefsHideTooltips = false;
+        services.settings.general.hideTooltips = false;
     }
 
     QWidget *control(const char *name) const { return window->findChild<QWidget *>(QLatin1String(name)); }
@@ -146,13 +146,13 @@ TEST_F(HelpTextsTest, ControlsWithoutHelpShowNothing)
 
 TEST_F(HelpTextsTest, HiddenTooltipsShowNothingAndTheChoiceActsAtTheNextEnter)
 {
-    services.settings.general.prefsHideTooltips = true;
+    services.settings.general.hideTooltips = true;
     for (const HelpText &help : kHelpTexts) {
         hover(control(help.control));
         EXPECT_FALSE(QToolTip::isVisible()) << help.control;
         leave(control(help.control));
     }
-    services.settings.general.prefsHideTooltips = false;
+    services.settings.general.hideTooltips = false;
     hover(control("FaxImageCanvas"));
     EXPECT_EQ(QToolTip::text(), "Received Image");
 }

@@ -27,7 +27,7 @@ TEST(ReceiveMenuStates, CheckMarksFollowTheFlagRule)
     } cases[] = {{0, false}, {1, true}, {2, true}, {-1, true}};
     for (const auto &c : cases) {
         rv::ReceiveSettings settings;
-        settings.prefsFaxAuto = settings.prefsFaxAutoSave = settings.prefsFreeRun = settings.prefsFaxInvert = c.flag;
+        settings.autoMode = settings.autoSave = settings.freeRun = settings.invertFax = c.flag;
         const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, false, 0);
         for (const char *item : {"ControlAuto", "ControlAutoSave", "ControlFreeRun", "ControlInvert"})
             EXPECT_EQ(stateOf(states.checkMarks, item), c.ticked) << item << " with flag " << c.flag;
@@ -37,8 +37,8 @@ TEST(ReceiveMenuStates, CheckMarksFollowTheFlagRule)
 TEST(ReceiveMenuStates, EachFlagHasItsOwnItem)
 {
     rv::ReceiveSettings settings;
-    settings.prefsFaxAuto = 0;
-    settings.prefsFaxAutoSave = 1;
+    settings.autoMode = 0;
+    settings.autoSave = 1;
     const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, false, 0);
     EXPECT_FALSE(stateOf(states.checkMarks, "ControlAuto"));
     EXPECT_TRUE(stateOf(states.checkMarks, "ControlAutoSave"));

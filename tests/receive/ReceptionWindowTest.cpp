@@ -36,7 +36,7 @@ QString address(const void *p)
 // that a fresh preferences file gives.
 class ReceptionWindowTest : public ::testing::Test {
 protected:
-    ReceptionWindowTest() { services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp"); }
+    ReceptionWindowTest() { services.settings.saving.saveDirectory = QStringLiteral("/tmp"); }
 
     std::unique_ptr<rv::Window1> open()
     {
@@ -54,10 +54,10 @@ protected:
 
 TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuffers)
 {
-    services.settings.saving.prefsSaveDirectory.clear();
-    services.settings.audio.prefsCustomFiltering = true;
-    services.settings.audio.prefsFilterLength = 24;
-    services.settings.audio.prefsFilterDecay = 0.03;
+    services.settings.saving.saveDirectory.clear();
+    services.settings.audio.customFilter = true;
+    services.settings.audio.filterLength = 24;
+    services.settings.audio.filterDecay = 0.03;
     const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
     engine.setDevice(0, oneInput, "Built-in Microphone");
     engine.setValue("deviceCount", 1);
@@ -100,8 +100,8 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     first.reset();
 
     engine.clearCalls();
-    services.settings.audio.prefsCustomFiltering = false;
-    services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+    services.settings.audio.customFilter = false;
+    services.settings.saving.saveDirectory = QStringLiteral("/tmp");
     auto second = open();
     EXPECT_EQ(engine.calls(),
               QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices +
@@ -113,26 +113,26 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
 
 TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
 {
-    services.settings.windows.windowDisplayPositionX = 30;
-    services.settings.windows.windowDisplayPositionY = 95;
-    services.settings.windows.windowDisplayPositionWidth = 1000;
-    services.settings.windows.windowDisplayPositionHeight = 709;
-    services.settings.receive.prefsFaxInvert = 2;
-    services.settings.receive.prefsFreeRun = 2;
-    services.settings.receive.prefsLPM = 60;
+    services.settings.windows.receiveWindowLeft = 30;
+    services.settings.windows.receiveWindowTop = 95;
+    services.settings.windows.receiveWindowWidth = 1000;
+    services.settings.windows.receiveWindowHeight = 709;
+    services.settings.receive.invertFax = 2;
+    services.settings.receive.freeRun = 2;
+    services.settings.receive.linesPerMinute = 60;
     auto window = open();
     window->show();
     QApplication::processEvents();
     EXPECT_EQ(window->centralWidget()->size(), QSize(1000, 710)) << "a width of 1000 applies, a height of 709 not";
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked()) << "any flag but 0 is on";
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxFreeRun")->isChecked());
-    EXPECT_EQ(services.settings.receive.prefsFreeRun, 2) << "the controls only show the settings";
+    EXPECT_EQ(services.settings.receive.freeRun, 2) << "the controls only show the settings";
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoMode")->isChecked());
     EXPECT_EQ(control<QComboBox>(*window, "PopupMenuLPM")->currentIndex(), 0);
 
     window->Timer2_Action();
-    EXPECT_EQ(services.settings.windows.windowDisplayPositionWidth, 1000);
-    EXPECT_EQ(services.settings.windows.windowDisplayPositionHeight, 710);
+    EXPECT_EQ(services.settings.windows.receiveWindowWidth, 1000);
+    EXPECT_EQ(services.settings.windows.receiveWindowHeight, 710);
 }
 
 TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
@@ -140,21 +140,21 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
     auto window = open();
     window->SetOffset(25);
     engine.clearCalls();
-    services.settings.receive.prefsFaxType = 2;
-    services.settings.receive.prefsFaxInvert = 1;
-    services.settings.receive.prefsFreeRun = 1;
-    services.settings.receive.prefsSlant = 0.8;
+    services.settings.receive.faxType = 2;
+    services.settings.receive.invertFax = 1;
+    services.settings.receive.freeRun = 1;
+    services.settings.receive.slantFactor = 0.8;
     window->UpdateFaxSettings();
     EXPECT_EQ(control<QLabel>(*window, "LabelSlant")->text(), "1.25");
     EXPECT_EQ(control<QLabel>(*window, "LabelOffset")->text(), "-25");
 
-    services.settings.receive.prefsSlant = std::nan("");
-    services.settings.receive.prefsFaxType = 9;
+    services.settings.receive.slantFactor = std::nan("");
+    services.settings.receive.faxType = 9;
     window->UpdateFaxSettings();
     EXPECT_EQ(engine.calls(),
               QStringList({"SetFaxSettings(25, 2, 1, 0, 1, 0.812152)", "SetFaxSettings(25, 0, 1, 1, 1, 1.01519)"}))
         << "auto is 0 in satellite mode; a damaged slant and fax type are repaired first";
-    EXPECT_EQ(services.settings.receive.prefsSlant, 1.0);
+    EXPECT_EQ(services.settings.receive.slantFactor, 1.0);
 }
 
 TEST_F(ReceptionWindowTest, StatusTitles)
@@ -169,16 +169,16 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     engine.setText("message", "Receiving 120 LPM");
     engine.setValue("lostPackets", 17);
     window->audioInput().isStreamingAudio = true;
-    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
     window->Timer1_Action();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 Lost: 17");
-    services.settings.links.prefsSdrDxControlType = rv::kSdrDxControl;
+    services.settings.links.controlType = rv::kSdrDxControl;
     window->Timer1_Action();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 No stream")
         << "no control but the sdrUNO plug-in's opens the stream";
 
     window->audioInput().isStreamingAudio = false;
-    services.settings.receive.prefsFaxType = 2;
+    services.settings.receive.faxType = 2;
     window->SetTheSatelliteDistance(980, 12.5, 5.5, -12.25, 850, 77);
     window->receivedFax().phasing.faxHasStarted = true;
     engine.setValue("lineCount", 30);
@@ -235,7 +235,7 @@ TEST_F(ReceptionWindowTest, AFaxStartedAndFinishedBetweenTwoTicksIsPhasedBeforeI
 TEST_F(ReceptionWindowTest, APictureBegunByStartIsNotSavedWhenTheStartSignalEndsIt)
 {
     QTemporaryDir images;
-    services.settings.saving.prefsSaveDirectory = images.path();
+    services.settings.saving.saveDirectory = images.path();
     auto window = open();
     control<QCheckBox>(*window, "CheckBoxAutoMode")->setChecked(true);
     control<QCheckBox>(*window, "CheckBoxAutoSave")->setChecked(true);
@@ -363,10 +363,10 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
 TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
 {
     auto window = open();
-    services.settings.receive.prefsInvertScrollWheelPolarity = false;
+    services.settings.receive.invertScrollWheel = false;
     EXPECT_FALSE(window->FaxImageCanvas_MouseWheel(5, 5, 7, 3));
     EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 3);
-    services.settings.receive.prefsInvertScrollWheelPolarity = true;
+    services.settings.receive.invertScrollWheel = true;
     window->ScrollBarVertical_MouseWheel(5, 5, 0, 3);
     EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
     control<QScrollBar>(*window, "ScrollBarVertical")->setValue(4000);
@@ -374,7 +374,7 @@ TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
     EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 4000) << "the bar holds its range";
     window->InputGainSlider_MouseWheel(5, 5, 0, 20);
     EXPECT_EQ(control<QSlider>(*window, "InputGainSlider")->value(), 80);
-    services.settings.receive.prefsInvertScrollWheelPolarity = false;
+    services.settings.receive.invertScrollWheel = false;
 }
 
 TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
@@ -387,16 +387,16 @@ TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
     EXPECT_EQ(shown.pixel(21, 10), 0xFFFFFFFFu);
     EXPECT_EQ(window->drawRatio(), 1.0);
 
-    services.settings.receive.prefsZoom = 2.0;
+    services.settings.receive.zoomFactor = 2.0;
     shown = control<rv::Canvas>(*window, "FaxImageCanvas")->grab().toImage();
     EXPECT_EQ(shown.pixel(40, 20), 0xFF112233u);
     EXPECT_EQ(window->drawRatio(), 2.0);
     pixels[1810 * 10 + 20] = 0xFFFFFFFFu;
 
     control<QPushButton>(*window, "PushButtonZoomIn")->click();
-    EXPECT_DOUBLE_EQ(services.settings.receive.prefsZoom, 2.5);
+    EXPECT_DOUBLE_EQ(services.settings.receive.zoomFactor, 2.5);
     window->_EditZoomReset_Action();
-    EXPECT_EQ(services.settings.receive.prefsZoom, 1.0);
+    EXPECT_EQ(services.settings.receive.zoomFactor, 1.0);
 }
 
 // Counts the paints a widget gets and the area they renew.
@@ -496,11 +496,11 @@ TEST_F(ReceptionWindowTest, SpectrumColourMenu)
 
     dialogs.colorAnswer = QColor(10, 20, 30);
     EXPECT_TRUE(window->SpectrumCanvas_ContextualMenuAction(*menu.actions()[2]));
-    EXPECT_EQ(services.settings.spectrum.prefsSpectrumTickColor, QColor(10, 20, 30));
+    EXPECT_EQ(services.settings.spectrum.spectrumTickColor, QColor(10, 20, 30));
     dialogs.colorAnswer = QColor();
-    const QColor before = services.settings.spectrum.prefsSpectrumColor;
+    const QColor before = services.settings.spectrum.spectrumColor;
     EXPECT_TRUE(window->SpectrumCanvas_ContextualMenuAction(*menu.actions()[0]));
-    EXPECT_EQ(services.settings.spectrum.prefsSpectrumColor, before) << "cancelled";
+    EXPECT_EQ(services.settings.spectrum.spectrumColor, before) << "cancelled";
     EXPECT_EQ(dialogs.colorPrompts, QStringList({"Select Spectrum Tick Color", "Select Spectrum Color"}));
 }
 

@@ -159,7 +159,7 @@ protected:
     rv::Window1 &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
     {
         setDevices(engine, devices);
-        services.settings.audio.defaultSoundInputDevice = stored;
+        services.settings.audio.soundInputDevice = stored;
         m_window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
         engine.clearCalls();
         m_window->GetSoundDevices();
@@ -192,7 +192,7 @@ TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 
     inputs()->setCurrentIndex(2);
     EXPECT_TRUE(window.audioInput().isStreamingAudio);
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
     engine.clearCalls();
     window.SetAudioStreamRate(44100);
     EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
@@ -203,7 +203,7 @@ TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 // in a box and in its title, instead of counting the packets of no stream.
 TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 {
-    services.settings.links.prefsSdrDxControlType = rv::kNoControl;
+    services.settings.links.controlType = rv::kNoControl;
     rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}});
 
     inputs()->setCurrentIndex(1); // "Streaming"
@@ -213,7 +213,7 @@ TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 
     inputs()->setCurrentIndex(0);
     dialogs.messages.clear();
-    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
     inputs()->setCurrentIndex(1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     window.Timer1_Action();
@@ -226,7 +226,7 @@ TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
     EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
     EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "None");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "None");
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
     EXPECT_EQ(window.audioInput().rows.chosen(), 0);
 }
@@ -236,7 +236,7 @@ TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 // the first row, and the popup shows that row.
 TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
 {
-    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
     rv::Window1 &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
 
     window.NumberVRX(3);
@@ -253,7 +253,7 @@ TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
     EXPECT_EQ(inputs()->currentIndex(), 0);
     EXPECT_FALSE(window.audioInput().isStreamingAudio);
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Built-in Microphone");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Built-in Microphone");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

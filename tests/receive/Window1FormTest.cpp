@@ -305,13 +305,12 @@ void fire(rv::Window1 &window, QObject *control, const QString &event)
 // The settings that the window's controls and frame mirror.
 auto mirroredSettings(const rv::Settings &app)
 {
-    return std::make_tuple(app.receive.prefsFaxType, app.receive.prefsFaxInvert, app.receive.prefsFaxIOC,
-                           app.receive.prefsFaxAuto, app.receive.prefsFaxAutoSave, app.receive.prefsFreeRun,
-                           app.receive.prefsLPM, app.satellite.prefsRangeCorrection, app.saving.prefsSaveFormat,
-                           app.receive.prefsSlant, app.receive.prefsZoom, app.audio.prefsOutputVolume,
-                           app.audio.defaultSoundInputDevice, app.windows.windowDisplayPositionX,
-                           app.windows.windowDisplayPositionY, app.windows.windowDisplayPositionWidth,
-                           app.windows.windowDisplayPositionHeight);
+    return std::make_tuple(app.receive.faxType, app.receive.invertFax, app.receive.indexOfCooperation,
+                           app.receive.autoMode, app.receive.autoSave, app.receive.freeRun, app.receive.linesPerMinute,
+                           app.satellite.rangeCorrection, app.saving.saveFormat, app.receive.slantFactor,
+                           app.receive.zoomFactor, app.audio.outputVolume, app.audio.soundInputDevice,
+                           app.windows.receiveWindowLeft, app.windows.receiveWindowTop, app.windows.receiveWindowWidth,
+                           app.windows.receiveWindowHeight);
 }
 
 TEST_F(Window1FormTest, BuildingTheFormRunsNoHandlerAndChangesNothingOutside)
@@ -319,19 +318,19 @@ TEST_F(Window1FormTest, BuildingTheFormRunsNoHandlerAndChangesNothingOutside)
     RecordingEngine engine;
     rv::Settings &app = services.settings;
     const rv::Settings defaults = app;
-    app.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    app.receive.prefsFaxInvert = 1;
-    app.receive.prefsFaxIOC = 288;
-    app.receive.prefsFaxAuto = 0;
-    app.receive.prefsFaxAutoSave = 1;
-    app.receive.prefsFreeRun = 1;
-    app.receive.prefsLPM = 60;
-    app.satellite.prefsRangeCorrection = 1;
-    app.saving.prefsSaveFormat = 1;
-    app.receive.prefsSlant = 1.0002;
-    app.receive.prefsZoom = 0.8;
-    app.audio.defaultSoundInputDevice = "Streaming 01";
-    app.windows.windowDisplayPositionWidth = 1200;
+    app.receive.faxType = rv::kFaxTypeSatellite;
+    app.receive.invertFax = 1;
+    app.receive.indexOfCooperation = 288;
+    app.receive.autoMode = 0;
+    app.receive.autoSave = 1;
+    app.receive.freeRun = 1;
+    app.receive.linesPerMinute = 60;
+    app.satellite.rangeCorrection = 1;
+    app.saving.saveFormat = 1;
+    app.receive.slantFactor = 1.0002;
+    app.receive.zoomFactor = 0.8;
+    app.audio.soundInputDevice = "Streaming 01";
+    app.windows.receiveWindowWidth = 1200;
     const auto before = mirroredSettings(app);
     ran.clear();
 

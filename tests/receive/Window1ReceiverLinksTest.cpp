@@ -42,9 +42,9 @@ protected:
     {
         setDevices(engine, {{"Built-in Microphone", 1, 0}});
         window.Event_Open();
-        services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-        services.settings.links.prefsUseLoopback = 1;
-        for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().secondListenerPort,
+        services.settings.links.controlType = rv::kSdrUnoPlugin;
+        services.settings.links.useLoopback = 1;
+        for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().satelliteReportPort,
                               &links().audioListenerPort})
             *port = freeUdpPort();
     }
@@ -60,13 +60,13 @@ protected:
 
 TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
 {
-    services.settings.satellite.prefsRangeCorrection = 1;
+    services.settings.satellite.rangeCorrection = 1;
     window._ControlStart_Action(0);
     window.InitSdrDxInterface();
     FakeUdpProgram plugin(0);
     plugin.sendTo(links().sdrUnoListenPort, QByteArray("vrxcount:3\0", 11));
     plugin.sendTo(links().sdrUnoListenPort, QByteArray("streamrate:96000\0", 17));
-    plugin.sendTo(links().secondListenerPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
+    plugin.sendTo(links().satelliteReportPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
     const rv::SatellitePosition &latest = window.satellite().latest();
     ASSERT_TRUE(waitUntil([&] { return latest.distance == 1234; }));
     EXPECT_EQ(rows(*control<QComboBox>(window, "SoundInputPopupMenu")),
@@ -126,9 +126,9 @@ TEST_F(Window1LinksTest, AStreamPortThatCannotBeOpenedIsShown)
 // Save and Stop.
 TEST_F(Window1LinksTest, SatelliteStartsAndStopsByElevation)
 {
-    services.settings.satellite.prefsStartSatElevation = 5;
-    services.settings.satellite.prefsStopSatElevation = 3;
-    services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    services.settings.satellite.startElevation = 5;
+    services.settings.satellite.stopElevation = 3;
+    services.settings.receive.faxType = rv::kFaxTypeSatellite;
     control<QCheckBox>(window, "CheckBoxAutoMode")->setChecked(true);
     control<QCheckBox>(window, "CheckBoxAutoSave")->setChecked(true);
     QStringList perTick;

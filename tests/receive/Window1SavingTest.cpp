@@ -66,14 +66,14 @@ protected:
     {
         rv::Settings &app = services.settings;
         services.logbook.DatabaseOpen();
-        app.saving.prefsSaveDirectory = images();
-        app.saving.prefsDaySavedDirectory = false;
-        app.saving.prefsSaveFormat = 0;
-        app.receive.prefsFaxIOC = 576;
-        app.receive.prefsZoom = 1.0;
-        app.schedule.prefsAutoLogFromSked = true;
-        app.saving.prefsAutoCopyToClipboard = false;
-        app.receive.prefsFaxType = rv::kFaxTypeGrey;
+        app.saving.saveDirectory = images();
+        app.saving.folderPerDay = false;
+        app.saving.saveFormat = 0;
+        app.receive.indexOfCooperation = 576;
+        app.receive.zoomFactor = 1.0;
+        app.schedule.logFromSchedule = true;
+        app.saving.copyToClipboard = false;
+        app.receive.faxType = rv::kFaxTypeGrey;
         QDir().mkpath(images());
 
         window.imageSaver() = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
@@ -94,8 +94,8 @@ protected:
     // The two switches the save follows.
     void tick(bool autoMode, bool autoSave)
     {
-        services.settings.receive.prefsFaxAuto = rv::FlagRule::of(autoMode);
-        services.settings.receive.prefsFaxAutoSave = rv::FlagRule::of(autoSave);
+        services.settings.receive.autoMode = rv::FlagRule::of(autoMode);
+        services.settings.receive.autoSave = rv::FlagRule::of(autoSave);
     }
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
@@ -134,7 +134,7 @@ TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
     FolderDialogs dialogs;
     rv::SetDialogLayer(&dialogs);
     tick(true, false);
-    services.settings.saving.prefsSaveFormat = 1;
+    services.settings.saving.saveFormat = 1;
     window.receivedFax().startTime =
         double(QDateTime(QDate(2024, 3, 5), QTime(6, 0, 0), QTimeZone::utc()).toSecsSinceEpoch()) + kDateSecondsAt1970;
     const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
@@ -153,21 +153,21 @@ TEST_F(Window1SavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 
 TEST_F(Window1SavingTest, DatedFoldersAndTooFewLines)
 {
-    services.settings.saving.prefsDaySavedDirectory = true;
+    services.settings.saving.folderPerDay = true;
     window.receivedFax().lineCount = 1;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_TRUE(QDir(images() + "/20240305").entryList(QDir::Files).isEmpty());
 
     window.receivedFax().lineCount = 2;
-    services.settings.receive.prefsFaxIOC = 288;
+    services.settings.receive.indexOfCooperation = 288;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
 }
 
 TEST_F(Window1SavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
 {
-    services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    services.settings.saving.prefsSaveFormat = 1;
+    services.settings.receive.faxType = rv::kFaxTypeSatellite;
+    services.settings.saving.saveFormat = 1;
     window.receivedFax().lineCount = 1;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     EXPECT_TRUE(imageFiles().isEmpty());
@@ -185,8 +185,8 @@ TEST_F(Window1SavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
 {
     FolderDialogs dialogs;
     rv::SetDialogLayer(&dialogs);
-    services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    services.settings.saving.prefsSaveDirectory = "/proc"; // a folder that takes no new file
+    services.settings.receive.faxType = rv::kFaxTypeSatellite;
+    services.settings.saving.saveDirectory = "/proc"; // a folder that takes no new file
     const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
     window.SaveCurrentFaxImageWithTimestampFilename(0);
 
@@ -198,7 +198,7 @@ TEST_F(Window1SavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
     EXPECT_FALSE(diagnostics.join('\n').contains("position trailer")) << "no trailer for a picture not written";
 
     dialogs.messages.clear();
-    services.settings.schedule.prefsAutoLogFromSked = false;
+    services.settings.schedule.logFromSchedule = false;
     window.SaveCurrentFaxImageWithTimestampFilename(0);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_FALSE(dialogs.messages[0].contains("logbook"));
@@ -281,11 +281,11 @@ TEST_F(Window1SavingTest, ChoosingTheSaveFolder)
     rv::SetDialogLayer(&dialogs);
     dialogs.answer = dir.filePath("elsewhere");
     EXPECT_TRUE(window._FileSetImageSaveDirectory_Action());
-    EXPECT_EQ(services.settings.saving.prefsSaveDirectory, dir.filePath("elsewhere"));
+    EXPECT_EQ(services.settings.saving.saveDirectory, dir.filePath("elsewhere"));
 
     dialogs.answer.clear();
     EXPECT_TRUE(window._FileSetImageSaveDirectory_Action());
-    EXPECT_EQ(services.settings.saving.prefsSaveDirectory, dir.filePath("elsewhere"));
+    EXPECT_EQ(services.settings.saving.saveDirectory, dir.filePath("elsewhere"));
     EXPECT_EQ(dialogs.asked, (QStringList{"Receive Image Directory | " + images(), "Receive Image Directory | "}));
 }
 

@@ -22,8 +22,8 @@ class FrontReceiveWindowTest : public ::testing::Test {
 protected:
     FrontReceiveWindowTest()
     {
-        services.settings.receive.prefsFaxAuto = 0;
-        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+        services.settings.receive.autoMode = 0;
+        services.settings.saving.saveDirectory = QStringLiteral("/tmp");
         window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
         window->Event_Open();
         window->show();
