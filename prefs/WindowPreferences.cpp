@@ -180,7 +180,7 @@ void WindowPreferences::BindHandlers()
     onBox(CheckBoxAutoCopySavedToClipboard, "WindowPreferences.CheckBoxAutoCopySavedToClipboard_Action",
           [this](bool checked) { m_edits.saving.copyToClipboard = checked; });
     onBox(CheckBoxLoopback, "WindowPreferences.CheckBoxLoopback_Action",
-          [this](bool checked) { m_edits.links.useLoopback = FlagRule::of(checked); });
+          [this](bool checked) { m_edits.links.useLoopback = checked; });
     onBox(CheckBoxAutoLogFromSked, "WindowPreferences.CheckBoxAutoLogFromSked_Action",
           [this](bool checked) { m_edits.schedule.logFromSchedule = checked; });
     onBox(CheckBoxShowTooltips, "WindowPreferences.CheckBoxShowTooltips_Action",
@@ -216,7 +216,7 @@ void WindowPreferences::loadSettings(const Settings &settings)
     TextFieldAddress->setText(settings.links.controlAddress);
     CheckBoxAutoCopySavedToClipboard->setChecked(settings.saving.copyToClipboard);
     CheckBoxAutoLogFromSked->setChecked(settings.schedule.logFromSchedule);
-    CheckBoxLoopback->setChecked(FlagRule::isOn(settings.links.useLoopback));
+    CheckBoxLoopback->setChecked(settings.links.useLoopback);
     TextFieldStartElevation->setText(decimalText(settings.satellite.startElevation));
     TextFieldEndElevation->setText(decimalText(settings.satellite.stopElevation));
     TextFieldDecay->setText(decimalText(settings.audio.filterDecay));

@@ -10,10 +10,10 @@ ReceiveMenuStates ReceiveMenuStates::from(const ReceiveSettings &settings, bool 
     const bool viewingSavedImages = savedImageCount > 0;
     ReceiveMenuStates states;
     states.checkMarks = {
-        {QStringLiteral("ControlAuto"), FlagRule::isOn(settings.autoMode)},
-        {QStringLiteral("ControlAutoSave"), FlagRule::isOn(settings.autoSave)},
-        {QStringLiteral("ControlFreeRun"), FlagRule::isOn(settings.freeRun)},
-        {QStringLiteral("ControlInvert"), FlagRule::isOn(settings.invertFax)},
+        {QStringLiteral("ControlAuto"), settings.autoMode},
+        {QStringLiteral("ControlAutoSave"), settings.autoSave},
+        {QStringLiteral("ControlFreeRun"), settings.freeRun},
+        {QStringLiteral("ControlInvert"), settings.invertFax},
         {QStringLiteral("EditViewSavedImages"), viewingSwitchedOn},
     };
     states.enabled = {

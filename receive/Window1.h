@@ -373,7 +373,7 @@ private:
     void SetSlantAndRepaint(double slantFactor);
     void SetOffsetAndRepaint(int64_t newOffset);
     // A menu toggle of a switch: flips the stored flag and shows it.
-    void ToggleSwitch(int64_t &flag);
+    void ToggleSwitch(bool &on);
 
     // The window's own action for the menu item of that name.
     QAction *MenuCommandAction(const char *itemName) const;

@@ -186,9 +186,9 @@ void Window1::displaySettings()
         const QSignalBlocker quiet(popup);
         popup->setCurrentIndex(row);
     };
-    const auto showFlag = [](QCheckBox *box, int64_t flag) {
+    const auto showFlag = [](QCheckBox *box, bool on) {
         const QSignalBlocker quiet(box);
-        box->setChecked(FlagRule::isOn(flag));
+        box->setChecked(on);
     };
     const ReceiveSettings &receive = m_settings.receive;
     showRow(PopupMenuMode(), ReceiveSettings::faxTypeChoices.rowOf(receive.faxType));
@@ -232,38 +232,38 @@ void Window1::SaveFormatPopupMenu_Change()
 
 void Window1::CheckBoxAutoMode_Action()
 {
-    m_settings.receive.autoMode = FlagRule::of(CheckBoxAutoMode()->isChecked());
+    m_settings.receive.autoMode = CheckBoxAutoMode()->isChecked();
     UpdateFaxSettings();
 }
 
 // Only the save step reads it.
 void Window1::CheckBoxAutoSave_Action()
 {
-    m_settings.receive.autoSave = FlagRule::of(CheckBoxAutoSave()->isChecked());
+    m_settings.receive.autoSave = CheckBoxAutoSave()->isChecked();
 }
 
 void Window1::CheckBoxInvert_Action()
 {
-    m_settings.receive.invertFax = FlagRule::of(CheckBoxInvert()->isChecked());
+    m_settings.receive.invertFax = CheckBoxInvert()->isChecked();
     UpdateFaxSettings();
 }
 
 void Window1::CheckBoxFreeRun_Action()
 {
-    m_settings.receive.freeRun = FlagRule::of(CheckBoxFreeRun()->isChecked());
+    m_settings.receive.freeRun = CheckBoxFreeRun()->isChecked();
     UpdateFaxSettings();
 }
 
 // Read when the receiver link reports a satellite's range.
 void Window1::CheckBoxRangeCorrection_Action()
 {
-    m_settings.satellite.rangeCorrection = FlagRule::of(CheckBoxRangeCorrection()->isChecked());
+    m_settings.satellite.rangeCorrection = CheckBoxRangeCorrection()->isChecked();
 }
 
-// A menu toggle of a switch flips its flag; the box shows the new state.
-void Window1::ToggleSwitch(int64_t &flag)
+// A menu toggle flips its switch; the box shows the new state.
+void Window1::ToggleSwitch(bool &on)
 {
-    flag = FlagRule::toggled(flag);
+    on = !on;
     displaySettings();
 }
 

@@ -37,7 +37,7 @@ void ReceiverLinkDriver::makeLinks()
 
 ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
 {
-    const bool loopback = FlagRule::isOn(m_settings.useLoopback);
+    const bool loopback = m_settings.useLoopback;
     const QString address =
         m_settings.controlAddress.isEmpty() ? QString::fromLatin1(kLoopbackAddress) : m_settings.controlAddress;
     switch (controlType) {

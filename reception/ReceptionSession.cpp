@@ -43,7 +43,7 @@ ReceptionSession::~ReceptionSession() = default;
 
 bool ReceptionSession::autoMode() const
 {
-    return FlagRule::isOn(m_settings.receive.autoMode);
+    return m_settings.receive.autoMode;
 }
 
 bool ReceptionSession::satelliteMode() const
@@ -264,7 +264,7 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
     request.startTime = startTime;
     request.frequencyText = m_frequencyText;
     request.autoMode = autoMode();
-    request.autoSave = FlagRule::isOn(m_settings.receive.autoSave);
+    request.autoSave = m_settings.receive.autoSave;
     request.autoLogFromSked = m_settings.schedule.logFromSchedule;
     request.lastClickedSked = m_lastClickedSked.get();
     request.saveDirectory = m_settings.saving.saveDirectory;
@@ -325,8 +325,8 @@ void ReceptionSession::SetTheSatelliteDistance(const SatellitePosition &position
 ReceptionView ReceptionSession::DoSatModeStuff()
 {
     const SatelliteAutoStep step = satelliteAutoStep(
-        {autoMode(), FlagRule::isOn(m_settings.receive.autoSave), m_satellite.latest().elevation,
-         m_satellite.autoStartState(), m_settings.satellite.startElevation, m_settings.satellite.stopElevation});
+        {autoMode(), m_settings.receive.autoSave, m_satellite.latest().elevation, m_satellite.autoStartState(),
+         m_settings.satellite.startElevation, m_settings.satellite.stopElevation});
     m_satellite.setAutoStartState(step.state);
     ReceptionView view;
     if (step.pushStart)

@@ -33,7 +33,7 @@ struct LinkSettings {
     QString controlAddress = QStringLiteral("127.0.0.1"); // computer running ELAD FDM-SW2 or SDR#
     int64_t sdrDxSendPort = 0;                            // SdrDx: the port texts go to
     int64_t sdrDxListenPort = 0;                          // SdrDx: the port reports come in on
-    int64_t useLoopback = 0;                              // above 0: texts go to 127.0.0.1
+    bool useLoopback = false;                             // texts go to 127.0.0.1
     QString sdrUnoCompanionPath;                          // an auxiliary program, only kept
     bool retiredSdrUnoFlag = false;                       // an older flag for the sdrUNO choice
     // The fixed ports of the sdrUNO plug-in and the engine's audio stream;
@@ -51,7 +51,7 @@ struct LinkSettings {
             setting(&S::sdrDxListenPort, {.place = 43, .stored = Stored::UInt32, .repair = portRule}),
             setting(&S::sdrUnoCompanionPath, {.place = 44, .stored = Stored::Text}),
             setting(&S::retiredSdrUnoFlag, {.place = 47, .stored = Stored::RetiredFlag}),
-            setting(&S::useLoopback, {.place = 48, .stored = Stored::UInt32, .repair = FlagRule::repair}),
+            setting(&S::useLoopback, {.place = 48, .stored = Stored::FlagWord}),
             setting(
                 &S::controlAddress,
                 {.place = 55,

@@ -61,8 +61,8 @@ private:
     static double stepped(double zoom, double next) { return std::isnormal(next) && kept(next) ? next : zoom; }
 };
 
-// The receive window's fax controls. Flags follow FlagRule; the popups' rows
-// are each setting's choices.
+// The receive window's fax controls. The popups' rows are each setting's
+// choices.
 struct ReceiveSettings {
     static constexpr Choices<3> faxTypeChoices{
         {{{"Gray ", kFaxTypeGrey}, {"B&W", kFaxTypeTwoLevel}, {"Sat", kFaxTypeSatellite}}}, kFaxTypeGrey};
@@ -75,11 +75,11 @@ struct ReceiveSettings {
     double slantFactor = 1.0;
     double zoomFactor = 1.0;
     int64_t faxType = faxTypeChoices.byDefault;
-    int64_t invertFax = 0;
+    bool invertFax = false;
     int64_t indexOfCooperation = iocChoices.byDefault;
-    int64_t autoMode = 1;
-    int64_t autoSave = 0;
-    int64_t freeRun = 0;
+    bool autoMode = true;
+    bool autoSave = false;
+    bool freeRun = false;
     int64_t linesPerMinute = lpmChoices.byDefault;
     bool invertScrollWheel = false;
 
@@ -97,17 +97,15 @@ struct ReceiveSettings {
                      .stored = Stored::UInt32,
                      .repair = [](const int64_t &type) { return faxTypeChoices.kept(type); },
                      .firstRunDefault = true}),
-            setting(&S::invertFax,
-                    {.place = 12, .stored = Stored::UInt32, .repair = FlagRule::repair, .firstRunDefault = true}),
+            setting(&S::invertFax, {.place = 12, .stored = Stored::FlagWord, .firstRunDefault = true}),
             setting(&S::indexOfCooperation,
                     {.place = 13,
                      .stored = Stored::UInt32,
                      .repair = [](const int64_t &ioc) { return iocChoices.kept(ioc); },
                      .firstRunDefault = true}),
-            setting(&S::autoMode,
-                    {.place = 14, .stored = Stored::UInt32, .repair = FlagRule::repair, .firstRunDefault = true}),
-            setting(&S::autoSave, {.place = 15, .stored = Stored::UInt32, .repair = FlagRule::repair}),
-            setting(&S::freeRun, {.place = 18, .stored = Stored::InvertedUInt32, .repair = FlagRule::repair}),
+            setting(&S::autoMode, {.place = 14, .stored = Stored::FlagWord, .firstRunDefault = true}),
+            setting(&S::autoSave, {.place = 15, .stored = Stored::FlagWord}),
+            setting(&S::freeRun, {.place = 18, .stored = Stored::InvertedFlagWord}),
             setting(&S::linesPerMinute,
                     {.place = 35,
                      .stored = Stored::UInt32,

@@ -10,9 +10,9 @@ namespace rv {
 
 // Satellite (APT) reception.
 struct SatelliteSettings {
-    double startElevation = 0.0; // degrees: automatic reception starts at this elevation
-    double stopElevation = 0.0;  // and ends below this one
-    int64_t rangeCorrection = 0; // flag: correct the line timing for the satellite's range
+    double startElevation = 0.0;  // degrees: automatic reception starts at this elevation
+    double stopElevation = 0.0;   // and ends below this one
+    bool rangeCorrection = false; // correct the line timing for the satellite's range
 
     // An elevation lies between the horizon's far side and the zenith.
     static std::optional<double> elevationRule(const double &degrees)
@@ -26,7 +26,7 @@ struct SatelliteSettings {
         return std::tuple{
             setting(&S::startElevation, {.place = 49, .stored = Stored::Real, .repair = elevationRule}),
             setting(&S::stopElevation, {.place = 50, .stored = Stored::Real, .repair = elevationRule}),
-            setting(&S::rangeCorrection, {.place = 51, .stored = Stored::UInt32, .repair = FlagRule::repair}),
+            setting(&S::rangeCorrection, {.place = 51, .stored = Stored::FlagWord}),
         };
     }
 

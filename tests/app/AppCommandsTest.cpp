@@ -134,8 +134,8 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     bitmap.fill(Qt::gray);
     window.receivedFax().picture = bitmap;
     window.receivedFax().lineCount = 20;
-    settings.receive.autoMode = 1;
-    settings.receive.autoSave = 1;
+    settings.receive.autoMode = true;
+    settings.receive.autoSave = true;
     QAction *item = bar().item("FileDatedSaveDirectory");
     const QString name = "20240305-070409.jpg";
 

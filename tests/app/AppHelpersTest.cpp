@@ -11,7 +11,7 @@
 TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
 {
     EXPECT_EQ(App().settings().receive.slantFactor, 1.0);
-    EXPECT_EQ(App().settings().receive.autoMode, 1);
+    EXPECT_TRUE(App().settings().receive.autoMode);
     EXPECT_EQ(App().settings().receive.indexOfCooperation, 576);
     EXPECT_EQ(App().settings().schedule.frequencyOffsetKHz, -1.9);
     EXPECT_EQ(App().settings().links.controlAddress, "127.0.0.1");

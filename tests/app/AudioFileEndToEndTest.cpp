@@ -108,8 +108,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(imageFolder));
         rv::Settings &app = ::App().settings();
         app.saving.saveDirectory = imageFolder;
-        app.receive.autoMode = 1;
-        app.receive.autoSave = 1;
+        app.receive.autoMode = true;
+        app.receive.autoSave = true;
         app.saving.saveFormat = 1; // PNG: the saved pixels are the decoded ones
         app.schedule.logFromSchedule = true;
         ::App().DatabaseOpen();

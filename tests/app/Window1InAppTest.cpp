@@ -171,18 +171,18 @@ TEST_F(Window1Shortcuts, SwitchesComeFromTheirKeys)
     struct Case {
         const char *name;
         Qt::Key key;
-        int64_t &(*flag)(rv::Settings &);
+        bool &(*flag)(rv::Settings &);
         const char *box;
     };
     const Case cases[] = {
-        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.autoMode; }, "CheckBoxAutoMode"},
-        {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> int64_t & { return s.receive.autoSave; }, "CheckBoxAutoSave"},
-        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.invertFax; }, "CheckBoxInvert"},
-        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.freeRun; }, "CheckBoxFreeRun"},
+        {"Auto", Qt::Key_A, [](rv::Settings &s) -> bool & { return s.receive.autoMode; }, "CheckBoxAutoMode"},
+        {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> bool & { return s.receive.autoSave; }, "CheckBoxAutoSave"},
+        {"Invert", Qt::Key_I, [](rv::Settings &s) -> bool & { return s.receive.invertFax; }, "CheckBoxInvert"},
+        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> bool & { return s.receive.freeRun; }, "CheckBoxFreeRun"},
     };
     for (const Case &c : cases) {
         QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
-        EXPECT_EQ(c.flag(services.settings), 1) << c.name;
+        EXPECT_TRUE(c.flag(services.settings)) << c.name;
         EXPECT_TRUE(control<QCheckBox>(*window, c.box)->isChecked()) << c.name;
     }
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 0, 1, 1, 1, 1.01519)");

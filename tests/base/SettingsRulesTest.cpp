@@ -1,5 +1,5 @@
-// The rules that live beside the settings: the flag rule, each popup
-// setting's rows and the zoom rule.
+// The rules that live beside the settings: each popup setting's rows and the
+// zoom rule.
 #include "base/Settings.h"
 
 #include <gtest/gtest.h>
@@ -7,25 +7,9 @@
 #include <cmath>
 #include <limits>
 
-using rv::FlagRule;
 using rv::ReceiveSettings;
 using rv::SavingSettings;
 using rv::ZoomRule;
-
-TEST(FlagRule, ZeroIsOffAnyOtherValueOnAndTheRecordKeepsZeroOrOne)
-{
-    for (const int64_t on : {int64_t(1), int64_t(2), int64_t(-1), int64_t(0xDEADBEEF)}) {
-        EXPECT_TRUE(FlagRule::isOn(on)) << on;
-        EXPECT_EQ(FlagRule::toggled(on), 0) << on;
-    }
-    EXPECT_FALSE(FlagRule::isOn(0));
-    EXPECT_EQ(FlagRule::toggled(0), 1);
-    EXPECT_EQ(FlagRule::of(true), 1);
-    EXPECT_EQ(FlagRule::of(false), 0);
-    EXPECT_EQ(FlagRule::repair(0), 0);
-    EXPECT_EQ(FlagRule::repair(1), 1);
-    EXPECT_EQ(FlagRule::repair(2), std::nullopt) << "damage in the record takes the default";
-}
 
 // Each popup's rows, the value each stands for, the row a value shows (a
 // value no row holds shows its setting's default) and what a read-back keeps.

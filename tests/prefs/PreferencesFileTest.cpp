@@ -54,13 +54,13 @@ TEST_F(PreferencesFileTest, NoFileAppliesTheDefaultsAndLeavesTheRest)
     rv::Settings state;
     state.receive.linesPerMinute = 60;
     state.links.controlAddress = "10.1.1.1";
-    state.receive.autoSave = 1;
+    state.receive.autoSave = true;
     state.schedule.programmableLeadSeconds = 30;
     PreferencesFile file(fileIn(configFolder()));
     EXPECT_EQ(file.read(state), PreferencesFile::ReadOutcome::NoFile);
     EXPECT_EQ(state.receive.linesPerMinute, 120);
     EXPECT_EQ(state.links.controlAddress, "127.0.0.1");
-    EXPECT_EQ(state.receive.autoSave, 1);
+    EXPECT_TRUE(state.receive.autoSave);
     EXPECT_EQ(state.schedule.programmableLeadSeconds, 30);
 }
 

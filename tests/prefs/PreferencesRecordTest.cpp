@@ -228,14 +228,14 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
         {"slant", [](rv::Settings &s) { s.receive.slantFactor = 1.1; }, kSlantAt, le64(1.1)},
         {"zoom", [](rv::Settings &s) { s.receive.zoomFactor = 2.0; }, kZoomAt, le64(2.0)},
         {"fax type", [](rv::Settings &s) { s.receive.faxType = 2; }, kFaxTypeAt, le32(2)},
-        {"invert", [](rv::Settings &s) { s.receive.invertFax = 1; }, 430, le32(1)},
+        {"invert", [](rv::Settings &s) { s.receive.invertFax = true; }, 430, le32(1)},
         {"IOC", [](rv::Settings &s) { s.receive.indexOfCooperation = 288; }, kIOCAt, le32(288)},
-        {"auto", [](rv::Settings &s) { s.receive.autoMode = 7; }, 438, le32(7)},
-        {"auto save", [](rv::Settings &s) { s.receive.autoSave = 1; }, 442, le32(1)},
+        {"auto off", [](rv::Settings &s) { s.receive.autoMode = false; }, 438, le32(0)},
+        {"auto save", [](rv::Settings &s) { s.receive.autoSave = true; }, 442, le32(1)},
         {"save folder", [](rv::Settings &s) { s.saving.saveDirectory = "/x"; }, 446, QByteArray("\x02/x")},
         {"save format", [](rv::Settings &s) { s.saving.saveFormat = 1; }, kSaveFormatAt, le32(1)},
         {"free run off is stored as 1", [](rv::Settings &) {}, kFreeRunAt, le32(1)},
-        {"free run on is stored as 0", [](rv::Settings &s) { s.receive.freeRun = 1; }, kFreeRunAt, le32(0)},
+        {"free run on is stored as 0", [](rv::Settings &s) { s.receive.freeRun = true; }, kFreeRunAt, le32(0)},
         {"window left", [](rv::Settings &s) { s.windows.receiveWindowLeft = -1200; }, 455, le32(uint32_t(-1200))},
         {"window top", [](rv::Settings &s) { s.windows.receiveWindowTop = 5; }, 459, le32(5)},
         {"window width", [](rv::Settings &s) { s.windows.receiveWindowWidth = 800; }, 463, le32(800)},
@@ -269,10 +269,10 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
         {"auto copy", [](rv::Settings &s) { s.saving.copyToClipboard = true; }, 552, QByteArray("\x01")},
         {"old sdrUNO flag written False", [](rv::Settings &s) { s.links.retiredSdrUnoFlag = true; }, kUnoPluginAt,
          QByteArray(1, '\0')},
-        {"loopback", [](rv::Settings &s) { s.links.useLoopback = 1; }, 554, le32(1)},
+        {"loopback", [](rv::Settings &s) { s.links.useLoopback = true; }, 554, le32(1)},
         {"start elevation", [](rv::Settings &s) { s.satellite.startElevation = 5.0; }, kStartElevationAt, le64(5.0)},
         {"stop elevation", [](rv::Settings &s) { s.satellite.stopElevation = 2.5; }, 566, le64(2.5)},
-        {"range correction", [](rv::Settings &s) { s.satellite.rangeCorrection = 1; }, 574, le32(1)},
+        {"range correction", [](rv::Settings &s) { s.satellite.rangeCorrection = true; }, 574, le32(1)},
         {"custom filtering", [](rv::Settings &s) { s.audio.customFilter = true; }, 578, QByteArray("\x01")},
         {"filter length", [](rv::Settings &s) { s.audio.filterLength = 12; }, kFilterLengthAt, le32(12)},
         {"filter decay", [](rv::Settings &) {}, kFilterDecayAt, le64(0.03)},
@@ -337,13 +337,11 @@ TEST(PreferencesRecord, NumbersComeBackWithTheirStoredWidth)
     state.schedule.alertLeadSeconds = -1;
     state.windows.receiveWindowLeft = -1200;
     state.windows.windowLeft[2] = -40;
-    state.receive.invertFax = 4294967296LL + 1; // only the low 32 bits are kept
     const rv::Settings read = decoded(PreferencesRecord::encode(state));
     EXPECT_EQ(read.general.skippedUpdateVersion, 4294967295LL);
     EXPECT_EQ(read.schedule.alertLeadSeconds, -1) << "kept as Int32, in the same four bytes";
     EXPECT_EQ(read.windows.receiveWindowLeft, -1200);
     EXPECT_EQ(read.windows.windowLeft[2], -40);
-    EXPECT_EQ(read.receive.invertFax, 1);
 }
 
 TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
@@ -373,14 +371,14 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
         {"IOC 288 kept", kIOCAt, le32(288), [](auto &s) { return s.receive.indexOfCooperation == 288; }},
         {"IOC 1000", kIOCAt, le32(1000), [](auto &s) { return s.receive.indexOfCooperation == 576; }},
         {"IOC 4294967295", kIOCAt, le32(0xFFFFFFFF), [](auto &s) { return s.receive.indexOfCooperation == 576; }},
-        {"invert 1 kept", kInvertAt, le32(1), [](auto &s) { return s.receive.invertFax == 1; }},
-        {"invert 2", kInvertAt, le32(2), [](auto &s) { return s.receive.invertFax == 0; }},
-        {"Auto 0 kept", kAutoAt, le32(0), [](auto &s) { return s.receive.autoMode == 0; }},
-        {"Auto 77", kAutoAt, le32(77), [](auto &s) { return s.receive.autoMode == 1; }},
-        {"Auto Save 0xDEADBEEF", kAutoSaveAt, le32(0xDEADBEEF), [](auto &s) { return s.receive.autoSave == 0; }},
+        {"invert 1 kept", kInvertAt, le32(1), [](auto &s) { return s.receive.invertFax; }},
+        {"invert 2", kInvertAt, le32(2), [](auto &s) { return !s.receive.invertFax; }},
+        {"Auto 0 kept", kAutoAt, le32(0), [](auto &s) { return !s.receive.autoMode; }},
+        {"Auto 77", kAutoAt, le32(77), [](auto &s) { return s.receive.autoMode; }},
+        {"Auto Save 0xDEADBEEF", kAutoSaveAt, le32(0xDEADBEEF), [](auto &s) { return !s.receive.autoSave; }},
         {"save format 2", kSaveFormatAt, le32(2), [](auto &s) { return s.saving.saveFormat == 0; }},
-        {"free run stored 0 is on", kFreeRunAt, le32(0), [](auto &s) { return s.receive.freeRun == 1; }},
-        {"free run stored 9", kFreeRunAt, le32(9), [](auto &s) { return s.receive.freeRun == 0; }},
+        {"free run stored 0 is on", kFreeRunAt, le32(0), [](auto &s) { return s.receive.freeRun; }},
+        {"free run stored 9", kFreeRunAt, le32(9), [](auto &s) { return !s.receive.freeRun; }},
         {"window left -1200 kept", kWindowXAt, le32(uint32_t(-1200)),
          [](auto &s) { return s.windows.receiveWindowLeft == -1200; }},
         {"window left -2000000000", kWindowXAt, le32(uint32_t(-2000000000)),
@@ -411,10 +409,9 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
         {"send port 70000", kSendPortAt, le32(70000), [](auto &s) { return s.links.sdrDxSendPort == 0; }},
         {"receive port 4294967295", kReceivePortAt, le32(0xFFFFFFFF),
          [](auto &s) { return s.links.sdrDxListenPort == 0; }},
-        {"loopback 3", kLoopbackAt, le32(3), [](auto &s) { return s.links.useLoopback == 0; }},
-        {"range correction 1 kept", kRangeCorrectionAt, le32(1),
-         [](auto &s) { return s.satellite.rangeCorrection == 1; }},
-        {"range correction 2", kRangeCorrectionAt, le32(2), [](auto &s) { return s.satellite.rangeCorrection == 0; }},
+        {"loopback 3", kLoopbackAt, le32(3), [](auto &s) { return !s.links.useLoopback; }},
+        {"range correction 1 kept", kRangeCorrectionAt, le32(1), [](auto &s) { return s.satellite.rangeCorrection; }},
+        {"range correction 2", kRangeCorrectionAt, le32(2), [](auto &s) { return !s.satellite.rangeCorrection; }},
         {"filter length 1 kept", kFilterLengthAt, le32(1), [](auto &s) { return s.audio.filterLength == 1; }},
         {"filter length 0", kFilterLengthAt, le32(0), [](auto &s) { return s.audio.filterLength == 24; }},
         {"filter length 25", kFilterLengthAt, le32(25), [](auto &s) { return s.audio.filterLength == 24; }},
@@ -431,7 +428,8 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
          [](auto &s) { return s.links.controlType == rv::kSdrUnoPlugin; }},
     };
     for (const Row &row : rows) {
-        rv::Settings state;
+        // A damaged field takes its default, not the value held before.
+        rv::Settings state = everySettingChanged();
         state.schedule.programmableLeadSeconds = 30;
         ASSERT_TRUE(PreferencesRecord::decode(patched(minimalRecord(), row.offset, row.bytes), state)) << row.what;
         EXPECT_TRUE(row.holds(state)) << row.what;
@@ -510,7 +508,7 @@ TEST(PreferencesRecord, ARecordThatEndsEarlyIsReadAsFarAsItGoes)
     const rv::Settings cut = decoded(minimalRecord().left(kFaxTypeAt).replace(kSlantAt, 8, le64(0.9)));
     EXPECT_EQ(cut.receive.slantFactor, 0.9);
     const rv::Settings untouched;
-    EXPECT_EQ(cut.receive.freeRun, 0) << "not read as on";
+    EXPECT_FALSE(cut.receive.freeRun) << "not read as on";
     EXPECT_EQ(cut.receive.autoMode, untouched.receive.autoMode);
     EXPECT_EQ(cut.receive.linesPerMinute, untouched.receive.linesPerMinute);
     EXPECT_EQ(cut.links.controlAddress, untouched.links.controlAddress);
@@ -617,8 +615,8 @@ TEST(PreferencesRecord, DefaultsSetExactlyTheirSettings)
     EXPECT_EQ(state.receive.slantFactor, 1.0);
     EXPECT_EQ(state.receive.zoomFactor, 1.0);
     EXPECT_EQ(state.receive.faxType, 0);
-    EXPECT_EQ(state.receive.invertFax, 0);
-    EXPECT_EQ(state.receive.autoMode, 1);
+    EXPECT_FALSE(state.receive.invertFax);
+    EXPECT_TRUE(state.receive.autoMode);
     EXPECT_EQ(state.receive.indexOfCooperation, 576);
     EXPECT_EQ(state.receive.linesPerMinute, 120);
     EXPECT_EQ(state.schedule.alertLeadSeconds, 60);

@@ -93,7 +93,7 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     state.schedule.tuningCommand = "rigctl -m 2 F\nsecond";
     state.links.controlType = rv::kSdrUnoPlugin;
     state.links.controlAddress = "192.168.1.9";
-    state.links.useLoopback = 5;
+    state.links.useLoopback = true;
     state.satellite.startElevation = 10;
     state.satellite.stopElevation = 12.5;
     state.audio.filterDecay = 0.03;
@@ -120,7 +120,7 @@ TEST_F(WindowPreferencesTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_FALSE(shown(control<QLineEdit>(window, "TextFieldAddress")));
     EXPECT_TRUE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
 
-    state.links.useLoopback = 0;
+    state.links.useLoopback = false;
     state.links.controlType = 9;
     window.loadSettings(state);
     EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
@@ -136,7 +136,7 @@ TEST_F(WindowPreferencesTest, ClosingWithoutAnEditKeepsEverySetting)
 {
     state.links.sdrDxSendPort = 50001;
     state.links.controlType = rv::kSdrDxControl;
-    state.links.useLoopback = 1;
+    state.links.useLoopback = true;
     state.satellite.startElevation = 10.123456789012345;
     state.satellite.stopElevation = 1.0 / 3.0;
     state.audio.filterDecay = 0.1 + 0.2;
@@ -221,7 +221,7 @@ TEST_F(WindowPreferencesTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     EXPECT_EQ(state.links.sdrDxSendPort, 0) << "70000 is no port: it would wrap round to 4464";
     EXPECT_EQ(state.links.sdrDxListenPort, 0);
     EXPECT_EQ(state.links.controlAddress, "10.0.0.2");
-    EXPECT_EQ(state.links.useLoopback, 1);
+    EXPECT_TRUE(state.links.useLoopback);
     EXPECT_EQ(state.satellite.startElevation, 7.5);
     EXPECT_EQ(state.satellite.stopElevation, -2.0);
     EXPECT_EQ(state.schedule.programmableLeadSeconds, 30);

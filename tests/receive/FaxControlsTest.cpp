@@ -196,7 +196,7 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
         {"PNG", "SaveFormatPopupMenu", 1, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 1, {}},
         {"JPG", "SaveFormatPopupMenu", 0, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 0, {}},
     };
-    services.settings.receive.autoMode = 1;
+    services.settings.receive.autoMode = true;
     for (const PopupCase &c : cases) {
         QComboBox *popup = control<QComboBox>(*window, c.popup);
         {
@@ -216,33 +216,32 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
 struct SwitchCase {
     const char *name;
     Box box;
-    int64_t &(*flag)(rv::Settings &);
+    bool &(*flag)(rv::Settings &);
     const char *menuItem; // the menu command that toggles it, if any
     bool sends;           // the engine receives the switch
 };
 
 const SwitchCase kSwitches[] = {
-    {"Auto", "CheckBoxAutoMode", [](rv::Settings &s) -> int64_t & { return s.receive.autoMode; }, "ControlAuto", true},
-    {"Auto Save", "CheckBoxAutoSave", [](rv::Settings &s) -> int64_t & { return s.receive.autoSave; },
-     "ControlAutoSave", false},
-    {"Invert", "CheckBoxInvert", [](rv::Settings &s) -> int64_t & { return s.receive.invertFax; }, "ControlInvert",
-     true},
-    {"Free Run", "CheckBoxFreeRun", [](rv::Settings &s) -> int64_t & { return s.receive.freeRun; }, "ControlFreeRun",
+    {"Auto", "CheckBoxAutoMode", [](rv::Settings &s) -> bool & { return s.receive.autoMode; }, "ControlAuto", true},
+    {"Auto Save", "CheckBoxAutoSave", [](rv::Settings &s) -> bool & { return s.receive.autoSave; }, "ControlAutoSave",
+     false},
+    {"Invert", "CheckBoxInvert", [](rv::Settings &s) -> bool & { return s.receive.invertFax; }, "ControlInvert", true},
+    {"Free Run", "CheckBoxFreeRun", [](rv::Settings &s) -> bool & { return s.receive.freeRun; }, "ControlFreeRun",
      true},
     {"Range Correction", "CheckBoxRangeCorrection",
-     [](rv::Settings &s) -> int64_t & { return s.satellite.rangeCorrection; }, nullptr, false},
+     [](rv::Settings &s) -> bool & { return s.satellite.rangeCorrection; }, nullptr, false},
 };
 
-TEST_F(FaxControlsTest, EachCheckBoxStoresZeroOrOneAndResendsOnlyTheEngineSwitches)
+TEST_F(FaxControlsTest, EachCheckBoxStoresItsSwitchAndResendsOnlyTheEngineSwitches)
 {
     for (const SwitchCase &c : kSwitches) {
         QCheckBox *box = control<QCheckBox>(*window, c.box);
         for (const bool ticked : {true, false}) {
-            c.flag(services.settings) = 5;
+            c.flag(services.settings) = !ticked;
             engine.clearCalls();
             box->click();
             ASSERT_EQ(box->isChecked(), ticked) << c.name;
-            EXPECT_EQ(c.flag(services.settings), ticked ? 1 : 0) << c.name;
+            EXPECT_EQ(c.flag(services.settings), ticked) << c.name;
             EXPECT_EQ(settingsSent().size(), c.sends ? 1 : 0) << c.name;
             EXPECT_EQ(engine.calls().size(), settingsSent().size()) << c.name;
         }
@@ -256,24 +255,16 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
             continue;
         QCheckBox *box = control<QCheckBox>(*window, c.box);
         QAction *item = menu().item(c.menuItem);
-        for (const int64_t expected : {1, 0}) {
+        for (const bool expected : {true, false}) {
             engine.clearCalls();
             ASSERT_TRUE(choose(c.menuItem)) << c.name;
             EXPECT_EQ(c.flag(services.settings), expected) << c.name;
-            EXPECT_EQ(box->isChecked(), expected == 1) << c.name;
+            EXPECT_EQ(box->isChecked(), expected) << c.name;
             EXPECT_EQ(settingsSent().size(), c.sends ? 1 : 0) << c.name;
             menu().runEnablingPass();
-            EXPECT_EQ(item->isChecked(), expected == 1) << c.name;
+            EXPECT_EQ(item->isChecked(), expected) << c.name;
         }
     }
-}
-
-TEST_F(FaxControlsTest, AToggleOfAFlagThatIsNeitherZeroNorOneClearsTheBox)
-{
-    services.settings.receive.autoSave = 2;
-    ASSERT_TRUE(choose("ControlAutoSave"));
-    EXPECT_EQ(services.settings.receive.autoSave, 0) << "2 is on, so the toggle turns it off";
-    EXPECT_FALSE(control<QCheckBox>(*window, "CheckBoxAutoSave")->isChecked());
 }
 
 TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
@@ -340,11 +331,11 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
 {
     rv::Settings &app = services.settings;
     app.receive.faxType = 1;
-    app.receive.invertFax = 3;
-    app.receive.autoMode = 1;
-    app.receive.freeRun = 1;
-    app.receive.autoSave = 1;
-    app.satellite.rangeCorrection = 2;
+    app.receive.invertFax = true;
+    app.receive.autoMode = true;
+    app.receive.freeRun = true;
+    app.receive.autoSave = true;
+    app.satellite.rangeCorrection = true;
     app.receive.indexOfCooperation = 288;
     app.receive.linesPerMinute = 60;
     app.saving.saveFormat = 1;
@@ -356,11 +347,8 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     EXPECT_EQ(log.ran, QStringList{"LabelDebugInfo_Open"})
         << "the controls show the settings without running their handlers";
 
-    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 3, 1, 1, 1.01519)")
-        << "the flags go as stored, any value but 0 being on";
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 1, 1, 1, 1.01519)");
     EXPECT_EQ(engine.callsNamed("SetLPM"), QStringList{"SetLPM(60)"});
-    EXPECT_EQ(app.receive.invertFax, 3) << "the controls only show the settings";
-    EXPECT_EQ(app.satellite.rangeCorrection, 2);
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxRangeCorrection")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoSave")->isChecked());
@@ -401,10 +389,10 @@ TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
 
 TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
 {
-    services.settings.receive.autoMode = 1;
-    services.settings.receive.autoSave = 2;
-    services.settings.receive.freeRun = 1;
-    services.settings.receive.invertFax = 0;
+    services.settings.receive.autoMode = true;
+    services.settings.receive.autoSave = true;
+    services.settings.receive.freeRun = true;
+    services.settings.receive.invertFax = false;
     menu().runEnablingPass();
     EXPECT_TRUE(menu().item("ControlAuto")->isChecked());
     EXPECT_TRUE(menu().item("ControlAutoSave")->isChecked());

@@ -59,7 +59,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
     services.engine.useLibrary(QStringLiteral(REAL_ENGINE_PATH));
     rv::Settings &app = services.settings;
     app.receive.faxType = 0;
-    app.receive.autoMode = 1;
+    app.receive.autoMode = true;
     app.receive.slantFactor = 1.0;
     app.receive.linesPerMinute = 120;
     app.receive.indexOfCooperation = 576;

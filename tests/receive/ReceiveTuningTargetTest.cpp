@@ -33,7 +33,7 @@ protected:
     {
         rv::LinkSettings &links = services.settings.links;
         links.controlType = rv::kSdrDxControl;
-        links.useLoopback = 1;
+        links.useLoopback = true;
         links.sdrDxSendPort = radio.socket.localPort();
         links.sdrDxListenPort = freePort();
         services.settings.saving.saveDirectory = QStringLiteral("/tmp");

@@ -117,16 +117,15 @@ TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
     services.settings.windows.receiveWindowTop = 95;
     services.settings.windows.receiveWindowWidth = 1000;
     services.settings.windows.receiveWindowHeight = 709;
-    services.settings.receive.invertFax = 2;
-    services.settings.receive.freeRun = 2;
+    services.settings.receive.invertFax = true;
+    services.settings.receive.freeRun = true;
     services.settings.receive.linesPerMinute = 60;
     auto window = open();
     window->show();
     QApplication::processEvents();
     EXPECT_EQ(window->centralWidget()->size(), QSize(1000, 710)) << "a width of 1000 applies, a height of 709 not";
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked()) << "any flag but 0 is on";
+    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxFreeRun")->isChecked());
-    EXPECT_EQ(services.settings.receive.freeRun, 2) << "the controls only show the settings";
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoMode")->isChecked());
     EXPECT_EQ(control<QComboBox>(*window, "PopupMenuLPM")->currentIndex(), 0);
 
@@ -141,8 +140,8 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
     window->SetOffset(25);
     engine.clearCalls();
     services.settings.receive.faxType = 2;
-    services.settings.receive.invertFax = 1;
-    services.settings.receive.freeRun = 1;
+    services.settings.receive.invertFax = true;
+    services.settings.receive.freeRun = true;
     services.settings.receive.slantFactor = 0.8;
     window->UpdateFaxSettings();
     EXPECT_EQ(control<QLabel>(*window, "LabelSlant")->text(), "1.25");

@@ -43,7 +43,7 @@ protected:
         setDevices(engine, {{"Built-in Microphone", 1, 0}});
         window.Event_Open();
         services.settings.links.controlType = rv::kSdrUnoPlugin;
-        services.settings.links.useLoopback = 1;
+        services.settings.links.useLoopback = true;
         for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().satelliteReportPort,
                               &links().audioListenerPort})
             *port = freeUdpPort();
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(Window1LinksTest, ReportsOfTheRadioProgramReachTheWindow)
 {
-    services.settings.satellite.rangeCorrection = 1;
+    services.settings.satellite.rangeCorrection = true;
     window._ControlStart_Action(0);
     window.InitSdrDxInterface();
     FakeUdpProgram plugin(0);

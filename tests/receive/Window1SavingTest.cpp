@@ -94,8 +94,8 @@ protected:
     // The two switches the save follows.
     void tick(bool autoMode, bool autoSave)
     {
-        services.settings.receive.autoMode = rv::FlagRule::of(autoMode);
-        services.settings.receive.autoSave = rv::FlagRule::of(autoSave);
+        services.settings.receive.autoMode = autoMode;
+        services.settings.receive.autoSave = autoSave;
     }
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }

@@ -16,9 +16,9 @@ TEST(FaxSettings, TupleScalesTheSlantAndSendsAutoOffInSatelliteMode)
     rv::ReceiveSettings settings;
     settings.slantFactor = 1.0;
     settings.faxType = 1;
-    settings.invertFax = 2;
-    settings.autoMode = 1;
-    settings.freeRun = 1;
+    settings.invertFax = true;
+    settings.autoMode = true;
+    settings.freeRun = true;
     FaxSettings::from(25, settings).send(recorder.client);
 
     settings.faxType = 2;
@@ -26,7 +26,7 @@ TEST(FaxSettings, TupleScalesTheSlantAndSendsAutoOffInSatelliteMode)
     FaxSettings::from(-3, settings).send(recorder.client);
 
     EXPECT_EQ(recorder.calls(),
-              QStringList({"SetFaxSettings(25, 1, 2, 1, 1, 1.01519)", "SetFaxSettings(-3, 2, 2, 0, 1, 0.507595)"}));
+              QStringList({"SetFaxSettings(25, 1, 1, 1, 1, 1.01519)", "SetFaxSettings(-3, 2, 1, 0, 1, 0.507595)"}));
 }
 
 TEST(FaxSettings, LabelsShowTheReciprocalSlantAndTheNegatedOffset)

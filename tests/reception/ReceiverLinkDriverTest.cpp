@@ -43,7 +43,7 @@ protected:
 TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithTheWindow)
 {
     settings.controlType = rv::kSdrUnoPlugin;
-    settings.useLoopback = 1;
+    settings.useLoopback = true;
     FakeUdpProgram plugin(settings.sdrUnoSendPort);
     ASSERT_TRUE(plugin.bound);
     driver.InitSdrDxInterface();
@@ -107,7 +107,7 @@ TEST_F(LinkDriverTest, AnAudioListenerThatCannotBeOpenedIsToldInWords)
 TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 {
     settings.controlType = rv::kSdrUnoPlugin;
-    settings.useLoopback = 0;
+    settings.useLoopback = false;
     FakeUdpProgram broadcastListener(settings.sdrUnoSendPort, QHostAddress("127.0.0.2"));
     ASSERT_TRUE(broadcastListener.bound);
     driver.InitSdrDxInterface();
@@ -119,7 +119,7 @@ TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
 {
     settings.controlType = rv::kSdrDxControl;
-    settings.useLoopback = 1;
+    settings.useLoopback = true;
     FakeUdpProgram sdrDx(0);
     settings.sdrDxListenPort = freeUdpPort();
     settings.sdrDxSendPort = sdrDx.socket.localPort();
@@ -138,7 +138,7 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
 TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
 {
     settings.controlType = rv::kSdrDxControl;
-    settings.useLoopback = 1;
+    settings.useLoopback = true;
     settings.sdrDxSendPort = 50124;
     for (int64_t port : {1023, 0, 70000}) {
         settings.sdrDxListenPort = port;
@@ -210,7 +210,7 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
 TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
 {
     settings.controlType = rv::kSdrUnoPlugin;
-    settings.useLoopback = 1;
+    settings.useLoopback = true;
     std::vector<int64_t> counts;
     QObject::connect(&driver, &ReceiverLinkDriver::virtualReceiversReported, [&](int64_t n) { counts.push_back(n); });
     driver.InitSdrDxInterface();

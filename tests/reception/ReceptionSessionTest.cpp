@@ -36,8 +36,8 @@ class ReceptionSessionTest : public ::testing::Test {
 protected:
     ReceptionSessionTest()
     {
-        settings.receive.autoMode = 1;
-        settings.receive.autoSave = 1;
+        settings.receive.autoMode = true;
+        settings.receive.autoSave = true;
         settings.saving.saveDirectory = images();
         settings.saving.saveFormat = 1;
         QDir().mkpath(images());
@@ -94,23 +94,23 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
 {
     struct Case {
         const char *what;
-        int64_t faxAuto;
+        bool faxAuto;
         int64_t faxType;
         bool streaming;
         bool decodingFile;
         QStringList after; // the polls after the line count and status text
     };
     const Case cases[] = {
-        {"Auto", 1, rv::kFaxTypeGrey, false, false, {"GetFaxStartTime()", "GetFaxSavedReadyTime()"}},
-        {"no Auto: no start is read", 0, rv::kFaxTypeGrey, false, false, {"GetFaxSavedReadyTime()"}},
+        {"Auto", true, rv::kFaxTypeGrey, false, false, {"GetFaxStartTime()", "GetFaxSavedReadyTime()"}},
+        {"no Auto: no start is read", false, rv::kFaxTypeGrey, false, false, {"GetFaxSavedReadyTime()"}},
         {"streaming a stream, decoding a file",
-         1,
+         true,
          rv::kFaxTypeTwoLevel,
          true,
          true,
          {"GetFaxStartTime()", "GetNumberOfLostPackets()", "StillDecodingFaxBlock()", "GetFaxSavedReadyTime()"}},
         {"satellite: the elevation step comes last",
-         1,
+         true,
          rv::kFaxTypeSatellite,
          false,
          false,
@@ -145,7 +145,7 @@ TEST_F(ReceptionSessionTest, ATickAnswersWhatTheWindowShows)
     engine.setText("message", "Start 120");
     view = tick();
     EXPECT_TRUE(view.scrollToTop) << "a start in Auto mode shows the top of the picture";
-    settings.receive.autoMode = 0;
+    settings.receive.autoMode = false;
     EXPECT_FALSE(tick().scrollToTop);
 
     view = session.tick({.spectrumColumns = 246, .savedImageCount = 3, .savedImageIndex = 1});
@@ -331,14 +331,14 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     engine.setValue("lineCount", 100);
     tick();
 
-    settings.receive.autoSave = 0;
+    settings.receive.autoSave = false;
     const rv::ReceptionView gated = session.PushButtonSave_Action();
     ASSERT_EQ(gated.messages.size(), 1) << "Save pressed with Auto Save off says why nothing was saved";
     EXPECT_TRUE(gated.messages[0].contains("\"Auto Save\" are ticked")) << gated.messages[0].toStdString();
     EXPECT_TRUE(imageFiles().isEmpty()) << "Auto Save off";
     EXPECT_EQ(logbook.numberOfDatabaseRows(), 2) << "both logged all the same";
 
-    settings.receive.autoSave = 1;
+    settings.receive.autoSave = true;
     settings.saving.copyToClipboard = true;
     const rv::ReceptionView view = session.PushButtonSave_Action();
     EXPECT_EQ(imageFiles(), QStringList{"20240305-070409-8038.1.png"});
@@ -359,7 +359,7 @@ TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
         if (QByteArray(how) == "Start") {
             session.PushButtonStart_Action();
         } else {
-            settings.receive.freeRun = 1;
+            settings.receive.freeRun = true;
             session.UpdateFaxSettings();
         }
         engine.setValue("lineCount", 21);

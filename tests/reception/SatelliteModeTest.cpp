@@ -54,7 +54,7 @@ TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOn)
 {
     RecordingEngine engine;
     rv::SatelliteSettings settings;
-    for (int64_t setting : {0, 2, 0, 1}) {
+    for (const bool setting : {false, true, false, true}) {
         settings.rangeCorrection = setting;
         correctForSatelliteRange(kReport, settings, engine.client);
     }

@@ -33,8 +33,8 @@ class SessionEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        settings.receive.autoMode = 1;
-        settings.receive.autoSave = 1;
+        settings.receive.autoMode = true;
+        settings.receive.autoSave = true;
         settings.receive.linesPerMinute = 120;
         settings.saving.saveFormat = 1;
         settings.saving.saveDirectory = images();
@@ -111,7 +111,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
         if (QByteArray(how) == "Start") {
             session.PushButtonStart_Action();
         } else {
-            settings.receive.freeRun = 1;
+            settings.receive.freeRun = true;
             session.UpdateFaxSettings();
         }
         handOver(noiseThenFax(3.0));
@@ -126,7 +126,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
         }));
         ASSERT_EQ(imageFiles().size(), 1) << imageFiles().join(' ').toStdString();
         EXPECT_EQ(imageSize(imageFiles().front()).width(), kColumns);
-        settings.receive.freeRun = 0;
+        settings.receive.freeRun = false;
         session.UpdateFaxSettings();
         session.PushButtonStop_Action();
     }

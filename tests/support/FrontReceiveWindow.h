@@ -22,7 +22,7 @@ class FrontReceiveWindowTest : public ::testing::Test {
 protected:
     FrontReceiveWindowTest()
     {
-        services.settings.receive.autoMode = 0;
+        services.settings.receive.autoMode = false;
         services.settings.saving.saveDirectory = QStringLiteral("/tmp");
         window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
         window->Event_Open();
