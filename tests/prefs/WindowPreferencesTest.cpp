@@ -1,5 +1,7 @@
 #include "prefs/WindowPreferences.h"
 
+#include "prefs/PreferencesControls.h"
+
 #include "Controls.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -44,7 +47,117 @@ protected:
     QStringList calls;
 };
 
+// Where each setting lives in `settings`, by the areas' tables.
+std::vector<const void *> everySettingPlace(const rv::Settings &settings)
+{
+    std::vector<const void *> places;
+    rv::forEachSettingsRow([&](auto area, const auto &row) {
+        if constexpr (requires { row.member; }) {
+            places.push_back(&(settings.*area.*row.member));
+        } else if constexpr (requires { row.members; }) {
+            for (auto member : row.members)
+                places.push_back(&(settings.*area.*member));
+        } else {
+            places.push_back(&(settings.*area.*row.wasOpen));
+            for (auto column : row.frame)
+                places.push_back(&(settings.*area.*column));
+        }
+    });
+    return places;
+}
+
+// Where `after` holds a setting that differs from `before`.
+std::vector<const void *> changedPlaces(const rv::Settings &before, const rv::Settings &after)
+{
+    std::vector<const void *> changed;
+    const auto compare = [&](const auto &was, const auto &is) {
+        if (!(was == is))
+            changed.push_back(&is);
+    };
+    rv::forEachSettingsRow([&](auto area, const auto &row) {
+        if constexpr (requires { row.member; }) {
+            compare(before.*area.*row.member, after.*area.*row.member);
+        } else if constexpr (requires { row.members; }) {
+            for (auto member : row.members)
+                compare(before.*area.*member, after.*area.*member);
+        } else {
+            compare(before.*area.*row.wasOpen, after.*area.*row.wasOpen);
+            for (auto column : row.frame)
+                compare(before.*area.*column, after.*area.*column);
+        }
+    });
+    return changed;
+}
+
+// What a control shows, as a text.
+QString shownBy(QWidget *control)
+{
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        return field->text();
+    if (auto *area = qobject_cast<QPlainTextEdit *>(control))
+        return area->toPlainText();
+    if (auto *box = qobject_cast<QCheckBox *>(control))
+        return box->isChecked() ? "checked" : "unchecked";
+    if (auto *popup = qobject_cast<QComboBox *>(control))
+        return popup->currentText();
+    ADD_FAILURE() << control->objectName().toStdString() << " is a control of no known kind";
+    return {};
+}
+
+// Changes a control as a user does, to something that differs from what a
+// fresh setting shows and that every setting's repair rule keeps.
+void changeAsAUser(QWidget *control)
+{
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        field->setText("1");
+    else if (auto *area = qobject_cast<QPlainTextEdit *>(control))
+        area->setPlainText("1");
+    else if (auto *box = qobject_cast<QCheckBox *>(control))
+        box->click();
+    else if (auto *popup = qobject_cast<QComboBox *>(control))
+        popup->setCurrentIndex(popup->count() - 1);
+}
+
 } // namespace
+
+// A setting added without a control, or without saying that it has none here,
+// fails this test; so does a setting bound to two controls.
+TEST_F(WindowPreferencesTest, EverySettingHasItsControlOrIsMarkedAsHavingNone)
+{
+    std::map<const void *, QStringList> where;
+    for (const rv::PreferencesControl &row : rv::preferencesControls())
+        where[row.setting(state)].append(row.control);
+    for (const rv::SettingPlace &setting : rv::settingsWithoutPreferencesControl())
+        where[setting(state)].append("marked as having no control");
+    const std::vector<const void *> places = everySettingPlace(state);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        EXPECT_EQ(where[places[i]].size(), 1)
+            << "setting " << i << " in the order of the areas' tables: " << where[places[i]].join(", ").toStdString();
+    EXPECT_EQ(where.size(), places.size()) << "a row names something that is no setting";
+}
+
+// Each bound control, changed as a user does, stores its own setting at the
+// close and nothing else, and a window opened afresh shows it as it was left.
+TEST_F(WindowPreferencesTest, EachBoundControlEditsItsSetting)
+{
+    for (const rv::PreferencesControl &row : rv::preferencesControls()) {
+        SCOPED_TRACE(row.control);
+        const rv::Settings before;
+        state = before;
+        window.loadSettings(state);
+        QWidget *edited = control<QWidget>(window, row.control);
+        const QString shownBefore = shownBy(edited);
+        changeAsAUser(edited);
+        const QString shownAfter = shownBy(edited);
+        ASSERT_NE(shownAfter, shownBefore);
+        close();
+        EXPECT_EQ(changedPlaces(before, state), std::vector<const void *>{row.setting(state)});
+
+        rv::WindowPreferences reopened{rv::WindowCreation{}, state};
+        reopened.loadSettings(state);
+        EXPECT_EQ(shownBy(control<QWidget>(reopened, row.control)), shownAfter);
+    }
+}
 
 TEST_F(WindowPreferencesTest, TheFormHasItsControlsInTabOrder)
 {
