@@ -95,14 +95,14 @@ Window1 &App::receiveWindow()
     return window;
 }
 
-// Closing the Preferences window re-opens the receive window's link and sends
-// its filter when that window is open; a receive window that is closed already
-// (as when the application quits) is not opened again for it.
 SyslogWindow &App::syslogWindow()
 {
     return singleWindow<SyslogWindow>(m_settings.windows, m_engine, [this] { return isQuitting(); });
 }
 
+// Closing the Preferences window re-opens the receive window's link and sends
+// its filter when that window is open; a receive window that is closed already
+// (as when the application quits) is not opened again for it.
 WindowPreferences &App::preferencesWindow()
 {
     auto onReceiveWindow = [](void (Window1::*step)()) {

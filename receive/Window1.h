@@ -213,7 +213,7 @@ public:
     bool Event_CancelClose(bool quitting);
 
     // Each is named after its menu item and answers whether it carried the
-    // command out; commands whose work is not built yet answer false.
+    // command out.
     bool _EditCopyImage_Action();
     bool _FileSetImageSaveDirectory_Action();
     bool _FileDecodeAudioFile_Action();
