@@ -1,14 +1,20 @@
 // APT decoder benchmark: decodes synthetic APT recordings made from two known
 // channel pictures and prints, one figure a line, the decoding speed, the share
 // of lines whose Sync A lands within one column of column 0, and the correlation
-// of each channel with its source.
+// of each channel with its source. On a frame shaped like a real pass it also
+// prints the levels (pure black and white pixels against the source, the
+// straight-line fit, the telemetry wedges) and how much of the source's detail
+// is kept along and across the lines.
 // Targets: >= 500 x real time at 11025 Hz; >= 99 % aligned at 10 dB and at
 // 3 dB SNR across +-3000 ppm; correlation >= 0.99 on a clean signal and >= 0.95
-// at 10 dB.
+// at 10 dB; on the frame no more pure black or white than the source, wedges
+// 1..8 rising and wedge 9 below them, the detail along the lines kept as well
+// as across them, correlation >= 0.97 at 10 dB across +-3000 ppm.
 #include "AptSignalSynth.h"
 #include "apt/AptDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -52,9 +58,38 @@ Run decode(const aptsynth::Options &options)
 }
 
 struct Held {
-    double syncShare = 1.0; // of lines whose Sync A is within one column of column 0
-    double lineShare = 1.0; // of lines that lie within one column of where they belong
+    double syncShare = 1.0;   // of lines whose Sync A is within one column of column 0
+    double lineShare = 1.0;   // of lines that lie within one column of where they belong
+    double correlation = 1.0; // the lower channel's
 };
+
+void printWedges(const char *name, const std::array<double, 9> &wedges)
+{
+    std::printf("  %s", name);
+    for (double w : wedges)
+        std::printf(" %.0f", w);
+    std::printf("\n");
+}
+
+bool wedgesInOrder(const std::array<double, 9> &w)
+{
+    for (size_t i = 1; i < 8; ++i)
+        if (!(w[i] > w[i - 1] + 8.0))
+            return false;
+    return w[8] + 8.0 < w[0];
+}
+
+void printLevels(const aptsynth::Evaluation &e)
+{
+    std::printf("  black_pixels %.2f %% (source %.2f %%)\n", 100.0 * e.blackShare, 100.0 * e.sourceBlackShare);
+    std::printf("  white_pixels %.2f %% (source %.2f %%)\n", 100.0 * e.whiteShare, 100.0 * e.sourceWhiteShare);
+    std::printf("  level_fit decoded = %.3f x source %+.1f\n", e.gain, e.offset);
+    printWedges("wedges_1_to_9_channel_a", e.wedges);
+    printWedges("wedges_1_to_9_source", e.sourceWedges);
+    std::printf("  wedges_distinct_in_order %s\n", wedgesInOrder(e.wedges) ? "yes" : "no");
+    std::printf("  detail_kept_along_lines %.3f\n", e.detailAlong);
+    std::printf("  detail_kept_across_lines %.3f\n", e.detailAcross);
+}
 
 // Returns the shares of lines in sync.
 Held print(const char *name, const aptsynth::Options &options)
@@ -73,7 +108,32 @@ Held print(const char *name, const aptsynth::Options &options)
     std::printf("  worst_line_shift_columns %.2f\n", e.worstShift);
     std::printf("  correlation_channel_a %.4f\n", e.correlationA);
     std::printf("  correlation_channel_b %.4f\n", e.correlationB);
-    return {double(e.alignedLines) / std::max(1, e.lines), double(e.placedLines) / std::max(1, e.lines)};
+    if (options.scene == aptsynth::Scene::Frame)
+        printLevels(e);
+    return {double(e.alignedLines) / std::max(1, e.lines), double(e.placedLines) / std::max(1, e.lines),
+            std::min(e.correlationA, e.correlationB)};
+}
+
+void sweepClockError(const char *name, const aptsynth::Options &base, double snr)
+{
+    Held worst;
+    for (double ppm : {-3000.0, -2000.0, -1500.0, -1000.0, -500.0, 0.0, 500.0, 1000.0, 1500.0, 2000.0, 3000.0}) {
+        aptsynth::Options noisy = base;
+        noisy.snrDb = snr;
+        noisy.clockErrorPpm = ppm;
+        noisy.subcarrierOffsetHz = 35.0;
+        noisy.seed = uint32_t(1000 + ppm);
+        const std::string run = std::string(name) + "_snr" + std::to_string(int(snr));
+        const Held held = print(run.c_str(), noisy);
+        worst.syncShare = std::min(worst.syncShare, held.syncShare);
+        worst.lineShare = std::min(worst.lineShare, held.lineShare);
+        worst.correlation = std::min(worst.correlation, held.correlation);
+    }
+    std::printf("%s_sync_a_within_one_column_worst_over_3000ppm_snr%d %.2f %%\n", name, int(snr),
+                100.0 * worst.syncShare);
+    std::printf("%s_line_within_one_column_worst_over_3000ppm_snr%d %.2f %%\n", name, int(snr),
+                100.0 * worst.lineShare);
+    std::printf("%s_correlation_worst_over_3000ppm_snr%d %.4f\n", name, int(snr), worst.correlation);
 }
 
 } // namespace
@@ -88,21 +148,16 @@ int main()
     clean48k.sampleRate = 48000.0;
     print("clean_48k", clean48k);
 
-    for (double snr : {10.0, 3.0}) {
-        Held worst;
-        for (double ppm : {-3000.0, -2000.0, -1500.0, -1000.0, -500.0, 0.0, 500.0, 1000.0, 1500.0, 2000.0, 3000.0}) {
-            aptsynth::Options noisy = clean;
-            noisy.snrDb = snr;
-            noisy.clockErrorPpm = ppm;
-            noisy.subcarrierOffsetHz = 35.0;
-            noisy.seed = uint32_t(1000 + ppm);
-            const std::string name = "snr" + std::to_string(int(snr));
-            const Held held = print(name.c_str(), noisy);
-            worst.syncShare = std::min(worst.syncShare, held.syncShare);
-            worst.lineShare = std::min(worst.lineShare, held.lineShare);
-        }
-        std::printf("sync_a_within_one_column_worst_over_3000ppm_snr%d %.2f %%\n", int(snr), 100.0 * worst.syncShare);
-        std::printf("line_within_one_column_worst_over_3000ppm_snr%d %.2f %%\n", int(snr), 100.0 * worst.lineShare);
-    }
+    for (double snr : {10.0, 3.0})
+        sweepClockError("smooth", clean, snr);
+
+    aptsynth::Options frame = clean;
+    frame.scene = aptsynth::Scene::Frame;
+    print("frame_clean", frame);
+    aptsynth::Options frame3 = frame;
+    frame3.snrDb = 3.0;
+    frame3.subcarrierOffsetHz = 35.0;
+    print("frame_snr3", frame3);
+    sweepClockError("frame", frame, 10.0);
     return 0;
 }

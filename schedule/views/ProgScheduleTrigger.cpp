@@ -13,10 +13,10 @@ std::optional<int> ProgScheduleTrigger::tick(const std::vector<ProgrammableEntry
     if (!settings.autoSetFrequency)
         return std::nullopt;
     const QDate today = utcNow.toUTC().date();
-    if (m_lastFiredDate != today)
-        m_lastFiredTime = -1;
-
-    const std::optional<int> chosen = due.dueAt(utcSecondOfDay(utcNow), m_lastFiredTime);
+    const std::optional<int64_t> after = firesAfter(today);
+    if (!after)
+        return std::nullopt;
+    const std::optional<int> chosen = due.dueAt(utcSecondOfDay(utcNow), *after);
     if (!chosen || *chosen >= static_cast<int>(entries.size()))
         return std::nullopt;
     const ProgrammableEntry &entry = entries[size_t(*chosen)];
@@ -24,6 +24,15 @@ std::optional<int> ProgScheduleTrigger::tick(const std::vector<ProgrammableEntry
     m_lastFiredDate = today;
     m_tuning.tuneFromProgrammedEntry(TuningChoice::fromEntry(entry), settings);
     return chosen;
+}
+
+std::optional<int64_t> ProgScheduleTrigger::firesAfter(const QDate &today) const
+{
+    if (!m_lastFiredDate.isValid() || today > m_lastFiredDate || today.daysTo(m_lastFiredDate) > 1)
+        return -1;
+    if (today < m_lastFiredDate)
+        return std::nullopt;
+    return m_lastFiredTime;
 }
 
 QString ProgScheduleTrigger::windowTitle(const QDateTime &utcNow)

@@ -19,8 +19,12 @@ namespace rv {
 // current UTC second: six seconds from its time (HHMM) less the early-start
 // lead. Within a UTC day entries fire in ascending order of their times, each
 // at most once: once an entry has fired, no entry with the same or an earlier
-// time fires again until the UTC date changes. Of several entries due at one
-// tick the last in the list fires.
+// time fires again until the UTC date moves forward. A clock stepped back
+// across midnight (a time correction, a resume) keeps that record: the day it
+// reads has been gone through, and nothing fires until the date the record
+// holds is reached again and a later entry falls due. A clock set back by
+// more than a day was set anew, and the day starts afresh. Of several entries
+// due at one tick the last in the list fires.
 class ProgScheduleTrigger {
 public:
     explicit ProgScheduleTrigger(TuningSequence &tuning);
@@ -39,6 +43,9 @@ public:
     int64_t lastFiredTime() const { return m_lastFiredTime; }
 
 private:
+    // The time after which an entry may fire today, none when today was gone through already.
+    std::optional<int64_t> firesAfter(const QDate &today) const;
+
     TuningSequence &m_tuning;
     int64_t m_lastFiredTime = -1;
     QDate m_lastFiredDate;

@@ -1,7 +1,8 @@
-// The APT demodulator and the picture noise filter, each on a signal whose
-// answer is known.
+// The APT demodulator, the picture levels and the picture noise filter, each
+// on a signal whose answer is known.
 #include "apt/AptDemodulator.h"
 #include "apt/AptFormat.h"
+#include "apt/AptLevels.h"
 #include "apt/AptNoiseFilter.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +184,68 @@ TEST(AptNoiseFilter, RemovesNoiseWhereThePictureHasNoDetail)
 
     const FilterRun noise = filterLines([](int, size_t) { return 0.5; }, 0.15);
     EXPECT_LT(noise.errorAfter, noise.errorBefore / 5.0);
+}
+
+namespace {
+
+// A line whose darkest and brightest areas, 40 columns each, lie at `dark`
+// and `bright`, with a ramp between them and `clicks` single columns at 5
+// (far above anything else).
+std::vector<float> rangeLine(float dark, float bright, int clicks = 0)
+{
+    std::vector<float> line(600);
+    for (size_t c = 0; c < line.size(); ++c)
+        line[c] = c < 40 ? dark : c >= 560 ? bright : dark + (bright - dark) * float(c - 40) / 520.0f;
+    for (int k = 0; k < clicks; ++k)
+        line[size_t(200 + 100 * k)] = 5.0f;
+    return line;
+}
+
+void learn(apt::AptLevels &levels, const std::vector<float> &line, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        levels.learn({std::span<const float>(line).first(300), std::span<const float>(line).subspan(300)});
+}
+
+} // namespace
+
+// The levels are the darkest and brightest areas the signal shows, wherever
+// its sync pulses lie: a dark area below them is black, not clipped. Clicks
+// do not move them, a line beyond them widens them at once, and areas that
+// come and go (the wedges) are held through a telemetry cycle, while a
+// lasting change of the audio's gain is followed within a few minutes.
+TEST(AptLevels, FollowTheDarkestAndBrightestAreas)
+{
+    apt::AptLevels levels;
+    EXPECT_FALSE(levels.known());
+    learn(levels, rangeLine(0.13f, 0.87f), 4);
+    ASSERT_TRUE(levels.known());
+    EXPECT_NEAR(levels.black(), 0.13, 1e-6);
+    EXPECT_NEAR(levels.white(), 0.87, 1e-6);
+
+    learn(levels, rangeLine(0.13f, 0.87f, 2));
+    EXPECT_NEAR(levels.white(), 0.87, 1e-6) << "clicks";
+
+    learn(levels, rangeLine(0.05f, 0.95f));
+    EXPECT_NEAR(levels.black(), 0.05, 1e-6) << "a darker line";
+    EXPECT_NEAR(levels.white(), 0.95, 1e-6) << "a brighter line";
+
+    learn(levels, rangeLine(0.3f, 0.6f), 64);
+    EXPECT_LT(levels.black(), 0.05 + 0.5 * 0.25) << "held through half a telemetry cycle";
+    EXPECT_GT(levels.white(), 0.95 - 0.5 * 0.35);
+
+    learn(levels, rangeLine(0.065f, 0.435f), 600); // the audio at half its gain
+    EXPECT_NEAR(levels.black(), 0.065, 0.01);
+    EXPECT_NEAR(levels.white(), 0.435, 0.01);
+
+    levels.reset();
+    EXPECT_FALSE(levels.known());
+}
+
+TEST(AptLevels, LinesTooShortToMeasureTeachNothing)
+{
+    apt::AptLevels levels;
+    const std::vector<float> shortLine(8, 0.5f);
+    levels.learn({std::span<const float>(shortLine), std::span<const float>()});
+    EXPECT_FALSE(levels.known());
 }

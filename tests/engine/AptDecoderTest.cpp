@@ -81,6 +81,33 @@ TEST_P(AptDecoderClockError, SignalStaysAligned)
 INSTANTIATE_TEST_SUITE_P(Ppm, AptDecoderClockError,
                          testing::Values(-3000.0, -1500.0, -500.0, 0.0, 500.0, 1500.0, 3000.0));
 
+// A frame shaped like a real pass, whose sync pulses lie well inside its
+// range (0.12 to 0.85) and whose dark sea reaches pure black: the picture
+// maps linearly onto 0..255, clipped no more than its source, the wedges
+// keep their levels clean and their order in noise.
+TEST(AptDecoderLevels, FrameComesOutLinearAndUnclipped)
+{
+    for (double snr : {double(INFINITY), 10.0}) {
+        Options options;
+        options.scene = aptsynth::Scene::Frame;
+        options.lines = 208; // wedges 1 to 9 twice
+        options.snrDb = snr;
+        options.subcarrierOffsetHz = 25.0;
+        const aptsynth::Evaluation e = decode(options).evaluation;
+        ASSERT_GT(e.lines, 200) << snr << " dB";
+        EXPECT_LT(e.blackShare, e.sourceBlackShare + 0.01) << snr << " dB";
+        EXPECT_LT(e.whiteShare, e.sourceWhiteShare + 0.01) << snr << " dB";
+        for (size_t w = 1; w < 8; ++w)
+            EXPECT_GT(e.wedges[w], e.wedges[w - 1] + 15.0) << snr << " dB, wedge " << w + 1;
+        EXPECT_LT(e.wedges[8] + 15.0, e.wedges[0]) << snr << " dB, wedge 9";
+        if (!std::isfinite(snr)) {
+            EXPECT_NEAR(e.gain, 1.0, 0.06);
+            for (size_t w = 0; w < 9; ++w)
+                EXPECT_NEAR(e.wedges[w], e.sourceWedges[w], 16.0) << "wedge " << w + 1;
+        }
+    }
+}
+
 // A range whose rate swings from -8 to +8 km/s between 15 s and 55 s.
 double swingingRangeKm(double t)
 {

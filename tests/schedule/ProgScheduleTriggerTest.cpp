@@ -72,6 +72,17 @@ TEST_F(TriggerTest, ANewUtcDateStartsAFreshDay)
               QStringList({"1 00:00:00 Midnight", "2 00:00:00 Midnight", "3 00:00:00 Midnight"}));
 }
 
+TEST_F(TriggerTest, AClockSteppedBackAcrossMidnightFiresNothingTwice)
+{
+    entries = {entry("2359", "Late"), entry("1", "Early")};
+    EXPECT_EQ(run(utc(1, "23:58:00"), utc(2, "00:03:00")), QStringList({"1 23:59:00 Late", "2 00:01:00 Early"}));
+    // A time correction sets the clock back five minutes, across midnight.
+    EXPECT_TRUE(run(utc(1, "23:58:00"), utc(2, "00:03:00")).isEmpty());
+    EXPECT_EQ(run(utc(2, "23:58:00"), utc(3, "00:03:00")), QStringList({"2 23:59:00 Late", "3 00:01:00 Early"}));
+    // A clock set back by days was set anew: its day starts afresh.
+    EXPECT_EQ(run(utc(1, "23:58:00"), utc(1, "23:59:30")), QStringList{"23:59:00 Late"});
+}
+
 TEST_F(TriggerTest, WithinADayTimesOnlyGoForward)
 {
     entries = {entry("935", "First"), entry("935", "Second")};

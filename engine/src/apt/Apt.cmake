@@ -5,6 +5,7 @@ find_library(LIQUID_LIBRARY NAMES liquid REQUIRED)
 add_library(dvd_apt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AptDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptDemodulator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AptLevels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptNoiseFilter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptRangeCorrection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptSatelliteDecoder.cpp

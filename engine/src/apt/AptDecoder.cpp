@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace apt {
 
@@ -28,6 +29,10 @@ constexpr double kEnvelopeKeptInLines = 3.0;
 // first whole column of the picture on; sync and space keep their edges.
 const int kFilteredFirstColumn = int(std::ceil(kPictureFirstWord / kWordsPerColumn));
 const int kFilteredColumns = kColumnsPerChannel - kFilteredFirstColumn;
+// The levels are learnt from each channel's space, picture and telemetry,
+// a word clear of the sync pulses on either side.
+const int kLevelsFirstColumn = int(std::ceil((kSyncWords + 1) / kWordsPerColumn));
+const int kLevelsColumns = int((kWordsPerChannel - 1) / kWordsPerColumn) - kLevelsFirstColumn;
 
 } // namespace
 
@@ -84,7 +89,8 @@ void AptDecoder::restartAt(double sampleRate)
 void AptDecoder::forgetTiming()
 {
     period_ = nominalPeriod_;
-    haveLineStart_ = lineStartHasSync_ = haveLevels_ = false;
+    haveLineStart_ = false;
+    levels_.reset();
     state_ = Sync::Searching;
     misses_ = 0;
 }
@@ -106,14 +112,12 @@ void AptDecoder::decodeAvailableLines()
     if (!haveLineStart_ && !acquireFirstLine())
         return;
     double next = 0.0;
-    bool syncFound = false;
-    while (findNextLine(next, syncFound)) {
+    while (findNextLine(next)) {
         const double expectedEnd = lineStart_ + period_;
         const double tolerance = 2.0 * kTrackWindowWords * period_ / kWordsPerLine + kMaxClockError * period_;
         const bool jumped = std::fabs(next - expectedEnd) > tolerance;
-        paintLine(lineStart_, jumped ? expectedEnd : next, lineStartHasSync_);
+        paintLine(lineStart_, jumped ? expectedEnd : next);
         lineStart_ = next;
-        lineStartHasSync_ = syncFound;
         dropConsumedEnvelope();
     }
 }
@@ -125,8 +129,7 @@ bool AptDecoder::acquireFirstLine()
         return false;
     const SyncMatch match = correlator_->search(envelope_.samples.data(), 1, last);
     lineStart_ = origin_ + match.position;
-    lineStartHasSync_ = match.score >= kAcquireScore;
-    state_ = lineStartHasSync_ ? Sync::Candidate : Sync::Searching;
+    state_ = match.score >= kAcquireScore ? Sync::Candidate : Sync::Searching;
     haveLineStart_ = true;
     return true;
 }
@@ -136,7 +139,7 @@ double AptDecoder::clampPeriod(double period) const
     return std::clamp(period, nominalPeriod_ * (1.0 - kMaxPeriodError), nominalPeriod_ * (1.0 + kMaxPeriodError));
 }
 
-bool AptDecoder::findNextLine(double &next, bool &syncFound)
+bool AptDecoder::findNextLine(double &next)
 {
     const double predicted = lineStart_ + period_ + range_->delayChange(lineStart_, lineStart_ + period_);
     double halfWindow = 0.5 * period_;
@@ -150,7 +153,7 @@ bool AptDecoder::findNextLine(double &next, bool &syncFound)
 
     const SyncMatch match = correlator_->search(envelope_.samples.data(), first, last);
     // Until a lock holds, every sync must be as clear as the one that began it.
-    syncFound = match.score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
+    const bool syncFound = match.score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
     if (!syncFound) {
         next = predicted;
         if (state_ == Sync::Candidate || (state_ == Sync::Locked && ++misses_ >= kMissesBeforeSearch))
@@ -204,37 +207,9 @@ double AptDecoder::Series::average(double from, double to) const
     return (integral(to) - integral(from)) / (to - from);
 }
 
-void AptDecoder::updateLevels(double start, double samplesPerWord)
-{
-    double white = 0.0, black = 0.0;
-    constexpr int kCycles = 7;
-    for (int cycle = 0; cycle < kCycles; ++cycle) {
-        const double whiteWord = 4.0 + 4.0 * cycle + 0.5; // middle of each two-word pulse
-        const double whiteFrom = start - origin_ + whiteWord * samplesPerWord;
-        const double blackFrom = whiteFrom + 2.0 * samplesPerWord;
-        white += envelope_.average(whiteFrom, whiteFrom + samplesPerWord);
-        black += envelope_.average(blackFrom, blackFrom + samplesPerWord);
-    }
-    white /= kCycles;
-    black /= kCycles;
-    if (white <= black)
-        return;
-    constexpr double kSmoothing = 0.2;
-    if (!haveLevels_) {
-        white_ = white;
-        black_ = black;
-        haveLevels_ = true;
-    } else {
-        white_ += kSmoothing * (white - white_);
-        black_ += kSmoothing * (black - black_);
-    }
-}
-
-void AptDecoder::paintLine(double start, double end, bool syncFound)
+void AptDecoder::paintLine(double start, double end)
 {
     const double samplesPerWord = (end - start) / kWordsPerLine;
-    if (syncFound)
-        updateLevels(start, samplesPerWord);
     const double samplesPerColumn = samplesPerWord * kWordsPerColumn;
     for (int c = 0; c < kColumns; ++c) {
         const double from = start - origin_ + c * samplesPerColumn;
@@ -246,12 +221,10 @@ void AptDecoder::paintLine(double start, double end, bool syncFound)
         noiseFilters_[channel]->filter(values_.data() + first, noise_.data() + first);
     }
 
-    float black = float(black_), white = float(white_);
-    if (!haveLevels_) {
-        const auto [low, high] = std::minmax_element(values_.begin(), values_.end());
-        black = *low;
-        white = *high;
-    }
+    const std::span<const float> values(values_);
+    levels_.learn({values.subspan(kLevelsFirstColumn, kLevelsColumns),
+                   values.subspan(kColumnsPerChannel + kLevelsFirstColumn, kLevelsColumns)});
+    const float black = float(levels_.black()), white = float(levels_.white());
     const float scale = white > black ? 255.0f / (white - black) : 0.0f;
     for (int c = 0; c < kColumns; ++c)
         columns_[c] = uint8_t(std::clamp(std::lround((values_[c] - black) * scale), 0L, 255L));

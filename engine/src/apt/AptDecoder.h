@@ -9,6 +9,7 @@
 #pragma once
 
 #include "AptFormat.h"
+#include "AptLevels.h"
 #include "AptRangeCorrection.h"
 
 #include <array>
@@ -52,10 +53,9 @@ private:
     void takeRangeReports();
     void decodeAvailableLines();
     bool acquireFirstLine();
-    bool findNextLine(double &next, bool &syncFound);
+    bool findNextLine(double &next);
     double clampPeriod(double period) const;
-    void paintLine(double start, double end, bool syncFound);
-    void updateLevels(double start, double samplesPerWord);
+    void paintLine(double start, double end);
     void dropConsumedEnvelope();
 
     // Demodulated samples since origin_, with their running sums for the
@@ -92,11 +92,9 @@ private:
         Locked     // following the syncs line by line
     };
     Sync state_ = Sync::Searching;
-    bool lineStartHasSync_ = false;
     int misses_ = 0;
 
-    bool haveLevels_ = false;
-    double black_ = 0.0, white_ = 1.0;
+    AptLevels levels_;
 
     std::mutex rangeMutex_;
     std::vector<double> pendingRangesKm_;

@@ -25,32 +25,141 @@ double pictureB(int line, int x)
     return std::clamp(v, 0.0, 1.0);
 }
 
-double channelWord(int line, int index, bool channelB, bool blankSync)
+double telemetry(int line, bool channelB)
 {
-    if (index < kSyncWords) {
-        if (blankSync && !channelB)
-            return 0.5;
+    const int wedge = Signal::wedgeOf(line);
+    if (wedge < 8)
+        return (wedge + 1) / 8.0;
+    if (wedge == 8)
+        return 0.0;
+    return wedge == 15 ? (channelB ? 0.5 : 0.25) : 0.4 + 0.02 * wedge; // calibration, channel identifier
+}
+
+double channelWord(int line, int index, bool channelB)
+{
+    if (index < kSyncWords)
         return (channelB ? kSyncB : kSyncA)[size_t(index)];
-    }
     index -= kSyncWords;
     if (index < kSpaceWords)
         return (line % 120) < 2 ? 1.0 : 0.0; // minute markers
     index -= kSpaceWords;
     if (index < kPictureWords)
         return channelB ? pictureB(line, index) : pictureA(line, index);
-    const int wedge = (line / 8) % 16;
-    return wedge < 8 ? (wedge + 1) / 8.0 : (wedge == 8 ? 0.0 : 0.4 + 0.02 * wedge);
+    return telemetry(line, channelB);
+}
+
+// A hash of a lattice point to -1..1.
+double lattice(int x, int y, uint32_t seed)
+{
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return h / 2147483647.5 - 1.0;
+}
+
+double valueNoise(double x, double y, uint32_t seed)
+{
+    const double x0 = std::floor(x), y0 = std::floor(y);
+    const auto ease = [](double f) { return f * f * (3.0 - 2.0 * f); };
+    const double fx = ease(x - x0), fy = ease(y - y0);
+    const int ix = int(x0), iy = int(y0);
+    const double a = lattice(ix, iy, seed), b = lattice(ix + 1, iy, seed);
+    const double c = lattice(ix, iy + 1, seed), d = lattice(ix + 1, iy + 1, seed);
+    return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
+}
+
+// Texture with detail at every scale from 256 words down to one, about -1..1.
+double texture(double x, double y, uint32_t seed)
+{
+    double sum = 0.0, norm = 0.0, amplitude = 1.0;
+    for (double scale = 256.0; scale >= 1.0; scale /= 2.0, amplitude *= 0.7) {
+        sum += amplitude * valueNoise(x / scale, y / scale, seed++ * 16u);
+        norm += amplitude;
+    }
+    return 2.5 * sum / norm;
+}
+
+double smoothStep(double from, double to, double x)
+{
+    const double f = std::clamp((x - from) / (to - from), 0.0, 1.0);
+    return f * f * (3.0 - 2.0 * f);
+}
+
+// A frame as a decoded pass shows it: channel A visible (dark sea down to
+// pure black, coasts, land, bright clouds), channel B infrared (cold space
+// white), sync pulses between 0.12 and 0.85, wedges at their nominal levels.
+constexpr double kFrameSyncBlack = 0.12;
+constexpr double kFrameSyncWhite = 0.85;
+
+double framePicture(int line, int x, bool channelB)
+{
+    const double land = texture(x, line, 100) > 0.05 ? 1.0 : 0.0;
+    const double cloud = smoothStep(0.0, 0.3, texture(1.3 * x, line, 200) + 0.05);
+    const double tops = texture(x, line, 300);
+    double ground, clouds;
+    if (channelB) {
+        ground = land > 0.0 ? 0.40 + 0.12 * texture(x, line, 400) : 0.46 + 0.04 * texture(x, line, 500);
+        clouds = 0.62 + 0.3 * tops;
+    } else {
+        ground = land > 0.0 ? 0.30 + 0.2 * texture(x, line, 400) : 0.035 + 0.05 * texture(x, line, 500);
+        clouds = 0.72 + 0.35 * tops;
+    }
+    return std::clamp(ground + cloud * (clouds - ground), 0.0, 1.0);
+}
+
+double frameWord(int line, int index, bool channelB)
+{
+    if (index < kSyncWords)
+        return kFrameSyncBlack + (kFrameSyncWhite - kFrameSyncBlack) * (channelB ? kSyncB : kSyncA)[size_t(index)];
+    index -= kSyncWords;
+    const bool marker = (line % 120) < 2;
+    if (index < kSpaceWords)
+        return channelB ? (marker ? 0.05 : 0.93) : (marker ? 0.9 : 0.04);
+    index -= kSpaceWords;
+    if (index < kPictureWords)
+        return framePicture(line, index, channelB);
+    return telemetry(line, channelB);
+}
+
+std::vector<float> makeFrame(int lines)
+{
+    std::vector<float> words(size_t(lines + 2) * kWordsPerLine);
+    for (int line = 0; line < lines + 2; ++line)
+        for (int index = 0; index < kWordsPerLine; ++index) {
+            const bool channelB = index >= kWordsPerChannel;
+            words[size_t(line) * kWordsPerLine + size_t(index)] =
+                float(frameWord(line, channelB ? index - kWordsPerChannel : index, channelB));
+        }
+    return words;
+}
+
+// Columns that lie wholly inside words [firstWord, endWord).
+std::vector<int> columnsWithin(int firstWord, int endWord)
+{
+    std::vector<int> columns;
+    for (int c = 0; c < kColumns; ++c)
+        if (c * kWordsPerColumn >= firstWord && (c + 1) * kWordsPerColumn <= endWord)
+            columns.push_back(c);
+    return columns;
 }
 
 } // namespace
 
-Signal::Signal(Options options) : options_(std::move(options)) { }
+Signal::Signal(Options options) : options_(std::move(options))
+{
+    if (options_.scene == Scene::Frame)
+        frame_ = std::make_shared<const std::vector<float>>(makeFrame(options_.lines));
+}
 
 double Signal::word(int line, int index) const
 {
-    const bool blank = line >= options_.blankSyncFirst && line <= options_.blankSyncLast;
     const bool channelB = index >= kWordsPerChannel;
-    return channelWord(line, channelB ? index - kWordsPerChannel : index, channelB, blank);
+    const bool blank = line >= options_.blankSyncFirst && line <= options_.blankSyncLast;
+    if (blank && index < kSyncWords)
+        return 0.5;
+    if (frame_ && line < options_.lines + 2)
+        return (*frame_)[size_t(line) * kWordsPerLine + size_t(index)];
+    return channelWord(line, channelB ? index - kWordsPerChannel : index, channelB);
 }
 
 double Signal::videoAt(double wordPosition) const
@@ -113,12 +222,7 @@ std::vector<double> Signal::idealColumns(int line) const
 std::vector<int> pictureColumns(int channel)
 {
     const int firstWord = channel * kWordsPerChannel + kPictureFirstWord;
-    const int endWord = firstWord + kPictureWords;
-    std::vector<int> columns;
-    for (int c = 0; c < kColumns; ++c)
-        if (c * kWordsPerColumn >= firstWord && (c + 1) * kWordsPerColumn <= endWord)
-            columns.push_back(c);
-    return columns;
+    return columnsWithin(firstWord, firstWord + kPictureWords);
 }
 
 double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int first, int last, int maxShift)
@@ -193,33 +297,128 @@ int firstSourceLine(const Signal &signal, const std::vector<std::vector<uint8_t>
     return best;
 }
 
+struct ComparedLine {
+    const std::vector<uint8_t> &decoded;
+    std::vector<double> ideal;
+    int line;
+};
+
+void measureLevels(const std::vector<ComparedLine> &compared, Evaluation &result)
+{
+    double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    int black = 0, sourceBlack = 0, white = 0, sourceWhite = 0;
+    for (const ComparedLine &l : compared)
+        for (int c = 0; c < kColumns; ++c) {
+            const double x = 255.0 * l.ideal[size_t(c)], y = l.decoded[size_t(c)];
+            n += 1.0;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+            black += y == 0.0;
+            white += y == 255.0;
+            sourceBlack += std::lround(x) <= 0;
+            sourceWhite += std::lround(x) >= 255;
+        }
+    if (n == 0.0)
+        return;
+    result.blackShare = black / n;
+    result.sourceBlackShare = sourceBlack / n;
+    result.whiteShare = white / n;
+    result.sourceWhiteShare = sourceWhite / n;
+    const double variance = sxx - sx * sx / n;
+    result.gain = variance > 0.0 ? (sxy - sx * sy / n) / variance : 0.0;
+    result.offset = (sy - result.gain * sx) / n;
+}
+
+void measureWedges(const std::vector<ComparedLine> &compared, Evaluation &result)
+{
+    const std::vector<int> columns = columnsWithin(kWordsPerChannel - kTelemetryWords, kWordsPerChannel);
+    std::array<int, 9> counts{};
+    for (const ComparedLine &l : compared) {
+        const int wedge = Signal::wedgeOf(l.line);
+        if (wedge > 8 || l.line % 8 == 0 || l.line % 8 == 7) // the wedge's middle lines only
+            continue;
+        for (int c : columns) {
+            result.wedges[size_t(wedge)] += l.decoded[size_t(c)];
+            result.sourceWedges[size_t(wedge)] += 255.0 * l.ideal[size_t(c)];
+            ++counts[size_t(wedge)];
+        }
+    }
+    for (size_t w = 0; w < counts.size(); ++w)
+        if (counts[w] > 0) {
+            result.wedges[w] /= counts[w];
+            result.sourceWedges[w] /= counts[w];
+        }
+}
+
+// The decoded detail projected on the source's, per unit of the overall gain.
+struct DetailSum {
+    double projected = 0.0, source = 0.0;
+    void add(double decodedStep, double sourceStep)
+    {
+        projected += decodedStep * sourceStep;
+        source += sourceStep * sourceStep;
+    }
+    double kept(double gain) const { return source > 0.0 && gain != 0.0 ? projected / source / gain : 0.0; }
+};
+
+void measureDetail(const std::vector<ComparedLine> &compared, Evaluation &result)
+{
+    DetailSum along, across;
+    for (int channel = 0; channel < 2; ++channel) {
+        const std::vector<int> columns = pictureColumns(channel);
+        for (size_t j = 0; j < compared.size(); ++j) {
+            const ComparedLine &l = compared[j];
+            for (size_t k = 0; k + 1 < columns.size(); ++k) {
+                const size_t c = size_t(columns[k]), d = c + 1;
+                along.add(double(l.decoded[d]) - l.decoded[c], 255.0 * (l.ideal[d] - l.ideal[c]));
+            }
+            if (j + 1 == compared.size() || compared[j + 1].line != l.line + 1)
+                continue;
+            const ComparedLine &below = compared[j + 1];
+            for (int c : columns)
+                across.add(double(below.decoded[size_t(c)]) - l.decoded[size_t(c)],
+                           255.0 * (below.ideal[size_t(c)] - l.ideal[size_t(c)]));
+        }
+    }
+    result.detailAlong = along.kept(result.gain);
+    result.detailAcross = across.kept(result.gain);
+}
+
 } // namespace
 
 Evaluation evaluate(const Signal &signal, const std::vector<std::vector<uint8_t>> &decoded)
 {
     Evaluation result;
     const int offset = firstSourceLine(signal, decoded);
-    std::vector<double> decodedPictures[2], sourcePictures[2];
-    const std::vector<int> columns[2] = {pictureColumns(0), pictureColumns(1)};
+    std::vector<ComparedLine> compared;
     for (size_t j = kSkippedLines; j < decoded.size(); ++j) {
         const int line = int(j) + offset;
         if (line >= signal.options().lines - 1)
             break;
-        const std::vector<double> ideal = signal.idealColumns(line);
-        const double syncShift = lineShift(decoded[j].data(), ideal, 2, 120);
-        const double wholeShift = lineShift(decoded[j].data(), ideal, 12, kColumns - 12);
+        compared.push_back({decoded[j], signal.idealColumns(line), line});
+    }
+    std::vector<double> decodedPictures[2], sourcePictures[2];
+    const std::vector<int> columns[2] = {pictureColumns(0), pictureColumns(1)};
+    for (const ComparedLine &l : compared) {
+        const double syncShift = lineShift(l.decoded.data(), l.ideal, 2, 120);
+        const double wholeShift = lineShift(l.decoded.data(), l.ideal, 12, kColumns - 12);
         ++result.lines;
         result.alignedLines += std::fabs(syncShift) <= 1.0 ? 1 : 0;
         result.placedLines += std::fabs(wholeShift) <= 1.0 ? 1 : 0;
         result.worstShift = std::max(result.worstShift, std::fabs(wholeShift));
         for (int channel = 0; channel < 2; ++channel)
             for (int c : columns[channel]) {
-                decodedPictures[channel].push_back(decoded[j][size_t(c)]);
-                sourcePictures[channel].push_back(ideal[size_t(c)]);
+                decodedPictures[channel].push_back(l.decoded[size_t(c)]);
+                sourcePictures[channel].push_back(l.ideal[size_t(c)]);
             }
     }
     result.correlationA = correlation(decodedPictures[0], sourcePictures[0]);
     result.correlationB = correlation(decodedPictures[1], sourcePictures[1]);
+    measureLevels(compared, result);
+    measureWedges(compared, result);
+    measureDetail(compared, result);
     return result;
 }
 

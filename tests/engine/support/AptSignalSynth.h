@@ -1,16 +1,25 @@
 // A synthetic NOAA APT recording with known channel pictures, for the APT
 // decoder's tests and benchmark: sample-clock error, subcarrier mistuning,
 // noise, a changing satellite range and lines without Sync A on request.
+// Two scenes: smooth test pictures, and a frame shaped like a real decoded
+// pass (fine texture, pure black sea, bright clouds, telemetry wedges and
+// sync pulses short of full black and white, as a decoded picture carries
+// them) for the levels and the detail.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace aptsynth {
 
+enum class Scene { Smooth, Frame };
+
 struct Options {
+    Scene scene = Scene::Smooth;
     double sampleRate = 11025.0;
     double clockErrorPpm = 0.0;      // the receiver's sample clock runs this much fast
     double subcarrierOffsetHz = 0.0; // mistuning of the 2400 Hz subcarrier
@@ -35,9 +44,13 @@ public:
     // The line as the decoder should paint it: 1810 levels 0..1.
     std::vector<double> idealColumns(int line) const;
 
+    // The wedge (0 .. 15) a line's telemetry shows.
+    static int wedgeOf(int line) { return (line / 8) % 16; }
+
 private:
     double videoAt(double wordPosition) const;
     Options options_;
+    std::shared_ptr<const std::vector<float>> frame_; // words of every line of the Frame scene
 };
 
 // Columns of channel A's and channel B's pictures (whole columns only).
@@ -61,6 +74,18 @@ struct Evaluation {
     double worstShift = 0.0; // largest |shift| of a whole line, in columns
     double correlationA = 0.0;
     double correlationB = 0.0;
+
+    // The levels over whole lines: shares of pure black and pure white pixels,
+    // decoded and in the source (quantised to 0..255), and the straight line
+    // decoded = gain * source + offset (both 0..255) that fits best.
+    double blackShare = 0.0, sourceBlackShare = 0.0;
+    double whiteShare = 0.0, sourceWhiteShare = 0.0;
+    double gain = 0.0, offset = 0.0;
+    // Mean of channel A's telemetry wedges 1 to 9 (0..255), decoded and source.
+    std::array<double, 9> wedges{}, sourceWedges{};
+    // Share of the source's detail from pixel to pixel kept along the lines
+    // and across them (1: all of it; noise, being unrelated, adds nothing).
+    double detailAlong = 0.0, detailAcross = 0.0;
 };
 
 // Compares decoded lines with the signal's source lines. The first two
