@@ -1,5 +1,7 @@
 #include "base/LeadingNumber.h"
 
+#include <QByteArray>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -48,6 +50,11 @@ bool overflows(QByteArrayView number)
     return false;
 }
 
+bool isDecimalMark(char c, DecimalMark mark)
+{
+    return c == '.' || (c == ',' && mark == DecimalMark::PointOrComma);
+}
+
 // The value of a decimal number text (sign, digits, point, fraction,
 // exponent), read the same in every locale. Too large for a double: infinity
 // of its sign, so that range checks refuse it; too small: 0.
@@ -65,7 +72,7 @@ double decimalValue(QByteArrayView number)
 }
 } // namespace
 
-double leadingNumber(QByteArrayView text, Exponent exponent)
+QByteArrayView leadingNumberText(QByteArrayView text, Exponent exponent, DecimalMark mark)
 {
     qsizetype begin = 0;
     while (begin < text.size() && text[begin] == ' ')
@@ -74,11 +81,19 @@ double leadingNumber(QByteArrayView text, Exponent exponent)
     if (end < text.size() && (text[end] == '+' || text[end] == '-'))
         ++end;
     end = skipDigits(text, end);
-    if (end < text.size() && text[end] == '.')
+    if (end < text.size() && isDecimalMark(text[end], mark))
         end = skipDigits(text, end + 1);
     if (exponent == Exponent::Read)
         end = skipExponent(text, end);
-    return decimalValue(text.sliced(begin, end - begin));
+    return text.sliced(begin, end - begin);
+}
+
+double leadingNumber(QByteArrayView text, Exponent exponent, DecimalMark mark)
+{
+    const QByteArrayView number = leadingNumberText(text, exponent, mark);
+    if (!number.contains(','))
+        return decimalValue(number);
+    return decimalValue(number.toByteArray().replace(',', '.'));
 }
 
 int64_t truncatedToInt64(double value)

@@ -1,6 +1,6 @@
 #include "logbook/LogbookFields.h"
 
-#include "base/LeadingNumber.h"
+#include "base/Frequency.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -35,7 +35,7 @@ std::optional<QVariant> editedFieldValue(LogbookField field, const QString &text
         return QVariant(time);
     }
     case LogbookField::Freq: {
-        const double kHz = leadingNumber(text.toUtf8());
+        const double kHz = frequencyValue(text);
         if (!std::isfinite(kHz) || !(kHz > 0))
             return std::nullopt;
         return QVariant(kHz);

@@ -1,6 +1,6 @@
 #include "reception/ImageSaver.h"
 
-#include "base/LeadingNumber.h"
+#include "base/Frequency.h"
 #include "base/Log.h"
 #include "base/settings/ReceiveSettings.h"
 #include "logbook/DatabaseRecordsClass.h"
@@ -80,7 +80,7 @@ TimestampedSavePlan ImageSaver::plan(const TimestampedSaveRequest &request) cons
 std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &request,
                                                  const QDateTime &receptionUtc) const
 {
-    const double freq = leadingNumber(request.frequencyText.toUtf8());
+    const double freq = frequencyValue(request.frequencyText);
     if (!request.autoLogFromSked || !request.lastClickedSked || freq <= 0)
         return std::nullopt;
     const DatabaseRecordsClass &sked = *request.lastClickedSked;

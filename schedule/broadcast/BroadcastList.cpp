@@ -1,5 +1,6 @@
 #include "schedule/broadcast/BroadcastList.h"
 
+#include "base/Frequency.h"
 #include "schedule/broadcast/ScheduleValues.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ QString BroadcastRow::cell(int column) const
 
 double BroadcastRow::frequencyKHz() const
 {
-    return numericValue(frequency);
+    return frequencyValue(frequency);
 }
 
 bool isInProgress(int64_t start, int64_t end, int64_t now)

@@ -15,6 +15,7 @@ struct ProgrammableEntry {
     QString slant; // the value the receive window's slant label shows; empty for none
 
     static constexpr int kFieldCount = 6;
+    static constexpr int kFreqField = 1;
     QString field(int index) const;
     void setField(int index, const QString &text);
 

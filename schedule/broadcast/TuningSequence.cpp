@@ -1,5 +1,6 @@
 #include "schedule/broadcast/TuningSequence.h"
 
+#include "base/Frequency.h"
 #include "base/Log.h"
 #include "schedule/broadcast/ScheduleValues.h"
 #include "schedule/broadcast/SlantCorrections.h"
@@ -55,7 +56,7 @@ void TuningSequence::setFrequencyAndRecord(const TuningChoice &choice)
     DatabaseRecordsClass record;
     record.Callsign = choice.callsign;
     record.Country = choice.country;
-    record.Freq = numericValue(choice.frequencyText);
+    record.Freq = frequencyValue(choice.frequencyText);
     record.Station = choice.station;
     m_target.rememberChosenBroadcast(record);
 }
@@ -65,7 +66,7 @@ void TuningSequence::tuneReceiver(const TuningChoice &choice)
     if (!m_target.receiverControlChosen())
         return;
     qCDebug(lcSchedule).noquote() << choice.frequencyText;
-    m_target.tuneReceiver(numericValue(choice.frequencyText));
+    m_target.tuneReceiver(frequencyValue(choice.frequencyText));
 }
 
 void TuningSequence::applySlant(const TuningChoice &choice)
@@ -78,10 +79,17 @@ void TuningSequence::runCommand(const TuningChoice &choice, const TuningSettings
 {
     if (settings.tuningCommand.size() < kShortestCommand)
         return;
-    const QString shown = commandShown(settings.tuningCommand, choice.frequencyText);
+    const std::optional<QString> frequency = positiveFrequencyText(choice.frequencyText);
+    if (!frequency) {
+        qCWarning(lcSchedule).noquote() << QStringLiteral(
+                                               "Tuning command not run: the frequency \"%1\" is no number of kHz.")
+                                               .arg(choice.frequencyText);
+        return;
+    }
+    const QString shown = commandShown(settings.tuningCommand, *frequency);
     RunOptions options;
     options.timeLimit = settings.commandTimeLimit;
-    m_command = m_runner.start(CommandLine::userShellCommand(settings.tuningCommand, {choice.frequencyText}), options);
+    m_command = m_runner.start(CommandLine::userShellCommand(settings.tuningCommand, {*frequency}), options);
     RunningCommand *command = m_command.get();
     connect(command, &RunningCommand::finished, this, [this, command, shown](const ProcessOutcome &outcome) {
         if (m_command.get() == command)

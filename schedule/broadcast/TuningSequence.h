@@ -37,8 +37,9 @@ struct TuningSettings {
 // the receiver, the slant, and last the user's tuning command, which runs in
 // the background so that the program carries on meanwhile. The command text
 // is run by the shell as the user wrote it, with the frequency after it as one
-// separate argument; it is killed at its time limit. Starting another command
-// stops one still running.
+// separate argument, the number alone ("7880,5" goes as "7880.5"); a
+// frequency that gives no positive number runs no command. The command is
+// killed at its time limit. Starting another command stops one still running.
 class TuningSequence : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #include "schedule/views/ProgScheduleFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/Frequency.h"
+#include "base/RegularFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -19,6 +21,11 @@ bool isText(const QByteArray &bytes)
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 && (byte < '\t' || byte > '\r');
     });
+}
+
+bool isFrequency(const QString &field)
+{
+    return positiveFrequencyText(field).has_value();
 }
 
 QString decoded(const QByteArray &bytes)
@@ -61,7 +68,7 @@ Parsed parse(const QByteArray &bytes)
         while (line.endsWith(u'\r'))
             line.chop(1);
         const QStringList fields = line.split(QLatin1Char(kTab));
-        if (fields.size() != ProgrammableEntry::kFieldCount) {
+        if (fields.size() != ProgrammableEntry::kFieldCount || !isFrequency(fields[ProgrammableEntry::kFreqField])) {
             ++result.skippedLines;
             result.unreadLines += line.trimmed().isEmpty() ? 0 : 1;
             continue;
@@ -77,6 +84,10 @@ Parsed parse(const QByteArray &bytes)
 ReadResult read(const QString &path)
 {
     ReadResult result;
+    if (const std::optional<QString> refusal = refusalToRead(path)) {
+        result.error = *refusal;
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();

@@ -24,11 +24,12 @@ QByteArray serialize(const std::vector<ProgrammableEntry> &entries);
 
 struct Parsed {
     std::vector<ProgrammableEntry> entries;
-    int skippedLines = 0; // lines that are not six TAB-separated fields
+    int skippedLines = 0; // lines that are not six TAB-separated fields with a frequency
     int unreadLines = 0;  // of those, the ones that hold more than blanks
 };
-// Lines that split into exactly six fields at their TABs are entries; CRs
-// before the line feed are dropped. Text that is not UTF-8 is read as Latin-1.
+// Lines that split into exactly six fields at their TABs, the second a
+// positive frequency (base/Frequency.h), are entries; CRs before the line
+// feed are dropped. Text that is not UTF-8 is read as Latin-1.
 Parsed parse(const QByteArray &bytes);
 
 struct ReadResult {
@@ -43,7 +44,8 @@ struct ReadResult {
     // bound to the window, or its next Save would silently replace it.
     bool bindable() const { return opened && (!parsed.entries.empty() || !heldText); }
 };
-// Reads a file; one that is not text (it holds NUL or other control bytes
+// Reads a file; one that is no regular file (a FIFO, a device) is refused
+// unopened, and one that is not text (it holds NUL or other control bytes
 // than TAB, line feed, vertical tab, form feed and carriage return), larger
 // than kMaximumBytes or of more than kMaximumEntries entries is not read.
 ReadResult read(const QString &path);

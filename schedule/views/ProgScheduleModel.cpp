@@ -1,5 +1,6 @@
 #include "schedule/views/ProgScheduleModel.h"
 
+#include "base/Frequency.h"
 #include "schedule/broadcast/ScheduleValues.h"
 
 #include <algorithm>
@@ -15,7 +16,13 @@ const QString kHeadings[ProgrammableEntry::kFieldCount] = {
 
 bool isNumericColumn(int column)
 {
-    return column == 1 || column == 2 || column == 5;
+    return column == ProgrammableEntry::kFreqField || column == 2 || column == 5;
+}
+
+double valueIn(const ProgrammableEntry &entry, int column)
+{
+    const QString text = entry.field(column);
+    return column == ProgrammableEntry::kFreqField ? frequencyValue(text) : numericValue(text);
 }
 
 int compareTexts(const QString &a, const QString &b)
@@ -88,8 +95,8 @@ std::optional<int> ProgScheduleModel::compareNumerically(const ProgrammableEntry
 {
     if (!isNumericColumn(column))
         return std::nullopt;
-    const double x = numericValue(a.field(column));
-    const double y = numericValue(b.field(column));
+    const double x = valueIn(a, column);
+    const double y = valueIn(b, column);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -126,6 +133,8 @@ Qt::ItemFlags ProgScheduleModel::flags(const QModelIndex &index) const
 bool ProgScheduleModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
+        return false;
+    if (index.column() == ProgrammableEntry::kFreqField && !positiveFrequencyText(value.toString()))
         return false;
     m_entries[index.row()].setField(index.column(), value.toString());
     emit dataChanged(index, index);

@@ -12,7 +12,8 @@
 namespace rv {
 
 // The programmable schedule's entries as the window's list: six editable
-// columns whose texts are kept exactly as typed. Rows keep the order they
+// columns whose texts are kept exactly as typed; a Freq cell takes only a
+// text that gives a positive frequency (base/Frequency.h), as the file does. Rows keep the order they
 // came in, changed only by duplicating, deleting and sorting; nothing re-sorts
 // by itself. It keeps the entries indexed by their due seconds for the
 // trigger, built again after any change.
@@ -40,7 +41,7 @@ public:
     bool deleteEntry(int row);
 
     // How two entries compare by a column, for sorting: Freq, Time and Slant
-    // by their numeric values (-1, 0 or 1); the text columns give nothing and
+    // by their numeric values (a decimal comma read in Freq) (-1, 0 or 1); the text columns give nothing and
     // are ordered by their text.
     static std::optional<int> compareNumerically(const ProgrammableEntry &a, const ProgrammableEntry &b, int column);
 

@@ -1,4 +1,5 @@
 #include "base/LeadingNumber.h"
+#include "base/Frequency.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,33 @@ TEST(LeadingNumber, IntegersTruncateTowardZeroAndNeverOverflow)
     EXPECT_EQ(leadingInteger("99999999999999999999999"), std::numeric_limits<int64_t>::max());
     EXPECT_EQ(truncatedToInt64(std::nan("")), 0);
     EXPECT_EQ(truncatedToInt64(-1e300), std::numeric_limits<int64_t>::min());
+}
+
+TEST(Frequency, ADecimalCommaIsReadAsThePointAndOnlyPositiveNumbersAreFrequencies)
+{
+    const struct {
+        const char *text;
+        double kHz;
+        std::optional<QString> argument;
+    } cases[] = {
+        {"7880,5", 7880.5, "7880.5"},
+        {"7880.5", 7880.5, "7880.5"},
+        {" 8080 kHz", 8080.0, "8080"},
+        {"+4317,90", 4317.9, "4317.90"},
+        {",5", 0.5, ".5"},
+        {"7880,5,1", 7880.5, "7880.5"},
+        {"", 0.0, std::nullopt},
+        {"0,0", 0.0, std::nullopt},
+        {"-7880,5", -7880.5, std::nullopt},
+        {"--help", 0.0, std::nullopt},
+        {"-f 8080", 0.0, std::nullopt},
+        {"word", 0.0, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(rv::frequencyValue(c.text), c.kHz) << c.text;
+        EXPECT_EQ(rv::positiveFrequencyText(c.text), c.argument) << c.text;
+    }
+    EXPECT_EQ(rv::positiveFrequencyText(QString(400, '9')), std::nullopt);
+    // Elsewhere a comma ends a number.
+    EXPECT_DOUBLE_EQ(leadingNumber("7880,5"), 7880.0);
 }

@@ -120,6 +120,7 @@ TEST(LogbookFields, TimestampsFrequenciesAndTitles)
         {LogbookField::Timestamp, "2024-03-05T07:04:09", {}},
         {LogbookField::TimestampEnd, "yesterday", {}},
         {LogbookField::Freq, "7880.5 kHz", 7880.5},
+        {LogbookField::Freq, "7880,5", 7880.5},
         {LogbookField::Freq, "abc", {}},
         {LogbookField::Freq, "0", {}},
         {LogbookField::Freq, "-8038.1", {}},

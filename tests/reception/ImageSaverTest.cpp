@@ -99,6 +99,7 @@ TEST_F(ImageSaverTest, LogbookEntryIsDecidedBeforeTheGate)
         {"Auto off", [](auto &r) { r.autoMode = false; }, true, 8038.1, false},
         {"one-character frequency", [](auto &r) { r.frequencyText = "7"; }, true, 7.0, true},
         {"frequency with a unit", [](auto &r) { r.frequencyText = "4610 kHz"; }, true, 4610.0, true},
+        {"decimal comma", [](auto &r) { r.frequencyText = "7880,5"; }, true, 7880.5, true},
         {"no number", [](auto &r) { r.frequencyText = "kHz 4610"; }, false, 0, true},
         {"empty frequency", [](auto &r) { r.frequencyText = ""; }, false, 0, true},
         {"negative frequency", [](auto &r) { r.frequencyText = "-5"; }, false, 0, true},

@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using rv::ProgrammableEntry;
 namespace ProgScheduleFile = rv::ProgScheduleFile;
@@ -19,11 +23,11 @@ namespace {
 const std::vector<ProgrammableEntry> kEntries = {
     {"ABC", "8080", "935", "X", "Y", ""},
     {" DDK6 ", "13880.6", "0000", "Pinneberg ", "Deutschland – Nord", "1.0002"},
-    {"", "", "", "", "", ""},
+    {"", "7880,5", "", "", "", ""},
 };
 const QByteArray kBytes = "ABC\t8080\t935\tX\tY\t\n"
                           " DDK6 \t13880.6\t0000\tPinneberg \tDeutschland \xe2\x80\x93 Nord\t1.0002\n"
-                          "\t\t\t\t\t\n";
+                          "\t7880,5\t\t\t\t\n";
 
 TEST(ProgScheduleFile, RoundTripIsByteForByte)
 {
@@ -48,11 +52,11 @@ TEST(ProgScheduleFile, OnlyLinesOfSixFieldsAreEntries)
     const auto parsed = ProgScheduleFile::parse("A\tB\tC\tD\tE\tF\tstray\n" // seven fields
                                                 "A\tB\tC\n"
                                                 "\n"
-                                                "W\t1\t2\t3\t4\t5\r\n"   // written elsewhere with CR LF
-                                                "L\t\xe9t\xe9\t\t\t\t"); // Latin-1, no final line end
+                                                "W\t1\t2\t3\t4\t5\r\n"    // written elsewhere with CR LF
+                                                "L\t1\t\t\xe9t\xe9\t\t"); // Latin-1, no final line end
     ASSERT_EQ(parsed.entries.size(), 2u);
     EXPECT_EQ(parsed.entries[0], (ProgrammableEntry{"W", "1", "2", "3", "4", "5"}));
-    EXPECT_EQ(parsed.entries[1].freq, QString::fromUtf8("été"));
+    EXPECT_EQ(parsed.entries[1].station, QString::fromUtf8("été"));
     EXPECT_EQ(parsed.skippedLines, 3);
 
     // A field holding a TAB is written as it is; its line then reads as no entry.
@@ -63,6 +67,24 @@ TEST(ProgScheduleFile, OnlyLinesOfSixFieldsAreEntries)
 
 // A line an editor ended with several CRs: they are all line end, so what
 // a Save writes reads back as the same entry.
+// A line's second field is a frequency: one that gives no positive number
+// makes the line no entry, so it never reaches the tuning command.
+TEST(ProgScheduleFile, ALineWhoseFrequencyIsNoPositiveNumberIsNoEntry)
+{
+    const auto parsed = ProgScheduleFile::parse("A\t--help\t935\tX\tY\t\n"
+                                                "B\t-4235\t935\tX\tY\t\n"
+                                                "C\t\t935\tX\tY\t\n"
+                                                "D\tkHz\t935\tX\tY\t\n"
+                                                "E\t0\t935\tX\tY\t\n"
+                                                "F\t7880,5\t935\tX\tY\t\n"
+                                                "G\t4235 kHz\t935\tX\tY\t\n");
+    ASSERT_EQ(parsed.entries.size(), 2u);
+    EXPECT_EQ(parsed.entries[0].freq, "7880,5");
+    EXPECT_EQ(parsed.entries[1].freq, "4235 kHz");
+    EXPECT_EQ(parsed.skippedLines, 5);
+    EXPECT_EQ(parsed.unreadLines, 5);
+}
+
 TEST(ProgScheduleFile, CarriageReturnsEndingALineAreNoPartOfItsLastField)
 {
     for (const QByteArray &bytes : {QByteArray("W\t1\t2\t3\t4\t5\r\r\n"), QByteArray("W\t1\t2\t3\t4\t5\r\r")}) {
@@ -138,6 +160,33 @@ TEST(ProgScheduleFile, FilesThatAreNoTextOrTooLargeAreNotRead)
             EXPECT_TRUE(result.parsed.entries.empty()) << c.name;
             EXPECT_FALSE(result.bindable()) << c.name;
         }
+    }
+}
+
+// A FIFO, a device or a folder in a schedule file's place is refused by name
+// and never opened: the open of a FIFO would wait for a writer for ever.
+TEST(ProgScheduleFile, SomethingElseThanAFileIsRefusedWithoutBeingOpened)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("schedule.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char *kind;
+    } cases[] = {{fifo, "a FIFO"}, {"/dev/zero", "a device"}, {dir.path(), "a folder"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto reading = std::async(std::launch::async, [&] { return ProgScheduleFile::read(c.path); });
+        if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Lets the open that waits for a writer go, so that the test ends.
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            FAIL() << c.kind << " was opened";
+        }
+        const ProgScheduleFile::ReadResult result = reading.get();
+        EXPECT_FALSE(result.opened);
+        EXPECT_FALSE(result.bindable());
+        EXPECT_TRUE(result.error.contains(QDir::toNativeSeparators(c.path))) << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(c.kind)) << result.error.toStdString();
     }
 }
 

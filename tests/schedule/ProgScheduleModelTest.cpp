@@ -96,10 +96,26 @@ TEST(ProgScheduleModel, SixEditableColumnsWithTheirHeadings)
     for (int column = 0; column < 6; ++column) {
         EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), headings[column]);
         EXPECT_TRUE(model.flags(model.index(0, column)).testFlag(Qt::ItemIsEditable));
-        EXPECT_TRUE(model.setData(model.index(0, column), QStringLiteral(" typed %1 ").arg(column)));
-        EXPECT_EQ(model.index(0, column).data().toString(), QStringLiteral(" typed %1 ").arg(column));
+        EXPECT_TRUE(model.setData(model.index(0, column), QStringLiteral(" %1 typed ").arg(column + 1)));
+        EXPECT_EQ(model.index(0, column).data().toString(), QStringLiteral(" %1 typed ").arg(column + 1));
     }
     EXPECT_EQ(ProgScheduleModel::columnWidths(), "80,80,40,5*,3*,80");
+}
+
+// A Freq cell takes only a positive frequency, so no entry hands the tuning
+// command an option; a decimal comma counts as the point.
+TEST(ProgScheduleModel, AFreqCellTakesOnlyAPositiveFrequency)
+{
+    ProgScheduleModel model;
+    model.addEntry(entry("A", "8080"));
+    const QModelIndex freq = model.index(0, 1);
+    for (const char *refused : {"--help", "-8080", "", "kHz", "0"}) {
+        EXPECT_FALSE(model.setData(freq, refused)) << refused;
+        EXPECT_EQ(freq.data().toString(), "8080") << refused;
+    }
+    EXPECT_TRUE(model.setData(freq, "7880,5"));
+    EXPECT_EQ(freq.data().toString(), "7880,5");
+    EXPECT_EQ(ProgScheduleModel::compareNumerically(entry("A", "7880,5"), entry("B", "7880.4"), 1), 1);
 }
 
 } // namespace

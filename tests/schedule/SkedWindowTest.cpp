@@ -215,6 +215,9 @@ TEST_F(SkedWindowTest, TheTopStripStoresWhatIsTyped)
     control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-1");
     EXPECT_EQ(services.settings.schedule.frequencyOffsetKHz, -1.0);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8681.0");
+    control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-1,9");
+    EXPECT_EQ(services.settings.schedule.frequencyOffsetKHz, -1.9);
+    EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8680.1");
 
     control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
     EXPECT_TRUE(services.settings.schedule.autoTune);

@@ -99,12 +99,40 @@ TEST_F(TuningSequenceTest, TheCommandGetsTheFrequencyAsOneArgumentAndATimeLimit)
     sequence.tuneFromProgrammedEntry(fromFile, settings(true, "rigctl -m 2 F"));
     ASSERT_EQ(runner.starts.size(), 1u);
     const rv::CommandLine expected =
-        rv::CommandLine::userShellCommand(QStringLiteral("rigctl -m 2 F"), {QStringLiteral("8080; rm -rf ~")});
+        rv::CommandLine::userShellCommand(QStringLiteral("rigctl -m 2 F"), {QStringLiteral("8080")});
     EXPECT_EQ(runner.starts[0].command.program, expected.program);
     EXPECT_EQ(runner.starts[0].command.arguments, expected.arguments);
-    EXPECT_EQ(runner.starts[0].command.arguments.last(), "8080; rm -rf ~");
+    EXPECT_EQ(runner.starts[0].command.arguments.last(), "8080");
     EXPECT_FALSE(runner.starts[0].command.arguments[1].contains("8080"));
     EXPECT_EQ(runner.starts[0].options.timeLimit, std::optional<std::chrono::milliseconds>(5s));
+}
+
+// The frequency reaches the command only as a positive number, never as an
+// option, and a decimal comma keeps its fraction everywhere.
+TEST_F(TuningSequenceTest, OnlyAPositiveFrequencyReachesTheCommand)
+{
+    const struct {
+        const char *frequency;
+        const char *argument; // nullptr: no command runs
+        double kHz;
+    } cases[] = {
+        {"7880,5", "7880.5", 7880.5},  {" 4233.1 kHz", "4233.1", 4233.1}, {"--help", nullptr, 0.0},
+        {"-4233.1", nullptr, -4233.1}, {"-f 8080", nullptr, 0.0},         {"", nullptr, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frequency);
+        runner.starts.clear();
+        target.calls.clear();
+        sequence.tuneFromProgrammedEntry({"X", c.frequency, "S", "C", ""}, settings(true));
+        EXPECT_EQ(target.calls.value(1), QStringLiteral("record X/S/C/%1").arg(c.kHz));
+        EXPECT_EQ(target.calls.value(2), QStringLiteral("tune %1").arg(c.kHz));
+        if (!c.argument) {
+            EXPECT_TRUE(runner.starts.empty());
+            continue;
+        }
+        ASSERT_EQ(runner.starts.size(), 1u);
+        EXPECT_EQ(runner.starts[0].command.arguments.last(), c.argument);
+    }
 }
 
 TEST_F(TuningSequenceTest, CommandOutcomeIsReportedAndAFailureExplained)

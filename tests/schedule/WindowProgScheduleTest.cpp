@@ -103,8 +103,8 @@ TEST_F(ProgWindowTest, TheTimerFiresTheDueEntryOnceADayWhileAutoSetFreqIsOn)
                            QString("slant %1").arg(1.0 / 1.0002), "tune 8080"}))
         << "the slant is set before the receiver is tuned";
     ASSERT_EQ(runner.starts.size(), 1u);
-    // The frequency cell reaches the command as data, never as shell code.
-    const rv::CommandLine expected = rv::CommandLine::userShellCommand("tune-radio --usb", {"8080; rm -rf ~"});
+    // Only the number of the frequency cell reaches the command, as data, never as shell code.
+    const rv::CommandLine expected = rv::CommandLine::userShellCommand("tune-radio --usb", {"8080"});
     EXPECT_EQ(runner.starts[0].command.program, expected.program);
     EXPECT_EQ(runner.starts[0].command.arguments, expected.arguments);
     EXPECT_TRUE(runner.starts[0].options.timeLimit.has_value());
@@ -145,7 +145,7 @@ TEST_F(ProgWindowTest, OpenAndSaveRoundTripByteForByte)
 {
     const QByteArray bytes = "AAA\t8080\t935\tX\tY\t\n"
                              " B B \t 4000.0\t0940\t St \tC\t1.0002\n"
-                             "\t\t\t\t\t\n";
+                             "\t7880,5\t\t\t\t\n";
     put(path("prog.txt"), bytes + "\n");
     window().OpenProgSkedFile(path("prog.txt"));
     EXPECT_EQ(window().boundFile(), path("prog.txt"));
@@ -233,7 +233,8 @@ TEST_F(ProgWindowTest, AFileThatGaveNothingUsableIsNotBound)
 TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
 {
     const QByteArray good = "AAA\t8080\t935\tX\tY\t\n";
-    const QByteArray original = good + "# my morning faxes\nBBB\t4000\t940\tX\tY\n";
+    const QByteArray original =
+        good + "# my morning faxes\nBBB\t4000\t940\tX\tY\nCCC\t--help\t945\tX\tY\t\nDDD\t-4000\t950\tX\tY\t\n";
     put(path("prog.txt"), original);
     window().OpenProgSkedFile(path("prog.txt"));
     EXPECT_EQ(window().boundFile(), path("prog.txt"));
@@ -243,7 +244,7 @@ TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
     window()._FileSaveProgrammableScheduleWindow_Action();
     ASSERT_EQ(dialogs.questions.size(), 1);
     const rv::DialogQuestion &question = dialogs.questions[0];
-    EXPECT_TRUE(question.message.startsWith("2 lines of \"" + QDir::toNativeSeparators(path("prog.txt")) + "\""))
+    EXPECT_TRUE(question.message.startsWith("4 lines of \"" + QDir::toNativeSeparators(path("prog.txt")) + "\""))
         << question.message.toStdString();
     EXPECT_EQ(question.buttons, QStringList({"Save As...", "Drop and Save", "Cancel"}));
     EXPECT_EQ(contents(path("prog.txt")), original);
