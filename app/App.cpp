@@ -10,7 +10,7 @@
 #include "base/WindowHelpers.h"
 #include "imaging/MapRaster.h"
 #include "receive/ReceiveTuningTarget.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include <QDBusConnection>
 #include <QDesktopServices>

@@ -26,16 +26,16 @@ namespace rv {
 class IdleInhibitor;
 class KiwiWindow;
 class ReceiveTuningTarget;
-class SkedWindow;
+class BroadcastScheduleWindow;
 class SyslogWindow;
 class TuningTarget;
 class VersionCheck;
 class WindowOrder;
-class Window1;
-class WindowGraphicalSked;
-class WindowProgSchedule;
-class WindowLoggings;
-class WindowPreferences;
+class ReceiveWindow;
+class GraphicalScheduleWindow;
+class ProgrammableScheduleWindow;
+class LogbookWindow;
+class PreferencesWindow;
 class WorldMap;
 
 // Where a quit comes from. Only a quit the user asked for (the Quit command,
@@ -168,17 +168,17 @@ public:
 
     // The windows: the first reference creates and opens one, after a close
     // the next reference creates a new one.
-    Window1 &receiveWindow();
-    WindowPreferences &preferencesWindow();
+    ReceiveWindow &receiveWindow();
+    PreferencesWindow &preferencesWindow();
     SyslogWindow &syslogWindow();
-    SkedWindow &skedWindow();
-    WindowLoggings &loggingWindow();
+    BroadcastScheduleWindow &broadcastScheduleWindow();
+    LogbookWindow &logbookWindow();
     KiwiWindow &kiwiWindow();
-    WindowGraphicalSked &graphicalScheduleWindow();
+    GraphicalScheduleWindow &graphicalScheduleWindow();
     // The open programmable schedule window, or nullptr (theProgSkedWindow).
     // The New and Open commands make it; its close forgets it, so the commands
     // show again.
-    WindowProgSchedule *progScheduleWindow() const;
+    ProgrammableScheduleWindow *programmableScheduleWindow() const;
     // Shows a window and brings it to the front.
     static void showInFront(QWidget &window);
     // Another start of the program with the same settings: brings the dialog
@@ -212,14 +212,14 @@ private:
     // way: nobody may be there to answer it, and the quit must end (the
     // caller has written the text to the log).
     void tellUnlessQuitUnattended(const QString &text);
-    WindowProgSchedule &newProgScheduleWindow();
+    ProgrammableScheduleWindow &newProgScheduleWindow();
 
     Settings m_settings;
     EngineClient m_engine;
     SystemProcessRunner m_processRunner;
     UtcClock m_utcClock = systemUtcClock();
     std::unique_ptr<ReceiveTuningTarget> m_tuningTarget;
-    QPointer<WindowProgSchedule> m_progSkedWindow;
+    QPointer<ProgrammableScheduleWindow> m_programmableScheduleWindow;
     QPointer<VersionCheck> m_versionCheck;
     TooltipFilter m_tooltips{m_settings.general};
     WindowsOnScreen m_windowsOnScreen;

@@ -2,7 +2,7 @@
 // opening at start-up, what it keeps at quit and its window.
 #include "app/App.h"
 
-#include "logbook/WindowLoggings.h"
+#include "logbook/LogbookWindow.h"
 
 namespace rv {
 
@@ -28,10 +28,10 @@ void App::keepLogbookEntriesForQuit()
         tellUnlessQuitUnattended(text);
 }
 
-WindowLoggings &App::loggingWindow()
+LogbookWindow &App::logbookWindow()
 {
-    return singleWindow<WindowLoggings>(
-        LoggingsWindowServices{logbook(), m_settings.windows, [this] { return isQuitting(); }});
+    return singleWindow<LogbookWindow>(
+        LogbookWindowServices{logbook(), m_settings.windows, [this] { return isQuitting(); }});
 }
 
 } // namespace rv

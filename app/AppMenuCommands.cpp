@@ -7,13 +7,13 @@
 #include "base/Browser.h"
 #include "base/Dialogs.h"
 #include "base/ShippedData.h"
+#include "imaging/ImageEditorWindow.h"
 #include "imaging/MapRaster.h"
-#include "imaging/WindowEditImage.h"
-#include "imaging/WindowSatApt.h"
-#include "logbook/WindowLoggings.h"
-#include "prefs/WindowPreferences.h"
+#include "imaging/SatelliteViewerWindow.h"
+#include "logbook/LogbookWindow.h"
+#include "prefs/PreferencesWindow.h"
 #include "schedule/broadcast/BroadcastActions.h"
-#include "schedule/broadcast/SkedWindow.h"
+#include "schedule/broadcast/BroadcastScheduleWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -35,7 +35,7 @@ void App::Event_EnableMenuItems()
 {
     for (const char *name : {"FileNewProgrammableScheduleWindow", "FileOpenProgrammableScheduleWindow"})
         if (QAction *item = MainMenuBar::instance().item(QString::fromLatin1(name)))
-            item->setVisible(progScheduleWindow() == nullptr);
+            item->setVisible(programmableScheduleWindow() == nullptr);
 }
 
 // "OK" ends the box; "Visit Website" opens the product's page, the download
@@ -74,20 +74,20 @@ bool App::_FileOpenSatelliteImage_Action()
     const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString());
     if (path.isEmpty())
         return true;
-    auto *viewer = new WindowSatApt(worldMap());
+    auto *viewer = new SatelliteViewerWindow(worldMap());
     viewer->OpenImageFile(path);
     return true;
 }
 
 bool App::_EditLoggingWindow_Action()
 {
-    showInFront(loggingWindow());
+    showInFront(logbookWindow());
     return true;
 }
 
 bool App::_EditUpcomingTransmissions_Action()
 {
-    showInFront(skedWindow());
+    showInFront(broadcastScheduleWindow());
     return true;
 }
 
@@ -109,8 +109,8 @@ bool App::_FileEditReceivedImage_Action(int64_t)
     const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString());
     if (path.isEmpty())
         return true;
-    auto *editor = new WindowEditImage(m_settings.receive);
-    editor->setGeometry(QRect(WindowEditImage::kOpenedAt, editor->size()));
+    auto *editor = new ImageEditorWindow(m_settings.receive);
+    editor->setGeometry(QRect(ImageEditorWindow::kOpenedAt, editor->size()));
     editor->init(path);
     return true;
 }

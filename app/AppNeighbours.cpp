@@ -10,14 +10,14 @@
 #include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
-#include "logbook/WindowLoggings.h"
+#include "logbook/LogbookWindow.h"
 #include "prefs/PreferencesFile.h"
-#include "prefs/WindowPreferences.h"
-#include "receive/Window1.h"
+#include "prefs/PreferencesWindow.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
+#include "schedule/broadcast/BroadcastScheduleWindow.h"
 #include "schedule/broadcast/ScheduleData.h"
-#include "schedule/broadcast/SkedWindow.h"
-#include "schedule/views/WindowGraphicalSked.h"
+#include "schedule/views/GraphicalScheduleWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -85,13 +85,14 @@ void App::ShowReceiveWindow()
     receiveWindow().show();
 }
 
-Window1 &App::receiveWindow()
+ReceiveWindow &App::receiveWindow()
 {
-    Window1 *existing = existingWindow<Window1>();
-    Window1 &window =
-        singleWindow<Window1>(ReceiveWindowServices{m_settings, m_engine, logbook(), [this] { return isQuitting(); }});
+    ReceiveWindow *existing = existingWindow<ReceiveWindow>();
+    ReceiveWindow &window = singleWindow<ReceiveWindow>(
+        ReceiveWindowServices{m_settings, m_engine, logbook(), [this] { return isQuitting(); }});
     if (&window != existing)
-        connect(&window, &Window1::scheduleWindowRequested, this, [this] { showInFront(skedWindow()); });
+        connect(&window, &ReceiveWindow::scheduleWindowRequested, this,
+                [this] { showInFront(broadcastScheduleWindow()); });
     return window;
 }
 
@@ -103,20 +104,20 @@ SyslogWindow &App::syslogWindow()
 // Closing the Preferences window re-opens the receive window's link and sends
 // its filter when that window is open; a receive window that is closed already
 // (as when the application quits) is not opened again for it.
-WindowPreferences &App::preferencesWindow()
+PreferencesWindow &App::preferencesWindow()
 {
-    auto onReceiveWindow = [](void (Window1::*step)()) {
+    auto onReceiveWindow = [](void (ReceiveWindow::*step)()) {
         return [step] {
-            if (Window1 *window = existingWindow<Window1>())
+            if (ReceiveWindow *window = existingWindow<ReceiveWindow>())
                 (window->*step)();
         };
     };
     PreferencesCloseSteps steps;
-    steps.InitSdrDxInterface = onReceiveWindow(&Window1::InitSdrDxInterface);
-    steps.InitAudioUDPInterface = onReceiveWindow(&Window1::InitAudioUDPInterface);
+    steps.InitSdrDxInterface = onReceiveWindow(&ReceiveWindow::InitSdrDxInterface);
+    steps.InitAudioUDPInterface = onReceiveWindow(&ReceiveWindow::InitAudioUDPInterface);
     steps.WritePrefs = [this] { WritePrefs(); };
-    steps.SetCustomFilter = onReceiveWindow(&Window1::SetCustomFilter);
-    return singleWindow<WindowPreferences>(m_settings, steps);
+    steps.SetCustomFilter = onReceiveWindow(&ReceiveWindow::SetCustomFilter);
+    return singleWindow<PreferencesWindow>(m_settings, steps);
 }
 
 KiwiWindow &App::kiwiWindow()
@@ -133,21 +134,21 @@ void App::runKiwiScript(double kHz)
     });
 }
 
-WindowGraphicalSked &App::graphicalScheduleWindow()
+GraphicalScheduleWindow &App::graphicalScheduleWindow()
 {
-    return singleWindow<WindowGraphicalSked>(GraphicalScheduleServices{m_settings.schedule, m_settings.windows,
-                                                                       logbook(), ScheduleSource::program(), m_utcClock,
-                                                                       [this] { return isQuitting(); }});
+    return singleWindow<GraphicalScheduleWindow>(
+        GraphicalScheduleServices{m_settings.schedule, m_settings.windows, logbook(), ScheduleSource::program(),
+                                  m_utcClock, [this] { return isQuitting(); }});
 }
 
 void App::ShowSecondaryWindow(int windowNumber)
 {
     switch (windowNumber) {
     case kSkedWindowNumber:
-        showInFront(skedWindow());
+        showInFront(broadcastScheduleWindow());
         break;
     case kLoggingsWindowNumber:
-        loggingWindow().show();
+        logbookWindow().show();
         break;
     case kGraphicalSkedWindowNumber:
         showInFront(graphicalScheduleWindow());

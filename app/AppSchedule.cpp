@@ -5,10 +5,10 @@
 
 #include "base/Dialogs.h"
 #include "receive/ReceiveTuningTarget.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
+#include "schedule/broadcast/BroadcastScheduleWindow.h"
 #include "schedule/broadcast/ScheduleData.h"
-#include "schedule/broadcast/SkedWindow.h"
-#include "schedule/views/WindowProgSchedule.h"
+#include "schedule/views/ProgrammableScheduleWindow.h"
 
 namespace rv {
 
@@ -16,46 +16,47 @@ TuningTarget &App::tuningTarget()
 {
     if (!m_tuningTarget)
         m_tuningTarget =
-            std::make_unique<ReceiveTuningTarget>([this]() -> Window1 & { return receiveWindow(); }, m_settings);
+            std::make_unique<ReceiveTuningTarget>([this]() -> ReceiveWindow & { return receiveWindow(); }, m_settings);
     return *m_tuningTarget;
 }
 
-SkedWindow &App::skedWindow()
+BroadcastScheduleWindow &App::broadcastScheduleWindow()
 {
-    SkedWindow *existing = existingWindow<SkedWindow>();
-    SkedWindowServices services{m_settings, logbook(), tuningTarget(), m_processRunner,
-                                ScheduleSource::program().text()};
+    BroadcastScheduleWindow *existing = existingWindow<BroadcastScheduleWindow>();
+    BroadcastScheduleWindowServices services{m_settings, logbook(), tuningTarget(), m_processRunner,
+                                             ScheduleSource::program().text()};
     services.clock = m_utcClock;
     services.quitting = [this] { return isQuitting(); };
-    services.programmableScheduleOpen = [this] { return !m_progSkedWindow.isNull(); };
-    SkedWindow &window = singleWindow<SkedWindow>(services);
+    services.programmableScheduleOpen = [this] { return !m_programmableScheduleWindow.isNull(); };
+    BroadcastScheduleWindow &window = singleWindow<BroadcastScheduleWindow>(services);
     if (&window != existing) {
-        connect(&window, &SkedWindow::notificationRequested, this, &App::SendNotification);
-        connect(&window, &SkedWindow::kiwiSdrRequested, this, &App::runKiwiScript);
-        connect(&window, &SkedWindow::programmableEntryOffered, this, [this](const ProgrammableEntry &entry) {
-            if (m_progSkedWindow)
-                m_progSkedWindow->AddARow(entry);
-        });
+        connect(&window, &BroadcastScheduleWindow::notificationRequested, this, &App::SendNotification);
+        connect(&window, &BroadcastScheduleWindow::kiwiSdrRequested, this, &App::runKiwiScript);
+        connect(&window, &BroadcastScheduleWindow::programmableEntryOffered, this,
+                [this](const ProgrammableEntry &entry) {
+                    if (m_programmableScheduleWindow)
+                        m_programmableScheduleWindow->AddARow(entry);
+                });
     }
     return window;
 }
 
-WindowProgSchedule *App::progScheduleWindow() const
+ProgrammableScheduleWindow *App::programmableScheduleWindow() const
 {
-    return m_progSkedWindow;
+    return m_programmableScheduleWindow;
 }
 
 // The window forgets itself in its close step, whether the user closes it or
 // the program quits.
-WindowProgSchedule &App::newProgScheduleWindow()
+ProgrammableScheduleWindow &App::newProgScheduleWindow()
 {
     ProgScheduleServices services{m_settings.schedule, m_settings.windows, tuningTarget(), m_processRunner, textType};
     services.clock = m_utcClock;
     services.quitting = [this] { return isQuitting(); };
-    auto *window = new WindowProgSchedule(WindowCreation{}, services);
+    auto *window = new ProgrammableScheduleWindow(WindowCreation{}, services);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &WindowProgSchedule::closing, this, [this] { m_progSkedWindow = nullptr; });
-    m_progSkedWindow = window;
+    connect(window, &ProgrammableScheduleWindow::closing, this, [this] { m_programmableScheduleWindow = nullptr; });
+    m_programmableScheduleWindow = window;
     window->Event_Open();
     return *window;
 }
@@ -72,7 +73,7 @@ bool App::_FileOpenProgrammableScheduleWindow_Action()
     const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Programmable Schedule"), QString());
     if (path.isEmpty())
         return true;
-    WindowProgSchedule &window = newProgScheduleWindow();
+    ProgrammableScheduleWindow &window = newProgScheduleWindow();
     window.OpenProgSkedFile(path);
     showInFront(window);
     return true;

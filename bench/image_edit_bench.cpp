@@ -10,7 +10,7 @@
 #include "BenchProbes.h"
 #include "base/Canvas.h"
 #include "base/settings/ReceiveSettings.h"
-#include "imaging/WindowEditImage.h"
+#include "imaging/ImageEditorWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,7 +57,7 @@ int main(int argc, char **argv)
                 receive.zoomFactor = zoom;
                 bench::resetPeak();
                 const long before = bench::statusKb("VmRSS:");
-                auto *editor = new rv::WindowEditImage(receive);
+                auto *editor = new rv::ImageEditorWindow(receive);
                 if (!editor->init(path))
                     return 1;
                 editor->resize(window);

@@ -13,9 +13,9 @@
 #include "QuietDialogs.h"
 #include "base/Settings.h"
 #include "logbook/LogbookStore.h"
-#include "logbook/WindowLoggings.h"
+#include "logbook/LogbookWindow.h"
 #include "schedule/broadcast/ScheduleData.h"
-#include "schedule/views/WindowGraphicalSked.h"
+#include "schedule/views/GraphicalScheduleWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     }
     store.DatabaseOpen(); // counts the entries written
 
-    std::unique_ptr<rv::WindowLoggings> loggings;
+    std::unique_ptr<rv::LogbookWindow> loggings;
     const auto listed = [&](int rows) {
         return [&, rows] {
             return loggings && control<QTableView>(*loggings, "ListboxLoggings")->model()->rowCount() == rows;
@@ -81,8 +81,8 @@ int main(int argc, char **argv)
     print("logbook_window_open", entries,
           bench::measureOnUiThread(
               [&] {
-                  loggings = std::make_unique<rv::WindowLoggings>(rv::WindowCreation{},
-                                                                  rv::LoggingsWindowServices{store, settings.windows});
+                  loggings = std::make_unique<rv::LogbookWindow>(rv::WindowCreation{},
+                                                                 rv::LogbookWindowServices{store, settings.windows});
                   loggings->Event_Open();
               },
               listed(entries)));
@@ -100,12 +100,12 @@ int main(int argc, char **argv)
           bench::measureOnUiThread([&] { loggings->Timer1_Action(); }, listed(entries + 1)));
     loggings.reset();
 
-    std::unique_ptr<rv::WindowGraphicalSked> dayView;
+    std::unique_ptr<rv::GraphicalScheduleWindow> dayView;
     const auto rowsShown = [&] { return dayView && !dayView->readingLogbook() && dayView->rows().rowCount() > 0; };
     print("graphical_day_view_open", entries,
           bench::measureOnUiThread(
               [&] {
-                  dayView = std::make_unique<rv::WindowGraphicalSked>(
+                  dayView = std::make_unique<rv::GraphicalScheduleWindow>(
                       rv::WindowCreation{},
                       rv::GraphicalScheduleServices{settings.schedule, settings.windows, store, schedule});
                   dayView->Event_Open();

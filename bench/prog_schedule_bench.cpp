@@ -11,7 +11,7 @@
 #include "Controls.h"
 #include "ScheduleFakes.h"
 #include "base/Settings.h"
-#include "schedule/views/WindowProgSchedule.h"
+#include "schedule/views/ProgrammableScheduleWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,10 +76,10 @@ int main(int argc, char **argv)
             std::printf("prog_schedule_bench: could not write %d entries\n", entries);
             return 1;
         }
-        std::unique_ptr<rv::WindowProgSchedule> window;
+        std::unique_ptr<rv::ProgrammableScheduleWindow> window;
         const bench::UiFigures open = bench::measureOnUiThread(
             [&] {
-                window = std::make_unique<rv::WindowProgSchedule>(rv::WindowCreation{}, services);
+                window = std::make_unique<rv::ProgrammableScheduleWindow>(rv::WindowCreation{}, services);
                 window->Event_Open();
                 window->OpenProgSkedFile(path);
             },

@@ -98,9 +98,9 @@ void writeLogbook(const QString &file, FuzzedDataProvider &input)
 }
 
 // Every entry as the store reads it back, in the order of its IDs.
-std::vector<rv::DatabaseRecordsClass> everyEntry(rv::LogbookStore &store)
+std::vector<rv::LogbookRecord> everyEntry(rv::LogbookStore &store)
 {
-    std::vector<rv::DatabaseRecordsClass> entries;
+    std::vector<rv::LogbookRecord> entries;
     for (const auto &record : store.DatabaseRange(0, int64_t(1) << 20))
         entries.push_back(*record);
     return entries;
@@ -112,7 +112,7 @@ bool sameNumber(double a, double b)
 }
 
 // Whether two readings of an entry agree, but for `except` when it is a field.
-bool sameEntry(const rv::DatabaseRecordsClass &a, const rv::DatabaseRecordsClass &b, int except = -1)
+bool sameEntry(const rv::LogbookRecord &a, const rv::LogbookRecord &b, int except = -1)
 {
     using F = rv::LogbookField;
     const auto kept = [except](F field) { return int(field) != except; };
@@ -122,10 +122,10 @@ bool sameEntry(const rv::DatabaseRecordsClass &a, const rv::DatabaseRecordsClass
         (!kept(F::Station) || a.Station == b.Station) && (!kept(F::Country) || a.Country == b.Country);
 }
 
-bool idsUnique(const std::vector<rv::DatabaseRecordsClass> &entries)
+bool idsUnique(const std::vector<rv::LogbookRecord> &entries)
 {
     std::set<int64_t> ids;
-    for (const rv::DatabaseRecordsClass &entry : entries)
+    for (const rv::LogbookRecord &entry : entries)
         if (!ids.insert(entry.id).second)
             return false;
     return true;
@@ -167,12 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     model.followChanges();
     if (model.rowCount() > 0) {
         // An edit changes the one cell edited, of the one entry edited, and nothing else.
-        const std::vector<rv::DatabaseRecordsClass> before = everyEntry(store);
+        const std::vector<rv::LogbookRecord> before = everyEntry(store);
         const int row = input.ConsumeIntegralInRange(0, model.rowCount() - 1);
         const int column = input.ConsumeIntegralInRange(0, model.columnCount() - 1);
         const int64_t edited = model.recordAt(row) ? model.recordAt(row)->id : 0;
         model.setData(model.index(row, column), text);
-        const std::vector<rv::DatabaseRecordsClass> after = everyEntry(store);
+        const std::vector<rv::LogbookRecord> after = everyEntry(store);
         if (idsUnique(before)) {
             if (after.size() != before.size())
                 std::abort();

@@ -4,13 +4,13 @@
 #include "FuzzSupport.h"
 #include "SettingsDifferences.h"
 #include "prefs/PreferencesRecord.h"
-#include "prefs/WindowPreferences.h"
+#include "prefs/PreferencesWindow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::startQt(true);
     static rv::Settings shown;
-    static rv::WindowPreferences window{rv::WindowCreation{}, shown};
+    static rv::PreferencesWindow window{rv::WindowCreation{}, shown};
     rv::Settings settings;
     rv::PreferencesRecord::decode(fuzz::bytesOf(data, size), settings);
     const rv::Settings read = settings;

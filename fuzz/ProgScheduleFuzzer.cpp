@@ -13,7 +13,7 @@ namespace {
 class QuietTarget : public rv::TuningTarget {
 public:
     void setFrequencyText(const QString &) override { }
-    void rememberChosenBroadcast(const rv::DatabaseRecordsClass &) override { }
+    void rememberChosenBroadcast(const rv::LogbookRecord &) override { }
     bool receiverControlChosen() const override { return true; }
     void tuneReceiver(double) override { }
     void setSlantAndResendFaxSettings(double) override { }

@@ -2,10 +2,10 @@
 // ELAD program's TCP replies (in pieces as they arrive), then a tuning
 // request that the replies shape.
 #include "FuzzSupport.h"
-#include "receivers/ELadFdmSw2Class.h"
+#include "receivers/ELadFdmSw2Link.h"
 #include "receivers/Hertz.h"
 #include "receivers/SdrDxReport.h"
-#include "receivers/SdrDxUDPSocketClass.h"
+#include "receivers/SdrDxUdpLink.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (parsed.kind == rv::SdrDxReport::Kind::SatellitePosition &&
         !(std::abs(parsed.position.latitude) <= 90 && std::abs(parsed.position.elevation) <= 90))
         std::abort();
-    rv::SdrDxUDPSocketClass udpLink([] { return QHostAddress(QHostAddress::LocalHost); });
+    rv::SdrDxUdpLink udpLink([] { return QHostAddress(QHostAddress::LocalHost); });
     udpLink.NewPacket(report);
 
-    rv::ELadFdmSw2Class elad;
+    rv::ELadFdmSw2Link elad;
     elad.active = true; // commands queue; nothing is connected, so nothing is sent
     while (input.remaining_bytes() > 0)
         elad.ReadDataStateMachine(QByteArray::fromStdString(input.ConsumeRandomLengthString(512)));

@@ -131,9 +131,9 @@ QString columnOf(LogbookField field)
     return QString::fromLatin1(kColumns[int(field)]);
 }
 
-std::shared_ptr<DatabaseRecordsClass> recordOfRow(const QSqlQuery &row)
+std::shared_ptr<LogbookRecord> recordOfRow(const QSqlQuery &row)
 {
-    auto record = std::make_shared<DatabaseRecordsClass>();
+    auto record = std::make_shared<LogbookRecord>();
     record->Timestamp = row.value(QStringLiteral("Timestamp")).toString();
     record->TimestampEnd = row.value(QStringLiteral("TimestampEnd")).toString();
     record->Callsign = row.value(QStringLiteral("Callsign")).toString();
@@ -716,7 +716,7 @@ std::optional<std::vector<LogbookChange>> LogbookStore::changesSince(int64_t rev
     return std::vector<LogbookChange>(m_changes.begin() + (revision - m_changesAfter), m_changes.end());
 }
 
-void LogbookStore::DatabaseUpdateRecord(const DatabaseRecordsClass *rec)
+void LogbookStore::DatabaseUpdateRecord(const LogbookRecord *rec)
 {
     if (!rec || rec->id < 1)
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/UtcClock.h"
-#include "logbook/DatabaseRecordsClass.h"
 #include "logbook/LogbookFields.h"
 #include "logbook/LogbookFiles.h"
+#include "logbook/LogbookRecord.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -23,7 +23,7 @@
 
 namespace rv {
 
-using LogbookRecords = std::vector<std::shared_ptr<DatabaseRecordsClass>>;
+using LogbookRecords = std::vector<std::shared_ptr<LogbookRecord>>;
 
 // An entry the store added to the logbook or deleted from it.
 struct LogbookChange {
@@ -81,7 +81,7 @@ public:
     // id -1, empty texts and frequency 0 mean "any".
     LogbookRecords DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
                                   const QString &callsign, const QString &station, const QString &country, double freq);
-    void DatabaseUpdateRecord(const DatabaseRecordsClass *rec);
+    void DatabaseUpdateRecord(const LogbookRecord *rec);
     // Writes one field of the entry `id` and nothing else; a failure is shown
     // in a message box. True when the entry took the new value.
     bool DatabaseUpdateField(int64_t id, LogbookField field, const QVariant &value);

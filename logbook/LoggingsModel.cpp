@@ -15,22 +15,22 @@ LogbookField fieldOf(int column)
 }
 
 // The text member of a field; the frequency is the one number.
-QString DatabaseRecordsClass::*textMember(LogbookField field)
+QString LogbookRecord::*textMember(LogbookField field)
 {
-    static constexpr QString DatabaseRecordsClass::*kMembers[kLogbookFieldCount] = {
-        &DatabaseRecordsClass::Timestamp, &DatabaseRecordsClass::TimestampEnd, nullptr,
-        &DatabaseRecordsClass::Callsign,  &DatabaseRecordsClass::Station,      &DatabaseRecordsClass::Country};
+    static constexpr QString LogbookRecord::*kMembers[kLogbookFieldCount] = {
+        &LogbookRecord::Timestamp, &LogbookRecord::TimestampEnd, nullptr,
+        &LogbookRecord::Callsign,  &LogbookRecord::Station,      &LogbookRecord::Country};
     return kMembers[int(field)];
 }
 
-QString cellText(const DatabaseRecordsClass &record, LogbookField field)
+QString cellText(const LogbookRecord &record, LogbookField field)
 {
     if (field == LogbookField::Freq)
         return logbookFrequencyText(record.Freq);
     return record.*textMember(field);
 }
 
-void setField(DatabaseRecordsClass &record, LogbookField field, const QVariant &value)
+void setField(LogbookRecord &record, LogbookField field, const QVariant &value)
 {
     if (field == LogbookField::Freq)
         record.Freq = value.toDouble();
@@ -110,9 +110,9 @@ void LoggingsModel::forgetPagesFrom(int row)
     m_pages.erase(m_pages.lower_bound(row / kPageRows), m_pages.end());
 }
 
-const std::shared_ptr<DatabaseRecordsClass> &LoggingsModel::entryAt(int row) const
+const std::shared_ptr<LogbookRecord> &LoggingsModel::entryAt(int row) const
 {
-    static const std::shared_ptr<DatabaseRecordsClass> kNone;
+    static const std::shared_ptr<LogbookRecord> kNone;
     if (row < 0 || row >= m_rows)
         return kNone;
     const int number = row / kPageRows;
@@ -131,7 +131,7 @@ const std::shared_ptr<DatabaseRecordsClass> &LoggingsModel::entryAt(int row) con
     return at < page->second.records.size() ? page->second.records[at] : kNone;
 }
 
-std::shared_ptr<const DatabaseRecordsClass> LoggingsModel::recordAt(int row) const
+std::shared_ptr<const LogbookRecord> LoggingsModel::recordAt(int row) const
 {
     return entryAt(row);
 }
@@ -168,11 +168,11 @@ Qt::ItemFlags LoggingsModel::flags(const QModelIndex &index) const
 
 bool LoggingsModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    const std::shared_ptr<DatabaseRecordsClass> edited = entryAt(index.row()); // kept through a message box
+    const std::shared_ptr<LogbookRecord> edited = entryAt(index.row()); // kept through a message box
     if (role != Qt::EditRole || !edited)
         return false;
     const LogbookField field = fieldOf(index.column());
-    DatabaseRecordsClass &record = *edited;
+    LogbookRecord &record = *edited;
     if (value.toString() == cellText(record, field))
         return true; // an editor closed without a change writes nothing (a rounded frequency stays exact)
     const std::optional<QVariant> stored = editedFieldValue(field, value.toString());

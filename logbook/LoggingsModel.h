@@ -39,7 +39,7 @@ public:
     // Whether the logbook's entries changed since the list last followed them.
     bool behindTheLogbook() const { return m_store.entriesRevision() != m_listedRevision; }
     // The entry of a row, or nullptr.
-    std::shared_ptr<const DatabaseRecordsClass> recordAt(int row) const;
+    std::shared_ptr<const LogbookRecord> recordAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -55,7 +55,7 @@ private:
     };
 
     // The record of a row, reading its page when it is not kept.
-    const std::shared_ptr<DatabaseRecordsClass> &entryAt(int row) const;
+    const std::shared_ptr<LogbookRecord> &entryAt(int row) const;
     // Applies the changes in order; false when the rows no longer match the logbook.
     bool apply(const std::vector<LogbookChange> &changes);
     // The row the entry `id` had before change `index` of `changes`.

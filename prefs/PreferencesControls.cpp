@@ -85,7 +85,7 @@ PreferencesControl bound(const char *name, Area Settings::*area, T Area::*member
         Kind::show(asKind<Control>(control), shown(settings.*area.*member));
     };
     row.bindEdit = [area, member, edited, name](QWidget *control, QObject *context, Settings &edits) {
-        const QByteArray handler = QByteArrayLiteral("WindowPreferences.") + name + '_' + Kind::event;
+        const QByteArray handler = QByteArrayLiteral("PreferencesWindow.") + name + '_' + Kind::event;
         Kind::onEdit(asKind<Control>(control), context, [area, member, edited, handler, &edits](const auto &value) {
             runGuarded(handler.constData(), [&] { edits.*area.*member = edited(value); });
         });

@@ -1,7 +1,7 @@
 #include "receive/ReceiveTuningTarget.h"
 
-#include "logbook/DatabaseRecordsClass.h"
-#include "receive/Window1.h"
+#include "logbook/LogbookRecord.h"
+#include "receive/ReceiveWindow.h"
 
 namespace rv {
 
@@ -15,7 +15,7 @@ void ReceiveTuningTarget::setFrequencyText(const QString &text)
     m_window().setFrequencyText(text);
 }
 
-void ReceiveTuningTarget::rememberChosenBroadcast(const DatabaseRecordsClass &broadcast)
+void ReceiveTuningTarget::rememberChosenBroadcast(const LogbookRecord &broadcast)
 {
     m_window().rememberBroadcastForLogging(broadcast);
 }

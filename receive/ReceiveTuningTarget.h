@@ -7,7 +7,7 @@
 
 namespace rv {
 
-class Window1;
+class ReceiveWindow;
 
 // Tuning from a schedule as the receive window carries it out: the frequency
 // field, the broadcast kept for automatic logging, the chosen receiver link
@@ -16,12 +16,12 @@ class Window1;
 // a new window after a close).
 class ReceiveTuningTarget final : public TuningTarget {
 public:
-    using WindowAccessor = std::function<Window1 &()>;
+    using WindowAccessor = std::function<ReceiveWindow &()>;
 
     ReceiveTuningTarget(WindowAccessor window, Settings &settings);
 
     void setFrequencyText(const QString &text) override;
-    void rememberChosenBroadcast(const DatabaseRecordsClass &broadcast) override;
+    void rememberChosenBroadcast(const LogbookRecord &broadcast) override;
     bool receiverControlChosen() const override;
     void tuneReceiver(double kHz) override;
     void setSlantAndResendFaxSettings(double slantFactor) override;

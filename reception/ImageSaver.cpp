@@ -3,7 +3,7 @@
 #include "base/Frequency.h"
 #include "base/Log.h"
 #include "base/settings/ReceiveSettings.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
 #include "reception/ReceptionPolling.h"
 #include "reception/SavedImageName.h"
@@ -83,7 +83,7 @@ std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &r
     const double freq = frequencyValue(request.frequencyText);
     if (!request.autoLogFromSked || !request.lastClickedSked || freq <= 0)
         return std::nullopt;
-    const DatabaseRecordsClass &sked = *request.lastClickedSked;
+    const LogbookRecord &sked = *request.lastClickedSked;
     return AutoLogEntry{sked.Callsign,
                         sked.Station,
                         sked.Country,

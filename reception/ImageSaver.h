@@ -14,7 +14,7 @@
 
 namespace rv {
 
-class DatabaseRecordsClass;
+class LogbookRecord;
 
 // A logbook entry the timestamped save adds before it decides whether to save.
 struct AutoLogEntry {
@@ -42,7 +42,7 @@ struct TimestampedSaveRequest {
     bool autoMode = false; // "Auto"
     bool autoSave = false; // "Auto Save"
     bool autoLogFromSked = false;
-    const DatabaseRecordsClass *lastClickedSked = nullptr;
+    const LogbookRecord *lastClickedSked = nullptr;
     QString saveDirectory;
     bool daySavedDirectory = false;
     int64_t saveFormat = kSaveFormatJpeg; // JPEG, otherwise PNG

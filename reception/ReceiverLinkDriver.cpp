@@ -1,8 +1,8 @@
 #include "reception/ReceiverLinkDriver.h"
 
 #include "base/Log.h"
-#include "receivers/ELadFdmSw2Class.h"
-#include "receivers/SdrSharpNetRemoteClass.h"
+#include "receivers/ELadFdmSw2Link.h"
+#include "receivers/SdrSharpNetRemoteLink.h"
 #include "reception/EngineClient.h"
 
 #include <cstring>
@@ -14,7 +14,7 @@ constexpr char kLoopbackAddress[] = "127.0.0.1";
 }
 
 ReceiverLinkDriver::ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
-                                       SdrDxUDPSocketClass::BroadcastAddressSource broadcastAddress, QObject *parent)
+                                       SdrDxUdpLink::BroadcastAddressSource broadcastAddress, QObject *parent)
     : QObject(parent), m_settings(settings), m_engine(engine), m_broadcastAddress(std::move(broadcastAddress))
 {
 }
@@ -25,14 +25,14 @@ void ReceiverLinkDriver::makeLinks()
 {
     if (m_udp)
         return;
-    m_udp = std::make_unique<SdrDxUDPSocketClass>(m_broadcastAddress);
+    m_udp = std::make_unique<SdrDxUdpLink>(m_broadcastAddress);
     m_udp->sentCopy = [this](const QByteArray &bytes, int64_t port) { m_engine.SendUdpCommand(bytes, port); };
     connect(m_udp.get(), &ReceiverLink::streamRateReported, this, &ReceiverLinkDriver::streamRateReported);
     connect(m_udp.get(), &ReceiverLink::virtualReceiversReported, this, &ReceiverLinkDriver::virtualReceiversReported);
     connect(m_udp.get(), &ReceiverLink::satellitePositionReported, this,
             &ReceiverLinkDriver::satellitePositionReported);
-    m_elad = std::make_unique<ELadFdmSw2Class>();
-    m_sdrSharp = std::make_unique<SdrSharpNetRemoteClass>();
+    m_elad = std::make_unique<ELadFdmSw2Link>();
+    m_sdrSharp = std::make_unique<SdrSharpNetRemoteLink>();
 }
 
 ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
@@ -52,11 +52,11 @@ ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
         return m_udp.get();
     }
     case kEladSw2:
-        m_elad->port = ELadFdmSw2Class::kPort;
+        m_elad->port = ELadFdmSw2Link::kPort;
         m_elad->address = address;
         return m_elad.get();
     case kSdrSharpNetRemote:
-        m_sdrSharp->port = SdrSharpNetRemoteClass::kPort;
+        m_sdrSharp->port = SdrSharpNetRemoteLink::kPort;
         m_sdrSharp->address = address;
         return m_sdrSharp.get();
     default:

@@ -2,7 +2,7 @@
 
 #include "base/settings/LinkSettings.h"
 #include "receivers/ReceiverLink.h"
-#include "receivers/SdrDxUDPSocketClass.h"
+#include "receivers/SdrDxUdpLink.h"
 
 #include <QObject>
 #include <QString>
@@ -11,9 +11,9 @@
 
 namespace rv {
 
-class ELadFdmSw2Class;
+class ELadFdmSw2Link;
 class EngineClient;
-class SdrSharpNetRemoteClass;
+class SdrSharpNetRemoteLink;
 
 // How the receiver-control choice drives the receiver links: which link is
 // started and which are stopped, how a tuning request and a text reach the
@@ -32,7 +32,7 @@ public:
     static bool opensAudioStream(const LinkSettings &settings);
 
     ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
-                       SdrDxUDPSocketClass::BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
+                       SdrDxUdpLink::BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
     ~ReceiverLinkDriver() override;
 
     void InitSdrDxInterface();
@@ -49,9 +49,9 @@ public:
     void CloseForWindow(const QString &lastText);
 
     // The links (nullptr until the first InitSdrDxInterface).
-    SdrDxUDPSocketClass *udpLink() const { return m_udp.get(); }
-    ELadFdmSw2Class *eladLink() const { return m_elad.get(); }
-    SdrSharpNetRemoteClass *sdrSharpLink() const { return m_sdrSharp.get(); }
+    SdrDxUdpLink *udpLink() const { return m_udp.get(); }
+    ELadFdmSw2Link *eladLink() const { return m_elad.get(); }
+    SdrSharpNetRemoteLink *sdrSharpLink() const { return m_sdrSharp.get(); }
 
 signals:
     void streamRateReported(int64_t samplesPerSecond);
@@ -65,10 +65,10 @@ private:
 
     const LinkSettings &m_settings;
     EngineClient &m_engine;
-    SdrDxUDPSocketClass::BroadcastAddressSource m_broadcastAddress;
-    std::unique_ptr<SdrDxUDPSocketClass> m_udp;
-    std::unique_ptr<ELadFdmSw2Class> m_elad;
-    std::unique_ptr<SdrSharpNetRemoteClass> m_sdrSharp;
+    SdrDxUdpLink::BroadcastAddressSource m_broadcastAddress;
+    std::unique_ptr<SdrDxUdpLink> m_udp;
+    std::unique_ptr<ELadFdmSw2Link> m_elad;
+    std::unique_ptr<SdrSharpNetRemoteLink> m_sdrSharp;
 };
 
 } // namespace rv

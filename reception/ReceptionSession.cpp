@@ -1,7 +1,7 @@
 #include "reception/ReceptionSession.h"
 
 #include "base/Log.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
@@ -82,26 +82,26 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
         view.spectrumFetched = ReceptionPolling::fetchSpectrum(
             m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
             m_spectrumDbAverage.data());
-    GetLineCountAndMessage(view);
+    takeLineCountAndMessage(view);
     // A picture that began anew (Start, Clear, the end of a file) ends the
     // phasing of the fax before it.
     if (m_fax.lineCount < m_fax.phasing.lastPhasedLine)
         m_fax.phasing.faxHasStarted = false;
     if (autoMode())
-        DidNewFaxStart();
+        recordFaxStart();
     // A finished fax is read (and saved) only in a tick that began with its
     // phasing done; the engine puts the offset sent before into the picture
     // it reports finished.
     const bool phasingPending = !satelliteMode() && Phasing::pending(m_fax.phasing, m_fax.lineCount);
-    view.title = ShowStatusTitle(context, view);
+    view.title = statusTitle(context, view);
     if (!phasingPending)
-        IsSavedFaxReady(view);
+        saveFinishedFax(view);
     if (satelliteMode())
-        view.add(DoSatModeStuff());
+        view.add(stepSatelliteMode());
     return view;
 }
 
-void ReceptionSession::GetLineCountAndMessage(ReceptionView &view)
+void ReceptionSession::takeLineCountAndMessage(ReceptionView &view)
 {
     m_fax.lineCount = m_engine.GetFaxLineCount();
     m_fax.message = m_engine.GetFaxMessage();
@@ -111,7 +111,7 @@ void ReceptionSession::GetLineCountAndMessage(ReceptionView &view)
     }
 }
 
-QString ReceptionSession::ShowStatusTitle(const TickContext &context, ReceptionView &view)
+QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView &view)
 {
     TitleInputs in;
     in.faxMsg = m_fax.message;
@@ -139,7 +139,7 @@ QString ReceptionSession::ShowStatusTitle(const TickContext &context, ReceptionV
     return out.title;
 }
 
-void ReceptionSession::IsSavedFaxReady(ReceptionView &view)
+void ReceptionSession::saveFinishedFax(ReceptionView &view)
 {
     const double finished = ReceptionPolling::finishedFaxTime(m_engine);
     if (finished == 0.0)
@@ -151,10 +151,10 @@ void ReceptionSession::IsSavedFaxReady(ReceptionView &view)
         qCDebug(lcReception) << "A picture begun without a start signal is not saved";
         return;
     }
-    view.add(SaveCurrentFaxImageWithTimestampFilename(finished));
+    view.add(saveWithTimestamp(finished));
 }
 
-void ReceptionSession::DidNewFaxStart()
+void ReceptionSession::recordFaxStart()
 {
     const double started = ReceptionPolling::newStartTime(m_engine);
     if (started == 0.0)
@@ -176,7 +176,7 @@ void ReceptionSession::CheckPhasing(ReceptionView &view)
 
 // ---- Commands --------------------------------------------------------------------
 
-ReceptionView ReceptionSession::PushButtonStart_Action()
+ReceptionView ReceptionSession::start()
 {
     m_engine.DoFaxStart();
     m_fax.origin.begunWithoutStartSignal();
@@ -184,7 +184,7 @@ ReceptionView ReceptionSession::PushButtonStart_Action()
     m_satellite.setAutoStartState(1);
     m_faxModeStarted = true;
     if (satelliteMode())
-        SetSatModeFaxStartStuff();
+        markSatelliteFaxStart();
     m_fax.startTime = ReceptionPolling::nowDateSeconds();
     ReceptionView view;
     view.scrollToTop = true;
@@ -192,7 +192,7 @@ ReceptionView ReceptionSession::PushButtonStart_Action()
     return view;
 }
 
-void ReceptionSession::PushButtonStop_Action()
+void ReceptionSession::stop()
 {
     m_engine.DoFaxStop();
     m_fax.phasing.faxHasStarted = false;
@@ -200,12 +200,12 @@ void ReceptionSession::PushButtonStop_Action()
     m_faxModeStarted = false;
 }
 
-void ReceptionSession::PushButtonClear_Action()
+void ReceptionSession::clear()
 {
     m_engine.ClearTheFaxScreen();
 }
 
-ReceptionView ReceptionSession::PushButtonSave_Action()
+ReceptionView ReceptionSession::saveNow()
 {
     return saveTimestamped(m_fax.startTime, SaveAsk::ByUser);
 }
@@ -253,7 +253,7 @@ void ReceptionSession::applyStoredSettings()
 
 // ---- Saving ----------------------------------------------------------------------
 
-ReceptionView ReceptionSession::SaveCurrentFaxImageWithTimestampFilename(double startTime)
+ReceptionView ReceptionSession::saveWithTimestamp(double startTime)
 {
     return saveTimestamped(startTime, SaveAsk::Automatic);
 }
@@ -294,7 +294,7 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
     if (!*saved)
         view.messages << ImageSaver::notSavedMessage(plan.target->path, saved->error, plan.logEntry.has_value());
     else if (satelliteMode())
-        SatModeAppendPositionInfo(plan.target->path);
+        appendSatelliteTrack(plan.target->path);
     return view;
 }
 
@@ -309,9 +309,9 @@ std::optional<AtomicWriteResult> ReceptionSession::SaveCurrentFaxImage(const QSt
     return ImageSaver::writeImage(picture, path);
 }
 
-void ReceptionSession::rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast)
+void ReceptionSession::rememberBroadcastForLogging(const LogbookRecord &broadcast)
 {
-    m_lastClickedSked = std::make_shared<DatabaseRecordsClass>(broadcast);
+    m_lastClickedSked = std::make_shared<LogbookRecord>(broadcast);
 }
 
 // ---- Satellite mode ----------------------------------------------------------------
@@ -322,7 +322,7 @@ void ReceptionSession::SetTheSatelliteDistance(const SatellitePosition &position
     m_satellite.report(position, m_faxModeStarted);
 }
 
-ReceptionView ReceptionSession::DoSatModeStuff()
+ReceptionView ReceptionSession::stepSatelliteMode()
 {
     const SatelliteAutoStep step = satelliteAutoStep(
         {autoMode(), m_settings.receive.autoSave, m_satellite.latest().elevation, m_satellite.autoStartState(),
@@ -330,21 +330,21 @@ ReceptionView ReceptionSession::DoSatModeStuff()
     m_satellite.setAutoStartState(step.state);
     ReceptionView view;
     if (step.pushStart)
-        view.add(PushButtonStart_Action());
+        view.add(start());
     if (step.pushSave)
         view.add(saveTimestamped(m_fax.startTime, SaveAsk::Automatic));
     if (step.pushStop)
-        PushButtonStop_Action();
+        stop();
     return view;
 }
 
 // The start time is the true UTC second, whatever the local time zone.
-void ReceptionSession::SetSatModeFaxStartStuff()
+void ReceptionSession::markSatelliteFaxStart()
 {
     m_satellite.startReception(double(QDateTime::currentSecsSinceEpoch()));
 }
 
-bool ReceptionSession::SatModeAppendPositionInfo(const QString &savedImagePath)
+bool ReceptionSession::appendSatelliteTrack(const QString &savedImagePath)
 {
     const TrailerAppendResult result =
         appendPositionTrailer(savedImagePath, m_satellite.receptionStart(), m_satellite.track());

@@ -18,7 +18,7 @@
 
 namespace rv {
 
-class DatabaseRecordsClass;
+class LogbookRecord;
 class EngineClient;
 class LogbookStore;
 class ReceiveBuffers;
@@ -84,12 +84,12 @@ public:
     // Start: the engine begins a picture at once, without waiting for a start
     // signal (a picture that is not saved automatically when it ends). Start
     // and Stop end the phasing of the fax before.
-    ReceptionView PushButtonStart_Action();
-    void PushButtonStop_Action();
-    void PushButtonClear_Action();
+    ReceptionView start();
+    void stop();
+    void clear();
     // Save: the picture so far, named by the start of the current fax; says
     // why when nothing could be saved.
-    ReceptionView PushButtonSave_Action();
+    ReceptionView saveNow();
     // Between Start and Stop.
     bool receptionStarted() const { return m_faxModeStarted; }
 
@@ -112,16 +112,16 @@ public:
     // Adds the logbook entry when so set, then, with Auto and Auto Save on,
     // saves the decoded lines under their timestamped name. startTime: seconds
     // since 1904-01-01 UTC; 0 or less stands for now.
-    ReceptionView SaveCurrentFaxImageWithTimestampFilename(double startTime);
+    ReceptionView saveWithTimestamp(double startTime);
     // Writes the decoded lines to `path`; nothing when fewer than 2 lines were
     // decoded, else how the write went. The picture goes to `clipboard` when so set.
     std::optional<AtomicWriteResult> SaveCurrentFaxImage(const QString &path, QImage &clipboard);
     // Names and places saved images; its clock and fallback folder can be replaced.
     ImageSaver &imageSaver() { return m_imageSaver; }
     // The broadcast chosen in a schedule, logged with the next saved fax when so set.
-    void rememberBroadcastForLogging(const DatabaseRecordsClass &broadcast);
+    void rememberBroadcastForLogging(const LogbookRecord &broadcast);
     void forgetBroadcastForLogging() { m_lastClickedSked.reset(); }
-    const DatabaseRecordsClass *broadcastForLogging() const { return m_lastClickedSked.get(); }
+    const LogbookRecord *broadcastForLogging() const { return m_lastClickedSked.get(); }
     // The tuned frequency in kHz as typed: named in saved files and logged.
     void setFrequencyText(const QString &text) { m_frequencyText = text; }
     const QString &frequencyText() const { return m_frequencyText; }
@@ -130,11 +130,11 @@ public:
     // A position report of the radio program.
     void SetTheSatelliteDistance(const SatellitePosition &position);
     // The automatic start and stop by elevation, once per tick in satellite mode.
-    ReceptionView DoSatModeStuff();
+    ReceptionView stepSatelliteMode();
     // A satellite reception starts: its start time is taken and its track emptied.
-    void SetSatModeFaxStartStuff();
+    void markSatelliteFaxStart();
     // Appends the position trailer to an image just saved; answers whether it was appended.
-    bool SatModeAppendPositionInfo(const QString &savedImagePath);
+    bool appendSatelliteTrack(const QString &savedImagePath);
 
     // ---- Recorded audio ---------------------------------------------------
     // Starts reading a recorded WAV file, handed to the engine once read.
@@ -168,10 +168,10 @@ private:
     ReceptionView saveTimestamped(double startTime, SaveAsk ask);
     bool autoMode() const;
     bool satelliteMode() const;
-    void GetLineCountAndMessage(ReceptionView &view);
-    QString ShowStatusTitle(const TickContext &context, ReceptionView &view);
-    void IsSavedFaxReady(ReceptionView &view);
-    void DidNewFaxStart();
+    void takeLineCountAndMessage(ReceptionView &view);
+    QString statusTitle(const TickContext &context, ReceptionView &view);
+    void saveFinishedFax(ReceptionView &view);
+    void recordFaxStart();
     void CheckPhasing(ReceptionView &view);
 
     Settings &m_settings;
@@ -185,7 +185,7 @@ private:
     AudioFileDecoder m_audioFileReader;
     bool m_readingAudioFile = false;
     ImageSaver m_imageSaver;
-    std::shared_ptr<DatabaseRecordsClass> m_lastClickedSked;
+    std::shared_ptr<LogbookRecord> m_lastClickedSked;
     QString m_frequencyText;
     // Latest input spectrum in dB and its smoothed copy (views of
     // process-lifetime blocks; empty until the buffers are attached).

@@ -44,7 +44,7 @@ int64_t inputChannelsOfCountedDevices(EngineClient &engine, int64_t deviceCount)
 SoundDeviceList placeholderList()
 {
     SoundDeviceList list;
-    SoundDeviceClass none;
+    SoundDeviceInfo none;
     none.name = QStringLiteral("None");
     list.devices.push_back(none);
     list.inputIDs.push_back(0);
@@ -63,9 +63,9 @@ QString SoundInputs::noInputDevicesText()
     return QStringLiteral("No sound input devices found, this application requires at least one.");
 }
 
-SoundDeviceClass SoundInputs::deviceFromBlocks(const uint8_t *info, const char *name)
+SoundDeviceInfo SoundInputs::deviceFromBlocks(const uint8_t *info, const char *name)
 {
-    SoundDeviceClass device;
+    SoundDeviceInfo device;
     device.id = infoField(info, 0);
     device.numInputChannels = infoField(info, 4);
     device.numOutputChannels = infoField(info, 8);
@@ -88,7 +88,7 @@ SoundDeviceList SoundInputs::list(EngineClient &engine)
     Block name{};
     for (int64_t i = 0; i < deviceCount; ++i) {
         deviceInfo(engine, i, info, name);
-        const SoundDeviceClass device = deviceFromBlocks(info.data(), reinterpret_cast<const char *>(name.data()));
+        const SoundDeviceInfo device = deviceFromBlocks(info.data(), reinterpret_cast<const char *>(name.data()));
         const auto d = int64_t(list.devices.size());
         list.devices.push_back(device);
         if (device.numInputChannels >= 1)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reception/SoundDeviceClass.h"
+#include "reception/SoundDeviceInfo.h"
 #include "reception/SoundInputRows.h"
 
 #include <QString>
@@ -15,9 +15,9 @@ class EngineClient;
 
 // The engine's audio devices as listed once when the receive window opens.
 struct SoundDeviceList {
-    std::vector<SoundDeviceClass> devices; // every device, or the one "None" placeholder
-    std::vector<int64_t> inputIDs;         // per device row, its index in devices
-    std::vector<int64_t> outputIDs;        // devices with output channels
+    std::vector<SoundDeviceInfo> devices; // every device, or the one "None" placeholder
+    std::vector<int64_t> inputIDs;        // per device row, its index in devices
+    std::vector<int64_t> outputIDs;       // devices with output channels
     bool hasInputDevice = false;
 };
 
@@ -47,7 +47,7 @@ public:
     // Asks the engine for its devices. Without an input channel among the
     // counted devices the list is the "None" placeholder.
     static SoundDeviceList list(EngineClient &engine);
-    static SoundDeviceClass deviceFromBlocks(const uint8_t *info, const char *name);
+    static SoundDeviceInfo deviceFromBlocks(const uint8_t *info, const char *name);
 
     // The rows for the devices listed, with none chosen: a row per input
     // device and the plain streaming row, or "None" and the plain streaming

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ public:
     // window's frequency field.
     virtual void setFrequencyText(const QString &text) = 0;
     // Remembers the chosen broadcast for the automatic logging of the next fax.
-    virtual void rememberChosenBroadcast(const DatabaseRecordsClass &broadcast) = 0;
+    virtual void rememberChosenBroadcast(const LogbookRecord &broadcast) = 0;
     // Whether a receiver control link is chosen in the preferences.
     virtual bool receiverControlChosen() const = 0;
     // Tunes the chosen receiver link to the frequency, in USB.

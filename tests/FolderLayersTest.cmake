@@ -40,9 +40,9 @@ check_case(upwards_in_angle_brackets imaging/Tool.cpp [[#include <receive/Receiv
   "imaging may not use receive")
 check_case(sideways schedule/broadcast/Row.cpp [[#include "imaging/MapRaster.h"]]
   "schedule/broadcast may not use imaging")
-check_case(absolute imaging/Tool.cpp [[#include "/src/rivadur/receive/Window1.h"]]
+check_case(absolute imaging/Tool.cpp [[#include "/src/rivadur/receive/ReceiveWindow.h"]]
   "an absolute path")
-check_case(test_above_its_folder tests/imaging/ToolTest.cpp [[#include "receive/Window1.h"]]
+check_case(test_above_its_folder tests/imaging/ToolTest.cpp [[#include "receive/ReceiveWindow.h"]]
   "tests/imaging may not use receive")
 check_case(test_of_a_lower_folder_using_the_application tests/prefs/PrefsTest.cpp [[#include "app/App.h"]]
   "tests/prefs may not use app")
@@ -61,4 +61,4 @@ check_case(test_of_its_own_layer tests/imaging/ToolTest.cpp [[#include "imaging/
 #include "reception/PositionTrailer.h"
 #include "TestServices.h"]] accepted)
 check_case(application_test tests/app/WindowsTest.cpp [[#include "app/App.h"
-#include "receive/Window1.h"]] accepted)
+#include "receive/ReceiveWindow.h"]] accepted)

@@ -53,7 +53,7 @@ bool TuningSequence::commandRunning() const
 void TuningSequence::setFrequencyAndRecord(const TuningChoice &choice)
 {
     m_target.setFrequencyText(choice.frequencyText);
-    DatabaseRecordsClass record;
+    LogbookRecord record;
     record.Callsign = choice.callsign;
     record.Country = choice.country;
     record.Freq = frequencyValue(choice.frequencyText);

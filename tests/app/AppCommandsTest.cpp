@@ -10,8 +10,8 @@
 #include "app/VersionCheck.h"
 #include "base/Browser.h"
 #include "base/Dialogs.h"
-#include "logbook/WindowLoggings.h"
-#include "receive/Window1.h"
+#include "logbook/LogbookWindow.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     settings.schedule.logFromSchedule = false;
 
     TestServices services;
-    rv::Window1 window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
+    rv::ReceiveWindow window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
     const QDateTime now(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
     window.imageSaver() = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
     QImage bitmap(1810, 4000, QImage::Format_RGB32);
@@ -142,14 +142,14 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
     EXPECT_TRUE(settings.saving.folderPerDay);
     EXPECT_TRUE(item->isChecked());
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     EXPECT_TRUE(QFileInfo::exists(images + "/20240305/" + name));
     EXPECT_FALSE(QFileInfo::exists(images + "/" + name));
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
     EXPECT_FALSE(settings.saving.folderPerDay);
     EXPECT_FALSE(item->isChecked());
-    window.SaveCurrentFaxImageWithTimestampFilename(0);
+    window.saveWithTimestamp(0);
     EXPECT_TRUE(QFileInfo::exists(images + "/" + name));
 }
 
@@ -178,7 +178,7 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
 {
     rv::WindowSettings &windows = App().settings().windows;
     EXPECT_TRUE(bar().choose("EditLoggingWindow"));
-    QPointer<rv::WindowLoggings> window = rv::existingWindow<rv::WindowLoggings>();
+    QPointer<rv::LogbookWindow> window = rv::existingWindow<rv::LogbookWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
@@ -189,16 +189,16 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
     other.activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
     EXPECT_TRUE(bar().choose("EditLoggingWindow"));
-    EXPECT_EQ(rv::existingWindow<rv::WindowLoggings>(), window) << "no second window";
+    EXPECT_EQ(rv::existingWindow<rv::LogbookWindow>(), window) << "no second window";
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
 
     window->close(); // by the user
     EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
     App().ShowSecondaryWindow(rv::kLoggingsWindowNumber); // as start-up reopens it
-    ASSERT_NE(rv::existingWindow<rv::WindowLoggings>(), nullptr);
-    EXPECT_TRUE(rv::existingWindow<rv::WindowLoggings>()->isVisible());
-    rv::existingWindow<rv::WindowLoggings>()->close();
+    ASSERT_NE(rv::existingWindow<rv::LogbookWindow>(), nullptr);
+    EXPECT_TRUE(rv::existingWindow<rv::LogbookWindow>()->isVisible());
+    rv::existingWindow<rv::LogbookWindow>()->close();
 }
 
 // The schedule window's KiwiSDR request: one script window, brought to the

@@ -2,8 +2,8 @@
 // through the shared menu bar: each file chosen opens in a window of its own.
 #include "AnsweringDialogs.h"
 #include "app/MainMenuBar.h"
-#include "imaging/WindowEditImage.h"
-#include "imaging/WindowSatApt.h"
+#include "imaging/ImageEditorWindow.h"
+#include "imaging/SatelliteViewerWindow.h"
 #include "reception/PositionTrailer.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ class AppImagingCommandsTest : public ::testing::Test {
 protected:
     ~AppImagingCommandsTest() override
     {
-        qDeleteAll(shownWindows<WindowEditImage>());
-        qDeleteAll(shownWindows<WindowSatApt>());
+        qDeleteAll(shownWindows<ImageEditorWindow>());
+        qDeleteAll(shownWindows<SatelliteViewerWindow>());
     }
 
     // A grey picture of that height, saved as the receive window saves it in
@@ -76,10 +76,10 @@ TEST_F(AppImagingCommandsTest, EditReceivedImageOpensEachFileInANewEditorAt10And
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(choose("FileEditReceivedImage"));
 
-    QMap<QString, WindowEditImage *> byTitle;
-    for (WindowEditImage *window : shownWindows<WindowEditImage>()) {
+    QMap<QString, ImageEditorWindow *> byTitle;
+    for (ImageEditorWindow *window : shownWindows<ImageEditorWindow>()) {
         byTitle.insert(window->windowTitle(), window);
-        EXPECT_EQ(window->geometry().topLeft(), WindowEditImage::kOpenedAt);
+        EXPECT_EQ(window->geometry().topLeft(), ImageEditorWindow::kOpenedAt);
     }
     ASSERT_EQ(byTitle.keys(), QStringList({"first.png", "second.jpg"}));
 
@@ -97,11 +97,11 @@ TEST_F(AppImagingCommandsTest, OpenSatelliteImageOpensANewViewerForEachFile)
 {
     dialogs.openAnswers = {QString(), satellitePicture("first.png", 20), satellitePicture("second.png", 40)};
     EXPECT_TRUE(choose("FileOpenSatelliteImage")) << "cancelled: nothing opens";
-    EXPECT_TRUE(shownWindows<WindowSatApt>().isEmpty());
+    EXPECT_TRUE(shownWindows<SatelliteViewerWindow>().isEmpty());
     EXPECT_TRUE(choose("FileOpenSatelliteImage"));
     EXPECT_TRUE(choose("FileOpenSatelliteImage"));
     QList<int> heights;
-    for (WindowSatApt *viewer : shownWindows<WindowSatApt>())
+    for (SatelliteViewerWindow *viewer : shownWindows<SatelliteViewerWindow>())
         heights << (viewer->image() ? viewer->image()->plain.height() : 0);
     std::sort(heights.begin(), heights.end());
     EXPECT_EQ(heights, QList<int>({20, 40})) << "each viewer shows its own file";

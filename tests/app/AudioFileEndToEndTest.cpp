@@ -9,8 +9,8 @@
 #include "QuietDialogs.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
-#include "logbook/DatabaseRecordsClass.h"
-#include "receive/Window1.h"
+#include "logbook/LogbookRecord.h"
+#include "receive/ReceiveWindow.h"
 #include "reception/AudioFileDecoder.h"
 
 #include <gtest/gtest.h>
@@ -124,14 +124,14 @@ protected:
     // to run the window's timer.
     void decodeRecording(bool busyWindow = false)
     {
-        rv::Window1 &window = ::App().receiveWindow();
+        rv::ReceiveWindow &window = ::App().receiveWindow();
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(control<QCheckBox>(window, "CheckBoxAutoMode")->isChecked());
-        ASSERT_TRUE(control<QCheckBox>(window, "CheckBoxAutoSave")->isChecked());
-        control<QLineEdit>(window, "TextFieldFrequency")->setText(QStringLiteral("8038.1"));
-        rv::DatabaseRecordsClass broadcast;
+        ASSERT_TRUE(control<QCheckBox>(window, "autoModeBox")->isChecked());
+        ASSERT_TRUE(control<QCheckBox>(window, "autoSaveBox")->isChecked());
+        control<QLineEdit>(window, "frequencyField")->setText(QStringLiteral("8038.1"));
+        rv::LogbookRecord broadcast;
         broadcast.Callsign = QStringLiteral("NMF");
         broadcast.Station = QStringLiteral("Boston");
         broadcast.Country = QStringLiteral("USA");
@@ -142,7 +142,7 @@ protected:
                 progressTitles << title;
         });
         if (busyWindow)
-            control<QTimer>(window, "Timer1")->stop();
+            control<QTimer>(window, "statusTimer")->stop();
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
         ASSERT_TRUE(window.audioFile().active);
@@ -153,7 +153,7 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([&] { return progress() >= kFirstPictureEndPercent; }, 20000));
             QTest::qWait(kBusyMilliseconds);
             EXPECT_LT(progress(), kSecondStartPercent) << "the first fax waits until the window has read its finish";
-            control<QTimer>(window, "Timer1")->start();
+            control<QTimer>(window, "statusTimer")->start();
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.audioFile().active; }, 60000)) << "decoding ends";
         // A tick or two later the last fax is saved and the title leaves the decoding.

@@ -1,7 +1,7 @@
 #include "app/DesktopNotifier.h"
 #include "LogCapture.h"
 #include "app/App.h"
-#include "schedule/broadcast/SkedWindow.h"
+#include "schedule/broadcast/BroadcastScheduleWindow.h"
 
 #include "WaitFor.h"
 
@@ -140,8 +140,8 @@ TEST_F(DesktopNotifierOnPrivateBus, TheScheduleWindowsStartAlertReachesTheServic
     ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &stub, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
 
-    emit App().skedWindow().notificationRequested("DDH Fax Transmission", "7878.1 kHz",
-                                                  "Hamburg Germany Starts at 1300 UTC");
+    emit App().broadcastScheduleWindow().notificationRequested("DDH Fax Transmission", "7878.1 kHz",
+                                                               "Hamburg Germany Starts at 1300 UTC");
     ASSERT_TRUE(waitFor([&] { return stub.received.size() == 1; }));
     EXPECT_EQ(stub.received[0].summary, "DDH Fax Transmission");
     EXPECT_EQ(stub.received[0].body, "7878.1 kHz\nHamburg Germany Starts at 1300 UTC");

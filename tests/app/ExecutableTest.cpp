@@ -269,7 +269,7 @@ TEST(Executable, ASecondStartBringsTheRunningCopyForwardAndEnds)
     // The receive window, or the message that the start-up shows in front of it
     // (this machine may have no sound card).
     EXPECT_TRUE(readErrorsUntil(run.process, "Another start brought ", errors)) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("rv::Window1 \"Korvane ZO Rivadur Evu") || errors.contains("QMessageBox"))
+    EXPECT_TRUE(errors.contains("rv::ReceiveWindow \"Korvane ZO Rivadur Evu") || errors.contains("QMessageBox"))
         << errors.toStdString();
     EXPECT_EQ(run.process.state(), QProcess::Running) << "the first copy goes on";
     ::kill(pid_t(run.process.processId()), SIGTERM);

@@ -2,8 +2,8 @@
 #include "app/MainMenuBar.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/PreferencesRecord.h"
-#include "prefs/WindowPreferences.h"
-#include "receive/Window1.h"
+#include "prefs/PreferencesWindow.h"
+#include "receive/ReceiveWindow.h"
 
 #include "Controls.h"
 #include "FileSizeLimit.h"
@@ -41,7 +41,7 @@ protected:
 
     void TearDown() override
     {
-        if (rv::WindowPreferences *window = rv::existingWindow<rv::WindowPreferences>())
+        if (rv::PreferencesWindow *window = rv::existingWindow<rv::PreferencesWindow>())
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App().settings() = m_savedSettings;
@@ -98,14 +98,14 @@ TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWrite
 {
     App().settings().schedule.tuningCommand = "rigctl F";
     ASSERT_TRUE(App()._EditPreferences_Action());
-    rv::WindowPreferences *window = rv::existingWindow<rv::WindowPreferences>();
+    rv::PreferencesWindow *window = rv::existingWindow<rv::PreferencesWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "rigctl F");
 
     control<QPlainTextEdit>(*window, "TextAreaTuningScript")->setPlainText("tune.sh");
     ASSERT_TRUE(App()._EditPreferences_Action());
-    EXPECT_EQ(rv::existingWindow<rv::WindowPreferences>(), window) << "no second window";
+    EXPECT_EQ(rv::existingWindow<rv::PreferencesWindow>(), window) << "no second window";
     EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "tune.sh")
         << "the open step does not run again";
 
@@ -126,7 +126,7 @@ TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWin
     App().settings().audio.customFilter = true;
     App().settings().audio.filterLength = 12;
     App()._EditPreferences_Action();
-    rv::existingWindow<rv::WindowPreferences>()->close();
+    rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(engine.callsNamed("SetFaxFilterValues"), QStringList{"SetFaxFilterValues(12, 0.03)"});
     App().receiveWindow().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -135,11 +135,11 @@ TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWin
 TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
 {
     RecordingEngine engine;
-    ASSERT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
+    ASSERT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     App().settings().audio.customFilter = true;
     App()._EditPreferences_Action();
-    rv::existingWindow<rv::WindowPreferences>()->close();
-    EXPECT_EQ(rv::existingWindow<rv::Window1>(), nullptr);
+    rv::existingWindow<rv::PreferencesWindow>()->close();
+    EXPECT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     EXPECT_TRUE(engine.callsNamed("SetFaxFilterValues").isEmpty());
     EXPECT_TRUE(QFile::exists(prefsPath())) << "the settings are written all the same";
 }
@@ -181,7 +181,7 @@ TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
         FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2);
         EXPECT_FALSE(App().WritePrefs());
         ASSERT_TRUE(App()._EditPreferences_Action());
-        rv::existingWindow<rv::WindowPreferences>()->close();
+        rv::existingWindow<rv::PreferencesWindow>()->close();
     }
     ASSERT_EQ(dialogs.messages.size(), 2) << "the write as the quit runs it, and the Preferences window's";
     for (const QString &message : dialogs.messages) {

@@ -7,9 +7,9 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
-#include "receive/Window1.h"
-#include "schedule/broadcast/SkedWindow.h"
-#include "schedule/views/WindowProgSchedule.h"
+#include "receive/ReceiveWindow.h"
+#include "schedule/broadcast/BroadcastScheduleWindow.h"
+#include "schedule/views/ProgrammableScheduleWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-using rv::WindowProgSchedule;
+using rv::ProgrammableScheduleWindow;
 
 rv::MainMenuBar &bar()
 {
@@ -42,8 +42,8 @@ class ProgScheduleInTheApplication : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        if (App().progScheduleWindow())
-            App().progScheduleWindow()->close();
+        if (App().programmableScheduleWindow())
+            App().programmableScheduleWindow()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App().setUtcClock(rv::systemUtcClock());
     }
@@ -56,7 +56,7 @@ TEST_F(ProgScheduleInTheApplication, OneWindowAtATimeTakingEntriesFromTheSchedul
 {
     EXPECT_TRUE(newAndOpenOffered());
     ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
-    QPointer<WindowProgSchedule> window = App().progScheduleWindow();
+    QPointer<ProgrammableScheduleWindow> window = App().programmableScheduleWindow();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->entries().rowCount(), 0);
@@ -64,29 +64,29 @@ TEST_F(ProgScheduleInTheApplication, OneWindowAtATimeTakingEntriesFromTheSchedul
     EXPECT_FALSE(bar().choose("FileNewProgrammableScheduleWindow"));
 
     const rv::ProgrammableEntry offered{"NMF", "6338.6", "0230", "Boston", "USA", "1.0002"};
-    emit App().skedWindow().programmableEntryOffered(offered);
+    emit App().broadcastScheduleWindow().programmableEntryOffered(offered);
     ASSERT_EQ(window->entries().rowCount(), 1);
     EXPECT_EQ(window->entries().entries()[0], offered);
-    App().skedWindow().close();
+    App().broadcastScheduleWindow().close();
 
     window->close();
-    EXPECT_EQ(App().progScheduleWindow(), nullptr) << "the close step forgets the window";
+    EXPECT_EQ(App().programmableScheduleWindow(), nullptr) << "the close step forgets the window";
     EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kProgSkedWindowNumber]);
     EXPECT_TRUE(newAndOpenOffered());
-    emit App().skedWindow().programmableEntryOffered(offered); // nothing to add it to
-    App().skedWindow().close();
+    emit App().broadcastScheduleWindow().programmableEntryOffered(offered); // nothing to add it to
+    App().broadcastScheduleWindow().close();
 }
 
 TEST_F(ProgScheduleInTheApplication, OpenAsksForAFileAndLoadsItIntoANewWindow)
 {
     ASSERT_TRUE(bar().choose("FileOpenProgrammableScheduleWindow")); // cancelled
-    EXPECT_EQ(App().progScheduleWindow(), nullptr) << "a cancelled dialog makes no window";
+    EXPECT_EQ(App().programmableScheduleWindow(), nullptr) << "a cancelled dialog makes no window";
 
     const QString path = folder.filePath("prog.txt");
     put(path, "AAA\t8080\t935\tX\tY\t\nBBB\t4000\t940\tZ\tW\t1.0\n");
     dialogs.openAnswers = {path};
     ASSERT_TRUE(bar().choose("FileOpenProgrammableScheduleWindow"));
-    WindowProgSchedule *window = App().progScheduleWindow();
+    ProgrammableScheduleWindow *window = App().programmableScheduleWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->entries().rowCount(), 2);
@@ -102,10 +102,10 @@ TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
     App().settings().links.controlType = rv::kNoControl;
     App().setUtcClock([] { return QDateTime(QDate(2024, 5, 1), QTime(9, 35, 1), Qt::UTC); });
     ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
-    WindowProgSchedule *window = App().progScheduleWindow();
+    ProgrammableScheduleWindow *window = App().programmableScheduleWindow();
     window->AddARow({"AAA", "8080.5", "935", "Alpha", "Land", ""});
     QMetaObject::invokeMethod(control<QTimer>(*window, "Timer1"), "timeout");
-    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "TextFieldFrequency")->text(), "8080.5");
+    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "frequencyField")->text(), "8080.5");
     EXPECT_EQ(window->windowTitle(), "Programmable Schedule 0935 UTC");
     App().settings().schedule.autoTune = false;
 }

@@ -4,11 +4,11 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
 #include "reception/TuningTarget.h"
-#include "schedule/broadcast/SkedWindow.h"
-#include "schedule/views/WindowGraphicalSked.h"
+#include "schedule/broadcast/BroadcastScheduleWindow.h"
+#include "schedule/views/GraphicalScheduleWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <QEvent>
 #include <QPointer>
 
-using rv::SkedWindow;
+using rv::BroadcastScheduleWindow;
 
 namespace {
 
@@ -27,12 +27,12 @@ bool chooseUpcomingTransmissions()
 
 } // namespace
 
-TEST(SkedWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWindow)
+TEST(BroadcastScheduleWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWindow)
 {
     AnsweringDialogs dialogs;
     const bool &wasOpen = App().settings().windows.windowWasOpen[rv::kSkedWindowNumber];
-    control<QPushButton>(App().receiveWindow(), "PushButtonSked")->click();
-    QPointer<SkedWindow> first = rv::existingWindow<SkedWindow>();
+    control<QPushButton>(App().receiveWindow(), "scheduleButton")->click();
+    QPointer<BroadcastScheduleWindow> first = rv::existingWindow<BroadcastScheduleWindow>();
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(wasOpen);
@@ -40,7 +40,7 @@ TEST(SkedWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWindow)
     first->setWindowTitle("kept");
     EXPECT_TRUE(chooseUpcomingTransmissions());
     App().ShowSecondaryWindow(rv::kSkedWindowNumber); // as the start-up reopens it
-    EXPECT_EQ(rv::existingWindow<SkedWindow>(), first.data());
+    EXPECT_EQ(rv::existingWindow<BroadcastScheduleWindow>(), first.data());
     EXPECT_EQ(first->windowTitle(), "kept") << "an open window is only brought to the front";
 
     first->close();
@@ -48,42 +48,42 @@ TEST(SkedWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWindow)
     EXPECT_TRUE(first.isNull()) << "a closed window goes";
     EXPECT_FALSE(wasOpen);
     EXPECT_TRUE(chooseUpcomingTransmissions());
-    ASSERT_NE(rv::existingWindow<SkedWindow>(), nullptr) << "the next use makes a new one";
+    ASSERT_NE(rv::existingWindow<BroadcastScheduleWindow>(), nullptr) << "the next use makes a new one";
     EXPECT_TRUE(wasOpen);
 }
 
-TEST(SkedWindowInTheApplication, TuningReachesTheReceiveWindow)
+TEST(BroadcastScheduleWindowInTheApplication, TuningReachesTheReceiveWindow)
 {
     AnsweringDialogs dialogs;
     App().tuningTarget().setFrequencyText("7878.1");
-    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "TextFieldFrequency")->text(), "7878.1");
+    EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "frequencyField")->text(), "7878.1");
     App().settings().links.controlType = rv::kNoControl;
     EXPECT_FALSE(App().tuningTarget().receiverControlChosen());
 }
 
-TEST(SkedWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowForTheFrequency)
+TEST(BroadcastScheduleWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowForTheFrequency)
 {
     AnsweringDialogs dialogs;
     App().settings().kiwi.kiwiScriptPath = "kiwi"; // too short a command to run
     App().settings().kiwi.kiwiScriptEcho = false;
-    emit App().skedWindow().kiwiSdrRequested(4296.1);
+    emit App().broadcastScheduleWindow().kiwiSdrRequested(4296.1);
     QPointer<rv::KiwiWindow> kiwi = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_FALSE(kiwi.isNull());
     EXPECT_TRUE(kiwi->isVisible());
     EXPECT_EQ(control<QLabel>(*kiwi, "Label3")->text(), "kiwi -f 4296.1");
     EXPECT_FALSE(kiwi->scriptIsRunning());
     kiwi->close();
-    App().skedWindow().close();
+    App().broadcastScheduleWindow().close();
 }
 
 TEST(GraphicalScheduleInTheApplication, TheMenuCommandShowsTheOneWindow)
 {
     ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditGraphicalScheduleWindow"));
-    QPointer<rv::WindowGraphicalSked> first = rv::existingWindow<rv::WindowGraphicalSked>();
+    QPointer<rv::GraphicalScheduleWindow> first = rv::existingWindow<rv::GraphicalScheduleWindow>();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditGraphicalScheduleWindow"));
-    EXPECT_EQ(rv::existingWindow<rv::WindowGraphicalSked>(), first.data());
+    EXPECT_EQ(rv::existingWindow<rv::GraphicalScheduleWindow>(), first.data());
     EXPECT_TRUE(App().settings().windows.windowWasOpen[3]);
     first->close();
     EXPECT_FALSE(App().settings().windows.windowWasOpen[3]);

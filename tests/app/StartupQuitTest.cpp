@@ -22,10 +22,10 @@
 #include "base/Guarded.h"
 #include "base/SingleWindow.h"
 #include "base/ThreadsAtExit.h"
-#include "imaging/WindowSatApt.h"
+#include "imaging/SatelliteViewerWindow.h"
 #include "prefs/PreferencesRecord.h"
-#include "prefs/WindowPreferences.h"
-#include "receive/Window1.h"
+#include "prefs/PreferencesWindow.h"
+#include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
 #include "reception/OpenStep.h"
 #include "reception/SoundInputs.h"
@@ -183,7 +183,7 @@ TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
     EXPECT_EQ(dialogs.messages,
               QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
     EXPECT_EQ(dialogs.stepsDone, QList<qsizetype>({stepsOfStartUp, stepsOfStartUp}));
-    rv::Window1 *window = rv::existingWindow<rv::Window1>();
+    rv::ReceiveWindow *window = rv::existingWindow<rv::ReceiveWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
 }
@@ -457,8 +457,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowInFront{"Preferences",
                                     [] {
                                         rv::MainMenuBar::instance().choose("EditPreferences");
-                                        return static_cast<QWidget *>(rv::existingWindow<rv::WindowPreferences>());
+                                        return static_cast<QWidget *>(rv::existingWindow<rv::PreferencesWindow>());
                                     }},
-                      WindowInFront{"SatelliteViewer",
-                                    [] { return static_cast<QWidget *>(new rv::WindowSatApt(app().worldMap())); }}),
+                      WindowInFront{
+                          "SatelliteViewer",
+                          [] { return static_cast<QWidget *>(new rv::SatelliteViewerWindow(app().worldMap())); }}),
     [](const ::testing::TestParamInfo<WindowInFront> &each) { return std::string(each.param.name); });

@@ -20,7 +20,7 @@
 #include <functional>
 #include <optional>
 
-using rv::DatabaseRecordsClass;
+using rv::LogbookRecord;
 using rv::LogbookStore;
 
 namespace {
@@ -141,7 +141,7 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
 
     rv::LogbookRecords records = all();
     ASSERT_EQ(records.size(), 2u);
-    const DatabaseRecordsClass &first = *records[0];
+    const LogbookRecord &first = *records[0];
     EXPECT_EQ(first.id, 1);
     EXPECT_EQ(first.Callsign, "NMF");
     EXPECT_EQ(first.Station, "NMF station");
@@ -151,7 +151,7 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     EXPECT_DOUBLE_EQ(first.Freq, 12748.1);
     EXPECT_TRUE(first.Notes.isEmpty());
 
-    DatabaseRecordsClass edited = *records[1];
+    LogbookRecord edited = *records[1];
     edited.Callsign = "JMH2";
     edited.Station = "Tokyo";
     edited.Country = "Japan";
@@ -185,7 +185,7 @@ TEST_F(LogbookStoreTest, WritesThatChangeNoRowLeaveTheCountAlone)
     store->DatabaseDeleteLog(0);
     store->DatabaseDeleteLog(-3);
     store->DatabaseDeleteLog(42); // no such row
-    DatabaseRecordsClass noRow;
+    LogbookRecord noRow;
     noRow.Callsign = "X";
     store->DatabaseUpdateRecord(&noRow);
     store->DatabaseUpdateRecord(nullptr);
@@ -498,7 +498,7 @@ TEST_F(LogbookStoreTest, AFailedWriteIsRolledBackBeforeItsSingleReport)
     dialogs.onMessage = [&] { othersCouldWrite.append(side.run("BEGIN IMMEDIATE") && side.run("ROLLBACK")); };
 
     addEntry("JMH", "2024-03-05 08:00:00");
-    DatabaseRecordsClass edited = *all()[0];
+    LogbookRecord edited = *all()[0];
     edited.Callsign = "CHANGED";
     store->DatabaseUpdateRecord(&edited);
     store->DatabaseDeleteLog(edited.id);

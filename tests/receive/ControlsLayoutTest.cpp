@@ -33,7 +33,7 @@ TEST(ControlsLayout, FiftyDistinctPanelControlsAndTheMenuText)
     const QStringList &names = ControlsLayout::panelControlNames();
     EXPECT_EQ(names.size(), 50);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 50);
-    for (const char *image : {"FaxImageCanvas", "ScrollBarVertical", "ScrollBarHorizontal"})
+    for (const char *image : {"faxImageCanvas", "verticalScrollBar", "horizontalScrollBar"})
         EXPECT_FALSE(names.contains(image));
     EXPECT_EQ(ControlsLayout::menuText(false), "Hide Controls");
     EXPECT_EQ(ControlsLayout::menuText(true), "Show Controls");

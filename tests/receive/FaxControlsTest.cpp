@@ -8,8 +8,8 @@
 
 #include "base/ControlEvents.h"
 #include "base/Guarded.h"
-#include "logbook/DatabaseRecordsClass.h"
-#include "receive/Window1.h"
+#include "logbook/LogbookRecord.h"
+#include "receive/ReceiveWindow.h"
 #include "reception/FaxSettings.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ protected:
     void repaintAllOwed()
     {
         while (window->owedRepaints() > 0)
-            window->Timer2_Action();
+            window->refreshTick();
     }
 };
 
@@ -63,12 +63,18 @@ struct SlantCase {
 TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuDoNot)
 {
     const SlantCase cases[] = {
-        {"PushButton4 <", "PushButton4", 0.000001, false},  {"PushButton5 <<", "PushButton5", 0.00005, false},
-        {"PushButton6 <<<", "PushButton6", 0.001, false},   {"PushButton1 >", "PushButton1", -0.000001, false},
-        {"PushButton2 >>", "PushButton2", -0.00005, false}, {"PushButton3 >>>", "PushButton3", -0.001, false},
-        {"PushButton13 R", "PushButton13", 0.0, true},      {"ControlSlantLeft", nullptr, 0.000002, false},
-        {"ControlSlantLeftMore", nullptr, 0.00005, false},  {"ControlSlantLeftMost", nullptr, 0.001, false},
-        {"ControlSlantRight", nullptr, -0.000002, false},   {"ControlSlantRightMore", nullptr, -0.00005, false},
+        {"slantLeftLittleButton <", "slantLeftLittleButton", 0.000001, false},
+        {"slantLeftButton <<", "slantLeftButton", 0.00005, false},
+        {"slantLeftLotButton <<<", "slantLeftLotButton", 0.001, false},
+        {"slantRightLittleButton >", "slantRightLittleButton", -0.000001, false},
+        {"slantRightButton >>", "slantRightButton", -0.00005, false},
+        {"slantRightLotButton >>>", "slantRightLotButton", -0.001, false},
+        {"slantResetButton R", "slantResetButton", 0.0, true},
+        {"ControlSlantLeft", nullptr, 0.000002, false},
+        {"ControlSlantLeftMore", nullptr, 0.00005, false},
+        {"ControlSlantLeftMost", nullptr, 0.001, false},
+        {"ControlSlantRight", nullptr, -0.000002, false},
+        {"ControlSlantRightMore", nullptr, -0.00005, false},
         {"ControlSlantRightMost", nullptr, -0.001, false},
     };
     for (const SlantCase &c : cases) {
@@ -87,7 +93,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
                   QStringList{QString::asprintf("SetFaxSettings(0, 0, 0, 0, 0, %.9g)",
                                                 expected * rv::FaxSettings::kEngineSlantScale)})
             << c.control;
-        EXPECT_EQ(control<QLabel>(*window, "LabelSlant")->text(), rv::FaxSettings::slantLabelText(expected))
+        EXPECT_EQ(control<QLabel>(*window, "slantLabel")->text(), rv::FaxSettings::slantLabelText(expected))
             << c.control;
         EXPECT_EQ(window->owedRepaints(), c.button ? 1 : 0) << c.control << ": a button asks for one repaint";
     }
@@ -95,8 +101,8 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
 
 TEST_F(FaxControlsTest, TwoSmallestButtonStepsMakeOneSmallestMenuStep)
 {
-    control<QPushButton>(*window, "PushButton4")->click();
-    control<QPushButton>(*window, "PushButton4")->click();
+    control<QPushButton>(*window, "slantLeftLittleButton")->click();
+    control<QPushButton>(*window, "slantLeftLittleButton")->click();
     const double byButtons = services.settings.receive.slantFactor;
     services.settings.receive.slantFactor = 1.0;
     ASSERT_TRUE(choose("ControlSlantLeft"));
@@ -113,12 +119,18 @@ struct OffsetCase {
 TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenuDoNot)
 {
     const OffsetCase cases[] = {
-        {"PushButton10 <", "PushButton10", 6},     {"PushButton11 <<", "PushButton11", 15},
-        {"PushButton12 <<<", "PushButton12", 105}, {"PushButton7 >", "PushButton7", 4},
-        {"PushButton8 >>", "PushButton8", -5},     {"PushButton9 >>>", "PushButton9", -95},
-        {"PushButton14 R", "PushButton14", 0},     {"ControlShiftLeft", nullptr, 6},
-        {"ControlShiftLeftMore", nullptr, 15},     {"ControlShiftLeftMost", nullptr, 105},
-        {"ControlShiftRight", nullptr, 4},         {"ControlShiftRightMore", nullptr, -5},
+        {"shiftLeftLittleButton <", "shiftLeftLittleButton", 6},
+        {"shiftLeftButton <<", "shiftLeftButton", 15},
+        {"shiftLeftLotButton <<<", "shiftLeftLotButton", 105},
+        {"shiftRightLittleButton >", "shiftRightLittleButton", 4},
+        {"shiftRightButton >>", "shiftRightButton", -5},
+        {"shiftRightLotButton >>>", "shiftRightLotButton", -95},
+        {"offsetResetButton R", "offsetResetButton", 0},
+        {"ControlShiftLeft", nullptr, 6},
+        {"ControlShiftLeftMore", nullptr, 15},
+        {"ControlShiftLeftMost", nullptr, 105},
+        {"ControlShiftRight", nullptr, 4},
+        {"ControlShiftRightMore", nullptr, -5},
         {"ControlShiftRightMost", nullptr, -95},
     };
     for (const OffsetCase &c : cases) {
@@ -133,7 +145,7 @@ TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenu
         EXPECT_EQ(window->receivedFax().offset, c.expected) << c.control;
         EXPECT_EQ(settingsSent(), QStringList{QString("SetFaxSettings(%1, 0, 0, 0, 0, 1.01519)").arg(c.expected)})
             << c.control;
-        EXPECT_EQ(control<QLabel>(*window, "LabelOffset")->text(), QString::number(-c.expected)) << c.control;
+        EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), QString::number(-c.expected)) << c.control;
         EXPECT_EQ(window->owedRepaints(), c.button ? 1 : 0) << c.control;
     }
 }
@@ -151,50 +163,40 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
 {
     const PopupCase cases[] = {
         {"mode B&W",
-         "PopupMenuMode",
+         "modePopup",
          1,
          [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          1,
          {"SetFaxSettings(0, 1, 0, 1, 0, 1.01519)"}},
         // Satellite mode never starts or stops by tones: auto goes as off.
         {"mode Sat",
-         "PopupMenuMode",
+         "modePopup",
          2,
          [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          2,
          {"SetFaxSettings(0, 2, 0, 0, 0, 1.01519)"}},
         {"mode Gray",
-         "PopupMenuMode",
+         "modePopup",
          0,
          [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          0,
          {"SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}},
-        {"IOC 288",
-         "PopupMenuIOC",
-         0,
-         [](rv::Settings &s) -> int64_t & { return s.receive.indexOfCooperation; },
-         288,
-         {}},
-        {"IOC 576",
-         "PopupMenuIOC",
-         1,
-         [](rv::Settings &s) -> int64_t & { return s.receive.indexOfCooperation; },
-         576,
-         {}},
+        {"IOC 288", "iocPopup", 0, [](rv::Settings &s) -> int64_t & { return s.receive.indexOfCooperation; }, 288, {}},
+        {"IOC 576", "iocPopup", 1, [](rv::Settings &s) -> int64_t & { return s.receive.indexOfCooperation; }, 576, {}},
         {"60 LPM",
-         "PopupMenuLPM",
+         "lpmPopup",
          0,
          [](rv::Settings &s) -> int64_t & { return s.receive.linesPerMinute; },
          60,
          {"SetLPM(60)"}},
         {"120 LPM",
-         "PopupMenuLPM",
+         "lpmPopup",
          1,
          [](rv::Settings &s) -> int64_t & { return s.receive.linesPerMinute; },
          120,
          {"SetLPM(120)"}},
-        {"PNG", "SaveFormatPopupMenu", 1, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 1, {}},
-        {"JPG", "SaveFormatPopupMenu", 0, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 0, {}},
+        {"PNG", "saveFormatPopup", 1, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 1, {}},
+        {"JPG", "saveFormatPopup", 0, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 0, {}},
     };
     services.settings.receive.autoMode = true;
     for (const PopupCase &c : cases) {
@@ -222,14 +224,13 @@ struct SwitchCase {
 };
 
 const SwitchCase kSwitches[] = {
-    {"Auto", "CheckBoxAutoMode", [](rv::Settings &s) -> bool & { return s.receive.autoMode; }, "ControlAuto", true},
-    {"Auto Save", "CheckBoxAutoSave", [](rv::Settings &s) -> bool & { return s.receive.autoSave; }, "ControlAutoSave",
+    {"Auto", "autoModeBox", [](rv::Settings &s) -> bool & { return s.receive.autoMode; }, "ControlAuto", true},
+    {"Auto Save", "autoSaveBox", [](rv::Settings &s) -> bool & { return s.receive.autoSave; }, "ControlAutoSave",
      false},
-    {"Invert", "CheckBoxInvert", [](rv::Settings &s) -> bool & { return s.receive.invertFax; }, "ControlInvert", true},
-    {"Free Run", "CheckBoxFreeRun", [](rv::Settings &s) -> bool & { return s.receive.freeRun; }, "ControlFreeRun",
-     true},
-    {"Range Correction", "CheckBoxRangeCorrection",
-     [](rv::Settings &s) -> bool & { return s.satellite.rangeCorrection; }, nullptr, false},
+    {"Invert", "invertBox", [](rv::Settings &s) -> bool & { return s.receive.invertFax; }, "ControlInvert", true},
+    {"Free Run", "freeRunBox", [](rv::Settings &s) -> bool & { return s.receive.freeRun; }, "ControlFreeRun", true},
+    {"Range Correction", "rangeCorrectionBox", [](rv::Settings &s) -> bool & { return s.satellite.rangeCorrection; },
+     nullptr, false},
 };
 
 TEST_F(FaxControlsTest, EachCheckBoxStoresItsSwitchAndResendsOnlyTheEngineSwitches)
@@ -269,9 +270,9 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
 
 TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
 {
-    control<QSlider>(*window, "InputGainSlider")->setValue(37);
-    control<QSlider>(*window, "InputGainSlider")->setValue(0);
-    control<QSlider>(*window, "InputGainSlider")->setValue(100);
+    control<QSlider>(*window, "inputGainSlider")->setValue(37);
+    control<QSlider>(*window, "inputGainSlider")->setValue(0);
+    control<QSlider>(*window, "inputGainSlider")->setValue(100);
     EXPECT_EQ(engine.callsNamed("SetInputGain"),
               QStringList({"SetInputGain(0, 0.37)", "SetInputGain(0, 0)", "SetInputGain(0, 1)"}));
 }
@@ -280,19 +281,19 @@ TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
 // is scrolled, the other way round when so set; the bars keep their ranges.
 TEST_F(FaxControlsTest, TheWheelMovesThePictureAndTheGainOnFromWhereTheyStand)
 {
-    QScrollBar *bar = control<QScrollBar>(*window, "ScrollBarVertical");
+    QScrollBar *bar = control<QScrollBar>(*window, "verticalScrollBar");
     bar->setValue(100);
-    window->FaxImageCanvas_MouseWheel(0, 0, 0, 30);
+    window->faxImageWheeled(0, 0, 0, 30);
     EXPECT_EQ(bar->value(), 130);
     services.settings.receive.invertScrollWheel = true;
-    window->ScrollBarVertical_MouseWheel(0, 0, 0, 200);
+    window->verticalScrollWheeled(0, 0, 0, 200);
     EXPECT_EQ(bar->value(), 0);
-    window->FaxImageCanvas_MouseWheel(0, 0, 0, -40);
+    window->faxImageWheeled(0, 0, 0, -40);
     EXPECT_EQ(bar->value(), 40);
 
-    control<QSlider>(*window, "InputGainSlider")->setValue(50);
+    control<QSlider>(*window, "inputGainSlider")->setValue(50);
     engine.clearCalls();
-    window->InputGainSlider_MouseWheel(0, 0, 0, 10);
+    window->inputGainWheeled(0, 0, 0, 10);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(0, 0.4)"});
 }
 
@@ -301,29 +302,29 @@ TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
     services.settings.receive.slantFactor = 0.8;
     window->UpdateFaxSettings();
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(control<QLabel>(*window, "LabelSlant"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(*window, "slantLabel"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "1.25");
 }
 
 TEST_F(FaxControlsTest, VoidForgetsTheBroadcastAndEmptiesTheFrequency)
 {
-    window->rememberBroadcastForLogging(rv::DatabaseRecordsClass());
+    window->rememberBroadcastForLogging(rv::LogbookRecord());
     ASSERT_NE(window->broadcastForLogging(), nullptr);
-    control<QLineEdit>(*window, "TextFieldFrequency")->setText("8038.1");
-    control<QPushButton>(*window, "PushButtonVoid")->click();
+    control<QLineEdit>(*window, "frequencyField")->setText("8038.1");
+    control<QPushButton>(*window, "clearFrequencyButton")->click();
     EXPECT_EQ(window->broadcastForLogging(), nullptr);
-    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFrequency")->text(), "");
+    EXPECT_EQ(control<QLineEdit>(*window, "frequencyField")->text(), "");
 
-    control<QPushButton>(*window, "PushButtonVoid")->click();
-    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFrequency")->text(), "");
+    control<QPushButton>(*window, "clearFrequencyButton")->click();
+    EXPECT_EQ(control<QLineEdit>(*window, "frequencyField")->text(), "");
 }
 
 TEST_F(FaxControlsTest, SkedButtonAsksForTheScheduleWindowOnly)
 {
     HandlerLog log;
     const QStringList before = engine.calls();
-    control<QPushButton>(*window, "PushButtonSked")->click();
-    EXPECT_EQ(log.ran, QStringList{"PushButtonSked_Action"});
+    control<QPushButton>(*window, "scheduleButton")->click();
+    EXPECT_EQ(log.ran, QStringList{"openSchedule"});
     EXPECT_EQ(engine.calls(), before);
 }
 
@@ -342,20 +343,20 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     window.reset();
     engine.clearCalls();
     HandlerLog log;
-    window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
-    EXPECT_EQ(log.ran, QStringList{"LabelDebugInfo_Open"})
+    EXPECT_EQ(log.ran, QStringList{"clearDebugInfo"})
         << "the controls show the settings without running their handlers";
 
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 1, 1, 1, 1.01519)");
     EXPECT_EQ(engine.callsNamed("SetLPM"), QStringList{"SetLPM(60)"});
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked());
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxRangeCorrection")->isChecked());
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoSave")->isChecked());
-    EXPECT_EQ(control<QComboBox>(*window, "PopupMenuMode")->currentIndex(), 1);
-    EXPECT_EQ(control<QComboBox>(*window, "PopupMenuIOC")->currentIndex(), 0);
-    EXPECT_EQ(control<QComboBox>(*window, "PopupMenuLPM")->currentIndex(), 0);
-    EXPECT_EQ(control<QComboBox>(*window, "SaveFormatPopupMenu")->currentIndex(), 1);
+    EXPECT_TRUE(control<QCheckBox>(*window, "invertBox")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*window, "rangeCorrectionBox")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*window, "autoSaveBox")->isChecked());
+    EXPECT_EQ(control<QComboBox>(*window, "modePopup")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(*window, "iocPopup")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "lpmPopup")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "saveFormatPopup")->currentIndex(), 1);
 }
 
 // ---- Menu enabling -----------------------------------------------------------
@@ -398,5 +399,5 @@ TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
     EXPECT_TRUE(menu().item("ControlAutoSave")->isChecked());
     EXPECT_TRUE(menu().item("ControlFreeRun")->isChecked());
     EXPECT_FALSE(menu().item("ControlInvert")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(*window, "CheckBoxAutoMode")->isChecked()) << "the pass leaves the boxes alone";
+    EXPECT_FALSE(control<QCheckBox>(*window, "autoModeBox")->isChecked()) << "the pass leaves the boxes alone";
 }

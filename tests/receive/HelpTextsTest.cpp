@@ -1,7 +1,7 @@
 // The receive window's help texts: which control shows which text, and the
 // user's choice to see none.
 #include "base/TooltipFilter.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include "TestServices.h"
 
@@ -22,52 +22,53 @@ struct HelpText {
 };
 
 const HelpText kHelpTexts[] = {
-    {"SoundInputPopupMenu", "Audio input device"},
-    {"InputGainSlider", "Input audio gain, has no effect with some audio devices"},
-    {"VolumeProgressBar", "Input audio level"},
-    {"FaxImageCanvas", "Received Image"},
-    {"SpectrumCanvas", "Input audio spectrum, right click to change colors"},
-    {"LabelSlant", "Current slant value"},
-    {"PushButton1", "Adjust slant a little to the right"},
-    {"PushButton2", "Adjust slant to the right"},
-    {"PushButton3", "Adjust slant a lot to the right"},
-    {"PushButton4", "Adjust slant a little to the left"},
-    {"PushButton5", "Adjust slant to the left"},
-    {"PushButton6", "Adjust slant a lot to the left"},
-    {"LabelOffset", "Current offset value"},
-    {"PushButton7", "Shift image a little to the right"},
-    {"PushButton8", "Shift image to the right"},
-    {"PushButton9", "Shift image a lot to the right"},
-    {"PushButton10", "Shift image a little to the left"},
-    {"PushButton11", "Shift image to the left"},
-    {"PushButton12", "Shift image a lot to the left"},
-    {"PushButtonZoomOut", "Zoom Out"},
-    {"PushButtonZoomIn", "Zoom in"},
-    {"PushButtonClear", "Clear received image"},
-    {"PopupMenuMode", "Select mode - greyscale, B&W or APT Satellite"},
-    {"PopupMenuIOC", "Select the IOC"},
-    {"CheckBoxAutoSave", "Automatically save images when end of fax tone received"},
-    {"CheckBoxAutoMode", "Automatically start/stop reception based on control tones"},
-    {"CheckBoxInvert", "Invert fax grayscale"},
-    {"SaveFormatPopupMenu", "Format of saved images"},
-    {"PushButtonSave", "Save received image"},
-    {"CheckBoxFreeRun", "Continuously decode"},
-    {"PushButtonStart", "Manual receive start"},
-    {"PushButtonStop", "Manual receive stop"},
-    {"PushButton13", "Reset slant to zero"},
-    {"PushButton14", "Reset offset to zero"},
-    {"PopupMenuLPM", "Lines per minute, usually 120"},
-    {"PopupMenuRotation", "Rotate image"},
-    {"PushButtonSked", "Open the schedule window"},
-    {"CheckBoxRangeCorrection", "Enable delay correction based on range for satellite mode"},
-    {"PushButtonZoomReset", "Zoom Reset"},
-    {"TextFieldFrequency", "Tuned frequency, added to saved image filename, set by sked window or manually"},
-    {"PushButtonVoid", "Clear tuned frequency field"},
+    {"soundInputPopup", "Audio input device"},
+    {"inputGainSlider", "Input audio gain, has no effect with some audio devices"},
+    {"inputLevelBar", "Input audio level"},
+    {"faxImageCanvas", "Received Image"},
+    {"spectrumCanvas", "Input audio spectrum, right click to change colors"},
+    {"slantLabel", "Current slant value"},
+    {"slantRightLittleButton", "Adjust slant a little to the right"},
+    {"slantRightButton", "Adjust slant to the right"},
+    {"slantRightLotButton", "Adjust slant a lot to the right"},
+    {"slantLeftLittleButton", "Adjust slant a little to the left"},
+    {"slantLeftButton", "Adjust slant to the left"},
+    {"slantLeftLotButton", "Adjust slant a lot to the left"},
+    {"offsetLabel", "Current offset value"},
+    {"shiftRightLittleButton", "Shift image a little to the right"},
+    {"shiftRightButton", "Shift image to the right"},
+    {"shiftRightLotButton", "Shift image a lot to the right"},
+    {"shiftLeftLittleButton", "Shift image a little to the left"},
+    {"shiftLeftButton", "Shift image to the left"},
+    {"shiftLeftLotButton", "Shift image a lot to the left"},
+    {"zoomOutButton", "Zoom Out"},
+    {"zoomInButton", "Zoom in"},
+    {"clearButton", "Clear received image"},
+    {"modePopup", "Select mode - greyscale, B&W or APT Satellite"},
+    {"iocPopup", "Select the IOC"},
+    {"autoSaveBox", "Automatically save images when end of fax tone received"},
+    {"autoModeBox", "Automatically start/stop reception based on control tones"},
+    {"invertBox", "Invert fax grayscale"},
+    {"saveFormatPopup", "Format of saved images"},
+    {"saveButton", "Save received image"},
+    {"freeRunBox", "Continuously decode"},
+    {"startButton", "Manual receive start"},
+    {"stopButton", "Manual receive stop"},
+    {"slantResetButton", "Reset slant to zero"},
+    {"offsetResetButton", "Reset offset to zero"},
+    {"lpmPopup", "Lines per minute, usually 120"},
+    {"rotationPopup", "Rotate image"},
+    {"scheduleButton", "Open the schedule window"},
+    {"rangeCorrectionBox", "Enable delay correction based on range for satellite mode"},
+    {"zoomResetButton", "Zoom Reset"},
+    {"frequencyField", "Tuned frequency, added to saved image filename, set by sked window or manually"},
+    {"clearFrequencyButton", "Clear tuned frequency field"},
 };
 
 const char *const kWithoutHelp[] = {
-    "Label1",  "Label9",  "Label10",      "Label11",        "Label12",           "Label13",
-    "Label14", "Label15", "LabelMaxFreq", "LabelDebugInfo", "ScrollBarVertical", "ScrollBarHorizontal",
+    "inputDeviceCaption", "spectrumCaption", "volumeCaption",     "gainCaption",
+    "slantCaption",       "offsetCaption",   "kHzCaption",        "frequencyCaption",
+    "maxFrequencyLabel",  "debugInfoLabel",  "verticalScrollBar", "horizontalScrollBar",
 };
 
 // The pointer rests over the control: Qt asks it for its tooltip.
@@ -109,7 +110,8 @@ protected:
 
     TestServices services;
     rv::TooltipFilter tooltips{services.settings.general};
-    std::unique_ptr<rv::Window1> window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    std::unique_ptr<rv::ReceiveWindow> window =
+        std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
 };
 
 } // namespace
@@ -129,9 +131,9 @@ TEST_F(HelpTextsTest, EachOfTheFortyOneControlsShowsItsTextLetterForLetter)
 
 TEST_F(HelpTextsTest, LeavingTheControlHidesItsText)
 {
-    hover(control("PushButtonVoid"));
+    hover(control("clearFrequencyButton"));
     ASSERT_TRUE(QToolTip::isVisible());
-    leave(control("PushButtonVoid"));
+    leave(control("clearFrequencyButton"));
     EXPECT_TRUE(tooltipGoesAway());
 }
 
@@ -153,6 +155,6 @@ TEST_F(HelpTextsTest, HiddenTooltipsShowNothingAndTheChoiceActsAtTheNextEnter)
         leave(control(help.control));
     }
     services.settings.general.hideTooltips = false;
-    hover(control("FaxImageCanvas"));
+    hover(control("faxImageCanvas"));
     EXPECT_EQ(QToolTip::text(), "Received Image");
 }

@@ -6,7 +6,7 @@
 #include "QuietDialogs.h"
 
 #include "TestServices.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "reception/ReceiveBuffers.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +64,10 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
     app.receive.linesPerMinute = 120;
     app.receive.indexOfCooperation = 576;
     app.saving.saveDirectory = QStringLiteral("/tmp");
-    auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+    auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
     window->session().SetFaxLPM();
-    ASSERT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoMode")->isChecked());
+    ASSERT_TRUE(control<QCheckBox>(*window, "autoModeBox")->isChecked());
 
     // Start signals of different lengths put the pulse at different places
     // of the engine's first lines; a transmission with 20 phasing lines (a
@@ -88,7 +88,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 60000) {
-            window->Timer1_Action();
+            window->statusTick();
             started = started || fax.phasing.faxHasStarted;
             if (started && !fax.phasing.faxHasStarted && fax.lineCount > phasingLines + 20)
                 break;

@@ -6,9 +6,9 @@
 #include "RecordingEngine.h"
 #include "TestServices.h"
 
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "receive/ReceiveTuningTarget.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,9 @@ protected:
     RecordingEngine engine;
     TestServices services;
     FakeUdpProgram radio{0};
-    rv::Window1 window{rv::WindowCreation{}, services.receiveWindow()};
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
     int windowRequests = 0;
-    rv::ReceiveTuningTarget target{[this]() -> rv::Window1 & {
+    rv::ReceiveTuningTarget target{[this]() -> rv::ReceiveWindow & {
                                        ++windowRequests;
                                        return window;
                                    },
@@ -60,9 +60,9 @@ TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
 {
     ASSERT_TRUE(radio.bound);
     target.setFrequencyText("8680.1");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldFrequency")->text(), "8680.1");
+    EXPECT_EQ(control<QLineEdit>(window, "frequencyField")->text(), "8680.1");
 
-    rv::DatabaseRecordsClass broadcast;
+    rv::LogbookRecord broadcast;
     broadcast.Callsign = "NMC";
     broadcast.Station = "Point Reyes";
     broadcast.Country = "USA";
@@ -85,7 +85,7 @@ TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
     const QStringList sent = engine.callsNamed("SetFaxSettings");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].endsWith(", 0.507595)")) << sent[0].toStdString() << ": no range is applied to the slant";
-    EXPECT_EQ(control<QLabel>(window, "LabelSlant")->text(), "2");
+    EXPECT_EQ(control<QLabel>(window, "slantLabel")->text(), "2");
     EXPECT_EQ(windowRequests, 4) << "the window is asked for at every step";
 }
 

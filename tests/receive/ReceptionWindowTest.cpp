@@ -6,7 +6,7 @@
 #include "WaitFor.h"
 
 #include "base/MenuCommands.h"
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 #include "reception/OpenStep.h"
 #include "reception/ReceiveBuffers.h"
 
@@ -38,9 +38,9 @@ class ReceptionWindowTest : public ::testing::Test {
 protected:
     ReceptionWindowTest() { services.settings.saving.saveDirectory = QStringLiteral("/tmp"); }
 
-    std::unique_ptr<rv::Window1> open()
+    std::unique_ptr<rv::ReceiveWindow> open()
     {
-        auto window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+        auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
         window->Event_Open();
         return window;
     }
@@ -91,8 +91,8 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     EXPECT_EQ(first->satellite().latest().elevation, -999.0);
     EXPECT_EQ(first->drawRatio(), 1.0);
     EXPECT_EQ(first->audioInput().audioStreamRate, 48000);
-    EXPECT_EQ(control<QLabel>(*first, "LabelSlant")->text(), "1");
-    EXPECT_EQ(control<QLabel>(*first, "LabelOffset")->text(), "0");
+    EXPECT_EQ(control<QLabel>(*first, "slantLabel")->text(), "1");
+    EXPECT_EQ(control<QLabel>(*first, "offsetLabel")->text(), "0");
     EXPECT_EQ(first->receivedFax().rawLines.size(), 10'000'000u);
     EXPECT_EQ(first->receivedFax().picture.size(), QSize(1810, 4000));
     EXPECT_EQ(first->receivedFax().picture.constBits(), buffers.bitmapFirstRow());
@@ -124,12 +124,12 @@ TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
     window->show();
     QApplication::processEvents();
     EXPECT_EQ(window->centralWidget()->size(), QSize(1000, 710)) << "a width of 1000 applies, a height of 709 not";
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxInvert")->isChecked());
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxFreeRun")->isChecked());
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoMode")->isChecked());
-    EXPECT_EQ(control<QComboBox>(*window, "PopupMenuLPM")->currentIndex(), 0);
+    EXPECT_TRUE(control<QCheckBox>(*window, "invertBox")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*window, "freeRunBox")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*window, "autoModeBox")->isChecked());
+    EXPECT_EQ(control<QComboBox>(*window, "lpmPopup")->currentIndex(), 0);
 
-    window->Timer2_Action();
+    window->refreshTick();
     EXPECT_EQ(services.settings.windows.receiveWindowWidth, 1000);
     EXPECT_EQ(services.settings.windows.receiveWindowHeight, 710);
 }
@@ -144,8 +144,8 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
     services.settings.receive.freeRun = true;
     services.settings.receive.slantFactor = 0.8;
     window->UpdateFaxSettings();
-    EXPECT_EQ(control<QLabel>(*window, "LabelSlant")->text(), "1.25");
-    EXPECT_EQ(control<QLabel>(*window, "LabelOffset")->text(), "-25");
+    EXPECT_EQ(control<QLabel>(*window, "slantLabel")->text(), "1.25");
+    EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-25");
 
     services.settings.receive.slantFactor = std::nan("");
     services.settings.receive.faxType = 9;
@@ -159,7 +159,7 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
 TEST_F(ReceptionWindowTest, StatusTitles)
 {
     auto window = open();
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving Line: 0");
     EXPECT_EQ(window->receivedFax().message, "Receiving");
     EXPECT_EQ(engine.callsNamed("GetFaxSpectrum"), QStringList{"GetFaxSpectrum(246)"});
@@ -169,10 +169,10 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     engine.setValue("lostPackets", 17);
     window->audioInput().isStreamingAudio = true;
     services.settings.links.controlType = rv::kSdrUnoPlugin;
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 Lost: 17");
     services.settings.links.controlType = rv::kSdrDxControl;
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 No stream")
         << "no control but the sdrUNO plug-in's opens the stream";
 
@@ -181,13 +181,13 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     window->SetTheSatelliteDistance(980, 12.5, 5.5, -12.25, 850, 77);
     window->receivedFax().phasing.faxHasStarted = true;
     engine.setValue("lineCount", 30);
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");
     EXPECT_EQ(window->receivedFax().phasing.lastPhasedLine, 0) << "satellite pictures are not phased";
     engine.setValue("lineCount", 120);
 
     window->audioFile().active = true;
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_FALSE(window->audioFile().active) << "a progress of 0 means the file is done";
 
     EXPECT_EQ(window->windowTitle(),
@@ -195,7 +195,7 @@ TEST_F(ReceptionWindowTest, StatusTitles)
         << "past the phasing lines the picture is received";
 
     window->savedImages().show({QFileInfo("/a.png"), QFileInfo("/b.png"), QFileInfo("/c.png")}, 1);
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_EQ(window->windowTitle(), "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
 }
 
@@ -214,7 +214,7 @@ TEST_F(ReceptionWindowTest, AFaxStartedAndFinishedBetweenTwoTicksIsPhasedBeforeI
     engine.setValue("lineCount", 200);
     engine.setValue("savedReadyTime", 1700000000);
     engine.setValue("startTime", 1700000600);
-    window->Timer1_Action();
+    window->statusTick();
 
     EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400"}));
     EXPECT_EQ(window->receivedFax().startTime, 1700000600.0 + 2082844800.0);
@@ -222,10 +222,10 @@ TEST_F(ReceptionWindowTest, AFaxStartedAndFinishedBetweenTwoTicksIsPhasedBeforeI
     EXPECT_TRUE(phasing.syncCorrArray.empty());
 
     for (int tick = 0; tick < 9 && phasing.faxHasStarted; ++tick)
-        window->Timer1_Action();
+        window->statusTick();
     EXPECT_FALSE(phasing.faxHasStarted) << "phased";
     EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400"})) << "the finish waits for the next tick";
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400", "Fax finished 3782844800"}));
 }
 
@@ -236,39 +236,39 @@ TEST_F(ReceptionWindowTest, APictureBegunByStartIsNotSavedWhenTheStartSignalEnds
     QTemporaryDir images;
     services.settings.saving.saveDirectory = images.path();
     auto window = open();
-    control<QCheckBox>(*window, "CheckBoxAutoMode")->setChecked(true);
-    control<QCheckBox>(*window, "CheckBoxAutoSave")->setChecked(true);
-    control<QPushButton>(*window, "PushButtonStart")->click();
+    control<QCheckBox>(*window, "autoModeBox")->setChecked(true);
+    control<QCheckBox>(*window, "autoSaveBox")->setChecked(true);
+    control<QPushButton>(*window, "startButton")->click();
     engine.setValue("lineCount", 21);
     engine.setValue("savedReadyTime", 1700000000);
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_TRUE(QDir(images.path()).entryList(QDir::Files).isEmpty());
 
     engine.setValue("startTime", 1700000010);
     engine.setValue("lineCount", 300);
     for (int tick = 0; tick < 20 && (tick == 0 || window->receivedFax().phasing.faxHasStarted); ++tick)
-        window->Timer1_Action();
+        window->statusTick();
     engine.setValue("savedReadyTime", 1700000600);
-    window->Timer1_Action();
+    window->statusTick();
     EXPECT_EQ(QDir(images.path()).entryList(QDir::Files).size(), 1) << "the fax is saved";
 }
 
 TEST_F(ReceptionWindowTest, StartIsOnlyPolledInAutoMode)
 {
     auto window = open();
-    control<QCheckBox>(*window, "CheckBoxAutoMode")->setChecked(false);
+    control<QCheckBox>(*window, "autoModeBox")->setChecked(false);
     engine.setValue("startTime", 1700000600);
     engine.setText("message", "Start 120");
-    control<QScrollBar>(*window, "ScrollBarVertical")->setValue(700);
-    window->Timer1_Action();
+    control<QScrollBar>(*window, "verticalScrollBar")->setValue(700);
+    window->statusTick();
     EXPECT_FALSE(window->receivedFax().phasing.faxHasStarted);
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 700)
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 700)
         << "without Auto a start text scrolls nothing";
 
-    control<QCheckBox>(*window, "CheckBoxAutoMode")->setChecked(true);
-    window->Timer1_Action();
+    control<QCheckBox>(*window, "autoModeBox")->setChecked(true);
+    window->statusTick();
     EXPECT_TRUE(window->receivedFax().phasing.faxHasStarted);
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
 }
 
 TEST_F(ReceptionWindowTest, PhasingAlignsTheOffsetFromTheRawLines)
@@ -281,16 +281,16 @@ TEST_F(ReceptionWindowTest, PhasingAlignsTheOffsetFromTheRawLines)
         for (int i = 300; i < 390; ++i)
             raw[size_t(std::trunc(double((line - 2) * 1810 + i) * 1.01519))] = 230;
     engine.setValue("startTime", 1700000600);
-    window->Timer1_Action();
+    window->statusTick();
     ASSERT_TRUE(window->receivedFax().phasing.faxHasStarted);
     engine.clearCalls();
 
     engine.setValue("lineCount", 46);
     for (int tick = 0; tick < 9; ++tick)
-        window->Timer1_Action();
+        window->statusTick();
     EXPECT_FALSE(window->receivedFax().phasing.faxHasStarted);
     EXPECT_EQ(window->receivedFax().offset, int64_t((300 + 92) * 1.0149));
-    EXPECT_EQ(control<QLabel>(*window, "LabelOffset")->text(), "-397");
+    EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-397");
     EXPECT_EQ(window->owedRepaints(), 1);
     const QStringList sent = engine.callsNamed("SetFaxSettings");
     ASSERT_EQ(sent.size(), 38) << "37 running averages and the median";
@@ -302,18 +302,18 @@ TEST_F(ReceptionWindowTest, ReceptionCommandsFromButtonsAndMenu)
 {
     auto window = open();
     engine.clearCalls();
-    control<QScrollBar>(*window, "ScrollBarVertical")->setValue(500);
+    control<QScrollBar>(*window, "verticalScrollBar")->setValue(500);
     const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
     window->_ControlStart_Action(0);
     EXPECT_TRUE(window->receptionStarted());
     EXPECT_EQ(window->satellite().autoStartState(), 1);
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
     EXPECT_GE(window->receivedFax().startTime, before);
     EXPECT_LE(window->receivedFax().startTime, before + 2);
 
-    control<QScrollBar>(*window, "ScrollBarVertical")->setValue(500);
+    control<QScrollBar>(*window, "verticalScrollBar")->setValue(500);
     window->_ControlClear_Action();
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
     EXPECT_TRUE(window->receptionStarted()) << "Clear leaves the reception state";
 
     window->_ControlStop_Action(0);
@@ -333,19 +333,19 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
 
     EXPECT_TRUE(window->_EditHideControls_Action());
     EXPECT_TRUE(window->controlsHidden());
-    EXPECT_EQ(control<rv::Canvas>(*window, "FaxImageCanvas")->geometry(), QRect(0, 0, 859, 694));
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->geometry(), QRect(854, 0, 20, 694));
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarHorizontal")->geometry(), QRect(0, 694, 858, 15));
-    EXPECT_FALSE(control<QPushButton>(*window, "PushButtonStart")->isVisible());
-    EXPECT_FALSE(control<rv::Canvas>(*window, "SpectrumCanvas")->isVisible());
-    EXPECT_TRUE(control<rv::Canvas>(*window, "FaxImageCanvas")->isVisible());
+    EXPECT_EQ(control<rv::Canvas>(*window, "faxImageCanvas")->geometry(), QRect(0, 0, 859, 694));
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->geometry(), QRect(854, 0, 20, 694));
+    EXPECT_EQ(control<QScrollBar>(*window, "horizontalScrollBar")->geometry(), QRect(0, 694, 858, 15));
+    EXPECT_FALSE(control<QPushButton>(*window, "startButton")->isVisible());
+    EXPECT_FALSE(control<rv::Canvas>(*window, "spectrumCanvas")->isVisible());
+    EXPECT_TRUE(control<rv::Canvas>(*window, "faxImageCanvas")->isVisible());
     EXPECT_EQ(item->text(), "Show Controls");
 
     EXPECT_TRUE(window->_EditHideControls_Action());
-    EXPECT_EQ(control<rv::Canvas>(*window, "FaxImageCanvas")->geometry(), QRect(20, 219, 839, 475));
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->geometry(), QRect(854, 219, 20, 475));
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarHorizontal")->geometry(), QRect(20, 694, 838, 15));
-    EXPECT_TRUE(control<QPushButton>(*window, "PushButtonStart")->isVisible());
+    EXPECT_EQ(control<rv::Canvas>(*window, "faxImageCanvas")->geometry(), QRect(20, 219, 839, 475));
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->geometry(), QRect(854, 219, 20, 475));
+    EXPECT_EQ(control<QScrollBar>(*window, "horizontalScrollBar")->geometry(), QRect(20, 694, 838, 15));
+    EXPECT_TRUE(control<QPushButton>(*window, "startButton")->isVisible());
     EXPECT_EQ(item->text(), "Hide Controls");
 
     // Resized while hidden: showing gives the design layout of the new size.
@@ -354,25 +354,25 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     window->resize(QSize(1000, 800) + frameExtra);
     QApplication::processEvents();
     window->_EditHideControls_Action();
-    EXPECT_EQ(control<rv::Canvas>(*window, "FaxImageCanvas")->geometry(), QRect(20, 219, 963, 565));
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->geometry(), QRect(978, 219, 20, 565));
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarHorizontal")->geometry(), QRect(20, 784, 962, 15));
+    EXPECT_EQ(control<rv::Canvas>(*window, "faxImageCanvas")->geometry(), QRect(20, 219, 963, 565));
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->geometry(), QRect(978, 219, 20, 565));
+    EXPECT_EQ(control<QScrollBar>(*window, "horizontalScrollBar")->geometry(), QRect(20, 784, 962, 15));
 }
 
 TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
 {
     auto window = open();
     services.settings.receive.invertScrollWheel = false;
-    EXPECT_FALSE(window->FaxImageCanvas_MouseWheel(5, 5, 7, 3));
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 3);
+    EXPECT_FALSE(window->faxImageWheeled(5, 5, 7, 3));
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 3);
     services.settings.receive.invertScrollWheel = true;
-    window->ScrollBarVertical_MouseWheel(5, 5, 0, 3);
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 0);
-    control<QScrollBar>(*window, "ScrollBarVertical")->setValue(4000);
-    window->FaxImageCanvas_MouseWheel(5, 5, 0, -3);
-    EXPECT_EQ(control<QScrollBar>(*window, "ScrollBarVertical")->value(), 4000) << "the bar holds its range";
-    window->InputGainSlider_MouseWheel(5, 5, 0, 20);
-    EXPECT_EQ(control<QSlider>(*window, "InputGainSlider")->value(), 80);
+    window->verticalScrollWheeled(5, 5, 0, 3);
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
+    control<QScrollBar>(*window, "verticalScrollBar")->setValue(4000);
+    window->faxImageWheeled(5, 5, 0, -3);
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 4000) << "the bar holds its range";
+    window->inputGainWheeled(5, 5, 0, 20);
+    EXPECT_EQ(control<QSlider>(*window, "inputGainSlider")->value(), 80);
     services.settings.receive.invertScrollWheel = false;
 }
 
@@ -381,18 +381,18 @@ TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
     auto window = open();
     auto *pixels = reinterpret_cast<uint32_t *>(ReceiveBuffers::process().bitmapFirstRow());
     pixels[1810 * 10 + 20] = 0xFF112233u;
-    QImage shown = control<rv::Canvas>(*window, "FaxImageCanvas")->grab().toImage();
+    QImage shown = control<rv::Canvas>(*window, "faxImageCanvas")->grab().toImage();
     EXPECT_EQ(shown.pixel(20, 10), 0xFF112233u);
     EXPECT_EQ(shown.pixel(21, 10), 0xFFFFFFFFu);
     EXPECT_EQ(window->drawRatio(), 1.0);
 
     services.settings.receive.zoomFactor = 2.0;
-    shown = control<rv::Canvas>(*window, "FaxImageCanvas")->grab().toImage();
+    shown = control<rv::Canvas>(*window, "faxImageCanvas")->grab().toImage();
     EXPECT_EQ(shown.pixel(40, 20), 0xFF112233u);
     EXPECT_EQ(window->drawRatio(), 2.0);
     pixels[1810 * 10 + 20] = 0xFFFFFFFFu;
 
-    control<QPushButton>(*window, "PushButtonZoomIn")->click();
+    control<QPushButton>(*window, "zoomInButton")->click();
     EXPECT_DOUBLE_EQ(services.settings.receive.zoomFactor, 2.5);
     window->_EditZoomReset_Action();
     EXPECT_EQ(services.settings.receive.zoomFactor, 1.0);
@@ -436,28 +436,28 @@ void paintWhatIsOwed()
 TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
 {
     auto window = open();
-    control<QTimer>(*window, "Timer1")->stop(); // the test runs the ticks itself
-    control<QTimer>(*window, "Timer2")->stop();
+    control<QTimer>(*window, "statusTimer")->stop(); // the test runs the ticks itself
+    control<QTimer>(*window, "refreshTimer")->stop();
     window->show();
     ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     engine.setValue("spectrumLevel", -50);
-    window->Timer1_Action();
-    window->Timer2_Action();
+    window->statusTick();
+    window->refreshTick();
     paintWhatIsOwed();
 
-    PaintCounter picture(control<rv::Canvas>(*window, "FaxImageCanvas")),
-        spectrum(control<rv::Canvas>(*window, "SpectrumCanvas")),
-        underSpectrum(control<rv::Canvas>(*window, "SpectrumCanvas")->parentWidget());
+    PaintCounter picture(control<rv::Canvas>(*window, "faxImageCanvas")),
+        spectrum(control<rv::Canvas>(*window, "spectrumCanvas")),
+        underSpectrum(control<rv::Canvas>(*window, "spectrumCanvas")->parentWidget());
     auto ticks = [&](int seconds) {
         for (int i = 0; i < seconds; ++i) {
             for (int quarter = 0; quarter < 4; ++quarter)
-                window->Timer1_Action();
-            window->Timer2_Action();
+                window->statusTick();
+            window->refreshTick();
         }
         paintWhatIsOwed();
     };
     for (int rotation = 0; rotation < 4; ++rotation) {
-        control<QComboBox>(*window, "PopupMenuRotation")->setCurrentIndex(rotation);
+        control<QComboBox>(*window, "rotationPopup")->setCurrentIndex(rotation);
         paintWhatIsOwed();
         picture.clear();
         spectrum.clear();
@@ -473,7 +473,7 @@ TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
     EXPECT_EQ(spectrum.paints, 1) << "a new frame";
     EXPECT_EQ(underSpectrum.paints, 0) << "the spectrum covers its own area";
 
-    control<QComboBox>(*window, "PopupMenuRotation")->setCurrentIndex(0);
+    control<QComboBox>(*window, "rotationPopup")->setCurrentIndex(0);
     paintWhatIsOwed();
     picture.clear();
     engine.setValue("lineCount", 200);
@@ -489,16 +489,16 @@ TEST_F(ReceptionWindowTest, SpectrumColourMenu)
 {
     auto window = open();
     QMenu menu;
-    EXPECT_TRUE(window->SpectrumCanvas_ConstructContextualMenu(menu, 3, 3));
+    EXPECT_TRUE(window->buildSpectrumMenu(menu, 3, 3));
     ASSERT_EQ(menu.actions().size(), 4);
     EXPECT_EQ(menu.actions()[0]->text(), "Set specrum color");
 
     dialogs.colorAnswer = QColor(10, 20, 30);
-    EXPECT_TRUE(window->SpectrumCanvas_ContextualMenuAction(*menu.actions()[2]));
+    EXPECT_TRUE(window->spectrumMenuChosen(*menu.actions()[2]));
     EXPECT_EQ(services.settings.spectrum.spectrumTickColor, QColor(10, 20, 30));
     dialogs.colorAnswer = QColor();
     const QColor before = services.settings.spectrum.spectrumColor;
-    EXPECT_TRUE(window->SpectrumCanvas_ContextualMenuAction(*menu.actions()[0]));
+    EXPECT_TRUE(window->spectrumMenuChosen(*menu.actions()[0]));
     EXPECT_EQ(services.settings.spectrum.spectrumColor, before) << "cancelled";
     EXPECT_EQ(dialogs.colorPrompts, QStringList({"Select Spectrum Tick Color", "Select Spectrum Color"}));
 }

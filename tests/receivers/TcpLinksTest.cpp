@@ -1,8 +1,8 @@
 #include "FakePeers.h"
 
 #include "LogCapture.h"
-#include "receivers/ELadFdmSw2Class.h"
-#include "receivers/SdrSharpNetRemoteClass.h"
+#include "receivers/ELadFdmSw2Link.h"
+#include "receivers/SdrSharpNetRemoteLink.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ template <class Link> void drain(Link &link)
 
 TEST(ELadFdmSw2, FirstTuningMovesTheLocalOscillatorThenRepeatsNothing)
 {
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     elad.init();
     elad.SendFreq(14100.0);
     elad.SendMode(3);
@@ -58,7 +58,7 @@ TEST(ELadFdmSw2, FirstTuningMovesTheLocalOscillatorThenRepeatsNothing)
 
 TEST(ELadFdmSw2, StatusReplySetsTheTuningWindowWithItsMargin)
 {
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     elad.init();
     const int64_t lo = 7000000, a = -90000, b = 90000;
     elad.ReadDataStateMachine(statusReply(lo, a, b).left(10));
@@ -79,7 +79,7 @@ TEST(ELadFdmSw2, StatusReplySetsTheTuningWindowWithItsMargin)
 
 TEST(ELadFdmSw2, FrequencyReplyAndSnappedConversion)
 {
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     elad.init();
     elad.ReadDataStateMachine("FX0000016408100;");
     EXPECT_EQ(elad.currentFreq, 16408100);
@@ -91,7 +91,7 @@ TEST(ELadFdmSw2, FrequencyReplyAndSnappedConversion)
 
 TEST(ELadFdmSw2, RepliesSplitJoinedOrMangled)
 {
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     elad.init();
     elad.ReadDataStateMachine("FX0000000001000;FX0000000002000;\r\nFX0000000003000;");
     EXPECT_EQ(elad.currentFreq, 2000) << "a reply after a line break no longer begins FX";
@@ -104,11 +104,11 @@ TEST(ELadFdmSw2, RepliesSplitJoinedOrMangled)
 
 TEST(ELadFdmSw2, ReceiveBufferIsBounded)
 {
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     elad.init();
-    const QByteArray flood(ELadFdmSw2Class::kMaxReplyLength * 3, '7');
+    const QByteArray flood(ELadFdmSw2Link::kMaxReplyLength * 3, '7');
     elad.ReadDataStateMachine("FX00" + flood);
-    EXPECT_LE(elad.recBuf.size(), ELadFdmSw2Class::kMaxReplyLength);
+    EXPECT_LE(elad.recBuf.size(), ELadFdmSw2Link::kMaxReplyLength);
     elad.ReadDataStateMachine(flood + ";");
     EXPECT_EQ(elad.currentFreq, 0) << "an overlong reply is dropped whole";
     elad.ReadDataStateMachine("FX0000000005000;");
@@ -117,7 +117,7 @@ TEST(ELadFdmSw2, ReceiveBufferIsBounded)
 
 TEST(ELadFdmSw2, ModeDigitsAndPoll)
 {
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     elad.init();
     for (int64_t mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1})
         elad.SendMode(mode);
@@ -129,7 +129,7 @@ TEST(ELadFdmSw2, ModeDigitsAndPoll)
 
 TEST(ELadFdmSw2, InactiveLinkQueuesSendsAndParsesNothing)
 {
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     elad.init();
     elad.SendString("KEEP");
     elad.active = false;
@@ -144,7 +144,7 @@ TEST(ELadFdmSw2, InactiveLinkQueuesSendsAndParsesNothing)
 TEST(ELadFdmSw2, TalksToAFakeServerOneCommandPerTick)
 {
     FakeTcpProgram program;
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     startLinkTo(elad, program);
     elad.init(); // a repeated init makes no second pair of timers
     elad.SendFreq(14100.0);
@@ -163,7 +163,7 @@ TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
 {
     LogCapture log;
     QStringList &lines = log.lines;
-    ELadFdmSw2Class elad;
+    ELadFdmSw2Link elad;
     FakeTcpProgram closed;
     const quint16 unusedPort = closed.port();
     closed.server.close();
@@ -180,7 +180,7 @@ TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
 
 TEST(SdrSharpNetRemote, TuningAndDetectorCommandsByteForByte)
 {
-    SdrSharpNetRemoteClass sdr;
+    SdrSharpNetRemoteLink sdr;
     sdr.init();
     sdr.SendFreq(14100.0);
     sdr.SendMode(3);
@@ -201,7 +201,7 @@ TEST(SdrSharpNetRemote, TuningAndDetectorCommandsByteForByte)
 
 TEST(SdrSharpNetRemote, ConversionSnapsThenTruncates)
 {
-    SdrSharpNetRemoteClass sdr;
+    SdrSharpNetRemoteLink sdr;
     sdr.init();
     sdr.SendFreq(16408.1);
     sdr.SendFreq(14099.9999);
@@ -212,7 +212,7 @@ TEST(SdrSharpNetRemote, ConversionSnapsThenTruncates)
 TEST(SdrSharpNetRemote, FrequencyResultFromAFakeServer)
 {
     FakeTcpProgram program;
-    SdrSharpNetRemoteClass sdr;
+    SdrSharpNetRemoteLink sdr;
     startLinkTo(sdr, program);
     sdr.SendFreq(7880.0);
     EXPECT_TRUE(program.waitForBytes(R"({"Command": "Set", "Method": "Frequency", "Value": 00007880000})"));
@@ -233,7 +233,7 @@ TEST(SdrSharpNetRemote, FrequencyResultFromAFakeServer)
 TEST(TcpReceiverLink, ReconnectKeepsAnOpenConnectionToTheSamePlace)
 {
     FakeTcpProgram program;
-    SdrSharpNetRemoteClass sdr;
+    SdrSharpNetRemoteLink sdr;
     startLinkTo(sdr, program);
     QTcpSocket *first = program.connection;
     sdr.Connect();

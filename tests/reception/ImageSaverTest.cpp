@@ -1,7 +1,7 @@
 #include "FileSizeLimit.h"
 #include "LogCapture.h"
 
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "reception/ImageSaver.h"
 #include "reception/SavedImageBrowser.h"
 
@@ -66,7 +66,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    rv::DatabaseRecordsClass sked;
+    rv::LogbookRecord sked;
     LogCapture log;
     QStringList &diagnostics = log.lines;
 };

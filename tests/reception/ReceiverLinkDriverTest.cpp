@@ -3,8 +3,8 @@
 #include "RecordingEngine.h"
 
 #include "base/settings/LinkSettings.h"
-#include "receivers/ELadFdmSw2Class.h"
-#include "receivers/SdrSharpNetRemoteClass.h"
+#include "receivers/ELadFdmSw2Link.h"
+#include "receivers/SdrSharpNetRemoteLink.h"
 #include "reception/ReceiverLinkDriver.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@ protected:
     LinkSettings settings;
     ReceiverLinkDriver driver;
 
-    SdrDxUDPSocketClass &udp() { return *driver.udpLink(); }
-    ELadFdmSw2Class &elad() { return *driver.eladLink(); }
-    SdrSharpNetRemoteClass &sdrSharp() { return *driver.sdrSharpLink(); }
+    SdrDxUdpLink &udp() { return *driver.udpLink(); }
+    ELadFdmSw2Link &elad() { return *driver.eladLink(); }
+    SdrSharpNetRemoteLink &sdrSharp() { return *driver.sdrSharpLink(); }
     LogCapture log;
     QStringList &lines = log.lines;
 };
@@ -174,7 +174,7 @@ TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 {
     settings.controlType = rv::kEladSw2;
     driver.InitSdrDxInterface();
-    EXPECT_EQ(elad().port, ELadFdmSw2Class::kPort);
+    EXPECT_EQ(elad().port, ELadFdmSw2Link::kPort);
     EXPECT_EQ(elad().address, "127.0.0.1");
     EXPECT_TRUE(elad().active);
     EXPECT_FALSE(sdrSharp().active);
@@ -190,8 +190,8 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
     settings.controlAddress = "";
     settings.controlType = rv::kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
-    SdrSharpNetRemoteClass *sdr = &sdrSharp();
-    EXPECT_EQ(sdr->port, SdrSharpNetRemoteClass::kPort);
+    SdrSharpNetRemoteLink *sdr = &sdrSharp();
+    EXPECT_EQ(sdr->port, SdrSharpNetRemoteLink::kPort);
     EXPECT_EQ(sdr->address, "127.0.0.1") << "an empty control address means this computer";
     driver.SetSdrDxFreq(7880.0, "");
     EXPECT_EQ(sdr->sendBuf.size(), 2);

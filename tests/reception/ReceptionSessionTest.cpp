@@ -6,7 +6,7 @@
 #include "RecordingEngine.h"
 
 #include "base/Settings.h"
-#include "logbook/DatabaseRecordsClass.h"
+#include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
 #include "reception/ReceiveBuffers.h"
 #include "reception/ReceptionSession.h"
@@ -277,7 +277,7 @@ TEST_F(ReceptionSessionTest, StartAndStop)
     session.satellite().report({.distance = 2}, true);
     const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
 
-    const rv::ReceptionView view = session.PushButtonStart_Action();
+    const rv::ReceptionView view = session.start();
     EXPECT_TRUE(view.scrollToTop);
     EXPECT_TRUE(view.repaintPicture);
     EXPECT_TRUE(session.receptionStarted());
@@ -287,7 +287,7 @@ TEST_F(ReceptionSessionTest, StartAndStop)
     EXPECT_GE(session.fax().startTime, before);
     EXPECT_LE(session.fax().startTime, before + 2);
 
-    session.PushButtonStop_Action();
+    session.stop();
     EXPECT_FALSE(session.receptionStarted());
     EXPECT_EQ(session.satellite().autoStartState(), 0);
     EXPECT_EQ(engine.calls(), QStringList({"DoFaxStart()", "DoFaxStop()"}));
@@ -316,14 +316,14 @@ TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
 
 TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
 {
-    rv::DatabaseRecordsClass sked;
+    rv::LogbookRecord sked;
     sked.Callsign = "NMF";
     sked.Station = "Boston";
     sked.Country = "USA";
     session.rememberBroadcastForLogging(sked);
     settings.schedule.logFromSchedule = true;
     logbook.DatabaseOpen();
-    const rv::ReceptionView nothingYet = session.PushButtonSave_Action();
+    const rv::ReceptionView nothingYet = session.saveNow();
     ASSERT_EQ(nothingYet.messages.size(), 1) << "Save pressed before any picture says why nothing was saved";
     EXPECT_TRUE(nothingYet.messages[0].contains("no picture has been received"))
         << nothingYet.messages[0].toStdString();
@@ -332,7 +332,7 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     tick();
 
     settings.receive.autoSave = false;
-    const rv::ReceptionView gated = session.PushButtonSave_Action();
+    const rv::ReceptionView gated = session.saveNow();
     ASSERT_EQ(gated.messages.size(), 1) << "Save pressed with Auto Save off says why nothing was saved";
     EXPECT_TRUE(gated.messages[0].contains("\"Auto Save\" are ticked")) << gated.messages[0].toStdString();
     EXPECT_TRUE(imageFiles().isEmpty()) << "Auto Save off";
@@ -340,12 +340,12 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
 
     settings.receive.autoSave = true;
     settings.saving.copyToClipboard = true;
-    const rv::ReceptionView view = session.PushButtonSave_Action();
+    const rv::ReceptionView view = session.saveNow();
     EXPECT_EQ(imageFiles(), QStringList{"20240305-070409-8038.1.png"});
     EXPECT_EQ(view.clipboard.size(), QSize(1810, 100)) << "for the clipboard, as set";
 
     settings.saving.saveDirectory = QStringLiteral("/proc"); // a folder that takes no new file
-    const rv::ReceptionView failed = session.PushButtonSave_Action();
+    const rv::ReceptionView failed = session.saveNow();
     ASSERT_EQ(failed.messages.size(), 1);
     EXPECT_TRUE(failed.messages[0].contains("in the logbook without its picture")) << failed.messages[0].toStdString();
 }
@@ -357,7 +357,7 @@ TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
 {
     for (const char *how : {"Start", "Free Run"}) {
         if (QByteArray(how) == "Start") {
-            session.PushButtonStart_Action();
+            session.start();
         } else {
             settings.receive.freeRun = true;
             session.UpdateFaxSettings();
@@ -405,8 +405,8 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
     };
     const Case cases[] = {
         {"the file stopped", [this] { session.StopDecodingAudioFile(); }},
-        {"Stop pressed", [this] { session.PushButtonStop_Action(); }},
-        {"Start pressed", [this] { session.PushButtonStart_Action(); }},
+        {"Stop pressed", [this] { session.stop(); }},
+        {"Start pressed", [this] { session.start(); }},
         {"a new picture", [this] { engine.setValue("lineCount", 0); }},
     };
     engine.setText("message", "Start tone detected, receiving");

@@ -109,7 +109,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
         for (const QString &name : imageFiles())
             QFile::remove(images() + "/" + name);
         if (QByteArray(how) == "Start") {
-            session.PushButtonStart_Action();
+            session.start();
         } else {
             settings.receive.freeRun = true;
             session.UpdateFaxSettings();
@@ -128,7 +128,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
         EXPECT_EQ(imageSize(imageFiles().front()).width(), kColumns);
         settings.receive.freeRun = false;
         session.UpdateFaxSettings();
-        session.PushButtonStop_Action();
+        session.stop();
     }
 }
 

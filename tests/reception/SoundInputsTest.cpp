@@ -44,7 +44,7 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
     ASSERT_EQ(list.devices.size(), 3u);
     EXPECT_EQ(list.inputIDs, (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(list.outputIDs, (std::vector<int64_t>{0, 2}));
-    const rv::SoundDeviceClass &usb = list.devices[2];
+    const rv::SoundDeviceInfo &usb = list.devices[2];
     EXPECT_EQ(usb.name, "USB Audio");
     EXPECT_EQ(std::vector<int64_t>(
                   {usb.id, usb.numInputChannels, usb.numOutputChannels, usb.inputID, usb.outputID, usb.variableGain}),

@@ -27,9 +27,9 @@ QStringList runs(const DayMinuteMap &map)
     return found;
 }
 
-std::shared_ptr<rv::DatabaseRecordsClass> logged(double kHz, const QString &from, const QString &to)
+std::shared_ptr<rv::LogbookRecord> logged(double kHz, const QString &from, const QString &to)
 {
-    auto record = std::make_shared<rv::DatabaseRecordsClass>();
+    auto record = std::make_shared<rv::LogbookRecord>();
     record->Freq = kHz;
     record->Timestamp = from;
     record->TimestampEnd = to;

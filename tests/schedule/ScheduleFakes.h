@@ -15,7 +15,7 @@ public:
     bool controlChosen = true;
 
     void setFrequencyText(const QString &text) override { calls << "frequency " + text; }
-    void rememberChosenBroadcast(const rv::DatabaseRecordsClass &b) override
+    void rememberChosenBroadcast(const rv::LogbookRecord &b) override
     {
         calls << QStringLiteral("record %1/%2/%3/%4").arg(b.Callsign, b.Station, b.Country).arg(b.Freq);
     }

@@ -5,7 +5,7 @@
 #include "RecordingEngine.h"
 #include "TestServices.h"
 
-#include "receive/Window1.h"
+#include "receive/ReceiveWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,12 @@ protected:
     {
         services.settings.receive.autoMode = false;
         services.settings.saving.saveDirectory = QStringLiteral("/tmp");
-        window = std::make_unique<rv::Window1>(rv::WindowCreation{}, services.receiveWindow());
+        window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
         window->Event_Open();
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        control<QPushButton>(*window, "PushButtonClear")->setFocus(); // no text field takes the editing keys
+        control<QPushButton>(*window, "clearButton")->setFocus(); // no text field takes the editing keys
         engine.clearCalls();
     }
 
@@ -38,5 +38,5 @@ protected:
     RecordingEngine engine;
     QuietDialogs dialogs;
     TestServices services;
-    std::unique_ptr<rv::Window1> window;
+    std::unique_ptr<rv::ReceiveWindow> window;
 };

@@ -21,7 +21,7 @@ struct TestServices {
     QTemporaryDir dataFolder;
     rv::LogbookStore logbook{dataFolder.path()};
 
-    // The receive window's services, for the tests of receive/ (which include receive/Window1.h).
+    // The receive window's services, for the tests of receive/ (which include receive/ReceiveWindow.h).
     template <typename Services = rv::ReceiveWindowServices> Services receiveWindow()
     {
         return Services{settings, engine, logbook};

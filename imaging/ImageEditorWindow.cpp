@@ -1,0 +1,298 @@
+#include "imaging/ImageEditorWindow.h"
+
+#include "base/Canvas.h"
+#include "base/ControlEvents.h"
+#include "base/Dialogs.h"
+#include "base/EdgeLocks.h"
+#include "base/Guarded.h"
+#include "base/MenuCommands.h"
+#include "base/Rotation.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace rv {
+
+namespace {
+
+using Edges = EdgeLocks::Edges;
+constexpr Edges kLeftTop = EdgeLocks::Left | EdgeLocks::Top;
+
+QScrollBar *makeScrollBar(Qt::Orientation orientation, QWidget *parent)
+{
+    auto *bar = new QScrollBar(orientation, parent);
+    bar->setRange(0, 100);
+    bar->setSingleStep(1);
+    bar->setPageStep(20);
+    bar->setTracking(true);
+    return bar;
+}
+
+QLabel *makeLabel(QWidget *parent)
+{
+    return new QLabel(QStringLiteral("Untitled"), parent);
+}
+
+} // namespace
+
+ImageEditorWindow::ImageEditorWindow(const ReceiveSettings &receive) : m_receive(receive)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Layout();
+    CreateControls();
+    BindHandlers();
+    AddMenuHandlers();
+    show();
+}
+
+// ---- Form ----------------------------------------------------------------
+
+void ImageEditorWindow::Layout()
+{
+    MenuCommands::instance().attachMenuBar(this);
+    auto *content = new QWidget(this);
+    setCentralWidget(content);
+    setWindowTitle(QStringLiteral("Untitled"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    const int menuBarHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(kDesignSize.width(), kDesignSize.height() + menuBarHeight);
+}
+
+// The controls in tab order, each at its design frame, following the edges
+// of the content area that it is locked to.
+void ImageEditorWindow::CreateControls()
+{
+    QWidget *content = centralWidget();
+    content->resize(kDesignSize);
+    auto *locks = new EdgeLocks(content, kDesignSize);
+    const auto place = [&](QWidget *control, const char *name, QRect frame, Edges edges) {
+        control->setObjectName(QLatin1String(name));
+        control->setGeometry(frame);
+        locks->lock(control, edges);
+    };
+
+    m_canvas = new Canvas(content);
+    m_canvas->setFocusPolicy(Qt::StrongFocus);
+    place(m_canvas, "CanvasImageEdit", {0, 46, 666, 444},
+          EdgeLocks::Left | EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
+    m_horizontal = makeScrollBar(Qt::Horizontal, content);
+    place(m_horizontal, "ScrollBarEditHorizontal", {0, 492, 666, 15},
+          EdgeLocks::Left | EdgeLocks::Right | EdgeLocks::Bottom);
+    m_vertical = makeScrollBar(Qt::Vertical, content);
+    place(m_vertical, "ScrollBarEditVertical", {668, 46, 15, 444},
+          EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
+    m_rotation = new QComboBox(content);
+    m_rotation->addItems(kRotationChoices.texts());
+    m_rotation->setToolTip(QStringLiteral("Rotate image"));
+    place(m_rotation, "PopupMenuRotation", {576, 20, 80, 20}, kLeftTop);
+    m_shiftLabel = makeLabel(content);
+    place(m_shiftLabel, "LabelHorizontalShift", {20, 21, 100, 20}, kLeftTop);
+    m_slantLabel = makeLabel(content);
+    place(m_slantLabel, "LabelHorizontalSlant", {151, 21, 100, 20}, kLeftTop);
+    m_topLabel = makeLabel(content);
+    place(m_topLabel, "LabelTopLine", {263, 21, 100, 20}, kLeftTop);
+    m_bottomLabel = makeLabel(content);
+    place(m_bottomLabel, "LabelBottomLine", {375, 21, 100, 20}, kLeftTop);
+
+    setTabOrder(m_canvas, m_horizontal);
+    setTabOrder(m_horizontal, m_vertical);
+    setTabOrder(m_vertical, m_rotation);
+    m_canvas->setFocus();
+}
+
+// Qt's signals for the scroll bars and the popup; ControlEvents for the
+// events Qt has no signal for (paint, keys, wheel).
+void ImageEditorWindow::BindHandlers()
+{
+    const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
+        connect(sender, signal, this, [this, handlerName, handler](int value) {
+            runHandler(handlerName, [this, handler, value] { (this->*handler)(value); });
+        });
+    };
+    bind(m_horizontal, &QScrollBar::valueChanged, "ScrollBarEditHorizontal_ValueChanged",
+         &ImageEditorWindow::ScrollBarEditHorizontal_ValueChanged);
+    bind(m_vertical, &QScrollBar::valueChanged, "ScrollBarEditVertical_ValueChanged",
+         &ImageEditorWindow::ScrollBarEditVertical_ValueChanged);
+    bind(m_rotation, &QComboBox::currentIndexChanged, "PopupMenuRotation_Change",
+         &ImageEditorWindow::PopupMenuRotation_Change);
+
+    auto *events = new ControlEvents(this);
+    events->bindPaint(m_canvas, "CanvasImageEdit_Paint",
+                      std::bind_front(&ImageEditorWindow::CanvasImageEdit_Paint, this));
+    events->bindKeyDown(m_canvas, "CanvasImageEdit_KeyDown",
+                        std::bind_front(&ImageEditorWindow::CanvasImageEdit_KeyDown, this));
+    events->bindMouseWheel(m_canvas, "CanvasImageEdit_MouseWheel",
+                           std::bind_front(&ImageEditorWindow::CanvasImageEdit_MouseWheel, this));
+    events->bindMouseWheel(m_vertical, "ScrollBarEditVertical_MouseWheel",
+                           std::bind_front(&ImageEditorWindow::ScrollBarEditVertical_MouseWheel, this));
+}
+
+void ImageEditorWindow::AddMenuHandlers()
+{
+    MenuCommands &commands = MenuCommands::instance();
+    const auto add = [&](const char *item, bool (ImageEditorWindow::*command)()) {
+        const QByteArray name = '_' + QByteArray(item) + "_Action";
+        commands.add(this, QLatin1String(item), [this, name, command](int64_t) {
+            bool done = false;
+            runHandler(name, [&] { done = (this->*command)(); });
+            return done;
+        });
+    };
+    add("EditCopyImage", &ImageEditorWindow::_EditCopyImage_Action);
+    add("FileSaveEditedImage", &ImageEditorWindow::_FileSaveEditedImage_Action);
+}
+
+// ---- Opening ---------------------------------------------------------------
+
+bool ImageEditorWindow::init(const QString &path)
+{
+    ImageEditOpening opening = ImageEditDocument::open(path);
+    if (!opening.document) {
+        Dialogs().message(this, opening.error);
+        close();
+        return false;
+    }
+    m_document = std::move(opening.document);
+    m_horizontal->setMaximum(m_document->original().width());
+    m_vertical->setMaximum(m_document->original().height());
+    showLabels();
+    setWindowTitle(m_document->fileName());
+    if (!opening.warning.isEmpty())
+        Dialogs().message(this, opening.warning);
+    return true;
+}
+
+QImage ImageEditorWindow::displayPicture()
+{
+    if (!m_document)
+        return {};
+    if (m_pictureSettings != m_document->settings()) {
+        m_picture = m_document->picture();
+        m_pictureSettings = m_document->settings();
+    }
+    return m_picture;
+}
+
+void ImageEditorWindow::showLabels()
+{
+    const EditLabels labels = m_document->labels();
+    m_shiftLabel->setText(labels.shift);
+    m_slantLabel->setText(labels.slant);
+    m_topLabel->setText(labels.topLine);
+    m_bottomLabel->setText(labels.bottomLine);
+}
+
+// ---- Control events ----------------------------------------------------------
+
+void ImageEditorWindow::CanvasImageEdit_Paint(QPainter &g)
+{
+    if (!m_document)
+        return;
+    const QSize size = editedPictureSize(m_document->original(), m_document->settings());
+    if (size.isEmpty())
+        return;
+    const ZoomedDrawing drawing = zoomedDrawing(size, m_receive.zoomFactor, m_scroll);
+    buildShownPart(drawing);
+    g.drawImage(drawing.target, m_shown, drawing.source);
+}
+
+void ImageEditorWindow::buildShownPart(const ZoomedDrawing &drawing)
+{
+    const QRect part = visiblePart(drawing, m_canvas->size());
+    const EditSettings &settings = m_document->settings();
+    if (m_shownSettings == settings && m_shownPart.contains(part))
+        return;
+    // Only the part built is ever drawn: the rest is not filled, so a crop
+    // key, which changes the picture's size, does not touch all of it.
+    if (m_shown.size() != drawing.source.size())
+        m_shown = QImage(drawing.source.size(), QImage::Format_RGB32);
+    renderEditedRegion(m_document->original(), settings, part, m_shown);
+    m_shownSettings = settings;
+    m_shownPart = part;
+}
+
+bool ImageEditorWindow::CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (m_document) {
+        m_document->pressKey(key, modifiers);
+        showLabels();
+    }
+    m_canvas->update();
+    return true;
+}
+
+// The wheel moves the vertical bar only, the other way round when so set;
+// the bar keeps its value within its range.
+bool ImageEditorWindow::MoveByWheel(int deltaY)
+{
+    m_vertical->setValue(m_scroll.y() + (m_receive.invertScrollWheel ? -deltaY : deltaY));
+    return false;
+}
+
+bool ImageEditorWindow::CanvasImageEdit_MouseWheel(int, int, int, int deltaY)
+{
+    return MoveByWheel(deltaY);
+}
+
+bool ImageEditorWindow::ScrollBarEditVertical_MouseWheel(int, int, int, int deltaY)
+{
+    return MoveByWheel(deltaY);
+}
+
+void ImageEditorWindow::ScrollBarEditHorizontal_ValueChanged(int left)
+{
+    m_scroll.setX(left);
+    m_canvas->update();
+}
+
+void ImageEditorWindow::ScrollBarEditVertical_ValueChanged(int top)
+{
+    m_scroll.setY(top);
+    m_canvas->update();
+}
+
+void ImageEditorWindow::PopupMenuRotation_Change(int row)
+{
+    if (m_document)
+        m_document->setRotation(row);
+    m_canvas->update();
+}
+
+// ---- Menu commands -------------------------------------------------------------
+
+bool ImageEditorWindow::_EditCopyImage_Action()
+{
+    if (!m_document)
+        return true;
+    const QImage picture = displayPicture();
+    if (picture.isNull())
+        Dialogs().message(this, ImageEditDocument::emptyCropMessage());
+    else
+        QGuiApplication::clipboard()->setImage(picture);
+    return true;
+}
+
+bool ImageEditorWindow::_FileSaveEditedImage_Action()
+{
+    if (!m_document)
+        return true;
+    if (displayPicture().isNull()) {
+        Dialogs().message(this, ImageEditDocument::emptyCropMessage());
+        return true;
+    }
+    // The source's name in the source's folder: accepting it replaces the source.
+    const QString target = Dialogs().saveFile(this, QStringLiteral("Save Edited Image"), m_document->path(), QString());
+    if (target.isEmpty())
+        return true;
+    const QString error = m_document->saveAs(target);
+    if (!error.isEmpty())
+        Dialogs().message(this, error);
+    return true;
+}
+
+} // namespace rv

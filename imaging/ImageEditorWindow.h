@@ -1,0 +1,107 @@
+#pragma once
+
+#include "base/settings/ReceiveSettings.h"
+#include "imaging/ImageEditDocument.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPoint>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPainter;
+class QScrollBar;
+
+namespace rv {
+
+class Canvas;
+
+// The image editor: one JPEG or PNG picture opened again to be cropped,
+// slanted, shifted and turned with the keys and the rotation popup, shown at
+// the receive window's zoom, copied and saved. Any number may be open, each
+// with its own picture; the picture as loaded is never changed.
+class ImageEditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The content area as designed; the shared menu bar comes on top of it.
+    static constexpr QSize kDesignSize{686, 510};
+    // Where the opener puts a new editor: left edge 10, top edge 100.
+    static constexpr QPoint kOpenedAt{10, 100};
+
+    // `receive` gives the zoom and the wheel's direction, read at each use.
+    explicit ImageEditorWindow(const ReceiveSettings &receive);
+
+    // Opens the picture file into the window; when it cannot, shows why and
+    // closes the window. Answers whether the picture was opened.
+    bool init(const QString &path);
+
+    // The edited picture as copied and saved (null while the crop holds no
+    // rows or before a picture is opened), built when the editing state
+    // changed since it was last built.
+    QImage displayPicture();
+
+    // ---- Controls, in creation order ------------------------------------
+    Canvas *CanvasImageEdit() const { return m_canvas; }
+    QScrollBar *ScrollBarEditHorizontal() const { return m_horizontal; }
+    QScrollBar *ScrollBarEditVertical() const { return m_vertical; }
+    QComboBox *PopupMenuRotation() const { return m_rotation; }
+    QLabel *LabelHorizontalShift() const { return m_shiftLabel; }
+    QLabel *LabelHorizontalSlant() const { return m_slantLabel; }
+    QLabel *LabelTopLine() const { return m_topLabel; }
+    QLabel *LabelBottomLine() const { return m_bottomLabel; }
+
+    // ---- Control event handlers, bound in the constructor ----------------
+    void CanvasImageEdit_Paint(QPainter &g);
+    bool CanvasImageEdit_MouseWheel(int x, int y, int deltaX, int deltaY);
+    // Every key typed into the canvas stops here: an editing key changes the
+    // picture; any key rewrites the labels and repaints.
+    bool CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void ScrollBarEditHorizontal_ValueChanged(int left);
+    void ScrollBarEditVertical_ValueChanged(int top);
+    bool ScrollBarEditVertical_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void PopupMenuRotation_Change(int row);
+
+    // ---- Menu commands ----------------------------------------------------
+    // "Copy Image": the edited picture at the source's resolution.
+    bool _EditCopyImage_Action();
+    // "Save Edited Image...": asks where, then writes the edited picture in
+    // the source's format; a failed write leaves the file there as it was.
+    bool _FileSaveEditedImage_Action();
+
+private:
+    void Layout();
+    void CreateControls();
+    void BindHandlers();
+    void AddMenuHandlers();
+    void showLabels();
+    bool MoveByWheel(int deltaY);
+    // Builds the part of the edited picture that the canvas shows, if it is
+    // not built already, so an editing key costs what the canvas shows, not
+    // what the picture holds.
+    void buildShownPart(const ZoomedDrawing &drawing);
+
+    const ReceiveSettings &m_receive;
+    std::optional<ImageEditDocument> m_document;
+    QPoint m_scroll; // the scroll bars' positions
+    // The last picture built and the editing state it was built from.
+    QImage m_picture;
+    std::optional<EditSettings> m_pictureSettings;
+    // What the canvas draws from: a picture of the edited picture's size of
+    // which only the part last shown is built, for the editing state then.
+    QImage m_shown;
+    std::optional<EditSettings> m_shownSettings;
+    QRect m_shownPart;
+
+    Canvas *m_canvas = nullptr;
+    QScrollBar *m_horizontal = nullptr;
+    QScrollBar *m_vertical = nullptr;
+    QComboBox *m_rotation = nullptr;
+    QLabel *m_shiftLabel = nullptr;
+    QLabel *m_slantLabel = nullptr;
+    QLabel *m_topLabel = nullptr;
+    QLabel *m_bottomLabel = nullptr;
+};
+
+} // namespace rv

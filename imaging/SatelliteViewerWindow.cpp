@@ -1,0 +1,143 @@
+#include "imaging/SatelliteViewerWindow.h"
+
+#include "base/Canvas.h"
+#include "base/ControlEvents.h"
+#include "base/Dialogs.h"
+#include "base/EdgeLocks.h"
+#include "base/Guarded.h"
+#include "base/Log.h"
+#include "base/WindowHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace rv {
+
+namespace {
+constexpr EdgeLocks::Edges kLeftTop = EdgeLocks::Left | EdgeLocks::Top;
+} // namespace
+
+SatelliteViewerWindow::SatelliteViewerWindow(WorldMap &map) : QMainWindow(nullptr, Qt::Window), m_worldMap(map)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Untitled"));
+    // The program's menu bar and its keys work while the window is in front.
+    CreateControls(makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000}));
+    BindHandlers();
+    show();
+}
+
+// The controls in tab order, each at its design frame, following the edges
+// of the window that it is locked to: the canvas and its scroll bar take
+// the window's height, less 40.
+void SatelliteViewerWindow::CreateControls(QWidget *content)
+{
+    auto *locks = new EdgeLocks(content, kDesignSize);
+    const auto place = [&](QWidget *control, const char *name, QRect frame, EdgeLocks::Edges edges) {
+        control->setObjectName(QLatin1String(name));
+        control->setGeometry(frame);
+        locks->lock(control, edges);
+    };
+
+    m_list = new QListWidget(content);
+    m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    place(m_list, "Listbox1", {1012, 255, 531, 777}, kLeftTop);
+    m_canvas = new Canvas(content);
+    place(m_canvas, "Canvas1", {20, 20, 905, 1012}, kLeftTop | EdgeLocks::Bottom);
+    m_scrollBar = new QScrollBar(Qt::Vertical, content);
+    m_scrollBar->setRange(0, 100);
+    m_scrollBar->setSingleStep(1);
+    m_scrollBar->setPageStep(20);
+    m_scrollBar->setTracking(true);
+    place(m_scrollBar, "ScrollBar1", {925, 20, 15, 1012}, kLeftTop | EdgeLocks::Bottom);
+    m_channel = new QComboBox(content);
+    m_channel->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    place(m_channel, "PopupMenuChannel", {960, 20, 80, 20}, kLeftTop);
+    m_map = new QCheckBox(QStringLiteral("Map"), content);
+    place(m_map, "CheckBoxMap", {1052, 21, 100, 20}, kLeftTop);
+
+    setTabOrder(m_list, m_scrollBar);
+    setTabOrder(m_scrollBar, m_channel);
+    setTabOrder(m_channel, m_map);
+}
+
+void SatelliteViewerWindow::BindHandlers()
+{
+    const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
+        connect(sender, signal, this, [this, handlerName, handler](auto value) {
+            runHandler(handlerName, [this, handler, value] { (this->*handler)(value); });
+        });
+    };
+    bind(m_scrollBar, &QScrollBar::valueChanged, "ScrollBar1_ValueChanged",
+         &SatelliteViewerWindow::ScrollBar1_ValueChanged);
+    bind(m_channel, &QComboBox::currentIndexChanged, "PopupMenuChannel_Change",
+         &SatelliteViewerWindow::PopupMenuChannel_Change);
+    bind(m_map, &QCheckBox::toggled, "CheckBoxMap_Action", &SatelliteViewerWindow::CheckBoxMap_Action);
+
+    auto *events = new ControlEvents(this);
+    events->bindPaint(m_canvas, "Canvas1_Paint", std::bind_front(&SatelliteViewerWindow::Canvas1_Paint, this));
+}
+
+void SatelliteViewerWindow::OpenImageFile(const QString &path)
+{
+    qCDebug(lcImaging).noquote() << "Opening satellite image" << path;
+    // The title names the file, so that each viewer and each message can be told apart.
+    setWindowTitle(QFileInfo(path).fileName());
+    SatelliteImageOpening opening = openSatelliteImage(path, m_worldMap);
+    m_list->addItems(opening.listRows);
+    if (!opening.image) {
+        Dialogs().message(this, opening.error);
+        return;
+    }
+    m_image = std::move(opening.image);
+    AdjustScrollBar();
+    m_canvas->update();
+    if (!opening.warning.isEmpty())
+        Dialogs().message(this, opening.warning);
+}
+
+void SatelliteViewerWindow::AdjustScrollBar()
+{
+    if (m_image)
+        m_scrollBar->setMaximum(satelliteScrollMaximum(m_image->plain.height(), m_canvas->height()));
+}
+
+void SatelliteViewerWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    runHandler("Event_Resized", [this] { AdjustScrollBar(); });
+}
+
+void SatelliteViewerWindow::Canvas1_Paint(QPainter &g)
+{
+    if (!m_image)
+        return;
+    const QImage &picture = m_withMap ? m_image->withMap : m_image->plain;
+    g.drawImage(QPoint(0, 0), picture, satelliteChannelArea(m_shownChannel, m_top, m_canvas->size()));
+}
+
+void SatelliteViewerWindow::ScrollBar1_ValueChanged(int top)
+{
+    m_top = top;
+    m_canvas->update();
+}
+
+// The rows "A" and "B".
+void SatelliteViewerWindow::PopupMenuChannel_Change(int row)
+{
+    m_shownChannel = row == 1 ? SatelliteChannel::B : SatelliteChannel::A;
+    m_canvas->update();
+}
+
+void SatelliteViewerWindow::CheckBoxMap_Action(bool withMap)
+{
+    m_withMap = withMap;
+    m_canvas->update();
+}
+
+} // namespace rv

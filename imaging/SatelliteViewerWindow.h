@@ -1,0 +1,77 @@
+#pragma once
+
+#include "imaging/SatelliteImage.h"
+
+#include <QMainWindow>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QPainter;
+class QScrollBar;
+
+namespace rv {
+
+class Canvas;
+class WorldMap;
+
+// The satellite image viewer: a picture saved in satellite mode shown one
+// channel at a time, 1:1, scrolled vertically, with or without the map
+// lines placed by its position trailer, beside a list of the trailer's
+// values. Any number may be open, each with its own file.
+class SatelliteViewerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize kDesignSize{1704, 1052};
+
+    // `map` gives the map lines; it is shared by every viewer of the run.
+    explicit SatelliteViewerWindow(WorldMap &map);
+
+    // Reads the picture and its trailer, lists the trailer, and shows the
+    // picture; or lists what could be read and shows why the file cannot be
+    // shown. Called once, right after the window is made.
+    void OpenImageFile(const QString &path);
+    // Lets the picture's last row be scrolled to the canvas's bottom edge.
+    void AdjustScrollBar();
+
+    // The picture shown, when one was opened.
+    const std::optional<SatelliteImage> &image() const { return m_image; }
+
+    // ---- Controls, in creation order ------------------------------------
+    QListWidget *Listbox1() const { return m_list; }
+    Canvas *Canvas1() const { return m_canvas; }
+    QScrollBar *ScrollBar1() const { return m_scrollBar; }
+    QComboBox *PopupMenuChannel() const { return m_channel; }
+    QCheckBox *CheckBoxMap() const { return m_map; }
+
+    // ---- Control event handlers, bound in the constructor ----------------
+    void Canvas1_Paint(QPainter &g);
+    // Each keeps what its control chose and asks for a repaint.
+    void ScrollBar1_ValueChanged(int top);
+    void PopupMenuChannel_Change(int row);
+    void CheckBoxMap_Action(bool withMap);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CreateControls(QWidget *content);
+    void BindHandlers();
+
+    WorldMap &m_worldMap;
+    std::optional<SatelliteImage> m_image;
+    // What the controls chose: the top row shown, the channel, the map lines.
+    int m_top = 0;
+    SatelliteChannel m_shownChannel = SatelliteChannel::A;
+    bool m_withMap = false;
+
+    QListWidget *m_list = nullptr;
+    Canvas *m_canvas = nullptr;
+    QScrollBar *m_scrollBar = nullptr;
+    QComboBox *m_channel = nullptr;
+    QCheckBox *m_map = nullptr;
+};
+
+} // namespace rv

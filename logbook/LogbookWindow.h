@@ -1,0 +1,86 @@
+#pragma once
+
+#include "base/SingleWindow.h"
+#include "base/WindowPlacement.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTableView>
+
+#include <cstdint>
+#include <functional>
+
+class QMenu;
+class QTimer;
+
+namespace rv {
+
+class LogbookStore;
+class LoggingsModel;
+
+// The logbook window's list, which tells whether a cell is being edited.
+class LoggingsListView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    bool isEditing() const { return state() == EditingState; }
+};
+
+// What the logbook window needs of the program.
+struct LogbookWindowServices {
+    LogbookStore &logbook;
+    WindowSettings &windows;
+    std::function<bool()> quitting = [] { return false; };
+};
+
+// The logbook window "Loggings": every entry of the logbook in one list, its
+// cells edited in place, an entry deleted from the list's context menu; the
+// title counts the entries. Once a second it brings the list up to the
+// entries added or deleted since the last look, but never while a cell is
+// being edited or its context menu is open (it catches up at the next second
+// after). Window number 2 of the placement memory.
+class LogbookWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    LogbookWindow(WindowCreation, LogbookWindowServices services);
+    ~LogbookWindow() override;
+
+    // Goes back to the saved frame, sets the open flag and lists the logbook.
+    void Event_Open();
+    // A close by the user clears the open flag; the window always closes.
+    bool Event_CancelClose(bool quitting);
+    // Brings the list up to the logbook (the rows of added and deleted
+    // entries come and go) and shows its end.
+    void RefreshLoggingsList();
+    // The once-a-second check for added and deleted entries.
+    void Timer1_Action();
+    // The context menu for the entry under `position` (in the list's
+    // viewport), offering "Delete logging" for that entry; nullptr, and no
+    // menu, where there is no entry.
+    QMenu *ListboxLoggings_ConstructContextualMenu(const QPoint &position);
+    // Deletes the entry whose menu was chosen; it leaves the list at the next tick.
+    void ListboxLoggings_ContextualMenuAction(int64_t id);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The form's controls and the list's entries: the window's own (tests
+    // reach the controls by name).
+    LoggingsListView *ListboxLoggings = nullptr;
+    QTimer *Timer1 = nullptr;
+    LoggingsModel *loggings = nullptr;
+    int64_t numberOfLoggings = 0; // the row count the title and the list were last built for
+
+    void CreateControls();
+    void BindHandlers();
+    bool userIsBusyWithTheList() const;
+
+    LogbookStore &m_logbook;
+    std::function<bool()> m_quitting;
+    WindowPlacement m_placement;
+    QPointer<QMenu> m_openMenu;
+};
+
+} // namespace rv

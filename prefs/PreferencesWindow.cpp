@@ -1,0 +1,198 @@
+#include "prefs/PreferencesWindow.h"
+
+#include "prefs/PreferencesControls.h"
+
+#include "base/Guarded.h"
+#include "base/WindowHelpers.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace rv {
+
+namespace {
+
+constexpr int kLinkControls = 7;
+
+// The seven link controls, and which of them each receiver-control type shows.
+constexpr std::array<const char *, kLinkControls> kLinkControlNames = {
+    "LabelAddress", "TextFieldAddress",   "LabelUdpSend",    "TextFieldUdpTxPort",
+    "LabelUdpRec",  "TextFieldUdpRxPort", "CheckBoxLoopback"};
+struct ShownLinkControls {
+    int64_t type;
+    std::array<bool, kLinkControls> shown;
+};
+constexpr std::array<ShownLinkControls, 5> kShownLinkControls = {{
+    {kNoControl, {false, false, false, false, false, false, false}},
+    {kSdrDxControl, {false, false, true, true, true, true, false}},
+    {kSdrUnoPlugin, {false, false, false, false, false, false, true}},
+    {kEladSw2, {true, true, false, false, false, false, false}},
+    {kSdrSharpNetRemote, {true, true, false, false, false, false, false}},
+}};
+static_assert(kShownLinkControls.size() == LinkSettings::controlTypeChoices.rows.size());
+
+// The window's control named `name`; a name no control of that kind has
+// stops the program, since the window could not work without it.
+template <class Control = QWidget> Control *controlNamed(const QMainWindow &window, const char *name)
+{
+    auto *control = window.centralWidget()->findChild<Control *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    if (!control)
+        qFatal("Preferences: no control named %s of its kind", name);
+    return control;
+}
+
+void runStep(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+// Names a new control and puts it on its design frame.
+template <typename Control> Control *placed(Control *control, const char *name, QRect frame)
+{
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(frame);
+    return control;
+}
+
+} // namespace
+
+PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_settings(settings), m_closeSteps(std::move(closeSteps)), m_edits(settings)
+{
+    setWindowTitle(QStringLiteral("Preferences"));
+    // The program's menu bar and its keys work while the window is in front.
+    CreateControls(makeFixedContentArea(this, {600, 388}));
+    BindHandlers();
+    show();
+}
+
+void PreferencesWindow::Event_Open()
+{
+    loadSettings(m_settings);
+}
+
+bool PreferencesWindow::Event_CancelClose()
+{
+    storeSettings(m_settings, m_closeSteps);
+    return false;
+}
+
+// Quitting or not, the close step is the same.
+void PreferencesWindow::closeEvent(QCloseEvent *event)
+{
+    runGuarded("PreferencesWindow.Event_CancelClose", [this] { Event_CancelClose(); });
+    event->accept();
+}
+
+void PreferencesWindow::CreateControls(QWidget *form)
+{
+    placed(new QLabel(QStringLiteral("UDP Send Port:"), form), "LabelUdpSend", {20, 85, 100, 20});
+    placed(new QLineEdit(form), "TextFieldUdpTxPort", {132, 84, 80, 22});
+    placed(new QLabel(QStringLiteral("UDP Rcv Port:"), form), "LabelUdpRec", {336, 85, 100, 20});
+    placed(new QLineEdit(form), "TextFieldUdpRxPort", {457, 84, 80, 22});
+    placed(new QCheckBox(QStringLiteral("Auto copy saved image to clipboard"), form),
+           "CheckBoxAutoCopySavedToClipboard", {20, 20, 399, 20});
+    placed(new QCheckBox(QStringLiteral("Loopback"), form), "CheckBoxLoopback", {203, 52, 100, 20});
+    placed(new QLabel(QStringLiteral("Satellite Auto Start Min Elevation:"), form), "Label1", {20, 117, 211, 20});
+    placed(new QLineEdit(form), "TextFieldStartElevation", {232, 116, 50, 22});
+    placed(new QLabel(QStringLiteral("End Min Elevation:"), form), "Label4", {336, 117, 120, 20});
+    placed(new QLineEdit(form), "TextFieldEndElevation", {457, 116, 50, 22});
+    placed(new QLabel(QStringLiteral("Frequency tuning script:"), form), "Label5", {20, 255, 211, 20});
+    auto *tuningCommand = placed(new QPlainTextEdit(form), "TextAreaTuningScript", {20, 287, 560, 81});
+    tuningCommand->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tuningCommand->setTabChangesFocus(true);
+    placed(new QCheckBox(QStringLiteral("Custom Filtering"), form), "CheckBoxCustomFiltering", {20, 149, 131, 20});
+    placed(new QLabel(QStringLiteral("Length:"), form), "LabelLength", {174, 149, 57, 20});
+    placed(new QLabel(QStringLiteral("Decay:"), form), "LabelDecay", {336, 149, 100, 20});
+    placed(new QLineEdit(form), "TextFieldLength", {232, 148, 50, 22});
+    placed(new QLineEdit(form), "TextFieldDecay", {457, 148, 50, 22});
+    placed(new QLabel(QStringLiteral("Address:"), form), "LabelAddress", {336, 52, 62, 20});
+    placed(new QLineEdit(form), "TextFieldAddress", {410, 52, 134, 22});
+    placed(new QComboBox(form), "PopupMenuRigControl", {20, 51, 157, 20})
+        ->addItems(LinkSettings::controlTypeChoices.texts());
+    placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), form), "CheckBoxAutoLogFromSked",
+           {20, 181, 211, 20});
+    placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), form), "Label6", {20, 213, 200, 20});
+    placed(new QLineEdit(form), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
+    placed(new QCheckBox(QStringLiteral("Show help tool tips"), form), "CheckBoxShowTooltips", {336, 181, 208, 20});
+    placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), form), "CheckBoxCheckForUpdates",
+           {336, 213, 250, 20});
+}
+
+void PreferencesWindow::BindHandlers()
+{
+    for (const PreferencesControl &row : preferencesControls())
+        row.bindEdit(controlNamed(*this, row.control), this, m_edits);
+    connect(controlNamed<QCheckBox>(*this, "CheckBoxCustomFiltering"), &QCheckBox::toggled, this, [this](bool checked) {
+        runGuarded("PreferencesWindow.enableFilterFields", [&] { enableFilterFields(checked); });
+    });
+    connect(controlNamed<QComboBox>(*this, "PopupMenuRigControl"), &QComboBox::currentIndexChanged, this,
+            [this] { runGuarded("PreferencesWindow.SetControlVisibility", [this] { SetControlVisibility(); }); });
+}
+
+// The controls show the settings without running their handlers; the edits
+// start from the settings.
+void PreferencesWindow::loadSettings(const Settings &settings)
+{
+    m_edits = settings;
+    {
+        std::vector<QSignalBlocker> quiet;
+        // The controls stand in the content area, under the menu bar.
+        for (QWidget *control : centralWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            quiet.emplace_back(control);
+        for (const PreferencesControl &row : preferencesControls())
+            row.show(controlNamed(*this, row.control), settings);
+    }
+    SetControlVisibility();
+    enableFilterFields(settings.audio.customFilter);
+}
+
+void PreferencesWindow::storeSettings(Settings &settings, const PreferencesCloseSteps &steps)
+{
+    const auto storeRows = [&](bool choosingTheLink) {
+        for (const PreferencesControl &row : preferencesControls())
+            if (row.choosesTheLink == choosingTheLink)
+                row.store(settings, m_edits);
+    };
+    // The link is re-opened with the new ports before the new type and address are stored.
+    storeRows(false);
+    runStep(steps.InitSdrDxInterface);
+    storeRows(true);
+    runStep(steps.InitAudioUDPInterface);
+    runStep(steps.InitSdrDxInterface);
+    runStep(steps.WritePrefs);
+    if (settings.audio.customFilter)
+        runStep(steps.SetCustomFilter);
+}
+
+void PreferencesWindow::enableFilterFields(bool customFilter)
+{
+    for (const char *name : {"LabelDecay", "LabelLength", "TextFieldDecay", "TextFieldLength"})
+        controlNamed(*this, name)->setEnabled(customFilter);
+}
+
+// The link controls of the receiver-control type chosen (a type no row shows
+// is edited as the row shown).
+void PreferencesWindow::SetControlVisibility()
+{
+    const int64_t type = LinkSettings::controlTypeChoices.shownValue(m_edits.links.controlType);
+    const auto shown = std::find_if(kShownLinkControls.begin(), kShownLinkControls.end(),
+                                    [type](const ShownLinkControls &row) { return row.type == type; });
+    if (shown == kShownLinkControls.end())
+        return;
+    for (int i = 0; i < kLinkControls; ++i)
+        controlNamed(*this, kLinkControlNames[i])->setVisible(shown->shown[i]);
+}
+
+} // namespace rv

@@ -1,0 +1,405 @@
+#pragma once
+
+#include "base/Canvas.h"
+#include "base/Settings.h"
+#include "base/SingleWindow.h"
+#include "receive/FaxImageView.h"
+#include "reception/ReceptionSession.h"
+#include "reception/SavedImageBrowser.h"
+
+#include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPoint>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPainter;
+
+namespace rv {
+
+class ControlEvents;
+class LogbookRecord;
+class EngineClient;
+class LogbookStore;
+class ReceiverLinkDriver;
+
+// What the receive window needs of the rest of the program.
+struct ReceiveWindowServices {
+    Settings &settings;
+    EngineClient &engine;
+    LogbookStore &logbook;
+    std::function<bool()> quitting{}; // whether the application is quitting (never, when empty)
+};
+
+// The receive window, the program's main window: the picture being received,
+// the input spectrum and every reception control. Its receive state is
+// private, kept in plain reception classes it owns and calls; other code
+// reaches it through the named operations below. There is one at a time,
+// made by the application's accessor.
+class ReceiveWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Size of the content area as designed, and the smallest it may become.
+    static constexpr QSize kDesignSize{876, 710};
+    static constexpr QSize kMinimumSize{876, 600};
+    static constexpr QSize kMaximumSize{32000, 32000};
+    // Height of the control panel above the image.
+    static constexpr int kPanelHeight = 219;
+
+    ReceiveWindow(WindowCreation, const ReceiveWindowServices &services);
+    ~ReceiveWindow() override;
+
+    // The open step: runs once, after the form is built and before the
+    // window is shown. The controls' own open handlers run first.
+    void Event_Open();
+
+signals:
+    // The "Sked" button asks for the schedule window.
+    void scheduleWindowRequested();
+
+public:
+    // ---- Reception state ----------------------------------------------------
+    // The reception runs in the window's reception session, which decides;
+    // the window shows what it answers. These are the ways in for the
+    // application and for tests.
+    ReceptionSession &session() { return m_session; }
+    ReceivedFax &receivedFax() { return m_session.fax(); }
+    const ReceivedFax &receivedFax() const { return m_session.fax(); }
+    SatelliteTracking &satellite() { return m_session.satellite(); }
+    SavedImageBrowser &savedImages() { return m_savedImages; }
+    InputState &audioInput() { return m_session.input(); }
+    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
+    AudioFileDecoding &audioFile() { return m_session.audioFile(); }
+    // A recorded file is being read, off the user-interface thread, before
+    // its handover to the engine.
+    bool readingAudioFile() const { return m_session.readingAudioFile(); }
+    // Names and places saved images; its clock and fallback folder can be replaced.
+    ImageSaver &imageSaver() { return m_session.imageSaver(); }
+    // The broadcast chosen in a schedule, logged with the next saved fax
+    // when so set; the Void button forgets it.
+    void rememberBroadcastForLogging(const LogbookRecord &broadcast);
+    // Shows a frequency in kHz in the frequency field, as if typed there.
+    void setFrequencyText(const QString &text);
+    const LogbookRecord *broadcastForLogging() const { return m_session.broadcastForLogging(); }
+    // Between the Start and the Stop button.
+    bool receptionStarted() const { return m_session.receptionStarted(); }
+    // Whole-picture repaints the refresh still owes.
+    int64_t owedRepaints() const { return m_forceInvalidate; }
+    // Scale of the last picture paint.
+    double drawRatio() const { return m_currentDrawRatio; }
+    bool controlsHidden() const { return m_controlsHidden; }
+    // A new phase offset, sent to the engine at once.
+    void SetOffset(int64_t newOffset);
+
+    // ---- Receiver links and satellite mode --------------------------------
+    // The receiver links, which the window owns.
+    ReceiverLinkDriver &receiverLinks() { return *m_links; }
+    // Opens the link of the receiver-control choice and switches the others off.
+    void InitSdrDxInterface();
+    // Starts the engine's UDP audio listener for the sdrUNO choice.
+    void InitAudioUDPInterface();
+    // Sends one text (without its NUL) over the UDP text link.
+    void SendSdrDxMessage(const QString &text);
+    // Tunes the receiver to `kHz` in USB over the chosen link.
+    void SetSdrDxFreq(double kHz);
+    // Lists one "Streaming <i>" input per virtual receiver of the radio program.
+    void NumberVRX(int64_t n);
+    // One satellite position report of the radio program.
+    void SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
+                                 int64_t height, uint64_t timestamp);
+
+    // ---- Control event handlers -----------------------------------------
+    // Each is named after its control and event and bound in
+    // ReceiveWindowBindings.cpp; the controls' help texts are their Qt tooltips
+    // (ReceiveHelpTexts.cpp). Wheel, mouse-down and menu handlers answer
+    // whether they handled the event.
+    void soundInputChosen();
+
+    void inputGainMoved();
+    bool inputGainWheeled(int x, int y, int deltaX, int deltaY);
+
+    void statusTick();
+
+    void paintFaxImage(QPainter &g);
+    bool faxImageWheeled(int x, int y, int deltaX, int deltaY);
+
+    void paintSpectrum(QPainter &g);
+    bool buildSpectrumMenu(QMenu &base, int x, int y);
+    bool spectrumMenuChosen(QAction &hitItem);
+
+    bool copySlantText(int x, int y);
+
+    void slantRightALittle();
+    void slantRight();
+    void slantRightALot();
+    void slantLeftALittle();
+    void slantLeft();
+    void slantLeftALot();
+
+    void shiftRightALittle();
+    void shiftRight();
+    void shiftRightALot();
+    void shiftLeftALittle();
+    void shiftLeft();
+    void shiftLeftALot();
+
+    void refreshTick();
+
+    void scrolledVertically();
+    bool verticalScrollWheeled(int x, int y, int deltaX, int deltaY);
+
+    void zoomOutClicked();
+    void zoomInClicked();
+    void clearClicked();
+
+    void modeChosen();
+    void iocChosen();
+
+    void autoSaveToggled();
+    void autoModeToggled();
+    void invertToggled();
+
+    void saveFormatChosen();
+
+    void saveClicked();
+    void freeRunToggled();
+    void startClicked();
+    void stopClicked();
+
+    void scrolledHorizontally();
+
+    void resetSlant();
+    void resetOffset();
+
+    void lpmChosen();
+    void rotationChosen();
+
+    void openSchedule();
+    void rangeCorrectionToggled();
+    void zoomResetClicked();
+
+    void clearFrequency();
+    // The frequency typed (or set by a schedule) goes to the session at once.
+    void frequencyEdited();
+
+    void clearDebugInfo();
+
+    // ---- Menu commands and window events ----------------------------------
+    // Binds each menu command below to the menu item of its name.
+    void AddMenuHandlers();
+    // The window's step of the menu-enabling pass, while it is in front.
+    void Event_EnableMenuItems();
+    // The close request, also when the program quits; true keeps the window open.
+    bool Event_CancelClose(bool quitting);
+
+    // Each is named after its menu item and answers whether it carried the
+    // command out.
+    bool _EditCopyImage_Action();
+    bool _FileSetImageSaveDirectory_Action();
+    bool _FileDecodeAudioFile_Action();
+    bool _ControlShiftLeft_Action();
+    bool _ControlShiftLeftMore_Action();
+    bool _ControlShiftLeftMost_Action(int64_t index);
+    bool _ControlShiftRight_Action();
+    bool _ControlShiftRightMore_Action();
+    bool _ControlShiftRightMost_Action();
+    bool _ControlSlantLeft_Action();
+    bool _ControlSlantLeftMost_Action();
+    bool _ControlSlantLeftMore_Action();
+    bool _ControlSlantRight_Action();
+    bool _ControlSlantRightMore_Action();
+    bool _ControlSlantRightMost_Action();
+    bool _ControlZoomIn_Action();
+    bool _ControlZoomOut_Action();
+    bool _FileSaveTimestampedImage_Action();
+    bool _ControlStart_Action(int64_t index);
+    bool _ControlStop_Action(int64_t index);
+    bool _ControlClear_Action();
+    bool _ControlAuto_Action();
+    bool _ControlAutoSave_Action();
+    bool _ControlFreeRun_Action();
+    bool _ControlInvert_Action();
+    bool _EditHideControls_Action();
+    bool _FileStopDecodingAudioFile_Action();
+    bool _EditZoomReset_Action();
+    bool _EditViewSavedImages_Action();
+    bool _EditViewNextSavedImage_Action();
+    bool _EditViewPreviousSavedImage_Action();
+
+    // ---- Saving received images and viewing saved ones --------------------
+    // Adds the logbook entry when so set, then, with Auto and Auto Save on,
+    // saves the decoded lines under their timestamped name. startTime:
+    // seconds since 1904-01-01 UTC; 0 or less stands for now.
+    void saveWithTimestamp(double startTime);
+    // Draws the saved image being viewed; the canvas paint hands over to it
+    // while saved images are being viewed.
+    void PaintSavedImage(QPainter &g);
+
+    // ---- Methods ---------------------------------------------------------
+    // Sends the fax settings and shows the slant and offset they hold.
+    void UpdateFaxSettings();
+    void SetCustomFilter();
+    void SetInputGainLevel(double gain);
+    void ForceStartSoundInput();
+
+    // ---- Sound input and recorded audio -----------------------------------
+    // Lists the engine's devices as the input rows and chooses the stored input.
+    void GetSoundDevices();
+    // The stream rate reported by the radio program.
+    void SetAudioStreamRate(int64_t rate);
+    // Starts reading a recorded WAV file, which is handed to the engine once
+    // read; `mode` goes to the engine unchanged.
+    void DecodeAudioFile(const QString &path, int64_t mode);
+    // The file read has been handed to the engine, or refused.
+    void AudioFileHandedOver(const AudioFileHandover &handover);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The form's controls, in creation order: the window's own; tests reach
+    // them by their names, as the user does.
+    QComboBox *soundInputPopup() const { return control<QComboBox>("soundInputPopup"); }
+    QSlider *inputGainSlider() const { return control<QSlider>("inputGainSlider"); }
+    QProgressBar *inputLevelBar() const { return control<QProgressBar>("inputLevelBar"); }
+    QTimer *statusTimer() const { return control<QTimer>("statusTimer"); }
+    Canvas *faxImageCanvas() const { return control<Canvas>("faxImageCanvas"); }
+    QLabel *spectrumCaption() const { return control<QLabel>("spectrumCaption"); }
+    QLabel *maxFrequencyLabel() const { return control<QLabel>("maxFrequencyLabel"); }
+    Canvas *spectrumCanvas() const { return control<Canvas>("spectrumCanvas"); }
+    QLabel *slantLabel() const { return control<QLabel>("slantLabel"); }
+    QPushButton *slantRightLittleButton() const { return control<QPushButton>("slantRightLittleButton"); }
+    QPushButton *slantRightButton() const { return control<QPushButton>("slantRightButton"); }
+    QPushButton *slantRightLotButton() const { return control<QPushButton>("slantRightLotButton"); }
+    QPushButton *slantLeftLittleButton() const { return control<QPushButton>("slantLeftLittleButton"); }
+    QPushButton *slantLeftButton() const { return control<QPushButton>("slantLeftButton"); }
+    QPushButton *slantLeftLotButton() const { return control<QPushButton>("slantLeftLotButton"); }
+    QLabel *offsetLabel() const { return control<QLabel>("offsetLabel"); }
+    QPushButton *shiftRightLittleButton() const { return control<QPushButton>("shiftRightLittleButton"); }
+    QPushButton *shiftRightButton() const { return control<QPushButton>("shiftRightButton"); }
+    QPushButton *shiftRightLotButton() const { return control<QPushButton>("shiftRightLotButton"); }
+    QPushButton *shiftLeftLittleButton() const { return control<QPushButton>("shiftLeftLittleButton"); }
+    QPushButton *shiftLeftButton() const { return control<QPushButton>("shiftLeftButton"); }
+    QPushButton *shiftLeftLotButton() const { return control<QPushButton>("shiftLeftLotButton"); }
+    QTimer *refreshTimer() const { return control<QTimer>("refreshTimer"); }
+    QScrollBar *verticalScrollBar() const { return control<QScrollBar>("verticalScrollBar"); }
+    QPushButton *zoomOutButton() const { return control<QPushButton>("zoomOutButton"); }
+    QPushButton *zoomInButton() const { return control<QPushButton>("zoomInButton"); }
+    QPushButton *clearButton() const { return control<QPushButton>("clearButton"); }
+    QComboBox *modePopup() const { return control<QComboBox>("modePopup"); }
+    QComboBox *iocPopup() const { return control<QComboBox>("iocPopup"); }
+    QCheckBox *autoSaveBox() const { return control<QCheckBox>("autoSaveBox"); }
+    QCheckBox *autoModeBox() const { return control<QCheckBox>("autoModeBox"); }
+    QCheckBox *invertBox() const { return control<QCheckBox>("invertBox"); }
+    QComboBox *saveFormatPopup() const { return control<QComboBox>("saveFormatPopup"); }
+    QPushButton *saveButton() const { return control<QPushButton>("saveButton"); }
+    QCheckBox *freeRunBox() const { return control<QCheckBox>("freeRunBox"); }
+    QLabel *inputDeviceCaption() const { return control<QLabel>("inputDeviceCaption"); }
+    QLabel *volumeCaption() const { return control<QLabel>("volumeCaption"); }
+    QLabel *gainCaption() const { return control<QLabel>("gainCaption"); }
+    QLabel *slantCaption() const { return control<QLabel>("slantCaption"); }
+    QLabel *offsetCaption() const { return control<QLabel>("offsetCaption"); }
+    QPushButton *startButton() const { return control<QPushButton>("startButton"); }
+    QPushButton *stopButton() const { return control<QPushButton>("stopButton"); }
+    QScrollBar *horizontalScrollBar() const { return control<QScrollBar>("horizontalScrollBar"); }
+    QPushButton *slantResetButton() const { return control<QPushButton>("slantResetButton"); }
+    QPushButton *offsetResetButton() const { return control<QPushButton>("offsetResetButton"); }
+    QComboBox *lpmPopup() const { return control<QComboBox>("lpmPopup"); }
+    QComboBox *rotationPopup() const { return control<QComboBox>("rotationPopup"); }
+    QPushButton *scheduleButton() const { return control<QPushButton>("scheduleButton"); }
+    QCheckBox *rangeCorrectionBox() const { return control<QCheckBox>("rangeCorrectionBox"); }
+    QPushButton *zoomResetButton() const { return control<QPushButton>("zoomResetButton"); }
+    QLineEdit *frequencyField() const { return control<QLineEdit>("frequencyField"); }
+    QLabel *kHzCaption() const { return control<QLabel>("kHzCaption"); }
+    QLabel *frequencyCaption() const { return control<QLabel>("frequencyCaption"); }
+    QPushButton *clearFrequencyButton() const { return control<QPushButton>("clearFrequencyButton"); }
+    QLabel *debugInfoLabel() const { return control<QLabel>("debugInfoLabel"); }
+
+    // Building the form: the menu bar and the window's own design values,
+    // then the controls, each with its design values before its events are bound.
+    void Layout();
+    void CreateControls();
+    void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
+    void TakeLinkReports();
+    // Connects each control event to the handler of its name.
+    void BindHandlers();
+    template <class Sender, class Signal>
+    void BindHandler(Sender *sender, Signal signal, const char *handlerName, void (ReceiveWindow::*handler)());
+
+    // The reception part of the open step.
+    void OpenReception();
+    // Fills every control that shows a setting from the settings, running no handler.
+    void displaySettings();
+    // The window's frame as the preferences keep it: the content area's
+    // size at the window's position.
+    QRect DisplayFrame() const;
+    int MenuBarHeight() const;
+    void SetDisplayFrame(const QRect &frame);
+    // Shows what a step of the reception session answered.
+    void Show(const ReceptionView &view);
+    // Chooses an input row (-1 for none) and switches the engine to it.
+    void ChooseSoundInput(int row);
+    // Fills the input popup from the input rows, running no handler.
+    void ShowSoundInputs();
+    // The slant and offset labels, from the settings and the session.
+    void ShowSlantAndOffset();
+    DisplayOptions CurrentDisplayOptions() const;
+    void SetZoom(double zoom);
+    bool MoveByWheel(QAbstractSlider *control, int value, int deltaY);
+
+    // Adjustments: each new slant factor or offset goes to the engine at
+    // once; a button also asks the refresh for one whole-picture repaint.
+    void SetSlant(double slantFactor);
+    void SetSlantAndRepaint(double slantFactor);
+    void SetOffsetAndRepaint(int64_t newOffset);
+    // A menu toggle of a switch: flips the stored flag and shows it.
+    void ToggleSwitch(bool &on);
+
+    // The window's own action for the menu item of that name.
+    QAction *MenuCommandAction(const char *itemName) const;
+
+    template <typename Control> Control *control(const char *name) const
+    {
+        return findChild<Control *>(QLatin1String(name));
+    }
+
+    Settings &m_settings;
+    EngineClient &m_engine;
+    LogbookStore &m_logbook;
+    std::function<bool()> m_quitting;
+    std::unique_ptr<ControlEvents> m_events;
+    std::unique_ptr<ReceiverLinkDriver> m_links;
+
+    ReceptionSession m_session;
+    SavedImageBrowser m_savedImages;
+    SoundDeviceList m_soundDevices; // as the engine listed them when the window opened
+    int64_t m_maxFreq = 0;          // Hz of the strongest spectrum column
+    int64_t m_forceInvalidate = 0;
+    int64_t m_refreshedLines = 0; // the line count at the last refresh
+    int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°
+    QPoint m_scroll;              // the scroll bars' positions, in pixels of the turned picture
+    double m_currentDrawRatio = 0.0;
+    bool m_controlsHidden = false;
+};
+
+} // namespace rv

@@ -1,0 +1,84 @@
+// The receive window's audio inputs: the sound input popup, the streaming
+// inputs and decoding recorded WAV files.
+#include "receive/ReceiveWindow.h"
+
+#include "base/Dialogs.h"
+#include "reception/ReceiverLinkDriver.h"
+#include "reception/StatusTitle.h"
+
+#include <QSignalBlocker>
+
+namespace rv {
+
+void ReceiveWindow::GetSoundDevices()
+{
+    SoundDeviceList list = SoundInputs::list(m_engine);
+    m_soundDevices.devices.insert(m_soundDevices.devices.end(), list.devices.begin(), list.devices.end());
+    m_soundDevices.inputIDs.insert(m_soundDevices.inputIDs.end(), list.inputIDs.begin(), list.inputIDs.end());
+    m_soundDevices.outputIDs.insert(m_soundDevices.outputIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
+    m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
+    if (!list.hasInputDevice)
+        Dialogs().message(this, SoundInputs::noInputDevicesText());
+    const int chosen = SoundInputs::listRows(audioInput().rows, list, m_settings.audio.soundInputDevice);
+    ChooseSoundInput(chosen);
+    ShowSoundInputs();
+}
+
+// The popup shows the input rows and the row chosen; no handler runs.
+void ReceiveWindow::ShowSoundInputs()
+{
+    QComboBox *popup = soundInputPopup();
+    const QSignalBlocker quiet(popup);
+    popup->clear();
+    popup->addItems(audioInput().rows.texts());
+    popup->setCurrentIndex(audioInput().rows.chosen());
+}
+
+void ReceiveWindow::ChooseSoundInput(int row)
+{
+    SoundInputs::switchInput(m_engine, audioInput(), row, m_settings.audio.soundInputDevice,
+                             [this](const QString &text) { SendSdrDxMessage(text); });
+    if (audioInput().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
+        Dialogs().message(this, StatusTitle::streamNotOpenedText());
+}
+
+void ReceiveWindow::SetAudioStreamRate(int64_t rate)
+{
+    SoundInputs::streamRateReported(m_engine, audioInput(), rate);
+}
+
+// The user's choice of a row.
+void ReceiveWindow::soundInputChosen()
+{
+    ChooseSoundInput(soundInputPopup()->currentIndex());
+}
+
+bool ReceiveWindow::_FileDecodeAudioFile_Action()
+{
+    const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), QString());
+    if (!path.isEmpty())
+        DecodeAudioFile(path, 0);
+    return true;
+}
+
+void ReceiveWindow::DecodeAudioFile(const QString &path, int64_t mode)
+{
+    m_session.DecodeAudioFile(path, mode);
+}
+
+void ReceiveWindow::AudioFileHandedOver(const AudioFileHandover &handover)
+{
+    const QString message = m_session.AudioFileHandedOver(handover);
+    if (!message.isEmpty())
+        Dialogs().message(this, message);
+}
+
+bool ReceiveWindow::_FileStopDecodingAudioFile_Action()
+{
+    m_session.StopDecodingAudioFile();
+    MenuCommandAction("FileDecodeAudioFile")->setEnabled(true);
+    MenuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
+    return true;
+}
+
+} // namespace rv

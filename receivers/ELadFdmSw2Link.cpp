@@ -1,0 +1,112 @@
+#include "receivers/ELadFdmSw2Link.h"
+
+#include "base/LeadingNumber.h"
+#include "base/Log.h"
+#include "receivers/Hertz.h"
+
+#include <array>
+
+namespace rv {
+
+namespace {
+// Reply fields: 0-based position and width.
+constexpr qsizetype kFieldWidth = 11;
+constexpr qsizetype kLoFreqAt = 70;
+constexpr qsizetype kMinSpectrumAt = 81;
+constexpr qsizetype kMaxSpectrumAt = 92;
+constexpr qsizetype kFrequencyAt = 4;
+
+// ELAD mode digits by receiver mode index 0..9.
+constexpr std::array<char, 10> kModeDigits{'5', '9', '6', '3', '4', '1', '2', '8', '4', '3'};
+
+int64_t replyField(const QByteArray &reply, qsizetype at)
+{
+    return leadingInteger(reply.mid(at, kFieldWidth));
+}
+} // namespace
+
+ELadFdmSw2Link::ELadFdmSw2Link(QObject *parent) : TcpReceiverLink(QStringLiteral("Elad socket error "), parent) { }
+
+void ELadFdmSw2Link::init()
+{
+    qCDebug(lcLinks) << "Elad init";
+    TcpReceiverLink::init();
+}
+
+void ELadFdmSw2Link::SendString(const QByteArray &cmd)
+{
+    queue(cmd + ';');
+}
+
+void ELadFdmSw2Link::SendFreq(double kHz)
+{
+    qCDebug(lcLinks).noquote() << QStringLiteral("Elad SendFreq %1").arg(kHz, 0, 'g', 15);
+    const int64_t hz = truncatedHertz(kHz);
+    if (hz == currentFreq)
+        return;
+    if (hz < minFreq || hz > maxFreq)
+        SetLocalOscillatorFreq(hz);
+    SendString("FX00" + elevenDigitHertz(hz));
+    currentFreq = hz;
+}
+
+void ELadFdmSw2Link::SetLocalOscillatorFreq(int64_t hz)
+{
+    SendString("CF00" + elevenDigitHertz(hz));
+    currentFreq = hz;
+    loFreq = hz;
+    minFreq = hz + minSpectrum;
+    maxFreq = hz + maxSpectrum;
+}
+
+void ELadFdmSw2Link::SendMode(int64_t mode)
+{
+    const char digit = mode >= 0 && mode < int64_t(kModeDigits.size()) ? kModeDigits[size_t(mode)] : '0';
+    SendString(QByteArray("MD00") + digit);
+}
+
+void ELadFdmSw2Link::TimerRun()
+{
+    SendString("GS03");
+    SendString("FX00");
+}
+
+void ELadFdmSw2Link::received(const QByteArray &bytes)
+{
+    ReadDataStateMachine(bytes);
+}
+
+// Replies end with ";" and may arrive in pieces or several in one read. A
+// reply that grows past kMaxReplyLength is dropped up to its ";".
+void ELadFdmSw2Link::ReadDataStateMachine(const QByteArray &text)
+{
+    for (const char c : text) {
+        if (c == ';') {
+            if (!m_droppingOverlongReply)
+                StateMachineParse();
+            recBuf.clear();
+            m_droppingOverlongReply = false;
+        } else if (!m_droppingOverlongReply) {
+            recBuf.append(c);
+            if (recBuf.size() > kMaxReplyLength) {
+                recBuf.clear();
+                m_droppingOverlongReply = true;
+            }
+        }
+    }
+}
+
+void ELadFdmSw2Link::StateMachineParse()
+{
+    if (recBuf.startsWith("GS03")) {
+        loFreq = replyField(recBuf, kLoFreqAt);
+        minSpectrum = replyField(recBuf, kMinSpectrumAt);
+        maxSpectrum = replyField(recBuf, kMaxSpectrumAt);
+        minFreq = loFreq + minSpectrum + kSpanMargin;
+        maxFreq = loFreq + maxSpectrum - kSpanMargin;
+    }
+    if (recBuf.startsWith("FX"))
+        currentFreq = replyField(recBuf, kFrequencyAt);
+}
+
+} // namespace rv

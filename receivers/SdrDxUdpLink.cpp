@@ -1,0 +1,157 @@
+#include "receivers/SdrDxUdpLink.h"
+
+#include "base/Log.h"
+#include "base/settings/LinkSettings.h"
+#include "receivers/Hertz.h"
+#include "receivers/SdrDxReport.h"
+#include "receivers/SdrDxUdpListener.h"
+
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+
+namespace rv {
+
+QHostAddress interfaceBroadcastAddress()
+{
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        if (!interface.flags().testFlag(QNetworkInterface::IsRunning) ||
+            interface.flags().testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.broadcast().isNull())
+                return entry.broadcast();
+        }
+    }
+    return QHostAddress(QHostAddress::Broadcast);
+}
+
+SdrDxUdpLink::SdrDxUdpLink(BroadcastAddressSource broadcastAddress, QObject *parent)
+    : ReceiverLink(parent),
+      m_broadcastAddress(broadcastAddress ? std::move(broadcastAddress) : interfaceBroadcastAddress)
+{
+}
+
+void SdrDxUdpLink::start()
+{
+    close();
+    if (port < kLowestListenPort || !networkPort(port))
+        return;
+    connect();
+    qCDebug(lcLinks).noquote() << QStringLiteral("connect %1").arg(LastErrorCode());
+    if (!greeting.isEmpty())
+        sendText(greeting);
+}
+
+void SdrDxUdpLink::tune(double kHz)
+{
+    sendText(channelPrefix + QStringLiteral("ofreq:") + QString::number(roundedHertz(kHz)));
+}
+
+void SdrDxUdpLink::setMode(int64_t mode)
+{
+    sendText(channelPrefix + QStringLiteral("mode:%1").arg(mode));
+}
+
+void SdrDxUdpLink::sendText(const QString &text)
+{
+    SdrDxDatagram datagram;
+    datagram.data = text.toLatin1() + '\0';
+    datagram.port = sendPort;
+    datagram.address = listenOnLoopbackOnly ? QStringLiteral("127.0.0.1") : BroadcastAddress();
+    Write(datagram);
+    qCDebug(lcLinks).noquote() << (listenOnLoopbackOnly ? QStringLiteral("Loopback: ") + text : text);
+}
+
+SdrDxUdpLink::~SdrDxUdpLink() = default;
+
+// A replaced listener is closed at once so that its port is free for the
+// new one.
+void SdrDxUdpLink::replaceListener(QPointer<SdrDxUdpListener> &slot, quint16 listenPort)
+{
+    if (slot) {
+        slot->close();
+        slot->deleteLater();
+    }
+    slot = new SdrDxUdpListener(this);
+    QObject::connect(slot, &SdrDxUdpListener::received, this, &SdrDxUdpLink::NewPacket);
+    const QHostAddress address(listenOnLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+    slot->bindListener(address, listenPort);
+}
+
+void SdrDxUdpLink::connect()
+{
+    if (const std::optional<quint16> listenPort = networkPort(port))
+        replaceListener(theSocket, *listenPort);
+    if (const std::optional<quint16> listenPort = networkPort(secondPort))
+        replaceListener(theSocket2, *listenPort);
+}
+
+void SdrDxUdpLink::close()
+{
+    if (theSocket)
+        theSocket->close();
+}
+
+// The message goes out through the main listener while it is bound, and in
+// every case its copy is handed on; a message for no port goes nowhere.
+void SdrDxUdpLink::Write(const SdrDxDatagram &datagram)
+{
+    const std::optional<quint16> to = networkPort(datagram.port);
+    if (!to) {
+        qCDebug(lcLinks).noquote() << QStringLiteral("Not sent: %1 is no port").arg(datagram.port);
+        return;
+    }
+    if (theSocket && theSocket->isBound())
+        theSocket->writeDatagram(datagram.data, QHostAddress(datagram.address), *to);
+    if (sentCopy)
+        sentCopy(datagram.data, datagram.port);
+}
+
+namespace {
+void writeReceived(const QString &label, const QByteArray &text)
+{
+    qCDebug(lcLinks).noquote() << label + QString::fromLatin1(text) + QLatin1Char('\n');
+}
+} // namespace
+
+void SdrDxUdpLink::NewPacket(const QByteArray &text)
+{
+    const SdrDxReport report = parseSdrDxReport(text);
+    switch (report.kind) {
+    case SdrDxReport::Kind::StreamRate:
+        emit streamRateReported(report.whole);
+        qCDebug(lcLinks).noquote() << QStringLiteral("streamrate:%1").arg(report.number);
+        break;
+    case SdrDxReport::Kind::ReceiverCount:
+        emit virtualReceiversReported(report.whole);
+        qCDebug(lcLinks).noquote() << QStringLiteral("vrxcount:%1").arg(report.whole);
+        break;
+    case SdrDxReport::Kind::SatellitePosition:
+        emit satellitePositionReported(report.position);
+        writeReceived(QStringLiteral("UDP:"), text);
+        break;
+    case SdrDxReport::Kind::Rejected:
+        writeReceived(QStringLiteral("UDP report out of range, ignored:"), text);
+        break;
+    case SdrDxReport::Kind::Other:
+        writeReceived(QStringLiteral("UDP:"), text);
+        break;
+    }
+}
+
+QString SdrDxUdpLink::BroadcastAddress() const
+{
+    return theSocket ? m_broadcastAddress().toString() : QString();
+}
+
+int64_t SdrDxUdpLink::LastErrorCode() const
+{
+    return theSocket ? theSocket->lastErrorCode() : 0;
+}
+
+quint16 SdrDxUdpLink::boundPort() const
+{
+    return theSocket && theSocket->isBound() ? theSocket->localPort() : 0;
+}
+
+} // namespace rv

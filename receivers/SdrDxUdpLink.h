@@ -1,0 +1,89 @@
+#pragma once
+
+#include "receivers/ReceiverLink.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace rv {
+
+class SdrDxUdpListener;
+
+// One datagram of the text link: destination and the bytes (the message
+// text followed by its NUL).
+struct SdrDxDatagram {
+    QString address;
+    int64_t port = 0;
+    QByteArray data;
+};
+
+// The UDP text link to SdrDx and the sdrUNO plug-in: one message per
+// datagram, each ended by one NUL byte. It listens on `port` and on
+// `secondPort`, sends through its main listener and hands a copy of every sent
+// message on (to the decoding engine). Tuning sends the channel prefix with
+// "ofreq:" and the hertz, and with "mode:" and the mode.
+class SdrDxUdpLink : public ReceiverLink {
+    Q_OBJECT
+public:
+    using BroadcastAddressSource = std::function<QHostAddress()>;
+    // Takes a copy of every message sent (the bytes and the destination port).
+    using SentCopy = std::function<void(const QByteArray &bytes, int64_t port)>;
+
+    // A main listener port below this is not used.
+    static constexpr int64_t kLowestListenPort = 1024;
+
+    // `broadcastAddress` names the address that non-loopback messages go to
+    // (tests inject one); by default it is the broadcast address of the
+    // first network interface that has one.
+    explicit SdrDxUdpLink(BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
+    ~SdrDxUdpLink() override;
+
+    // The configuration the next start uses. A port outside 1 to 65535 is
+    // never used.
+    int64_t port = 0;                  // main listener's port
+    int64_t secondPort = 0;            // second listener's port
+    bool listenOnLoopbackOnly = false; // bind 127.0.0.1 instead of every interface
+    int64_t sendPort = 0;              // where texts go
+    QString greeting;                  // sent after each start, if any
+    QString channelPrefix;             // put before the tuning texts
+    SentCopy sentCopy;
+
+    // Closes the main listener, then binds both listeners when `port` can be
+    // used and sends the greeting.
+    void start() override;
+    // Closes the main listener; the second listener stays bound.
+    void stop() override { close(); }
+    void tune(double kHz) override;
+    void setMode(int64_t mode) override;
+    // Sends the text to 127.0.0.1 with loopback on, else to the broadcast address.
+    void sendText(const QString &text) override;
+
+    void connect();
+    void close();
+    void Write(const SdrDxDatagram &datagram);
+    void NewPacket(const QByteArray &text);
+
+    QString BroadcastAddress() const;
+    int64_t LastErrorCode() const;
+
+    // The main listener's local port while it is bound, else 0.
+    quint16 boundPort() const;
+
+private:
+    void replaceListener(QPointer<SdrDxUdpListener> &slot, quint16 listenPort);
+
+    QPointer<SdrDxUdpListener> theSocket;
+    QPointer<SdrDxUdpListener> theSocket2;
+    BroadcastAddressSource m_broadcastAddress;
+};
+
+// The broadcast address of the first running IPv4 interface that has one,
+// else the limited broadcast address.
+QHostAddress interfaceBroadcastAddress();
+
+} // namespace rv

@@ -1,0 +1,59 @@
+#include "receivers/SdrSharpNetRemoteLink.h"
+
+#include "base/LeadingNumber.h"
+#include "receivers/Hertz.h"
+
+#include <array>
+
+namespace rv {
+
+namespace {
+// The commands as the net remote takes them, byte for byte.
+constexpr QByteArrayView kFrequencyPoll = R"({"Command": "Get", "Method": "Frequency"})";
+constexpr QByteArrayView kTunePrefix = R"({"Command": "Set", "Method": "Frequency", "Value": )";
+constexpr QByteArrayView kTuneSuffix = "}";
+constexpr QByteArrayView kDetectorPrefix = R"({"Command": "Set", "Method": "DetectorType", "Value":")";
+constexpr QByteArrayView kDetectorSuffix = R"("})";
+constexpr QByteArrayView kFrequencyResult = R"(Result":"OK","Method":"Frequency","Value":)";
+
+// Detector names by receiver mode index 0..9.
+constexpr std::array<QByteArrayView, 10> kDetectors{"AM", "AM", "NFM", "USB", "LSB", "CW", "CW", "WFM", "LSB", "USB"};
+} // namespace
+
+SdrSharpNetRemoteLink::SdrSharpNetRemoteLink(QObject *parent)
+    : TcpReceiverLink(QStringLiteral("Sdr# socket error "), parent)
+{
+}
+
+void SdrSharpNetRemoteLink::SendString(const QByteArray &cmd)
+{
+    queue(cmd);
+}
+
+void SdrSharpNetRemoteLink::SendFreq(double kHz)
+{
+    const int64_t hz = truncatedHertz(kHz);
+    currentFreq = double(hz);
+    SendString(kTunePrefix.toByteArray() + elevenDigitHertz(hz) + kTuneSuffix.toByteArray());
+}
+
+void SdrSharpNetRemoteLink::SendMode(int64_t mode)
+{
+    if (mode < 0 || mode >= int64_t(kDetectors.size()))
+        return;
+    SendString(kDetectorPrefix.toByteArray() + kDetectors[size_t(mode)].toByteArray() + kDetectorSuffix.toByteArray());
+}
+
+void SdrSharpNetRemoteLink::TimerRun()
+{
+    SendString(kFrequencyPoll.toByteArray());
+}
+
+void SdrSharpNetRemoteLink::received(const QByteArray &bytes)
+{
+    const qsizetype marker = bytes.indexOf(kFrequencyResult);
+    if (marker >= 0)
+        currentFreq = double(leadingInteger(QByteArrayView(bytes).sliced(marker + kFrequencyResult.size())));
+}
+
+} // namespace rv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace rv {
+
+// One audio device as the decoding engine reports it. A device with input
+// channels is an input device; its name is its row in the input popup.
+struct SoundDeviceInfo {
+    int64_t id = 0;
+    int64_t inputID = 0;
+    int64_t outputID = 0;
+    int64_t numInputChannels = 0;
+    int64_t numOutputChannels = 0;
+    QString name;
+    int64_t variableGain = 0;
+};
+
+} // namespace rv

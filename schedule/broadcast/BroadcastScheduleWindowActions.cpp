@@ -1,0 +1,112 @@
+// What the schedule window does with a broadcast: tuning to a double-clicked
+// one, the list's context menu and the window's menu commands.
+#include "schedule/broadcast/BroadcastScheduleWindow.h"
+
+#include "base/Dialogs.h"
+#include "base/Guarded.h"
+#include "base/MenuCommands.h"
+#include "logbook/LogbookStore.h"
+#include "schedule/broadcast/BroadcastActions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMetaMethod>
+
+namespace rv {
+
+void BroadcastScheduleWindow::Listbox1_DoubleClick()
+{
+    const BroadcastRow *row = selectedRow();
+    if (!row)
+        return;
+    const ScheduleSettings &schedule = m_settings.schedule;
+    m_tuning.tuneFromBroadcast(TuningChoice::fromRow(*row),
+                               {schedule.autoTune, schedule.tuningCommand, kTuningCommandTimeLimit});
+}
+
+void BroadcastScheduleWindow::ShowTuningFailure(const QString &commandShown, const ProcessOutcome &outcome)
+{
+    if (!outcome.succeeded())
+        Dialogs().message(this, TuningSequence::failureMessage(commandShown, outcome));
+}
+
+// Each item carries its number; the window keeps the row the menu was made
+// for, so that a rebuild of the list while the menu is open changes nothing.
+bool BroadcastScheduleWindow::Listbox1_ConstructContextualMenu(QMenu &menu, int x, int y)
+{
+    const QModelIndex index = Listbox1->indexAt(QPoint(x, y));
+    const BroadcastRow *row = index.isValid() ? m_model.row(index.row()) : nullptr;
+    if (!row)
+        return false;
+    const bool programmableScheduleOpen = m_programmableScheduleOpen && m_programmableScheduleOpen();
+    for (const BroadcastActions::MenuItem &item : BroadcastActions::menuItems(programmableScheduleOpen)) {
+        QAction *action = menu.addAction(item.text);
+        action->setData(int(item.item));
+    }
+    m_contextRow = *row;
+    return true;
+}
+
+bool BroadcastScheduleWindow::Listbox1_ContextualMenuAction(const QAction &hitItem)
+{
+    if (!m_contextRow)
+        return true;
+    const BroadcastRow row = *m_contextRow;
+    switch (BroadcastActions::Item(hitItem.data().toInt())) {
+    case BroadcastActions::Item::LogTransmission:
+        BroadcastActions::logTransmission(m_logbook, row, m_clock());
+        break;
+    case BroadcastActions::Item::AddToProgrammableSchedule:
+        emit programmableEntryOffered(BroadcastActions::programmableEntry(row));
+        break;
+    }
+    return true;
+}
+
+// ---- Menu commands ----------------------------------------------------------------
+
+void BroadcastScheduleWindow::AddMenuHandlers()
+{
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return _FileClose_Action(); });
+    commands.add(this, QStringLiteral("EditCopyFrequency"), [this](int64_t) { return _EditCopyFrequency_Action(); });
+    commands.add(this, QStringLiteral("EditKiwiSDR"), [this](int64_t) { return _EditKiwiSDR_Action(); });
+    commands.setEnablingStep(this,
+                             [this] { runHandler("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+}
+
+// KiwiSDR only while a row is selected and something takes the request.
+void BroadcastScheduleWindow::Event_EnableMenuItems()
+{
+    if (QAction *kiwi = MenuCommands::instance().command(this, QStringLiteral("EditKiwiSDR")))
+        kiwi->setEnabled(selectedRow() && kiwiSdrConnected());
+}
+
+bool BroadcastScheduleWindow::kiwiSdrConnected() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&BroadcastScheduleWindow::kiwiSdrRequested));
+}
+
+bool BroadcastScheduleWindow::_FileClose_Action()
+{
+    close();
+    return true;
+}
+
+bool BroadcastScheduleWindow::_EditCopyFrequency_Action()
+{
+    if (const BroadcastRow *row = selectedRow())
+        QGuiApplication::clipboard()->setText(BroadcastActions::copiedFrequency(*row));
+    return true;
+}
+
+bool BroadcastScheduleWindow::_EditKiwiSDR_Action()
+{
+    if (const BroadcastRow *row = selectedRow())
+        emit kiwiSdrRequested(row->frequencyKHz());
+    return true;
+}
+
+} // namespace rv

@@ -1,0 +1,266 @@
+#include "schedule/views/ProgrammableScheduleWindow.h"
+
+#include "base/ColumnWidths.h"
+#include "base/Dialogs.h"
+#include "base/Guarded.h"
+#include "base/Log.h"
+#include "base/MenuCommands.h"
+#include "base/WindowHelpers.h"
+#include "schedule/views/ProgScheduleFile.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace rv {
+
+namespace {
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+} // namespace
+
+ProgrammableScheduleWindow::ProgrammableScheduleWindow(WindowCreation, const ProgScheduleServices &services)
+    : m_schedule(services.schedule), m_tuning(services.tuning, services.runner), m_textType(services.textType),
+      m_clock(services.clock), m_quitting(services.quitting), m_placement(this, kProgSkedWindowNumber, services.windows)
+{
+    Layout();
+    CreateControls();
+    BindHandlers();
+    AddMenuHandlers();
+    show();
+}
+
+ProgrammableScheduleWindow::~ProgrammableScheduleWindow() = default;
+
+void ProgrammableScheduleWindow::Layout()
+{
+    makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000});
+    setWindowTitle(QStringLiteral("Programmable Schedule "));
+}
+
+// The list covers the whole content area.
+void ProgrammableScheduleWindow::CreateControls()
+{
+    auto *layout = new QVBoxLayout(centralWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_model = new ProgScheduleModel(this);
+    ListboxProgSked = new QTableView(centralWidget());
+    ListboxProgSked->setObjectName(QStringLiteral("ListboxProgSked"));
+    ListboxProgSked->setMinimumSize(1, 1);
+    ListboxProgSked->setModel(m_model);
+    ListboxProgSked->verticalHeader()->hide();
+    ListboxProgSked->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListboxProgSked->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListboxProgSked->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListboxProgSked->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListboxProgSked->setDragEnabled(false);
+    ListboxProgSked->horizontalHeader()->setSectionsMovable(false);
+    ListboxProgSked->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(ListboxProgSked);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->start();
+}
+
+void ProgrammableScheduleWindow::BindHandlers()
+{
+    connect(ListboxProgSked, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        runGuarded("ProgrammableScheduleWindow.ListboxProgSked_ConstructContextualMenu",
+                   [&] { showContextMenu(position); });
+    });
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { runGuarded("ProgrammableScheduleWindow.Timer1_Action", [this] { Timer1_Action(); }); });
+    connect(&m_tuning, &TuningSequence::commandFinished, this, &ProgrammableScheduleWindow::reportTuningCommand);
+}
+
+void ProgrammableScheduleWindow::AddMenuHandlers()
+{
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(this, QStringLiteral("FileSaveProgrammableScheduleWindow"),
+                 [this](int64_t) { return _FileSaveProgrammableScheduleWindow_Action(); });
+    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return _FileClose_Action(); });
+}
+
+// Nothing is sorted until a heading is clicked; each click sorts once.
+void ProgrammableScheduleWindow::Event_Open()
+{
+    runGuarded("ProgrammableScheduleWindow.Event_Open", [this] {
+        ColumnWidths::apply(ListboxProgSked, ProgScheduleModel::columnWidths());
+        ListboxProgSked->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        ListboxProgSked->setSortingEnabled(true);
+        m_placement.Event_Open();
+    });
+}
+
+bool ProgrammableScheduleWindow::Event_CancelClose(bool quitting)
+{
+    m_placement.Event_CancelClose(quitting);
+    emit closing();
+    return false;
+}
+
+void ProgrammableScheduleWindow::closeEvent(QCloseEvent *event)
+{
+    runGuarded("ProgrammableScheduleWindow.Event_CancelClose",
+               [this] { Event_CancelClose(m_quitting && m_quitting()); });
+    event->accept();
+}
+
+void ProgrammableScheduleWindow::OpenProgSkedFile(const QString &path)
+{
+    const ProgScheduleFile::ReadResult read = ProgScheduleFile::read(path);
+    if (!read.opened) {
+        Dialogs().message(this,
+                          QStringLiteral("The programmable schedule file \"%1\" was not opened: %2")
+                              .arg(shownPath(path), read.error));
+        return;
+    }
+    m_model->appendEntries(read.parsed.entries);
+    if (read.bindable()) {
+        m_ourFile = path;
+        m_unreadLines = read.parsed.unreadLines;
+        return;
+    }
+    Dialogs().message(this,
+                      QStringLiteral("\"%1\" holds no programmable schedule entries (one entry a line, six "
+                                     "fields separated by tabs). Save will ask for a file, so that this one "
+                                     "is not overwritten.")
+                          .arg(shownPath(path)));
+}
+
+bool ProgrammableScheduleWindow::SaveProgSkedFile()
+{
+    if (m_ourFile.isEmpty())
+        return false;
+    if (const std::optional<QString> error = ProgScheduleFile::write(m_ourFile, m_model->entries())) {
+        Dialogs().message(this,
+                          QStringLiteral("The programmable schedule could not be saved to \"%1\": %2\n"
+                                         "The file was left as it was.")
+                              .arg(shownPath(m_ourFile), *error));
+        return false;
+    }
+    m_unreadLines = 0;
+    return true;
+}
+
+bool ProgrammableScheduleWindow::_FileSaveProgrammableScheduleWindow_Action()
+{
+    const bool fileToWrite = m_ourFile.isEmpty() ? chooseFile() : (m_unreadLines == 0 || mayDropUnreadLines());
+    if (fileToWrite)
+        SaveProgSkedFile();
+    return true;
+}
+
+bool ProgrammableScheduleWindow::chooseFile()
+{
+    const QString chosen = Dialogs().saveFile(this, QStringLiteral("Save Programmable Schedule"),
+                                              ProgScheduleFile::defaultFileName(), m_textType.filter());
+    if (chosen.isEmpty())
+        return false;
+    m_ourFile = chosen;
+    m_unreadLines = 0;
+    return true;
+}
+
+// The bound file held lines that are no entries, which a Save there drops:
+// the user saves elsewhere, drops them, or keeps the file as it is.
+bool ProgrammableScheduleWindow::mayDropUnreadLines()
+{
+    const QString lines = m_unreadLines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(m_unreadLines);
+    DialogQuestion question;
+    question.message =
+        QStringLiteral("%1 of \"%2\" could not be read as schedule entries; saving to that file "
+                       "drops %3.")
+            .arg(lines, shownPath(m_ourFile), m_unreadLines == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    question.explanation = QStringLiteral("Save As writes the schedule to another file and leaves this one as it is.");
+    question.buttons = {QStringLiteral("Save As..."), QStringLiteral("Drop and Save"), QStringLiteral("Cancel")};
+    switch (Dialogs().ask(this, question)) {
+    case 0:
+        return chooseFile();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ProgrammableScheduleWindow::_FileClose_Action()
+{
+    close();
+    return true;
+}
+
+void ProgrammableScheduleWindow::AddARow(const ProgrammableEntry &entry)
+{
+    m_model->addEntry(entry);
+}
+
+void ProgrammableScheduleWindow::Timer1_Action()
+{
+    const QDateTime now = m_clock();
+    setWindowTitle(ProgScheduleTrigger::windowTitle(now));
+    const TuningSettings settings{m_schedule.autoTune, m_schedule.tuningCommand};
+    m_trigger.tick(m_model->entries(), m_model->dueIndex(m_schedule.programmableLeadSeconds), now, settings);
+}
+
+bool ProgrammableScheduleWindow::ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position)
+{
+    const int row = ListboxProgSked->rowAt(position.y());
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    for (const ProgScheduleModel::MenuEntry &entry : ProgScheduleModel::menuItems()) {
+        QAction *action = menu.addAction(entry.text);
+        action->setData(QVariantList{int(entry.item), row});
+    }
+    return true;
+}
+
+void ProgrammableScheduleWindow::ListboxProgSked_ContextualMenuAction(const QAction *chosen)
+{
+    const QVariantList carried = chosen ? chosen->data().toList() : QVariantList{};
+    if (carried.size() != 2)
+        return;
+    const int row = carried[1].toInt();
+    switch (ProgScheduleModel::MenuItem(carried[0].toInt())) {
+    case ProgScheduleModel::MenuItem::DeleteEntry:
+        m_model->deleteEntry(row);
+        break;
+    case ProgScheduleModel::MenuItem::DuplicateEntry:
+        m_model->duplicateEntry(row);
+        break;
+    }
+}
+
+void ProgrammableScheduleWindow::showContextMenu(const QPoint &position)
+{
+    QMenu menu(this);
+    if (!ListboxProgSked_ConstructContextualMenu(menu, position))
+        return;
+    const QAction *chosen = menu.exec(ListboxProgSked->viewport()->mapToGlobal(position));
+    runGuarded("ProgrammableScheduleWindow.ListboxProgSked_ContextualMenuAction",
+               [&] { ListboxProgSked_ContextualMenuAction(chosen); });
+}
+
+// The schedule runs unattended, so a failing tuning command is logged rather
+// than shown in a dialog that would wait for someone to close it.
+void ProgrammableScheduleWindow::reportTuningCommand(const QString &commandShown, const ProcessOutcome &outcome)
+{
+    if (outcome.succeeded())
+        qCDebug(lcSchedule).noquote() << "Tuning command ended:" << commandShown;
+    else
+        qCWarning(lcSchedule).noquote() << "Tuning command failed:"
+                                        << TuningSequence::failureMessage(commandShown, outcome);
+}
+
+} // namespace rv

@@ -1,0 +1,270 @@
+// The receive window's audio inputs: its sound devices and the commands that
+// decode a recorded file, against the recording engine.
+#include "Controls.h"
+#include "QuietDialogs.h"
+#include "RecordingEngine.h"
+#include "SoundDeviceFixtures.h"
+#include "TestServices.h"
+#include "WavFixtures.h"
+
+#include "base/MenuCommands.h"
+#include "receive/ReceiveWindow.h"
+#include "reception/SoundInputs.h"
+#include "reception/StatusTitle.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Answers the open-file dialog with a chosen path and records its title.
+struct FileDialogs : QuietDialogs {
+    QString answer;
+    QStringList openPrompts;
+    QString openFile(QWidget *, const QString &title, const QString &filter) override
+    {
+        openPrompts << title + "|" + filter;
+        return answer;
+    }
+};
+
+// The enabled state the window gives its own command for the item.
+bool itemEnabled(const rv::ReceiveWindow &window, const char *name)
+{
+    return rv::MenuCommands::instance().command(&window, QLatin1String(name))->isEnabled();
+}
+
+// Runs the event loop until the window has read its file and handed it over.
+bool handedOver(const rv::ReceiveWindow &window)
+{
+    return QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000);
+}
+
+} // namespace
+
+TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
+
+    dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
+    EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
+    ASSERT_TRUE(handedOver(window));
+    EXPECT_EQ(handover(engine), "1000, 0, 8000");
+    EXPECT_TRUE(window.audioFile().active);
+    ASSERT_TRUE(window.audioFile().header);
+    EXPECT_EQ(window.audioFile().header->numChannels, 1);
+    EXPECT_EQ(window.audioFile().header->sampleRate, 8000);
+    EXPECT_EQ(window.audioFile().header->bitsPerSample, 16);
+
+    window.Event_EnableMenuItems();
+    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
+
+    engine.setValue("progress", 457);
+    EXPECT_DOUBLE_EQ(window.session().DecodingFaxBlockStatus(), 45.7);
+
+    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
+    EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
+    EXPECT_FALSE(window.audioFile().active);
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
+
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
+    dialogs.answer = folder.write("short.wav", QByteArray("RIFF\x08\0\0\0WAVEfmt ", 16));
+    window._FileDecodeAudioFile_Action();
+    ASSERT_TRUE(handedOver(window));
+    ASSERT_EQ(dialogs.messages.size(), 1) << "a short file is named, with what is wrong";
+    EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(dialogs.answer)));
+    EXPECT_TRUE(dialogs.messages[0].contains("too short")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains("16 bytes")) << dialogs.messages[0].toStdString();
+    dialogs.messages.clear();
+
+    dialogs.answer = folder.write("fast.wav", wavBytes(2, 400000, 16, QByteArray(2000, '\0')));
+    window._FileDecodeAudioFile_Action();
+    ASSERT_TRUE(handedOver(window));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("400000 Hz"));
+    ASSERT_TRUE(window.audioFile().header);
+    EXPECT_EQ(window.audioFile().header->sampleRate, 400000) << "the header read is kept";
+
+    EXPECT_FALSE(window.audioFile().active);
+    EXPECT_TRUE(engine.calls().filter("FaxDecode").isEmpty());
+    window.Event_EnableMenuItems();
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
+}
+
+// A long recording is read and handed over off the user-interface thread:
+// until the engine has its first block the window says so in its title and
+// offers Stop instead of Decode, and Stop abandons the file, so the engine
+// decodes nothing of it.
+TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
+    // 64 MiB of 32-bit float stereo, of which the engine never takes a block.
+    dialogs.answer = folder.write(
+        "long.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(64 << 20, '\0')}}));
+    engine.setValue("fullBlocks", 1e9);
+
+    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
+    ASSERT_TRUE(window.readingAudioFile()) << "the command returns at once";
+    window.statusTick();
+    EXPECT_TRUE(window.windowTitle().contains("Reading File")) << window.windowTitle().toStdString();
+    window.Event_EnableMenuItems();
+    EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
+    EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
+
+    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
+    ASSERT_TRUE(handedOver(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.session().audioFileReader().handingOver(); }, 20000));
+    EXPECT_TRUE(engine.callsNamed("StopFaxDecodeBlock").size() >= 1);
+    EXPECT_TRUE(engine.calls().filter("FaxDecode").last().startsWith("StopFaxDecodeBlock"))
+        << "nothing is handed over after the stop";
+    EXPECT_FALSE(window.audioFile().active);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    window.Event_EnableMenuItems();
+    EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
+}
+
+namespace {
+
+// A receive window that has listed the recording engine's devices, with the
+// input it stored before.
+class SoundInputs : public ::testing::Test {
+protected:
+    rv::ReceiveWindow &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
+    {
+        setDevices(engine, devices);
+        services.settings.audio.soundInputDevice = stored;
+        m_window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
+        engine.clearCalls();
+        m_window->GetSoundDevices();
+        return *m_window;
+    }
+    QComboBox *inputs() const { return control<QComboBox>(*m_window, "soundInputPopup"); }
+
+    RecordingEngine engine;
+    QuietDialogs dialogs;
+    TestServices services;
+
+private:
+    std::unique_ptr<rv::ReceiveWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
+{
+    rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}}, "USB Audio");
+    EXPECT_EQ(inputs()->currentText(), "USB Audio");
+    EXPECT_EQ(window.soundDevices().devices.size(), 2u);
+    EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the input was switched once";
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    control<QSlider>(window, "inputGainSlider")->setValue(37);
+    EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
+
+    inputs()->setCurrentIndex(2);
+    EXPECT_TRUE(window.audioInput().isStreamingAudio);
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
+    engine.clearCalls();
+    window.SetAudioStreamRate(44100);
+    EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
+}
+
+// The Streaming input takes the audio stream that only the sdrUNO plug-in's
+// receiver control opens: chosen with another control, the window says so,
+// in a box and in its title, instead of counting the packets of no stream.
+TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
+{
+    services.settings.links.controlType = rv::kNoControl;
+    rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}});
+
+    inputs()->setCurrentIndex(1); // "Streaming"
+    EXPECT_EQ(dialogs.messages, QStringList{rv::StatusTitle::streamNotOpenedText()});
+    window.statusTick();
+    EXPECT_TRUE(window.windowTitle().endsWith(" No stream")) << window.windowTitle().toStdString();
+
+    inputs()->setCurrentIndex(0);
+    dialogs.messages.clear();
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
+    inputs()->setCurrentIndex(1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    window.statusTick();
+    EXPECT_TRUE(window.windowTitle().endsWith(" Lost: 0")) << window.windowTitle().toStdString();
+}
+
+TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
+{
+    rv::ReceiveWindow &window = listed({{"Speakers", 0, 2}}, "Speakers");
+    EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
+    EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
+    EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "None");
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
+    EXPECT_EQ(window.audioInput().rows.chosen(), 0);
+}
+
+// The popup shows the window's input rows and its choice: a report of fewer
+// virtual receivers that takes the chosen stream away switches the input to
+// the first row, and the popup shows that row.
+TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
+{
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
+    rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
+
+    window.NumberVRX(3);
+    EXPECT_EQ(rows(*inputs()), window.audioInput().rows.texts());
+    EXPECT_EQ(rows(*inputs()).last(), "Streaming 2");
+    inputs()->setCurrentIndex(3); // "Streaming 1"
+    EXPECT_EQ(window.audioInput().rows.chosen(), 3);
+    EXPECT_EQ(window.audioInput().vrxChString, "01");
+
+    engine.clearCalls();
+    window.NumberVRX(1);
+    EXPECT_EQ(rows(*inputs()), (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0"}));
+    EXPECT_EQ(window.audioInput().rows.chosen(), 0);
+    EXPECT_EQ(inputs()->currentIndex(), 0);
+    EXPECT_FALSE(window.audioInput().isStreamingAudio);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Built-in Microphone");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Of two devices of one name the stored choice is the later; new streaming
+// rows leave the popup showing that row, the one whose gain the slider sets.
+TEST_F(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
+{
+    rv::ReceiveWindow &window = listed({{"Line In", 1, 0}, {"Line In", 2, 0}}, "Line In");
+    window.NumberVRX(2);
+    EXPECT_EQ(inputs()->currentIndex(), 1);
+    EXPECT_EQ(window.audioInput().rows.chosen(), 1);
+    control<QSlider>(window, "inputGainSlider")->setValue(50);
+    EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.5)"});
+}
