@@ -347,6 +347,66 @@ void ReceiveWindow::CreateControls()
         }
     }
     setTabOrder(tabStops);
+    keepControls();
+}
+
+void ReceiveWindow::keepControls()
+{
+    soundInputPopup = control<QComboBox>("soundInputPopup");
+    inputGainSlider = control<QSlider>("inputGainSlider");
+    inputLevelBar = control<QProgressBar>("inputLevelBar");
+    statusTimer = control<QTimer>("statusTimer");
+    faxImageCanvas = control<Canvas>("faxImageCanvas");
+    spectrumCaption = control<QLabel>("spectrumCaption");
+    maxFrequencyLabel = control<QLabel>("maxFrequencyLabel");
+    spectrumCanvas = control<Canvas>("spectrumCanvas");
+    slantLabel = control<QLabel>("slantLabel");
+    slantRightLittleButton = control<QPushButton>("slantRightLittleButton");
+    slantRightButton = control<QPushButton>("slantRightButton");
+    slantRightLotButton = control<QPushButton>("slantRightLotButton");
+    slantLeftLittleButton = control<QPushButton>("slantLeftLittleButton");
+    slantLeftButton = control<QPushButton>("slantLeftButton");
+    slantLeftLotButton = control<QPushButton>("slantLeftLotButton");
+    offsetLabel = control<QLabel>("offsetLabel");
+    shiftRightLittleButton = control<QPushButton>("shiftRightLittleButton");
+    shiftRightButton = control<QPushButton>("shiftRightButton");
+    shiftRightLotButton = control<QPushButton>("shiftRightLotButton");
+    shiftLeftLittleButton = control<QPushButton>("shiftLeftLittleButton");
+    shiftLeftButton = control<QPushButton>("shiftLeftButton");
+    shiftLeftLotButton = control<QPushButton>("shiftLeftLotButton");
+    refreshTimer = control<QTimer>("refreshTimer");
+    verticalScrollBar = control<QScrollBar>("verticalScrollBar");
+    zoomOutButton = control<QPushButton>("zoomOutButton");
+    zoomInButton = control<QPushButton>("zoomInButton");
+    clearButton = control<QPushButton>("clearButton");
+    modePopup = control<QComboBox>("modePopup");
+    iocPopup = control<QComboBox>("iocPopup");
+    autoSaveBox = control<QCheckBox>("autoSaveBox");
+    autoModeBox = control<QCheckBox>("autoModeBox");
+    invertBox = control<QCheckBox>("invertBox");
+    saveFormatPopup = control<QComboBox>("saveFormatPopup");
+    saveButton = control<QPushButton>("saveButton");
+    freeRunBox = control<QCheckBox>("freeRunBox");
+    inputDeviceCaption = control<QLabel>("inputDeviceCaption");
+    volumeCaption = control<QLabel>("volumeCaption");
+    gainCaption = control<QLabel>("gainCaption");
+    slantCaption = control<QLabel>("slantCaption");
+    offsetCaption = control<QLabel>("offsetCaption");
+    startButton = control<QPushButton>("startButton");
+    stopButton = control<QPushButton>("stopButton");
+    horizontalScrollBar = control<QScrollBar>("horizontalScrollBar");
+    slantResetButton = control<QPushButton>("slantResetButton");
+    offsetResetButton = control<QPushButton>("offsetResetButton");
+    lpmPopup = control<QComboBox>("lpmPopup");
+    rotationPopup = control<QComboBox>("rotationPopup");
+    scheduleButton = control<QPushButton>("scheduleButton");
+    rangeCorrectionBox = control<QCheckBox>("rangeCorrectionBox");
+    zoomResetButton = control<QPushButton>("zoomResetButton");
+    frequencyField = control<QLineEdit>("frequencyField");
+    kHzCaption = control<QLabel>("kHzCaption");
+    frequencyCaption = control<QLabel>("frequencyCaption");
+    clearFrequencyButton = control<QPushButton>("clearFrequencyButton");
+    debugInfoLabel = control<QLabel>("debugInfoLabel");
 }
 
 void ReceiveWindow::setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops)
@@ -373,7 +433,7 @@ void ReceiveWindow::closeEvent(QCloseEvent *event)
 
 void ReceiveWindow::clearDebugInfo()
 {
-    debugInfoLabel()->clear();
+    debugInfoLabel->clear();
 }
 
 } // namespace rv

@@ -78,28 +78,29 @@ signals:
     void scheduleWindowRequested();
 
 public:
-    // ---- Reception state ----------------------------------------------------
-    // The reception runs in the window's reception session, which decides;
-    // the window shows what it answers. These are the ways in for the
-    // application and for tests.
-    ReceptionSession &session() { return m_session; }
-    ReceivedFax &receivedFax() { return m_session.fax(); }
-    const ReceivedFax &receivedFax() const { return m_session.fax(); }
-    SatelliteTracking &satellite() { return m_session.satellite(); }
-    SavedImageBrowser &savedImages() { return m_savedImages; }
-    InputState &audioInput() { return m_session.input(); }
-    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
-    AudioFileDecoding &audioFile() { return m_session.audioFile(); }
-    // A recorded file is being read, off the user-interface thread, before
-    // its handover to the engine.
-    bool readingAudioFile() const { return m_session.readingAudioFile(); }
-    // Names and places saved images; its clock and fallback folder can be replaced.
-    ImageSaver &imageSaver() { return m_session.imageSaver(); }
+    // ---- What the program asks of the window ------------------------------
     // The broadcast chosen in a schedule, logged with the next saved fax
     // when so set; the Void button forgets it.
     void rememberBroadcastForLogging(const LogbookRecord &broadcast);
     // Shows a frequency in kHz in the frequency field, as if typed there.
     void setFrequencyText(const QString &text);
+    // Tunes the receiver to `kHz` in USB over the chosen link.
+    void SetSdrDxFreq(double kHz);
+    // Sends the fax settings and shows the slant and offset they hold.
+    void UpdateFaxSettings();
+    void SetCustomFilter();
+    // Opens the link of the receiver-control choice and switches the others off.
+    void InitSdrDxInterface();
+    // Starts the engine's UDP audio listener for the sdrUNO choice.
+    void InitAudioUDPInterface();
+
+    // ---- What the window shows -------------------------------------------------
+    // The input devices as the engine listed them when the window opened.
+    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
+    // A recorded file is being read, off the user-interface thread, before
+    // its handover to the engine.
+    bool readingAudioFile() const { return m_session.readingAudioFile(); }
+    // The broadcast to be logged with the next saved fax, if any.
     const LogbookRecord *broadcastForLogging() const { return m_session.broadcastForLogging(); }
     // Between the Start and the Stop button.
     bool receptionStarted() const { return m_session.receptionStarted(); }
@@ -108,29 +109,14 @@ public:
     // Scale of the last picture paint.
     double drawRatio() const { return m_currentDrawRatio; }
     bool controlsHidden() const { return m_controlsHidden; }
-    // A new phase offset, sent to the engine at once.
-    void SetOffset(int64_t newOffset);
 
-    // ---- Receiver links and satellite mode --------------------------------
-    // The receiver links, which the window owns.
-    ReceiverLinkDriver &receiverLinks() { return *m_links; }
-    // Opens the link of the receiver-control choice and switches the others off.
-    void InitSdrDxInterface();
-    // Starts the engine's UDP audio listener for the sdrUNO choice.
-    void InitAudioUDPInterface();
-    // Sends one text (without its NUL) over the UDP text link.
-    void SendSdrDxMessage(const QString &text);
-    // Tunes the receiver to `kHz` in USB over the chosen link.
-    void SetSdrDxFreq(double kHz);
-    // Lists one "Streaming <i>" input per virtual receiver of the radio program.
-    void NumberVRX(int64_t n);
-    // One satellite position report of the radio program.
-    void SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
-                                 int64_t height, uint64_t timestamp);
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
+private:
     // ---- Control event handlers -----------------------------------------
-    // Each is named after its control and event and bound in
-    // ReceiveWindowBindings.cpp; the controls' help texts are their Qt tooltips
+    // Each says what its control's event does and is connected to the
+    // event in ReceiveWindowBindings.cpp; the controls' help texts are their Qt tooltips
     // (ReceiveHelpTexts.cpp). Wheel, mouse-down and menu handlers answer
     // whether they handled the event.
     void soundInputChosen();
@@ -246,21 +232,25 @@ public:
     bool _EditViewNextSavedImage_Action();
     bool _EditViewPreviousSavedImage_Action();
 
-    // ---- Saving received images and viewing saved ones --------------------
-    // Adds the logbook entry when so set, then, with Auto and Auto Save on,
-    // saves the decoded lines under their timestamped name. startTime:
-    // seconds since 1904-01-01 UTC; 0 or less stands for now.
-    void saveWithTimestamp(double startTime);
+    // ---- Viewing saved images -----------------------------------------------
     // Draws the saved image being viewed; the canvas paint hands over to it
     // while saved images are being viewed.
     void PaintSavedImage(QPainter &g);
 
-    // ---- Methods ---------------------------------------------------------
-    // Sends the fax settings and shows the slant and offset they hold.
-    void UpdateFaxSettings();
-    void SetCustomFilter();
+    // ---- Reception adjustments ------------------------------------------------
+    // A new phase offset, sent to the engine at once.
+    void SetOffset(int64_t newOffset);
     void SetInputGainLevel(double gain);
     void ForceStartSoundInput();
+
+    // ---- Reports of the receiver links ---------------------------------------
+    // Sends one text (without its NUL) over the UDP text link.
+    void SendSdrDxMessage(const QString &text);
+    // Lists one "Streaming <i>" input per virtual receiver of the radio program.
+    void NumberVRX(int64_t n);
+    // One satellite position report of the radio program.
+    void SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
+                                 int64_t height, uint64_t timestamp);
 
     // ---- Sound input and recorded audio -----------------------------------
     // Lists the engine's devices as the input rows and chooses the stored input.
@@ -273,78 +263,76 @@ public:
     // The file read has been handed to the engine, or refused.
     void AudioFileHandedOver(const AudioFileHandover &handover);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    // The form's controls, in creation order: the window's own; tests reach
-    // them by their names, as the user does.
-    QComboBox *soundInputPopup() const { return control<QComboBox>("soundInputPopup"); }
-    QSlider *inputGainSlider() const { return control<QSlider>("inputGainSlider"); }
-    QProgressBar *inputLevelBar() const { return control<QProgressBar>("inputLevelBar"); }
-    QTimer *statusTimer() const { return control<QTimer>("statusTimer"); }
-    Canvas *faxImageCanvas() const { return control<Canvas>("faxImageCanvas"); }
-    QLabel *spectrumCaption() const { return control<QLabel>("spectrumCaption"); }
-    QLabel *maxFrequencyLabel() const { return control<QLabel>("maxFrequencyLabel"); }
-    Canvas *spectrumCanvas() const { return control<Canvas>("spectrumCanvas"); }
-    QLabel *slantLabel() const { return control<QLabel>("slantLabel"); }
-    QPushButton *slantRightLittleButton() const { return control<QPushButton>("slantRightLittleButton"); }
-    QPushButton *slantRightButton() const { return control<QPushButton>("slantRightButton"); }
-    QPushButton *slantRightLotButton() const { return control<QPushButton>("slantRightLotButton"); }
-    QPushButton *slantLeftLittleButton() const { return control<QPushButton>("slantLeftLittleButton"); }
-    QPushButton *slantLeftButton() const { return control<QPushButton>("slantLeftButton"); }
-    QPushButton *slantLeftLotButton() const { return control<QPushButton>("slantLeftLotButton"); }
-    QLabel *offsetLabel() const { return control<QLabel>("offsetLabel"); }
-    QPushButton *shiftRightLittleButton() const { return control<QPushButton>("shiftRightLittleButton"); }
-    QPushButton *shiftRightButton() const { return control<QPushButton>("shiftRightButton"); }
-    QPushButton *shiftRightLotButton() const { return control<QPushButton>("shiftRightLotButton"); }
-    QPushButton *shiftLeftLittleButton() const { return control<QPushButton>("shiftLeftLittleButton"); }
-    QPushButton *shiftLeftButton() const { return control<QPushButton>("shiftLeftButton"); }
-    QPushButton *shiftLeftLotButton() const { return control<QPushButton>("shiftLeftLotButton"); }
-    QTimer *refreshTimer() const { return control<QTimer>("refreshTimer"); }
-    QScrollBar *verticalScrollBar() const { return control<QScrollBar>("verticalScrollBar"); }
-    QPushButton *zoomOutButton() const { return control<QPushButton>("zoomOutButton"); }
-    QPushButton *zoomInButton() const { return control<QPushButton>("zoomInButton"); }
-    QPushButton *clearButton() const { return control<QPushButton>("clearButton"); }
-    QComboBox *modePopup() const { return control<QComboBox>("modePopup"); }
-    QComboBox *iocPopup() const { return control<QComboBox>("iocPopup"); }
-    QCheckBox *autoSaveBox() const { return control<QCheckBox>("autoSaveBox"); }
-    QCheckBox *autoModeBox() const { return control<QCheckBox>("autoModeBox"); }
-    QCheckBox *invertBox() const { return control<QCheckBox>("invertBox"); }
-    QComboBox *saveFormatPopup() const { return control<QComboBox>("saveFormatPopup"); }
-    QPushButton *saveButton() const { return control<QPushButton>("saveButton"); }
-    QCheckBox *freeRunBox() const { return control<QCheckBox>("freeRunBox"); }
-    QLabel *inputDeviceCaption() const { return control<QLabel>("inputDeviceCaption"); }
-    QLabel *volumeCaption() const { return control<QLabel>("volumeCaption"); }
-    QLabel *gainCaption() const { return control<QLabel>("gainCaption"); }
-    QLabel *slantCaption() const { return control<QLabel>("slantCaption"); }
-    QLabel *offsetCaption() const { return control<QLabel>("offsetCaption"); }
-    QPushButton *startButton() const { return control<QPushButton>("startButton"); }
-    QPushButton *stopButton() const { return control<QPushButton>("stopButton"); }
-    QScrollBar *horizontalScrollBar() const { return control<QScrollBar>("horizontalScrollBar"); }
-    QPushButton *slantResetButton() const { return control<QPushButton>("slantResetButton"); }
-    QPushButton *offsetResetButton() const { return control<QPushButton>("offsetResetButton"); }
-    QComboBox *lpmPopup() const { return control<QComboBox>("lpmPopup"); }
-    QComboBox *rotationPopup() const { return control<QComboBox>("rotationPopup"); }
-    QPushButton *scheduleButton() const { return control<QPushButton>("scheduleButton"); }
-    QCheckBox *rangeCorrectionBox() const { return control<QCheckBox>("rangeCorrectionBox"); }
-    QPushButton *zoomResetButton() const { return control<QPushButton>("zoomResetButton"); }
-    QLineEdit *frequencyField() const { return control<QLineEdit>("frequencyField"); }
-    QLabel *kHzCaption() const { return control<QLabel>("kHzCaption"); }
-    QLabel *frequencyCaption() const { return control<QLabel>("frequencyCaption"); }
-    QPushButton *clearFrequencyButton() const { return control<QPushButton>("clearFrequencyButton"); }
-    QLabel *debugInfoLabel() const { return control<QLabel>("debugInfoLabel"); }
+    // The form's controls, in creation order, kept as CreateControls makes
+    // them; tests reach them by their object names, as the user does.
+    QComboBox *soundInputPopup = nullptr;
+    QSlider *inputGainSlider = nullptr;
+    QProgressBar *inputLevelBar = nullptr;
+    QTimer *statusTimer = nullptr;
+    Canvas *faxImageCanvas = nullptr;
+    QLabel *spectrumCaption = nullptr;
+    QLabel *maxFrequencyLabel = nullptr;
+    Canvas *spectrumCanvas = nullptr;
+    QLabel *slantLabel = nullptr;
+    QPushButton *slantRightLittleButton = nullptr;
+    QPushButton *slantRightButton = nullptr;
+    QPushButton *slantRightLotButton = nullptr;
+    QPushButton *slantLeftLittleButton = nullptr;
+    QPushButton *slantLeftButton = nullptr;
+    QPushButton *slantLeftLotButton = nullptr;
+    QLabel *offsetLabel = nullptr;
+    QPushButton *shiftRightLittleButton = nullptr;
+    QPushButton *shiftRightButton = nullptr;
+    QPushButton *shiftRightLotButton = nullptr;
+    QPushButton *shiftLeftLittleButton = nullptr;
+    QPushButton *shiftLeftButton = nullptr;
+    QPushButton *shiftLeftLotButton = nullptr;
+    QTimer *refreshTimer = nullptr;
+    QScrollBar *verticalScrollBar = nullptr;
+    QPushButton *zoomOutButton = nullptr;
+    QPushButton *zoomInButton = nullptr;
+    QPushButton *clearButton = nullptr;
+    QComboBox *modePopup = nullptr;
+    QComboBox *iocPopup = nullptr;
+    QCheckBox *autoSaveBox = nullptr;
+    QCheckBox *autoModeBox = nullptr;
+    QCheckBox *invertBox = nullptr;
+    QComboBox *saveFormatPopup = nullptr;
+    QPushButton *saveButton = nullptr;
+    QCheckBox *freeRunBox = nullptr;
+    QLabel *inputDeviceCaption = nullptr;
+    QLabel *volumeCaption = nullptr;
+    QLabel *gainCaption = nullptr;
+    QLabel *slantCaption = nullptr;
+    QLabel *offsetCaption = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *stopButton = nullptr;
+    QScrollBar *horizontalScrollBar = nullptr;
+    QPushButton *slantResetButton = nullptr;
+    QPushButton *offsetResetButton = nullptr;
+    QComboBox *lpmPopup = nullptr;
+    QComboBox *rotationPopup = nullptr;
+    QPushButton *scheduleButton = nullptr;
+    QCheckBox *rangeCorrectionBox = nullptr;
+    QPushButton *zoomResetButton = nullptr;
+    QLineEdit *frequencyField = nullptr;
+    QLabel *kHzCaption = nullptr;
+    QLabel *frequencyCaption = nullptr;
+    QPushButton *clearFrequencyButton = nullptr;
+    QLabel *debugInfoLabel = nullptr;
 
     // Building the form: the menu bar and the window's own design values,
     // then the controls, each with its design values before its events are bound.
     void Layout();
     void CreateControls();
+    // Keeps a pointer to each control the form made.
+    void keepControls();
     void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
     void TakeLinkReports();
-    // Connects each control event to the handler of its name.
+    // Connects each control event to its handler.
     void BindHandlers();
     template <class Sender, class Signal>
-    void BindHandler(Sender *sender, Signal signal, const char *handlerName, void (ReceiveWindow::*handler)());
+    void connectHandler(Sender *sender, Signal signal, const char *handlerName, void (ReceiveWindow::*handler)());
 
     // The reception part of the open step.
     void OpenReception();

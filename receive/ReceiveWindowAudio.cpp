@@ -19,7 +19,7 @@ void ReceiveWindow::GetSoundDevices()
     m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
-    const int chosen = SoundInputs::listRows(audioInput().rows, list, m_settings.audio.soundInputDevice);
+    const int chosen = SoundInputs::listRows(m_session.input().rows, list, m_settings.audio.soundInputDevice);
     ChooseSoundInput(chosen);
     ShowSoundInputs();
 }
@@ -27,30 +27,30 @@ void ReceiveWindow::GetSoundDevices()
 // The popup shows the input rows and the row chosen; no handler runs.
 void ReceiveWindow::ShowSoundInputs()
 {
-    QComboBox *popup = soundInputPopup();
+    QComboBox *popup = soundInputPopup;
     const QSignalBlocker quiet(popup);
     popup->clear();
-    popup->addItems(audioInput().rows.texts());
-    popup->setCurrentIndex(audioInput().rows.chosen());
+    popup->addItems(m_session.input().rows.texts());
+    popup->setCurrentIndex(m_session.input().rows.chosen());
 }
 
 void ReceiveWindow::ChooseSoundInput(int row)
 {
-    SoundInputs::switchInput(m_engine, audioInput(), row, m_settings.audio.soundInputDevice,
+    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio.soundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
-    if (audioInput().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
+    if (m_session.input().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
         Dialogs().message(this, StatusTitle::streamNotOpenedText());
 }
 
 void ReceiveWindow::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::streamRateReported(m_engine, audioInput(), rate);
+    SoundInputs::streamRateReported(m_engine, m_session.input(), rate);
 }
 
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {
-    ChooseSoundInput(soundInputPopup()->currentIndex());
+    ChooseSoundInput(soundInputPopup->currentIndex());
 }
 
 bool ReceiveWindow::_FileDecodeAudioFile_Action()

@@ -1,6 +1,7 @@
 // How the receive window's controls and menu items reach its handlers: each
-// control event and each menu command runs the window's method named after
-// it (control and event, or "_" item "_Action"), guarded by runHandler.
+// control event runs the handler connected to it here, each menu command the
+// window's method named after its item ("_" item "_Action"), guarded by
+// runHandler under the handler's name.
 #include "receive/ReceiveWindow.h"
 
 #include "base/ControlEvents.h"
@@ -32,140 +33,125 @@ struct MenuCommandBinding {
     std::variant<MenuCommand, IndexedMenuCommand> command;
 };
 
-// A menu command is the window's method named after its item.
-#define MENU_COMMAND(item)                                                                                             \
-    MenuCommandBinding                                                                                                 \
-    {                                                                                                                  \
-#item, &ReceiveWindow::_##item##_Action                                                                        \
-    }
-
-const std::vector<MenuCommandBinding> &menuCommands()
-{
-    static const std::vector<MenuCommandBinding> commands = {
-        MENU_COMMAND(EditCopyImage),
-        MENU_COMMAND(FileSetImageSaveDirectory),
-        MENU_COMMAND(FileDecodeAudioFile),
-        MENU_COMMAND(ControlShiftLeft),
-        MENU_COMMAND(ControlShiftLeftMore),
-        MENU_COMMAND(ControlShiftLeftMost),
-        MENU_COMMAND(ControlShiftRight),
-        MENU_COMMAND(ControlShiftRightMore),
-        MENU_COMMAND(ControlShiftRightMost),
-        MENU_COMMAND(ControlSlantLeft),
-        MENU_COMMAND(ControlSlantLeftMost),
-        MENU_COMMAND(ControlSlantLeftMore),
-        MENU_COMMAND(ControlSlantRight),
-        MENU_COMMAND(ControlSlantRightMore),
-        MENU_COMMAND(ControlSlantRightMost),
-        MENU_COMMAND(ControlZoomIn),
-        MENU_COMMAND(ControlZoomOut),
-        MENU_COMMAND(FileSaveTimestampedImage),
-        MENU_COMMAND(ControlStart),
-        MENU_COMMAND(ControlStop),
-        MENU_COMMAND(ControlClear),
-        MENU_COMMAND(ControlAuto),
-        MENU_COMMAND(ControlAutoSave),
-        MENU_COMMAND(ControlFreeRun),
-        MENU_COMMAND(ControlInvert),
-        MENU_COMMAND(EditHideControls),
-        MENU_COMMAND(FileStopDecodingAudioFile),
-        MENU_COMMAND(EditZoomReset),
-        MENU_COMMAND(EditViewSavedImages),
-        MENU_COMMAND(EditViewNextSavedImage),
-        MENU_COMMAND(EditViewPreviousSavedImage),
-    };
-    return commands;
-}
-
-#undef MENU_COMMAND
-
 } // namespace
 
 // Runs `handler` whenever `sender` emits `signal`.
 template <class Sender, class Signal>
-void ReceiveWindow::BindHandler(Sender *sender, Signal signal, const char *handlerName,
-                                void (ReceiveWindow::*handler)())
+void ReceiveWindow::connectHandler(Sender *sender, Signal signal, const char *handlerName,
+                                   void (ReceiveWindow::*handler)())
 {
     connect(sender, signal, this,
             [this, handlerName, handler] { runHandler(handlerName, [this, handler] { (this->*handler)(); }); });
 }
-
-// A handler is the window's method named after its control and event.
-#define RV_BIND(control, signal, event)                                                                                \
-    BindHandler(control(), signal, #control "_" #event, &ReceiveWindow::control##_##event)
 
 // Qt's own signals for what Qt signals (a click, a box or popup that changes,
 // also when set in code, a slider that moves, a timer); ControlEvents for the
 // events Qt has no signal for (wheel, mouse down, paint, the right-click menu).
 void ReceiveWindow::BindHandlers()
 {
-    RV_BIND(soundInputPopup, &QComboBox::currentIndexChanged, Change);
-    RV_BIND(inputGainSlider, &QSlider::valueChanged, ValueChanged);
-    RV_BIND(statusTimer, &QTimer::timeout, Action);
-    RV_BIND(slantRightLittleButton, &QPushButton::clicked, Action);
-    RV_BIND(slantRightButton, &QPushButton::clicked, Action);
-    RV_BIND(slantRightLotButton, &QPushButton::clicked, Action);
-    RV_BIND(slantLeftLittleButton, &QPushButton::clicked, Action);
-    RV_BIND(slantLeftButton, &QPushButton::clicked, Action);
-    RV_BIND(slantLeftLotButton, &QPushButton::clicked, Action);
-    RV_BIND(shiftRightLittleButton, &QPushButton::clicked, Action);
-    RV_BIND(shiftRightButton, &QPushButton::clicked, Action);
-    RV_BIND(shiftRightLotButton, &QPushButton::clicked, Action);
-    RV_BIND(shiftLeftLittleButton, &QPushButton::clicked, Action);
-    RV_BIND(shiftLeftButton, &QPushButton::clicked, Action);
-    RV_BIND(shiftLeftLotButton, &QPushButton::clicked, Action);
-    RV_BIND(refreshTimer, &QTimer::timeout, Action);
-    RV_BIND(verticalScrollBar, &QScrollBar::valueChanged, ValueChanged);
-    RV_BIND(zoomOutButton, &QPushButton::clicked, Action);
-    RV_BIND(zoomInButton, &QPushButton::clicked, Action);
-    RV_BIND(clearButton, &QPushButton::clicked, Action);
-    RV_BIND(modePopup, &QComboBox::currentIndexChanged, Change);
-    RV_BIND(iocPopup, &QComboBox::currentIndexChanged, Change);
-    RV_BIND(autoSaveBox, &QCheckBox::toggled, Action);
-    RV_BIND(autoModeBox, &QCheckBox::toggled, Action);
-    RV_BIND(invertBox, &QCheckBox::toggled, Action);
-    RV_BIND(saveFormatPopup, &QComboBox::currentIndexChanged, Change);
-    RV_BIND(saveButton, &QPushButton::clicked, Action);
-    RV_BIND(freeRunBox, &QCheckBox::toggled, Action);
-    RV_BIND(startButton, &QPushButton::clicked, Action);
-    RV_BIND(stopButton, &QPushButton::clicked, Action);
-    RV_BIND(horizontalScrollBar, &QScrollBar::valueChanged, ValueChanged);
-    RV_BIND(slantResetButton, &QPushButton::clicked, Action);
-    RV_BIND(offsetResetButton, &QPushButton::clicked, Action);
-    RV_BIND(lpmPopup, &QComboBox::currentIndexChanged, Change);
-    RV_BIND(rotationPopup, &QComboBox::currentIndexChanged, Change);
-    RV_BIND(scheduleButton, &QPushButton::clicked, Action);
-    RV_BIND(rangeCorrectionBox, &QCheckBox::toggled, Action);
-    RV_BIND(zoomResetButton, &QPushButton::clicked, Action);
-    RV_BIND(clearFrequencyButton, &QPushButton::clicked, Action);
-    RV_BIND(frequencyField, &QLineEdit::textChanged, TextChange);
+    connectHandler(soundInputPopup, &QComboBox::currentIndexChanged, "soundInputChosen",
+                   &ReceiveWindow::soundInputChosen);
+    connectHandler(inputGainSlider, &QSlider::valueChanged, "inputGainMoved", &ReceiveWindow::inputGainMoved);
+    connectHandler(statusTimer, &QTimer::timeout, "statusTick", &ReceiveWindow::statusTick);
+    connectHandler(slantRightLittleButton, &QPushButton::clicked, "slantRightALittle",
+                   &ReceiveWindow::slantRightALittle);
+    connectHandler(slantRightButton, &QPushButton::clicked, "slantRight", &ReceiveWindow::slantRight);
+    connectHandler(slantRightLotButton, &QPushButton::clicked, "slantRightALot", &ReceiveWindow::slantRightALot);
+    connectHandler(slantLeftLittleButton, &QPushButton::clicked, "slantLeftALittle", &ReceiveWindow::slantLeftALittle);
+    connectHandler(slantLeftButton, &QPushButton::clicked, "slantLeft", &ReceiveWindow::slantLeft);
+    connectHandler(slantLeftLotButton, &QPushButton::clicked, "slantLeftALot", &ReceiveWindow::slantLeftALot);
+    connectHandler(shiftRightLittleButton, &QPushButton::clicked, "shiftRightALittle",
+                   &ReceiveWindow::shiftRightALittle);
+    connectHandler(shiftRightButton, &QPushButton::clicked, "shiftRight", &ReceiveWindow::shiftRight);
+    connectHandler(shiftRightLotButton, &QPushButton::clicked, "shiftRightALot", &ReceiveWindow::shiftRightALot);
+    connectHandler(shiftLeftLittleButton, &QPushButton::clicked, "shiftLeftALittle", &ReceiveWindow::shiftLeftALittle);
+    connectHandler(shiftLeftButton, &QPushButton::clicked, "shiftLeft", &ReceiveWindow::shiftLeft);
+    connectHandler(shiftLeftLotButton, &QPushButton::clicked, "shiftLeftALot", &ReceiveWindow::shiftLeftALot);
+    connectHandler(refreshTimer, &QTimer::timeout, "refreshTick", &ReceiveWindow::refreshTick);
+    connectHandler(verticalScrollBar, &QScrollBar::valueChanged, "scrolledVertically",
+                   &ReceiveWindow::scrolledVertically);
+    connectHandler(zoomOutButton, &QPushButton::clicked, "zoomOutClicked", &ReceiveWindow::zoomOutClicked);
+    connectHandler(zoomInButton, &QPushButton::clicked, "zoomInClicked", &ReceiveWindow::zoomInClicked);
+    connectHandler(clearButton, &QPushButton::clicked, "clearClicked", &ReceiveWindow::clearClicked);
+    connectHandler(modePopup, &QComboBox::currentIndexChanged, "modeChosen", &ReceiveWindow::modeChosen);
+    connectHandler(iocPopup, &QComboBox::currentIndexChanged, "iocChosen", &ReceiveWindow::iocChosen);
+    connectHandler(autoSaveBox, &QCheckBox::toggled, "autoSaveToggled", &ReceiveWindow::autoSaveToggled);
+    connectHandler(autoModeBox, &QCheckBox::toggled, "autoModeToggled", &ReceiveWindow::autoModeToggled);
+    connectHandler(invertBox, &QCheckBox::toggled, "invertToggled", &ReceiveWindow::invertToggled);
+    connectHandler(saveFormatPopup, &QComboBox::currentIndexChanged, "saveFormatChosen",
+                   &ReceiveWindow::saveFormatChosen);
+    connectHandler(saveButton, &QPushButton::clicked, "saveClicked", &ReceiveWindow::saveClicked);
+    connectHandler(freeRunBox, &QCheckBox::toggled, "freeRunToggled", &ReceiveWindow::freeRunToggled);
+    connectHandler(startButton, &QPushButton::clicked, "startClicked", &ReceiveWindow::startClicked);
+    connectHandler(stopButton, &QPushButton::clicked, "stopClicked", &ReceiveWindow::stopClicked);
+    connectHandler(horizontalScrollBar, &QScrollBar::valueChanged, "scrolledHorizontally",
+                   &ReceiveWindow::scrolledHorizontally);
+    connectHandler(slantResetButton, &QPushButton::clicked, "resetSlant", &ReceiveWindow::resetSlant);
+    connectHandler(offsetResetButton, &QPushButton::clicked, "resetOffset", &ReceiveWindow::resetOffset);
+    connectHandler(lpmPopup, &QComboBox::currentIndexChanged, "lpmChosen", &ReceiveWindow::lpmChosen);
+    connectHandler(rotationPopup, &QComboBox::currentIndexChanged, "rotationChosen", &ReceiveWindow::rotationChosen);
+    connectHandler(scheduleButton, &QPushButton::clicked, "openSchedule", &ReceiveWindow::openSchedule);
+    connectHandler(rangeCorrectionBox, &QCheckBox::toggled, "rangeCorrectionToggled",
+                   &ReceiveWindow::rangeCorrectionToggled);
+    connectHandler(zoomResetButton, &QPushButton::clicked, "zoomResetClicked", &ReceiveWindow::zoomResetClicked);
+    connectHandler(clearFrequencyButton, &QPushButton::clicked, "clearFrequency", &ReceiveWindow::clearFrequency);
+    connectHandler(frequencyField, &QLineEdit::textChanged, "frequencyEdited", &ReceiveWindow::frequencyEdited);
 
     ControlEvents &events = *m_events;
-    events.bindMouseWheel(inputGainSlider(), "inputGainWheeled",
-                          std::bind_front(&ReceiveWindow::inputGainWheeled, this));
-    events.bindMouseWheel(faxImageCanvas(), "faxImageWheeled", std::bind_front(&ReceiveWindow::faxImageWheeled, this));
-    events.bindMouseWheel(verticalScrollBar(), "verticalScrollWheeled",
+    events.bindMouseWheel(inputGainSlider, "inputGainWheeled", std::bind_front(&ReceiveWindow::inputGainWheeled, this));
+    events.bindMouseWheel(faxImageCanvas, "faxImageWheeled", std::bind_front(&ReceiveWindow::faxImageWheeled, this));
+    events.bindMouseWheel(verticalScrollBar, "verticalScrollWheeled",
                           std::bind_front(&ReceiveWindow::verticalScrollWheeled, this));
-    events.bindMouseDown(slantLabel(), "copySlantText", std::bind_front(&ReceiveWindow::copySlantText, this));
-    events.bindPaint(faxImageCanvas(), "paintFaxImage", std::bind_front(&ReceiveWindow::paintFaxImage, this));
-    events.bindPaint(spectrumCanvas(), "paintSpectrum", std::bind_front(&ReceiveWindow::paintSpectrum, this));
+    events.bindMouseDown(slantLabel, "copySlantText", std::bind_front(&ReceiveWindow::copySlantText, this));
+    events.bindPaint(faxImageCanvas, "paintFaxImage", std::bind_front(&ReceiveWindow::paintFaxImage, this));
+    events.bindPaint(spectrumCanvas, "paintSpectrum", std::bind_front(&ReceiveWindow::paintSpectrum, this));
     // Both paint every pixel they cover, so nothing under them is repainted with them.
-    faxImageCanvas()->setAttribute(Qt::WA_OpaquePaintEvent);
-    spectrumCanvas()->setAttribute(Qt::WA_OpaquePaintEvent);
-    events.bindMenuBuild(spectrumCanvas(), "buildSpectrumMenu",
-                         std::bind_front(&ReceiveWindow::buildSpectrumMenu, this));
-    events.bindMenuChoice(spectrumCanvas(), "spectrumMenuChosen",
+    faxImageCanvas->setAttribute(Qt::WA_OpaquePaintEvent);
+    spectrumCanvas->setAttribute(Qt::WA_OpaquePaintEvent);
+    events.bindMenuBuild(spectrumCanvas, "buildSpectrumMenu", std::bind_front(&ReceiveWindow::buildSpectrumMenu, this));
+    events.bindMenuChoice(spectrumCanvas, "spectrumMenuChosen",
                           std::bind_front(&ReceiveWindow::spectrumMenuChosen, this));
 }
-
-#undef RV_BIND
 
 // Each command runs under its own name; the menu bar offers a command that
 // answers false to the application object next.
 void ReceiveWindow::AddMenuHandlers()
 {
+    static const std::vector<MenuCommandBinding> bindings = {
+        {"EditCopyImage", &ReceiveWindow::_EditCopyImage_Action},
+        {"FileSetImageSaveDirectory", &ReceiveWindow::_FileSetImageSaveDirectory_Action},
+        {"FileDecodeAudioFile", &ReceiveWindow::_FileDecodeAudioFile_Action},
+        {"ControlShiftLeft", &ReceiveWindow::_ControlShiftLeft_Action},
+        {"ControlShiftLeftMore", &ReceiveWindow::_ControlShiftLeftMore_Action},
+        {"ControlShiftLeftMost", &ReceiveWindow::_ControlShiftLeftMost_Action},
+        {"ControlShiftRight", &ReceiveWindow::_ControlShiftRight_Action},
+        {"ControlShiftRightMore", &ReceiveWindow::_ControlShiftRightMore_Action},
+        {"ControlShiftRightMost", &ReceiveWindow::_ControlShiftRightMost_Action},
+        {"ControlSlantLeft", &ReceiveWindow::_ControlSlantLeft_Action},
+        {"ControlSlantLeftMost", &ReceiveWindow::_ControlSlantLeftMost_Action},
+        {"ControlSlantLeftMore", &ReceiveWindow::_ControlSlantLeftMore_Action},
+        {"ControlSlantRight", &ReceiveWindow::_ControlSlantRight_Action},
+        {"ControlSlantRightMore", &ReceiveWindow::_ControlSlantRightMore_Action},
+        {"ControlSlantRightMost", &ReceiveWindow::_ControlSlantRightMost_Action},
+        {"ControlZoomIn", &ReceiveWindow::_ControlZoomIn_Action},
+        {"ControlZoomOut", &ReceiveWindow::_ControlZoomOut_Action},
+        {"FileSaveTimestampedImage", &ReceiveWindow::_FileSaveTimestampedImage_Action},
+        {"ControlStart", &ReceiveWindow::_ControlStart_Action},
+        {"ControlStop", &ReceiveWindow::_ControlStop_Action},
+        {"ControlClear", &ReceiveWindow::_ControlClear_Action},
+        {"ControlAuto", &ReceiveWindow::_ControlAuto_Action},
+        {"ControlAutoSave", &ReceiveWindow::_ControlAutoSave_Action},
+        {"ControlFreeRun", &ReceiveWindow::_ControlFreeRun_Action},
+        {"ControlInvert", &ReceiveWindow::_ControlInvert_Action},
+        {"EditHideControls", &ReceiveWindow::_EditHideControls_Action},
+        {"FileStopDecodingAudioFile", &ReceiveWindow::_FileStopDecodingAudioFile_Action},
+        {"EditZoomReset", &ReceiveWindow::_EditZoomReset_Action},
+        {"EditViewSavedImages", &ReceiveWindow::_EditViewSavedImages_Action},
+        {"EditViewNextSavedImage", &ReceiveWindow::_EditViewNextSavedImage_Action},
+        {"EditViewPreviousSavedImage", &ReceiveWindow::_EditViewPreviousSavedImage_Action},
+    };
     MenuCommands &commands = MenuCommands::instance();
-    for (const MenuCommandBinding &binding : menuCommands()) {
+    for (const MenuCommandBinding &binding : bindings) {
         const QByteArray name = '_' + QByteArray(binding.item) + "_Action";
         commands.add(this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
             bool done = false;

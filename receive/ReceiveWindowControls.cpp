@@ -111,27 +111,27 @@ void ReceiveWindow::SetOffsetAndRepaint(int64_t newOffset)
 
 void ReceiveWindow::shiftLeftALittle()
 {
-    SetOffsetAndRepaint(receivedFax().offset + Step::kShiftStep);
+    SetOffsetAndRepaint(m_session.fax().offset + Step::kShiftStep);
 }
 void ReceiveWindow::shiftLeft()
 {
-    SetOffsetAndRepaint(receivedFax().offset + Step::kShiftMoreStep);
+    SetOffsetAndRepaint(m_session.fax().offset + Step::kShiftMoreStep);
 }
 void ReceiveWindow::shiftLeftALot()
 {
-    SetOffsetAndRepaint(receivedFax().offset + Step::kShiftMostStep);
+    SetOffsetAndRepaint(m_session.fax().offset + Step::kShiftMostStep);
 }
 void ReceiveWindow::shiftRightALittle()
 {
-    SetOffsetAndRepaint(receivedFax().offset - Step::kShiftStep);
+    SetOffsetAndRepaint(m_session.fax().offset - Step::kShiftStep);
 }
 void ReceiveWindow::shiftRight()
 {
-    SetOffsetAndRepaint(receivedFax().offset - Step::kShiftMoreStep);
+    SetOffsetAndRepaint(m_session.fax().offset - Step::kShiftMoreStep);
 }
 void ReceiveWindow::shiftRightALot()
 {
-    SetOffsetAndRepaint(receivedFax().offset - Step::kShiftMostStep);
+    SetOffsetAndRepaint(m_session.fax().offset - Step::kShiftMostStep);
 }
 void ReceiveWindow::resetOffset()
 {
@@ -140,38 +140,38 @@ void ReceiveWindow::resetOffset()
 
 bool ReceiveWindow::_ControlShiftLeft_Action()
 {
-    SetOffset(receivedFax().offset + Step::kShiftStep);
+    SetOffset(m_session.fax().offset + Step::kShiftStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlShiftLeftMore_Action()
 {
-    SetOffset(receivedFax().offset + Step::kShiftMoreStep);
+    SetOffset(m_session.fax().offset + Step::kShiftMoreStep);
     return true;
 }
 
 // The item carries an index, which the command does not need.
 bool ReceiveWindow::_ControlShiftLeftMost_Action(int64_t)
 {
-    SetOffset(receivedFax().offset + Step::kShiftMostStep);
+    SetOffset(m_session.fax().offset + Step::kShiftMostStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlShiftRight_Action()
 {
-    SetOffset(receivedFax().offset - Step::kShiftStep);
+    SetOffset(m_session.fax().offset - Step::kShiftStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlShiftRightMore_Action()
 {
-    SetOffset(receivedFax().offset - Step::kShiftMoreStep);
+    SetOffset(m_session.fax().offset - Step::kShiftMoreStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlShiftRightMost_Action()
 {
-    SetOffset(receivedFax().offset - Step::kShiftMostStep);
+    SetOffset(m_session.fax().offset - Step::kShiftMostStep);
     return true;
 }
 
@@ -191,15 +191,15 @@ void ReceiveWindow::displaySettings()
         box->setChecked(on);
     };
     const ReceiveSettings &receive = m_settings.receive;
-    showRow(modePopup(), ReceiveSettings::faxTypeChoices.rowOf(receive.faxType));
-    showRow(iocPopup(), ReceiveSettings::iocChoices.rowOf(receive.indexOfCooperation));
-    showRow(lpmPopup(), ReceiveSettings::lpmChoices.rowOf(receive.linesPerMinute));
-    showRow(saveFormatPopup(), SavingSettings::saveFormatChoices.rowOf(m_settings.saving.saveFormat));
-    showFlag(invertBox(), receive.invertFax);
-    showFlag(autoModeBox(), receive.autoMode);
-    showFlag(autoSaveBox(), receive.autoSave);
-    showFlag(freeRunBox(), receive.freeRun);
-    showFlag(rangeCorrectionBox(), m_settings.satellite.rangeCorrection);
+    showRow(modePopup, ReceiveSettings::faxTypeChoices.rowOf(receive.faxType));
+    showRow(iocPopup, ReceiveSettings::iocChoices.rowOf(receive.indexOfCooperation));
+    showRow(lpmPopup, ReceiveSettings::lpmChoices.rowOf(receive.linesPerMinute));
+    showRow(saveFormatPopup, SavingSettings::saveFormatChoices.rowOf(m_settings.saving.saveFormat));
+    showFlag(invertBox, receive.invertFax);
+    showFlag(autoModeBox, receive.autoMode);
+    showFlag(autoSaveBox, receive.autoSave);
+    showFlag(freeRunBox, receive.freeRun);
+    showFlag(rangeCorrectionBox, m_settings.satellite.rangeCorrection);
     ShowSlantAndOffset();
 }
 
@@ -207,57 +207,57 @@ void ReceiveWindow::displaySettings()
 
 void ReceiveWindow::modeChosen()
 {
-    m_settings.receive.faxType = ReceiveSettings::faxTypeChoices.valueOf(modePopup()->currentIndex());
+    m_settings.receive.faxType = ReceiveSettings::faxTypeChoices.valueOf(modePopup->currentIndex());
     UpdateFaxSettings();
 }
 
 // The IOC only matters to painting and saving, which read it when they run.
 void ReceiveWindow::iocChosen()
 {
-    m_settings.receive.indexOfCooperation = ReceiveSettings::iocChoices.valueOf(iocPopup()->currentIndex());
+    m_settings.receive.indexOfCooperation = ReceiveSettings::iocChoices.valueOf(iocPopup->currentIndex());
 }
 
 void ReceiveWindow::lpmChosen()
 {
-    m_settings.receive.linesPerMinute = ReceiveSettings::lpmChoices.valueOf(lpmPopup()->currentIndex());
+    m_settings.receive.linesPerMinute = ReceiveSettings::lpmChoices.valueOf(lpmPopup->currentIndex());
     m_session.SetFaxLPM();
 }
 
 void ReceiveWindow::saveFormatChosen()
 {
-    m_settings.saving.saveFormat = SavingSettings::saveFormatChoices.valueOf(saveFormatPopup()->currentIndex());
+    m_settings.saving.saveFormat = SavingSettings::saveFormatChoices.valueOf(saveFormatPopup->currentIndex());
 }
 
 // ---- Switches ------------------------------------------------------------------
 
 void ReceiveWindow::autoModeToggled()
 {
-    m_settings.receive.autoMode = autoModeBox()->isChecked();
+    m_settings.receive.autoMode = autoModeBox->isChecked();
     UpdateFaxSettings();
 }
 
 // Only the save step reads it.
 void ReceiveWindow::autoSaveToggled()
 {
-    m_settings.receive.autoSave = autoSaveBox()->isChecked();
+    m_settings.receive.autoSave = autoSaveBox->isChecked();
 }
 
 void ReceiveWindow::invertToggled()
 {
-    m_settings.receive.invertFax = invertBox()->isChecked();
+    m_settings.receive.invertFax = invertBox->isChecked();
     UpdateFaxSettings();
 }
 
 void ReceiveWindow::freeRunToggled()
 {
-    m_settings.receive.freeRun = freeRunBox()->isChecked();
+    m_settings.receive.freeRun = freeRunBox->isChecked();
     UpdateFaxSettings();
 }
 
 // Read when the receiver link reports a satellite's range.
 void ReceiveWindow::rangeCorrectionToggled()
 {
-    m_settings.satellite.rangeCorrection = rangeCorrectionBox()->isChecked();
+    m_settings.satellite.rangeCorrection = rangeCorrectionBox->isChecked();
 }
 
 // A menu toggle flips its switch; the box shows the new state.
@@ -299,7 +299,7 @@ bool ReceiveWindow::_ControlFreeRun_Action()
 // The slider runs from 0 to 100 and reports every value while dragged.
 void ReceiveWindow::inputGainMoved()
 {
-    SetInputGainLevel(inputGainSlider()->value() / 100.0);
+    SetInputGainLevel(inputGainSlider->value() / 100.0);
 }
 
 // Copies the slant as shown, in the unit a broadcast's skew uses; the click
@@ -317,19 +317,19 @@ void ReceiveWindow::openSchedule()
 
 void ReceiveWindow::setFrequencyText(const QString &text)
 {
-    frequencyField()->setText(text);
+    frequencyField->setText(text);
 }
 
 void ReceiveWindow::frequencyEdited()
 {
-    m_session.setFrequencyText(frequencyField()->text());
+    m_session.setFrequencyText(frequencyField->text());
 }
 
 // Forgets the broadcast chosen for logging and the frequency for file names.
 void ReceiveWindow::clearFrequency()
 {
     m_session.forgetBroadcastForLogging();
-    frequencyField()->clear();
+    frequencyField->clear();
 }
 
 // ---- Menu enabling -------------------------------------------------------------
@@ -337,7 +337,7 @@ void ReceiveWindow::clearFrequency()
 void ReceiveWindow::Event_EnableMenuItems()
 {
     const ReceiveMenuStates states =
-        ReceiveMenuStates::from(m_settings.receive, audioFile().active || readingAudioFile(),
+        ReceiveMenuStates::from(m_settings.receive, m_session.audioFile().active || readingAudioFile(),
                                 m_savedImages.switchedOn(), m_savedImages.images().size());
     for (const auto &[item, checked] : states.checkMarks) {
         QAction *action = MenuCommandAction(qPrintable(item));

@@ -50,25 +50,25 @@ void ReceiveWindow::paintFaxImage(QPainter &g)
         return;
     }
     const QColor background = palette().color(QPalette::Window);
-    const ReceivedFax &fax = receivedFax();
+    const ReceivedFax &fax = m_session.fax();
     if (fax.picture.isNull()) {
-        g.fillRect(faxImageCanvas()->rect(), background);
+        g.fillRect(faxImageCanvas->rect(), background);
         return;
     }
-    m_currentDrawRatio = FaxImageView::paintLive(g, faxImageCanvas()->size(), background, fax.picture, fax.lineCount,
+    m_currentDrawRatio = FaxImageView::paintLive(g, faxImageCanvas->size(), background, fax.picture, fax.lineCount,
                                                  CurrentDisplayOptions());
 }
 
 void ReceiveWindow::refreshTick()
 {
     const RefreshRequest request =
-        FaxImageView::refresh(faxImageCanvas()->size(), receivedFax().picture.size(), receivedFax().lineCount,
+        FaxImageView::refresh(faxImageCanvas->size(), m_session.fax().picture.size(), m_session.fax().lineCount,
                               CurrentDisplayOptions(), m_forceInvalidate, m_refreshedLines);
     // A saved image shown meanwhile does not change (leaving it repaints all).
     if (request.wholeCanvas && !m_savedImages.viewing())
-        faxImageCanvas()->update();
+        faxImageCanvas->update();
     else if (!request.band.isEmpty() && !m_savedImages.viewing())
-        faxImageCanvas()->update(request.band);
+        faxImageCanvas->update(request.band);
     const QRect frame = DisplayFrame();
     m_settings.windows.receiveWindowLeft = frame.x();
     m_settings.windows.receiveWindowTop = frame.y();
@@ -78,20 +78,20 @@ void ReceiveWindow::refreshTick()
 
 void ReceiveWindow::scrolledVertically()
 {
-    m_scroll.setY(verticalScrollBar()->value());
-    faxImageCanvas()->update();
+    m_scroll.setY(verticalScrollBar->value());
+    faxImageCanvas->update();
 }
 
 void ReceiveWindow::scrolledHorizontally()
 {
-    m_scroll.setX(horizontalScrollBar()->value());
-    faxImageCanvas()->update();
+    m_scroll.setX(horizontalScrollBar->value());
+    faxImageCanvas->update();
 }
 
 void ReceiveWindow::rotationChosen()
 {
-    m_rotation = rotationPopup()->currentIndex();
-    faxImageCanvas()->update();
+    m_rotation = rotationPopup->currentIndex();
+    faxImageCanvas->update();
 }
 
 // The wheel moves a control on from `value`; the control keeps it in its
@@ -104,18 +104,18 @@ bool ReceiveWindow::MoveByWheel(QAbstractSlider *control, int value, int deltaY)
 
 bool ReceiveWindow::faxImageWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(verticalScrollBar(), m_scroll.y(), deltaY);
+    return MoveByWheel(verticalScrollBar, m_scroll.y(), deltaY);
 }
 
 bool ReceiveWindow::verticalScrollWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(verticalScrollBar(), m_scroll.y(), deltaY);
+    return MoveByWheel(verticalScrollBar, m_scroll.y(), deltaY);
 }
 
 // The slider's own wheel moves it on from where it stands.
 bool ReceiveWindow::inputGainWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(inputGainSlider(), inputGainSlider()->value(), deltaY);
+    return MoveByWheel(inputGainSlider, inputGainSlider->value(), deltaY);
 }
 
 // ---- Zoom --------------------------------------------------------------------
@@ -123,7 +123,7 @@ bool ReceiveWindow::inputGainWheeled(int, int, int, int deltaY)
 void ReceiveWindow::SetZoom(double zoom)
 {
     m_settings.receive.zoomFactor = zoom;
-    faxImageCanvas()->update();
+    faxImageCanvas->update();
 }
 
 void ReceiveWindow::zoomInClicked()
@@ -143,13 +143,13 @@ void ReceiveWindow::zoomResetClicked()
 
 bool ReceiveWindow::_ControlZoomIn_Action()
 {
-    zoomInButton()->click();
+    zoomInButton->click();
     return true;
 }
 
 bool ReceiveWindow::_ControlZoomOut_Action()
 {
-    zoomOutButton()->click();
+    zoomOutButton->click();
     return true;
 }
 
@@ -167,12 +167,12 @@ void ReceiveWindow::paintSpectrum(QPainter &g)
                                 m_settings.spectrum.spectrumTickColor, m_settings.spectrum.spectrumMarkerColor};
     const std::span<const double> spectrum = m_session.spectrum();
     if (spectrum.size() < size_t(FrequencyPlot::kMaxColumns)) {
-        g.fillRect(spectrumCanvas()->rect(), colors.background);
+        g.fillRect(spectrumCanvas->rect(), colors.background);
         return;
     }
-    m_maxFreq = FrequencyPlot::paint(g, spectrumCanvas()->size(), spectrum.data(), m_session.spectrumAverage().data(),
+    m_maxFreq = FrequencyPlot::paint(g, spectrumCanvas->size(), spectrum.data(), m_session.spectrumAverage().data(),
                                      colors, m_maxFreq);
-    maxFrequencyLabel()->setText(FrequencyPlot::peakLabel(m_maxFreq));
+    maxFrequencyLabel->setText(FrequencyPlot::peakLabel(m_maxFreq));
 }
 
 bool ReceiveWindow::buildSpectrumMenu(QMenu &base, int, int)
@@ -204,12 +204,11 @@ bool ReceiveWindow::_EditHideControls_Action()
     for (const QString &name : ControlsLayout::panelControlNames())
         if (auto *control = findChild<QWidget *>(name))
             control->setVisible(!m_controlsHidden);
-    const ImageFrames now{faxImageCanvas()->geometry(), verticalScrollBar()->geometry(),
-                          horizontalScrollBar()->geometry()};
+    const ImageFrames now{faxImageCanvas->geometry(), verticalScrollBar->geometry(), horizontalScrollBar->geometry()};
     const ImageFrames next = m_controlsHidden ? ControlsLayout::hidden(now) : ControlsLayout::shown(now);
-    faxImageCanvas()->setGeometry(next.canvas);
-    verticalScrollBar()->setGeometry(next.verticalScrollBar);
-    horizontalScrollBar()->setGeometry(next.horizontalScrollBar);
+    faxImageCanvas->setGeometry(next.canvas);
+    verticalScrollBar->setGeometry(next.verticalScrollBar);
+    horizontalScrollBar->setGeometry(next.horizontalScrollBar);
     MenuCommandAction("EditHideControls")->setText(ControlsLayout::menuText(m_controlsHidden));
     return true;
 }

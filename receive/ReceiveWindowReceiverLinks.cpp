@@ -42,7 +42,7 @@ void ReceiveWindow::SendSdrDxMessage(const QString &text)
 
 void ReceiveWindow::SetSdrDxFreq(double kHz)
 {
-    m_links->SetSdrDxFreq(kHz, audioInput().vrxChString);
+    m_links->SetSdrDxFreq(kHz, m_session.input().vrxChString);
 }
 
 // When the stream chosen has gone, the first row is chosen instead, so the
@@ -50,7 +50,7 @@ void ReceiveWindow::SetSdrDxFreq(double kHz)
 void ReceiveWindow::NumberVRX(int64_t n)
 {
     using Replaced = SoundInputRows::Replaced;
-    const Replaced replaced = audioInput().rows.replaceStreamingRows(n);
+    const Replaced replaced = m_session.input().rows.replaceStreamingRows(n);
     if (replaced == Replaced::ChoiceGone)
         ChooseSoundInput(0);
     if (replaced != Replaced::Nothing)

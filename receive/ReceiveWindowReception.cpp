@@ -28,7 +28,7 @@ void ReceiveWindow::OpenReception()
     m_session.attachBuffers(buffers);
 
     SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows, ScreenLayout::current()));
-    audioInput().audioStreamRate = OpenStep::kStreamRate;
+    m_session.input().audioStreamRate = OpenStep::kStreamRate;
     m_session.SetOffset(0);
     ShowSlantAndOffset();
     GetSoundDevices();
@@ -63,7 +63,7 @@ void ReceiveWindow::SetDisplayFrame(const QRect &frame)
 
 bool ReceiveWindow::Event_CancelClose(bool)
 {
-    const InputState &input = audioInput();
+    const InputState &input = m_session.input();
     m_links->CloseForWindow(input.isStreamingAudio ? input.vrxChString + QStringLiteral("staud:0") : QString());
     return false;
 }
@@ -78,8 +78,8 @@ void ReceiveWindow::UpdateFaxSettings()
 
 void ReceiveWindow::ShowSlantAndOffset()
 {
-    slantLabel()->setText(FaxSettings::slantLabelText(m_settings.receive.slantFactor));
-    offsetLabel()->setText(FaxSettings::offsetLabelText(receivedFax().offset));
+    slantLabel->setText(FaxSettings::slantLabelText(m_settings.receive.slantFactor));
+    offsetLabel->setText(FaxSettings::offsetLabelText(m_session.fax().offset));
 }
 
 void ReceiveWindow::SetCustomFilter()
@@ -89,7 +89,7 @@ void ReceiveWindow::SetCustomFilter()
 
 void ReceiveWindow::SetInputGainLevel(double gain)
 {
-    m_session.SetInputGainLevel(audioInput().rows.chosen(), gain);
+    m_session.SetInputGainLevel(m_session.input().rows.chosen(), gain);
 }
 
 void ReceiveWindow::ForceStartSoundInput()
@@ -101,7 +101,7 @@ void ReceiveWindow::ForceStartSoundInput()
 
 void ReceiveWindow::statusTick()
 {
-    Show(m_session.tick({.spectrumColumns = spectrumCanvas()->width(),
+    Show(m_session.tick({.spectrumColumns = spectrumCanvas->width(),
                          .savedImageCount = int64_t(m_savedImages.images().size()),
                          .savedImageIndex = m_savedImages.position()}));
 }
@@ -109,15 +109,15 @@ void ReceiveWindow::statusTick()
 void ReceiveWindow::Show(const ReceptionView &view)
 {
     if (view.inputLevel)
-        inputLevelBar()->setValue(int(*view.inputLevel));
+        inputLevelBar->setValue(int(*view.inputLevel));
     if (view.spectrumFetched)
-        spectrumCanvas()->update();
+        spectrumCanvas->update();
     if (!view.title.isEmpty())
         setWindowTitle(view.title);
     if (view.scrollToTop)
-        verticalScrollBar()->setValue(0);
+        verticalScrollBar->setValue(0);
     if (view.repaintPicture)
-        faxImageCanvas()->update();
+        faxImageCanvas->update();
     if (view.phaseCorrected)
         m_forceInvalidate = 1;
     ShowSlantAndOffset();
@@ -142,25 +142,25 @@ void ReceiveWindow::stopClicked()
 void ReceiveWindow::clearClicked()
 {
     m_session.clear();
-    verticalScrollBar()->setValue(0);
-    faxImageCanvas()->update();
+    verticalScrollBar->setValue(0);
+    faxImageCanvas->update();
 }
 
 bool ReceiveWindow::_ControlStart_Action(int64_t)
 {
-    startButton()->click();
+    startButton->click();
     return true;
 }
 
 bool ReceiveWindow::_ControlStop_Action(int64_t)
 {
-    stopButton()->click();
+    stopButton->click();
     return true;
 }
 
 bool ReceiveWindow::_ControlClear_Action()
 {
-    clearButton()->click();
+    clearButton->click();
     return true;
 }
 

@@ -23,13 +23,8 @@ void ReceiveWindow::saveClicked()
 
 bool ReceiveWindow::_FileSaveTimestampedImage_Action()
 {
-    saveButton()->click();
+    saveButton->click();
     return true;
-}
-
-void ReceiveWindow::saveWithTimestamp(double startTime)
-{
-    Show(m_session.saveWithTimestamp(startTime));
 }
 
 void ReceiveWindow::rememberBroadcastForLogging(const LogbookRecord &broadcast)
@@ -53,7 +48,7 @@ bool ReceiveWindow::_EditViewSavedImages_Action()
     QAction *item = MenuCommandAction("EditViewSavedImages");
     item->setCheckable(true);
     item->setChecked(m_savedImages.switchedOn());
-    faxImageCanvas()->update();
+    faxImageCanvas->update();
     return true;
 }
 
@@ -62,14 +57,14 @@ bool ReceiveWindow::_EditViewSavedImages_Action()
 bool ReceiveWindow::_EditViewNextSavedImage_Action()
 {
     m_savedImages.next();
-    faxImageCanvas()->update();
+    faxImageCanvas->update();
     return true;
 }
 
 bool ReceiveWindow::_EditViewPreviousSavedImage_Action()
 {
     m_savedImages.previous();
-    faxImageCanvas()->update();
+    faxImageCanvas->update();
     return true;
 }
 
@@ -77,20 +72,20 @@ void ReceiveWindow::PaintSavedImage(QPainter &g)
 {
     const QImage image = m_savedImages.currentImage();
     if (image.isNull()) {
-        g.fillRect(faxImageCanvas()->rect(), palette().color(QPalette::Window));
+        g.fillRect(faxImageCanvas->rect(), palette().color(QPalette::Window));
         return;
     }
     const DisplayOptions options = CurrentDisplayOptions();
     // A turned saved image shows at most its first 10000 rows, as the live picture does.
     const int64_t rows =
         options.rotation == 0 ? image.height() : std::min<int64_t>(image.height(), FaxImageView::kMaxTurnedRows);
-    FaxImageView::paint(g, faxImageCanvas()->size(), palette().color(QPalette::Window), image, rows, options);
+    FaxImageView::paint(g, faxImageCanvas->size(), palette().color(QPalette::Window), image, rows, options);
 }
 
 bool ReceiveWindow::_EditCopyImage_Action()
 {
     const QImage viewed = m_savedImages.currentImage();
-    const QImage copy = ImageCopy::build(receivedFax().picture, receivedFax().lineCount, viewed, m_rotation,
+    const QImage copy = ImageCopy::build(m_session.fax().picture, m_session.fax().lineCount, viewed, m_rotation,
                                          m_settings.receive.zoomFactor, m_settings.receive.indexOfCooperation);
     if (!copy.isNull())
         QGuiApplication::clipboard()->setImage(copy);

@@ -3,8 +3,10 @@
 #include "AnsweringDialogs.h"
 #include "Controls.h"
 #include "KiwiScript.h"
+#include "RecordingEngine.h"
 #include "TestServices.h"
 #include "WaitFor.h"
+#include "WindowCommands.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/VersionCheck.h"
@@ -23,7 +25,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <memory>
 
@@ -126,31 +127,32 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     settings.saving.saveFormat = 0;
     settings.schedule.logFromSchedule = false;
 
+    RecordingEngine engine;
+    AnsweringDialogs dialogs;
     TestServices services;
     rv::ReceiveWindow window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
-    const QDateTime now(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
-    window.imageSaver() = rv::ImageSaver([now] { return now; }, folder.filePath("Documents"));
-    QImage bitmap(1810, 4000, QImage::Format_RGB32);
-    bitmap.fill(Qt::gray);
-    window.receivedFax().picture = bitmap;
-    window.receivedFax().lineCount = 20;
+    window.Event_Open();
+    engine.setValue("lineCount", 20); // a picture of 20 lines
+    runOut(window, "statusTimer");
     settings.receive.autoMode = true;
     settings.receive.autoSave = true;
     QAction *item = bar().item("FileDatedSaveDirectory");
-    const QString name = "20240305-070409.jpg";
+    const auto files = [](const QString &path) { return QDir(path).entryList(QDir::Files); };
+    const auto folders = [&] { return QDir(images).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
     EXPECT_TRUE(settings.saving.folderPerDay);
     EXPECT_TRUE(item->isChecked());
-    window.saveWithTimestamp(0);
-    EXPECT_TRUE(QFileInfo::exists(images + "/20240305/" + name));
-    EXPECT_FALSE(QFileInfo::exists(images + "/" + name));
+    EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
+    ASSERT_EQ(folders().size(), 1) << "the day's folder";
+    EXPECT_EQ(files(images + "/" + folders()[0]).size(), 1);
+    EXPECT_TRUE(files(images).isEmpty());
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
     EXPECT_FALSE(settings.saving.folderPerDay);
     EXPECT_FALSE(item->isChecked());
-    window.saveWithTimestamp(0);
-    EXPECT_TRUE(QFileInfo::exists(images + "/" + name));
+    EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
+    EXPECT_EQ(files(images).size(), 1);
 }
 
 TEST(AppCommands, TileWindowsCascadesFrontToBackAndFocusesEach)

@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "EngineSession.h"
 #include "FaxSynth.h"
+#include "WindowCommands.h"
 
 #include "QuietDialogs.h"
 #include "app/App.h"
@@ -145,7 +146,13 @@ protected:
             control<QTimer>(window, "statusTimer")->stop();
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
-        ASSERT_TRUE(window.audioFile().active);
+        // The Stop Decoding command is offered while the recording is decoded.
+        const auto decoding = [&] {
+            const WindowCommands commands(&window);
+            commands.runEnablingPass();
+            return commands.item(QStringLiteral("FileStopDecodingAudioFile"))->isEnabled();
+        };
+        ASSERT_TRUE(decoding());
         if (busyWindow) {
             // The engine waits for no start: it decodes the first fax whole
             // while the window is busy, and keeps it for the window.
@@ -155,7 +162,7 @@ protected:
             EXPECT_LT(progress(), kSecondStartPercent) << "the first fax waits until the window has read its finish";
             control<QTimer>(window, "statusTimer")->start();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.audioFile().active; }, 60000)) << "decoding ends";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !decoding(); }, 60000)) << "decoding ends";
         // A tick or two later the last fax is saved and the title leaves the decoding.
         const QDir folder(imageFolder);
         const auto savedImages = [&] { return folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name); };

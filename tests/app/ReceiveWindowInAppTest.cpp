@@ -4,11 +4,14 @@
 #include "base/Guarded.h"
 #include "receive/ReceiveWindow.h"
 
+#include "AnsweringDialogs.h"
 #include "FrontReceiveWindow.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "TestServices.h"
 #include "WaitFor.h"
+#include "WavFixtures.h"
+#include "WindowCommands.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "base/ControlEvents.h"
@@ -20,12 +23,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using rv::MainMenuBar;
 
@@ -123,27 +130,43 @@ TEST(ReceiveWindowMenu, EveryWindowShowsTheOneSharedMenuState)
 
 TEST(ReceiveWindowMenu, EachOfTheWindowsCommandsRunsItsHandler)
 {
+    RecordingEngine engine;
+    FixtureFolder folder; // one saved image to page through, one recording to decode
+    ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(folder.dir.filePath("20260101-1200.jpg")));
     TestServices services;
+    services.settings.saving.saveDirectory = folder.dir.path();
     auto window = frontWindow(services);
-    QuietDialogs dialogs; // commands that ask for a file or folder are answered at once
+    control<QTimer>(*window, "statusTimer")->stop(); // a recording stays under way
+    AnsweringDialogs dialogs;                        // commands that ask for a file or folder are answered at once
     HandlerLog log;
+    // The enabling step offers Next and Previous only while saved images are shown.
+    const auto viewSavedImages = [&](bool view) {
+        bar().runEnablingPass();
+        if (shownItem(*window, "EditViewSavedImages")->isChecked() != view)
+            bar().choose("EditViewSavedImages");
+    };
     ASSERT_EQ(std::size(kWindowCommands), 31u);
     for (const char *item : kWindowCommands) {
-        // The enabling step offers Stop Decoding only while a file is being
-        // decoded, and Next and Previous only while saved images are shown.
         const QString name = QString::fromLatin1(item);
-        window->audioFile().active = name == "FileStopDecodingAudioFile";
-        window->savedImages().show({});
-        if (name.startsWith("EditViewNext") || name.startsWith("EditViewPrevious"))
-            window->savedImages().show({QFileInfo(QStringLiteral("/nonexistent/20260101-1200.jpg"))});
+        if (name == "FileStopDecodingAudioFile")
+            continue; // below, while a recording is decoded
+        viewSavedImages(name.startsWith("EditViewNext") || name.startsWith("EditViewPrevious"));
         log.ran.clear();
         bar().choose(name);
         // A command that pushes a button runs the button's handler after its own.
         EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)}))
             << item;
     }
-    window->audioFile().active = false;
-    window->savedImages().show({});
+
+    // The enabling step offers Stop Decoding only while a file is being decoded.
+    viewSavedImages(false);
+    engine.setValue("progress", 500);
+    dialogs.openAnswers << folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
+    ASSERT_TRUE(bar().choose("FileDecodeAudioFile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->readingAudioFile(); }, 20000));
+    log.ran.clear();
+    bar().choose("FileStopDecodingAudioFile");
+    EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", "_FileStopDecodingAudioFile_Action"}));
 }
 
 TEST(ReceiveWindowMenu, BuildingTheWindowRunsNoMenuHandler)
@@ -162,7 +185,7 @@ TEST_F(ReceiveWindowShortcuts, SlantAndShiftStepsComeFromTheirKeys)
     QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
     EXPECT_EQ(services.settings.receive.slantFactor, 1.0 - 0.000002);
     QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(window->receivedFax().offset, 100);
+    EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-100");
     EXPECT_EQ(settingsSent().size(), 2);
 }
 
@@ -201,8 +224,21 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
     EXPECT_FALSE(ranCommand("_FileStopDecodingAudioFile_Action"));
 
     // The pass run for the key press itself sees the new state.
-    window->savedImages().show({QFileInfo("/nonexistent/20260101-120000.jpg")});
-    window->audioFile().active = true;
+    QTemporaryDir images;
+    ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(images.filePath("20260101-120000.jpg")));
+    services.settings.saving.saveDirectory = images.path();
+    ASSERT_TRUE(chooseCommand(*window, "EditViewSavedImages"));
+    control<QTimer>(*window, "statusTimer")->stop(); // the recording stays under way
+    engine.setValue("progress", 500);
+    FixtureFolder recordings;
+    AnsweringDialogs answers;
+    answers.openAnswers << recordings.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
+    ASSERT_TRUE(chooseCommand(*window, "FileDecodeAudioFile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->readingAudioFile(); }, 20000));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    control<QPushButton>(*window, "clearButton")->setFocus();
+    log.ran.clear();
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
@@ -211,8 +247,6 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
     EXPECT_TRUE(ranCommand("_EditViewPreviousSavedImage_Action"));
     EXPECT_TRUE(ranCommand("_FileStopDecodingAudioFile_Action"));
     EXPECT_FALSE(ranCommand("_FileDecodeAudioFile_Action")) << "no file is opened while one is being decoded";
-    window->audioFile().active = false;
-    window->savedImages().show({});
 }
 
 TEST(ReceiveWindowAccessor, MakesOneWindowAndOpensItBeforeReturning)

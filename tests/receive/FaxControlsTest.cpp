@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -47,7 +49,7 @@ protected:
     void repaintAllOwed()
     {
         while (window->owedRepaints() > 0)
-            window->refreshTick();
+            runOut(*window, "refreshTimer");
     }
 };
 
@@ -134,7 +136,9 @@ TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenu
         {"ControlShiftRightMost", nullptr, -95},
     };
     for (const OffsetCase &c : cases) {
-        window->SetOffset(5);
+        control<QPushButton>(*window, "offsetResetButton")->click();
+        for (int step = 0; step < 5; ++step)
+            control<QPushButton>(*window, "shiftLeftLittleButton")->click();
         repaintAllOwed();
         engine.clearCalls();
         if (c.button)
@@ -142,7 +146,6 @@ TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenu
         else
             EXPECT_TRUE(choose(c.control)) << c.control;
 
-        EXPECT_EQ(window->receivedFax().offset, c.expected) << c.control;
         EXPECT_EQ(settingsSent(), QStringList{QString("SetFaxSettings(%1, 0, 0, 0, 0, 1.01519)").arg(c.expected)})
             << c.control;
         EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), QString::number(-c.expected)) << c.control;
@@ -283,17 +286,17 @@ TEST_F(FaxControlsTest, TheWheelMovesThePictureAndTheGainOnFromWhereTheyStand)
 {
     QScrollBar *bar = control<QScrollBar>(*window, "verticalScrollBar");
     bar->setValue(100);
-    window->faxImageWheeled(0, 0, 0, 30);
+    turnWheel(*window, "faxImageCanvas", {0, 30});
     EXPECT_EQ(bar->value(), 130);
     services.settings.receive.invertScrollWheel = true;
-    window->verticalScrollWheeled(0, 0, 0, 200);
+    turnWheel(*window, "verticalScrollBar", {0, 200});
     EXPECT_EQ(bar->value(), 0);
-    window->faxImageWheeled(0, 0, 0, -40);
+    turnWheel(*window, "faxImageCanvas", {0, -40});
     EXPECT_EQ(bar->value(), 40);
 
     control<QSlider>(*window, "inputGainSlider")->setValue(50);
     engine.clearCalls();
-    window->inputGainWheeled(0, 0, 0, 10);
+    turnWheel(*window, "inputGainSlider", {0, 10});
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(0, 0.4)"});
 }
 
@@ -376,16 +379,19 @@ TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
     EXPECT_FALSE(next->isEnabled());
     EXPECT_FALSE(previous->isEnabled());
 
-    window->audioFile().active = true;
-    window->savedImages().show({QFileInfo("/nonexistent/20260101-120000.jpg")});
+    QTemporaryDir images;
+    ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(images.filePath("20260101-120000.jpg")));
+    services.settings.saving.saveDirectory = images.path();
+    ASSERT_TRUE(choose("EditViewSavedImages"));
     menu().runEnablingPass();
-    EXPECT_FALSE(decode->isEnabled());
-    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(decode->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
     EXPECT_TRUE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
     EXPECT_TRUE(menu().item("ControlShiftLeft")->isEnabled()) << "the other bound items stay enabled";
-    window->audioFile().active = false;
-    window->savedImages().show({});
+    ASSERT_TRUE(choose("EditViewSavedImages"));
+    menu().runEnablingPass();
+    EXPECT_FALSE(next->isEnabled());
 }
 
 TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)

@@ -66,7 +66,6 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
     app.saving.saveDirectory = QStringLiteral("/tmp");
     auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
-    window->session().SetFaxLPM();
     ASSERT_TRUE(control<QCheckBox>(*window, "autoModeBox")->isChecked());
 
     // Start signals of different lengths put the pulse at different places
@@ -80,27 +79,29 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         params.startSeconds = startSeconds;
         const faxsynth::Picture picture = faxsynth::testChart(kColumns, 60);
         const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-        rv::ReceivedFax &fax = window->receivedFax();
-        fax.lineCount = 0;
         services.engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
 
+        // The window's status line says while a fax is phased.
+        const auto phasing = [&] { return window->windowTitle().contains(QLatin1String("Phasing")); };
         bool started = false;
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 60000) {
-            window->statusTick();
-            started = started || fax.phasing.faxHasStarted;
-            if (started && !fax.phasing.faxHasStarted && fax.lineCount > phasingLines + 20)
+            runOut(*window, "statusTimer");
+            started = started || phasing();
+            if (started && !phasing() && services.engine.GetFaxLineCount() > phasingLines + 20)
                 break;
             QThread::msleep(5);
         }
         ASSERT_TRUE(started) << "the engine reported a start";
-        ASSERT_FALSE(fax.phasing.faxHasStarted) << "phasing finished";
+        ASSERT_FALSE(phasing()) << "phasing finished";
+        const QImage shownPicture = rv::ReceiveBuffers::process().bitmapView();
+        const QString offset = control<QLabel>(*window, "offsetLabel")->text(); // the offset, negated
         // The last phasing rows, clear of the picture's first rows, once the
         // engine has repainted them with the final offset.
         const int firstRow = phasingLines - 12, lastRow = phasingLines - 4;
         const auto repainted = [&] {
-            const QImage shown = std::as_const(fax.picture);
+            const QImage shown = shownPicture.copy();
             for (int row = firstRow; row <= lastRow; ++row)
                 if (std::abs(pulseEndDistance(shown, row)) > 2)
                     return false;
@@ -111,15 +112,15 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         while (!repainted() && repaint.elapsed() < 5000)
             QThread::msleep(20);
 
-        const QImage bitmap = std::as_const(fax.picture);
-        std::printf("%d phasing lines, start %.3f s: offset %lld, distances:", phasingLines, startSeconds,
-                    (long long)fax.offset);
+        const QImage bitmap = shownPicture.copy();
+        std::printf("%d phasing lines, start %.3f s: offset label %s, distances:", phasingLines, startSeconds,
+                    qPrintable(offset));
         for (int row = firstRow - 2; row <= lastRow + 2; ++row)
             std::printf(" %d", pulseEndDistance(bitmap, row));
         std::printf("\n");
         for (int row = firstRow; row <= lastRow; ++row)
             EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2)
-                << phasingLines << " phasing lines, row " << row << ", offset " << fax.offset;
+                << phasingLines << " phasing lines, row " << row << ", offset label " << offset.toStdString();
         services.engine.StopFaxDecodeBlock();
     }
 }

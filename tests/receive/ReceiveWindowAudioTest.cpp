@@ -1,11 +1,13 @@
 // The receive window's audio inputs: its sound devices and the commands that
 // decode a recorded file, against the recording engine.
 #include "Controls.h"
+#include "FakePeers.h"
 #include "QuietDialogs.h"
 #include "RecordingEngine.h"
 #include "SoundDeviceFixtures.h"
 #include "TestServices.h"
 #include "WavFixtures.h"
+#include "WindowCommands.h"
 
 #include "base/MenuCommands.h"
 #include "receive/ReceiveWindow.h"
@@ -56,26 +58,21 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
 
     dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
-    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
+    EXPECT_TRUE(chooseCommand(window, "FileDecodeAudioFile"));
     EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
     ASSERT_TRUE(handedOver(window));
     EXPECT_EQ(handover(engine), "1000, 0, 8000");
-    EXPECT_TRUE(window.audioFile().active);
-    ASSERT_TRUE(window.audioFile().header);
-    EXPECT_EQ(window.audioFile().header->numChannels, 1);
-    EXPECT_EQ(window.audioFile().header->sampleRate, 8000);
-    EXPECT_EQ(window.audioFile().header->bitsPerSample, 16);
 
-    window.Event_EnableMenuItems();
+    WindowCommands(&window).runEnablingPass();
     EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
 
     engine.setValue("progress", 457);
-    EXPECT_DOUBLE_EQ(window.session().DecodingFaxBlockStatus(), 45.7);
+    runOut(window, "statusTimer");
+    EXPECT_TRUE(window.windowTitle().contains("Decoding File: 45.7%")) << window.windowTitle().toStdString();
 
-    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
+    EXPECT_TRUE(chooseCommand(window, "FileStopDecodingAudioFile"));
     EXPECT_EQ(engine.callsNamed("StopFaxDecodeBlock").size(), 1);
-    EXPECT_FALSE(window.audioFile().active);
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -89,9 +86,9 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     TestServices services;
     rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
 
-    EXPECT_TRUE(window._FileDecodeAudioFile_Action()) << "a cancelled dialog is handled too";
+    EXPECT_TRUE(chooseCommand(window, "FileDecodeAudioFile")) << "a cancelled dialog is handled too";
     dialogs.answer = folder.write("short.wav", QByteArray("RIFF\x08\0\0\0WAVEfmt ", 16));
-    window._FileDecodeAudioFile_Action();
+    chooseCommand(window, "FileDecodeAudioFile");
     ASSERT_TRUE(handedOver(window));
     ASSERT_EQ(dialogs.messages.size(), 1) << "a short file is named, with what is wrong";
     EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(dialogs.answer)));
@@ -100,16 +97,13 @@ TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
     dialogs.messages.clear();
 
     dialogs.answer = folder.write("fast.wav", wavBytes(2, 400000, 16, QByteArray(2000, '\0')));
-    window._FileDecodeAudioFile_Action();
+    chooseCommand(window, "FileDecodeAudioFile");
     ASSERT_TRUE(handedOver(window));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("400000 Hz"));
-    ASSERT_TRUE(window.audioFile().header);
-    EXPECT_EQ(window.audioFile().header->sampleRate, 400000) << "the header read is kept";
 
-    EXPECT_FALSE(window.audioFile().active);
     EXPECT_TRUE(engine.calls().filter("FaxDecode").isEmpty());
-    window.Event_EnableMenuItems();
+    WindowCommands(&window).runEnablingPass();
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
 }
@@ -130,42 +124,57 @@ TEST(AudioFileDecoding, WhileAFileIsReadTheWindowSaysSoAndStopAbandonsIt)
         "long.wav", riffFile({{"fmt ", formatChunk(3, 2, 12000, 32)}, {"data", QByteArray(64 << 20, '\0')}}));
     engine.setValue("fullBlocks", 1e9);
 
-    EXPECT_TRUE(window._FileDecodeAudioFile_Action());
+    EXPECT_TRUE(chooseCommand(window, "FileDecodeAudioFile"));
     ASSERT_TRUE(window.readingAudioFile()) << "the command returns at once";
-    window.statusTick();
+    runOut(window, "statusTimer");
     EXPECT_TRUE(window.windowTitle().contains("Reading File")) << window.windowTitle().toStdString();
-    window.Event_EnableMenuItems();
+    WindowCommands(&window).runEnablingPass();
     EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
 
-    EXPECT_TRUE(window._FileStopDecodingAudioFile_Action());
+    EXPECT_TRUE(chooseCommand(window, "FileStopDecodingAudioFile"));
     ASSERT_TRUE(handedOver(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.session().audioFileReader().handingOver(); }, 20000));
     EXPECT_TRUE(engine.callsNamed("StopFaxDecodeBlock").size() >= 1);
     EXPECT_TRUE(engine.calls().filter("FaxDecode").last().startsWith("StopFaxDecodeBlock"))
         << "nothing is handed over after the stop";
-    EXPECT_FALSE(window.audioFile().active);
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    window.Event_EnableMenuItems();
+    WindowCommands(&window).runEnablingPass();
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
 }
 
 namespace {
 
-// A receive window that has listed the recording engine's devices, with the
-// input it stored before.
+// A receive window opened, which lists the recording engine's devices, with
+// the input it stored before.
 class SoundInputs : public ::testing::Test {
 protected:
     rv::ReceiveWindow &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
     {
         setDevices(engine, devices);
         services.settings.audio.soundInputDevice = stored;
+        services.settings.saving.saveDirectory = QDir::tempPath();
         m_window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-        engine.clearCalls();
-        m_window->GetSoundDevices();
+        m_window->Event_Open();
         return *m_window;
     }
     QComboBox *inputs() const { return control<QComboBox>(*m_window, "soundInputPopup"); }
+    // The sdrUNO plug-in reports `count` virtual receivers over its text link.
+    bool reportReceivers(int count)
+    {
+        rv::LinkSettings &links = services.settings.links;
+        if (!m_plugin) {
+            links.controlType = rv::kSdrUnoPlugin;
+            links.useLoopback = true;
+            for (int64_t *port :
+                 {&links.sdrUnoListenPort, &links.sdrUnoSendPort, &links.satelliteReportPort, &links.audioListenerPort})
+                *port = freeUdpPort();
+            m_window->InitSdrDxInterface();
+            m_plugin = std::make_unique<FakeUdpProgram>(0);
+        }
+        m_plugin->sendTo(links.sdrUnoListenPort, "vrxcount:" + QByteArray::number(count) + '\0');
+        const QString lastRow = "Streaming " + QString::number(count - 1);
+        return waitUntil([&] { return rows(*inputs()).last() == lastRow; });
+    }
 
     RecordingEngine engine;
     QuietDialogs dialogs;
@@ -173,6 +182,7 @@ protected:
 
 private:
     std::unique_ptr<rv::ReceiveWindow> m_window;
+    std::unique_ptr<FakeUdpProgram> m_plugin;
 };
 
 } // namespace
@@ -184,18 +194,17 @@ TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
     EXPECT_EQ(window.soundDevices().devices.size(), 2u);
     EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
     EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the input was switched once";
-    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), (QStringList{"StartSoundInput(0)", "StartSoundInput(1)"}))
+        << "the first device, until the stored one is found";
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     control<QSlider>(window, "inputGainSlider")->setValue(37);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.37)"}) << "the chosen input's gain";
 
-    inputs()->setCurrentIndex(2);
-    EXPECT_TRUE(window.audioInput().isStreamingAudio);
-    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
     engine.clearCalls();
-    window.SetAudioStreamRate(44100);
-    EXPECT_EQ(engine.calls(), QStringList{"SetAudioStreamingStatus(1, 44100)"});
+    inputs()->setCurrentIndex(2);
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
+    EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").value(0).left(26), "SetAudioStreamingStatus(1,");
 }
 
 // The Streaming input takes the audio stream that only the sdrUNO plug-in's
@@ -208,7 +217,7 @@ TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 
     inputs()->setCurrentIndex(1); // "Streaming"
     EXPECT_EQ(dialogs.messages, QStringList{rv::StatusTitle::streamNotOpenedText()});
-    window.statusTick();
+    runOut(window, "statusTimer");
     EXPECT_TRUE(window.windowTitle().endsWith(" No stream")) << window.windowTitle().toStdString();
 
     inputs()->setCurrentIndex(0);
@@ -216,19 +225,18 @@ TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
     services.settings.links.controlType = rv::kSdrUnoPlugin;
     inputs()->setCurrentIndex(1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    window.statusTick();
+    runOut(window, "statusTimer");
     EXPECT_TRUE(window.windowTitle().endsWith(" Lost: 0")) << window.windowTitle().toStdString();
 }
 
 TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
-    rv::ReceiveWindow &window = listed({{"Speakers", 0, 2}}, "Speakers");
+    listed({{"Speakers", 0, 2}}, "Speakers");
     EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
     EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
     EXPECT_EQ(services.settings.audio.soundInputDevice, "None");
-    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
-    EXPECT_EQ(window.audioInput().rows.chosen(), 0);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), (QStringList{"StartSoundInput(0)", "StartSoundInput(0)"}));
 }
 
 // The popup shows the window's input rows and its choice: a report of fewer
@@ -236,22 +244,18 @@ TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 // the first row, and the popup shows that row.
 TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
 {
-    services.settings.links.controlType = rv::kSdrUnoPlugin;
-    rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
+    listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
 
-    window.NumberVRX(3);
-    EXPECT_EQ(rows(*inputs()), window.audioInput().rows.texts());
-    EXPECT_EQ(rows(*inputs()).last(), "Streaming 2");
+    ASSERT_TRUE(reportReceivers(3));
+    EXPECT_EQ(rows(*inputs()),
+              (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0", "Streaming 1", "Streaming 2"}));
     inputs()->setCurrentIndex(3); // "Streaming 1"
-    EXPECT_EQ(window.audioInput().rows.chosen(), 3);
-    EXPECT_EQ(window.audioInput().vrxChString, "01");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming 1");
 
     engine.clearCalls();
-    window.NumberVRX(1);
+    ASSERT_TRUE(reportReceivers(1));
     EXPECT_EQ(rows(*inputs()), (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0"}));
-    EXPECT_EQ(window.audioInput().rows.chosen(), 0);
     EXPECT_EQ(inputs()->currentIndex(), 0);
-    EXPECT_FALSE(window.audioInput().isStreamingAudio);
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
     EXPECT_EQ(services.settings.audio.soundInputDevice, "Built-in Microphone");
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -262,9 +266,8 @@ TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
 TEST_F(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
 {
     rv::ReceiveWindow &window = listed({{"Line In", 1, 0}, {"Line In", 2, 0}}, "Line In");
-    window.NumberVRX(2);
+    ASSERT_TRUE(reportReceivers(2));
     EXPECT_EQ(inputs()->currentIndex(), 1);
-    EXPECT_EQ(window.audioInput().rows.chosen(), 1);
     control<QSlider>(window, "inputGainSlider")->setValue(50);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.5)"});
 }

@@ -142,19 +142,62 @@ const std::pair<const char *, QStringList> kPopupRows[] = {
     {"rotationPopup", {"0°", "90°", "180°", "270°"}},
 };
 
-// Every handled event, by the name of its handler. (Help texts are the
-// controls' tooltips, with no handler of their own.)
-const char *const kHandlers[] = {
-    "soundInputChosen",  "inputGainMoved",    "inputGainWheeled",  "statusTick",           "paintFaxImage",
-    "faxImageWheeled",   "paintSpectrum",     "buildSpectrumMenu", "spectrumMenuChosen",   "copySlantText",
-    "slantRightALittle", "slantRight",        "slantRightALot",    "slantLeftALittle",     "slantLeft",
-    "slantLeftALot",     "shiftRightALittle", "shiftRight",        "shiftRightALot",       "shiftLeftALittle",
-    "shiftLeft",         "shiftLeftALot",     "refreshTick",       "scrolledVertically",   "verticalScrollWheeled",
-    "zoomOutClicked",    "zoomInClicked",     "clearClicked",      "modeChosen",           "iocChosen",
-    "autoSaveToggled",   "autoModeToggled",   "invertToggled",     "saveFormatChosen",     "saveClicked",
-    "freeRunToggled",    "startClicked",      "stopClicked",       "scrolledHorizontally", "resetSlant",
-    "resetOffset",       "lpmChosen",         "rotationChosen",    "openSchedule",         "rangeCorrectionToggled",
-    "zoomResetClicked",  "clearFrequency",    "clearDebugInfo",
+// Every handled event: its control, the event and the handler it runs.
+// (Help texts are the controls' tooltips, with no handler of their own.)
+struct HandledEvent {
+    const char *control;
+    const char *event;
+    const char *handler;
+};
+const HandledEvent kHandlers[] = {
+    {"soundInputPopup", "Change", "soundInputChosen"},
+    {"inputGainSlider", "ValueChanged", "inputGainMoved"},
+    {"inputGainSlider", "MouseWheel", "inputGainWheeled"},
+    {"statusTimer", "Action", "statusTick"},
+    {"faxImageCanvas", "Paint", "paintFaxImage"},
+    {"faxImageCanvas", "MouseWheel", "faxImageWheeled"},
+    {"spectrumCanvas", "Paint", "paintSpectrum"},
+    {"spectrumCanvas", "ConstructContextualMenu", "buildSpectrumMenu"},
+    {"spectrumCanvas", "ContextualMenuAction", "spectrumMenuChosen"},
+    {"slantLabel", "MouseDown", "copySlantText"},
+    {"slantRightLittleButton", "Action", "slantRightALittle"},
+    {"slantRightButton", "Action", "slantRight"},
+    {"slantRightLotButton", "Action", "slantRightALot"},
+    {"slantLeftLittleButton", "Action", "slantLeftALittle"},
+    {"slantLeftButton", "Action", "slantLeft"},
+    {"slantLeftLotButton", "Action", "slantLeftALot"},
+    {"shiftRightLittleButton", "Action", "shiftRightALittle"},
+    {"shiftRightButton", "Action", "shiftRight"},
+    {"shiftRightLotButton", "Action", "shiftRightALot"},
+    {"shiftLeftLittleButton", "Action", "shiftLeftALittle"},
+    {"shiftLeftButton", "Action", "shiftLeft"},
+    {"shiftLeftLotButton", "Action", "shiftLeftALot"},
+    {"refreshTimer", "Action", "refreshTick"},
+    {"verticalScrollBar", "ValueChanged", "scrolledVertically"},
+    {"verticalScrollBar", "MouseWheel", "verticalScrollWheeled"},
+    {"zoomOutButton", "Action", "zoomOutClicked"},
+    {"zoomInButton", "Action", "zoomInClicked"},
+    {"clearButton", "Action", "clearClicked"},
+    {"modePopup", "Change", "modeChosen"},
+    {"iocPopup", "Change", "iocChosen"},
+    {"autoSaveBox", "Action", "autoSaveToggled"},
+    {"autoModeBox", "Action", "autoModeToggled"},
+    {"invertBox", "Action", "invertToggled"},
+    {"saveFormatPopup", "Change", "saveFormatChosen"},
+    {"saveButton", "Action", "saveClicked"},
+    {"freeRunBox", "Action", "freeRunToggled"},
+    {"startButton", "Action", "startClicked"},
+    {"stopButton", "Action", "stopClicked"},
+    {"horizontalScrollBar", "ValueChanged", "scrolledHorizontally"},
+    {"slantResetButton", "Action", "resetSlant"},
+    {"offsetResetButton", "Action", "resetOffset"},
+    {"lpmPopup", "Change", "lpmChosen"},
+    {"rotationPopup", "Change", "rotationChosen"},
+    {"scheduleButton", "Action", "openSchedule"},
+    {"rangeCorrectionBox", "Action", "rangeCorrectionToggled"},
+    {"zoomResetButton", "Action", "zoomResetClicked"},
+    {"clearFrequencyButton", "Action", "clearFrequency"},
+    {"debugInfoLabel", "Open", "clearDebugInfo"},
 };
 
 // A receive window built directly (not through its accessor), with a record
@@ -430,21 +473,19 @@ TEST_F(ReceiveWindowFormTest, ImageAreaFollowsTheWindowDownToTheMinimumSize)
     expectDesignFramesExcept({});
 }
 
-TEST_F(ReceiveWindowFormTest, EveryHandledEventRunsTheHandlerOfItsName)
+TEST_F(ReceiveWindowFormTest, EveryHandledEventRunsItsHandler)
 {
     ASSERT_EQ(std::size(kHandlers), 48u);
-    for (const char *handler : kHandlers) {
-        const QString name = QString::fromLatin1(handler);
-        const QString controlName = name.section('_', 0, 0);
-        const QString event = name.section('_', 1);
+    for (const HandledEvent &handled : kHandlers) {
+        const QString event = QString::fromLatin1(handled.event);
         if (event == "ContextualMenuAction")
-            continue; // reached only through a menu that the (not yet built) menu handler offers
+            continue; // reached only through the menu that the right click opens
         ran.clear();
-        fire(*window, control(qPrintable(controlName)), event);
+        fire(*window, control(handled.control), event);
         if (QWidget *menu = QApplication::activePopupWidget())
             menu->close(); // the spectrum's colour menu
         // A handler may move another control, whose own handler then runs.
-        EXPECT_EQ(ran.value(0), name) << handler;
+        EXPECT_EQ(ran.value(0), QString::fromLatin1(handled.handler)) << handled.control << " " << handled.event;
     }
 }
 
@@ -469,15 +510,8 @@ TEST_F(ReceiveWindowFormTest, ANewWindowStartsWithEmptyState)
 {
     const rv::SoundDeviceList &devices = window->soundDevices();
     EXPECT_TRUE(devices.devices.empty() && devices.inputIDs.empty() && devices.outputIDs.empty());
-    EXPECT_FALSE(window->savedImages().viewing());
-    const rv::ReceivedFax &fax = window->receivedFax();
-    EXPECT_TRUE(fax.phasing.syncCorrArray.empty());
-    EXPECT_TRUE(window->satellite().track().empty());
-    EXPECT_TRUE(fax.picture.isNull());
-    EXPECT_TRUE(fax.rawLines.empty());
-    EXPECT_FALSE(window->receiverLinks().udpLink() || window->receiverLinks().eladLink() ||
-                 window->receiverLinks().sdrSharpLink() || window->broadcastForLogging());
-    EXPECT_EQ(fax.offset, 0);
-    EXPECT_EQ(window->satellite().latest().elevation, 0.0);
+    EXPECT_EQ(window->broadcastForLogging(), nullptr);
+    EXPECT_FALSE(window->receptionStarted());
+    EXPECT_EQ(window->owedRepaints(), 0);
     EXPECT_FALSE(window->controlsHidden());
 }

@@ -1,8 +1,10 @@
 // The receive window's save step, saved-image commands and image copy, with
 // a logbook in a temporary data folder.
 #include "Controls.h"
-#include "LogCapture.h"
+#include "QuietDialogs.h"
+#include "RecordingEngine.h"
 #include "TestServices.h"
+#include "WindowCommands.h"
 #include "base/Dialogs.h"
 #include "base/MenuCommands.h"
 #include "logbook/LogbookRecord.h"
@@ -18,15 +20,10 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimeZone>
 
 namespace {
-
-const QDateTime kNow(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
-constexpr double kDateSecondsAt1970 = 2082844800.0;
 
 class FolderDialogs final : public rv::DialogLayer {
 public:
@@ -75,12 +72,9 @@ protected:
         app.saving.copyToClipboard = false;
         app.receive.faxType = rv::kFaxTypeGrey;
         QDir().mkpath(images());
-
-        window.imageSaver() = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
-        QImage bitmap(1810, 4000, QImage::Format_RGB32);
-        bitmap.fill(Qt::gray);
-        window.receivedFax().picture = bitmap;
-        window.receivedFax().lineCount = 100;
+        window.Event_Open();
+        engine.setValue("lineCount", 100); // a picture of 100 lines
+        runOut(window, "statusTimer");
         rv::LogbookRecord sked;
         sked.Callsign = "NMF";
         sked.Station = "Boston";
@@ -102,32 +96,11 @@ protected:
     rv::LogbookRecords logbook() { return services.logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
 
     QTemporaryDir dir;
+    RecordingEngine engine;
+    QuietDialogs openingDialogs; // the open step finds no input device
     TestServices services;
     rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
-    LogCapture log;
-    QStringList &diagnostics = log.lines;
 };
-
-TEST_F(ReceiveWindowSavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
-{
-    const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
-    window.saveWithTimestamp(0);
-
-    const QString path = images() + "/20240305-070409-8038.1.jpg";
-    EXPECT_EQ(imageFiles(), QStringList{"20240305-070409-8038.1.jpg"});
-    QImageReader reader(path);
-    EXPECT_EQ(reader.format(), "jpeg");
-    EXPECT_EQ(reader.size(), QSize(1810, 100));
-    EXPECT_TRUE(diagnostics.contains("NativePath " + path));
-
-    EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1);
-    const auto entry = logbook().back();
-    EXPECT_EQ(entry->Callsign, "NMF");
-    EXPECT_EQ(entry->Station, "Boston");
-    EXPECT_EQ(entry->Country, "USA");
-    EXPECT_EQ(entry->Timestamp, "2024-03-05 07:04:09");
-    EXPECT_DOUBLE_EQ(entry->Freq, 8038.1);
-}
 
 TEST_F(ReceiveWindowSavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 {
@@ -135,73 +108,20 @@ TEST_F(ReceiveWindowSavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave
     rv::SetDialogLayer(&dialogs);
     tick(true, false);
     services.settings.saving.saveFormat = 1;
-    window.receivedFax().startTime =
-        double(QDateTime(QDate(2024, 3, 5), QTime(6, 0, 0), QTimeZone::utc()).toSecsSinceEpoch()) + kDateSecondsAt1970;
     const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
-    EXPECT_TRUE(window._FileSaveTimestampedImage_Action());
+    EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
     EXPECT_TRUE(imageFiles().isEmpty());
     EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1);
-    EXPECT_EQ(logbook().back()->Timestamp, "2024-03-05 06:00:00");
+    EXPECT_EQ(logbook().back()->Callsign, "NMF");
     ASSERT_EQ(dialogs.messages.size(), 1) << "the user is told why nothing was saved";
     EXPECT_TRUE(dialogs.messages[0].contains("Auto Save")) << dialogs.messages[0].toStdString();
 
     tick(true, true);
     control<QPushButton>(window, "saveButton")->click();
-    EXPECT_EQ(imageFiles(), QStringList{"20240305-060000-8038.1.png"});
+    ASSERT_EQ(imageFiles().size(), 1);
+    EXPECT_TRUE(imageFiles()[0].endsWith("-8038.1.png")) << imageFiles()[0].toStdString();
+    EXPECT_EQ(QImageReader(images() + "/" + imageFiles()[0]).size(), QSize(1810, 100));
     EXPECT_EQ(dialogs.messages.size(), 1) << "a save says nothing more";
-}
-
-TEST_F(ReceiveWindowSavingTest, DatedFoldersAndTooFewLines)
-{
-    services.settings.saving.folderPerDay = true;
-    window.receivedFax().lineCount = 1;
-    window.saveWithTimestamp(0);
-    EXPECT_TRUE(QDir(images() + "/20240305").entryList(QDir::Files).isEmpty());
-
-    window.receivedFax().lineCount = 2;
-    services.settings.receive.indexOfCooperation = 288;
-    window.saveWithTimestamp(0);
-    EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
-}
-
-TEST_F(ReceiveWindowSavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
-{
-    services.settings.receive.faxType = rv::kFaxTypeSatellite;
-    services.settings.saving.saveFormat = 1;
-    window.receivedFax().lineCount = 1;
-    window.saveWithTimestamp(0);
-    EXPECT_TRUE(imageFiles().isEmpty());
-
-    window.receivedFax().lineCount = 50;
-    window.saveWithTimestamp(0);
-    const QString path = images() + "/20240305-070409-8038.1.png";
-    QFile saved(path);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(saved.readAll().endsWith("POSITION_END"));
-    EXPECT_EQ(QImageReader(path).size(), QSize(1810, 50));
-}
-
-TEST_F(ReceiveWindowSavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
-{
-    FolderDialogs dialogs;
-    rv::SetDialogLayer(&dialogs);
-    services.settings.receive.faxType = rv::kFaxTypeSatellite;
-    services.settings.saving.saveDirectory = "/proc"; // a folder that takes no new file
-    const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
-    window.saveWithTimestamp(0);
-
-    EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1) << "logged first, as before";
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains("could not be saved as \"/proc/20240305-070409-8038.1.jpg\""))
-        << dialogs.messages[0].toStdString();
-    EXPECT_TRUE(dialogs.messages[0].contains("in the logbook without its picture"));
-    EXPECT_FALSE(diagnostics.join('\n').contains("position trailer")) << "no trailer for a picture not written";
-
-    dialogs.messages.clear();
-    services.settings.schedule.logFromSchedule = false;
-    window.saveWithTimestamp(0);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_FALSE(dialogs.messages[0].contains("logbook"));
 }
 
 TEST_F(ReceiveWindowSavingTest, ViewingSavedImagesPagesAndCopies)
@@ -215,35 +135,34 @@ TEST_F(ReceiveWindowSavingTest, ViewingSavedImagesPagesAndCopies)
     viewItem->setCheckable(true);
     viewItem->setChecked(true); // a mark the window did not set decides nothing
 
-    EXPECT_TRUE(window._EditViewSavedImages_Action());
+    // Which saved image is shown, as the status line says.
+    auto viewing = [&] {
+        runOut(window, "statusTimer");
+        return window.windowTitle().section(' ', 0, 4);
+    };
+    EXPECT_TRUE(chooseCommand(window, "EditViewSavedImages"));
     EXPECT_TRUE(viewItem->isChecked());
-    ASSERT_EQ(window.savedImages().images().size(), 3);
-    EXPECT_EQ(window.savedImages().position(), 0);
-    EXPECT_TRUE(window._EditViewPreviousSavedImage_Action());
-    EXPECT_EQ(window.savedImages().position(), 2);
-    EXPECT_TRUE(window._EditViewNextSavedImage_Action());
-    EXPECT_TRUE(window._EditViewNextSavedImage_Action());
-    EXPECT_EQ(window.savedImages().position(), 1);
+    EXPECT_EQ(viewing(), "Viewing image 1 of 3");
+    EXPECT_TRUE(chooseCommand(window, "EditViewPreviousSavedImage"));
+    EXPECT_EQ(viewing(), "Viewing image 3 of 3");
+    EXPECT_TRUE(chooseCommand(window, "EditViewNextSavedImage"));
+    EXPECT_TRUE(chooseCommand(window, "EditViewNextSavedImage"));
+    EXPECT_EQ(viewing(), "Viewing image 2 of 3");
 
-    QImage canvas(100, 100, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        window.paintFaxImage(painter); // hands over to the saved image while viewing
-    }
-    EXPECT_EQ(canvas.pixel(50, 50), QColor(Qt::red).rgb());
+    const QImage canvas = control<rv::Canvas>(window, "faxImageCanvas")->grab().toImage();
+    EXPECT_EQ(canvas.pixel(50, 50), QColor(Qt::red).rgb()) << "the canvas shows the saved image while viewing";
 
     control<QComboBox>(window, "rotationPopup")->setCurrentIndex(1);
-    EXPECT_TRUE(window._EditCopyImage_Action());
+    EXPECT_TRUE(chooseCommand(window, "EditCopyImage"));
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(1200, 1810));
     EXPECT_EQ(copied.pixel(10, 10), QColor(Qt::red).rgb());
 
-    EXPECT_TRUE(window._EditViewSavedImages_Action());
+    EXPECT_TRUE(chooseCommand(window, "EditViewSavedImages"));
     EXPECT_FALSE(viewItem->isChecked());
-    EXPECT_FALSE(window.savedImages().viewing());
+    EXPECT_FALSE(viewing().startsWith("Viewing"));
     control<QComboBox>(window, "rotationPopup")->setCurrentIndex(0);
-    EXPECT_TRUE(window._EditCopyImage_Action());
+    EXPECT_TRUE(chooseCommand(window, "EditCopyImage"));
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1810, 100));
 }
 
@@ -262,10 +181,10 @@ TEST_F(ReceiveWindowSavingTest, EachViewingCommandRepaintsTheWholeCanvas)
     const QRect whole = control<rv::Canvas>(window, "faxImageCanvas")->rect();
 
     const std::vector<std::pair<const char *, std::function<bool()>>> commands = {
-        {"view", [&] { return window._EditViewSavedImages_Action(); }},
-        {"next", [&] { return window._EditViewNextSavedImage_Action(); }},
-        {"previous", [&] { return window._EditViewPreviousSavedImage_Action(); }},
-        {"view off", [&] { return window._EditViewSavedImages_Action(); }},
+        {"view", [&] { return chooseCommand(window, "EditViewSavedImages"); }},
+        {"next", [&] { return chooseCommand(window, "EditViewNextSavedImage"); }},
+        {"previous", [&] { return chooseCommand(window, "EditViewPreviousSavedImage"); }},
+        {"view off", [&] { return chooseCommand(window, "EditViewSavedImages"); }},
     };
     for (const auto &[what, command] : commands) {
         QCoreApplication::processEvents();
@@ -280,11 +199,11 @@ TEST_F(ReceiveWindowSavingTest, ChoosingTheSaveFolder)
     FolderDialogs dialogs;
     rv::SetDialogLayer(&dialogs);
     dialogs.answer = dir.filePath("elsewhere");
-    EXPECT_TRUE(window._FileSetImageSaveDirectory_Action());
+    EXPECT_TRUE(chooseCommand(window, "FileSetImageSaveDirectory"));
     EXPECT_EQ(services.settings.saving.saveDirectory, dir.filePath("elsewhere"));
 
     dialogs.answer.clear();
-    EXPECT_TRUE(window._FileSetImageSaveDirectory_Action());
+    EXPECT_TRUE(chooseCommand(window, "FileSetImageSaveDirectory"));
     EXPECT_EQ(services.settings.saving.saveDirectory, dir.filePath("elsewhere"));
     EXPECT_EQ(dialogs.asked, (QStringList{"Receive Image Directory | " + images(), "Receive Image Directory | "}));
 }

@@ -4,6 +4,7 @@
 #include "RecordingEngine.h"
 #include "TestServices.h"
 #include "WaitFor.h"
+#include "WindowCommands.h"
 
 #include "base/MenuCommands.h"
 #include "receive/ReceiveWindow.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QMenu>
@@ -88,14 +91,9 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
                       "SetFaxFilterValues(24, 0.03)",
                   }));
     EXPECT_EQ(dialogs.messages, QStringList{rv::OpenStep::missingSaveFolderText()});
-    EXPECT_EQ(first->satellite().latest().elevation, -999.0);
     EXPECT_EQ(first->drawRatio(), 1.0);
-    EXPECT_EQ(first->audioInput().audioStreamRate, 48000);
     EXPECT_EQ(control<QLabel>(*first, "slantLabel")->text(), "1");
     EXPECT_EQ(control<QLabel>(*first, "offsetLabel")->text(), "0");
-    EXPECT_EQ(first->receivedFax().rawLines.size(), 10'000'000u);
-    EXPECT_EQ(first->receivedFax().picture.size(), QSize(1810, 4000));
-    EXPECT_EQ(first->receivedFax().picture.constBits(), buffers.bitmapFirstRow());
     first->close();
     first.reset();
 
@@ -107,7 +105,6 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
               QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices +
                   settingsAndStoredControls.mid(1))
         << "the engine keeps the buffers and the bitmap it has";
-    EXPECT_EQ(second->receivedFax().rawLines.data(), buffers.rawLines().data());
     EXPECT_EQ(dialogs.messages.size(), 1) << "a save folder is set now";
 }
 
@@ -129,7 +126,7 @@ TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
     EXPECT_TRUE(control<QCheckBox>(*window, "autoModeBox")->isChecked());
     EXPECT_EQ(control<QComboBox>(*window, "lpmPopup")->currentIndex(), 0);
 
-    window->refreshTick();
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(services.settings.windows.receiveWindowWidth, 1000);
     EXPECT_EQ(services.settings.windows.receiveWindowHeight, 710);
 }
@@ -137,7 +134,9 @@ TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
 TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
 {
     auto window = open();
-    window->SetOffset(25);
+    for (const char *shift : {"shiftLeftButton", "shiftLeftButton", "shiftLeftLittleButton", "shiftLeftLittleButton",
+                              "shiftLeftLittleButton", "shiftLeftLittleButton", "shiftLeftLittleButton"})
+        control<QPushButton>(*window, shift)->click(); // an offset of 25
     engine.clearCalls();
     services.settings.receive.faxType = 2;
     services.settings.receive.invertFax = true;
@@ -159,74 +158,22 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
 TEST_F(ReceptionWindowTest, StatusTitles)
 {
     auto window = open();
-    window->statusTick();
+    runOut(*window, "statusTimer");
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving Line: 0");
-    EXPECT_EQ(window->receivedFax().message, "Receiving");
     EXPECT_EQ(engine.callsNamed("GetFaxSpectrum"), QStringList{"GetFaxSpectrum(246)"});
 
     engine.setValue("lineCount", 120);
     engine.setText("message", "Receiving 120 LPM");
     engine.setValue("lostPackets", 17);
-    window->audioInput().isStreamingAudio = true;
     services.settings.links.controlType = rv::kSdrUnoPlugin;
-    window->statusTick();
+    QComboBox *inputs = control<QComboBox>(*window, "soundInputPopup");
+    inputs->setCurrentIndex(inputs->findText("Streaming"));
+    runOut(*window, "statusTimer");
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 Lost: 17");
     services.settings.links.controlType = rv::kSdrDxControl;
-    window->statusTick();
+    runOut(*window, "statusTimer");
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 No stream")
         << "no control but the sdrUNO plug-in's opens the stream";
-
-    window->audioInput().isStreamingAudio = false;
-    services.settings.receive.faxType = 2;
-    window->SetTheSatelliteDistance(980, 12.5, 5.5, -12.25, 850, 77);
-    window->receivedFax().phasing.faxHasStarted = true;
-    engine.setValue("lineCount", 30);
-    window->statusTick();
-    EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");
-    EXPECT_EQ(window->receivedFax().phasing.lastPhasedLine, 0) << "satellite pictures are not phased";
-    engine.setValue("lineCount", 120);
-
-    window->audioFile().active = true;
-    window->statusTick();
-    EXPECT_FALSE(window->audioFile().active) << "a progress of 0 means the file is done";
-
-    EXPECT_EQ(window->windowTitle(),
-              "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 980 km 12.5 deg +05.50 -012.25 850 77")
-        << "past the phasing lines the picture is received";
-
-    window->savedImages().show({QFileInfo("/a.png"), QFileInfo("/b.png"), QFileInfo("/c.png")}, 1);
-    window->statusTick();
-    EXPECT_EQ(window->windowTitle(), "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
-}
-
-// The engine reports a start only once its fax is in the buffers, and keeps
-// a finished fax there until its finish is read: a start and a finish read in
-// one tick belong to one fax, which the window has not polled while the
-// engine decoded it. The fax is phased first, then saved.
-TEST_F(ReceptionWindowTest, AFaxStartedAndFinishedBetweenTwoTicksIsPhasedBeforeItIsSaved)
-{
-    auto window = open();
-    rv::PhasingCounters &phasing = window->receivedFax().phasing;
-    phasing.faxHasStarted = false;
-    phasing.lastPhasedLine = 46;
-    phasing.syncCorrArray = {5, 6};
-    LogCapture log;
-    engine.setValue("lineCount", 200);
-    engine.setValue("savedReadyTime", 1700000000);
-    engine.setValue("startTime", 1700000600);
-    window->statusTick();
-
-    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400"}));
-    EXPECT_EQ(window->receivedFax().startTime, 1700000600.0 + 2082844800.0);
-    EXPECT_TRUE(phasing.faxHasStarted);
-    EXPECT_TRUE(phasing.syncCorrArray.empty());
-
-    for (int tick = 0; tick < 9 && phasing.faxHasStarted; ++tick)
-        window->statusTick();
-    EXPECT_FALSE(phasing.faxHasStarted) << "phased";
-    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400"})) << "the finish waits for the next tick";
-    window->statusTick();
-    EXPECT_EQ(log.lines, QStringList({"Fax started 3782845400", "Fax finished 3782844800"}));
 }
 
 // Start pressed in Auto mode and Auto Save begins a picture that holds no
@@ -241,15 +188,15 @@ TEST_F(ReceptionWindowTest, APictureBegunByStartIsNotSavedWhenTheStartSignalEnds
     control<QPushButton>(*window, "startButton")->click();
     engine.setValue("lineCount", 21);
     engine.setValue("savedReadyTime", 1700000000);
-    window->statusTick();
+    runOut(*window, "statusTimer");
     EXPECT_TRUE(QDir(images.path()).entryList(QDir::Files).isEmpty());
 
     engine.setValue("startTime", 1700000010);
     engine.setValue("lineCount", 300);
-    for (int tick = 0; tick < 20 && (tick == 0 || window->receivedFax().phasing.faxHasStarted); ++tick)
-        window->statusTick();
+    for (int tick = 0; tick < 20; ++tick) // the fax is phased
+        runOut(*window, "statusTimer");
     engine.setValue("savedReadyTime", 1700000600);
-    window->statusTick();
+    runOut(*window, "statusTimer");
     EXPECT_EQ(QDir(images.path()).entryList(QDir::Files).size(), 1) << "the fax is saved";
 }
 
@@ -260,14 +207,14 @@ TEST_F(ReceptionWindowTest, StartIsOnlyPolledInAutoMode)
     engine.setValue("startTime", 1700000600);
     engine.setText("message", "Start 120");
     control<QScrollBar>(*window, "verticalScrollBar")->setValue(700);
-    window->statusTick();
-    EXPECT_FALSE(window->receivedFax().phasing.faxHasStarted);
+    runOut(*window, "statusTimer");
+    EXPECT_FALSE(window->windowTitle().contains("Phasing"));
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 700)
         << "without Auto a start text scrolls nothing";
 
     control<QCheckBox>(*window, "autoModeBox")->setChecked(true);
-    window->statusTick();
-    EXPECT_TRUE(window->receivedFax().phasing.faxHasStarted);
+    runOut(*window, "statusTimer");
+    EXPECT_TRUE(window->windowTitle().contains("Phasing")) << window->windowTitle().toStdString();
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
 }
 
@@ -275,22 +222,20 @@ TEST_F(ReceptionWindowTest, PhasingAlignsTheOffsetFromTheRawLines)
 {
     auto window = open();
     // Lines 9 to 45 carry their pulse at 300, read two lines back at slant 1.
-    auto raw = window->receivedFax().rawLines;
+    auto raw = ReceiveBuffers::process().rawLines();
     std::fill(raw.begin(), raw.begin() + 50 * 1810 * 2, uint8_t(20));
     for (int64_t line = 9; line <= 45; ++line)
         for (int i = 300; i < 390; ++i)
             raw[size_t(std::trunc(double((line - 2) * 1810 + i) * 1.01519))] = 230;
     engine.setValue("startTime", 1700000600);
-    window->statusTick();
-    ASSERT_TRUE(window->receivedFax().phasing.faxHasStarted);
+    runOut(*window, "statusTimer");
+    ASSERT_TRUE(window->windowTitle().contains("Phasing"));
     engine.clearCalls();
 
     engine.setValue("lineCount", 46);
     for (int tick = 0; tick < 9; ++tick)
-        window->statusTick();
-    EXPECT_FALSE(window->receivedFax().phasing.faxHasStarted);
-    EXPECT_EQ(window->receivedFax().offset, int64_t((300 + 92) * 1.0149));
-    EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-397");
+        runOut(*window, "statusTimer");
+    EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), QString::number(-int64_t((300 + 92) * 1.0149)));
     EXPECT_EQ(window->owedRepaints(), 1);
     const QStringList sent = engine.callsNamed("SetFaxSettings");
     ASSERT_EQ(sent.size(), 38) << "37 running averages and the median";
@@ -303,22 +248,17 @@ TEST_F(ReceptionWindowTest, ReceptionCommandsFromButtonsAndMenu)
     auto window = open();
     engine.clearCalls();
     control<QScrollBar>(*window, "verticalScrollBar")->setValue(500);
-    const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
-    window->_ControlStart_Action(0);
+    chooseCommand(*window, "ControlStart", 0);
     EXPECT_TRUE(window->receptionStarted());
-    EXPECT_EQ(window->satellite().autoStartState(), 1);
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
-    EXPECT_GE(window->receivedFax().startTime, before);
-    EXPECT_LE(window->receivedFax().startTime, before + 2);
 
     control<QScrollBar>(*window, "verticalScrollBar")->setValue(500);
-    window->_ControlClear_Action();
+    chooseCommand(*window, "ControlClear");
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
     EXPECT_TRUE(window->receptionStarted()) << "Clear leaves the reception state";
 
-    window->_ControlStop_Action(0);
+    chooseCommand(*window, "ControlStop", 0);
     EXPECT_FALSE(window->receptionStarted());
-    EXPECT_EQ(window->satellite().autoStartState(), 0);
     EXPECT_EQ(engine.calls(), QStringList({"DoFaxStart()", "ClearTheFaxScreen()", "DoFaxStop()"}));
 }
 
@@ -331,7 +271,7 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     QAction *item = rv::MenuCommands::instance().command(window.get(), "EditHideControls");
     ASSERT_NE(item, nullptr);
 
-    EXPECT_TRUE(window->_EditHideControls_Action());
+    EXPECT_TRUE(chooseCommand(*window, "EditHideControls"));
     EXPECT_TRUE(window->controlsHidden());
     EXPECT_EQ(control<rv::Canvas>(*window, "faxImageCanvas")->geometry(), QRect(0, 0, 859, 694));
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->geometry(), QRect(854, 0, 20, 694));
@@ -341,7 +281,7 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     EXPECT_TRUE(control<rv::Canvas>(*window, "faxImageCanvas")->isVisible());
     EXPECT_EQ(item->text(), "Show Controls");
 
-    EXPECT_TRUE(window->_EditHideControls_Action());
+    EXPECT_TRUE(chooseCommand(*window, "EditHideControls"));
     EXPECT_EQ(control<rv::Canvas>(*window, "faxImageCanvas")->geometry(), QRect(20, 219, 839, 475));
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->geometry(), QRect(854, 219, 20, 475));
     EXPECT_EQ(control<QScrollBar>(*window, "horizontalScrollBar")->geometry(), QRect(20, 694, 838, 15));
@@ -349,11 +289,11 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     EXPECT_EQ(item->text(), "Hide Controls");
 
     // Resized while hidden: showing gives the design layout of the new size.
-    window->_EditHideControls_Action();
+    chooseCommand(*window, "EditHideControls");
     const QSize frameExtra = window->size() - window->centralWidget()->size();
     window->resize(QSize(1000, 800) + frameExtra);
     QApplication::processEvents();
-    window->_EditHideControls_Action();
+    chooseCommand(*window, "EditHideControls");
     EXPECT_EQ(control<rv::Canvas>(*window, "faxImageCanvas")->geometry(), QRect(20, 219, 963, 565));
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->geometry(), QRect(978, 219, 20, 565));
     EXPECT_EQ(control<QScrollBar>(*window, "horizontalScrollBar")->geometry(), QRect(20, 784, 962, 15));
@@ -363,15 +303,15 @@ TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
 {
     auto window = open();
     services.settings.receive.invertScrollWheel = false;
-    EXPECT_FALSE(window->faxImageWheeled(5, 5, 7, 3));
-    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 3);
+    turnWheel(*window, "faxImageCanvas", {7, 3});
+    EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 3) << "only the vertical steps count";
     services.settings.receive.invertScrollWheel = true;
-    window->verticalScrollWheeled(5, 5, 0, 3);
+    turnWheel(*window, "verticalScrollBar", {0, 3});
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
     control<QScrollBar>(*window, "verticalScrollBar")->setValue(4000);
-    window->faxImageWheeled(5, 5, 0, -3);
+    turnWheel(*window, "faxImageCanvas", {0, -3});
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 4000) << "the bar holds its range";
-    window->inputGainWheeled(5, 5, 0, 20);
+    turnWheel(*window, "inputGainSlider", {0, 20});
     EXPECT_EQ(control<QSlider>(*window, "inputGainSlider")->value(), 80);
     services.settings.receive.invertScrollWheel = false;
 }
@@ -394,7 +334,7 @@ TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
 
     control<QPushButton>(*window, "zoomInButton")->click();
     EXPECT_DOUBLE_EQ(services.settings.receive.zoomFactor, 2.5);
-    window->_EditZoomReset_Action();
+    chooseCommand(*window, "EditZoomReset");
     EXPECT_EQ(services.settings.receive.zoomFactor, 1.0);
 }
 
@@ -441,8 +381,8 @@ TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
     window->show();
     ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     engine.setValue("spectrumLevel", -50);
-    window->statusTick();
-    window->refreshTick();
+    runOut(*window, "statusTimer");
+    runOut(*window, "refreshTimer");
     paintWhatIsOwed();
 
     PaintCounter picture(control<rv::Canvas>(*window, "faxImageCanvas")),
@@ -451,8 +391,8 @@ TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
     auto ticks = [&](int seconds) {
         for (int i = 0; i < seconds; ++i) {
             for (int quarter = 0; quarter < 4; ++quarter)
-                window->statusTick();
-            window->refreshTick();
+                runOut(*window, "statusTimer");
+            runOut(*window, "refreshTimer");
         }
         paintWhatIsOwed();
     };
@@ -488,17 +428,21 @@ TEST_F(ReceptionWindowTest, NothingRepaintsWithoutNews)
 TEST_F(ReceptionWindowTest, SpectrumColourMenu)
 {
     auto window = open();
-    QMenu menu;
-    EXPECT_TRUE(window->buildSpectrumMenu(menu, 3, 3));
-    ASSERT_EQ(menu.actions().size(), 4);
-    EXPECT_EQ(menu.actions()[0]->text(), "Set specrum color");
+    QWidget *spectrum = control<QWidget>(*window, "spectrumCanvas");
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(3, 3), spectrum->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(spectrum, &rightClick);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[0]->text(), "Set specrum color");
 
     dialogs.colorAnswer = QColor(10, 20, 30);
-    EXPECT_TRUE(window->spectrumMenuChosen(*menu.actions()[2]));
+    menu->actions()[2]->trigger();
     EXPECT_EQ(services.settings.spectrum.spectrumTickColor, QColor(10, 20, 30));
     dialogs.colorAnswer = QColor();
     const QColor before = services.settings.spectrum.spectrumColor;
-    EXPECT_TRUE(window->spectrumMenuChosen(*menu.actions()[0]));
+    menu->actions()[0]->trigger();
+    menu->close();
     EXPECT_EQ(services.settings.spectrum.spectrumColor, before) << "cancelled";
     EXPECT_EQ(dialogs.colorPrompts, QStringList({"Select Spectrum Tick Color", "Select Spectrum Color"}));
 }
@@ -507,6 +451,6 @@ TEST_F(ReceptionWindowTest, CloseReleasesTheAudioListener)
 {
     auto window = open();
     engine.clearCalls();
-    EXPECT_FALSE(window->Event_CancelClose(false));
+    EXPECT_TRUE(window->close());
     EXPECT_EQ(engine.calls(), QStringList{"CloseUdpAudioListener()"});
 }

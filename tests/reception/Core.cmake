@@ -10,7 +10,7 @@ rivadur_add_test(reception_core_test
 
 # The reception session without a window, against the recording engine.
 rivadur_add_test(reception_session_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceptionSessionTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceptionSessionTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionSavingTest.cpp
   LAYER reception LIBS recording_engine_access)
 
 # The reception session with the real engine, on synthesised recordings.

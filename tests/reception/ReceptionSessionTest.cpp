@@ -8,6 +8,7 @@
 #include "base/Settings.h"
 #include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
+#include "reception/PositionTrailer.h"
 #include "reception/ReceiveBuffers.h"
 #include "reception/ReceptionSession.h"
 
@@ -15,12 +16,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -428,4 +431,62 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
         EXPECT_FALSE(title.contains("Phasing")) << c.what << ": " << title.toStdString();
         EXPECT_TRUE(title.startsWith("Korvane ZO Rivadur Evu   Start tone detected, receiving Line: ")) << c.what;
     }
+}
+
+// A saved satellite picture carries the positions reported since its start,
+// from the true UTC start of the pass; a picture not written gets nothing.
+TEST_F(ReceptionSessionTest, SavedSatelliteImageCarriesItsTrack)
+{
+    session.start(); // a fax reception: no satellite start
+    session.SetTheSatelliteDistance({1, 1, 1, 1, 1, 1});
+    ASSERT_EQ(session.satellite().track().size(), 1u);
+    session.markSatelliteFaxStart();
+    EXPECT_NEAR(session.satellite().receptionStart(), double(std::time(nullptr)), 2.0) << "true UTC seconds";
+    EXPECT_TRUE(session.satellite().track().empty());
+
+    session.SetTheSatelliteDistance({1500, 20.5, 50.25, 8.5, 840, 1700000001});
+    session.SetTheSatelliteDistance({1400, 25.5, 49.25, 8.0, 840, 1700000002});
+
+    const QString path = dir.filePath("2026-12-12-151500.png");
+    {
+        QFile image(path);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write("PNG image data");
+    }
+    ASSERT_TRUE(session.appendSatelliteTrack(path));
+    const auto trailer = rv::readPositionTrailer(path).trailer;
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->startTime, uint32_t(session.satellite().receptionStart()));
+    EXPECT_EQ(trailer->positions,
+              (std::vector<rv::SatellitePosition>{{1500, 20.5, 50.25, 8.5, 840, 1700000001},
+                                                  {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));
+
+    const QString unsaved = dir.filePath("unsaved.png");
+    EXPECT_FALSE(session.appendSatelliteTrack(unsaved));
+    EXPECT_FALSE(QFile::exists(unsaved));
+}
+
+// The status line of satellite mode while a fax is phased, once a recorded
+// file is done, and while saved images are viewed.
+TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
+{
+    engine.setText("message", "Receiving 120 LPM");
+    settings.receive.faxType = rv::kFaxTypeSatellite;
+    session.SetTheSatelliteDistance({980, 12.5, 5.5, -12.25, 850, 77});
+    session.fax().phasing.faxHasStarted = true;
+    engine.setValue("lineCount", 30);
+    EXPECT_EQ(tick().title, "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");
+    EXPECT_EQ(session.fax().phasing.lastPhasedLine, 0) << "satellite pictures are not phased";
+
+    engine.setValue("lineCount", 120);
+    session.audioFile().active = true;
+    const rv::ReceptionView fileDone = tick();
+    EXPECT_FALSE(session.audioFile().active) << "a progress of 0 means the file is done";
+    EXPECT_EQ(fileDone.title,
+              "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 980 km 12.5 deg +05.50 -012.25 850 77")
+        << "past the phasing lines the picture is received";
+
+    const rv::ReceptionView viewing =
+        session.tick({.spectrumColumns = 246, .savedImageCount = 3, .savedImageIndex = 1});
+    EXPECT_EQ(viewing.title, "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
+#include <QPoint>
 #include <QString>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
 
 #include <stdexcept>
 #include <string>
@@ -15,4 +20,20 @@ template <class Control> Control *control(const QObject &window, const char *nam
     if (auto *found = window.findChild<Control *>(QString::fromLatin1(name)))
         return found;
     throw std::runtime_error(std::string("the window has no control named ") + name);
+}
+
+// Lets a window's named timer run out once, without waiting for it.
+inline void runOut(const QObject &window, const char *timerName)
+{
+    QMetaObject::invokeMethod(control<QTimer>(window, timerName), "timeout");
+}
+
+// Turns the wheel over a window's named control: its handler sees `steps`
+// (positive towards the user and to the right), as a touchpad gives them.
+inline void turnWheel(const QObject &window, const char *name, QPoint steps, QPoint at = {5, 5})
+{
+    QWidget *target = control<QWidget>(window, name);
+    QWheelEvent wheel(at, target->mapToGlobal(at), -steps, -steps * 8, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(target, &wheel);
 }

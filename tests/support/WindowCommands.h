@@ -29,3 +29,10 @@ public:
 private:
     const QObject *m_window;
 };
+
+// Chooses a window's own menu command, as the menu bar does while the window
+// is in front; whether it ran and carried out what it was asked.
+inline bool chooseCommand(const QObject &window, const QString &name, int64_t index = rv::kNoMenuIndex)
+{
+    return WindowCommands(&window).choose(name, index);
+}
