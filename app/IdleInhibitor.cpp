@@ -19,9 +19,6 @@ const QString kPowerManagementPath = QStringLiteral("/org/freedesktop/PowerManag
 const QString kPowerManagementInterface = QStringLiteral("org.freedesktop.PowerManagement.Inhibit");
 const QString kApplicationName = QStringLiteral("rivadur");
 
-// Giving back a hold waits this long at most for each service's answer.
-constexpr int kReleaseTimeoutMs = 2000;
-
 // The request object the portal makes for a call with this token, known
 // before the call so that its answer cannot pass unheard.
 QString portalRequestPath(const QDBusConnection &bus, const QString &token)
@@ -138,7 +135,7 @@ void IdleInhibitor::closePortalRequest()
     QDBusMessage close = QDBusMessage::createMethodCall(kPortalService, m_portalRequest, kPortalRequestInterface,
                                                         QStringLiteral("Close"));
     m_portalRequest.clear();
-    m_sessionBus.call(close, QDBus::Block, kReleaseTimeoutMs);
+    m_sessionBus.send(close);
 }
 
 void IdleInhibitor::askSessionInhibitors()
@@ -192,7 +189,7 @@ void IdleInhibitor::uninhibit(const QString &service, const QString &path, const
     QDBusMessage uninhibit = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("UnInhibit"));
     uninhibit << *cookie;
     cookie.reset();
-    m_sessionBus.call(uninhibit, QDBus::Block, kReleaseTimeoutMs);
+    m_sessionBus.send(uninhibit);
 }
 
 void IdleInhibitor::askLogind()

@@ -21,7 +21,10 @@ namespace rv {
 //  3. an "idle" lock of systemd-logind on the system bus.
 // Asking does not block start-up; where nobody answers nothing happens and
 // nothing is reported. release() (and the end of the object) gives back what
-// is held; a hold that arrives after release() is given back as it comes.
+// is held without waiting for any answer, so that a desktop slow to answer
+// never holds up the quit (the services also let go of a hold once the
+// program has left the bus); a hold that arrives after release() is given
+// back as it comes.
 class IdleInhibitor : public QObject {
     Q_OBJECT
 public:

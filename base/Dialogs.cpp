@@ -29,26 +29,50 @@ void setPlainTexts(QMessageBox &box, const QString &text, const QString &explana
         informative->setTextFormat(Qt::PlainText);
 }
 
+// A message box that belongs to its window while it waits: a window that
+// goes meanwhile (a quit closes the windows) takes the box along, and the
+// box is then neither used nor deleted again.
+class WaitingBox {
+public:
+    WaitingBox(QWidget *parent, const QString &text, const QString &explanation) : m_box(new QMessageBox(parent))
+    {
+        setPlainTexts(*m_box, text, explanation);
+    }
+    ~WaitingBox() { delete m_box.data(); }
+    WaitingBox(const WaitingBox &) = delete;
+    WaitingBox &operator=(const WaitingBox &) = delete;
+
+    QMessageBox *operator->() const { return m_box.data(); }
+    // Waits for the answer: the button clicked, or none when the box was
+    // dismissed or went with its window.
+    const QAbstractButton *answer()
+    {
+        m_box->exec();
+        return m_box ? m_box->clickedButton() : nullptr;
+    }
+
+private:
+    QPointer<QMessageBox> m_box;
+};
+
 class QtDialogLayer final : public DialogLayer {
 public:
     void message(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(parent);
-        setPlainTexts(box, text, QString());
-        box.exec();
+        WaitingBox box(parent, text, QString());
+        box.answer();
     }
 
     int ask(QWidget *parent, const DialogQuestion &question) override
     {
-        QMessageBox box(parent);
-        setPlainTexts(box, question.message, question.explanation);
+        WaitingBox box(parent, question.message, question.explanation);
         if (question.icon == DialogQuestion::Icon::Information)
-            box.setIcon(QMessageBox::Information);
+            box->setIcon(QMessageBox::Information);
         QList<QAbstractButton *> buttons;
         for (const QString &caption : question.buttons)
-            buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
-        box.exec();
-        return int(buttons.indexOf(box.clickedButton()));
+            buttons.append(box->addButton(caption, QMessageBox::AcceptRole));
+        const QAbstractButton *clicked = box.answer();
+        return clicked ? int(buttons.indexOf(clicked)) : -1;
     }
 
     QString openFile(QWidget *parent, const QString &title, const QString &filter) override

@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rv {
@@ -99,16 +100,51 @@ bool carries(qint64 pid, const QByteArray &entry)
     return false;
 }
 
-// The running processes of the group or carrying the entry, with their descendants.
-// Only processes started no earlier than `since` can carry it.
-std::vector<ProcessEntry> runningFamily(qint64 group, const QByteArray &environmentEntry, quint64 since)
+// Whether one of the process's open files is the one /proc shows as `link`
+// ("pipe:[<inode>]"). Processes of other users cannot be read and never do.
+bool holds(qint64 pid, const QByteArray &link)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/fd", static_cast<long long>(pid));
+    DIR *files = ::opendir(path);
+    if (!files)
+        return false;
+    const int folder = ::dirfd(files);
+    bool found = false;
+    char target[64];
+    while (const dirent *item = found ? nullptr : ::readdir(files)) {
+        const ssize_t length = ::readlinkat(folder, item->d_name, target, sizeof target);
+        found = length == link.size() && QByteArrayView(target, length) == link;
+    }
+    ::closedir(files);
+    return found;
+}
+
+struct FamilyMarks {
+    qint64 group = 0;            // the process group the command leads
+    QByteArray environmentEntry; // "<variable>=<tag>"
+    QByteArray markerLink;       // the marker pipe as /proc/<pid>/fd shows it
+    quint64 since = 0;           // only processes started then or later carry the others
+};
+
+bool isMarked(const ProcessEntry &entry, const FamilyMarks &marks)
+{
+    if (marks.group > 0 && entry.group == marks.group)
+        return true;
+    return entry.startTime >= marks.since &&
+        ((!marks.markerLink.isEmpty() && holds(entry.pid, marks.markerLink)) ||
+         carries(entry.pid, marks.environmentEntry));
+}
+
+// The running processes that bear one of the marks, with their descendants.
+std::vector<ProcessEntry> runningFamily(const FamilyMarks &marks)
 {
     const std::vector<ProcessEntry> table = processTable();
     std::unordered_multimap<qint64, const ProcessEntry *> children;
     std::vector<const ProcessEntry *> pending;
     for (const ProcessEntry &entry : table) {
         children.emplace(entry.parent, &entry);
-        if ((group > 0 && entry.group == group) || (entry.startTime >= since && carries(entry.pid, environmentEntry)))
+        if (isMarked(entry, marks))
             pending.push_back(&entry);
     }
     std::unordered_set<qint64> seen;
@@ -137,19 +173,41 @@ ProcessFamily::ProcessFamily()
     : m_tag(QStringLiteral("%1-%2").arg(::getpid()).arg(++commandsTagged)),
       m_environmentEntry((kTagVariable + u'=' + m_tag).toLocal8Bit())
 {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return; // the group and the tag still find the family
+    m_markerRead = ends[0];
+    m_markerWrite = ends[1];
+    struct stat status = {};
+    if (::fstat(m_markerRead, &status) == 0)
+        m_markerLink = "pipe:[" + QByteArray::number(quint64(status.st_ino)) + ']';
+}
+
+ProcessFamily::~ProcessFamily()
+{
+    for (int end : {m_markerRead, m_markerWrite})
+        if (end >= 0)
+            ::close(end);
+}
+
+void ProcessFamily::enterInChild() const noexcept
+{
+    ::setpgid(0, 0);
+    if (m_markerWrite >= 0)
+        ::fcntl(m_markerWrite, F_SETFD, 0);
 }
 
 std::vector<qint64> ProcessFamily::members() const
 {
     std::vector<qint64> pids;
-    for (const ProcessEntry &entry : runningFamily(m_group, m_environmentEntry, m_startTime))
+    for (const ProcessEntry &entry : runningFamily({m_group, m_environmentEntry, m_markerLink, m_startTime}))
         pids.push_back(entry.pid);
     return pids;
 }
 
 bool ProcessFamily::signalAll(int signalNumber) const
 {
-    const std::vector<ProcessEntry> running = runningFamily(m_group, m_environmentEntry, m_startTime);
+    const std::vector<ProcessEntry> running = runningFamily({m_group, m_environmentEntry, m_markerLink, m_startTime});
     // The group in one go while it has members, so that one forking meanwhile is reached too.
     if (m_group > 0 &&
         std::any_of(running.begin(), running.end(), [this](const ProcessEntry &e) { return e.group == m_group; }))
@@ -161,6 +219,9 @@ bool ProcessFamily::signalAll(int signalNumber) const
 
 void ProcessFamily::setGroup(qint64 groupId)
 {
+    if (m_markerWrite >= 0)
+        ::close(m_markerWrite);
+    m_markerWrite = -1;
     m_group = groupId;
     // Whatever carries the tag was started by the group's first process or after it.
     const std::optional<ProcessEntry> leader = groupId > 0 ? entryOf(groupId) : std::nullopt;

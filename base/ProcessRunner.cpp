@@ -30,8 +30,9 @@ constexpr int kReapMilliseconds = 1000;
 
 const QString kCutMarker = QStringLiteral("[...]\n");
 
-// A command run as a child process leading a process group of its own and
-// carrying a tag of its own in its environment, so that a stop, the time
+// A command run as a child process leading a process group of its own,
+// carrying a tag of its own in its environment and a marker among its open
+// files, so that a stop, the time
 // limit and the destructor reach every process it started (ProcessFamily).
 // The command counts as running, and its outcome waits, until all of them
 // have ended: the child's own exit code and status are what it reports.
@@ -45,8 +46,9 @@ public:
         environment.insert(ProcessFamily::kTagVariable, m_family.tag());
         m_process.setProcessEnvironment(environment);
         // The child leads a group of its own, so one signal reaches every
-        // process the command starts (a shell's children, a pipeline).
-        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        // process the command starts (a shell's children, a pipeline), and
+        // hands the family's marker down to all of them.
+        m_process.setChildProcessModifier([this] { m_family.enterInChild(); });
         connect(&m_process, &QProcess::readyRead, this, &ChildProcessCommand::readOutput);
         connect(&m_process, &QProcess::finished, this, &ChildProcessCommand::processEnded);
         connect(&m_process, &QProcess::errorOccurred, this, &ChildProcessCommand::processFailed);

@@ -89,10 +89,11 @@ public:
     virtual std::unique_ptr<RunningCommand> start(const CommandLine &command, const RunOptions &options) = 0;
 };
 
-// Runs commands as child processes, each in a process group of its own and
-// with a tag of its own in its environment, so that a time limit, a stop or
-// the owner's end reaches whatever the command started, even a process that
-// left the group or outlived its parent.
+// Runs commands as child processes, each in a process group of its own, with
+// a tag of its own in its environment and a marker among its open files
+// (ProcessFamily), so that a time limit, a stop or the owner's end reaches
+// whatever the command started, even a process that left the group and the
+// session, cleared its environment and outlived its parent.
 class SystemProcessRunner final : public ProcessRunner {
 public:
     std::unique_ptr<RunningCommand> start(const CommandLine &command, const RunOptions &options) override;

@@ -2,7 +2,8 @@
 // them through the engine's C interface as the program does, and prints one
 // figure a line: speed and memory, what waiting and weak signals cost, picture
 // quality against noise, fine detail, start and stop detection, false starts
-// on noise and on real off-air audio, shortwave impairments,
+// on noise and on real off-air audio, shortwave impairments and the streaks
+// clicks on a fading signal draw,
 // mistuning, slant, 60 lines a minute and IOC 288, how far behind live
 // audio the start and the lines come, how soon a settings change shows while
 // a recording decodes, and how long quitting takes.
@@ -10,7 +11,7 @@
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes independent
-// detection alignment falsestarts offair hf mistuning slant formats latency
+// detection alignment falsestarts offair hf streaks mistuning slant formats latency
 // repaint quit). A figure that must keep to a bound has it printed beside it;
 // the machine's load is printed first and last.
 #include <sched.h>
@@ -34,6 +35,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Engine.h"
@@ -464,34 +466,45 @@ void measureIndependentEncoder(EngineSession &session)
                 picture.grey);
             figure("independent_clean_correlation" + at, placed);
             figure("independent_clean_correlation_ideal_timing_plain" + at, ideal);
-            figure("independent_clean_correlation_shortfall" + at, ideal - placed);
+            figure("independent_clean_correlation_shortfall" + at, ideal - placed, 4, atMost(0.01));
             figure("independent_clean_column_offset" + at, offset, 2);
+            figure("independent_clean_column_shift_px" + at, std::fabs(offset), 2, atMost(0.5));
         }
     // Two-element stripes over 900 columns, clean and where the noise calls
-    // for the channel's narrowing and then the trellis.
+    // for the channel's narrowing and then the trellis; at 5 dB, the least
+    // of five noises too.
     Picture striped = faxsynth::testChart(1810, 40);
     faxsynth::drawStripes(striped, 60, 900, 8, 32);
-    for (double snr : {double(INFINITY), 10.0, 5.0}) {
+    auto stripeContrast = [&](double snr, uint32_t seed) {
         FaxParams params;
         params.phasingLines = 20;
         params.snrDb = snr;
-        params.seed = static_cast<uint32_t>(40 + snr);
+        params.seed = seed;
         session.configure(kNominalSlant, params.lpm);
         DoFaxStop();
         const faxsynth::DecodeResult result =
             session.decode(faxsynth::encodeIndependently(striped, params), static_cast<int>(params.sampleRate), 600.0);
-        double contrast = 0.0;
-        if (!result.finished.empty()) {
-            const faxsynth::Alignment alignment =
-                faxsynth::alignWithSource(result.finished.front(), striped, params.phasingLines);
-            contrast = faxsynth::stripeContrast(
-                faxsynth::alignedPicture(result.finished.front(), alignment, striped.width, striped.height),
-                striped.width, 60, 900, 10, 30);
-        }
+        if (result.finished.empty())
+            return 0.0;
+        const faxsynth::Alignment alignment =
+            faxsynth::alignWithSource(result.finished.front(), striped, params.phasingLines);
+        return faxsynth::stripeContrast(
+            faxsynth::alignedPicture(result.finished.front(), alignment, striped.width, striped.height), striped.width,
+            60, 900, 10, 30);
+    };
+    auto stripeFloor = [](double snr) -> std::optional<Bound> {
+        if (!std::isfinite(snr))
+            return atLeast(230.0);
+        return snr == 5.0 ? std::optional<Bound>(atLeast(100.0)) : std::nullopt;
+    };
+    for (double snr : {double(INFINITY), 10.0, 5.0})
         figure(std::string("independent_stripe_contrast_2px_900_columns_") +
                    (std::isfinite(snr) ? dbName(snr) : std::string("clean")),
-               contrast, 1);
-    }
+               stripeContrast(snr, static_cast<uint32_t>(40 + snr)), 1, stripeFloor(snr));
+    double least = INFINITY;
+    for (uint32_t seed = 45; seed < 45 + 5 * 17; seed += 17)
+        least = std::min(least, stripeContrast(5.0, seed));
+    figure("independent_stripe_contrast_2px_900_columns_5dB_least_of_5", least, 1);
 }
 
 // Start and stop in each of ten faxes of the picture at an SNR (IOC 576 and
@@ -624,6 +637,57 @@ void measureShortwave(EngineSession &session, const Picture &chart)
         figure("correlation_10dB_" + name, receive(session, chart, one).alignment.correlation);
     }
     figure("correlation_10dB_white_margin", receive(session, margined, plain).alignment.correlation);
+}
+
+// Along each row, runs of pixels wrong by more than a quarter of the grey
+// scale where the rows above and below are the same as the row (a thin
+// horizontal line blurred across the rows is no streak): the longest, and
+// how many pixels runs of at least kStreakPixels hold.
+constexpr int kStreakPixels = 16;
+std::pair<int, int64_t> streaks(const std::vector<uint8_t> &received, const Picture &source)
+{
+    int longest = 0;
+    int64_t inStreaks = 0;
+    auto wrong = [&](int x, int y) {
+        const uint8_t sent = source.at(x, y);
+        return source.at(x, y - 1) == sent && source.at(x, y + 1) == sent &&
+            std::abs(received[static_cast<size_t>(y) * source.width + x] - sent) > 64;
+    };
+    for (int y = 1; y + 1 < source.height; ++y) {
+        int run = 0;
+        for (int x = 0; x <= source.width; ++x) {
+            if (x < source.width && wrong(x, y)) {
+                ++run;
+                continue;
+            }
+            longest = std::max(longest, run);
+            inStreaks += run >= kStreakPixels ? run : 0;
+            run = 0;
+        }
+    }
+    return {longest, inStreaks};
+}
+
+// Clicks on a signal fading 20 dB down and back (where its troughs call for
+// the trellis), beside clicks alone and fading alone, on a chart with a
+// real one's fine detail and text: a click damages only the pixels it hits.
+void measureStreaks(EngineSession &session)
+{
+    const Picture chart = faxsynth::detailedChart(1810, 400);
+    for (const auto &[name, fadingDb, clicks] : std::vector<std::tuple<std::string, double, double>>{
+             {"clicks", 0.0, 5.0}, {"fading", 20.0, 0.0}, {"fading_clicks", 20.0, 5.0}}) {
+        FaxParams params;
+        params.snrDb = 20.0;
+        params.seed = 120;
+        params.fadingDepthDb = fadingDb;
+        params.clicksPerSecond = clicks;
+        const Outcome outcome = receive(session, chart, params);
+        const auto [longest, inStreaks] =
+            outcome.aligned.empty() ? std::pair<int, int64_t>{-1, -1} : streaks(outcome.aligned, chart);
+        figure("streak_longest_px_20dB_" + name, longest, 0);
+        figure("streak_pixels_20dB_" + name, static_cast<double>(inStreaks), 0);
+        figure("correlation_20dB_detailed_chart_" + name, outcome.alignment.correlation);
+    }
 }
 
 void measureMistuning(EngineSession &session, const Picture &chart)
@@ -876,6 +940,7 @@ int main(int argc, char **argv)
         {"falsestarts", [&] { measureFalseStarts(session); }},
         {"offair", [&] { measureOffAir(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},
+        {"streaks", [&] { measureStreaks(session); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},
         {"formats", [&] { measureFormats(session); }},

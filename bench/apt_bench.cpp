@@ -3,14 +3,18 @@
 // of lines whose Sync A lands within one column of column 0, and the correlation
 // of each channel with its source. On a frame shaped like a real pass it also
 // prints the levels (pure black and white pixels against the source, the
-// straight-line fit, the telemetry wedges) and how much of the source's detail
-// is kept along and across the lines.
+// straight-line fit, the telemetry wedges), how much of the source's detail
+// is kept along and across the lines, and how far the error is smoothed along
+// the lines against across them (streaks).
 // Targets: >= 500 x real time at 11025 Hz; >= 99 % aligned at 10 dB and at
 // 3 dB SNR across +-3000 ppm; correlation >= 0.99 on a clean signal and >= 0.95
 // at 10 dB; on the frame no more pure black or white than the source, wedges
 // 1..8 rising and wedge 9 below them, the detail along the lines kept as well
-// as across them, correlation >= 0.97 at 10 dB across +-3000 ppm.
+// as across them and the error no more streaked along the lines than across
+// them, correlation >= 0.97 at 10 dB across +-3000 ppm; no line painted
+// while locked on real off-air audio that is not APT.
 #include "AptSignalSynth.h"
+#include "FaxSynth.h"
 #include "apt/AptDecoder.h"
 
 #include <algorithm>
@@ -89,6 +93,8 @@ void printLevels(const aptsynth::Evaluation &e)
     std::printf("  wedges_distinct_in_order %s\n", wedgesInOrder(e.wedges) ? "yes" : "no");
     std::printf("  detail_kept_along_lines %.3f\n", e.detailAlong);
     std::printf("  detail_kept_across_lines %.3f\n", e.detailAcross);
+    std::printf("  error_correlation_along_lines %.3f\n", e.errorCorrelationAlong);
+    std::printf("  error_correlation_across_lines %.3f\n", e.errorCorrelationAcross);
 }
 
 // Returns the shares of lines in sync.
@@ -159,5 +165,12 @@ int main()
     frame3.subcarrierOffsetHz = 35.0;
     print("frame_snr3", frame3);
     sweepClockError("frame", frame, 10.0);
+
+    // Real off-air audio that is not APT: no sync lock (skipped when the folder is absent).
+    for (const std::string &path : faxsynth::offAirRecordings()) {
+        const faxsynth::Recording recording = faxsynth::readWav(path);
+        std::printf("real_audio_lines_while_locked %s %d\n", path.substr(path.find_last_of('/') + 1).c_str(),
+                    aptsynth::linesWhileLocked(recording.samples, recording.sampleRate));
+    }
     return 0;
 }

@@ -76,24 +76,39 @@ void ELadFdmSw2Link::received(const QByteArray &bytes)
     ReadDataStateMachine(bytes);
 }
 
+// A reply cut off by the end of a connection is never completed by the next.
+void ELadFdmSw2Link::connectionChanged()
+{
+    recBuf.clear();
+    m_droppingOverlongReply = false;
+}
+
 // Replies end with ";" and may arrive in pieces or several in one read. A
 // reply that grows past kMaxReplyLength is dropped up to its ";".
 void ELadFdmSw2Link::ReadDataStateMachine(const QByteArray &text)
 {
-    for (const char c : text) {
-        if (c == ';') {
-            if (!m_droppingOverlongReply)
-                StateMachineParse();
-            recBuf.clear();
-            m_droppingOverlongReply = false;
-        } else if (!m_droppingOverlongReply) {
-            recBuf.append(c);
-            if (recBuf.size() > kMaxReplyLength) {
-                recBuf.clear();
-                m_droppingOverlongReply = true;
-            }
-        }
+    const QByteArrayView rest(text);
+    qsizetype from = 0;
+    for (qsizetype end; (end = rest.indexOf(';', from)) >= 0; from = end + 1) {
+        appendToReply(rest.sliced(from, end - from));
+        if (!m_droppingOverlongReply)
+            StateMachineParse();
+        recBuf.clear();
+        m_droppingOverlongReply = false;
     }
+    appendToReply(rest.sliced(from));
+}
+
+void ELadFdmSw2Link::appendToReply(QByteArrayView piece)
+{
+    if (m_droppingOverlongReply)
+        return;
+    if (recBuf.size() + piece.size() > kMaxReplyLength) {
+        recBuf.clear();
+        m_droppingOverlongReply = true;
+        return;
+    }
+    recBuf.append(piece);
 }
 
 void ELadFdmSw2Link::StateMachineParse()

@@ -13,6 +13,12 @@ TcpReceiverLink::TcpReceiverLink(QString errorLine, QObject *parent)
     connect(&m_socket, &QTcpSocket::readyRead, this,
             [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); }); });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { Event_Error(); });
+    connect(&m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState)
+            connectionChanged();
+    });
+    // The socket holds no more than a few turns' worth: the rest waits in the system.
+    m_socket.setReadBufferSize(4 * kBytesPerTurn);
 }
 
 void TcpReceiverLink::start()
@@ -71,11 +77,26 @@ void TcpReceiverLink::SendTimerRun()
         m_socket.write(command);
 }
 
+// Qt signals arriving bytes once for all that wait: what one turn leaves
+// is read on the next.
 void TcpReceiverLink::Event_DataAvailable()
 {
-    const QByteArray bytes = m_socket.readAll();
-    if (active)
+    const QByteArray bytes = m_socket.read(kBytesPerTurn);
+    if (active && !bytes.isEmpty())
         received(bytes);
+    if (m_socket.bytesAvailable() > 0)
+        readOnNextTurn();
+}
+
+void TcpReceiverLink::readOnNextTurn()
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_readScheduled = false;
+        runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); });
+    });
 }
 
 void TcpReceiverLink::Event_Error()

@@ -18,12 +18,15 @@ namespace rv {
 // a time, a poll of the receiver program every second, and an `active` flag
 // without which nothing is queued, sent or parsed. Starting connects to
 // `address` and `port` and makes the link active; stopping only makes it
-// inactive (the connection stays).
+// inactive (the connection stays). What arrives is read at most
+// kBytesPerTurn at a time, one read per turn of the event loop, so that a
+// peer that floods the link never holds up the windows.
 class TcpReceiverLink : public ReceiverLink {
     Q_OBJECT
 public:
     static constexpr int kPollPeriodMs = 1000;
     static constexpr int kSendPeriodMs = 100;
+    static constexpr qint64 kBytesPerTurn = 64 * 1024;
 
     QString address; // the receiver program's computer
     quint16 port = 0;
@@ -60,9 +63,12 @@ protected:
 
     // Handles the text of one read; called only while the link is active.
     virtual void received(const QByteArray &bytes) = 0;
+    // A connection began or ended: nothing read before belongs to what comes next.
+    virtual void connectionChanged() { }
 
 private:
     void Event_DataAvailable();
+    void readOnNextTurn();
     void Event_Error();
     QTimer *makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name);
 
@@ -70,6 +76,7 @@ private:
     QString m_errorLine;
     QPointer<QTimer> theTimer;
     QPointer<QTimer> sendTimer;
+    bool m_readScheduled = false;
 };
 
 } // namespace rv

@@ -6,13 +6,15 @@
 
 namespace rv {
 
+// Whether a new user's program checks for a newer version at start-up: the
+// build decides (distributions deliver updates themselves and switch it off).
+bool versionCheckByDefault();
+
 // Help tooltips and the version check.
 struct GeneralSettings {
     bool hideTooltips = false;
-    // No version check at start-up. The build sets the default: distributions
-    // deliver updates themselves, so their builds start with it switched off.
-    bool noUpdateCheck = !RIVADUR_VERSION_CHECK_DEFAULT;
-    int64_t skippedUpdateVersion = 0; // the version the user chose to skip
+    bool noUpdateCheck = !versionCheckByDefault(); // no version check at start-up
+    int64_t skippedUpdateVersion = 0;              // the version the user chose to skip
 
     static constexpr auto settingsTable()
     {

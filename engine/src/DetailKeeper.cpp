@@ -12,23 +12,23 @@ namespace dvd {
 namespace {
 // The agreement's memory over lines (each line weighs this share of the last).
 constexpr float kLineMemory = 0.7f;
-// Places either side, in samples, whose agreement counts at a place.
-constexpr int64_t kHalfWindow = 8;
 } // namespace
 
-DetailKeeper::DetailKeeper(double rate, double maxLineSamples)
-    : radiansToLuminance_(static_cast<float>(rate / (2.0 * M_PI) / kShiftHz)),
-      mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * kHalfWindow + 2 * LineLag::kTaps) - 1)
+DetailKeeper::DetailKeeper(double rate, double maxLineSamples, Averaging averaging)
+    : radiansToLuminance_(static_cast<float>(rate / (2.0 * M_PI) / kShiftHz)), averaging_(averaging),
+      averagedNoise_((1.0 - averaging.lineMemory) / (1.0 + averaging.lineMemory)), halfWindow_(averaging.halfWindow),
+      mask_(std::bit_ceil(static_cast<size_t>(maxLineSamples) + 2 * halfWindow_ + 2 * LineLag::kTaps) - 1)
 {
     detail_.assign(mask_ + 1, 0.0f);
+    averaged_.assign(mask_ + 1, 0.0f);
     agreement_.assign(mask_ + 1, 0.0f);
     power_.assign(mask_ + 1, 0.0f);
 }
 
 void DetailKeeper::setLineLength(double samples)
 {
-    samples = std::clamp(samples, static_cast<double>(2 * kHalfWindow + LineLag::kTaps),
-                         static_cast<double>(mask_ - kHalfWindow - LineLag::kTaps));
+    samples = std::clamp(samples, static_cast<double>(2 * halfWindow_ + LineLag::kTaps),
+                         static_cast<double>(mask_ - halfWindow_ - LineLag::kTaps));
     if (std::fabs(samples - line_.samples()) < 1e-6)
         return;
     // A slant change: what the lines showed still holds nearly where it was.
@@ -41,7 +41,7 @@ void DetailKeeper::setLineLength(double samples)
     }
     // The window a line back from the last sample, as process() keeps it.
     agreementSum_ = powerSum_ = 0.0;
-    for (int64_t i = index_ - 1 - lag_ - kHalfWindow; i <= index_ - 1 - lag_ + kHalfWindow; ++i) {
+    for (int64_t i = index_ - 1 - lag_ - halfWindow_; i <= index_ - 1 - lag_ + halfWindow_; ++i) {
         agreementSum_ += agreement_[slot(i)];
         powerSum_ += power_[slot(i)];
     }
@@ -50,6 +50,7 @@ void DetailKeeper::setLineLength(double samples)
 void DetailKeeper::reset()
 {
     std::fill(detail_.begin(), detail_.end(), 0.0f);
+    std::fill(averaged_.begin(), averaged_.end(), 0.0f);
     std::fill(agreement_.begin(), agreement_.end(), 0.0f);
     std::fill(power_.begin(), power_.end(), 0.0f);
     agreementSum_ = powerSum_ = 0.0;
@@ -74,14 +75,25 @@ void DetailKeeper::process(float *luminance, const std::complex<float> *baseband
         power_[here] =
             kLineMemory * power_[lineBack] + (1.0f - kLineMemory) * 0.5f * (detail * detail + before * before);
         detail_[here] = detail;
+        const float memory = averaging_.lineMemory;
+        const float averaged = memory * line_.read(averaged_, mask_, index_) + (1.0f - memory) * detail;
+        averaged_[here] = averaged;
 
         // The window around this place a line back, which is complete.
-        const size_t entering = slot(index_ - lag_ + kHalfWindow), leaving = slot(index_ - lag_ - kHalfWindow - 1);
+        const size_t entering = slot(index_ - lag_ + halfWindow_), leaving = slot(index_ - lag_ - halfWindow_ - 1);
         agreementSum_ += static_cast<double>(agreement_[entering]) - agreement_[leaving];
         powerSum_ += static_cast<double>(power_[entering]) - power_[leaving];
-        const double share = powerSum_ > 1e-9 ? std::clamp(agreementSum_ / powerSum_, 0.0, 1.0) : 0.0;
-        luminance[k] += static_cast<float>(share) * detail;
+        luminance[k] += static_cast<float>(share()) * averaged;
     }
+}
+
+double DetailKeeper::share() const
+{
+    // The detail that repeats (its agreement, less the chance agreement of
+    // noise) against what is left of the rest in the average over the lines.
+    const double repeated = std::max(agreementSum_ - averaging_.margin * powerSum_, 0.0);
+    const double noise = averagedNoise_ * std::max(powerSum_ - std::max(agreementSum_, 0.0), 0.0);
+    return repeated + noise > 1e-9 ? std::min(repeated / (repeated + noise), 1.0) : 0.0;
 }
 
 } // namespace dvd

@@ -24,6 +24,16 @@ constexpr double kFirstRawSampleAfter = 1.0;
 // The whole channel's discriminator gives detail back from this signal-to-noise
 // ratio on (measured in the channel).
 constexpr double kDetailFromDb = 5.0;
+// Detail averaged over this share of each line before: under the narrowed
+// channel, and under the trellis, where the signal is weaker (its chance
+// agreement then counts for less, as that share of the detail's power, and
+// is learnt over more places).
+constexpr DetailKeeper::Averaging kNarrowedDetail{0.7f, 0.0f, 8};
+constexpr DetailKeeper::Averaging kTrellisDetail{0.8f, 0.18f, 32};
+// The trellis smooths fine detail over (a change of grey costs); from this
+// signal-to-noise ratio on (measured in the channel) the whole channel's
+// discriminator gives it back where the lines repeat it.
+constexpr double kTrellisDetailFromDb = 3.0;
 // Below this signal-to-noise ratio (measured in the channel) the trellis
 // decides the luminance: from there down it finds more of the picture than
 // the discriminator, which nears its threshold. It hands back only above
@@ -153,14 +163,15 @@ void FaxDecoder::configureFor(double rate)
     detector_ = std::make_unique<ControlSignalDetector>(workingRate_);
     smoothing_ = std::make_unique<SmoothingFilter>(smoothingShape_, workingRate_);
     const double longestLine = workingRate_ * PaintGeometry::kMaxSlant / kRawPerColumn;
-    detailKeeper_ = std::make_unique<DetailKeeper>(workingRate_, longestLine);
+    detailKeeper_ = std::make_unique<DetailKeeper>(workingRate_, longestLine, kNarrowedDetail);
     keepingDetail_ = false;
     verticalSmoother_ = std::make_unique<VerticalSmoother>(longestLine);
     smoothingColumns_ = false;
     trellis_ = std::make_unique<TrellisDemodulator>(workingRate_, longestLine);
     trellisSmoothing_ = std::make_unique<SmoothingFilter>(smoothingShape_, workingRate_);
     trellisColumns_ = std::make_unique<VerticalSmoother>(longestLine);
-    trellisDeciding_ = false;
+    trellisDetail_ = std::make_unique<DetailKeeper>(workingRate_, longestLine, kTrellisDetail);
+    trellisDeciding_ = trellisKeepingDetail_ = false;
     processedUntil_ = streamIndex_;
     rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
     rawSampler_->beginPicture(static_cast<double>(streamIndex_));
@@ -237,7 +248,7 @@ void FaxDecoder::processPicture()
     // it is still kept; across a gap what they knew of the lines is stale.
     const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
     if (processedUntil_ < pendingStart)
-        trellisDeciding_ = keepingDetail_ = smoothingColumns_ = false;
+        trellisDeciding_ = trellisKeepingDetail_ = keepingDetail_ = smoothingColumns_ = false;
     const int64_t from = std::max(processedUntil_, pendingStart);
     if (from >= streamIndex_)
         return;
@@ -262,6 +273,7 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
     if (!trellisDeciding_) {
         trellis_->reset();
         trellisColumns_->reset();
+        trellisKeepingDetail_ = false;
     }
     trellisDeciding_ = true;
     trellis_->setLineLength(lineSamples());
@@ -276,11 +288,12 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
         return;
     float *fresh = decided_.data() + undecided;
     const size_t freshCount = count - static_cast<size_t>(undecided);
+    const int64_t firstDecided = firstIndex + undecided - static_cast<int64_t>(TrellisDemodulator::kDecisionDelay);
+    keepTrellisDetail(fresh, freshCount, firstDecided);
     // Where the lines repeat, what is left of the noise averages out over them.
     trellisColumns_->setLineLength(lineSamples());
     trellisColumns_->process(fresh, freshCount);
     trellisSmoothing_->process(fresh, freshCount);
-    const int64_t firstDecided = firstIndex + undecided - static_cast<int64_t>(TrellisDemodulator::kDecisionDelay);
     const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
     for (size_t k = 0; k < freshCount; ++k) {
         const int64_t at = firstDecided + static_cast<int64_t>(k);
@@ -291,6 +304,16 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
     }
 }
 
+void FaxDecoder::keepTrellisDetail(float *decided, size_t count, int64_t firstIndex)
+{
+    // The decisions lie in the kept channel (one that reached back before
+    // it comes only after a gap, which starts the trellis afresh).
+    const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    const bool wanted = demodulator_->signalToNoiseDb() >= kTrellisDetailFromDb && firstIndex >= pendingStart;
+    giveBackDetail(*trellisDetail_, trellisKeepingDetail_, wanted, decided,
+                   wanted ? pendingBaseband_.data() + (firstIndex - pendingStart) : nullptr, count);
+}
+
 void FaxDecoder::keepDetail(float *luminance, const std::complex<float> *baseband, size_t count)
 {
     // Only where the noise has narrowed the channel is there detail to give
@@ -299,15 +322,22 @@ void FaxDecoder::keepDetail(float *luminance, const std::complex<float> *baseban
     const NoiseAdaptation &adaptation = demodulator_->adaptation();
     const bool narrowed = adaptation.bandwidthHz < NoiseAdaptation::kFullBandwidthHz || adaptation.halfWidth > 0.0 ||
         adaptation.medianHalf > 0;
-    if (!narrowed || demodulator_->signalToNoiseDb() < kDetailFromDb) {
-        keepingDetail_ = false;
+    giveBackDetail(*detailKeeper_, keepingDetail_, narrowed && demodulator_->signalToNoiseDb() >= kDetailFromDb,
+                   luminance, baseband, count);
+}
+
+void FaxDecoder::giveBackDetail(DetailKeeper &keeper, bool &keeping, bool wanted, float *luminance,
+                                const std::complex<float> *baseband, size_t count)
+{
+    if (!wanted) {
+        keeping = false;
         return;
     }
-    if (!keepingDetail_)
-        detailKeeper_->reset(); // what it knew of the lines is stale
-    keepingDetail_ = true;
-    detailKeeper_->setLineLength(lineSamples());
-    detailKeeper_->process(luminance, baseband, count);
+    if (!keeping)
+        keeper.reset(); // what it knew of the lines is stale
+    keeping = true;
+    keeper.setLineLength(lineSamples());
+    keeper.process(luminance, baseband, count);
 }
 
 void FaxDecoder::smoothAlongColumns(float *luminance, size_t count)

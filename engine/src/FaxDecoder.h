@@ -96,6 +96,10 @@ private:
     void keepDetail(float *luminance, const std::complex<float> *baseband, size_t count);
     void smoothAlongColumns(float *luminance, size_t count);
     void decideByTrellis(const std::complex<float> *baseband, size_t count, int64_t firstIndex);
+    void keepTrellisDetail(float *decided, size_t count, int64_t firstIndex);
+    // Runs the keeper where wanted; it starts afresh after a while unwanted.
+    void giveBackDetail(DetailKeeper &keeper, bool &keeping, bool wanted, float *luminance,
+                        const std::complex<float> *baseband, size_t count);
     double lineSamples() const;
     void decodeSatellite(const float *audio, size_t count);
     size_t lookAhead() const;
@@ -129,6 +133,8 @@ private:
     std::unique_ptr<TrellisDemodulator> trellis_;
     std::unique_ptr<SmoothingFilter> trellisSmoothing_; // the program's smoothing, on what the trellis decides
     std::unique_ptr<VerticalSmoother> trellisColumns_;  // the lines' noise averaged out, on what the trellis decides
+    std::unique_ptr<DetailKeeper> trellisDetail_;       // fine detail the trellis smooths over, given back
+    bool trellisKeepingDetail_ = false;
     bool trellisDeciding_ = false;
     std::vector<float> decided_;
     std::unique_ptr<RawSampler> rawSampler_;

@@ -114,7 +114,7 @@ float RawSampler::interpolated(const View &view, double position)
     return dot(edge_.data(), w, taps_);
 }
 
-bool RawSampler::spanFrequency(const View &view, double position, float &luminance) const
+bool RawSampler::spanFrequency(const View &view, double position, float &luminance)
 {
     if (view.baseband == nullptr || view.plain == nullptr)
         return false;
@@ -131,7 +131,11 @@ bool RawSampler::spanFrequency(const View &view, double position, float &luminan
     for (auto i = static_cast<int64_t>(std::floor(from)); i <= static_cast<int64_t>(std::ceil(to)); ++i)
         if (view.plain[i - view.first] == 0)
             return false;
-    const std::complex<float> turn = basebandAt(view, to) * std::conj(basebandAt(view, from));
+    // A column mostly begins where the one before ended: its channel there is known.
+    const std::complex<float> atFrom = from == spanEnd_ ? spanEndChannel_ : basebandAt(view, from);
+    spanEnd_ = to;
+    spanEndChannel_ = basebandAt(view, to);
+    const std::complex<float> turn = spanEndChannel_ * std::conj(atFrom);
     const float value = 0.5f + std::atan2(turn.imag(), turn.real()) * radiansToLuminance_ / static_cast<float>(span);
     luminance = std::clamp(value, kLowestLuminance, kHighestLuminance);
     return true;

@@ -22,6 +22,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "EngineConstants.h"
@@ -82,7 +83,7 @@ private:
     float interpolated(const View &view, double position);
     // The mean frequency over the column whose luminance is read at
     // `position`, as luminance, where the view has the plain channel there.
-    bool spanFrequency(const View &view, double position, float &luminance) const;
+    bool spanFrequency(const View &view, double position, float &luminance);
     std::complex<float> basebandAt(const View &view, double position) const;
 
     unsigned decimation_;
@@ -98,8 +99,11 @@ private:
     static constexpr int kChannelHalfWidth = 12;
     std::vector<float> channelWeights_;
     float radiansToLuminance_; // of a phase step a sample
-    double start_ = 0.0;       // stream index where the picture begins
-    int64_t rawIndex_ = 0;     // of the next raw sample
+    // Where the last span read the channel ended, and the channel there.
+    double spanEnd_ = std::numeric_limits<double>::quiet_NaN();
+    std::complex<float> spanEndChannel_{0.0f, 0.0f};
+    double start_ = 0.0;   // stream index where the picture begins
+    int64_t rawIndex_ = 0; // of the next raw sample
 };
 
 uint8_t luminanceByte(float luminance);

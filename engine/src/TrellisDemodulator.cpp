@@ -33,6 +33,13 @@ constexpr PathCosts kWeakerCosts{4.5f, 0.1f, 5.0f};
 constexpr float kPhaseGain = 0.12f;
 // The envelope's moments are learnt over about this long.
 constexpr double kMomentSeconds = 0.5;
+// A click (impulsive noise) is many times the channel's mean power for a few
+// samples: the square of its power would swamp the fourth moment for
+// seconds, taking the signal's estimate to nothing, and with it what a
+// sample's agreement with a path is worth, so that the trellis held one grey
+// along the line for hundreds of samples. A sample counts for at most this
+// many times the mean power, once the moments have a decision delay of samples.
+constexpr double kMostPowerToMean = 10.0;
 constexpr float kUnreachable = -1e30f;
 constexpr float kSure = 1e30f;
 // What a path's margin over another is worth in the output: its
@@ -113,7 +120,9 @@ void TrellisDemodulator::process(const std::complex<float> *baseband, size_t cou
 void TrellisDemodulator::measure(std::complex<float> sample)
 {
     // S = sqrt(2 M2^2 - M4) for a constant envelope in complex noise.
-    const double power = std::norm(sample);
+    const bool settled = index_ >= static_cast<int64_t>(kDecisionDelay) && m2_ > 0.0;
+    const double power = settled ? std::min(static_cast<double>(std::norm(sample)), kMostPowerToMean * m2_)
+                                 : static_cast<double>(std::norm(sample));
     const double weight = std::max(1.0 / static_cast<double>(index_ + 1), 1.0 / (kMomentSeconds * rate_));
     m2_ += weight * (power - m2_);
     m4_ += weight * (power * power - m4_);

@@ -1,5 +1,7 @@
 // Starts the real program from the build tree under the offscreen platform and
 // quits it as the desktop would.
+#include "ProgramHome.h"
+
 #include "base/ShippedData.h"
 #include "prefs/PreferencesFile.h"
 
@@ -66,18 +68,7 @@ struct ProgramRun {
     explicit ProgramRun(const QString &program = qEnvironmentVariable("RIVADUR_BUILD_DIR") + "/bin/rivadur")
         : executable(program)
     {
-        QDir(home.path()).mkpath("runtime");
-        QFile::setPermissions(home.filePath("runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment environment;
-        environment.insert("PATH", qEnvironmentVariable("PATH"));
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-        environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-        environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
-        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(programEnvironmentIn(home));
         process.setWorkingDirectory(working.path());
         process.setProgram(program);
         // Without this the start-up would ask the version server on the network.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 
@@ -164,8 +165,10 @@ TEST_F(IdleInhibitorOnPrivateBus, ThePortalHoldsSuspendAndIdleAndClosesItsReques
 
     inhibitor->release();
     EXPECT_FALSE(inhibitor->isHeld());
+    EXPECT_TRUE(waitFor([&] { return desktop.calls().size() == 2; }));
     EXPECT_EQ(desktop.calls().value(1), portalRequestGiven + " org.freedesktop.portal.Request.Close()");
     inhibitor.reset();
+    QCoreApplication::processEvents();
     EXPECT_EQ(desktop.calls().size(), 2) << "released once";
 }
 
@@ -208,9 +211,11 @@ TEST_P(IdleInhibitorFallback, AsksDownTheLineAndReleasesWhatItHolds)
         EXPECT_TRUE(logindLockOpen());
     }
 
+    const qsizetype callsBefore = desktop.calls().size();
     inhibitor->release();
     EXPECT_FALSE(inhibitor->isHeld());
-    EXPECT_EQ(desktop.calls().mid(desktop.calls().size() - fallback.released.size()), fallback.released);
+    EXPECT_TRUE(waitFor([&] { return desktop.calls().size() == callsBefore + fallback.released.size(); }));
+    EXPECT_EQ(desktop.calls().mid(callsBefore), fallback.released);
     if (logindHolds) {
         EXPECT_TRUE(waitFor([&] { return !logindLockOpen(); })) << "logind's lock is given back";
     }

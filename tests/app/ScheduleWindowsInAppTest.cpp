@@ -1,20 +1,25 @@
 // The schedule windows as the application makes and shows them.
 #include "AnsweringDialogs.h"
 #include "Controls.h"
+#include "WaitFor.h"
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
+#include "reception/OpenStep.h"
 #include "reception/TuningTarget.h"
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
 #include "schedule/views/GraphicalScheduleWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 using rv::BroadcastScheduleWindow;
 
@@ -74,6 +79,43 @@ TEST(BroadcastScheduleWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowFo
     EXPECT_FALSE(kiwi->scriptIsRunning());
     kiwi->close();
     App().broadcastScheduleWindow().close();
+}
+
+// The schedule window stays open, the receive window is closed with its
+// close button, and the program is started again: the running copy opens a
+// new receive window, whose real box asks for the save folder; once OK is
+// clicked the program runs on, and the schedule still tunes the new window.
+TEST(BroadcastScheduleWindowInTheApplication, AnotherStartAfterTheReceiveWindowWasClosedOpensItAgain)
+{
+    QStringList answered; // each box's text, answered with OK as a user does
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            answered << box->text();
+            box->accept();
+        }
+    });
+    user.start(10);
+    control<QPushButton>(App().receiveWindow(), "scheduleButton")->click();
+    QPointer<BroadcastScheduleWindow> sked = rv::existingWindow<BroadcastScheduleWindow>();
+    ASSERT_FALSE(sked.isNull());
+    QPointer<rv::ReceiveWindow> closed = rv::existingWindow<rv::ReceiveWindow>();
+    closed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(closed.isNull());
+
+    answered.clear();
+    ASSERT_TRUE(App().bringToFront());
+    QPointer<rv::ReceiveWindow> reopened;
+    ASSERT_TRUE(waitFor([&] {
+        reopened = rv::existingWindow<rv::ReceiveWindow>();
+        return reopened && answered.contains(rv::OpenStep::missingSaveFolderText());
+    })) << answered.join('|').toStdString();
+    EXPECT_TRUE(reopened->isVisible());
+    ASSERT_FALSE(sked.isNull());
+    App().tuningTarget().setFrequencyText("7878.1");
+    EXPECT_EQ(control<QLineEdit>(*reopened, "frequencyField")->text(), "7878.1");
+    sked->close();
 }
 
 TEST(GraphicalScheduleInTheApplication, TheMenuCommandShowsTheOneWindow)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -57,4 +58,25 @@ TEST(Dialogs, OutsideTextIsShownLetterForLetterNeverAsMarkup)
     });
     EXPECT_TRUE(question.contains(fileName)) << question.join('|').toStdString();
     EXPECT_TRUE(question.contains(databaseText)) << question.join('|').toStdString();
+}
+
+// A window that goes while its box waits (a quit closes the windows, a
+// window is made anew) takes the box along; the call then returns as if the
+// box had been dismissed, and nothing is destroyed twice.
+TEST(Dialogs, AWindowThatGoesWhileItsBoxWaitsTakesTheBoxAlong)
+{
+    for (const bool question : {false, true}) {
+        auto *window = new QWidget;
+        window->show();
+        QPointer<QWidget> gone(window);
+        QTimer::singleShot(0, [window] {
+            EXPECT_NE(QApplication::activeModalWidget(), nullptr) << "no box waits";
+            delete window;
+        });
+        if (question)
+            EXPECT_EQ(rv::Dialogs().ask(window, {QStringLiteral("Keep it?"), {}, {QStringLiteral("Keep")}}), -1);
+        else
+            rv::Dialogs().message(window, QStringLiteral("Waiting for an answer"));
+        EXPECT_TRUE(gone.isNull()) << question;
+    }
 }

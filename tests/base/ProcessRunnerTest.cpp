@@ -181,6 +181,8 @@ TEST_F(ProcessRunnerTest, WhatACommandLeftRunningIsEndedWithIt)
         "setsid sleep 600 & echo $$ $!",      // in a session of its own
         "env -i /bin/sleep 600 & echo $$ $!", // without the environment
         "(sleep 600 & echo $$ $!) & wait",    // its parent ended before the shell
+        // all of these at once
+        "(setsid env -i /bin/sleep 600 & echo $$ $!) & wait",
     };
     enum class End { Stop, TimeLimit, Owner };
     for (const char *command : leftovers) {

@@ -109,35 +109,42 @@ namespace {
 constexpr size_t kColumns = 830;
 
 struct FilterRun {
-    double errorBefore = 0.0; // mean square against the picture, over the last lines
+    double errorBefore = 0.0; // mean square against the picture, over the measured lines
     double errorAfter = 0.0;
+    std::vector<std::vector<double>> errors; // of the measured lines, after filtering
 };
 
 // Lines of `picture(line, column)` with white noise of `sigma` in the
-// columns and, independently, in the quadrature; the filter learns for 30
-// lines, the errors are measured over the 10 after.
+// columns and, independently, in the quadrature, each filtered with the line
+// after it; the filter learns for 30 lines, the errors are measured over the
+// `measured` after.
 FilterRun filterLines(const std::function<double(int, size_t)> &picture, double sigma,
-                      apt::AptNoiseFilter *filter = nullptr)
+                      apt::AptNoiseFilter *filter = nullptr, int measured = 10)
 {
     apt::AptNoiseFilter own(kColumns);
     apt::AptNoiseFilter &f = filter ? *filter : own;
     std::mt19937 random(11);
     std::normal_distribution<double> gauss(0.0, sigma > 0.0 ? sigma : 1.0);
-    FilterRun run;
-    for (int line = 0; line < 40; ++line) {
-        std::vector<float> columns(kColumns), quadrature(kColumns), truth(kColumns);
+    const int lines = 30 + measured;
+    std::vector<std::vector<float>> noisy(size_t(lines) + 1), quadrature(size_t(lines) + 1);
+    for (int line = 0; line <= lines; ++line)
         for (size_t c = 0; c < kColumns; ++c) {
-            truth[c] = float(picture(line, c));
-            columns[c] = float(truth[c] + (sigma > 0.0 ? gauss(random) : 0.0));
-            quadrature[c] = float(sigma > 0.0 ? gauss(random) : 0.0);
+            noisy[size_t(line)].push_back(float(picture(line, c) + (sigma > 0.0 ? gauss(random) : 0.0)));
+            quadrature[size_t(line)].push_back(float(sigma > 0.0 ? gauss(random) : 0.0));
         }
-        const std::vector<float> before = columns;
-        f.filter(columns.data(), quadrature.data());
+    FilterRun run;
+    const double share = 1.0 / (double(measured) * kColumns);
+    for (int line = 0; line < lines; ++line) {
+        std::vector<float> columns = noisy[size_t(line)];
+        f.filter(columns.data(), quadrature[size_t(line)].data(), noisy[size_t(line) + 1].data());
         if (line < 30)
             continue;
+        std::vector<double> &error = run.errors.emplace_back(kColumns);
         for (size_t c = 0; c < kColumns; ++c) {
-            run.errorBefore += (before[c] - truth[c]) * (before[c] - truth[c]) / (10.0 * kColumns);
-            run.errorAfter += (columns[c] - truth[c]) * (columns[c] - truth[c]) / (10.0 * kColumns);
+            const double truth = picture(line, c), before = noisy[size_t(line)][c] - truth;
+            error[c] = columns[c] - truth;
+            run.errorBefore += before * before * share;
+            run.errorAfter += error[c] * error[c] * share;
         }
     }
     return run;
@@ -184,6 +191,63 @@ TEST(AptNoiseFilter, RemovesNoiseWhereThePictureHasNoDetail)
 
     const FilterRun noise = filterLines([](int, size_t) { return 0.5; }, 0.15);
     EXPECT_LT(noise.errorAfter, noise.errorBefore / 5.0);
+}
+
+namespace {
+
+// A texture alike in every direction: waves of random direction and phase
+// from 0.02 to 3 radians a pixel, the finer the weaker.
+std::function<double(int, size_t)> isotropicTexture()
+{
+    struct Wave {
+        double alongLine, acrossLines, phase, amplitude;
+    };
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    std::vector<Wave> waves;
+    for (int m = 0; m < 60; ++m) {
+        const double frequency = 0.02 * std::pow(150.0, uniform(random));
+        const double direction = 2.0 * M_PI * uniform(random);
+        waves.push_back({frequency * std::cos(direction), frequency * std::sin(direction), 2.0 * M_PI * uniform(random),
+                         0.02 / std::sqrt(frequency)});
+    }
+    return [waves](int line, size_t c) {
+        double v = 0.5;
+        for (const Wave &w : waves)
+            v += w.amplitude * std::cos(w.alongLine * double(c) + w.acrossLines * line + w.phase);
+        return v;
+    };
+}
+
+// Correlation of neighbouring errors along the lines and across them.
+struct ErrorGrain {
+    double along = 0.0, across = 0.0;
+};
+
+ErrorGrain errorGrain(const std::vector<std::vector<double>> &errors)
+{
+    double power = 0.0, along = 0.0, across = 0.0;
+    for (size_t j = 0; j < errors.size(); ++j)
+        for (size_t c = 0; c + 1 < errors[j].size(); ++c) {
+            power += errors[j][c] * errors[j][c];
+            along += errors[j][c] * errors[j][c + 1];
+            if (j + 1 < errors.size())
+                across += errors[j][c] * errors[j + 1][c];
+        }
+    return {along / power, across / power};
+}
+
+} // namespace
+
+// On a texture alike in every direction the noise goes alike along the lines
+// and across them: what is left is not drawn out into streaks along the
+// lines, as filtering each line on its own would leave it.
+TEST(AptNoiseFilter, LeavesNoStreaksAlongTheLines)
+{
+    const FilterRun run = filterLines(isotropicTexture(), 0.15, nullptr, 30);
+    EXPECT_LT(run.errorAfter, run.errorBefore / 6.5);
+    const ErrorGrain grain = errorGrain(run.errors);
+    EXPECT_LT(grain.along - grain.across, 0.4) << "along " << grain.along << ", across " << grain.across;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "apt/AptDecoder.h"
 #include "AptSignalSynth.h"
+#include "FaxSynth.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,10 @@ TEST_P(AptDecoderRate, CleanSignalGivesStraightAlignedChannels)
     options.lines = 40;
     const Decoded decoded = decode(options);
     const aptsynth::Evaluation &e = decoded.evaluation;
-    // Two lines a second: about one line per source line less the partial first one.
-    EXPECT_NEAR(double(decoded.lines.size()), options.lines - 1, 1.0);
+    // Two lines a second: one line per source line less the partial first
+    // one, the last (whose end the next sync would give) and the one before
+    // it (painted once the line after it has come).
+    EXPECT_NEAR(double(decoded.lines.size()), options.lines - 3, 1.0);
     ASSERT_GT(e.lines, 30);
     EXPECT_EQ(e.alignedLines, e.lines);
     EXPECT_LT(e.worstShift, 0.5);
@@ -106,6 +109,26 @@ TEST(AptDecoderLevels, FrameComesOutLinearAndUnclipped)
                 EXPECT_NEAR(e.wedges[w], e.sourceWedges[w], 16.0) << "wedge " << w + 1;
         }
     }
+}
+
+// At 10 dB the noise filter takes the noise out of the frame without
+// smearing it along the lines: the detail along the lines is kept as well as
+// across them, and the error left is hardly more streaked along the lines
+// than across them.
+TEST(AptDecoderLevels, NoiseGoesWithoutSmearingTheLines)
+{
+    Options options;
+    options.scene = aptsynth::Scene::Frame;
+    options.lines = 120;
+    options.snrDb = 10.0;
+    options.subcarrierOffsetHz = -30.0;
+    const aptsynth::Evaluation e = decode(options).evaluation;
+    ASSERT_GT(e.lines, 110);
+    EXPECT_GT(e.detailAlong, 0.8 * e.detailAcross) << "along " << e.detailAlong << ", across " << e.detailAcross;
+    EXPECT_LT(e.errorCorrelationAlong - e.errorCorrelationAcross, 0.3)
+        << "along " << e.errorCorrelationAlong << ", across " << e.errorCorrelationAcross;
+    EXPECT_GT(e.correlationA, 0.975);
+    EXPECT_GT(e.correlationB, 0.90);
 }
 
 // A range whose rate swings from -8 to +8 km/s between 15 s and 55 s.
@@ -196,6 +219,21 @@ TEST(AptDecoder, ResetAndRateChangeStartAfresh)
     ASSERT_GT(e.lines, 14);
     EXPECT_EQ(e.alignedLines, e.lines);
     EXPECT_GT(e.correlationA, 0.97);
+}
+
+// Real off-air audio that is not APT (HF digital modes, SSTV, CW, receiver
+// noise, other satellites' FM audio) never holds a sync lock: a chance
+// likeness of Sync A, even twice, is not a lock.
+TEST(AptDecoder, NoSyncLocksOnRealOffAirAudio)
+{
+    const std::vector<std::string> recordings = faxsynth::offAirRecordings();
+    if (recordings.empty())
+        GTEST_SKIP() << "no real off-air audio beside the sources";
+    for (const std::string &path : recordings) {
+        const faxsynth::Recording recording = faxsynth::readWav(path);
+        ASSERT_GT(recording.sampleRate, 0) << path;
+        EXPECT_EQ(aptsynth::linesWhileLocked(recording.samples, recording.sampleRate), 0) << path;
+    }
 }
 
 TEST(AptDecoder, IgnoresEmptyBlocksAndBadRates)

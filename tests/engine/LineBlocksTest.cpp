@@ -157,13 +157,57 @@ TEST(DetailKeeper, GivesBackDetailTheLinesRepeatAndNoNoise)
     std::vector<float> noiseOnly = withNoise(flat, 0.15, 7);
     for (const Case &c : {Case{"stripes", withNoise(flat, 0.03, 1), withNoise(truth, 0.03, 2), truth, 0.08},
                           Case{"noise", flat, noiseOnly, flat, 0.05}, Case{"unnarrowed", truth, truth, truth, 1e-4}}) {
-        dvd::DetailKeeper keeper(kRate, 2.0 * line);
+        dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.7f, 0.0f, 8});
         keeper.setLineLength(line);
         std::vector<float> out = c.narrow;
         const std::vector<std::complex<float>> baseband = basebandOf(c.wide);
         for (size_t i = 0; i < out.size(); i += 1000) // in pieces, as audio comes
             keeper.process(out.data() + i, baseband.data() + i, std::min<size_t>(1000, out.size() - i));
         EXPECT_LT(rmsOver(out, c.expected, line, lines - 4, lines), c.within) << c.name;
+    }
+}
+
+// Where the signal is weak (a channel at 4.5 dB, whose discriminator clicks)
+// and the luminance has lost fine stripes (as the trellis smooths them
+// over), the stripes the lines repeat come back, about three fifths of them,
+// once averaged over the lines and weighed by their agreement over many
+// places (a line's own detail gave back under a third), while the clicks of
+// a channel without them stay out.
+TEST(DetailKeeper, GivesBackDetailTheLinesRepeatUnderHeavyNoise)
+{
+    const double line = 1837.5;
+    const int lines = 30;
+    const std::vector<float> flat(static_cast<size_t>(line * lines), 0.5f);
+    const double noisePower = std::pow(10.0, -0.45);
+    // The stripes' amplitude in rows [firstRow, lines) of the luminance less 0.5.
+    auto stripeAmplitude = [&](const std::vector<float> &luminance, int firstRow) {
+        double along = 0.0, across = 0.0;
+        size_t count = 0;
+        for (auto n = static_cast<size_t>(firstRow * line); n < luminance.size(); ++n, ++count) {
+            const int row = static_cast<int>(static_cast<double>(n) / line);
+            const double angle = 2.0 * M_PI * 0.246 * (static_cast<double>(n) - row * line);
+            along += (luminance[n] - 0.5) * std::sin(angle);
+            across += (luminance[n] - 0.5) * std::cos(angle);
+        }
+        return 2.0 * std::hypot(along, across) / static_cast<double>(count);
+    };
+    struct Case {
+        const char *name;
+        std::vector<float> sent;
+        double leastAmplitude, mostAmplitude, mostChange;
+    };
+    for (const Case &c : {Case{"stripes", pictureLines(line, lines, stripes), 0.26, 0.55, 0.3},
+                          Case{"noise", flat, 0.0, 0.01, 0.015}}) {
+        dvd::DetailKeeper keeper(kRate, 2.0 * line, {0.8f, 0.18f, 32});
+        keeper.setLineLength(line);
+        const std::vector<std::complex<float>> baseband = withChannelNoise(basebandOf(c.sent), noisePower, 11);
+        std::vector<float> out = flat;
+        for (size_t i = 0; i < out.size(); i += 1000)
+            keeper.process(out.data() + i, baseband.data() + i, std::min<size_t>(1000, out.size() - i));
+        const double amplitude = stripeAmplitude(out, lines - 10);
+        EXPECT_GE(amplitude, c.leastAmplitude) << c.name << " (sent 0.5)";
+        EXPECT_LE(amplitude, c.mostAmplitude) << c.name;
+        EXPECT_LT(rmsOver(out, flat, line, lines - 10, lines), c.mostChange) << c.name;
     }
 }
 
@@ -259,6 +303,40 @@ TEST(TrellisDemodulator, FindsTheChartWhereTheDiscriminatorClicks)
         row += out[n] / (line - 20.0);
     EXPECT_LT(thinLine, 0.3) << "thin vertical line";
     EXPECT_LT(row, 0.2) << "black row";
+}
+
+// A click (a few samples of impulsive noise far above the signal) on a
+// weak signal changes the decisions only near the samples it hits, not the
+// lines after it.
+TEST(TrellisDemodulator, AClickDamagesOnlyTheSamplesNearIt)
+{
+    const double line = 367.3;
+    const int lines = 60;
+    auto chart = [](double place, int row) {
+        if (row % 10 == 5)
+            return 0.0;
+        return (place >= 60.0 && place < 120.0) || (place >= 200.0 && place < 206.0) ? 0.0 : 1.0;
+    };
+    const std::vector<float> truth = pictureLines(line, lines, chart);
+    const std::vector<std::complex<float>> noisy = withChannelNoise(basebandOf(truth), 0.7, 8);
+    constexpr size_t kEvery = 1500, kNear = 40;
+    std::vector<std::complex<float>> clicked = noisy;
+    std::mt19937 random(2);
+    std::uniform_real_distribution<float> turn(0.0f, 2.0f * static_cast<float>(M_PI));
+    for (size_t at = kEvery; at + 3 < clicked.size(); at += kEvery)
+        for (size_t k = 0; k < 3; ++k)
+            clicked[at + k] += std::polar(30.0f, turn(random));
+    const std::vector<float> without = trellisDecisions(noisy, line, 0.0f);
+    const std::vector<float> with = trellisDecisions(clicked, line, 0.0f);
+    size_t apart = 0, compared = 0;
+    for (size_t n = kEvery; n + dvd::TrellisDemodulator::kDecisionDelay < with.size(); ++n) {
+        if (n % kEvery < kNear || n % kEvery >= kEvery - kNear)
+            continue;
+        ++compared;
+        apart += std::fabs(with[n] - without[n]) > 0.25f ? 1 : 0;
+    }
+    EXPECT_LT(static_cast<double>(apart) / static_cast<double>(compared), 0.01)
+        << apart << " of " << compared << " samples away from the clicks changed";
 }
 
 // Text-like blocks (8 samples black, 4 white, in bands 12 lines tall) under

@@ -5,7 +5,7 @@ target_link_libraries(apt_signal_synth PUBLIC dvd_apt)
 
 rivadur_add_test(AptDecoderTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AptDecoderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AptBlocksTest.cpp
-  LIBS apt_signal_synth dvd_apt)
+  LIBS apt_signal_synth dvd_apt faxsynth)
 
 rivadur_add_test(UdpStreamClockTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpStreamClockTest.cpp

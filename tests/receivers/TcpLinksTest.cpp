@@ -159,6 +159,30 @@ TEST(ELadFdmSw2, TalksToAFakeServerOneCommandPerTick)
     ASSERT_TRUE(program.waitForBytes("GS03;FX00;", 10000)) << "the poll, once a second";
 }
 
+// A reply cut off when its connection ends is never completed by what the
+// next connection sends, whether the receiver program closed the connection
+// or the link moved to another one.
+TEST(ELadFdmSw2, AReplyCutOffByItsConnectionIsNotCarriedIntoTheNext)
+{
+    for (const bool peerCloses : {true, false}) {
+        FakeTcpProgram first;
+        ELadFdmSw2Link elad;
+        startLinkTo(elad, first);
+        first.reply("FX00000999");
+        if (peerCloses) {
+            first.connection->disconnectFromHost();
+            ASSERT_TRUE(waitUntil([&] { return elad.socketState() == QAbstractSocket::UnconnectedState; }));
+        } else {
+            runEventsFor(200); // the cut reply arrives
+        }
+        FakeTcpProgram next;
+        startLinkTo(elad, next);
+        next.reply("FX0000014100000;");
+        EXPECT_TRUE(waitUntil([&] { return elad.currentFreq != 0; })) << peerCloses;
+        EXPECT_EQ(elad.currentFreq, 14100000) << (peerCloses ? "the program closed" : "the link moved");
+    }
+}
+
 TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
 {
     LogCapture log;

@@ -81,6 +81,7 @@ void AptDecoder::restartAt(double sampleRate)
     envelope_.clear();
     quadrature_.clear();
     origin_ = 0.0;
+    havePending_ = false;
     forgetTiming();
     std::lock_guard<std::mutex> lock(rangeMutex_);
     pendingRangesKm_.clear();
@@ -156,7 +157,7 @@ bool AptDecoder::findNextLine(double &next)
     const bool syncFound = match.score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
     if (!syncFound) {
         next = predicted;
-        if (state_ == Sync::Candidate || (state_ == Sync::Locked && ++misses_ >= kMissesBeforeSearch))
+        if (state_ != Sync::Locked || ++misses_ >= kMissesBeforeSearch)
             state_ = Sync::Searching;
         return true;
     }
@@ -169,6 +170,10 @@ bool AptDecoder::findNextLine(double &next)
         // Two syncs in a row: their distance is the line period, clock error included.
         next = measured;
         period_ = clampPeriod(period_ + error);
+        state_ = Sync::Confirming;
+    } else if (state_ == Sync::Confirming) {
+        // A third where the period puts it: not a chance likeness of the sync.
+        next = measured;
         state_ = Sync::Locked;
     } else {
         next = predicted + kPhaseGain * error;
@@ -213,21 +218,29 @@ void AptDecoder::paintLine(double start, double end)
     const double samplesPerColumn = samplesPerWord * kWordsPerColumn;
     for (int c = 0; c < kColumns; ++c) {
         const double from = start - origin_ + c * samplesPerColumn;
-        values_[c] = float(envelope_.average(from, from + samplesPerColumn));
-        noise_[c] = float(quadrature_.average(from, from + samplesPerColumn));
+        next_.values[c] = float(envelope_.average(from, from + samplesPerColumn));
+        next_.noise[c] = float(quadrature_.average(from, from + samplesPerColumn));
     }
+    if (havePending_)
+        paintPendingLine();
+    std::swap(pending_, next_);
+    havePending_ = true;
+}
+
+void AptDecoder::paintPendingLine()
+{
     for (int channel = 0; channel < 2; ++channel) {
         const int first = channel * kColumnsPerChannel + kFilteredFirstColumn;
-        noiseFilters_[channel]->filter(values_.data() + first, noise_.data() + first);
+        noiseFilters_[channel]->filter(pending_.values.data() + first, pending_.noise.data() + first,
+                                       next_.values.data() + first);
     }
-
-    const std::span<const float> values(values_);
+    const std::span<const float> values(pending_.values);
     levels_.learn({values.subspan(kLevelsFirstColumn, kLevelsColumns),
                    values.subspan(kColumnsPerChannel + kLevelsFirstColumn, kLevelsColumns)});
     const float black = float(levels_.black()), white = float(levels_.white());
     const float scale = white > black ? 255.0f / (white - black) : 0.0f;
     for (int c = 0; c < kColumns; ++c)
-        columns_[c] = uint8_t(std::clamp(std::lround((values_[c] - black) * scale), 0L, 255L));
+        columns_[c] = uint8_t(std::clamp(std::lround((values[size_t(c)] - black) * scale), 0L, 255L));
     lines_.fetch_add(1);
     if (sink_)
         sink_(columns_.data());

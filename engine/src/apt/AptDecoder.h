@@ -2,7 +2,9 @@
 // rate (sample-clock error, Doppler, optional range reports) and paints each
 // line onto 1810 columns, channel A in 0..904 and channel B in 905..1809, so
 // that the picture comes out straight and aligned without phasing. Each
-// channel's picture goes through the noise filter on its way.
+// channel's picture goes through the noise filter on its way, which weighs a
+// line against the lines above and below it: a line is painted once the
+// line after it has come (half a second later).
 //
 // process() and reset() belong to one thread (the engine's decoding thread);
 // setRangeKm() may be called from any thread.
@@ -44,7 +46,7 @@ public:
     bool setRangeKm(double km);
 
     uint64_t linesDecoded() const { return lines_.load(); }
-    // Two syncs in a row measured the line period, and syncs keep coming.
+    // Three syncs in a row, the line period apart, and syncs keep coming.
     bool locked() const { return state_ == Sync::Locked; }
 
 private:
@@ -56,6 +58,7 @@ private:
     bool findNextLine(double &next);
     double clampPeriod(double period) const;
     void paintLine(double start, double end);
+    void paintPendingLine();
     void dropConsumedEnvelope();
 
     // Demodulated samples since origin_, with their running sums for the
@@ -87,9 +90,10 @@ private:
     double lineStart_ = 0.0;
     bool haveLineStart_ = false;
     enum class Sync {
-        Searching, // over a whole line
-        Candidate, // one sync found; the next one, near where it should be, gives the period
-        Locked     // following the syncs line by line
+        Searching,  // over a whole line
+        Candidate,  // one sync found; the next one, near where it should be, gives the period
+        Confirming, // two found; a third where the period puts it makes the lock
+        Locked      // following the syncs line by line
     };
     Sync state_ = Sync::Searching;
     int misses_ = 0;
@@ -100,9 +104,16 @@ private:
     std::vector<double> pendingRangesKm_;
 
     std::atomic<uint64_t> lines_{0};
+    // A line's columns as measured: the envelope, and the quadrature noise.
+    struct MeasuredLine {
+        std::array<float, kColumns> values{};
+        std::array<float, kColumns> noise{};
+    };
+    // Each line is painted once the line after it is measured: the noise
+    // filter weighs it against both its neighbours.
+    MeasuredLine pending_, next_;
+    bool havePending_ = false;
     std::array<uint8_t, kColumns> columns_{};
-    std::array<float, kColumns> values_{};
-    std::array<float, kColumns> noise_{};
 };
 
 } // namespace apt

@@ -22,8 +22,10 @@ fftwf_plan planFor(size_t columns, float *buffer, fftwf_r2r_kind kind)
 } // namespace
 
 AptNoiseFilter::AptNoiseFilter(size_t columns)
-    : columns_(std::max<size_t>(columns, 1)), picturePower_(columns_), noisePower_(columns_),
-      smoothedPicture_(columns_), smoothedNoise_(columns_), weights_(columns_, 1.0), sums_(columns_ + 1)
+    : columns_(std::max<size_t>(columns, 1)), previous_(columns_), line_(columns_), next_(columns_),
+      quadrature_(columns_), shared_(columns_), departure_(columns_), sharedPower_(columns_), departurePower_(columns_),
+      noisePower_(columns_), smoothedPicture_(columns_), smoothedNoise_(columns_), sharedWeights_(columns_, 1.0),
+      departureWeights_(columns_, 1.0), sums_(columns_ + 1)
 {
     std::lock_guard lock(dvd::fftwPlannerMutex());
     buffer_ = fftwf_alloc_real(columns_);
@@ -42,7 +44,8 @@ AptNoiseFilter::~AptNoiseFilter()
 void AptNoiseFilter::reset()
 {
     linesLearnt_ = 0;
-    std::fill(weights_.begin(), weights_.end(), 1.0);
+    std::fill(sharedWeights_.begin(), sharedWeights_.end(), 1.0);
+    std::fill(departureWeights_.begin(), departureWeights_.end(), 1.0);
 }
 
 void AptNoiseFilter::learn(const float *transform, std::vector<double> &power)
@@ -64,31 +67,53 @@ void AptNoiseFilter::smoothOverFrequency(const std::vector<double> &power, std::
         smoothed[k] = sums_[std::min(columns_, k + kNeighbours + 1)] - sums_[k > kNeighbours ? k - kNeighbours : 0];
 }
 
-void AptNoiseFilter::updateWeights()
+void AptNoiseFilter::updateWeights(const std::vector<double> &power, double noiseShare, std::vector<double> &weights)
 {
-    smoothOverFrequency(picturePower_, smoothedPicture_);
-    smoothOverFrequency(noisePower_, smoothedNoise_);
+    smoothOverFrequency(power, smoothedPicture_);
     for (size_t k = 0; k < columns_; ++k) {
-        const double total = smoothedPicture_[k], noise = smoothedNoise_[k];
-        weights_[k] = total <= 0.0 || noise <= kCleanShare * total ? 1.0 : std::max(0.0, total - noise) / total;
+        const double total = smoothedPicture_[k], noise = noiseShare * smoothedNoise_[k];
+        weights[k] = total <= 0.0 || noise <= kCleanShare * total ? 1.0 : std::max(0.0, total - noise) / total;
     }
-    weights_[0] = 1.0; // the line's mean is picture
+    weights[0] = 1.0; // the line's mean is picture
 }
 
-void AptNoiseFilter::filter(float *columns, const float *quadrature)
+void AptNoiseFilter::transform(const float *columns, std::vector<float> &transform)
 {
-    std::copy(quadrature, quadrature + columns_, buffer_);
-    fftwf_execute(static_cast<fftwf_plan>(forward_));
-    learn(buffer_, noisePower_);
     std::copy(columns, columns + columns_, buffer_);
     fftwf_execute(static_cast<fftwf_plan>(forward_));
-    learn(buffer_, picturePower_);
+    std::copy(buffer_, buffer_ + columns_, transform.begin());
+}
+
+void AptNoiseFilter::splitFromNeighbours()
+{
+    if (linesLearnt_ == 0)
+        previous_ = line_;
+    for (size_t k = 0; k < columns_; ++k) {
+        shared_[k] = (previous_[k] + line_[k] + next_[k]) / 3.0f;
+        departure_[k] = line_[k] - shared_[k];
+    }
+    previous_.swap(line_);
+}
+
+void AptNoiseFilter::filter(float *columns, const float *quadrature, const float *nextColumns)
+{
+    transform(quadrature, quadrature_);
+    learn(quadrature_.data(), noisePower_);
+    transform(columns, line_);
+    transform(nextColumns, next_);
+    splitFromNeighbours();
+    learn(shared_.data(), sharedPower_);
+    learn(departure_.data(), departurePower_);
     linesLearnt_ = std::min(linesLearnt_ + 1, kLinesLearnt);
-    updateWeights();
+    smoothOverFrequency(noisePower_, smoothedNoise_);
+    // Of a line's noise power, the mean of three lines holds a third and the
+    // departure from it two thirds.
+    updateWeights(sharedPower_, 1.0 / 3.0, sharedWeights_);
+    updateWeights(departurePower_, 2.0 / 3.0, departureWeights_);
     // The inverse of the unnormalised pair scales by 2 N.
     const float scale = 1.0f / float(2 * columns_);
     for (size_t k = 0; k < columns_; ++k)
-        buffer_[k] *= float(weights_[k]) * scale;
+        buffer_[k] = (float(sharedWeights_[k]) * shared_[k] + float(departureWeights_[k]) * departure_[k]) * scale;
     fftwf_execute(static_cast<fftwf_plan>(inverse_));
     std::copy(buffer_, buffer_ + columns_, columns);
 }

@@ -1,5 +1,6 @@
 #include "AptSignalSynth.h"
 
+#include "apt/AptDecoder.h"
 #include "apt/AptFormat.h"
 
 #include <algorithm>
@@ -248,6 +249,23 @@ double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int f
     return shift;
 }
 
+int linesWhileLocked(const std::vector<int16_t> &samples, double sampleRate)
+{
+    int locked = 0;
+    AptDecoder *decoder = nullptr;
+    AptDecoder counting([&locked, &decoder](const uint8_t *) { locked += decoder->locked() ? 1 : 0; });
+    decoder = &counting;
+    constexpr size_t kBlock = 4096;
+    std::vector<float> block;
+    for (size_t i = 0; i < samples.size(); i += kBlock) {
+        block.clear();
+        for (size_t j = i; j < std::min(samples.size(), i + kBlock); ++j)
+            block.push_back(float(samples[j]) / 32768.0f);
+        counting.process(block.data(), block.size(), sampleRate);
+    }
+    return locked;
+}
+
 double correlation(const std::vector<double> &a, const std::vector<double> &b)
 {
     const size_t n = std::min(a.size(), b.size());
@@ -274,6 +292,7 @@ namespace aptsynth {
 namespace {
 
 constexpr int kSkippedLines = 2;
+const int kSyncAndSpaceColumns = int(kPictureFirstWord / kWordsPerColumn);
 
 double wholeLineCorrelation(const std::vector<uint8_t> &decoded, const std::vector<double> &ideal)
 {
@@ -386,6 +405,32 @@ void measureDetail(const std::vector<ComparedLine> &compared, Evaluation &result
     result.detailAcross = across.kept(result.gain);
 }
 
+void measureErrorCorrelation(const std::vector<ComparedLine> &compared, Evaluation &result)
+{
+    const auto error = [&result](const ComparedLine &l, size_t c) {
+        return l.decoded[c] - (result.gain * 255.0 * l.ideal[c] + result.offset);
+    };
+    std::vector<double> here, along, above, across;
+    for (int channel = 0; channel < 2; ++channel) {
+        const std::vector<int> columns = pictureColumns(channel);
+        for (size_t j = 0; j < compared.size(); ++j) {
+            const ComparedLine &l = compared[j];
+            const bool next = j + 1 < compared.size() && compared[j + 1].line == l.line + 1;
+            for (size_t k = 0; k + 1 < columns.size(); ++k) {
+                const size_t c = size_t(columns[k]);
+                here.push_back(error(l, c));
+                along.push_back(error(l, c + 1));
+                if (next) {
+                    above.push_back(error(l, c));
+                    across.push_back(error(compared[j + 1], c));
+                }
+            }
+        }
+    }
+    result.errorCorrelationAlong = correlation(here, along);
+    result.errorCorrelationAcross = correlation(above, across);
+}
+
 } // namespace
 
 Evaluation evaluate(const Signal &signal, const std::vector<std::vector<uint8_t>> &decoded)
@@ -402,7 +447,9 @@ Evaluation evaluate(const Signal &signal, const std::vector<std::vector<uint8_t>
     std::vector<double> decodedPictures[2], sourcePictures[2];
     const std::vector<int> columns[2] = {pictureColumns(0), pictureColumns(1)};
     for (const ComparedLine &l : compared) {
-        const double syncShift = lineShift(l.decoded.data(), l.ideal, 2, 120);
+        // Sync A and space A alone: the picture after them carries the
+        // noise filter's work, which says nothing of where the sync landed.
+        const double syncShift = lineShift(l.decoded.data(), l.ideal, 2, kSyncAndSpaceColumns);
         const double wholeShift = lineShift(l.decoded.data(), l.ideal, 12, kColumns - 12);
         ++result.lines;
         result.alignedLines += std::fabs(syncShift) <= 1.0 ? 1 : 0;
@@ -419,6 +466,7 @@ Evaluation evaluate(const Signal &signal, const std::vector<std::vector<uint8_t>
     measureLevels(compared, result);
     measureWedges(compared, result);
     measureDetail(compared, result);
+    measureErrorCorrelation(compared, result);
     return result;
 }
 

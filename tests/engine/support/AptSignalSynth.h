@@ -60,6 +60,9 @@ std::vector<int> pictureColumns(int channel);
 // against its ideal, searched within +-maxShift over columns [first, last).
 double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int first, int last, int maxShift = 12);
 
+// Lines the decoder paints while it holds a sync lock, of 16-bit audio.
+int linesWhileLocked(const std::vector<int16_t> &samples, double sampleRate);
+
 // Pearson correlation of two equally long series.
 double correlation(const std::vector<double> &a, const std::vector<double> &b);
 
@@ -86,6 +89,10 @@ struct Evaluation {
     // Share of the source's detail from pixel to pixel kept along the lines
     // and across them (1: all of it; noise, being unrelated, adds nothing).
     double detailAlong = 0.0, detailAcross = 0.0;
+    // Correlation of the error (decoded less the fitted source) between
+    // neighbouring pixels along the lines and across them: noise smoothed
+    // along the lines alone shows as streaks, far more correlated along.
+    double errorCorrelationAlong = 0.0, errorCorrelationAcross = 0.0;
 };
 
 // Compares decoded lines with the signal's source lines. The first two
