@@ -70,7 +70,7 @@ TEST(LoopbackSockets, WithLoopbackTickedEveryListeningSocketBindsTheLoopbackAddr
 {
     rv::EngineClient engine(QStringLiteral(REAL_ENGINE_PATH));
     rv::LinkSettings settings;
-    settings.useLoopback = 1;
+    settings.useLoopback = true;
     settings.controlType = rv::kSdrUnoPlugin;
     settings.sdrUnoListenPort = freeUdpPort();
     settings.sdrUnoSendPort = freeUdpPort();
