@@ -5,6 +5,7 @@
 #include "base/Browser.h"
 #include "base/ColumnWidths.h"
 #include "base/EdgeLocks.h"
+#include "base/Frequency.h"
 #include "base/Guarded.h"
 #include "base/WindowHelpers.h"
 #include "schedule/broadcast/BroadcastActions.h"
@@ -256,7 +257,7 @@ void BroadcastScheduleWindow::Timer2_Action()
 
 void BroadcastScheduleWindow::TextFieldFreqOffset_TextChange()
 {
-    const double offset = numericValue(TextFieldFreqOffset->text());
+    const double offset = frequencyValue(TextFieldFreqOffset->text());
     m_settings.schedule.frequencyOffsetKHz = offset;
     m_model.setFrequencyOffset(offset);
     UpdateList();
