@@ -71,7 +71,7 @@ bool App::_EditPreferences_Action()
 // Each file opens in a new viewer; any number may be open.
 bool App::_FileOpenSatelliteImage_Action()
 {
-    const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString());
+    const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString(), QString());
     if (path.isEmpty())
         return true;
     auto *viewer = new SatelliteViewerWindow(worldMap());
@@ -106,7 +106,8 @@ bool App::_EditGraphicalScheduleWindow_Action()
 // Each file opens in a new editor, placed at 10, 100; any number may be open.
 bool App::_FileEditReceivedImage_Action(int64_t)
 {
-    const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString());
+    const QString path =
+        Dialogs().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString(), QString());
     if (path.isEmpty())
         return true;
     auto *editor = new ImageEditorWindow(m_settings.receive);

@@ -70,7 +70,8 @@ bool App::_FileNewProgrammableScheduleWindow_Action()
 // The chosen file's entries are in the list before the window shows.
 bool App::_FileOpenProgrammableScheduleWindow_Action()
 {
-    const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Programmable Schedule"), QString());
+    const QString path =
+        Dialogs().openFile(nullptr, QStringLiteral("Open Programmable Schedule"), QString(), QString());
     if (path.isEmpty())
         return true;
     ProgrammableScheduleWindow &window = newProgScheduleWindow();

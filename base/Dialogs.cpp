@@ -75,9 +75,9 @@ public:
         return clicked ? int(buttons.indexOf(clicked)) : -1;
     }
 
-    QString openFile(QWidget *parent, const QString &title, const QString &filter) override
+    QString openFile(QWidget *parent, const QString &title, const QString &filter, const QString &startFolder) override
     {
-        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+        return QFileDialog::getOpenFileName(parent, title, startFolder, filter);
     }
 
     QString saveFile(QWidget *parent, const QString &title, const QString &defaultName, const QString &filter) override
@@ -123,9 +123,9 @@ public:
 
     void message(QWidget *parent, const QString &text) override { m_held.emplace_back(parent, text); }
     int ask(QWidget *parent, const DialogQuestion &question) override { return m_behind.ask(parent, question); }
-    QString openFile(QWidget *parent, const QString &title, const QString &filter) override
+    QString openFile(QWidget *parent, const QString &title, const QString &filter, const QString &startFolder) override
     {
-        return m_behind.openFile(parent, title, filter);
+        return m_behind.openFile(parent, title, filter, startFolder);
     }
     QString saveFile(QWidget *parent, const QString &title, const QString &defaultName, const QString &filter) override
     {

@@ -30,8 +30,10 @@ public:
     // A message box with one OK button.
     virtual void message(QWidget *parent, const QString &text) = 0;
     virtual int ask(QWidget *parent, const DialogQuestion &question) = 0;
-    // File dialogs return the chosen native path, or an empty string when cancelled.
-    virtual QString openFile(QWidget *parent, const QString &title, const QString &filter) = 0;
+    // File dialogs return the chosen native path, or an empty string when
+    // cancelled. An open dialog starts in `startFolder` (empty: the working folder).
+    virtual QString openFile(QWidget *parent, const QString &title, const QString &filter,
+                             const QString &startFolder) = 0;
     virtual QString saveFile(QWidget *parent, const QString &title, const QString &defaultName,
                              const QString &filter) = 0;
     virtual QString selectFolder(QWidget *parent, const QString &title, const QString &startFolder) = 0;

@@ -27,7 +27,7 @@ class NoDialogs : public rv::DialogLayer {
 public:
     void message(QWidget *, const QString &) override { }
     int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
-    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
     QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }

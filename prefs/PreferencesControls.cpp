@@ -192,7 +192,7 @@ const std::vector<SettingPlace> &settingsWithoutPreferencesControl()
                      &ReceiveSettings::autoMode, &ReceiveSettings::autoSave, &ReceiveSettings::freeRun,
                      &ReceiveSettings::linesPerMinute, &ReceiveSettings::invertScrollWheel),
             placesOf(&S::audio, &AudioSettings::soundInputDevice, &AudioSettings::soundOutputDevice,
-                     &AudioSettings::outputVolume),
+                     &AudioSettings::outputVolume, &AudioSettings::recordingFolder),
             placesOf(&S::saving, &SavingSettings::saveDirectory, &SavingSettings::saveFormat,
                      &SavingSettings::folderPerDay),
             placesOf(&S::satellite, &SatelliteSettings::rangeCorrection),

@@ -347,6 +347,8 @@ private:
     void Show(const ReceptionView &view);
     // Chooses an input row (-1 for none) and switches the engine to it.
     void ChooseSoundInput(int row);
+    // A box when the chosen stream is one the receiver control does not open.
+    void SayWhetherTheStreamOpens();
     // Fills the input popup from the input rows, running no handler.
     void ShowSoundInputs();
     // The slant and offset labels, from the settings and the session.

@@ -19,8 +19,12 @@ void ReceiveWindow::GetSoundDevices()
     m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
-    const int chosen = SoundInputs::listRows(m_session.input().rows, list, m_settings.audio.soundInputDevice);
-    ChooseSoundInput(chosen);
+    SoundInputs::listRows(m_session.input().rows, list);
+    const QString standIn = SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio.soundInputDevice,
+                                                      [this](const QString &text) { SendSdrDxMessage(text); });
+    if (!standIn.isEmpty())
+        Dialogs().message(this, standIn);
+    SayWhetherTheStreamOpens();
     ShowSoundInputs();
 }
 
@@ -38,6 +42,11 @@ void ReceiveWindow::ChooseSoundInput(int row)
 {
     SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio.soundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
+    SayWhetherTheStreamOpens();
+}
+
+void ReceiveWindow::SayWhetherTheStreamOpens()
+{
     if (m_session.input().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
         Dialogs().message(this, StatusTitle::streamNotOpenedText());
 }
@@ -55,9 +64,12 @@ void ReceiveWindow::soundInputChosen()
 
 bool ReceiveWindow::_FileDecodeAudioFile_Action()
 {
-    const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), QString());
-    if (!path.isEmpty())
-        DecodeAudioFile(path, 0);
+    const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), RecordingDialog::fileTypes(),
+                                            RecordingDialog::startFolder(m_settings.audio.recordingFolder));
+    if (path.isEmpty())
+        return true;
+    m_settings.audio.recordingFolder = RecordingDialog::folderOf(path);
+    DecodeAudioFile(path, 0);
     return true;
 }
 

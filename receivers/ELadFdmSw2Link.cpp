@@ -77,7 +77,7 @@ void ELadFdmSw2Link::received(const QByteArray &bytes)
 }
 
 // A reply cut off by the end of a connection is never completed by the next.
-void ELadFdmSw2Link::connectionChanged()
+void ELadFdmSw2Link::connectionBegan()
 {
     recBuf.clear();
     m_droppingOverlongReply = false;

@@ -38,7 +38,7 @@ public:
 
 private:
     void received(const QByteArray &bytes) override;
-    void connectionChanged() override;
+    void connectionBegan() override;
     void StateMachineParse();
     // Adds a piece of the reply under way, dropping a reply that grows too long.
     void appendToReply(QByteArrayView piece);

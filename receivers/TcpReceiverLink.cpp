@@ -14,8 +14,8 @@ TcpReceiverLink::TcpReceiverLink(QString errorLine, QObject *parent)
             [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); }); });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { Event_Error(); });
     connect(&m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState)
-            connectionChanged();
+        if (state == QAbstractSocket::ConnectedState)
+            connectionBegan();
     });
     // The socket holds no more than a few turns' worth: the rest waits in the system.
     m_socket.setReadBufferSize(4 * kBytesPerTurn);

@@ -63,8 +63,9 @@ protected:
 
     // Handles the text of one read; called only while the link is active.
     virtual void received(const QByteArray &bytes) = 0;
-    // A connection began or ended: nothing read before belongs to what comes next.
-    virtual void connectionChanged() { }
+    // A connection began: nothing read before belongs to what comes now. (A
+    // connection that ended may still have bytes waiting to be read.)
+    virtual void connectionBegan() { }
 
 private:
     void Event_DataAvailable();

@@ -27,6 +27,7 @@ static_assert(ReceiveBuffers::kBitmapWidth == DVD_COLUMNS && ReceiveBuffers::kBi
 static_assert(ReceiveBuffers::kLineSamples == DVD_COLUMNS && Phasing::kLineSamples == DVD_COLUMNS);
 static_assert(FaxSettings::kEngineSlantScale == DVD_RAW_PER_COLUMN && Phasing::kRowSlantScale == DVD_RAW_PER_COLUMN);
 static_assert(EngineClient::kTextBlockBytes == DVD_TEXT_BLOCK && SoundInputs::kDeviceBlockBytes == DVD_TEXT_BLOCK);
+static_assert(SoundInputs::kSourceNameOffset == DVD_DEVICE_SOURCE_NAME);
 
 namespace {
 

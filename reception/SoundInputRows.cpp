@@ -1,17 +1,30 @@
 #include "reception/SoundInputRows.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace rv {
 
-void SoundInputRows::addDeviceRow(const QString &name)
+QString SoundInputRows::noDeviceText()
 {
-    m_rows.push_back({name, Role::Device});
+    return QStringLiteral("None");
+}
+
+bool SoundInputRows::namesAReceiver(const QString &text)
+{
+    static const QRegularExpression numbered(QStringLiteral("^Streaming \\d+$"));
+    return numbered.match(text).hasMatch();
+}
+
+void SoundInputRows::addDeviceRow(const QString &name, const QString &storedAs)
+{
+    m_rows.push_back({name, Role::Device, -1, storedAs == name ? QString() : storedAs});
 }
 
 void SoundInputRows::addNoDeviceRow()
 {
-    m_rows.push_back({QStringLiteral("None"), Role::NoDevice});
+    m_rows.push_back({noDeviceText(), Role::NoDevice});
 }
 
 void SoundInputRows::addPlainStreamingRow()
@@ -43,6 +56,12 @@ QString SoundInputRows::text(int row) const
     return found ? found->text : QString();
 }
 
+QString SoundInputRows::storedName(int row) const
+{
+    const Row *found = at(row);
+    return !found ? QString() : found->stored.isEmpty() ? found->text : found->stored;
+}
+
 SoundInputRows::Role SoundInputRows::role(int row) const
 {
     const Row *found = at(row);
@@ -60,10 +79,10 @@ int64_t SoundInputRows::virtualReceiver(int row) const
     return found ? found->receiver : -1;
 }
 
-int SoundInputRows::lastDeviceRowNamed(const QString &name) const
+int SoundInputRows::lastRowStoredAs(const QString &stored) const
 {
-    for (int row = count() - 1; row >= 0; --row)
-        if (m_rows[size_t(row)].role == Role::Device && m_rows[size_t(row)].text == name)
+    for (int row = count() - 1; row >= 0 && !stored.isEmpty(); --row)
+        if (storedName(row) == stored)
             return row;
     return -1;
 }

@@ -29,11 +29,18 @@ public:
         QString text;
         Role role = Role::None;
         int64_t receiver = -1; // the virtual receiver of a numbered streaming row; -1 otherwise
+        QString stored{};      // what the preferences keep of the row, when it is not its text
 
         bool operator==(const Row &) const = default;
     };
 
-    void addDeviceRow(const QString &name);
+    static QString noDeviceText();
+    // Whether a text is that of a numbered streaming row.
+    static bool namesAReceiver(const QString &text);
+
+    // A device row; `storedAs` is what the preferences keep of it (a sound
+    // server's source is shown by its description, kept by its name).
+    void addDeviceRow(const QString &name, const QString &storedAs = {});
     void addNoDeviceRow();
     void addPlainStreamingRow();
     void addNumberedStreamingRow(int64_t receiver);
@@ -43,13 +50,16 @@ public:
     QStringList texts() const;
     // The text of a row; empty for no row (-1) or one out of range.
     QString text(int row) const;
+    // What the preferences keep of a row; empty for no row (-1) or one out of range.
+    QString storedName(int row) const;
     // Role of a row; Role::None for no row (-1) or one out of range.
     Role role(int row) const;
     bool isStreamingRow(int row) const;
     // The virtual receiver of a numbered streaming row, or -1 for any other row.
     int64_t virtualReceiver(int row) const;
-    // The last device row named `name`, or -1.
-    int lastDeviceRowNamed(const QString &name) const;
+    // The last row that the preferences keep as `stored`, of whatever role,
+    // or -1 (also for an empty text).
+    int lastRowStoredAs(const QString &stored) const;
 
     // The row in use; -1 for none.
     int chosen() const { return m_chosen; }

@@ -73,6 +73,7 @@ SoundDeviceInfo SoundInputs::deviceFromBlocks(const uint8_t *info, const char *n
     device.outputID = infoField(info, 16);
     device.variableGain = infoField(info, 20);
     device.name = QString::fromUtf8(name);
+    device.sourceName = QString::fromUtf8(reinterpret_cast<const char *>(info + kSourceNameOffset));
     return device;
 }
 
@@ -99,17 +100,16 @@ SoundDeviceList SoundInputs::list(EngineClient &engine)
     return list;
 }
 
-int SoundInputs::listRows(SoundInputRows &rows, const SoundDeviceList &devices, const QString &storedChoice)
+void SoundInputs::listRows(SoundInputRows &rows, const SoundDeviceList &devices)
 {
     rows = {};
     if (devices.hasInputDevice) {
         for (const int64_t id : devices.inputIDs)
-            rows.addDeviceRow(devices.devices[size_t(id)].name);
+            rows.addDeviceRow(devices.devices[size_t(id)].name, devices.devices[size_t(id)].storedName());
     } else {
         rows.addNoDeviceRow();
     }
     rows.addPlainStreamingRow();
-    return std::max(rows.lastDeviceRowNamed(storedChoice), 0);
 }
 
 void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, QString &storedChoice,
@@ -117,11 +117,36 @@ void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, 
 {
     engine.StopSoundInput();
     state.rows.choose(row);
-    storedChoice = state.rows.text(state.rows.chosen());
+    storedChoice = state.rows.storedName(state.rows.chosen());
+    state.awaitedChoice.clear();
     if (state.rows.isStreamingRow(state.rows.chosen()))
         selectStream(engine, state.rows.chosen(), state, send);
     else
         selectDevice(engine, state.rows.chosen(), state, send);
+}
+
+QString SoundInputs::restoreInput(EngineClient &engine, InputState &state, QString &storedChoice, const SendText &send)
+{
+    const QString stored = storedChoice;
+    const int row = state.rows.lastRowStoredAs(stored);
+    switchInput(engine, state, std::max(row, 0), storedChoice, send);
+    if (row >= 0 || stored.isEmpty() || stored == SoundInputRows::noDeviceText())
+        return {};
+    storedChoice = stored;
+    state.awaitedChoice = stored;
+    if (SoundInputRows::namesAReceiver(stored))
+        return {};
+    return standInText(stored, state.rows.text(state.rows.chosen()));
+}
+
+int SoundInputs::awaitedRow(const InputState &state)
+{
+    return state.rows.lastRowStoredAs(state.awaitedChoice);
+}
+
+QString SoundInputs::standInText(const QString &absent, const QString &used)
+{
+    return QStringLiteral("The sound input \"%1\" is not here; \"%2\" is used instead.").arg(absent, used);
 }
 
 // A device row (or "None", or no row): the radio program stops streaming to

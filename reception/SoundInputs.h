@@ -27,6 +27,10 @@ struct InputState {
     int64_t audioStreamRate = 0; // Hz of the UDP audio stream
     bool isStreamingAudio = false;
     QString vrxChString; // virtual receiver prefix of texts to the radio program
+    // The stored input while no row is it (a device not here, a virtual
+    // receiver the radio program has not reported yet): it stays stored until
+    // the user chooses, and is chosen when a row of it appears.
+    QString awaitedChoice;
 };
 
 // The choice between the engine's sound input devices and the UDP audio
@@ -39,6 +43,8 @@ public:
     // Only the first devices are looked at for input channels.
     static constexpr int64_t kCountedDevices = 10;
     static constexpr int kDeviceBlockBytes = 1024;
+    // Where the device-information block holds a sound server source's name.
+    static constexpr int kSourceNameOffset = 32;
 
     using SendText = std::function<void(const QString &text)>;
 
@@ -51,14 +57,24 @@ public:
 
     // The rows for the devices listed, with none chosen: a row per input
     // device and the plain streaming row, or "None" and the plain streaming
-    // row. Answers the row to choose: the last device row named
-    // `storedChoice`, else row 0 (the "None" row without an input device).
-    static int listRows(SoundInputRows &rows, const SoundDeviceList &devices, const QString &storedChoice);
+    // row.
+    static void listRows(SoundInputRows &rows, const SoundDeviceList &devices);
 
     // Chooses `row` (-1 for none), switches the engine to it and stores the
     // row's text as the chosen input. Texts for the radio program go to `send`.
     static void switchInput(EngineClient &engine, InputState &state, int row, QString &storedChoice,
                             const SendText &send);
+
+    // Chooses the stored input again at start: the last row stored as it, of
+    // whatever kind. An input that is no row now stays stored and awaited,
+    // and the first row is used meanwhile; answers what to tell the user of
+    // it (nothing while a virtual receiver is awaited, which the radio program
+    // reports once it is reached). Nothing stored, or "None" now that there
+    // are devices, takes the first row.
+    static QString restoreInput(EngineClient &engine, InputState &state, QString &storedChoice, const SendText &send);
+    // The row of the awaited input, once there is one; else -1.
+    static int awaitedRow(const InputState &state);
+    static QString standInText(const QString &absent, const QString &used);
 
     // A stream rate reported by the radio program; while a stream is chosen
     // the engine takes it at once.

@@ -1,5 +1,6 @@
 #include "reception/WavFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -214,6 +215,22 @@ bool WavReader::next(std::vector<int16_t> &block)
     WavFile::convertFrames(m_bytes, header, block.data());
     m_framesRead += frames;
     return true;
+}
+
+QString RecordingDialog::fileTypes()
+{
+    return QStringLiteral("WAV recordings (*.wav);;All Files (*)");
+}
+
+QString RecordingDialog::startFolder(const QString &lastFolder)
+{
+    return !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder
+                                                                  : QDir::toNativeSeparators(QDir::homePath());
+}
+
+QString RecordingDialog::folderOf(const QString &recording)
+{
+    return QDir::toNativeSeparators(QFileInfo(recording).absolutePath());
 }
 
 } // namespace rv

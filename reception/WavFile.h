@@ -100,4 +100,14 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// The open dialog for recordings: WAV recordings offered first, starting in
+// the folder the last recording came from while that folder is there, else
+// in the home folder.
+struct RecordingDialog {
+    static QString fileTypes();
+    static QString startFolder(const QString &lastFolder);
+    // The native path of the folder a chosen recording is in.
+    static QString folderOf(const QString &recording);
+};
+
 } // namespace rv

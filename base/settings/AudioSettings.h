@@ -18,6 +18,7 @@ struct AudioSettings {
     bool customFilter = false;
     int64_t filterLength = 24;
     double filterDecay = 0.03;
+    QString recordingFolder; // native path of the folder of the last recording decoded
 
     static constexpr auto settingsTable()
     {
@@ -44,6 +45,7 @@ struct AudioSettings {
                              return decay >= 0.01 ? std::optional(std::min(decay, 1.0)) : std::nullopt;
                          },
                      .firstRunDefault = true}),
+            setting(&S::recordingFolder, {.place = 64, .stored = Stored::Text}),
         };
     }
 

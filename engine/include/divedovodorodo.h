@@ -75,6 +75,7 @@ enum {
     DVD_ROWS = 4000,
     DVD_RAW_BYTES = 10000000,
     DVD_TEXT_BLOCK = 1024,
+    DVD_DEVICE_SOURCE_NAME = 32,
     DVD_SYSLOG_BLOCK = 1100000,
     DVD_FILE_WAITING_SAMPLES = 4194304
 };
@@ -90,7 +91,12 @@ DVD_API int64_t DoFaxStop(void);
 DVD_API int64_t ClearTheFaxScreen(void);
 DVD_API int64_t QuitFaxStuff(void);
 
-/* Sound devices and audio sources. */
+/* Sound devices and audio sources: PortAudio's devices, then the sound
+ * server's sources (by their descriptions). GetSoundDeviceInfo fills info1024
+ * with native 32-bit words (id, input channels, output channels, input row,
+ * output row, variable gain) and, from byte DVD_DEVICE_SOURCE_NAME, the
+ * NUL-ended name the sound server knows a source by (empty for other
+ * devices); name1024 with the NUL-ended name shown. */
 DVD_API int64_t BuildSoundDeviceList(void); /* result: device count */
 DVD_API int64_t GetSoundDeviceInfo(int64_t index, void *info1024, void *name1024);
 DVD_API int64_t StartSoundInput(int64_t inputIndex);

@@ -11,17 +11,31 @@
 #include "apt/AptSatelliteDecoder.h"
 #include "audio/LiveAudioSources.h"
 #include "audio/PortAudioSystem.h"
+#include "audio/SoundServerSources.h"
+#include "audio/SoundSystems.h"
+
+static_assert(audio::SoundDeviceList::kSourceNameOffset == DVD_DEVICE_SOURCE_NAME &&
+              audio::SoundDeviceList::kBlockBytes == DVD_TEXT_BLOCK);
 
 namespace dvd {
 
 namespace {
+
+// PortAudio's devices, then the sound server's sources.
+std::unique_ptr<audio::SoundSystem> soundSystems()
+{
+    std::vector<std::unique_ptr<audio::SoundSystem>> systems;
+    systems.push_back(std::make_unique<audio::PortAudioSystem>());
+    systems.push_back(std::make_unique<audio::SoundServerSources>());
+    return std::make_unique<audio::SoundSystems>(std::move(systems));
+}
 
 // The live sources, and the APT decoder in the engine's satellite slot (kept
 // here for the range reports).
 struct LiveAudio {
     LiveAudio()
         : sources(
-              std::make_unique<audio::PortAudioSystem>(),
+              soundSystems(),
               [](const int16_t *samples, size_t count, double rate) {
                   Engine::instance().pushSamples(samples, count, rate, AudioSource::Live);
               },

@@ -44,7 +44,7 @@ constexpr int kBusyMilliseconds = 2000;
 // Answers the open-file dialog with the recording.
 struct RecordingDialogs : QuietDialogs {
     QString recording;
-    QString openFile(QWidget *, const QString &, const QString &) override { return recording; }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return recording; }
 };
 
 faxsynth::Picture mirrored(faxsynth::Picture picture)

@@ -252,6 +252,8 @@ TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
 
     app().Quit();
     EXPECT_FALSE(app().idleInhibitor()->isHeld());
+    // The release is sent without waiting for the answer.
+    EXPECT_TRUE(waitFor([&] { return desktop.calls().size() > 1; }));
     EXPECT_EQ(desktop.calls().value(1), "/org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.UnInhibit(5)");
 }
 

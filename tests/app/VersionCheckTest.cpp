@@ -33,7 +33,7 @@ public:
         questions.append(question);
         return answer;
     }
-    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
     QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }

@@ -36,6 +36,13 @@ add_test(NAME LiveCaptureThroughSoundServer
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_test.sh $<TARGET_FILE:live_capture_probe>)
 set_tests_properties(LiveCaptureThroughSoundServer PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK sound_devices)
+# The same through the engine's own client of the sound server: a sink's
+# monitor chosen by its description, not the server's default source.
+add_test(NAME LiveCaptureFromASoundServerSource
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_test.sh $<TARGET_FILE:live_capture_probe>
+          "Monitor of FaxSink" faxsink.monitor)
+set_tests_properties(LiveCaptureFromASoundServerSource PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK sound_devices)
 
 rivadur_add_test(LiveAudioApiTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveAudioApiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp

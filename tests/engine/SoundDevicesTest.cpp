@@ -3,8 +3,14 @@
 #include "SoundSystemLeaks.h"
 #include "audio/PortAudioSystem.h"
 #include "audio/SoundInputs.h"
+#include "audio/SoundServerSources.h"
+#include "audio/SoundSystems.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -23,7 +29,7 @@ std::vector<SoundDevice> mixedDevices()
 {
     return {{"Speakers (hw:0,0)", 0, 2, 48000, 0},
             {"Mic (hw:1,0)", 1, 0, 44100, 1},
-            {"Headset", 2, 2, 48000, 2},
+            {"Headset", 2, 2, 48000, 2, 0, "headset.source"},
             {"Mic (hw:2,0)", 1, 0, 44100, 3}};
 }
 
@@ -109,11 +115,15 @@ TEST(SoundDeviceList, FillsOnlyTheLaidOutBytes)
     struct Expected {
         uint32_t words[6];
         const char *name;
+        const char *source;
     };
-    const Expected expected[] = {{{0, 1, 0, 0, 0xFFFFFFFF, 1}, "Mic"},
-                                 {{1, 2, 2, 1, 0, 1}, "Headset"},
-                                 {{2, 1, 0, 2, 0xFFFFFFFF, 1}, "Mic #2"},
-                                 {{3, 0, 2, 0xFFFFFFFF, 1, 0}, "Speakers"}};
+    const Expected expected[] = {{{0, 1, 0, 0, 0xFFFFFFFF, 1}, "Mic", ""},
+                                 {{1, 2, 2, 1, 0, 1}, "Headset", "headset.source"},
+                                 {{2, 1, 0, 2, 0xFFFFFFFF, 1}, "Mic #2", ""},
+                                 {{3, 0, 2, 0xFFFFFFFF, 1, 0}, "Speakers", ""}};
+    const auto untouchedFrom = [](const std::vector<uint8_t> &block, size_t from, uint8_t fill) {
+        return std::all_of(block.begin() + long(from), block.end(), [fill](uint8_t b) { return b == fill; });
+    };
     for (size_t i = 0; i < 4; ++i) {
         std::vector<uint8_t> info(1024, 0xAB), name(1024, 0xCD);
         ASSERT_TRUE(list.fillInfo(i, info.data(), name.data()));
@@ -121,16 +131,79 @@ TEST(SoundDeviceList, FillsOnlyTheLaidOutBytes)
         std::memcpy(words, info.data(), sizeof words);
         for (int w = 0; w < 6; ++w)
             EXPECT_EQ(words[w], expected[i].words[w]) << "device " << i << " word " << w;
-        EXPECT_TRUE(std::all_of(info.begin() + 24, info.end(), [](uint8_t b) { return b == 0xAB; }));
-        const size_t length = std::strlen(expected[i].name);
+        EXPECT_TRUE(std::all_of(info.begin() + 24, info.begin() + 32, [](uint8_t b) { return b == 0xAB; }));
+        const char *source = reinterpret_cast<char *>(info.data()) + audio::SoundDeviceList::kSourceNameOffset;
+        EXPECT_EQ(std::string(source), expected[i].source);
+        EXPECT_TRUE(untouchedFrom(info, 32 + std::strlen(expected[i].source) + 1, 0xAB));
         EXPECT_EQ(std::string(reinterpret_cast<char *>(name.data())), expected[i].name);
-        EXPECT_TRUE(std::all_of(name.begin() + long(length) + 1, name.end(), [](uint8_t b) { return b == 0xCD; }));
+        EXPECT_TRUE(untouchedFrom(name, std::strlen(expected[i].name) + 1, 0xCD));
     }
     std::vector<uint8_t> info(1024, 0xAB), name(1024, 0xCD);
     EXPECT_FALSE(list.fillInfo(4, info.data(), name.data()));
     EXPECT_FALSE(list.fillInfo(0, nullptr, name.data()));
     EXPECT_TRUE(std::all_of(info.begin(), info.end(), [](uint8_t b) { return b == 0xAB; }));
     EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](uint8_t b) { return b == 0xCD; }));
+}
+
+// PortAudio's devices and the sound server's sources are one list; each
+// device is opened by the system that listed it.
+TEST(SoundSystems, EachDeviceOpensInTheSystemThatListedIt)
+{
+    auto first = std::make_unique<FakeSoundSystem>();
+    auto second = std::make_unique<FakeSoundSystem>();
+    FakeSoundSystem &portAudio = *first;
+    FakeSoundSystem &server = *second;
+    portAudio.devices = {{"pulse", 32, 32, 44100, 0}, {"Speakers", 0, 2, 48000, 1}};
+    server.devices = {{"Monitor of SDR Output", 2, 0, 44100, -1, 0, "sdr.monitor"}};
+    std::vector<std::unique_ptr<audio::SoundSystem>> systems;
+    systems.push_back(std::move(first));
+    systems.push_back(std::move(second));
+    audio::SoundSystems both(std::move(systems));
+
+    const std::vector<SoundDevice> listed = both.enumerate();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[2].name, "Monitor of SDR Output");
+    EXPECT_EQ(listed[2].system, 1);
+    EXPECT_EQ(listed[0].system, 0);
+
+    std::string error;
+    EXPECT_TRUE(both.openInput(listed[2], error));
+    EXPECT_TRUE(both.openInput(listed[0], error));
+    EXPECT_EQ(server.opened(), std::vector<std::string>{"Monitor of SDR Output"});
+    EXPECT_EQ(portAudio.opened(), std::vector<std::string>{"pulse"});
+    SoundDevice unknown = listed[0];
+    unknown.system = 2;
+    EXPECT_FALSE(both.openInput(unknown, error));
+    EXPECT_EQ(error, "device not available");
+}
+
+// Without a sound server, or with one that takes the connection and never
+// answers, the listing gives no sources and returns; no server is started.
+TEST(SoundServerSources, NoAnsweringServerGivesNoSources)
+{
+    char folder[] = "/tmp/sound-server-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string socketPath = std::string(folder) + "/native";
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+
+    for (const std::string &server : {std::string(folder) + "/absent", socketPath}) {
+        setenv("PULSE_SERVER", ("unix:" + server).c_str(), 1);
+        audio::SoundServerSources sources;
+        EXPECT_TRUE(sources.enumerate().empty()) << server;
+    }
+    unsetenv("PULSE_SERVER");
+    close(silent);
+    unlink(socketPath.c_str());
+    rmdir(folder);
+
+    std::string error;
+    EXPECT_FALSE(audio::SoundServerSources().openInput({"Mic", 1, 0, 48000, 0}, error)) << "no source of the server";
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(SoundDeviceList, CutsLongNamesOnACharacterBoundary)

@@ -24,13 +24,14 @@
 
 namespace {
 
-// Answers the open-file dialog with a chosen path and records its title.
+// Answers the open-file dialog with a chosen path and records its title,
+// file types and folder.
 struct FileDialogs : QuietDialogs {
     QString answer;
     QStringList openPrompts;
-    QString openFile(QWidget *, const QString &title, const QString &filter) override
+    QString openFile(QWidget *, const QString &title, const QString &filter, const QString &startFolder) override
     {
-        openPrompts << title + "|" + filter;
+        openPrompts << title + "|" + filter + "|" + startFolder;
         return answer;
     }
 };
@@ -59,7 +60,9 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
 
     dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
     EXPECT_TRUE(chooseCommand(window, "FileDecodeAudioFile"));
-    EXPECT_EQ(dialogs.openPrompts, QStringList{"Decode Audio File|"}) << "every file can be chosen";
+    EXPECT_TRUE(dialogs.openPrompts.value(0).startsWith("Decode Audio File|WAV recordings (*.wav);;"))
+        << "WAV recordings first";
+    EXPECT_TRUE(dialogs.openPrompts.value(0).contains("All Files (*)")) << "every file can be chosen";
     ASSERT_TRUE(handedOver(window));
     EXPECT_EQ(handover(engine), "1000, 0, 8000");
 
@@ -76,6 +79,38 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_TRUE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_FALSE(itemEnabled(window, "FileStopDecodingAudioFile"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The dialog starts in the folder of the last recording opened, which the
+// preferences keep; in the home folder before any, or once that folder has gone.
+TEST(AudioFileDecoding, TheDialogStartsInTheFolderOfTheLastRecording)
+{
+    RecordingEngine engine;
+    FixtureFolder folder;
+    FileDialogs dialogs;
+    TestServices services;
+    rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    ASSERT_TRUE(QDir(folder.dir.path()).mkpath("charts"));
+    const QString charts = QDir::toNativeSeparators(folder.dir.filePath("charts"));
+
+    chooseCommand(window, "FileDecodeAudioFile"); // cancelled
+    dialogs.answer = folder.write("charts/fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
+    for (int i = 0; i < 2; ++i) {
+        chooseCommand(window, "FileDecodeAudioFile");
+        ASSERT_TRUE(handedOver(window));
+        chooseCommand(window, "FileStopDecodingAudioFile");
+    }
+    EXPECT_EQ(services.settings.audio.recordingFolder, charts);
+    ASSERT_TRUE(QDir(charts).removeRecursively());
+    dialogs.answer.clear();
+    chooseCommand(window, "FileDecodeAudioFile");
+
+    QStringList folders;
+    for (const QString &prompt : dialogs.openPrompts)
+        folders << prompt.section('|', -1);
+    EXPECT_EQ(folders, (QStringList{home, home, charts, home}));
+    EXPECT_EQ(services.settings.audio.recordingFolder, charts) << "a cancelled dialog changes nothing";
 }
 
 TEST(AudioFileDecoding, CancelledOrRefusedFilesLeaveTheWindowIdle)
@@ -164,7 +199,7 @@ protected:
         rv::LinkSettings &links = services.settings.links;
         if (!m_plugin) {
             links.controlType = rv::kSdrUnoPlugin;
-            links.useLoopback = true;
+            links.useLoopback = 1;
             for (int64_t *port :
                  {&links.sdrUnoListenPort, &links.sdrUnoSendPort, &links.satelliteReportPort, &links.audioListenerPort})
                 *port = freeUdpPort();
@@ -232,10 +267,11 @@ TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
     listed({{"Speakers", 0, 2}}, "Speakers");
-    EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::noInputDevicesText()});
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{rv::SoundInputs::noInputDevicesText(), rv::SoundInputs::standInText("Speakers", "None")}));
     EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
-    EXPECT_EQ(services.settings.audio.soundInputDevice, "None");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Speakers") << "what is not here stays stored";
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), (QStringList{"StartSoundInput(0)", "StartSoundInput(0)"}));
 }
 
@@ -270,4 +306,54 @@ TEST_F(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
     EXPECT_EQ(inputs()->currentIndex(), 1);
     control<QSlider>(window, "inputGainSlider")->setValue(50);
     EXPECT_EQ(engine.callsNamed("SetInputGain"), QStringList{"SetInputGain(1, 0.5)"});
+}
+
+// A station that restarts takes up the input it used: the streaming input
+// too, and a virtual receiver once the radio program reports it.
+TEST_F(SoundInputs, TheReceiveWindowTakesUpTheStoredInput)
+{
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
+    listed({{"Built-in Microphone", 1, 0}}, "Streaming");
+    EXPECT_EQ(inputs()->currentText(), "Streaming");
+    EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").last(), "SetAudioStreamingStatus(1, 48000)");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
+
+    listed({{"Built-in Microphone", 1, 0}}, "Streaming 1");
+    EXPECT_EQ(inputs()->currentText(), "Built-in Microphone") << "until the receivers are reported";
+    engine.clearCalls();
+    ASSERT_TRUE(reportReceivers(2));
+    EXPECT_EQ(inputs()->currentText(), "Streaming 1");
+    EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").value(0).left(26), "SetAudioStreamingStatus(2,");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming 1");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// A device that is gone keeps its place in the preferences while another
+// input stands in, and the window says once which input that is.
+TEST_F(SoundInputs, AnAbsentDeviceStaysStoredWhileAnotherStandsIn)
+{
+    listed({{"Built-in Microphone", 1, 0}, {"Line In", 1, 0}}, "USB Audio");
+    EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::standInText("USB Audio", "Built-in Microphone")});
+    EXPECT_EQ(inputs()->currentIndex(), 0);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput").last(), "StartSoundInput(0)");
+    ASSERT_TRUE(reportReceivers(2));
+    ASSERT_TRUE(reportReceivers(1));
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "USB Audio");
+    EXPECT_EQ(dialogs.messages.size(), 1);
+
+    inputs()->setCurrentIndex(1);
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Line In") << "the user's choice replaces it";
+}
+
+// A sound server's source shows its description and is stored by its name.
+TEST_F(SoundInputs, ASoundServerSourceIsShownByDescriptionAndStoredByName)
+{
+    listed({{"pulse", 32, 32}, {"Monitor of SDR Output", 2, 0, "sdr_sink.monitor"}}, "sdr_sink.monitor");
+    EXPECT_EQ(rows(*inputs()), (QStringList{"pulse", "Monitor of SDR Output", "Streaming"}));
+    EXPECT_EQ(inputs()->currentText(), "Monitor of SDR Output");
+    EXPECT_EQ(engine.callsNamed("StartSoundInput").last(), "StartSoundInput(1)");
+    inputs()->setCurrentIndex(0);
+    inputs()->setCurrentIndex(1);
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "sdr_sink.monitor");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }

@@ -23,7 +23,7 @@ public:
     QStringList messages;
     void message(QWidget *, const QString &text) override { messages << text; }
     int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
-    QString openFile(QWidget *, const QString &, const QString &) override { return {}; }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
     QColor pickColor(QWidget *, const QString &, const QColor &) override { return {}; }

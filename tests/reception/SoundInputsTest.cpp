@@ -14,7 +14,8 @@ namespace {
 
 // The input state of a receive window, with the texts it sends to the radio program.
 struct Inputs {
-    rv::InputState state{.rows = {}, .audioStreamRate = 48000, .isStreamingAudio = false, .vrxChString = {}};
+    rv::InputState state{
+        .rows = {}, .audioStreamRate = 48000, .isStreamingAudio = false, .vrxChString = {}, .awaitedChoice = {}};
     QString stored;
     QStringList sent;
     rv::EngineClient client{RecordingEngine::libraryPath()};
@@ -53,7 +54,7 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
     rv::SoundInputRows rows;
     rows.addDeviceRow("left over");
     rows.choose(0);
-    EXPECT_EQ(SoundInputs::listRows(rows, list, "USB Audio"), 1);
+    SoundInputs::listRows(rows, list);
     EXPECT_EQ(rows.texts(), (QStringList{"Built-in Microphone", "USB Audio", "Streaming"}));
     EXPECT_EQ(rows.chosen(), -1) << "the window chooses the row itself";
     EXPECT_EQ(rows.role(1), Role::Device);
@@ -82,24 +83,116 @@ TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
     EXPECT_EQ(list.inputIDs, std::vector<int64_t>{0});
 
     rv::SoundInputRows rows;
-    EXPECT_EQ(SoundInputs::listRows(rows, list, "Late Microphone"), 0) << "the \"None\" row";
+    SoundInputs::listRows(rows, list);
     EXPECT_EQ(rows.texts(), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(rows.role(0), Role::NoDevice);
-    EXPECT_EQ(SoundInputs::listRows(rows, list, "None"), 0);
 }
 
-TEST(SoundInputs, StoredChoiceAmongTheDeviceRows)
+// The sound server's sources are rows by their descriptions and are kept in
+// the preferences by their names: chosen by name at start, stored by name
+// when chosen, and a source gone is waited for like any device.
+TEST(SoundInputs, SoundServerSourcesAreShownByDescriptionAndKeptByName)
+{
+    RecordingEngine engine;
+    setDevices(engine,
+               {{"pulse", 32, 32},
+                {"Monitor of SDR Output", 2, 0, "sdr_sink.monitor"},
+                {"Built-in Audio Analog Stereo", 2, 0, "alsa_input.pci-0000_00_1f.3.analog-stereo"}});
+    const rv::SoundDeviceList devices = SoundInputs::list(engine.client);
+    EXPECT_EQ(devices.devices[1].sourceName, "sdr_sink.monitor");
+    EXPECT_TRUE(devices.devices[0].sourceName.isEmpty());
+
+    Inputs in;
+    SoundInputs::listRows(in.state.rows, devices);
+    EXPECT_EQ(in.state.rows.texts(),
+              (QStringList{"pulse", "Monitor of SDR Output", "Built-in Audio Analog Stereo", "Streaming"}));
+    in.stored = "sdr_sink.monitor";
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}), "");
+    EXPECT_EQ(in.state.rows.chosen(), 1);
+    EXPECT_EQ(engine.callsNamed("StartSoundInput").last(), "StartSoundInput(1)");
+    EXPECT_EQ(in.stored, "sdr_sink.monitor");
+
+    in.choose(2);
+    EXPECT_EQ(in.stored, "alsa_input.pci-0000_00_1f.3.analog-stereo");
+    in.choose(0);
+    EXPECT_EQ(in.stored, "pulse");
+
+    in.stored = "Monitor of SDR Output";
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}),
+              SoundInputs::standInText("Monitor of SDR Output", "pulse"))
+        << "a source is known by its name, not by what it shows";
+    in.stored = "gone_sink.monitor";
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}),
+              SoundInputs::standInText("gone_sink.monitor", "pulse"));
+    EXPECT_EQ(in.stored, "gone_sink.monitor");
+}
+
+// At start the stored input is chosen again whatever its row; one that is no
+// row now stays stored and awaited while the first row stands in for it, and
+// the user is told which input is used, unless the input is a virtual
+// receiver that the radio program has yet to report.
+TEST(SoundInputs, TheStoredInputIsChosenAgainAtStart)
 {
     RecordingEngine engine;
     setDevices(engine, {{"Line In", 2, 0}, {"USB Audio", 1, 0}, {"Line In", 2, 0}, {"Streaming Mic", 1, 0}});
-    const rv::SoundDeviceList list = SoundInputs::list(engine.client);
-    rv::SoundInputRows rows;
-    EXPECT_EQ(SoundInputs::listRows(rows, list, "Line In"), 2) << "the later of two rows of that name";
-    EXPECT_EQ(SoundInputs::listRows(rows, list, "Streaming 2"), 0) << "a stream is not restored";
-    EXPECT_EQ(SoundInputs::listRows(rows, list, "Streaming"), 0);
-    EXPECT_EQ(SoundInputs::listRows(rows, list, "Gone"), 0);
-    EXPECT_EQ(SoundInputs::listRows(rows, list, "Streaming Mic"), 3);
-    EXPECT_EQ(rows.role(3), Role::Device) << "a device named like a stream stays a device";
+    const rv::SoundDeviceList devices = SoundInputs::list(engine.client);
+    setDevices(engine, {{"Speakers", 0, 2}});
+    const rv::SoundDeviceList noDevices = SoundInputs::list(engine.client);
+    struct Case {
+        const rv::SoundDeviceList &list;
+        QString stored;
+        int row;
+        QString storedAfter;
+        QString awaited;
+        QString told;
+    };
+    const Case cases[] = {
+        {devices, "Line In", 2, "Line In", "", ""}, // the later of two rows of that name
+        {devices, "Streaming", 4, "Streaming", "", ""},
+        {devices, "Streaming Mic", 3, "Streaming Mic", "", ""}, // a device named like a stream
+        {devices, "", 0, "Line In", "", ""},
+        {devices, "None", 0, "Line In", "", ""},
+        {devices, "Gone", 0, "Gone", "Gone", SoundInputs::standInText("Gone", "Line In")},
+        {devices, "line in", 0, "line in", "line in", SoundInputs::standInText("line in", "Line In")},
+        {devices, "Streaming 2", 0, "Streaming 2", "Streaming 2", ""},
+        {noDevices, "None", 0, "None", "", ""},
+        {noDevices, "Streaming", 1, "Streaming", "", ""},
+        {noDevices, "Late Microphone", 0, "Late Microphone", "Late Microphone",
+         SoundInputs::standInText("Late Microphone", "None")},
+    };
+    for (const Case &c : cases) {
+        Inputs in;
+        SoundInputs::listRows(in.state.rows, c.list);
+        in.stored = c.stored;
+        const QString told =
+            SoundInputs::restoreInput(in.client, in.state, in.stored, [&](const QString &text) { in.sent << text; });
+        SCOPED_TRACE(c.stored.toStdString());
+        EXPECT_EQ(in.state.rows.chosen(), c.row);
+        EXPECT_EQ(in.state.isStreamingAudio, in.state.rows.isStreamingRow(c.row));
+        EXPECT_EQ(in.stored, c.storedAfter);
+        EXPECT_EQ(in.state.awaitedChoice, c.awaited);
+        EXPECT_EQ(told, c.told);
+    }
+}
+
+// An awaited input stays stored until the user chooses a row, and is found
+// once a row of it appears.
+TEST(SoundInputs, AnAwaitedInputLastsUntilAChoice)
+{
+    RecordingEngine engine;
+    Inputs in;
+    fillWithReceivers(in.state.rows, 0);
+    in.state.rows.addPlainStreamingRow();
+    in.stored = "Streaming 1";
+    SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {});
+    EXPECT_EQ(SoundInputs::awaitedRow(in.state), -1);
+    in.state.rows.replaceStreamingRows(2);
+    EXPECT_EQ(SoundInputs::awaitedRow(in.state), 3);
+
+    in.choose(1);
+    EXPECT_EQ(in.stored, "USB Audio");
+    EXPECT_TRUE(in.state.awaitedChoice.isEmpty());
+    EXPECT_EQ(SoundInputs::awaitedRow(in.state), -1);
 }
 
 TEST(SoundInputs, ChoosingDevicesAndNumberedStreams)

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // A dialog layer for tests, installed while it lives: records every message,
-// question and save prompt's proposed name and file type, answers each question with
+// question, open dialog's file types and folder and save prompt's proposed
+// name and file type, answers each question with
 // `answer` (-1: dismissed), answers the open and save dialogs from queues (an
 // empty or used-up queue cancels) and cancels the folder and colour dialogs.
 class AnsweringDialogs final : public rv::DialogLayer {
@@ -18,6 +19,8 @@ public:
     QStringList messages;
     QList<rv::DialogQuestion> questions;
     QStringList openAnswers;
+    QStringList openFilters; // of each open dialog, and the folder it started in
+    QStringList openFolders;
     QStringList saveAnswers;
     QStringList proposedNames;
     QStringList proposedFilters;
@@ -28,8 +31,10 @@ public:
         questions << question;
         return answer;
     }
-    QString openFile(QWidget *, const QString &, const QString &) override
+    QString openFile(QWidget *, const QString &, const QString &filter, const QString &startFolder) override
     {
+        openFilters << filter;
+        openFolders << startFolder;
         return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
     }
     QString saveFile(QWidget *, const QString &, const QString &defaultName, const QString &filter) override

@@ -14,6 +14,7 @@ struct DeviceSpec {
     const char *name;
     uint32_t inputs;
     uint32_t outputs;
+    const char *sourceName = ""; // the sound server's name of a source it lists
 };
 
 // Gives the recording engine these devices, in its enumeration order.
@@ -24,6 +25,7 @@ inline void setDevices(RecordingEngine &engine, std::initializer_list<DeviceSpec
         unsigned char info[1024] = {};
         const uint32_t fields[6] = {uint32_t(100 + index), d.inputs, d.outputs, 7, 8, 1};
         std::memcpy(info, fields, sizeof fields);
+        std::strncpy(reinterpret_cast<char *>(info) + 32, d.sourceName, sizeof info - 33);
         engine.setDevice(index++, info, d.name);
     }
     engine.setValue("deviceCount", double(devices.size()));

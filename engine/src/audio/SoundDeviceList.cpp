@@ -11,9 +11,9 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-std::string cutToBlock(std::string text)
+std::string cutToFit(std::string text, size_t bytes)
 {
-    const size_t limit = SoundDeviceList::kBlockBytes - 1;
+    const size_t limit = bytes - 1;
     if (text.size() <= limit)
         return text;
     size_t end = limit;
@@ -28,7 +28,7 @@ void makeUnique(std::vector<SoundDevice> &devices)
     for (SoundDevice &d : devices) {
         const int copy = ++seen[d.name];
         if (copy > 1)
-            d.name = cutToBlock(d.name + " #" + std::to_string(copy));
+            d.name = cutToFit(d.name + " #" + std::to_string(copy), SoundDeviceList::kBlockBytes);
     }
 }
 
@@ -37,7 +37,7 @@ void makeUnique(std::vector<SoundDevice> &devices)
 std::string stableDeviceName(const std::string &systemName)
 {
     static const std::regex cardAddress(R"(\s*\(hw:\d+(,\d+)?\)\s*$)");
-    return cutToBlock(std::regex_replace(systemName, cardAddress, ""));
+    return cutToFit(std::regex_replace(systemName, cardAddress, ""), SoundDeviceList::kBlockBytes);
 }
 
 SoundDeviceList::SoundDeviceList(const std::vector<SoundDevice> &enumerated)
@@ -88,6 +88,8 @@ bool SoundDeviceList::fillInfo(size_t index, void *info, void *name) const
         d->inputChannels > 0 ? 1u : 0u, // the engine's software gain applies to every input
     };
     std::memcpy(info, words, sizeof words);
+    const std::string source = cutToFit(d->sourceName, kBlockBytes - kSourceNameOffset);
+    std::memcpy(static_cast<char *>(info) + kSourceNameOffset, source.c_str(), source.size() + 1);
     std::memcpy(name, d->name.c_str(), d->name.size() + 1);
     return true;
 }

@@ -16,12 +16,15 @@ struct SoundDevice {
     int inputChannels = 0;
     int outputChannels = 0;
     double defaultSampleRate = 0.0;
-    int backendIndex = -1; // the sound system's own device number
+    int backendIndex = -1;    // the sound system's own device number
+    int system = 0;           // which of the engine's sound systems listed it
+    std::string sourceName{}; // the sound server's name of a source; empty for other devices
 };
 
 class SoundDeviceList {
 public:
     static constexpr size_t kBlockBytes = 1024;
+    static constexpr size_t kSourceNameOffset = 32;
 
     SoundDeviceList() = default;
     explicit SoundDeviceList(const std::vector<SoundDevice> &enumerated);
@@ -35,8 +38,10 @@ public:
 
     // Writes the device's numbers into the first 24 bytes of `info` (native
     // 32-bit words: id, input channels, output channels, input row, output
-    // row, variable gain) and its NUL-ended name into `name`; nothing else of
-    // either block is touched. False, with both untouched, for a bad index.
+    // row, variable gain), from byte 32 of `info` the NUL-ended name the sound
+    // server knows a source by (empty for other devices), and its NUL-ended
+    // name into `name`; nothing else of either block is touched. False, with
+    // both untouched, for a bad index.
     bool fillInfo(size_t index, void *info, void *name) const;
 
 private:

@@ -4,9 +4,10 @@
 // server's sink (paplay), and checks what the engine made of them: a start
 // and picture lines for the fax, aligned channels for APT in fax type 2.
 // Last it stops the server while capturing: the engine must log the lost
-// device and go on.
+// device and go on. Given a source name, the device must be that source of
+// the server (listed by its description, and by that name in its block).
 //
-//   live_capture_probe <capture device> <sink> <work folder>
+//   live_capture_probe <capture device> <sink> <work folder> [<source name>]
 //
 // Exit status: 0 passed, 1 failed, 77 the device is not there (test skipped).
 #include "AptSignalSynth.h"
@@ -39,7 +40,7 @@ struct Buffers {
     std::vector<uint8_t> bitmap = std::vector<uint8_t>(size_t(kColumns) * DVD_ROWS * 4);
 };
 
-std::optional<int64_t> inputRowNamed(const std::string &wanted)
+std::optional<int64_t> inputRowNamed(const std::string &wanted, const std::string &sourceName)
 {
     const int64_t count = BuildSoundDeviceList();
     for (int64_t i = 0; i < count; ++i) {
@@ -47,6 +48,11 @@ std::optional<int64_t> inputRowNamed(const std::string &wanted)
         uint32_t inputs = 0;
         if (GetSoundDeviceInfo(i, info, name) == 0 && wanted == name) {
             std::memcpy(&inputs, info + 4, 4);
+            if (sourceName != info + DVD_DEVICE_SOURCE_NAME) {
+                std::printf("\"%s\" is the source \"%s\", not \"%s\"\n", name, info + DVD_DEVICE_SOURCE_NAME,
+                            sourceName.c_str());
+                return std::nullopt;
+            }
             if (inputs > 0)
                 return i; // recording devices come first: the index is the input row
         }
@@ -88,9 +94,9 @@ std::string engineLog()
 
 // The sound server goes away while the engine captures from it: capture ends
 // with a log line, and the engine goes on answering.
-bool surviveServerLoss(std::string &log)
+bool surviveServerLoss(int64_t row, std::string &log)
 {
-    StartSoundInput(0);
+    StartSoundInput(row);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     if (!finishPlaying(run({"pulseaudio", "--kill"})))
         return false;
@@ -195,18 +201,19 @@ bool receiveApt(const std::string &sink, const std::string &folder, const Buffer
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <capture device> <sink> <work folder>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <capture device> <sink> <work folder> [<source name>]\n", argv[0]);
         return 2;
     }
+    const std::string sourceName = argc == 5 ? argv[4] : "";
     const SoundSystemLeaksIgnored leaks;
     Buffers buffers;
     CreateFaxBackgroundThread(buffers.raw.data());
     SetFaxBitmap(buffers.bitmap.data(), kColumns * 4, 4);
-    const std::optional<int64_t> row = inputRowNamed(argv[1]);
+    const std::optional<int64_t> row = inputRowNamed(argv[1], sourceName);
     if (!row) {
         QuitFaxStuff();
-        return kSkip;
+        return sourceName.empty() ? kSkip : 1; // the server's sources are the engine's own
     }
     SetAudioStreamingStatus(0, 48000);
     StartSoundInput(*row);
@@ -215,7 +222,7 @@ int main(int argc, char **argv)
     const bool apt = receiveApt(argv[2], argv[3], buffers);
     StopSoundInput();
     std::string log = engineLog();
-    const bool loss = surviveServerLoss(log);
+    const bool loss = surviveServerLoss(*row, log);
     std::printf("engine log:\n%s", log.c_str());
     QuitFaxStuff();
     const bool passed = fax && apt && loss;
