@@ -223,7 +223,7 @@ void App::closeWindowsForQuit()
 
 void App::LaunchUdoUdp()
 {
-    const QString &path = m_settings.links.prefsUnoUdpPath;
+    const QString &path = m_settings.links.sdrUnoCompanionPath;
     if (path.size() < 5)
         return;
     const std::optional<QFileInfo> companion = tryToOpenNativePath(path);

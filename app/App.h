@@ -141,7 +141,7 @@ public:
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
 
-    // Starts the companion program at prefsUnoUdpPath unless a process of
+    // Starts the companion program at sdrUnoCompanionPath unless a process of
     // that name runs already.
     void LaunchUdoUdp();
 

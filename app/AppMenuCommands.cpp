@@ -55,7 +55,7 @@ bool App::_EditAboutKorvaneZORivadurEvu_Action()
 // sub-folder of the day while it is set.
 bool App::_FileDatedSaveDirectory_Action()
 {
-    bool &dated = m_settings.saving.prefsDaySavedDirectory;
+    bool &dated = m_settings.saving.folderPerDay;
     dated = !dated;
     if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
         item->setChecked(dated);

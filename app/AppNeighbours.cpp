@@ -38,7 +38,7 @@ bool App::ReadPrefs()
                               .arg(QDir::toNativeSeparators(path), why));
     if (outcome == Outcome::Whole || outcome == Outcome::Truncated) {
         if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
-            item->setChecked(m_settings.saving.prefsDaySavedDirectory);
+            item->setChecked(m_settings.saving.folderPerDay);
     }
     return outcome != Outcome::Unreadable;
 }
@@ -96,14 +96,14 @@ ReceiveWindow &App::receiveWindow()
     return window;
 }
 
-// Closing the Preferences window re-opens the receive window's link and sends
-// its filter when that window is open; a receive window that is closed already
-// (as when the application quits) is not opened again for it.
 SyslogWindow &App::syslogWindow()
 {
     return singleWindow<SyslogWindow>(m_settings.windows, m_engine, [this] { return isQuitting(); });
 }
 
+// Closing the Preferences window re-opens the receive window's link and sends
+// its filter when that window is open; a receive window that is closed already
+// (as when the application quits) is not opened again for it.
 PreferencesWindow &App::preferencesWindow()
 {
     auto onReceiveWindow = [](void (ReceiveWindow::*step)()) {

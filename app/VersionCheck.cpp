@@ -74,12 +74,12 @@ QString VersionCheck::systemHostLookup(const QString &hostName)
     return address;
 }
 
-QString VersionCheck::versionDigits(ProgramVersion programVersion, int64_t lastUpdateCheckVersion)
+QString VersionCheck::versionDigits(ProgramVersion programVersion, int64_t skippedUpdateVersion)
 {
     QString digits = QString::number(programVersion.major) + QString::number(programVersion.minor) +
         QString::number(programVersion.bug);
-    if (lastUpdateCheckVersion > digits.toLongLong())
-        digits = QString::number(lastUpdateCheckVersion);
+    if (skippedUpdateVersion > digits.toLongLong())
+        digits = QString::number(skippedUpdateVersion);
     return digits;
 }
 
@@ -113,7 +113,7 @@ void VersionCheck::CheckForLatestVersion(int64_t number, const QString &download
     OS = kLinuxLetter;
     osVersion = osVersionDigits(QSysInfo::productVersion()).left(4);
     downloadUrl = downloadPage;
-    version = versionDigits(m_programVersion, m_settings.lastUpdateCheckVersion).left(3);
+    version = versionDigits(m_programVersion, m_settings.skippedUpdateVersion).left(3);
     programNumber = zeroPadded(number, 4).left(4);
 
     QUrl url(m_serverAddress + kVersionPath);
@@ -242,7 +242,7 @@ void VersionCheck::offer(const QString &newVersion)
         openInBrowser(QUrl(downloadUrl));
         break;
     case kSkipThisVersion:
-        m_settings.lastUpdateCheckVersion = digitsOf(newVersion);
+        m_settings.skippedUpdateVersion = digitsOf(newVersion);
         break;
     default:
         break;

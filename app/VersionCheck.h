@@ -73,7 +73,7 @@ public:
     QString programNumber;
     QString downloadUrl;
 
-    static QString versionDigits(ProgramVersion programVersion, int64_t lastUpdateCheckVersion);
+    static QString versionDigits(ProgramVersion programVersion, int64_t skippedUpdateVersion);
     // "1200" for "12", "1009" for "10.9"; "0000" when the text holds no number.
     static QString osVersionDigits(const QString &productVersion);
     // The newest version named by a reply body, or nothing when the body says

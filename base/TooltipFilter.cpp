@@ -17,7 +17,7 @@ bool TooltipFilter::eventFilter(QObject *watched, QEvent *event)
     auto *widget = static_cast<QWidget *>(watched);
     if (widget->toolTip().isEmpty())
         return false;
-    if (m_settings.prefsHideTooltips)
+    if (m_settings.hideTooltips)
         QToolTip::hideText();
     else
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos() + QPoint(0, kDrop), widget->toolTip(), widget);

@@ -173,8 +173,8 @@ void WindowPlacement::Event_CancelClose(bool quitting)
 
 void WindowPlacement::SetOurPositionFromSaved()
 {
-    const WindowFrame saved{m_state.windowPositionX[m_number], m_state.windowPositionY[m_number],
-                            m_state.windowPositionWidth[m_number], m_state.windowPositionHeight[m_number]};
+    const WindowFrame saved{m_state.windowLeft[m_number], m_state.windowTop[m_number], m_state.windowWidth[m_number],
+                            m_state.windowHeight[m_number]};
     const FrameRestore restore = restoreFromSaved(saved, screenRects());
     if (restore.nothingSaved) {
         record(currentFrame());
@@ -195,10 +195,10 @@ WindowFrame WindowPlacement::currentFrame() const
 
 void WindowPlacement::record(const WindowFrame &frame)
 {
-    m_state.windowPositionWidth[m_number] = frame.width;
-    m_state.windowPositionHeight[m_number] = frame.height;
-    m_state.windowPositionX[m_number] = frame.left;
-    m_state.windowPositionY[m_number] = frame.top;
+    m_state.windowWidth[m_number] = frame.width;
+    m_state.windowHeight[m_number] = frame.height;
+    m_state.windowLeft[m_number] = frame.left;
+    m_state.windowTop[m_number] = frame.top;
 }
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)

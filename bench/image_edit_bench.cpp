@@ -54,7 +54,7 @@ int main(int argc, char **argv)
         for (const QSize window : {QSize(686, 510), QSize(1920, 1066)}) {
             for (const double zoom : {1.0, 0.25}) {
                 rv::ReceiveSettings receive;
-                receive.prefsZoom = zoom;
+                receive.zoomFactor = zoom;
                 bench::resetPeak();
                 const long before = bench::statusKb("VmRSS:");
                 auto *editor = new rv::ImageEditorWindow(receive);

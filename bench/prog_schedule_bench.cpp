@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     AnsweringDialogs dialogs; // the refusal's message is counted, not shown
     QTemporaryDir folder;
     rv::Settings settings;
-    settings.schedule.prefsAutoSetFreq = true;
+    settings.schedule.autoTune = true;
     RecordingTuningTarget target;
     FakeProcessRunner runner;
     QDateTime now(QDate(2024, 5, 1), QTime(0, 0, 0), QTimeZone::utc());

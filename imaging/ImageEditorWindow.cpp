@@ -196,7 +196,7 @@ void ImageEditorWindow::CanvasImageEdit_Paint(QPainter &g)
     const QSize size = editedPictureSize(m_document->original(), m_document->settings());
     if (size.isEmpty())
         return;
-    const ZoomedDrawing drawing = zoomedDrawing(size, m_receive.prefsZoom, m_scroll);
+    const ZoomedDrawing drawing = zoomedDrawing(size, m_receive.zoomFactor, m_scroll);
     buildShownPart(drawing);
     g.drawImage(drawing.target, m_shown, drawing.source);
 }
@@ -230,7 +230,7 @@ bool ImageEditorWindow::CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers m
 // the bar keeps its value within its range.
 bool ImageEditorWindow::MoveByWheel(int deltaY)
 {
-    m_vertical->setValue(m_scroll.y() + (m_receive.prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
+    m_vertical->setValue(m_scroll.y() + (m_receive.invertScrollWheel ? -deltaY : deltaY));
     return false;
 }
 

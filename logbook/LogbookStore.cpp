@@ -1,6 +1,5 @@
 #include "logbook/LogbookStore.h"
 
-#include "base/AtomicFile.h"
 #include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
@@ -29,8 +28,6 @@ namespace {
 const QString kFolderName = QStringLiteral("KVS REDED");
 const QString kFileName = QStringLiteral("KVS-REDED-Logbook.sqlite");
 const QString kKeptEntriesName = QStringLiteral("KVS-REDED-Logbook-waiting.json");
-// A kept-entries file larger than this is none the store wrote.
-constexpr qint64 kKeptEntriesMaxBytes = 16 * 1024 * 1024;
 
 // The whole schema. "IF NOT EXISTS" also repairs an existing file that lost its table.
 const QString kSchema =
@@ -195,8 +192,8 @@ LogbookStore::LogbookStore(QString dataFolder)
 
 LogbookStore::~LogbookStore()
 {
-    keepWaitingEntries();
-    if (m_keptIn.isEmpty())
+    m_kept.keep(m_waiting);
+    if (m_kept.file().isEmpty())
         for (const LogbookEntry &entry : m_waiting)
             qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: not logged, and not kept: %1 %2 %3 kHz")
                                                   .arg(entry.callsign, entry.timestamp)
@@ -242,7 +239,7 @@ void LogbookStore::DatabaseOpen()
         m_waitError = opened.error;
         tell(opened.error);
     }
-    loadKeptEntries();
+    takeUpKeptEntries();
     if (!m_waiting.empty())
         writeWaitingEntries();
 }
@@ -403,7 +400,7 @@ void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &statio
         return;
     }
     m_waiting.push_back({callsign, station, country, timestamp, timestampEnd, freq, notes});
-    m_keptStale = true;
+    m_kept.changed();
     writeWaitingEntries();
 }
 
@@ -429,7 +426,7 @@ void LogbookStore::writeWaitingEntries(QDeadlineTimer deadline)
         // Each message comes last: while it is up, new entries may arrive.
         if (outcome.wait != Wait::No) {
             m_retry.start();
-            keepWaitingEntries();
+            m_kept.keep(m_waiting);
             if (!notice.isEmpty())
                 tell(notice);
             m_waitError = outcome.error;
@@ -449,7 +446,7 @@ void LogbookStore::writeWaitingEntries(QDeadlineTimer deadline)
                           logged == 1 ? QStringLiteral("is") : QStringLiteral("are"), logbookFile()));
         }
     }
-    keepWaitingEntries();
+    m_kept.keep(m_waiting);
     if (!m_waiting.empty())
         return; // out of time
     m_waitReported = Wait::No;
@@ -459,13 +456,13 @@ void LogbookStore::writeWaitingEntries(QDeadlineTimer deadline)
 void LogbookStore::takeFirstWaiting(bool logged)
 {
     m_waiting.pop_front();
-    m_keptStale = true;
+    m_kept.changed();
     if (m_fromLastRun > 0) {
         --m_fromLastRun;
         m_loggedFromLastRun += logged ? 1 : 0;
     }
     // The kept file follows before anything is told: a box may stay up for long.
-    keepWaitingEntries();
+    m_kept.keep(m_waiting);
 }
 
 LogbookStore::WriteOutcome LogbookStore::writeFirstWaiting(QString &notice)
@@ -495,80 +492,13 @@ LogbookStore::WriteOutcome LogbookStore::writeFirstWaiting(QString &notice)
     return outcome;
 }
 
-void LogbookStore::loadKeptEntries()
+void LogbookStore::takeUpKeptEntries()
 {
     if (std::exchange(m_keptLoaded, true))
         return;
-    LogbookEntries kept;
-    for (const QString &place : keptEntriesPlaces()) {
-        QFile file(place);
-        if (!file.exists())
-            continue;
-        m_keptOnDisk = true;
-        QString error = QStringLiteral("it is too large");
-        std::optional<LogbookEntries> entries;
-        if (!file.open(QIODevice::ReadOnly))
-            error = file.errorString();
-        else if (file.size() <= kKeptEntriesMaxBytes)
-            entries = decodeKeptEntries(file.readAll(), error);
-        file.close();
-        if (entries) {
-            kept.insert(kept.end(), entries->begin(), entries->end());
-            continue;
-        }
-        const MovedAside moved = moveAsideAsDamaged(place, m_clock());
-        tell(QStringLiteral("The receptions kept for the logbook in %1 cannot be read (%2). %3")
-                 .arg(place, error,
-                      moved.path.isEmpty() ? QStringLiteral("The file is left as it is.")
-                                           : QStringLiteral("The file is kept, unchanged, as %1.").arg(moved.path)));
-    }
+    const LogbookEntries kept = m_kept.read(m_clock(), [this](const QString &text) { tell(text); });
     m_fromLastRun = int64_t(kept.size());
     m_waiting.insert(m_waiting.begin(), kept.begin(), kept.end());
-    m_keptStale = true;
-}
-
-void LogbookStore::keepWaitingEntries()
-{
-    if (m_waiting.empty()) {
-        forgetKeptEntries();
-        return;
-    }
-    if (!m_keptStale)
-        return;
-    const QByteArray bytes = encodeKeptEntries(m_waiting);
-    const QStringList places = keptEntriesPlaces();
-    QStringList errors;
-    for (const QString &place : places) {
-        QDir().mkpath(QFileInfo(place).path());
-        const AtomicWriteResult written = AtomicFile::write(place, bytes);
-        if (!written) {
-            errors << QStringLiteral("%1: %2").arg(place, written.error);
-            continue;
-        }
-        // One place holds them all.
-        for (const QString &other : places)
-            if (other != place && QFileInfo::exists(other))
-                QFile::remove(other);
-        m_keptIn = place;
-        m_keptOnDisk = true;
-        m_keptStale = false;
-        return;
-    }
-    m_keptIn.clear();
-    m_keepError = errors.join(QStringLiteral("; "));
-    qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot keep the waiting entries: %1").arg(m_keepError);
-}
-
-void LogbookStore::forgetKeptEntries()
-{
-    m_keptIn.clear();
-    if (!std::exchange(m_keptOnDisk, false))
-        return;
-    for (const QString &place : keptEntriesPlaces())
-        if (QFileInfo::exists(place) && !QFile::remove(place)) {
-            m_keptOnDisk = true;
-            qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot remove %1").arg(place);
-        }
 }
 
 QString LogbookStore::keepWaitingEntriesForQuit()
@@ -585,7 +515,7 @@ QString LogbookStore::keepWaitingEntriesForQuit()
         return {};
     const QString text = quitMessage();
     qCWarning(lcLogbook).noquote() << text;
-    if (m_keptIn.isEmpty())
+    if (m_kept.file().isEmpty())
         for (const LogbookEntry &entry : m_waiting)
             qCWarning(lcLogbook).noquote()
                 << QStringLiteral("Logbook: not logged: %1, %2, %3, %4 to %5, %6 kHz")
@@ -620,13 +550,13 @@ QString LogbookStore::quitMessage() const
         break;
     }
     const QString what = one ? QStringLiteral("1 reception") : QStringLiteral("%1 receptions").arg(m_waiting.size());
-    if (m_keptIn.isEmpty())
+    if (m_kept.file().isEmpty())
         return QStringLiteral("%1 could not be logged: %2. %3 could not be kept for the next start either (%4), and "
                               "%5 listed in the program's log.")
-            .arg(what, why, one ? QStringLiteral("It") : QStringLiteral("They"), m_keepError,
+            .arg(what, why, one ? QStringLiteral("It") : QStringLiteral("They"), m_kept.error(),
                  one ? QStringLiteral("is") : QStringLiteral("are"));
     return QStringLiteral("%1 could not be logged: %2. %3 kept in %4 and will be logged at the next start.")
-        .arg(what, why, one ? QStringLiteral("It is") : QStringLiteral("They are"), m_keptIn);
+        .arg(what, why, one ? QStringLiteral("It is") : QStringLiteral("They are"), m_kept.file());
 }
 
 void LogbookStore::tell(const QString &text) const
@@ -662,7 +592,7 @@ QString LogbookStore::waitMessage(const WriteOutcome &outcome) const
     case Wait::Refused:
         return QStringLiteral("The logbook %1 does not take the receptions kept when the program last ended (%2). "
                               "They stay kept in %3 and will be logged as soon as it does.")
-            .arg(logbookFile(), outcome.error, m_keptIn);
+            .arg(logbookFile(), outcome.error, m_kept.file());
     case Wait::DiskRefuses:
         return QStringLiteral("The logbook %1 cannot be written (%2). This reception is kept and will be logged as "
                               "soon as the logbook can be written.")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/UtcClock.h"
+#include "logbook/KeptEntriesFile.h"
 #include "logbook/LogbookFields.h"
 #include "logbook/LogbookFiles.h"
 #include "logbook/LogbookRecord.h"
@@ -97,7 +98,7 @@ public:
     QStringList keptEntriesPlaces() const;
     // The file that holds the waiting entries now; empty when none wait, or
     // when they could not be kept.
-    QString keptEntriesFile() const { return m_keptIn; }
+    QString keptEntriesFile() const { return m_kept.file(); }
 
     // For the quit: one last try, for at most kQuitWriteMs, to write the
     // waiting entries, telling nothing in boxes. What still waits stays kept
@@ -188,10 +189,7 @@ private:
     // Takes the first waiting entry off, written (`logged`) or dropped.
     void takeFirstWaiting(bool logged);
     // Adds the entries kept at the last quit in front of the waiting ones, once.
-    void loadKeptEntries();
-    // Makes the kept file hold exactly the waiting entries (none: no file).
-    void keepWaitingEntries();
-    void forgetKeptEntries();
+    void takeUpKeptEntries();
     // What the user is told when entries start to wait for that reason.
     QString waitMessage(const WriteOutcome &outcome) const;
     QString unwritableReason() const;
@@ -221,11 +219,8 @@ private:
     QString m_waitError;            // and the database's words for it
     QTimer m_retry;
     // The waiting entries on disk.
+    KeptEntriesFile m_kept{[this] { return keptEntriesPlaces(); }};
     bool m_keptLoaded = false; // the last run's kept entries were taken up
-    bool m_keptOnDisk = false; // a kept file may exist
-    bool m_keptStale = false;  // the waiting entries changed since they were kept
-    QString m_keptIn;
-    QString m_keepError;
     // The first waiting entries came from the last run; how many of them were logged.
     int64_t m_fromLastRun = 0;
     int64_t m_loggedFromLastRun = 0;

@@ -136,14 +136,15 @@ template <class T> void writeValue(RecordWriter &writer, Stored stored, const T 
     if constexpr (std::is_same_v<T, int64_t>) {
         if (stored == Stored::Int32)
             writer.int32(value);
-        else if (stored == Stored::InvertedUInt32)
-            writer.uint32(1 - value);
         else
             writer.uint32(value);
     } else if constexpr (std::is_same_v<T, double>) {
         writer.real(value);
     } else if constexpr (std::is_same_v<T, bool>) {
-        writer.boolean(stored == Stored::RetiredFlag ? false : value);
+        if (stored == Stored::FlagWord || stored == Stored::InvertedFlagWord)
+            writer.uint32(value != (stored == Stored::InvertedFlagWord) ? 1 : 0);
+        else
+            writer.boolean(stored == Stored::RetiredFlag ? false : value);
     } else if constexpr (std::is_same_v<T, QString>) {
         writer.string(value);
     } else {
@@ -154,19 +155,23 @@ template <class T> void writeValue(RecordWriter &writer, Stored stored, const T 
     }
 }
 
-template <class T> std::optional<T> readValue(RecordReader &reader, Stored stored)
+// The value read for a setting whose default is `byDefault` (a damaged flag
+// word takes it); nothing when the record ends before it.
+template <class T> std::optional<T> readValue(RecordReader &reader, Stored stored, [[maybe_unused]] const T &byDefault)
 {
     if constexpr (std::is_same_v<T, int64_t>) {
-        if (stored == Stored::Int32)
-            return reader.int32();
-        const std::optional<int64_t> value = reader.uint32();
-        if (value && stored == Stored::InvertedUInt32)
-            return 1 - *value;
-        return value;
+        return stored == Stored::Int32 ? reader.int32() : reader.uint32();
     } else if constexpr (std::is_same_v<T, double>) {
         return reader.real();
     } else if constexpr (std::is_same_v<T, bool>) {
-        return reader.boolean();
+        if (stored != Stored::FlagWord && stored != Stored::InvertedFlagWord)
+            return reader.boolean();
+        const std::optional<int64_t> word = reader.uint32();
+        if (!word)
+            return std::nullopt;
+        if (*word != 0 && *word != 1)
+            return byDefault;
+        return (*word == 1) != (stored == Stored::InvertedFlagWord);
     } else if constexpr (std::is_same_v<T, QString>) {
         return reader.string();
     } else {
@@ -181,7 +186,7 @@ template <class Area, class T> Field fieldOf(Area Settings::*area, const Setting
                 writeValue(writer, setting.stored, settings.*area.*setting.member);
             },
             [=](RecordReader &reader, Settings &settings) {
-                if (const std::optional<T> value = readValue<T>(reader, setting.stored))
+                if (const std::optional<T> value = readValue<T>(reader, setting.stored, Area{}.*setting.member))
                     settings.*area.*setting.member = repairedSetting(setting.member, *value);
             }};
 }

@@ -7,12 +7,6 @@
 
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-
 namespace rv {
 
 // What closing the Preferences window asks of the rest of the program, in the
@@ -26,11 +20,14 @@ struct PreferencesCloseSteps {
 
 // The Preferences window: the receiver link, clipboard copy, satellite
 // elevations, custom filter, automatic logging, tooltips, the version check at
-// start-up, the programmable schedule's early start and the tuning command. It works on copies: opening
-// copies the settings into the window's edits, which the controls show and
-// each control's handler changes, and every close stores the edits, re-opens
-// the receiver link and writes the preferences file. There is no way to
-// discard an edit.
+// start-up, the programmable schedule's early start and the tuning command.
+// Each control that edits a setting is bound to it by one row of
+// `preferencesControls()` (prefs/PreferencesControls.h), from which showing,
+// the handlers and storing follow. It works on copies: opening copies the
+// settings into the window's edits, which the controls show and each
+// control's handler changes, and every close stores the edits, re-opens the
+// receiver link and writes the preferences file. There is no way to discard
+// an edit.
 class PreferencesWindow : public QMainWindow {
     Q_OBJECT
 
@@ -41,54 +38,31 @@ public:
 
     // Copies the settings into the controls.
     void Event_Open();
-    // Stores the controls into the settings and runs the close steps; the same
+    // Stores the edits into the settings and runs the close steps; the same
     // on every close, quitting or not. Never keeps the window open.
     bool Event_CancelClose();
 
     // The open step: copies the settings into the edits and shows them.
     void loadSettings(const Settings &settings);
-    // The close step: stores the edits into the settings, repairing the
-    // numbers as the preferences file does, and runs the steps in their places.
+    // The close step: stores the edits into the settings, each under its
+    // repair rule as the preferences file reads it back, and runs the steps in
+    // their places.
     void storeSettings(Settings &settings, const PreferencesCloseSteps &steps);
-
-    void CheckBoxCustomFiltering_Action(bool checked);
-    void PopupMenuRigControl_Change(int row);
-    // Shows the link controls of the receiver-control type in the edits.
-    void SetControlVisibility();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The form's controls: the window's own (tests reach them by name).
-    QLabel *LabelUdpSend = nullptr;
-    QLineEdit *TextFieldUdpTxPort = nullptr;
-    QLabel *LabelUdpRec = nullptr;
-    QLineEdit *TextFieldUdpRxPort = nullptr;
-    QCheckBox *CheckBoxAutoCopySavedToClipboard = nullptr;
-    QCheckBox *CheckBoxLoopback = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *TextFieldStartElevation = nullptr;
-    QLabel *Label4 = nullptr;
-    QLineEdit *TextFieldEndElevation = nullptr;
-    QLabel *Label5 = nullptr;
-    QPlainTextEdit *TextAreaTuningScript = nullptr;
-    QCheckBox *CheckBoxCustomFiltering = nullptr;
-    QLabel *LabelLength = nullptr;
-    QLabel *LabelDecay = nullptr;
-    QLineEdit *TextFieldLength = nullptr;
-    QLineEdit *TextFieldDecay = nullptr;
-    QLabel *LabelAddress = nullptr;
-    QLineEdit *TextFieldAddress = nullptr;
-    QComboBox *PopupMenuRigControl = nullptr;
-    QCheckBox *CheckBoxAutoLogFromSked = nullptr;
-    QLabel *Label6 = nullptr;
-    QLineEdit *TextFieldProgSkedEarlySecs = nullptr;
-    QCheckBox *CheckBoxShowTooltips = nullptr;
-    QCheckBox *CheckBoxCheckForUpdates = nullptr;
-
+    // Makes the controls, each named by its object name, by which the window
+    // and the tests reach it.
     void CreateControls(QWidget *form);
+    // Each bound control writes its changes to the edits; the custom-filter
+    // box and the popup also run their rules.
     void BindHandlers();
+    // The length and decay fields take part only while custom filtering is on.
+    void enableFilterFields(bool customFilter);
+    // Shows the link controls of the receiver-control type in the edits.
+    void SetControlVisibility();
 
     Settings &m_settings;
     PreferencesCloseSteps m_closeSteps;

@@ -10,10 +10,10 @@ ReceiveMenuStates ReceiveMenuStates::from(const ReceiveSettings &settings, bool 
     const bool viewingSavedImages = savedImageCount > 0;
     ReceiveMenuStates states;
     states.checkMarks = {
-        {QStringLiteral("ControlAuto"), FlagRule::isOn(settings.prefsFaxAuto)},
-        {QStringLiteral("ControlAutoSave"), FlagRule::isOn(settings.prefsFaxAutoSave)},
-        {QStringLiteral("ControlFreeRun"), FlagRule::isOn(settings.prefsFreeRun)},
-        {QStringLiteral("ControlInvert"), FlagRule::isOn(settings.prefsFaxInvert)},
+        {QStringLiteral("ControlAuto"), settings.autoMode},
+        {QStringLiteral("ControlAutoSave"), settings.autoSave},
+        {QStringLiteral("ControlFreeRun"), settings.freeRun},
+        {QStringLiteral("ControlInvert"), settings.invertFax},
         {QStringLiteral("EditViewSavedImages"), viewingSwitchedOn},
     };
     states.enabled = {

@@ -22,7 +22,7 @@ void ReceiveTuningTarget::rememberChosenBroadcast(const LogbookRecord &broadcast
 
 bool ReceiveTuningTarget::receiverControlChosen() const
 {
-    return m_settings.links.prefsSdrDxControlType > kNoControl;
+    return m_settings.links.controlType > kNoControl;
 }
 
 void ReceiveTuningTarget::tuneReceiver(double kHz)
@@ -32,7 +32,7 @@ void ReceiveTuningTarget::tuneReceiver(double kHz)
 
 void ReceiveTuningTarget::setSlantAndResendFaxSettings(double slantFactor)
 {
-    m_settings.receive.prefsSlant = slantFactor;
+    m_settings.receive.slantFactor = slantFactor;
     m_window().UpdateFaxSettings();
 }
 

@@ -203,7 +203,7 @@ private:
     bool Event_CancelClose(bool quitting);
 
     // Each is named after its menu item and answers whether it carried the
-    // command out; commands whose work is not built yet answer false.
+    // command out.
     bool _EditCopyImage_Action();
     bool _FileSetImageSaveDirectory_Action();
     bool _FileDecodeAudioFile_Action();
@@ -363,11 +363,11 @@ private:
 
     // Adjustments: each new slant factor or offset goes to the engine at
     // once; a button also asks the refresh for one whole-picture repaint.
-    void SetSlant(double prefsSlant);
-    void SetSlantAndRepaint(double prefsSlant);
+    void SetSlant(double slantFactor);
+    void SetSlantAndRepaint(double slantFactor);
     void SetOffsetAndRepaint(int64_t newOffset);
     // A menu toggle of a switch: flips the stored flag and shows it.
-    void ToggleSwitch(int64_t &flag);
+    void ToggleSwitch(bool &on);
 
     // The window's own action for the menu item of that name.
     QAction *MenuCommandAction(const char *itemName) const;

@@ -20,9 +20,8 @@ void ReceiveWindow::GetSoundDevices()
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
     SoundInputs::listRows(m_session.input().rows, list);
-    const QString standIn =
-        SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio.defaultSoundInputDevice,
-                                  [this](const QString &text) { SendSdrDxMessage(text); });
+    const QString standIn = SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio.soundInputDevice,
+                                                      [this](const QString &text) { SendSdrDxMessage(text); });
     if (!standIn.isEmpty())
         Dialogs().message(this, standIn);
     SayWhetherTheStreamOpens();
@@ -41,7 +40,7 @@ void ReceiveWindow::ShowSoundInputs()
 
 void ReceiveWindow::ChooseSoundInput(int row)
 {
-    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio.defaultSoundInputDevice,
+    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio.soundInputDevice,
                              [this](const QString &text) { SendSdrDxMessage(text); });
     SayWhetherTheStreamOpens();
 }

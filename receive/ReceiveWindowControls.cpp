@@ -18,41 +18,41 @@ using Step = FaxAdjustments;
 
 // ---- Slant -------------------------------------------------------------------
 
-void ReceiveWindow::SetSlant(double prefsSlant)
+void ReceiveWindow::SetSlant(double slantFactor)
 {
-    m_settings.receive.prefsSlant = prefsSlant;
+    m_settings.receive.slantFactor = slantFactor;
     UpdateFaxSettings();
 }
 
-void ReceiveWindow::SetSlantAndRepaint(double prefsSlant)
+void ReceiveWindow::SetSlantAndRepaint(double slantFactor)
 {
-    SetSlant(prefsSlant);
+    SetSlant(slantFactor);
     m_forceInvalidate = 1;
 }
 
 void ReceiveWindow::slantLeftALittle()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantButtonStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantButtonStep);
 }
 void ReceiveWindow::slantLeft()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantMoreStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantMoreStep);
 }
 void ReceiveWindow::slantLeftALot()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant + Step::kSlantMostStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantMostStep);
 }
 void ReceiveWindow::slantRightALittle()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantButtonStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantButtonStep);
 }
 void ReceiveWindow::slantRight()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantMoreStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantMoreStep);
 }
 void ReceiveWindow::slantRightALot()
 {
-    SetSlantAndRepaint(m_settings.receive.prefsSlant - Step::kSlantMostStep);
+    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantMostStep);
 }
 void ReceiveWindow::resetSlant()
 {
@@ -61,37 +61,37 @@ void ReceiveWindow::resetSlant()
 
 bool ReceiveWindow::_ControlSlantLeft_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMenuStep);
+    SetSlant(m_settings.receive.slantFactor + Step::kSlantMenuStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlSlantLeftMore_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMoreStep);
+    SetSlant(m_settings.receive.slantFactor + Step::kSlantMoreStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlSlantLeftMost_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant + Step::kSlantMostStep);
+    SetSlant(m_settings.receive.slantFactor + Step::kSlantMostStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlSlantRight_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMenuStep);
+    SetSlant(m_settings.receive.slantFactor - Step::kSlantMenuStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlSlantRightMore_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMoreStep);
+    SetSlant(m_settings.receive.slantFactor - Step::kSlantMoreStep);
     return true;
 }
 
 bool ReceiveWindow::_ControlSlantRightMost_Action()
 {
-    SetSlant(m_settings.receive.prefsSlant - Step::kSlantMostStep);
+    SetSlant(m_settings.receive.slantFactor - Step::kSlantMostStep);
     return true;
 }
 
@@ -186,20 +186,20 @@ void ReceiveWindow::displaySettings()
         const QSignalBlocker quiet(popup);
         popup->setCurrentIndex(row);
     };
-    const auto showFlag = [](QCheckBox *box, int64_t flag) {
+    const auto showFlag = [](QCheckBox *box, bool on) {
         const QSignalBlocker quiet(box);
-        box->setChecked(FlagRule::isOn(flag));
+        box->setChecked(on);
     };
     const ReceiveSettings &receive = m_settings.receive;
-    showRow(modePopup, ReceiveSettings::faxTypeChoices.rowOf(receive.prefsFaxType));
-    showRow(iocPopup, ReceiveSettings::iocChoices.rowOf(receive.prefsFaxIOC));
-    showRow(lpmPopup, ReceiveSettings::lpmChoices.rowOf(receive.prefsLPM));
-    showRow(saveFormatPopup, SavingSettings::saveFormatChoices.rowOf(m_settings.saving.prefsSaveFormat));
-    showFlag(invertBox, receive.prefsFaxInvert);
-    showFlag(autoModeBox, receive.prefsFaxAuto);
-    showFlag(autoSaveBox, receive.prefsFaxAutoSave);
-    showFlag(freeRunBox, receive.prefsFreeRun);
-    showFlag(rangeCorrectionBox, m_settings.satellite.prefsRangeCorrection);
+    showRow(modePopup, ReceiveSettings::faxTypeChoices.rowOf(receive.faxType));
+    showRow(iocPopup, ReceiveSettings::iocChoices.rowOf(receive.indexOfCooperation));
+    showRow(lpmPopup, ReceiveSettings::lpmChoices.rowOf(receive.linesPerMinute));
+    showRow(saveFormatPopup, SavingSettings::saveFormatChoices.rowOf(m_settings.saving.saveFormat));
+    showFlag(invertBox, receive.invertFax);
+    showFlag(autoModeBox, receive.autoMode);
+    showFlag(autoSaveBox, receive.autoSave);
+    showFlag(freeRunBox, receive.freeRun);
+    showFlag(rangeCorrectionBox, m_settings.satellite.rangeCorrection);
     ShowSlantAndOffset();
 }
 
@@ -207,89 +207,89 @@ void ReceiveWindow::displaySettings()
 
 void ReceiveWindow::modeChosen()
 {
-    m_settings.receive.prefsFaxType = ReceiveSettings::faxTypeChoices.valueOf(modePopup->currentIndex());
+    m_settings.receive.faxType = ReceiveSettings::faxTypeChoices.valueOf(modePopup->currentIndex());
     UpdateFaxSettings();
 }
 
 // The IOC only matters to painting and saving, which read it when they run.
 void ReceiveWindow::iocChosen()
 {
-    m_settings.receive.prefsFaxIOC = ReceiveSettings::iocChoices.valueOf(iocPopup->currentIndex());
+    m_settings.receive.indexOfCooperation = ReceiveSettings::iocChoices.valueOf(iocPopup->currentIndex());
 }
 
 void ReceiveWindow::lpmChosen()
 {
-    m_settings.receive.prefsLPM = ReceiveSettings::lpmChoices.valueOf(lpmPopup->currentIndex());
+    m_settings.receive.linesPerMinute = ReceiveSettings::lpmChoices.valueOf(lpmPopup->currentIndex());
     m_session.SetFaxLPM();
 }
 
 void ReceiveWindow::saveFormatChosen()
 {
-    m_settings.saving.prefsSaveFormat = SavingSettings::saveFormatChoices.valueOf(saveFormatPopup->currentIndex());
+    m_settings.saving.saveFormat = SavingSettings::saveFormatChoices.valueOf(saveFormatPopup->currentIndex());
 }
 
 // ---- Switches ------------------------------------------------------------------
 
 void ReceiveWindow::autoModeToggled()
 {
-    m_settings.receive.prefsFaxAuto = FlagRule::of(autoModeBox->isChecked());
+    m_settings.receive.autoMode = autoModeBox->isChecked();
     UpdateFaxSettings();
 }
 
 // Only the save step reads it.
 void ReceiveWindow::autoSaveToggled()
 {
-    m_settings.receive.prefsFaxAutoSave = FlagRule::of(autoSaveBox->isChecked());
+    m_settings.receive.autoSave = autoSaveBox->isChecked();
 }
 
 void ReceiveWindow::invertToggled()
 {
-    m_settings.receive.prefsFaxInvert = FlagRule::of(invertBox->isChecked());
+    m_settings.receive.invertFax = invertBox->isChecked();
     UpdateFaxSettings();
 }
 
 void ReceiveWindow::freeRunToggled()
 {
-    m_settings.receive.prefsFreeRun = FlagRule::of(freeRunBox->isChecked());
+    m_settings.receive.freeRun = freeRunBox->isChecked();
     UpdateFaxSettings();
 }
 
 // Read when the receiver link reports a satellite's range.
 void ReceiveWindow::rangeCorrectionToggled()
 {
-    m_settings.satellite.prefsRangeCorrection = FlagRule::of(rangeCorrectionBox->isChecked());
+    m_settings.satellite.rangeCorrection = rangeCorrectionBox->isChecked();
 }
 
-// A menu toggle of a switch flips its flag; the box shows the new state.
-void ReceiveWindow::ToggleSwitch(int64_t &flag)
+// A menu toggle flips its switch; the box shows the new state.
+void ReceiveWindow::ToggleSwitch(bool &on)
 {
-    flag = FlagRule::toggled(flag);
+    on = !on;
     displaySettings();
 }
 
 bool ReceiveWindow::_ControlAuto_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxAuto);
+    ToggleSwitch(m_settings.receive.autoMode);
     UpdateFaxSettings();
     return true;
 }
 
 bool ReceiveWindow::_ControlAutoSave_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxAutoSave);
+    ToggleSwitch(m_settings.receive.autoSave);
     return true;
 }
 
 bool ReceiveWindow::_ControlInvert_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFaxInvert);
+    ToggleSwitch(m_settings.receive.invertFax);
     UpdateFaxSettings();
     return true;
 }
 
 bool ReceiveWindow::_ControlFreeRun_Action()
 {
-    ToggleSwitch(m_settings.receive.prefsFreeRun);
+    ToggleSwitch(m_settings.receive.freeRun);
     UpdateFaxSettings();
     return true;
 }
@@ -306,7 +306,7 @@ void ReceiveWindow::inputGainMoved()
 // is left to the label.
 bool ReceiveWindow::copySlantText(int, int)
 {
-    QGuiApplication::clipboard()->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
+    QGuiApplication::clipboard()->setText(FaxSettings::slantLabelText(m_settings.receive.slantFactor));
     return false;
 }
 

@@ -25,10 +25,10 @@ struct SpectrumColorChoice {
 const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 {
     static const std::array<SpectrumColorChoice, 4> choices = {{
-        {"Set specrum color", "Select Spectrum Color", &SpectrumSettings::prefsSpectrumColor},
-        {"Set background color", "Select Spectrum Background Color", &SpectrumSettings::prefsSpectrumBackgroundColor},
-        {"Set tick color", "Select Spectrum Tick Color", &SpectrumSettings::prefsSpectrumTickColor},
-        {"Set marker color", "Select Spectrum MarkerColor", &SpectrumSettings::prefsSpectrumMarkerColor},
+        {"Set specrum color", "Select Spectrum Color", &SpectrumSettings::spectrumColor},
+        {"Set background color", "Select Spectrum Background Color", &SpectrumSettings::spectrumBackgroundColor},
+        {"Set tick color", "Select Spectrum Tick Color", &SpectrumSettings::spectrumTickColor},
+        {"Set marker color", "Select Spectrum MarkerColor", &SpectrumSettings::spectrumMarkerColor},
     }};
     return choices;
 }
@@ -39,8 +39,8 @@ const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 
 DisplayOptions ReceiveWindow::CurrentDisplayOptions() const
 {
-    return DisplayOptions{m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC, m_rotation, m_scroll.x(),
-                          m_scroll.y()};
+    return DisplayOptions{m_settings.receive.zoomFactor, m_settings.receive.indexOfCooperation, m_rotation,
+                          m_scroll.x(), m_scroll.y()};
 }
 
 void ReceiveWindow::paintFaxImage(QPainter &g)
@@ -70,10 +70,10 @@ void ReceiveWindow::refreshTick()
     else if (!request.band.isEmpty() && !m_savedImages.viewing())
         faxImageCanvas->update(request.band);
     const QRect frame = DisplayFrame();
-    m_settings.windows.windowDisplayPositionX = frame.x();
-    m_settings.windows.windowDisplayPositionY = frame.y();
-    m_settings.windows.windowDisplayPositionWidth = frame.width();
-    m_settings.windows.windowDisplayPositionHeight = frame.height();
+    m_settings.windows.receiveWindowLeft = frame.x();
+    m_settings.windows.receiveWindowTop = frame.y();
+    m_settings.windows.receiveWindowWidth = frame.width();
+    m_settings.windows.receiveWindowHeight = frame.height();
 }
 
 void ReceiveWindow::scrolledVertically()
@@ -98,7 +98,7 @@ void ReceiveWindow::rotationChosen()
 // range and its change handler runs.
 bool ReceiveWindow::MoveByWheel(QAbstractSlider *control, int value, int deltaY)
 {
-    control->setValue(value + (m_settings.receive.prefsInvertScrollWheelPolarity ? -deltaY : deltaY));
+    control->setValue(value + (m_settings.receive.invertScrollWheel ? -deltaY : deltaY));
     return false;
 }
 
@@ -122,18 +122,18 @@ bool ReceiveWindow::inputGainWheeled(int, int, int, int deltaY)
 
 void ReceiveWindow::SetZoom(double zoom)
 {
-    m_settings.receive.prefsZoom = zoom;
+    m_settings.receive.zoomFactor = zoom;
     faxImageCanvas->update();
 }
 
 void ReceiveWindow::zoomInClicked()
 {
-    SetZoom(ZoomRule::zoomedIn(m_settings.receive.prefsZoom));
+    SetZoom(ZoomRule::zoomedIn(m_settings.receive.zoomFactor));
 }
 
 void ReceiveWindow::zoomOutClicked()
 {
-    SetZoom(ZoomRule::zoomedOut(m_settings.receive.prefsZoom));
+    SetZoom(ZoomRule::zoomedOut(m_settings.receive.zoomFactor));
 }
 
 void ReceiveWindow::zoomResetClicked()
@@ -163,9 +163,8 @@ bool ReceiveWindow::_EditZoomReset_Action()
 
 void ReceiveWindow::paintSpectrum(QPainter &g)
 {
-    const SpectrumColors colors{
-        m_settings.spectrum.prefsSpectrumColor, m_settings.spectrum.prefsSpectrumBackgroundColor,
-        m_settings.spectrum.prefsSpectrumTickColor, m_settings.spectrum.prefsSpectrumMarkerColor};
+    const SpectrumColors colors{m_settings.spectrum.spectrumColor, m_settings.spectrum.spectrumBackgroundColor,
+                                m_settings.spectrum.spectrumTickColor, m_settings.spectrum.spectrumMarkerColor};
     const std::span<const double> spectrum = m_session.spectrum();
     if (spectrum.size() < size_t(FrequencyPlot::kMaxColumns)) {
         g.fillRect(spectrumCanvas->rect(), colors.background);

@@ -35,13 +35,13 @@ void ReceiveWindow::OpenReception()
     displaySettings();
     m_session.applyStoredSettings();
 
-    if (!tryToOpenNativePath(m_settings.saving.prefsSaveDirectory))
+    if (!tryToOpenNativePath(m_settings.saving.saveDirectory))
         Dialogs().message(this, OpenStep::missingSaveFolderText());
     m_session.attachBitmap(buffers);
 
     InitSdrDxInterface();
     InitAudioUDPInterface();
-    if (m_settings.audio.prefsCustomFiltering)
+    if (m_settings.audio.customFilter)
         SetCustomFilter();
 }
 
@@ -78,7 +78,7 @@ void ReceiveWindow::UpdateFaxSettings()
 
 void ReceiveWindow::ShowSlantAndOffset()
 {
-    slantLabel->setText(FaxSettings::slantLabelText(m_settings.receive.prefsSlant));
+    slantLabel->setText(FaxSettings::slantLabelText(m_settings.receive.slantFactor));
     offsetLabel->setText(FaxSettings::offsetLabelText(m_session.fax().offset));
 }
 

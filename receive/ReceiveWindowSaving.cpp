@@ -34,17 +34,17 @@ void ReceiveWindow::rememberBroadcastForLogging(const LogbookRecord &broadcast)
 
 bool ReceiveWindow::_FileSetImageSaveDirectory_Action()
 {
-    const QString current = ImageSaver::resolveNativePath(m_settings.saving.prefsSaveDirectory);
+    const QString current = ImageSaver::resolveNativePath(m_settings.saving.saveDirectory);
     const QString start = QFileInfo(current).isDir() ? current : QString();
     const QString chosen = Dialogs().selectFolder(this, QStringLiteral("Receive Image Directory"), start);
     if (!chosen.isEmpty())
-        m_settings.saving.prefsSaveDirectory = QDir::toNativeSeparators(chosen);
+        m_settings.saving.saveDirectory = QDir::toNativeSeparators(chosen);
     return true;
 }
 
 bool ReceiveWindow::_EditViewSavedImages_Action()
 {
-    m_savedImages.toggleViewing(m_settings.saving.prefsSaveDirectory);
+    m_savedImages.toggleViewing(m_settings.saving.saveDirectory);
     QAction *item = MenuCommandAction("EditViewSavedImages");
     item->setCheckable(true);
     item->setChecked(m_savedImages.switchedOn());
@@ -86,7 +86,7 @@ bool ReceiveWindow::_EditCopyImage_Action()
 {
     const QImage viewed = m_savedImages.currentImage();
     const QImage copy = ImageCopy::build(m_session.fax().picture, m_session.fax().lineCount, viewed, m_rotation,
-                                         m_settings.receive.prefsZoom, m_settings.receive.prefsFaxIOC);
+                                         m_settings.receive.zoomFactor, m_settings.receive.indexOfCooperation);
     if (!copy.isNull())
         QGuiApplication::clipboard()->setImage(copy);
     return true;

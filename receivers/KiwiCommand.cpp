@@ -37,9 +37,9 @@ QString kiwiFrequencyText(double kHz)
 
 KiwiCommand kiwiCommand(const KiwiSettings &settings, double kHz)
 {
-    const QString prefix = prefixLine(settings.prefsKiwiScriptPath);
+    const QString prefix = prefixLine(settings.kiwiScriptPath);
     QStringList options{QStringLiteral("-f"), kiwiFrequencyText(kHz)};
-    if (settings.prefsKiwiSdrScriptEcho)
+    if (settings.kiwiScriptEcho)
         options << QStringLiteral("--echo");
     KiwiCommand kiwi;
     kiwi.shownLine = prefix + QLatin1Char(' ') + options.join(QLatin1Char(' '));

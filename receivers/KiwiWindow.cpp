@@ -101,10 +101,10 @@ void KiwiWindow::BindHandlers()
             [this] { runHandler("PushButtonStop_Action", [this] { PushButtonStop_Action(); }); });
     connect(TextFieldScriptPath, &QPlainTextEdit::textChanged, this, [this] {
         runHandler("TextFieldScriptPath_TextChange",
-                   [this] { m_edits.prefsKiwiScriptPath = TextFieldScriptPath->toPlainText(); });
+                   [this] { m_edits.kiwiScriptPath = TextFieldScriptPath->toPlainText(); });
     });
     connect(CheckBoxEcho, &QCheckBox::toggled, this, [this](bool checked) {
-        runHandler("CheckBoxEcho_Action", [this, checked] { m_edits.prefsKiwiSdrScriptEcho = checked; });
+        runHandler("CheckBoxEcho_Action", [this, checked] { m_edits.kiwiScriptEcho = checked; });
     });
 }
 
@@ -122,14 +122,14 @@ void KiwiWindow::Event_Open()
     m_edits = m_settings;
     const QSignalBlocker quietPath(TextFieldScriptPath);
     const QSignalBlocker quietEcho(CheckBoxEcho);
-    TextFieldScriptPath->setPlainText(m_edits.prefsKiwiScriptPath);
-    CheckBoxEcho->setChecked(m_edits.prefsKiwiSdrScriptEcho);
+    TextFieldScriptPath->setPlainText(m_edits.kiwiScriptPath);
+    CheckBoxEcho->setChecked(m_edits.kiwiScriptEcho);
 }
 
 bool KiwiWindow::Event_CancelClose()
 {
-    m_settings.prefsKiwiScriptPath = m_edits.prefsKiwiScriptPath;
-    m_settings.prefsKiwiSdrScriptEcho = m_edits.prefsKiwiSdrScriptEcho;
+    m_settings.kiwiScriptPath = m_edits.kiwiScriptPath;
+    m_settings.kiwiScriptEcho = m_edits.kiwiScriptEcho;
     return false;
 }
 

@@ -8,35 +8,35 @@ FaxSettings FaxSettings::from(int64_t offset, const ReceiveSettings &settings)
 {
     FaxSettings tuple;
     tuple.offset = offset;
-    tuple.faxType = settings.prefsFaxType;
-    tuple.invert = settings.prefsFaxInvert;
-    tuple.autoMode = settings.prefsFaxType == kFaxTypeSatellite ? 0 : settings.prefsFaxAuto;
-    tuple.freeRun = settings.prefsFreeRun;
-    tuple.slant = settings.prefsSlant * kEngineSlantScale;
+    tuple.faxType = settings.faxType;
+    tuple.invert = settings.invertFax;
+    tuple.autoMode = settings.faxType == kFaxTypeSatellite ? 0 : settings.autoMode;
+    tuple.freeRun = settings.freeRun;
+    tuple.slant = settings.slantFactor * kEngineSlantScale;
     return tuple;
 }
 
 bool FaxSettings::repair(ReceiveSettings &settings)
 {
     bool repaired = false;
-    if (!SlantRule::usable(settings.prefsSlant)) {
-        settings.prefsSlant = ReceiveSettings{}.prefsSlant;
+    if (!SlantRule::usable(settings.slantFactor)) {
+        settings.slantFactor = ReceiveSettings{}.slantFactor;
         repaired = true;
     }
-    if (!ZoomRule::kept(settings.prefsZoom)) {
-        settings.prefsZoom = ReceiveSettings{}.prefsZoom;
+    if (!ZoomRule::kept(settings.zoomFactor)) {
+        settings.zoomFactor = ReceiveSettings{}.zoomFactor;
         repaired = true;
     }
-    if (!ReceiveSettings::faxTypeChoices.holds(settings.prefsFaxType)) {
-        settings.prefsFaxType = ReceiveSettings::faxTypeChoices.byDefault;
+    if (!ReceiveSettings::faxTypeChoices.holds(settings.faxType)) {
+        settings.faxType = ReceiveSettings::faxTypeChoices.byDefault;
         repaired = true;
     }
     return repaired;
 }
 
-QString FaxSettings::slantLabelText(double prefsSlant)
+QString FaxSettings::slantLabelText(double slantFactor)
 {
-    return QString::number(1.0 / prefsSlant);
+    return QString::number(1.0 / slantFactor);
 }
 
 QString FaxSettings::offsetLabelText(int64_t offset)

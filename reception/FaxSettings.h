@@ -36,7 +36,7 @@ struct FaxSettings {
 
     // The slant label shows the factor's reciprocal, the slant as a
     // broadcast's skew states it; the offset label shows the negated offset.
-    static QString slantLabelText(double prefsSlant);
+    static QString slantLabelText(double slantFactor);
     static QString offsetLabelText(int64_t offset);
 
     void send(EngineClient &engine) const;

@@ -5,14 +5,14 @@ namespace rv {
 QRect OpenStep::restoredFrame(const QRect &layout, const WindowSettings &s, const ScreenLayout &screens)
 {
     QRect frame = layout;
-    if (s.windowDisplayPositionX >= 0)
-        frame.moveLeft(int(s.windowDisplayPositionX));
-    if (s.windowDisplayPositionY >= 90)
-        frame.moveTop(int(s.windowDisplayPositionY));
-    if (s.windowDisplayPositionWidth >= 876)
-        frame.setWidth(int(s.windowDisplayPositionWidth));
-    if (s.windowDisplayPositionHeight >= 710)
-        frame.setHeight(int(s.windowDisplayPositionHeight));
+    if (s.receiveWindowLeft >= 0)
+        frame.moveLeft(int(s.receiveWindowLeft));
+    if (s.receiveWindowTop >= 90)
+        frame.moveTop(int(s.receiveWindowTop));
+    if (s.receiveWindowWidth >= 876)
+        frame.setWidth(int(s.receiveWindowWidth));
+    if (s.receiveWindowHeight >= 710)
+        frame.setHeight(int(s.receiveWindowHeight));
     return onAScreen(frame, screens);
 }
 

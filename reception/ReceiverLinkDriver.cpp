@@ -37,16 +37,16 @@ void ReceiverLinkDriver::makeLinks()
 
 ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
 {
-    const bool loopback = FlagRule::isOn(m_settings.prefsUseLoopback);
-    const QString address = m_settings.prefsControlAddress.isEmpty() ? QString::fromLatin1(kLoopbackAddress)
-                                                                     : m_settings.prefsControlAddress;
+    const bool loopback = m_settings.useLoopback;
+    const QString address =
+        m_settings.controlAddress.isEmpty() ? QString::fromLatin1(kLoopbackAddress) : m_settings.controlAddress;
     switch (controlType) {
     case kSdrDxControl:
     case kSdrUnoPlugin: {
         const bool uno = controlType == kSdrUnoPlugin;
-        m_udp->port = uno ? m_settings.sdrUnoListenPort : m_settings.prefSdrDxUdpRxPort;
-        m_udp->sendPort = uno ? m_settings.sdrUnoSendPort : m_settings.prefSdrDxUdpTxPort;
-        m_udp->secondPort = m_settings.secondListenerPort;
+        m_udp->port = uno ? m_settings.sdrUnoListenPort : m_settings.sdrDxListenPort;
+        m_udp->sendPort = uno ? m_settings.sdrUnoSendPort : m_settings.sdrDxSendPort;
+        m_udp->secondPort = m_settings.satelliteReportPort;
         m_udp->greeting = uno ? QStringLiteral("vrxct:0") : QString();
         m_udp->listenOnLoopbackOnly = loopback;
         return m_udp.get();
@@ -66,7 +66,7 @@ ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
 
 void ReceiverLinkDriver::InitSdrDxInterface()
 {
-    const int64_t type = m_settings.prefsSdrDxControlType;
+    const int64_t type = m_settings.controlType;
     qCDebug(lcLinks).noquote() << QStringLiteral("InitSdrDxInterface %1").arg(type);
     makeLinks();
     ReceiverLink *chosen = linkFor(type);
@@ -79,7 +79,7 @@ void ReceiverLinkDriver::InitSdrDxInterface()
 
 bool ReceiverLinkDriver::opensAudioStream(const LinkSettings &settings)
 {
-    return settings.prefsSdrDxControlType == kSdrUnoPlugin;
+    return settings.controlType == kSdrUnoPlugin;
 }
 
 QString ReceiverLinkDriver::InitAudioUDPInterface()
@@ -87,7 +87,7 @@ QString ReceiverLinkDriver::InitAudioUDPInterface()
     qCDebug(lcLinks) << "InitAudioUDPInterface";
     if (!opensAudioStream(m_settings))
         return {};
-    const int64_t result = m_engine.CreateUdpAudioListener(m_settings.audioListenerPort, m_settings.prefsUseLoopback);
+    const int64_t result = m_engine.CreateUdpAudioListener(m_settings.audioListenerPort, m_settings.useLoopback);
     qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);
     if (result >= 0)
         return {};
@@ -115,7 +115,7 @@ void ReceiverLinkDriver::SendSdrDxMessage(const QString &text)
 {
     if (!m_udp)
         return;
-    if (ReceiverLink *chosen = linkFor(m_settings.prefsSdrDxControlType))
+    if (ReceiverLink *chosen = linkFor(m_settings.controlType))
         chosen->sendText(text);
 }
 
@@ -124,7 +124,7 @@ void ReceiverLinkDriver::SetSdrDxFreq(double kHz, const QString &vrxChString)
     qCDebug(lcLinks).noquote() << QStringLiteral("SetSdrDxFreq %1").arg(kHz, 0, 'g', 15);
     if (!m_udp)
         return;
-    ReceiverLink *chosen = linkFor(m_settings.prefsSdrDxControlType);
+    ReceiverLink *chosen = linkFor(m_settings.controlType);
     if (!chosen)
         return;
     m_udp->channelPrefix = vrxChString;

@@ -43,12 +43,12 @@ ReceptionSession::~ReceptionSession() = default;
 
 bool ReceptionSession::autoMode() const
 {
-    return FlagRule::isOn(m_settings.receive.prefsFaxAuto);
+    return m_settings.receive.autoMode;
 }
 
 bool ReceptionSession::satelliteMode() const
 {
-    return m_settings.receive.prefsFaxType == kFaxTypeSatellite;
+    return m_settings.receive.faxType == kFaxTypeSatellite;
 }
 
 // ---- Open ----------------------------------------------------------------------
@@ -120,7 +120,7 @@ QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView 
     in.satelliteMode = satelliteMode();
     in.satellite = m_satellite.latest();
     if (in.satelliteMode && autoMode() && m_satellite.autoStartState() == 0)
-        in.satelliteWaitsFor = m_settings.satellite.prefsStartSatElevation;
+        in.satelliteWaitsFor = m_settings.satellite.startElevation;
     in.streaming = m_input.isStreamingAudio;
     in.streamOpened = ReceiverLinkDriver::opensAudioStream(m_settings.links);
     in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.GetNumberOfLostPackets() : 0;
@@ -168,7 +168,7 @@ void ReceptionSession::recordFaxStart()
 void ReceptionSession::CheckPhasing(ReceptionView &view)
 {
     Phasing::check(m_fax.phasing, m_fax.lineCount, m_fax.rawLines.data(), int64_t(m_fax.rawLines.size()),
-                   m_settings.receive.prefsSlant, [&](int64_t position) {
+                   m_settings.receive.slantFactor, [&](int64_t position) {
                        SetOffset(Phasing::offsetForPosition(position));
                        view.phaseCorrected = true;
                    });
@@ -226,12 +226,12 @@ void ReceptionSession::SetOffset(int64_t offset)
 
 void ReceptionSession::SetFaxLPM()
 {
-    m_engine.SetLPM(m_settings.receive.prefsLPM);
+    m_engine.SetLPM(m_settings.receive.linesPerMinute);
 }
 
 void ReceptionSession::SetCustomFilter()
 {
-    m_engine.SetFaxFilterValues(m_settings.audio.prefsFilterLength, m_settings.audio.prefsFilterDecay);
+    m_engine.SetFaxFilterValues(m_settings.audio.filterLength, m_settings.audio.filterDecay);
 }
 
 void ReceptionSession::SetInputGainLevel(int64_t inputRow, double gain)
@@ -242,7 +242,7 @@ void ReceptionSession::SetInputGainLevel(int64_t inputRow, double gain)
 void ReceptionSession::SetOutputVolume(double volume)
 {
     m_engine.setSoundOutputVolume(volume);
-    m_settings.audio.prefsOutputVolume = volume;
+    m_settings.audio.outputVolume = volume;
 }
 
 void ReceptionSession::applyStoredSettings()
@@ -264,12 +264,12 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
     request.startTime = startTime;
     request.frequencyText = m_frequencyText;
     request.autoMode = autoMode();
-    request.autoSave = FlagRule::isOn(m_settings.receive.prefsFaxAutoSave);
-    request.autoLogFromSked = m_settings.schedule.prefsAutoLogFromSked;
+    request.autoSave = m_settings.receive.autoSave;
+    request.autoLogFromSked = m_settings.schedule.logFromSchedule;
     request.lastClickedSked = m_lastClickedSked.get();
-    request.saveDirectory = m_settings.saving.prefsSaveDirectory;
-    request.daySavedDirectory = m_settings.saving.prefsDaySavedDirectory;
-    request.saveFormat = m_settings.saving.prefsSaveFormat;
+    request.saveDirectory = m_settings.saving.saveDirectory;
+    request.daySavedDirectory = m_settings.saving.folderPerDay;
+    request.saveFormat = m_settings.saving.saveFormat;
     const TimestampedSavePlan plan = m_imageSaver.plan(request);
 
     ReceptionView view;
@@ -300,10 +300,11 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
 
 std::optional<AtomicWriteResult> ReceptionSession::SaveCurrentFaxImage(const QString &path, QImage &clipboard)
 {
-    const QImage picture = ImageSaver::renderReceived(m_fax.picture, m_fax.lineCount, m_settings.receive.prefsFaxIOC);
+    const QImage picture =
+        ImageSaver::renderReceived(m_fax.picture, m_fax.lineCount, m_settings.receive.indexOfCooperation);
     if (picture.isNull())
         return std::nullopt;
-    if (m_settings.saving.prefsAutoCopyToClipboard)
+    if (m_settings.saving.copyToClipboard)
         clipboard = picture;
     return ImageSaver::writeImage(picture, path);
 }
@@ -323,10 +324,9 @@ void ReceptionSession::SetTheSatelliteDistance(const SatellitePosition &position
 
 ReceptionView ReceptionSession::stepSatelliteMode()
 {
-    const SatelliteAutoStep step =
-        satelliteAutoStep({autoMode(), FlagRule::isOn(m_settings.receive.prefsFaxAutoSave),
-                           m_satellite.latest().elevation, m_satellite.autoStartState(),
-                           m_settings.satellite.prefsStartSatElevation, m_settings.satellite.prefsStopSatElevation});
+    const SatelliteAutoStep step = satelliteAutoStep(
+        {autoMode(), m_settings.receive.autoSave, m_satellite.latest().elevation, m_satellite.autoStartState(),
+         m_settings.satellite.startElevation, m_settings.satellite.stopElevation});
     m_satellite.setAutoStartState(step.state);
     ReceptionView view;
     if (step.pushStart)

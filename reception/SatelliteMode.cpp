@@ -32,7 +32,7 @@ void SatelliteTracking::startReception(double utcSeconds)
 void correctForSatelliteRange(const SatellitePosition &position, const SatelliteSettings &settings,
                               EngineClient &engine)
 {
-    if (FlagRule::isOn(settings.prefsRangeCorrection))
+    if (settings.rangeCorrection)
         engine.SetAptSatelliteRange(double(position.distance));
 }
 

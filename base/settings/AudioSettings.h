@@ -12,23 +12,23 @@ namespace rv {
 
 // Where the audio comes from and the engine's custom filter.
 struct AudioSettings {
-    QString defaultSoundInputDevice; // the text of the input row chosen last
-    QString defaultSoundOutputDevice;
-    double prefsOutputVolume = 0.0;
-    bool prefsCustomFiltering = false;
-    int64_t prefsFilterLength = 24;
-    double prefsFilterDecay = 0.03;
+    QString soundInputDevice; // the text of the input row chosen last
+    QString soundOutputDevice;
+    double outputVolume = 0.0;
+    bool customFilter = false;
+    int64_t filterLength = 24;
+    double filterDecay = 0.03;
     QString recordingFolder; // native path of the folder of the last recording decoded
 
     static constexpr auto settingsTable()
     {
         using S = AudioSettings;
         return std::tuple{
-            setting(&S::defaultSoundInputDevice, {.place = 4, .stored = Stored::Text}),
-            setting(&S::defaultSoundOutputDevice, {.place = 5, .stored = Stored::Text}),
-            setting(&S::prefsOutputVolume),
-            setting(&S::prefsCustomFiltering, {.place = 52, .stored = Stored::Flag, .firstRunDefault = true}),
-            setting(&S::prefsFilterLength,
+            setting(&S::soundInputDevice, {.place = 4, .stored = Stored::Text}),
+            setting(&S::soundOutputDevice, {.place = 5, .stored = Stored::Text}),
+            setting(&S::outputVolume),
+            setting(&S::customFilter, {.place = 52, .stored = Stored::Flag, .firstRunDefault = true}),
+            setting(&S::filterLength,
                     {.place = 53,
                      .stored = Stored::UInt32,
                      .repair =
@@ -37,7 +37,7 @@ struct AudioSettings {
                          },
                      .firstRunDefault = true}),
             // Below 0.01 (or not a number) the default; above 1.0 it is 1.0.
-            setting(&S::prefsFilterDecay,
+            setting(&S::filterDecay,
                     {.place = 54,
                      .stored = Stored::Real,
                      .repair =

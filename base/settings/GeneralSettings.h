@@ -12,17 +12,17 @@ bool versionCheckByDefault();
 
 // Help tooltips and the version check.
 struct GeneralSettings {
-    bool prefsHideTooltips = false;
+    bool hideTooltips = false;
     bool noUpdateCheck = !versionCheckByDefault(); // no version check at start-up
-    int64_t lastUpdateCheckVersion = 0;            // the version the user chose to skip
+    int64_t skippedUpdateVersion = 0;              // the version the user chose to skip
 
     static constexpr auto settingsTable()
     {
         using S = GeneralSettings;
         return std::tuple{
-            setting(&S::prefsHideTooltips, {.place = 7, .stored = Stored::Flag}),
+            setting(&S::hideTooltips, {.place = 7, .stored = Stored::Flag}),
             setting(&S::noUpdateCheck, {.place = 57, .stored = Stored::Flag}),
-            setting(&S::lastUpdateCheckVersion, {.place = 58, .stored = Stored::UInt32}),
+            setting(&S::skippedUpdateVersion, {.place = 58, .stored = Stored::UInt32}),
         };
     }
 

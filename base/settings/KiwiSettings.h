@@ -8,15 +8,15 @@ namespace rv {
 
 // The KiwiSDR script.
 struct KiwiSettings {
-    QString prefsKiwiScriptPath;
-    bool prefsKiwiSdrScriptEcho = false;
+    QString kiwiScriptPath;
+    bool kiwiScriptEcho = false;
 
     static constexpr auto settingsTable()
     {
         using S = KiwiSettings;
         return std::tuple{
-            setting(&S::prefsKiwiScriptPath, {.place = 39, .stored = Stored::Text, .firstRunDefault = true}),
-            setting(&S::prefsKiwiSdrScriptEcho, {.place = 40, .stored = Stored::Flag}),
+            setting(&S::kiwiScriptPath, {.place = 39, .stored = Stored::Text, .firstRunDefault = true}),
+            setting(&S::kiwiScriptEcho, {.place = 40, .stored = Stored::Flag}),
         };
     }
 

@@ -29,31 +29,31 @@ struct LinkSettings {
                                                      {"SDR# NetRemote", kSdrSharpNetRemote}}},
                                                    kNoControl};
 
-    int64_t prefsSdrDxControlType = controlTypeChoices.byDefault;
-    QString prefsControlAddress = QStringLiteral("127.0.0.1"); // computer running ELAD FDM-SW2 or SDR#
-    int64_t prefSdrDxUdpTxPort = 0;                            // SdrDx: the port texts go to
-    int64_t prefSdrDxUdpRxPort = 0;                            // SdrDx: the port reports come in on
-    int64_t prefsUseLoopback = 0;                              // above 0: texts go to 127.0.0.1
-    QString prefsUnoUdpPath;                                   // an auxiliary program, only kept
-    bool prefsUnoPluginTemp = false;                           // an older flag for the sdrUNO choice
+    int64_t controlType = controlTypeChoices.byDefault;
+    QString controlAddress = QStringLiteral("127.0.0.1"); // computer running ELAD FDM-SW2 or SDR#
+    int64_t sdrDxSendPort = 0;                            // SdrDx: the port texts go to
+    int64_t sdrDxListenPort = 0;                          // SdrDx: the port reports come in on
+    bool useLoopback = false;                             // texts go to 127.0.0.1
+    QString sdrUnoCompanionPath;                          // an auxiliary program, only kept
+    bool retiredSdrUnoFlag = false;                       // an older flag for the sdrUNO choice
     // The fixed ports of the sdrUNO plug-in and the engine's audio stream;
     // not kept, settings only so that tests can use free ports.
     int64_t sdrUnoListenPort = 58283;
     int64_t sdrUnoSendPort = 58284;
-    int64_t secondListenerPort = 58287; // satellite reports, for every UDP link
+    int64_t satelliteReportPort = 58287; // satellite reports, for every UDP link
     int64_t audioListenerPort = 58286;
 
     static constexpr auto settingsTable()
     {
         using S = LinkSettings;
         return std::tuple{
-            setting(&S::prefSdrDxUdpTxPort, {.place = 42, .stored = Stored::UInt32, .repair = portRule}),
-            setting(&S::prefSdrDxUdpRxPort, {.place = 43, .stored = Stored::UInt32, .repair = portRule}),
-            setting(&S::prefsUnoUdpPath, {.place = 44, .stored = Stored::Text}),
-            setting(&S::prefsUnoPluginTemp, {.place = 47, .stored = Stored::RetiredFlag}),
-            setting(&S::prefsUseLoopback, {.place = 48, .stored = Stored::UInt32, .repair = FlagRule::repair}),
+            setting(&S::sdrDxSendPort, {.place = 42, .stored = Stored::UInt32, .repair = portRule}),
+            setting(&S::sdrDxListenPort, {.place = 43, .stored = Stored::UInt32, .repair = portRule}),
+            setting(&S::sdrUnoCompanionPath, {.place = 44, .stored = Stored::Text}),
+            setting(&S::retiredSdrUnoFlag, {.place = 47, .stored = Stored::RetiredFlag}),
+            setting(&S::useLoopback, {.place = 48, .stored = Stored::FlagWord}),
             setting(
-                &S::prefsControlAddress,
+                &S::controlAddress,
                 {.place = 55,
                  .stored = Stored::Text,
                  .repair =
@@ -61,9 +61,9 @@ struct LinkSettings {
                  .firstRunDefault = true}),
             setting(&S::sdrUnoListenPort),
             setting(&S::sdrUnoSendPort),
-            setting(&S::secondListenerPort),
+            setting(&S::satelliteReportPort),
             setting(&S::audioListenerPort),
-            setting(&S::prefsSdrDxControlType,
+            setting(&S::controlType,
                     {.place = 56,
                      .stored = Stored::UInt32,
                      .repair = [](const int64_t &type) { return controlTypeChoices.kept(type); }}),
@@ -74,8 +74,8 @@ struct LinkSettings {
     // whatever type it holds; the flag is never written back.
     static void afterReading(LinkSettings &links)
     {
-        if (links.prefsUnoPluginTemp)
-            links.prefsSdrDxControlType = kSdrUnoPlugin;
+        if (links.retiredSdrUnoFlag)
+            links.controlType = kSdrUnoPlugin;
     }
 
     bool operator==(const LinkSettings &) const = default;

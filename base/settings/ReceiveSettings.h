@@ -61,8 +61,8 @@ private:
     static double stepped(double zoom, double next) { return std::isnormal(next) && kept(next) ? next : zoom; }
 };
 
-// The receive window's fax controls. Flags follow FlagRule; the popups' rows
-// are each setting's choices.
+// The receive window's fax controls. The popups' rows are each setting's
+// choices.
 struct ReceiveSettings {
     static constexpr Choices<3> faxTypeChoices{
         {{{"Gray ", kFaxTypeGrey}, {"B&W", kFaxTypeTwoLevel}, {"Sat", kFaxTypeSatellite}}}, kFaxTypeGrey};
@@ -72,43 +72,41 @@ struct ReceiveSettings {
     static constexpr bool doublesLines(int64_t ioc) { return ioc == kDoubledLinesIOC; }
     static constexpr Choices<2> lpmChoices{{{{"60 LPM", 60}, {"120 LPM", 120}}}, 120};
 
-    double prefsSlant = 1.0;
-    double prefsZoom = 1.0;
-    int64_t prefsFaxType = faxTypeChoices.byDefault;
-    int64_t prefsFaxInvert = 0;
-    int64_t prefsFaxIOC = iocChoices.byDefault;
-    int64_t prefsFaxAuto = 1;
-    int64_t prefsFaxAutoSave = 0;
-    int64_t prefsFreeRun = 0;
-    int64_t prefsLPM = lpmChoices.byDefault;
-    bool prefsInvertScrollWheelPolarity = false;
+    double slantFactor = 1.0;
+    double zoomFactor = 1.0;
+    int64_t faxType = faxTypeChoices.byDefault;
+    bool invertFax = false;
+    int64_t indexOfCooperation = iocChoices.byDefault;
+    bool autoMode = true;
+    bool autoSave = false;
+    bool freeRun = false;
+    int64_t linesPerMinute = lpmChoices.byDefault;
+    bool invertScrollWheel = false;
 
     static constexpr auto settingsTable()
     {
         using S = ReceiveSettings;
         return std::tuple{
-            setting(&S::prefsInvertScrollWheelPolarity, {.place = 6, .stored = Stored::Flag}),
-            setting(&S::prefsSlant,
+            setting(&S::invertScrollWheel, {.place = 6, .stored = Stored::Flag}),
+            setting(&S::slantFactor,
                     {.place = 9, .stored = Stored::Real, .repair = SlantRule::kept, .firstRunDefault = true}),
-            setting(&S::prefsZoom,
+            setting(&S::zoomFactor,
                     {.place = 10, .stored = Stored::Real, .repair = ZoomRule::kept, .firstRunDefault = true}),
-            setting(&S::prefsFaxType,
+            setting(&S::faxType,
                     {.place = 11,
                      .stored = Stored::UInt32,
                      .repair = [](const int64_t &type) { return faxTypeChoices.kept(type); },
                      .firstRunDefault = true}),
-            setting(&S::prefsFaxInvert,
-                    {.place = 12, .stored = Stored::UInt32, .repair = FlagRule::repair, .firstRunDefault = true}),
-            setting(&S::prefsFaxIOC,
+            setting(&S::invertFax, {.place = 12, .stored = Stored::FlagWord, .firstRunDefault = true}),
+            setting(&S::indexOfCooperation,
                     {.place = 13,
                      .stored = Stored::UInt32,
                      .repair = [](const int64_t &ioc) { return iocChoices.kept(ioc); },
                      .firstRunDefault = true}),
-            setting(&S::prefsFaxAuto,
-                    {.place = 14, .stored = Stored::UInt32, .repair = FlagRule::repair, .firstRunDefault = true}),
-            setting(&S::prefsFaxAutoSave, {.place = 15, .stored = Stored::UInt32, .repair = FlagRule::repair}),
-            setting(&S::prefsFreeRun, {.place = 18, .stored = Stored::InvertedUInt32, .repair = FlagRule::repair}),
-            setting(&S::prefsLPM,
+            setting(&S::autoMode, {.place = 14, .stored = Stored::FlagWord, .firstRunDefault = true}),
+            setting(&S::autoSave, {.place = 15, .stored = Stored::FlagWord}),
+            setting(&S::freeRun, {.place = 18, .stored = Stored::InvertedFlagWord}),
+            setting(&S::linesPerMinute,
                     {.place = 35,
                      .stored = Stored::UInt32,
                      .repair = [](const int64_t &lpm) { return lpmChoices.kept(lpm); },

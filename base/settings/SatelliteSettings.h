@@ -10,9 +10,9 @@ namespace rv {
 
 // Satellite (APT) reception.
 struct SatelliteSettings {
-    double prefsStartSatElevation = 0.0; // degrees: automatic reception starts at this elevation
-    double prefsStopSatElevation = 0.0;  // and ends below this one
-    int64_t prefsRangeCorrection = 0;    // flag: correct the line timing for the satellite's range
+    double startElevation = 0.0;  // degrees: automatic reception starts at this elevation
+    double stopElevation = 0.0;   // and ends below this one
+    bool rangeCorrection = false; // correct the line timing for the satellite's range
 
     // An elevation lies between the horizon's far side and the zenith.
     static std::optional<double> elevationRule(const double &degrees)
@@ -24,9 +24,9 @@ struct SatelliteSettings {
     {
         using S = SatelliteSettings;
         return std::tuple{
-            setting(&S::prefsStartSatElevation, {.place = 49, .stored = Stored::Real, .repair = elevationRule}),
-            setting(&S::prefsStopSatElevation, {.place = 50, .stored = Stored::Real, .repair = elevationRule}),
-            setting(&S::prefsRangeCorrection, {.place = 51, .stored = Stored::UInt32, .repair = FlagRule::repair}),
+            setting(&S::startElevation, {.place = 49, .stored = Stored::Real, .repair = elevationRule}),
+            setting(&S::stopElevation, {.place = 50, .stored = Stored::Real, .repair = elevationRule}),
+            setting(&S::rangeCorrection, {.place = 51, .stored = Stored::FlagWord}),
         };
     }
 

@@ -18,22 +18,22 @@ struct SavingSettings {
     static constexpr Choices<2> saveFormatChoices{{{{"JPG", kSaveFormatJpeg}, {"PNG", kSaveFormatPng}}},
                                                   kSaveFormatJpeg};
 
-    QString prefsSaveDirectory; // native path of the image folder
-    int64_t prefsSaveFormat = saveFormatChoices.byDefault;
-    bool prefsDaySavedDirectory = false; // a sub-folder per day
-    bool prefsAutoCopyToClipboard = false;
+    QString saveDirectory; // native path of the image folder
+    int64_t saveFormat = saveFormatChoices.byDefault;
+    bool folderPerDay = false; // a sub-folder per day
+    bool copyToClipboard = false;
 
     static constexpr auto settingsTable()
     {
         using S = SavingSettings;
         return std::tuple{
-            setting(&S::prefsSaveDirectory, {.place = 16, .stored = Stored::Text}),
-            setting(&S::prefsSaveFormat,
+            setting(&S::saveDirectory, {.place = 16, .stored = Stored::Text}),
+            setting(&S::saveFormat,
                     {.place = 17,
                      .stored = Stored::UInt32,
                      .repair = [](const int64_t &format) { return saveFormatChoices.kept(format); }}),
-            setting(&S::prefsDaySavedDirectory, {.place = 37, .stored = Stored::Flag}),
-            setting(&S::prefsAutoCopyToClipboard, {.place = 46, .stored = Stored::Flag}),
+            setting(&S::folderPerDay, {.place = 37, .stored = Stored::Flag}),
+            setting(&S::copyToClipboard, {.place = 46, .stored = Stored::Flag}),
         };
     }
 

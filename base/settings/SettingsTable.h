@@ -13,15 +13,16 @@ namespace rv {
 
 // How the preferences record keeps a setting.
 enum class Stored {
-    NotKept,        // lives only while the program runs
-    Int32,          // the low 32 bits, read back sign-extended
-    UInt32,         // the low 32 bits, read back zero-extended
-    InvertedUInt32, // 1 - value as UInt32, read back as 1 - stored value
-    Real,           // a binary64 double
-    Flag,           // one byte, 1 or 0
-    RetiredFlag,    // an older flag: read back as stored, always written as 0
-    Text,           // one length byte, then at most 255 bytes of UTF-8
-    TextList,       // a UInt32 count, then that many texts
+    NotKept,          // lives only while the program runs
+    Int32,            // the low 32 bits, read back sign-extended
+    UInt32,           // the low 32 bits, read back zero-extended
+    Real,             // a binary64 double
+    Flag,             // one byte, 1 or 0
+    RetiredFlag,      // an older flag: read back as stored, always written as 0
+    FlagWord,         // a flag as UInt32, 1 or 0; any other number is damage and reads as the default
+    InvertedFlagWord, // the same with 0 for on and 1 for off
+    Text,             // one length byte, then at most 255 bytes of UTF-8
+    TextList,         // a UInt32 count, then that many texts
 };
 
 // A setting's repair rule: the value to keep for one that was read back from
@@ -30,20 +31,6 @@ enum class Stored {
 template <class T> using RepairRule = std::optional<T> (*)(const T &);
 
 inline constexpr int kNotKept = 0;
-
-// A flag held as an integer: 0 off, any other value on. The program only
-// ever writes 0 or 1 into one, and the preferences record keeps 0 or 1;
-// any other number read from the record is damage, and the setting takes its
-// default instead (the table's repair rule).
-struct FlagRule {
-    static bool isOn(int64_t flag) { return flag != 0; }
-    static int64_t of(bool on) { return on ? 1 : 0; }
-    static int64_t toggled(int64_t flag) { return of(!isOn(flag)); }
-    static std::optional<int64_t> repair(const int64_t &flag)
-    {
-        return flag == 0 || flag == 1 ? std::optional(flag) : std::nullopt;
-    }
-};
 
 // A port number the network takes: 1 to 65535. Anything else is no port (a
 // number of 70000 must not wrap round to port 4464).
@@ -75,7 +62,7 @@ template <class Area, class T> struct Setting : Keeping<T> {
     T Area::*member;
 };
 
-// A row as the tables write it, `setting(&S::prefsSlant, {.place = 9, ...})`:
+// A row as the tables write it, `setting(&S::slantFactor, {.place = 9, ...})`:
 // the member's type gives the row's, so every compiler of the language's
 // current standard takes it (designated initializers do not deduce a class
 // template's arguments before clang 17).

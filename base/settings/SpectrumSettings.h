@@ -8,17 +8,17 @@ namespace rv {
 
 // The colours of the spectrum display.
 struct SpectrumSettings {
-    QColor prefsSpectrumMarkerColor = QColor(0, 0, 255);
-    QColor prefsSpectrumTickColor = QColor(0, 0, 0);
-    QColor prefsSpectrumColor = QColor(255, 0, 0);
-    QColor prefsSpectrumBackgroundColor = QColor(150, 150, 150);
+    QColor spectrumMarkerColor = QColor(0, 0, 255);
+    QColor spectrumTickColor = QColor(0, 0, 0);
+    QColor spectrumColor = QColor(255, 0, 0);
+    QColor spectrumBackgroundColor = QColor(150, 150, 150);
 
     static constexpr auto settingsTable()
     {
         using S = SpectrumSettings;
         return std::tuple{
-            ColourSet<S, 4>{.members = {&S::prefsSpectrumMarkerColor, &S::prefsSpectrumTickColor,
-                                        &S::prefsSpectrumColor, &S::prefsSpectrumBackgroundColor},
+            ColourSet<S, 4>{.members = {&S::spectrumMarkerColor, &S::spectrumTickColor, &S::spectrumColor,
+                                        &S::spectrumBackgroundColor},
                             .firstPlace = 23,
                             .firstRunDefault = true},
         };

@@ -23,15 +23,15 @@ enum WindowNumber : int {
 // Where the windows were: the receive window's frame, and the open flag and
 // frame of each secondary window by window number.
 struct WindowSettings {
-    int64_t windowDisplayPositionX = 0;
-    int64_t windowDisplayPositionY = 0;
-    int64_t windowDisplayPositionWidth = 0;
-    int64_t windowDisplayPositionHeight = 0;
+    int64_t receiveWindowLeft = 0;
+    int64_t receiveWindowTop = 0;
+    int64_t receiveWindowWidth = 0;
+    int64_t receiveWindowHeight = 0;
     std::array<bool, kWindowSlots> windowWasOpen{};
-    std::array<int64_t, kWindowSlots> windowPositionX{};
-    std::array<int64_t, kWindowSlots> windowPositionY{};
-    std::array<int64_t, kWindowSlots> windowPositionWidth{};
-    std::array<int64_t, kWindowSlots> windowPositionHeight{};
+    std::array<int64_t, kWindowSlots> windowLeft{};
+    std::array<int64_t, kWindowSlots> windowTop{};
+    std::array<int64_t, kWindowSlots> windowWidth{};
+    std::array<int64_t, kWindowSlots> windowHeight{};
 
     // Screen coordinates and window sides stay within what a desktop has (the
     // X11 protocol's 16 bits); a side of 0 says that no frame was stored.
@@ -50,15 +50,14 @@ struct WindowSettings {
     {
         using S = WindowSettings;
         return std::tuple{
-            setting(&S::windowDisplayPositionX, {.place = 19, .stored = Stored::Int32, .repair = coordinateRule}),
-            setting(&S::windowDisplayPositionY, {.place = 20, .stored = Stored::Int32, .repair = coordinateRule}),
-            setting(&S::windowDisplayPositionWidth, {.place = 21, .stored = Stored::Int32, .repair = sideRule}),
-            setting(&S::windowDisplayPositionHeight, {.place = 22, .stored = Stored::Int32, .repair = sideRule}),
-            WindowTable<S, kWindowSlots>{
-                .wasOpen = &S::windowWasOpen,
-                .frame = {&S::windowPositionX, &S::windowPositionY, &S::windowPositionWidth, &S::windowPositionHeight},
-                .frameRepair = {coordinateRule, coordinateRule, sideRule, sideRule},
-                .place = 59},
+            setting(&S::receiveWindowLeft, {.place = 19, .stored = Stored::Int32, .repair = coordinateRule}),
+            setting(&S::receiveWindowTop, {.place = 20, .stored = Stored::Int32, .repair = coordinateRule}),
+            setting(&S::receiveWindowWidth, {.place = 21, .stored = Stored::Int32, .repair = sideRule}),
+            setting(&S::receiveWindowHeight, {.place = 22, .stored = Stored::Int32, .repair = sideRule}),
+            WindowTable<S, kWindowSlots>{.wasOpen = &S::windowWasOpen,
+                                         .frame = {&S::windowLeft, &S::windowTop, &S::windowWidth, &S::windowHeight},
+                                         .frameRepair = {coordinateRule, coordinateRule, sideRule, sideRule},
+                                         .place = 59},
         };
     }
 

@@ -185,7 +185,7 @@ void BroadcastScheduleWindow::BindHandlers()
          &BroadcastScheduleWindow::PushButtonRfax_Action);
 
     connect(&m_model, &BroadcastListModel::storedSkewsChanged, this,
-            [this](const QStringList &skews) { m_settings.schedule.prefsSkedSkews = skews; });
+            [this](const QStringList &skews) { m_settings.schedule.broadcastSkews = skews; });
     connect(&m_tuning, &TuningSequence::commandFinished, this, &BroadcastScheduleWindow::ShowTuningFailure);
 }
 
@@ -196,8 +196,8 @@ void BroadcastScheduleWindow::Event_Open()
     runHandler("Event_Open", [this] {
         m_placement.Event_Open();
         ColumnWidths::apply(Listbox1, BroadcastListModel::columnWidths());
-        m_model.setStoredSkews(m_settings.schedule.prefsSkedSkews);
-        m_model.setFrequencyOffset(m_settings.schedule.prefsSkedFreqOffset);
+        m_model.setStoredSkews(m_settings.schedule.broadcastSkews);
+        m_model.setFrequencyOffset(m_settings.schedule.frequencyOffsetKHz);
         showSettings();
         UpdateList();
     });
@@ -210,9 +210,9 @@ void BroadcastScheduleWindow::showSettings()
     const QSignalBlocker quietAlert(TextFieldAlert);
     const QSignalBlocker quietOffset(TextFieldFreqOffset);
     const QSignalBlocker quietAutoSet(CheckBoxAutoSetFreq);
-    TextFieldAlert->setText(QString::number(m_settings.schedule.prefsAlertSeconds));
-    TextFieldFreqOffset->setText(plainNumberText(m_settings.schedule.prefsSkedFreqOffset));
-    CheckBoxAutoSetFreq->setChecked(m_settings.schedule.prefsAutoSetFreq);
+    TextFieldAlert->setText(QString::number(m_settings.schedule.alertLeadSeconds));
+    TextFieldFreqOffset->setText(plainNumberText(m_settings.schedule.frequencyOffsetKHz));
+    CheckBoxAutoSetFreq->setChecked(m_settings.schedule.autoTune);
 }
 
 bool BroadcastScheduleWindow::Event_CancelClose(bool quitting)
@@ -244,12 +244,12 @@ void BroadcastScheduleWindow::Timer1_Action()
 
 void BroadcastScheduleWindow::TextFieldAlert_TextChange()
 {
-    m_settings.schedule.prefsAlertSeconds = storableLead(integerValue(TextFieldAlert->text()));
+    m_settings.schedule.alertLeadSeconds = storableLead(integerValue(TextFieldAlert->text()));
 }
 
 void BroadcastScheduleWindow::Timer2_Action()
 {
-    const AlertTick tick = m_alert.tick(selectedRow(), m_clock(), m_settings.schedule.prefsAlertSeconds);
+    const AlertTick tick = m_alert.tick(selectedRow(), m_clock(), m_settings.schedule.alertLeadSeconds);
     if (tick.notification)
         emit notificationRequested(tick.notification->title, tick.notification->subtitle, tick.notification->text);
     LabelAlertStatus->setText(tick.status);
@@ -258,14 +258,14 @@ void BroadcastScheduleWindow::Timer2_Action()
 void BroadcastScheduleWindow::TextFieldFreqOffset_TextChange()
 {
     const double offset = frequencyValue(TextFieldFreqOffset->text());
-    m_settings.schedule.prefsSkedFreqOffset = offset;
+    m_settings.schedule.frequencyOffsetKHz = offset;
     m_model.setFrequencyOffset(offset);
     UpdateList();
 }
 
 void BroadcastScheduleWindow::CheckBoxAutoSetFreq_Action()
 {
-    m_settings.schedule.prefsAutoSetFreq = CheckBoxAutoSetFreq->isChecked();
+    m_settings.schedule.autoTune = CheckBoxAutoSetFreq->isChecked();
 }
 
 void BroadcastScheduleWindow::PushButtonRfax_Action()

@@ -23,7 +23,7 @@ void BroadcastScheduleWindow::Listbox1_DoubleClick()
         return;
     const ScheduleSettings &schedule = m_settings.schedule;
     m_tuning.tuneFromBroadcast(TuningChoice::fromRow(*row),
-                               {schedule.prefsAutoSetFreq, schedule.prefsTuningScriptPath, kTuningCommandTimeLimit});
+                               {schedule.autoTune, schedule.tuningCommand, kTuningCommandTimeLimit});
 }
 
 void BroadcastScheduleWindow::ShowTuningFailure(const QString &commandShown, const ProcessOutcome &outcome)

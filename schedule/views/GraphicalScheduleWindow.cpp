@@ -110,7 +110,7 @@ void GraphicalScheduleWindow::Event_Open()
     runGuarded("GraphicalScheduleWindow.Event_Open", [this] {
         {
             const QSignalBlocker quiet(CheckBoxJustLogged);
-            CheckBoxJustLogged->setChecked(m_schedule.prefsJustLoggedGraphicalSked);
+            CheckBoxJustLogged->setChecked(m_schedule.graphicalScheduleLoggedOnly);
         }
         ListboxGraphicalSked->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
         ParseSked();
@@ -143,8 +143,8 @@ bool GraphicalScheduleWindow::readingLogbook() const
 
 void GraphicalScheduleWindow::showRows()
 {
-    m_rows->setRows(GraphicalSchedule::build(scheduleEntries(m_scheduleSource.text()), m_schedule.prefsSkedFreqOffset,
-                                             m_logged, m_schedule.prefsJustLoggedGraphicalSked));
+    m_rows->setRows(GraphicalSchedule::build(scheduleEntries(m_scheduleSource.text()), m_schedule.frequencyOffsetKHz,
+                                             m_logged, m_schedule.graphicalScheduleLoggedOnly));
 }
 
 void GraphicalScheduleWindow::Timer1_Action()
@@ -160,7 +160,7 @@ void GraphicalScheduleWindow::Timer1_Action()
 
 void GraphicalScheduleWindow::CheckBoxJustLogged_Action(bool checked)
 {
-    m_schedule.prefsJustLoggedGraphicalSked = checked;
+    m_schedule.graphicalScheduleLoggedOnly = checked;
     ParseSked();
 }
 

@@ -210,8 +210,8 @@ void ProgrammableScheduleWindow::Timer1_Action()
 {
     const QDateTime now = m_clock();
     setWindowTitle(ProgScheduleTrigger::windowTitle(now));
-    const TuningSettings settings{m_schedule.prefsAutoSetFreq, m_schedule.prefsTuningScriptPath};
-    m_trigger.tick(m_model->entries(), m_model->dueIndex(m_schedule.prefsProSkedLeadSeconds), now, settings);
+    const TuningSettings settings{m_schedule.autoTune, m_schedule.tuningCommand};
+    m_trigger.tick(m_model->entries(), m_model->dueIndex(m_schedule.programmableLeadSeconds), now, settings);
 }
 
 bool ProgrammableScheduleWindow::ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position)

@@ -122,10 +122,10 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     QTemporaryDir folder;
     const QString images = folder.filePath("images");
     QDir().mkpath(images);
-    settings.saving.prefsSaveDirectory = images;
-    settings.saving.prefsDaySavedDirectory = false;
-    settings.saving.prefsSaveFormat = 0;
-    settings.schedule.prefsAutoLogFromSked = false;
+    settings.saving.saveDirectory = images;
+    settings.saving.folderPerDay = false;
+    settings.saving.saveFormat = 0;
+    settings.schedule.logFromSchedule = false;
 
     RecordingEngine engine;
     AnsweringDialogs dialogs;
@@ -134,14 +134,14 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     window.Event_Open();
     engine.setValue("lineCount", 20); // a picture of 20 lines
     runOut(window, "statusTimer");
-    settings.receive.prefsFaxAuto = 1;
-    settings.receive.prefsFaxAutoSave = 1;
+    settings.receive.autoMode = true;
+    settings.receive.autoSave = true;
     QAction *item = bar().item("FileDatedSaveDirectory");
     const auto files = [](const QString &path) { return QDir(path).entryList(QDir::Files); };
     const auto folders = [&] { return QDir(images).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
-    EXPECT_TRUE(settings.saving.prefsDaySavedDirectory);
+    EXPECT_TRUE(settings.saving.folderPerDay);
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
     ASSERT_EQ(folders().size(), 1) << "the day's folder";
@@ -149,7 +149,7 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     EXPECT_TRUE(files(images).isEmpty());
 
     EXPECT_TRUE(bar().choose("FileDatedSaveDirectory"));
-    EXPECT_FALSE(settings.saving.prefsDaySavedDirectory);
+    EXPECT_FALSE(settings.saving.folderPerDay);
     EXPECT_FALSE(item->isChecked());
     EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
     EXPECT_EQ(files(images).size(), 1);
@@ -210,8 +210,8 @@ TEST(AppCommands, KiwiRequestRunsTheScriptInOneWindowInFront)
     QTemporaryDir folder;
     const QString prefix = kiwiScriptPrefix(folder, "printf 'arg %s\\n' \"$@\"\n");
     ASSERT_FALSE(prefix.isEmpty());
-    App().settings().kiwi.prefsKiwiScriptPath = prefix;
-    App().settings().kiwi.prefsKiwiSdrScriptEcho = false;
+    App().settings().kiwi.kiwiScriptPath = prefix;
+    App().settings().kiwi.kiwiScriptEcho = false;
 
     App().runKiwiScript(8680.1);
     QPointer<rv::KiwiWindow> window = rv::existingWindow<rv::KiwiWindow>();

@@ -10,12 +10,12 @@
 
 TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
 {
-    EXPECT_EQ(App().settings().receive.prefsSlant, 1.0);
-    EXPECT_EQ(App().settings().receive.prefsFaxAuto, 1);
-    EXPECT_EQ(App().settings().receive.prefsFaxIOC, 576);
-    EXPECT_EQ(App().settings().schedule.prefsSkedFreqOffset, -1.9);
-    EXPECT_EQ(App().settings().links.prefsControlAddress, "127.0.0.1");
-    EXPECT_EQ(App().settings().windows.windowPositionWidth.size(), 21u);
+    EXPECT_EQ(App().settings().receive.slantFactor, 1.0);
+    EXPECT_TRUE(App().settings().receive.autoMode);
+    EXPECT_EQ(App().settings().receive.indexOfCooperation, 576);
+    EXPECT_EQ(App().settings().schedule.frequencyOffsetKHz, -1.9);
+    EXPECT_EQ(App().settings().links.controlAddress, "127.0.0.1");
+    EXPECT_EQ(App().settings().windows.windowWidth.size(), 21u);
     EXPECT_FALSE(App().AutoQuit) << "set by the open step";
 }
 
@@ -56,7 +56,7 @@ TEST(AppHelpers, CompanionCountsAsRunningByItsFirstSevenLetters)
 TEST(AppHelpers, CompanionWithAShortOrMissingPathIsNotLaunched)
 {
     for (const char *path : {"", "/a/b", "/nonexistent/UnoUdpBridge"}) {
-        App().settings().links.prefsUnoUdpPath = path;
+        App().settings().links.sdrUnoCompanionPath = path;
         EXPECT_NO_THROW(App().LaunchUdoUdp()) << path;
     }
 }

@@ -108,11 +108,11 @@ protected:
         imageFolder = QDir(home.path()).filePath("images");
         ASSERT_TRUE(QDir().mkpath(imageFolder));
         rv::Settings &app = ::App().settings();
-        app.saving.prefsSaveDirectory = imageFolder;
-        app.receive.prefsFaxAuto = 1;
-        app.receive.prefsFaxAutoSave = 1;
-        app.saving.prefsSaveFormat = 1; // PNG: the saved pixels are the decoded ones
-        app.schedule.prefsAutoLogFromSked = true;
+        app.saving.saveDirectory = imageFolder;
+        app.receive.autoMode = true;
+        app.receive.autoSave = true;
+        app.saving.saveFormat = 1; // PNG: the saved pixels are the decoded ones
+        app.schedule.logFromSchedule = true;
         ::App().DatabaseOpen();
         ASSERT_EQ(loggedReceptions(), 0);
 

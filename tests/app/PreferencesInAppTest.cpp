@@ -68,35 +68,35 @@ private:
 TEST_F(PreferencesInAppTest, TheApplicationKeepsItsSettingsInTheUsersFolder)
 {
     ASSERT_EQ(rv::preferencesFilePath(), prefsPath());
-    App().settings().receive.prefsLPM = 60;
-    App().settings().saving.prefsDaySavedDirectory = true;
+    App().settings().receive.linesPerMinute = 60;
+    App().settings().saving.folderPerDay = true;
     App().WritePrefs();
     ASSERT_TRUE(QFile::exists(prefsPath()));
 
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
     ASSERT_NE(dated, nullptr);
     dated->setChecked(false);
-    App().settings().receive.prefsLPM = 120;
-    App().settings().schedule.prefsProSkedLeadSeconds = 30;
+    App().settings().receive.linesPerMinute = 120;
+    App().settings().schedule.programmableLeadSeconds = 30;
     App().ReadPrefs();
-    EXPECT_EQ(App().settings().receive.prefsLPM, 60);
+    EXPECT_EQ(App().settings().receive.linesPerMinute, 60);
     EXPECT_TRUE(dated->isChecked()) << "the menu mark follows the setting read";
-    EXPECT_EQ(App().settings().schedule.prefsProSkedLeadSeconds, 0);
+    EXPECT_EQ(App().settings().schedule.programmableLeadSeconds, 0);
 }
 
 TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
 {
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
     dated->setChecked(true);
-    App().settings().receive.prefsLPM = 60;
+    App().settings().receive.linesPerMinute = 60;
     App().ReadPrefs();
-    EXPECT_EQ(App().settings().receive.prefsLPM, 120);
+    EXPECT_EQ(App().settings().receive.linesPerMinute, 120);
     EXPECT_TRUE(dated->isChecked());
 }
 
 TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWritesTheFile)
 {
-    App().settings().schedule.prefsTuningScriptPath = "rigctl F";
+    App().settings().schedule.tuningCommand = "rigctl F";
     ASSERT_TRUE(App()._EditPreferences_Action());
     rv::PreferencesWindow *window = rv::existingWindow<rv::PreferencesWindow>();
     ASSERT_NE(window, nullptr);
@@ -110,21 +110,21 @@ TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWrite
         << "the open step does not run again";
 
     window->close();
-    EXPECT_EQ(App().settings().schedule.prefsTuningScriptPath, "tune.sh");
-    EXPECT_EQ(onDisk().schedule.prefsTuningScriptPath, "tune.sh");
+    EXPECT_EQ(App().settings().schedule.tuningCommand, "tune.sh");
+    EXPECT_EQ(onDisk().schedule.tuningCommand, "tune.sh");
 }
 
 TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWindow)
 {
     RecordingEngine engine;
-    App().settings().saving.prefsSaveDirectory = QDir::tempPath(); // no warning about a missing image folder
+    App().settings().saving.saveDirectory = QDir::tempPath(); // no warning about a missing image folder
     const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
     engine.setDevice(0, oneInput, "Built-in Microphone"); // no warning about missing sound inputs
     engine.setValue("deviceCount", 1);
     App().receiveWindow();
     engine.clearCalls();
-    App().settings().audio.prefsCustomFiltering = true;
-    App().settings().audio.prefsFilterLength = 12;
+    App().settings().audio.customFilter = true;
+    App().settings().audio.filterLength = 12;
     App()._EditPreferences_Action();
     rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(engine.callsNamed("SetFaxFilterValues"), QStringList{"SetFaxFilterValues(12, 0.03)"});
@@ -136,7 +136,7 @@ TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
 {
     RecordingEngine engine;
     ASSERT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
-    App().settings().audio.prefsCustomFiltering = true;
+    App().settings().audio.customFilter = true;
     App()._EditPreferences_Action();
     rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
@@ -157,10 +157,10 @@ TEST_F(PreferencesInAppTest, AFileThatExistsButCannotBeReadIsNotToBeReplaced)
     const int occupant = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(bind(occupant, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
 
-    App().settings().receive.prefsLPM = 60;
+    App().settings().receive.linesPerMinute = 60;
     QuietDialogs dialogs;
     EXPECT_FALSE(App().ReadPrefs()) << "the quit must not write over it";
-    EXPECT_EQ(App().settings().receive.prefsLPM, 60) << "nothing changed, not even to the defaults";
+    EXPECT_EQ(App().settings().receive.linesPerMinute, 60) << "nothing changed, not even to the defaults";
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(prefsPath()) + " is a socket"))
         << dialogs.messages[0].toStdString();
@@ -172,11 +172,11 @@ TEST_F(PreferencesInAppTest, AFileThatExistsButCannotBeReadIsNotToBeReplaced)
 
 TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
 {
-    App().settings().receive.prefsLPM = 60;
+    App().settings().receive.linesPerMinute = 60;
     ASSERT_TRUE(App().WritePrefs());
     QuietDialogs dialogs;
-    App().settings().receive.prefsLPM = 120;
-    App().settings().saving.prefsSaveDirectory = "/home/user/faxes";
+    App().settings().receive.linesPerMinute = 120;
+    App().settings().saving.saveDirectory = "/home/user/faxes";
     {
         FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2);
         EXPECT_FALSE(App().WritePrefs());
@@ -188,5 +188,5 @@ TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
         EXPECT_TRUE(message.contains(QDir::toNativeSeparators(prefsPath()))) << message.toStdString();
         EXPECT_TRUE(message.contains("File too large")) << message.toStdString();
     }
-    EXPECT_EQ(onDisk().receive.prefsLPM, 60);
+    EXPECT_EQ(onDisk().receive.linesPerMinute, 60);
 }

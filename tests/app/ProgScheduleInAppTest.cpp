@@ -97,9 +97,9 @@ TEST_F(ProgScheduleInTheApplication, OpenAsksForAFileAndLoadsItIntoANewWindow)
 // frequency text lands in the receive window's frequency field.
 TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
 {
-    App().settings().schedule.prefsAutoSetFreq = true;
-    App().settings().schedule.prefsTuningScriptPath.clear();
-    App().settings().links.prefsSdrDxControlType = rv::kNoControl;
+    App().settings().schedule.autoTune = true;
+    App().settings().schedule.tuningCommand.clear();
+    App().settings().links.controlType = rv::kNoControl;
     App().setUtcClock([] { return QDateTime(QDate(2024, 5, 1), QTime(9, 35, 1), Qt::UTC); });
     ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
     ProgrammableScheduleWindow *window = App().programmableScheduleWindow();
@@ -107,7 +107,7 @@ TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
     QMetaObject::invokeMethod(control<QTimer>(*window, "Timer1"), "timeout");
     EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "frequencyField")->text(), "8080.5");
     EXPECT_EQ(window->windowTitle(), "Programmable Schedule 0935 UTC");
-    App().settings().schedule.prefsAutoSetFreq = false;
+    App().settings().schedule.autoTune = false;
 }
 
 } // namespace

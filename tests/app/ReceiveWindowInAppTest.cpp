@@ -134,7 +134,7 @@ TEST(ReceiveWindowMenu, EachOfTheWindowsCommandsRunsItsHandler)
     FixtureFolder folder; // one saved image to page through, one recording to decode
     ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(folder.dir.filePath("20260101-1200.jpg")));
     TestServices services;
-    services.settings.saving.prefsSaveDirectory = folder.dir.path();
+    services.settings.saving.saveDirectory = folder.dir.path();
     auto window = frontWindow(services);
     control<QTimer>(*window, "statusTimer")->stop(); // a recording stays under way
     AnsweringDialogs dialogs;                        // commands that ask for a file or folder are answered at once
@@ -183,7 +183,7 @@ class ReceiveWindowShortcuts : public FrontReceiveWindowTest { };
 TEST_F(ReceiveWindowShortcuts, SlantAndShiftStepsComeFromTheirKeys)
 {
     QTest::keyClick(window.get(), Qt::Key_Period, Qt::ControlModifier);
-    EXPECT_EQ(services.settings.receive.prefsSlant, 1.0 - 0.000002);
+    EXPECT_EQ(services.settings.receive.slantFactor, 1.0 - 0.000002);
     QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-100");
     EXPECT_EQ(settingsSent().size(), 2);
@@ -194,19 +194,18 @@ TEST_F(ReceiveWindowShortcuts, SwitchesComeFromTheirKeys)
     struct Case {
         const char *name;
         Qt::Key key;
-        int64_t &(*flag)(rv::Settings &);
+        bool &(*flag)(rv::Settings &);
         const char *box;
     };
     const Case cases[] = {
-        {"Auto", Qt::Key_A, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; }, "autoModeBox"},
-        {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; },
-         "autoSaveBox"},
-        {"Invert", Qt::Key_I, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; }, "invertBox"},
-        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; }, "freeRunBox"},
+        {"Auto", Qt::Key_A, [](rv::Settings &s) -> bool & { return s.receive.autoMode; }, "autoModeBox"},
+        {"Auto Save", Qt::Key_E, [](rv::Settings &s) -> bool & { return s.receive.autoSave; }, "autoSaveBox"},
+        {"Invert", Qt::Key_I, [](rv::Settings &s) -> bool & { return s.receive.invertFax; }, "invertBox"},
+        {"Free Run", Qt::Key_F, [](rv::Settings &s) -> bool & { return s.receive.freeRun; }, "freeRunBox"},
     };
     for (const Case &c : cases) {
         QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
-        EXPECT_EQ(c.flag(services.settings), 1) << c.name;
+        EXPECT_TRUE(c.flag(services.settings)) << c.name;
         EXPECT_TRUE(control<QCheckBox>(*window, c.box)->isChecked()) << c.name;
     }
     EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 0, 1, 1, 1, 1.01519)");
@@ -227,7 +226,7 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
     // The pass run for the key press itself sees the new state.
     QTemporaryDir images;
     ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(images.filePath("20260101-120000.jpg")));
-    services.settings.saving.prefsSaveDirectory = images.path();
+    services.settings.saving.saveDirectory = images.path();
     ASSERT_TRUE(chooseCommand(*window, "EditViewSavedImages"));
     control<QTimer>(*window, "statusTimer")->stop(); // the recording stays under way
     engine.setValue("progress", 500);

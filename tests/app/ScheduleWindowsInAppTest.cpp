@@ -62,15 +62,15 @@ TEST(BroadcastScheduleWindowInTheApplication, TuningReachesTheReceiveWindow)
     AnsweringDialogs dialogs;
     App().tuningTarget().setFrequencyText("7878.1");
     EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "frequencyField")->text(), "7878.1");
-    App().settings().links.prefsSdrDxControlType = rv::kNoControl;
+    App().settings().links.controlType = rv::kNoControl;
     EXPECT_FALSE(App().tuningTarget().receiverControlChosen());
 }
 
 TEST(BroadcastScheduleWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowForTheFrequency)
 {
     AnsweringDialogs dialogs;
-    App().settings().kiwi.prefsKiwiScriptPath = "kiwi"; // too short a command to run
-    App().settings().kiwi.prefsKiwiSdrScriptEcho = false;
+    App().settings().kiwi.kiwiScriptPath = "kiwi"; // too short a command to run
+    App().settings().kiwi.kiwiScriptEcho = false;
     emit App().broadcastScheduleWindow().kiwiSdrRequested(4296.1);
     QPointer<rv::KiwiWindow> kiwi = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_FALSE(kiwi.isNull());

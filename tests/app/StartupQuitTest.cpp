@@ -68,7 +68,7 @@ public:
             steps << "WritePrefs";
             return rv::App::WritePrefs();
         }
-        QString step = QString("WritePrefs, display x %1").arg(settings().windows.windowDisplayPositionX);
+        QString step = QString("WritePrefs, display x %1").arg(settings().windows.receiveWindowLeft);
         if (recorder)
             step += ", engine: " + recorder->calls().join(' ');
         steps << step;
@@ -103,7 +103,7 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         app().steps << QString("window closes, quitting %1").arg(app().isQuitting());
-        app().settings().windows.windowDisplayPositionX = 77;
+        app().settings().windows.receiveWindowLeft = 77;
         event->accept();
     }
 };
@@ -314,7 +314,7 @@ TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
     const QString prefix =
         kiwiScriptPrefix(folder, "sleep 600 &\nfirst=$!\nsetsid sleep 600 &\necho \"sleepers $first $!\"\n");
     ASSERT_FALSE(prefix.isEmpty());
-    app().settings().kiwi.prefsKiwiScriptPath = prefix;
+    app().settings().kiwi.kiwiScriptPath = prefix;
     app().runKiwiScript(8680.1);
     rv::KiwiWindow *window = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_NE(window, nullptr);

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         App().settings().windows.windowWasOpen[rv::kLogWindowNumber] = false;
-        App().settings().windows.windowPositionWidth[rv::kLogWindowNumber] = 0;
+        App().settings().windows.windowWidth[rv::kLogWindowNumber] = 0;
     }
 
     void TearDown() override
@@ -82,8 +82,7 @@ TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
         << "the text passed is shown nowhere";
     EXPECT_EQ(window->windowTitle(), "SysLog");
     EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
-    EXPECT_EQ(App().settings().windows.windowPositionWidth[rv::kLogWindowNumber], 600)
-        << "the created frame is remembered";
+    EXPECT_EQ(App().settings().windows.windowWidth[rv::kLogWindowNumber], 600) << "the created frame is remembered";
 }
 
 TEST_F(SyslogWindowTest, OnlyAUserCloseClearsTheOpenFlag)

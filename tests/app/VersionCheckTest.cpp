@@ -106,7 +106,7 @@ protected:
 
 TEST_F(VersionCheckTest, TheRequestCarriesTheVersionQueryCode)
 {
-    state.lastUpdateCheckVersion = 140;
+    state.skippedUpdateVersion = 140;
     runCheck(server.address());
     ASSERT_EQ(server.requests.size(), 1);
     const QUrl request = server.requests[0];
@@ -175,11 +175,11 @@ TEST_F(VersionCheckTest, TheChoiceDecidesWhatHappens)
     };
     const std::vector<Row> rows = {{0, 0, 1}, {1, 0, 0}, {2, 140, 0}, {-1, 0, 0}};
     for (const Row &row : rows) {
-        state.lastUpdateCheckVersion = 0;
+        state.skippedUpdateVersion = 0;
         opened.clear();
         dialogs.answer = row.answer;
         runCheck(server.address());
-        EXPECT_EQ(state.lastUpdateCheckVersion, row.skipped) << row.answer;
+        EXPECT_EQ(state.skippedUpdateVersion, row.skipped) << row.answer;
         EXPECT_EQ(opened.size(), row.pagesOpened) << row.answer;
     }
     dialogs.answer = 0;
@@ -206,7 +206,7 @@ TEST(VersionCheckCode, VersionDigitsReportTheLargerOfOwnAndSkipped)
 TEST(VersionCheckCode, FieldsAreCutToTheirWidths)
 {
     rv::GeneralSettings state;
-    state.lastUpdateCheckVersion = 0;
+    state.skippedUpdateVersion = 0;
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();

@@ -140,16 +140,16 @@ TEST_F(WindowsOnScreen, FramesStoredBeyondTheScreenAreRestoredWithinIt)
 {
     rv::WindowSettings &windows = App().settings().windows;
     for (int number : {rv::kSkedWindowNumber, rv::kLoggingsWindowNumber, rv::kGraphicalSkedWindowNumber}) {
-        windows.windowPositionX[number] = 1200;
-        windows.windowPositionY[number] = 700;
-        windows.windowPositionWidth[number] = 1400;
-        windows.windowPositionHeight[number] = 900;
+        windows.windowLeft[number] = 1200;
+        windows.windowTop[number] = 700;
+        windows.windowWidth[number] = 1400;
+        windows.windowHeight[number] = 900;
         App().ShowSecondaryWindow(number);
     }
-    windows.windowDisplayPositionX = 900;
-    windows.windowDisplayPositionY = 400;
-    windows.windowDisplayPositionWidth = 1500;
-    windows.windowDisplayPositionHeight = 900;
+    windows.receiveWindowLeft = 900;
+    windows.receiveWindowTop = 400;
+    windows.receiveWindowWidth = 1500;
+    windows.receiveWindowHeight = 900;
     App().ShowReceiveWindow();
     expectAllOnScreen();
     EXPECT_EQ(shownWindows().size(), 4);

@@ -1,5 +1,5 @@
-// The rules that live beside the settings: the flag rule, each popup
-// setting's rows and the zoom rule.
+// The rules that live beside the settings: each popup setting's rows and the
+// zoom rule.
 #include "base/Settings.h"
 
 #include <gtest/gtest.h>
@@ -7,25 +7,9 @@
 #include <cmath>
 #include <limits>
 
-using rv::FlagRule;
 using rv::ReceiveSettings;
 using rv::SavingSettings;
 using rv::ZoomRule;
-
-TEST(FlagRule, ZeroIsOffAnyOtherValueOnAndTheRecordKeepsZeroOrOne)
-{
-    for (const int64_t on : {int64_t(1), int64_t(2), int64_t(-1), int64_t(0xDEADBEEF)}) {
-        EXPECT_TRUE(FlagRule::isOn(on)) << on;
-        EXPECT_EQ(FlagRule::toggled(on), 0) << on;
-    }
-    EXPECT_FALSE(FlagRule::isOn(0));
-    EXPECT_EQ(FlagRule::toggled(0), 1);
-    EXPECT_EQ(FlagRule::of(true), 1);
-    EXPECT_EQ(FlagRule::of(false), 0);
-    EXPECT_EQ(FlagRule::repair(0), 0);
-    EXPECT_EQ(FlagRule::repair(1), 1);
-    EXPECT_EQ(FlagRule::repair(2), std::nullopt) << "damage in the record takes the default";
-}
 
 // Each popup's rows, the value each stands for, the row a value shows (a
 // value no row holds shows its setting's default) and what a read-back keeps.
@@ -65,14 +49,15 @@ TEST(SettingChoices, EachPopupSettingHasOneTableOfRows)
            0});
     EXPECT_EQ(rv::LinkSettings::controlTypeChoices.textOf(rv::kSdrUnoPlugin), "sdrUNO Plugin");
     EXPECT_EQ(rv::LinkSettings::controlTypeChoices.shownValue(9), rv::kNoControl);
-    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::prefsSdrDxControlType, int64_t(5)), rv::kNoControl);
-    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::prefsSdrDxControlType, int64_t(4)), rv::kSdrSharpNetRemote);
+    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::controlType, int64_t(5)), rv::kNoControl);
+    EXPECT_EQ(rv::repairedSetting(&rv::LinkSettings::controlType, int64_t(4)), rv::kSdrSharpNetRemote);
 
     const ReceiveSettings fresh;
-    EXPECT_EQ(fresh.prefsLPM, 120);
-    EXPECT_EQ(fresh.prefsFaxIOC, 576);
-    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::prefsLPM, int64_t(90)), 120) << "the table uses the same rows";
-    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::prefsFaxIOC, int64_t(288)), 288);
+    EXPECT_EQ(fresh.linesPerMinute, 120);
+    EXPECT_EQ(fresh.indexOfCooperation, 576);
+    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::linesPerMinute, int64_t(90)), 120)
+        << "the table uses the same rows";
+    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::indexOfCooperation, int64_t(288)), 288);
     EXPECT_TRUE(ReceiveSettings::doublesLines(288));
     EXPECT_FALSE(ReceiveSettings::doublesLines(576));
 }
@@ -85,7 +70,7 @@ TEST(ZoomRule, TheCommandsKeepTheZoomWhereTheRecordKeepsIt)
     EXPECT_EQ(ZoomRule::kept(100.5), std::nullopt);
     EXPECT_EQ(ZoomRule::kept(0.0), std::nullopt);
     EXPECT_EQ(ZoomRule::kept(std::nan("")), std::nullopt);
-    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::prefsZoom, 150.0), 1.0);
+    EXPECT_EQ(rv::repairedSetting(&ReceiveSettings::zoomFactor, 150.0), 1.0);
 
     double zoom = 1.0;
     int steps = 0;

@@ -46,11 +46,11 @@ int visibleTipsAtOrBelow(int y)
 TEST(TooltipFilter, ShowsTheHelpTextBelowThePointerUnlessTooltipsAreHidden)
 {
     TooltipFixture fixture;
-    fixture.settings.prefsHideTooltips = true;
+    fixture.settings.hideTooltips = true;
     fixture.askForTheTip(fixture.button);
     EXPECT_FALSE(QToolTip::isVisible());
 
-    fixture.settings.prefsHideTooltips = false; // the next tip follows the setting
+    fixture.settings.hideTooltips = false; // the next tip follows the setting
     fixture.askForTheTip(fixture.button);
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "Adjust slant a lot to the left");

@@ -116,10 +116,10 @@ TEST(WindowPlacement, FirstOpenStoresTheCreatedFrame)
     placement.Event_Open();
     EXPECT_TRUE(placement.didSetOurPositionFromSaved());
     EXPECT_TRUE(state.windowWasOpen[rv::kSkedWindowNumber]);
-    EXPECT_EQ(state.windowPositionX[rv::kSkedWindowNumber], 60);
-    EXPECT_EQ(state.windowPositionY[rv::kSkedWindowNumber], 70);
-    EXPECT_EQ(state.windowPositionWidth[rv::kSkedWindowNumber], 320);
-    EXPECT_EQ(state.windowPositionHeight[rv::kSkedWindowNumber], 240);
+    EXPECT_EQ(state.windowLeft[rv::kSkedWindowNumber], 60);
+    EXPECT_EQ(state.windowTop[rv::kSkedWindowNumber], 70);
+    EXPECT_EQ(state.windowWidth[rv::kSkedWindowNumber], 320);
+    EXPECT_EQ(state.windowHeight[rv::kSkedWindowNumber], 240);
     EXPECT_FALSE(state.windowWasOpen[rv::kLoggingsWindowNumber]);
 }
 
@@ -128,10 +128,10 @@ TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
     ASSERT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(QRect(0, 0, 800, 600)));
     rv::WindowSettings state;
     const int n = rv::kGraphicalSkedWindowNumber;
-    state.windowPositionX[n] = 150;
-    state.windowPositionY[n] = 30; // too high up: not applied
-    state.windowPositionWidth[n] = 400;
-    state.windowPositionHeight[n] = 300;
+    state.windowLeft[n] = 150;
+    state.windowTop[n] = 30; // too high up: not applied
+    state.windowWidth[n] = 400;
+    state.windowHeight[n] = 300;
 
     QMainWindow window;
     window.setGeometry(10, 80, 200, 150);
@@ -140,18 +140,18 @@ TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.move(window.pos() + QPoint(5, 5)); // before the restore
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.windowPositionX[n], 150) << "a move before the restore overwrote the saved frame";
+    EXPECT_EQ(state.windowLeft[n], 150) << "a move before the restore overwrote the saved frame";
 
     placement.Event_Open();
     EXPECT_EQ(window.geometry(), QRect(150, 85, 400, 300));
-    EXPECT_EQ(state.windowPositionY[n], 30) << "the restore itself stores nothing";
+    EXPECT_EQ(state.windowTop[n], 30) << "the restore itself stores nothing";
 
     window.setGeometry(200, 120, 420, 310);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.windowPositionX[n], 200);
-    EXPECT_EQ(state.windowPositionY[n], 120);
-    EXPECT_EQ(state.windowPositionWidth[n], 420);
-    EXPECT_EQ(state.windowPositionHeight[n], 310);
+    EXPECT_EQ(state.windowLeft[n], 200);
+    EXPECT_EQ(state.windowTop[n], 120);
+    EXPECT_EQ(state.windowWidth[n], 420);
+    EXPECT_EQ(state.windowHeight[n], 310);
 }
 
 TEST(WindowPlacement, OnlyAUserCloseClearsTheOpenFlag)

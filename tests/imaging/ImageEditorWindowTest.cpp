@@ -177,7 +177,7 @@ TEST_F(ImageEditorWindowTest, RotationZoomAndScrollingPlaceThePicture)
     EXPECT_EQ(canvas.pixel(0, 7), source.pixel(7, 5));
 
     window.PopupMenuRotation()->setCurrentIndex(0);
-    receive.prefsZoom = 2.0;
+    receive.zoomFactor = 2.0;
     window.ScrollBarEditHorizontal()->setValue(2);
     window.ScrollBarEditVertical()->setValue(1);
     canvas = shown(window, {12, 10});
@@ -199,7 +199,7 @@ TEST_F(ImageEditorWindowTest, WhatTheCanvasShowsIsTheEditedPictureWhereverItLook
     const auto expectShown = [&](const char *step) {
         const QImage whole = window.displayPicture();
         const QPoint scroll(window.ScrollBarEditHorizontal()->value(), window.ScrollBarEditVertical()->value());
-        const ZoomedDrawing drawing = zoomedDrawing(whole.size(), receive.prefsZoom, scroll);
+        const ZoomedDrawing drawing = zoomedDrawing(whole.size(), receive.zoomFactor, scroll);
         QImage expected(canvasSize, QImage::Format_RGB32);
         {
             QPainter painter(&expected);
@@ -207,8 +207,8 @@ TEST_F(ImageEditorWindowTest, WhatTheCanvasShowsIsTheEditedPictureWhereverItLook
         }
         const QImage canvas = window.CanvasImageEdit()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Where the picture lies on the canvas.
-        const QRect drawn = QRect(0, 0, int((whole.width() - scroll.x()) * receive.prefsZoom) - 1,
-                                  int((whole.height() - scroll.y()) * receive.prefsZoom) - 1) &
+        const QRect drawn = QRect(0, 0, int((whole.width() - scroll.x()) * receive.zoomFactor) - 1,
+                                  int((whole.height() - scroll.y()) * receive.zoomFactor) - 1) &
             expected.rect();
         ASSERT_GT(drawn.width() * drawn.height(), 1000) << step;
         for (int y = drawn.top(); y <= drawn.bottom(); ++y)
@@ -228,7 +228,7 @@ TEST_F(ImageEditorWindowTest, WhatTheCanvasShowsIsTheEditedPictureWhereverItLook
     window.ScrollBarEditVertical()->setValue(200);
     window.ScrollBarEditHorizontal()->setValue(300);
     expectShown("turned");
-    receive.prefsZoom = 0.5;
+    receive.zoomFactor = 0.5;
     window.CanvasImageEdit()->update();
     expectShown("zoomed out");
 }
@@ -247,7 +247,7 @@ TEST_F(ImageEditorWindowTest, TheWheelMovesTheVerticalBarOnly)
     EXPECT_EQ(vertical->value(), 2 * notch);
     EXPECT_EQ(window.ScrollBarEditHorizontal()->value(), 0) << "sideways movement moves nothing";
 
-    receive.prefsInvertScrollWheelPolarity = true;
+    receive.invertScrollWheel = true;
     turnWheel(window.CanvasImageEdit(), {0, -120});
     EXPECT_EQ(vertical->value(), notch) << "the setting turns the direction round";
     for (int i = 0; i < 5; ++i)
@@ -259,7 +259,7 @@ TEST_F(ImageEditorWindowTest, CopyPutsTheEditedPictureOnTheClipboard)
 {
     ImageEditorWindow &window = editor(picture("fax.jpg", "jpeg"));
     const QImage loaded = QImage(dir.filePath("fax.jpg")).convertToFormat(QImage::Format_RGB32);
-    receive.prefsZoom = 2.0;
+    receive.zoomFactor = 2.0;
     window.PopupMenuRotation()->setCurrentIndex(3);
     QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
 

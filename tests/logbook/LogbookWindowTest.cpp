@@ -410,15 +410,15 @@ TEST_F(LogbookWindowTest, NoReloadUnderAnOpenCellEditor)
 
 TEST_F(LogbookWindowTest, OpenFlagAndFrame)
 {
-    windows.windowPositionX[rv::kLoggingsWindowNumber] = 120;
-    windows.windowPositionY[rv::kLoggingsWindowNumber] = 140;
-    windows.windowPositionWidth[rv::kLoggingsWindowNumber] = 700;
-    windows.windowPositionHeight[rv::kLoggingsWindowNumber] = 300;
+    windows.windowLeft[rv::kLoggingsWindowNumber] = 120;
+    windows.windowTop[rv::kLoggingsWindowNumber] = 140;
+    windows.windowWidth[rv::kLoggingsWindowNumber] = 700;
+    windows.windowHeight[rv::kLoggingsWindowNumber] = 300;
     open();
     EXPECT_EQ(window->geometry(), QRect(120, 140, 700, 300));
     EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
     window->move(200, 220);
-    EXPECT_EQ(windows.windowPositionX[rv::kLoggingsWindowNumber], window->geometry().x());
+    EXPECT_EQ(windows.windowLeft[rv::kLoggingsWindowNumber], window->geometry().x());
 
     window->Event_CancelClose(true); // quitting keeps the flag for the next start
     EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);

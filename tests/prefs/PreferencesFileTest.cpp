@@ -52,22 +52,22 @@ protected:
 TEST_F(PreferencesFileTest, NoFileAppliesTheDefaultsAndLeavesTheRest)
 {
     rv::Settings state;
-    state.receive.prefsLPM = 60;
-    state.links.prefsControlAddress = "10.1.1.1";
-    state.receive.prefsFaxAutoSave = 1;
-    state.schedule.prefsProSkedLeadSeconds = 30;
+    state.receive.linesPerMinute = 60;
+    state.links.controlAddress = "10.1.1.1";
+    state.receive.autoSave = true;
+    state.schedule.programmableLeadSeconds = 30;
     PreferencesFile file(fileIn(configFolder()));
     EXPECT_EQ(file.read(state), PreferencesFile::ReadOutcome::NoFile);
-    EXPECT_EQ(state.receive.prefsLPM, 120);
-    EXPECT_EQ(state.links.prefsControlAddress, "127.0.0.1");
-    EXPECT_EQ(state.receive.prefsFaxAutoSave, 1);
-    EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 30);
+    EXPECT_EQ(state.receive.linesPerMinute, 120);
+    EXPECT_EQ(state.links.controlAddress, "127.0.0.1");
+    EXPECT_TRUE(state.receive.autoSave);
+    EXPECT_EQ(state.schedule.programmableLeadSeconds, 30);
 }
 
 TEST_F(PreferencesFileTest, WrittenSettingsAreReadBack)
 {
     rv::Settings state;
-    state.schedule.prefsSkedSkews = {"NMC\t8682\t1.01"};
+    state.schedule.broadcastSkews = {"NMC\t8682\t1.01"};
     state.windows.windowWasOpen[1] = true;
     PreferencesFile file(fileIn(configFolder()));
     ASSERT_TRUE(file.write(state)) << "the user's folder is created on the first write";
@@ -75,10 +75,10 @@ TEST_F(PreferencesFileTest, WrittenSettingsAreReadBack)
 
     rv::Settings read;
     EXPECT_EQ(file.read(read), PreferencesFile::ReadOutcome::Whole);
-    EXPECT_EQ(read.schedule.prefsSkedSkews, state.schedule.prefsSkedSkews);
+    EXPECT_EQ(read.schedule.broadcastSkews, state.schedule.broadcastSkews);
     EXPECT_TRUE(read.windows.windowWasOpen[1]);
 
-    state.schedule.prefsSkedSkews.clear();
+    state.schedule.broadcastSkews.clear();
     ASSERT_TRUE(file.write(state));
     EXPECT_EQ(contents(file.path()), PreferencesRecord::encode(state)) << "a write replaces the whole file";
 }
@@ -86,23 +86,23 @@ TEST_F(PreferencesFileTest, WrittenSettingsAreReadBack)
 TEST_F(PreferencesFileTest, ATruncatedFileIsReadAsFarAsItGoes)
 {
     rv::Settings written;
-    written.receive.prefsSlant = 0.9;
-    written.receive.prefsLPM = 60;
+    written.receive.slantFactor = 0.9;
+    written.receive.linesPerMinute = 60;
     place(configFolder(), PreferencesRecord::encode(written).left(500));
     rv::Settings read;
     EXPECT_EQ(PreferencesFile(fileIn(configFolder())).read(read), PreferencesFile::ReadOutcome::Truncated);
-    EXPECT_EQ(read.receive.prefsSlant, 0.9);
-    EXPECT_EQ(read.receive.prefsLPM, 120);
+    EXPECT_EQ(read.receive.slantFactor, 0.9);
+    EXPECT_EQ(read.receive.linesPerMinute, 120);
 }
 
 TEST_F(PreferencesFileTest, AFileThatCannotBeOpenedChangesNothingAndIsNotReplaced)
 {
     QDir().mkpath(fileIn(configFolder())); // a folder where the file should be
     rv::Settings state;
-    state.receive.prefsLPM = 60;
+    state.receive.linesPerMinute = 60;
     PreferencesFile file(fileIn(configFolder()));
     EXPECT_EQ(file.read(state), PreferencesFile::ReadOutcome::Unreadable);
-    EXPECT_EQ(state.receive.prefsLPM, 60);
+    EXPECT_EQ(state.receive.linesPerMinute, 60);
     EXPECT_FALSE(file.write(state));
     EXPECT_TRUE(QFileInfo(file.path()).isDir());
 }
@@ -110,14 +110,14 @@ TEST_F(PreferencesFileTest, AFileThatCannotBeOpenedChangesNothingAndIsNotReplace
 TEST_F(PreferencesFileTest, AWriteReplacesTheFileWholeInsteadOfRewritingIt)
 {
     rv::Settings previous;
-    previous.receive.prefsLPM = 60;
+    previous.receive.linesPerMinute = 60;
     const QString path = fileIn(configFolder());
     ASSERT_TRUE(PreferencesFile(path).write(previous));
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
 
     rv::Settings next;
-    next.schedule.prefsTuningScriptPath = "rigctl F";
+    next.schedule.tuningCommand = "rigctl F";
     ASSERT_TRUE(PreferencesFile(path).write(next));
     EXPECT_EQ(before.readAll(), PreferencesRecord::encode(previous))
         << "the old file is never truncated: the new one is renamed over it";
@@ -129,12 +129,12 @@ TEST_F(PreferencesFileTest, AWriteReplacesTheFileWholeInsteadOfRewritingIt)
 TEST_F(PreferencesFileTest, AFullDiskKeepsTheOldFileAndIsReported)
 {
     rv::Settings previous;
-    previous.receive.prefsLPM = 60;
+    previous.receive.linesPerMinute = 60;
     const QString path = fileIn(configFolder());
     ASSERT_TRUE(PreferencesFile(path).write(previous));
 
     rv::Settings next;
-    next.saving.prefsSaveDirectory = "/home/user/faxes";
+    next.saving.saveDirectory = "/home/user/faxes";
     rv::AtomicWriteResult result;
     {
         FileSizeLimit full(PreferencesRecord::encode(rv::Settings{}).size() / 2);
@@ -160,7 +160,7 @@ TEST_F(PreferencesFileTest, SomethingElseThanAFileIsRefusedWithoutBeingOpened)
     } cases[] = {{fifo, "a FIFO"}, {"/dev/null", "a device"}, {configFolder(), "a folder"}};
     for (const auto &c : cases) {
         rv::Settings state;
-        state.receive.prefsLPM = 60;
+        state.receive.linesPerMinute = 60;
         QString why;
         auto reading = std::async(std::launch::async, [&] { return PreferencesFile(c.path).read(state, &why); });
         if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -171,6 +171,6 @@ TEST_F(PreferencesFileTest, SomethingElseThanAFileIsRefusedWithoutBeingOpened)
         EXPECT_EQ(reading.get(), PreferencesFile::ReadOutcome::Unreadable) << c.kind;
         EXPECT_TRUE(why.contains(QDir::toNativeSeparators(c.path))) << why.toStdString();
         EXPECT_TRUE(why.contains(c.kind)) << why.toStdString();
-        EXPECT_EQ(state.receive.prefsLPM, 60);
+        EXPECT_EQ(state.receive.linesPerMinute, 60);
     }
 }

@@ -222,45 +222,43 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
     };
     const QByteArray none;
     const std::vector<Row> rows = {
-        {"input device", [](rv::Settings &s) { s.audio.defaultSoundInputDevice = "Mic"; }, 402, QByteArray("\x03Mic")},
-        {"wheel polarity", [](rv::Settings &s) { s.receive.prefsInvertScrollWheelPolarity = true; }, 404,
-         QByteArray("\x01")},
-        {"hide tooltips", [](rv::Settings &s) { s.general.prefsHideTooltips = true; }, 405, QByteArray("\x01")},
-        {"slant", [](rv::Settings &s) { s.receive.prefsSlant = 1.1; }, kSlantAt, le64(1.1)},
-        {"zoom", [](rv::Settings &s) { s.receive.prefsZoom = 2.0; }, kZoomAt, le64(2.0)},
-        {"fax type", [](rv::Settings &s) { s.receive.prefsFaxType = 2; }, kFaxTypeAt, le32(2)},
-        {"invert", [](rv::Settings &s) { s.receive.prefsFaxInvert = 1; }, 430, le32(1)},
-        {"IOC", [](rv::Settings &s) { s.receive.prefsFaxIOC = 288; }, kIOCAt, le32(288)},
-        {"auto", [](rv::Settings &s) { s.receive.prefsFaxAuto = 7; }, 438, le32(7)},
-        {"auto save", [](rv::Settings &s) { s.receive.prefsFaxAutoSave = 1; }, 442, le32(1)},
-        {"save folder", [](rv::Settings &s) { s.saving.prefsSaveDirectory = "/x"; }, 446, QByteArray("\x02/x")},
-        {"save format", [](rv::Settings &s) { s.saving.prefsSaveFormat = 1; }, kSaveFormatAt, le32(1)},
+        {"input device", [](rv::Settings &s) { s.audio.soundInputDevice = "Mic"; }, 402, QByteArray("\x03Mic")},
+        {"wheel polarity", [](rv::Settings &s) { s.receive.invertScrollWheel = true; }, 404, QByteArray("\x01")},
+        {"hide tooltips", [](rv::Settings &s) { s.general.hideTooltips = true; }, 405, QByteArray("\x01")},
+        {"slant", [](rv::Settings &s) { s.receive.slantFactor = 1.1; }, kSlantAt, le64(1.1)},
+        {"zoom", [](rv::Settings &s) { s.receive.zoomFactor = 2.0; }, kZoomAt, le64(2.0)},
+        {"fax type", [](rv::Settings &s) { s.receive.faxType = 2; }, kFaxTypeAt, le32(2)},
+        {"invert", [](rv::Settings &s) { s.receive.invertFax = true; }, 430, le32(1)},
+        {"IOC", [](rv::Settings &s) { s.receive.indexOfCooperation = 288; }, kIOCAt, le32(288)},
+        {"auto off", [](rv::Settings &s) { s.receive.autoMode = false; }, 438, le32(0)},
+        {"auto save", [](rv::Settings &s) { s.receive.autoSave = true; }, 442, le32(1)},
+        {"save folder", [](rv::Settings &s) { s.saving.saveDirectory = "/x"; }, 446, QByteArray("\x02/x")},
+        {"save format", [](rv::Settings &s) { s.saving.saveFormat = 1; }, kSaveFormatAt, le32(1)},
         {"free run off is stored as 1", [](rv::Settings &) {}, kFreeRunAt, le32(1)},
-        {"free run on is stored as 0", [](rv::Settings &s) { s.receive.prefsFreeRun = 1; }, kFreeRunAt, le32(0)},
-        {"window left", [](rv::Settings &s) { s.windows.windowDisplayPositionX = -1200; }, 455, le32(uint32_t(-1200))},
-        {"window top", [](rv::Settings &s) { s.windows.windowDisplayPositionY = 5; }, 459, le32(5)},
-        {"window width", [](rv::Settings &s) { s.windows.windowDisplayPositionWidth = 800; }, 463, le32(800)},
-        {"window height", [](rv::Settings &s) { s.windows.windowDisplayPositionHeight = 600; }, 467, le32(600)},
-        {"marker colour", [](rv::Settings &s) { s.spectrum.prefsSpectrumMarkerColor = QColor(1, 2, 3); },
-         kMarkerColorAt, le32(1) + le32(2) + le32(3)},
-        {"tick colour", [](rv::Settings &s) { s.spectrum.prefsSpectrumTickColor = QColor(4, 5, 6); }, 483,
+        {"free run on is stored as 0", [](rv::Settings &s) { s.receive.freeRun = true; }, kFreeRunAt, le32(0)},
+        {"window left", [](rv::Settings &s) { s.windows.receiveWindowLeft = -1200; }, 455, le32(uint32_t(-1200))},
+        {"window top", [](rv::Settings &s) { s.windows.receiveWindowTop = 5; }, 459, le32(5)},
+        {"window width", [](rv::Settings &s) { s.windows.receiveWindowWidth = 800; }, 463, le32(800)},
+        {"window height", [](rv::Settings &s) { s.windows.receiveWindowHeight = 600; }, 467, le32(600)},
+        {"marker colour", [](rv::Settings &s) { s.spectrum.spectrumMarkerColor = QColor(1, 2, 3); }, kMarkerColorAt,
+         le32(1) + le32(2) + le32(3)},
+        {"tick colour", [](rv::Settings &s) { s.spectrum.spectrumTickColor = QColor(4, 5, 6); }, 483,
          le32(4) + le32(5) + le32(6)},
         {"spectrum colour", [](rv::Settings &) {}, 495, le32(255) + le32(0) + le32(0)},
         {"background colour", [](rv::Settings &) {}, 507, le32(150) + le32(150) + le32(150)},
-        {"LPM", [](rv::Settings &s) { s.receive.prefsLPM = 60; }, kLPMAt, le32(60)},
-        {"alert -1 as unsigned", [](rv::Settings &s) { s.schedule.prefsAlertSeconds = -1; }, 523,
-         QByteArray(4, '\xff')},
-        {"dated folders", [](rv::Settings &s) { s.saving.prefsDaySavedDirectory = true; }, 527, QByteArray("\x01")},
+        {"LPM", [](rv::Settings &s) { s.receive.linesPerMinute = 60; }, kLPMAt, le32(60)},
+        {"alert -1 as unsigned", [](rv::Settings &s) { s.schedule.alertLeadSeconds = -1; }, 523, QByteArray(4, '\xff')},
+        {"dated folders", [](rv::Settings &s) { s.saving.folderPerDay = true; }, 527, QByteArray("\x01")},
         {"frequency offset", [](rv::Settings &) {}, kFreqOffsetAt, le64(-1.9)},
-        {"kiwi script", [](rv::Settings &s) { s.kiwi.prefsKiwiScriptPath = "k"; }, 536, QByteArray("\x01k")},
-        {"kiwi echo", [](rv::Settings &s) { s.kiwi.prefsKiwiSdrScriptEcho = true; }, 537, QByteArray("\x01")},
-        {"tuning script", [](rv::Settings &s) { s.schedule.prefsTuningScriptPath = "t"; }, 538, QByteArray("\x01t")},
-        {"send port", [](rv::Settings &s) { s.links.prefSdrDxUdpTxPort = 58283; }, 539, le32(58283)},
-        {"receive port", [](rv::Settings &s) { s.links.prefSdrDxUdpRxPort = 70000; }, 543, le32(70000)},
-        {"uno path", [](rv::Settings &s) { s.links.prefsUnoUdpPath = "u"; }, 547, QByteArray("\x01u")},
+        {"kiwi script", [](rv::Settings &s) { s.kiwi.kiwiScriptPath = "k"; }, 536, QByteArray("\x01k")},
+        {"kiwi echo", [](rv::Settings &s) { s.kiwi.kiwiScriptEcho = true; }, 537, QByteArray("\x01")},
+        {"tuning script", [](rv::Settings &s) { s.schedule.tuningCommand = "t"; }, 538, QByteArray("\x01t")},
+        {"send port", [](rv::Settings &s) { s.links.sdrDxSendPort = 58283; }, 539, le32(58283)},
+        {"receive port", [](rv::Settings &s) { s.links.sdrDxListenPort = 70000; }, 543, le32(70000)},
+        {"uno path", [](rv::Settings &s) { s.links.sdrUnoCompanionPath = "u"; }, 547, QByteArray("\x01u")},
         {"skews",
          [](rv::Settings &s) {
-             s.schedule.prefsSkedSkews = {"a", "bc"};
+             s.schedule.broadcastSkews = {"a", "bc"};
          },
          kSkewCountAt,
          le32(2) +
@@ -268,32 +266,31 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
                         "a"
                         "\x02"
                         "bc")},
-        {"auto copy", [](rv::Settings &s) { s.saving.prefsAutoCopyToClipboard = true; }, 552, QByteArray("\x01")},
-        {"old sdrUNO flag written False", [](rv::Settings &s) { s.links.prefsUnoPluginTemp = true; }, kUnoPluginAt,
+        {"auto copy", [](rv::Settings &s) { s.saving.copyToClipboard = true; }, 552, QByteArray("\x01")},
+        {"old sdrUNO flag written False", [](rv::Settings &s) { s.links.retiredSdrUnoFlag = true; }, kUnoPluginAt,
          QByteArray(1, '\0')},
-        {"loopback", [](rv::Settings &s) { s.links.prefsUseLoopback = 1; }, 554, le32(1)},
-        {"start elevation", [](rv::Settings &s) { s.satellite.prefsStartSatElevation = 5.0; }, kStartElevationAt,
-         le64(5.0)},
-        {"stop elevation", [](rv::Settings &s) { s.satellite.prefsStopSatElevation = 2.5; }, 566, le64(2.5)},
-        {"range correction", [](rv::Settings &s) { s.satellite.prefsRangeCorrection = 1; }, 574, le32(1)},
-        {"custom filtering", [](rv::Settings &s) { s.audio.prefsCustomFiltering = true; }, 578, QByteArray("\x01")},
-        {"filter length", [](rv::Settings &s) { s.audio.prefsFilterLength = 12; }, kFilterLengthAt, le32(12)},
+        {"loopback", [](rv::Settings &s) { s.links.useLoopback = true; }, 554, le32(1)},
+        {"start elevation", [](rv::Settings &s) { s.satellite.startElevation = 5.0; }, kStartElevationAt, le64(5.0)},
+        {"stop elevation", [](rv::Settings &s) { s.satellite.stopElevation = 2.5; }, 566, le64(2.5)},
+        {"range correction", [](rv::Settings &s) { s.satellite.rangeCorrection = true; }, 574, le32(1)},
+        {"custom filtering", [](rv::Settings &s) { s.audio.customFilter = true; }, 578, QByteArray("\x01")},
+        {"filter length", [](rv::Settings &s) { s.audio.filterLength = 12; }, kFilterLengthAt, le32(12)},
         {"filter decay", [](rv::Settings &) {}, kFilterDecayAt, le64(0.03)},
-        {"control type", [](rv::Settings &s) { s.links.prefsSdrDxControlType = 3; }, kControlTypeAt, le32(3)},
+        {"control type", [](rv::Settings &s) { s.links.controlType = 3; }, kControlTypeAt, le32(3)},
         {"no update check", [](rv::Settings &s) { s.general.noUpdateCheck = true; }, 605, QByteArray("\x01")},
-        {"skipped version", [](rv::Settings &s) { s.general.lastUpdateCheckVersion = 140; }, 606, le32(140)},
+        {"skipped version", [](rv::Settings &s) { s.general.skippedUpdateVersion = 140; }, 606, le32(140)},
         {"window table entry 4",
          [](rv::Settings &s) {
              s.windows.windowWasOpen[4] = true;
-             s.windows.windowPositionX[4] = -5;
-             s.windows.windowPositionY[4] = 6;
-             s.windows.windowPositionWidth[4] = 7;
-             s.windows.windowPositionHeight[4] = 8;
+             s.windows.windowLeft[4] = -5;
+             s.windows.windowTop[4] = 6;
+             s.windows.windowWidth[4] = 7;
+             s.windows.windowHeight[4] = 8;
          },
          kWindowTableAt + 4 * 17, QByteArray("\x01") + le32(uint32_t(-5)) + le32(6) + le32(7) + le32(8)},
-        {"auto set frequency", [](rv::Settings &s) { s.schedule.prefsAutoSetFreq = true; }, 967, QByteArray("\x01")},
-        {"auto log", [](rv::Settings &s) { s.schedule.prefsAutoLogFromSked = true; }, 968, QByteArray("\x01")},
-        {"just logged", [](rv::Settings &s) { s.schedule.prefsJustLoggedGraphicalSked = true; }, 969,
+        {"auto set frequency", [](rv::Settings &s) { s.schedule.autoTune = true; }, 967, QByteArray("\x01")},
+        {"auto log", [](rv::Settings &s) { s.schedule.logFromSchedule = true; }, 968, QByteArray("\x01")},
+        {"just logged", [](rv::Settings &s) { s.schedule.graphicalScheduleLoggedOnly = true; }, 969,
          QByteArray("\x01")},
     };
     for (const Row &row : rows) {
@@ -325,28 +322,26 @@ TEST(PreferencesRecord, EveryKeptSettingSurvivesARoundTrip)
 {
     const rv::Settings written = everySettingChanged();
     rv::Settings read;
-    read.schedule.prefsProSkedLeadSeconds = 45;
-    read.audio.prefsOutputVolume = 0.7;
+    read.schedule.programmableLeadSeconds = 45;
+    read.audio.outputVolume = 0.7;
     ASSERT_TRUE(PreferencesRecord::decode(PreferencesRecord::encode(written), read));
     expectKeptSettingsEqual(read, written);
-    EXPECT_EQ(read.schedule.prefsProSkedLeadSeconds, 0) << "the early start never outlives a run";
-    EXPECT_EQ(read.audio.prefsOutputVolume, 0.7) << "settings the file does not keep are left alone";
+    EXPECT_EQ(read.schedule.programmableLeadSeconds, 0) << "the early start never outlives a run";
+    EXPECT_EQ(read.audio.outputVolume, 0.7) << "settings the file does not keep are left alone";
 }
 
 TEST(PreferencesRecord, NumbersComeBackWithTheirStoredWidth)
 {
     rv::Settings state;
-    state.general.lastUpdateCheckVersion = -1;
-    state.schedule.prefsAlertSeconds = -1;
-    state.windows.windowDisplayPositionX = -1200;
-    state.windows.windowPositionX[2] = -40;
-    state.receive.prefsFaxInvert = 4294967296LL + 1; // only the low 32 bits are kept
+    state.general.skippedUpdateVersion = -1;
+    state.schedule.alertLeadSeconds = -1;
+    state.windows.receiveWindowLeft = -1200;
+    state.windows.windowLeft[2] = -40;
     const rv::Settings read = decoded(PreferencesRecord::encode(state));
-    EXPECT_EQ(read.general.lastUpdateCheckVersion, 4294967295LL);
-    EXPECT_EQ(read.schedule.prefsAlertSeconds, -1) << "kept as Int32, in the same four bytes";
-    EXPECT_EQ(read.windows.windowDisplayPositionX, -1200);
-    EXPECT_EQ(read.windows.windowPositionX[2], -40);
-    EXPECT_EQ(read.receive.prefsFaxInvert, 1);
+    EXPECT_EQ(read.general.skippedUpdateVersion, 4294967295LL);
+    EXPECT_EQ(read.schedule.alertLeadSeconds, -1) << "kept as Int32, in the same four bytes";
+    EXPECT_EQ(read.windows.receiveWindowLeft, -1200);
+    EXPECT_EQ(read.windows.windowLeft[2], -40);
 }
 
 TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
@@ -360,125 +355,123 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
         std::function<bool(const rv::Settings &)> holds;
     };
     const std::vector<Row> rows = {
-        {"slant 0.8 kept", kSlantAt, le64(0.8), [](auto &s) { return s.receive.prefsSlant == 0.8; }},
-        {"slant 1.2 kept", kSlantAt, le64(1.2), [](auto &s) { return s.receive.prefsSlant == 1.2; }},
-        {"slant 0.7999", kSlantAt, le64(0.7999), [](auto &s) { return s.receive.prefsSlant == 1.0; }},
-        {"slant 1.2001", kSlantAt, le64(1.2001), [](auto &s) { return s.receive.prefsSlant == 1.0; }},
-        {"slant NaN", kSlantAt, le64(nan), [](auto &s) { return s.receive.prefsSlant == 1.0; }},
-        {"zoom 100 kept", kZoomAt, le64(100), [](auto &s) { return s.receive.prefsZoom == 100.0; }},
-        {"zoom 0", kZoomAt, le64(0), [](auto &s) { return s.receive.prefsZoom == 1.0; }},
-        {"zoom -2", kZoomAt, le64(-2), [](auto &s) { return s.receive.prefsZoom == 1.0; }},
-        {"zoom 100.5", kZoomAt, le64(100.5), [](auto &s) { return s.receive.prefsZoom == 1.0; }},
-        {"zoom infinite", kZoomAt, le64(inf), [](auto &s) { return s.receive.prefsZoom == 1.0; }},
-        {"fax type 2 kept", kFaxTypeAt, le32(2), [](auto &s) { return s.receive.prefsFaxType == 2; }},
-        {"fax type 3", kFaxTypeAt, le32(3), [](auto &s) { return s.receive.prefsFaxType == 0; }},
-        {"IOC 0", kIOCAt, le32(0), [](auto &s) { return s.receive.prefsFaxIOC == 576; }},
-        {"IOC 288 kept", kIOCAt, le32(288), [](auto &s) { return s.receive.prefsFaxIOC == 288; }},
-        {"IOC 1000", kIOCAt, le32(1000), [](auto &s) { return s.receive.prefsFaxIOC == 576; }},
-        {"IOC 4294967295", kIOCAt, le32(0xFFFFFFFF), [](auto &s) { return s.receive.prefsFaxIOC == 576; }},
-        {"invert 1 kept", kInvertAt, le32(1), [](auto &s) { return s.receive.prefsFaxInvert == 1; }},
-        {"invert 2", kInvertAt, le32(2), [](auto &s) { return s.receive.prefsFaxInvert == 0; }},
-        {"Auto 0 kept", kAutoAt, le32(0), [](auto &s) { return s.receive.prefsFaxAuto == 0; }},
-        {"Auto 77", kAutoAt, le32(77), [](auto &s) { return s.receive.prefsFaxAuto == 1; }},
-        {"Auto Save 0xDEADBEEF", kAutoSaveAt, le32(0xDEADBEEF),
-         [](auto &s) { return s.receive.prefsFaxAutoSave == 0; }},
-        {"save format 2", kSaveFormatAt, le32(2), [](auto &s) { return s.saving.prefsSaveFormat == 0; }},
-        {"free run stored 0 is on", kFreeRunAt, le32(0), [](auto &s) { return s.receive.prefsFreeRun == 1; }},
-        {"free run stored 9", kFreeRunAt, le32(9), [](auto &s) { return s.receive.prefsFreeRun == 0; }},
+        {"slant 0.8 kept", kSlantAt, le64(0.8), [](auto &s) { return s.receive.slantFactor == 0.8; }},
+        {"slant 1.2 kept", kSlantAt, le64(1.2), [](auto &s) { return s.receive.slantFactor == 1.2; }},
+        {"slant 0.7999", kSlantAt, le64(0.7999), [](auto &s) { return s.receive.slantFactor == 1.0; }},
+        {"slant 1.2001", kSlantAt, le64(1.2001), [](auto &s) { return s.receive.slantFactor == 1.0; }},
+        {"slant NaN", kSlantAt, le64(nan), [](auto &s) { return s.receive.slantFactor == 1.0; }},
+        {"zoom 100 kept", kZoomAt, le64(100), [](auto &s) { return s.receive.zoomFactor == 100.0; }},
+        {"zoom 0", kZoomAt, le64(0), [](auto &s) { return s.receive.zoomFactor == 1.0; }},
+        {"zoom -2", kZoomAt, le64(-2), [](auto &s) { return s.receive.zoomFactor == 1.0; }},
+        {"zoom 100.5", kZoomAt, le64(100.5), [](auto &s) { return s.receive.zoomFactor == 1.0; }},
+        {"zoom infinite", kZoomAt, le64(inf), [](auto &s) { return s.receive.zoomFactor == 1.0; }},
+        {"fax type 2 kept", kFaxTypeAt, le32(2), [](auto &s) { return s.receive.faxType == 2; }},
+        {"fax type 3", kFaxTypeAt, le32(3), [](auto &s) { return s.receive.faxType == 0; }},
+        {"IOC 0", kIOCAt, le32(0), [](auto &s) { return s.receive.indexOfCooperation == 576; }},
+        {"IOC 288 kept", kIOCAt, le32(288), [](auto &s) { return s.receive.indexOfCooperation == 288; }},
+        {"IOC 1000", kIOCAt, le32(1000), [](auto &s) { return s.receive.indexOfCooperation == 576; }},
+        {"IOC 4294967295", kIOCAt, le32(0xFFFFFFFF), [](auto &s) { return s.receive.indexOfCooperation == 576; }},
+        {"invert 1 kept", kInvertAt, le32(1), [](auto &s) { return s.receive.invertFax; }},
+        {"invert 2", kInvertAt, le32(2), [](auto &s) { return !s.receive.invertFax; }},
+        {"Auto 0 kept", kAutoAt, le32(0), [](auto &s) { return !s.receive.autoMode; }},
+        {"Auto 77", kAutoAt, le32(77), [](auto &s) { return s.receive.autoMode; }},
+        {"Auto Save 0xDEADBEEF", kAutoSaveAt, le32(0xDEADBEEF), [](auto &s) { return !s.receive.autoSave; }},
+        {"save format 2", kSaveFormatAt, le32(2), [](auto &s) { return s.saving.saveFormat == 0; }},
+        {"free run stored 0 is on", kFreeRunAt, le32(0), [](auto &s) { return s.receive.freeRun; }},
+        {"free run stored 9", kFreeRunAt, le32(9), [](auto &s) { return !s.receive.freeRun; }},
         {"window left -1200 kept", kWindowXAt, le32(uint32_t(-1200)),
-         [](auto &s) { return s.windows.windowDisplayPositionX == -1200; }},
+         [](auto &s) { return s.windows.receiveWindowLeft == -1200; }},
         {"window left -2000000000", kWindowXAt, le32(uint32_t(-2000000000)),
-         [](auto &s) { return s.windows.windowDisplayPositionX == 0; }},
+         [](auto &s) { return s.windows.receiveWindowLeft == 0; }},
         {"window height 2000000000", kWindowHeightAt, le32(2000000000),
-         [](auto &s) { return s.windows.windowDisplayPositionHeight == 0; }},
+         [](auto &s) { return s.windows.receiveWindowHeight == 0; }},
         {"window height -5", kWindowHeightAt, le32(uint32_t(-5)),
-         [](auto &s) { return s.windows.windowDisplayPositionHeight == 0; }},
+         [](auto &s) { return s.windows.receiveWindowHeight == 0; }},
         {"alert -300 kept", kAlertAt, le32(uint32_t(-300)),
-         [](auto &s) { return s.schedule.prefsAlertSeconds == -300; }},
-        {"alert 100000", kAlertAt, le32(100000), [](auto &s) { return s.schedule.prefsAlertSeconds == 60; }},
-        {"LPM 60 kept", kLPMAt, le32(60), [](auto &s) { return s.receive.prefsLPM == 60; }},
-        {"LPM 90", kLPMAt, le32(90), [](auto &s) { return s.receive.prefsLPM == 120; }},
-        {"LPM 0", kLPMAt, le32(0), [](auto &s) { return s.receive.prefsLPM == 120; }},
+         [](auto &s) { return s.schedule.alertLeadSeconds == -300; }},
+        {"alert 100000", kAlertAt, le32(100000), [](auto &s) { return s.schedule.alertLeadSeconds == 60; }},
+        {"LPM 60 kept", kLPMAt, le32(60), [](auto &s) { return s.receive.linesPerMinute == 60; }},
+        {"LPM 90", kLPMAt, le32(90), [](auto &s) { return s.receive.linesPerMinute == 120; }},
+        {"LPM 0", kLPMAt, le32(0), [](auto &s) { return s.receive.linesPerMinute == 120; }},
         {"frequency offset NaN", kFreqOffsetAt, le64(nan),
-         [](auto &s) { return s.schedule.prefsSkedFreqOffset == -1.9; }},
+         [](auto &s) { return s.schedule.frequencyOffsetKHz == -1.9; }},
         {"start elevation infinite", kStartElevationAt, le64(-inf),
-         [](auto &s) { return s.satellite.prefsStartSatElevation == 0.0; }},
+         [](auto &s) { return s.satellite.startElevation == 0.0; }},
         {"start elevation 90 kept", kStartElevationAt, le64(90),
-         [](auto &s) { return s.satellite.prefsStartSatElevation == 90.0; }},
+         [](auto &s) { return s.satellite.startElevation == 90.0; }},
         {"start elevation 1e300", kStartElevationAt, le64(1e300),
-         [](auto &s) { return s.satellite.prefsStartSatElevation == 0.0; }},
+         [](auto &s) { return s.satellite.startElevation == 0.0; }},
         {"end elevation -90 kept", kStopElevationAt, le64(-90),
-         [](auto &s) { return s.satellite.prefsStopSatElevation == -90.0; }},
+         [](auto &s) { return s.satellite.stopElevation == -90.0; }},
         {"end elevation -90.5", kStopElevationAt, le64(-90.5),
-         [](auto &s) { return s.satellite.prefsStopSatElevation == 0.0; }},
-        {"send port 65535 kept", kSendPortAt, le32(65535), [](auto &s) { return s.links.prefSdrDxUdpTxPort == 65535; }},
-        {"send port 70000", kSendPortAt, le32(70000), [](auto &s) { return s.links.prefSdrDxUdpTxPort == 0; }},
+         [](auto &s) { return s.satellite.stopElevation == 0.0; }},
+        {"send port 65535 kept", kSendPortAt, le32(65535), [](auto &s) { return s.links.sdrDxSendPort == 65535; }},
+        {"send port 70000", kSendPortAt, le32(70000), [](auto &s) { return s.links.sdrDxSendPort == 0; }},
         {"receive port 4294967295", kReceivePortAt, le32(0xFFFFFFFF),
-         [](auto &s) { return s.links.prefSdrDxUdpRxPort == 0; }},
-        {"loopback 3", kLoopbackAt, le32(3), [](auto &s) { return s.links.prefsUseLoopback == 0; }},
-        {"range correction 1 kept", kRangeCorrectionAt, le32(1),
-         [](auto &s) { return s.satellite.prefsRangeCorrection == 1; }},
-        {"range correction 2", kRangeCorrectionAt, le32(2),
-         [](auto &s) { return s.satellite.prefsRangeCorrection == 0; }},
-        {"filter length 1 kept", kFilterLengthAt, le32(1), [](auto &s) { return s.audio.prefsFilterLength == 1; }},
-        {"filter length 0", kFilterLengthAt, le32(0), [](auto &s) { return s.audio.prefsFilterLength == 24; }},
-        {"filter length 25", kFilterLengthAt, le32(25), [](auto &s) { return s.audio.prefsFilterLength == 24; }},
-        {"decay 0.01 kept", kFilterDecayAt, le64(0.01), [](auto &s) { return s.audio.prefsFilterDecay == 0.01; }},
-        {"decay 1.0 kept", kFilterDecayAt, le64(1.0), [](auto &s) { return s.audio.prefsFilterDecay == 1.0; }},
-        {"decay 0.0099", kFilterDecayAt, le64(0.0099), [](auto &s) { return s.audio.prefsFilterDecay == 0.03; }},
-        {"decay 1.5", kFilterDecayAt, le64(1.5), [](auto &s) { return s.audio.prefsFilterDecay == 1.0; }},
-        {"decay NaN", kFilterDecayAt, le64(nan), [](auto &s) { return s.audio.prefsFilterDecay == 0.03; }},
-        {"control type 4 kept", kControlTypeAt, le32(4), [](auto &s) { return s.links.prefsSdrDxControlType == 4; }},
-        {"control type 5", kControlTypeAt, le32(5), [](auto &s) { return s.links.prefsSdrDxControlType == 0; }},
+         [](auto &s) { return s.links.sdrDxListenPort == 0; }},
+        {"loopback 3", kLoopbackAt, le32(3), [](auto &s) { return !s.links.useLoopback; }},
+        {"range correction 1 kept", kRangeCorrectionAt, le32(1), [](auto &s) { return s.satellite.rangeCorrection; }},
+        {"range correction 2", kRangeCorrectionAt, le32(2), [](auto &s) { return !s.satellite.rangeCorrection; }},
+        {"filter length 1 kept", kFilterLengthAt, le32(1), [](auto &s) { return s.audio.filterLength == 1; }},
+        {"filter length 0", kFilterLengthAt, le32(0), [](auto &s) { return s.audio.filterLength == 24; }},
+        {"filter length 25", kFilterLengthAt, le32(25), [](auto &s) { return s.audio.filterLength == 24; }},
+        {"decay 0.01 kept", kFilterDecayAt, le64(0.01), [](auto &s) { return s.audio.filterDecay == 0.01; }},
+        {"decay 1.0 kept", kFilterDecayAt, le64(1.0), [](auto &s) { return s.audio.filterDecay == 1.0; }},
+        {"decay 0.0099", kFilterDecayAt, le64(0.0099), [](auto &s) { return s.audio.filterDecay == 0.03; }},
+        {"decay 1.5", kFilterDecayAt, le64(1.5), [](auto &s) { return s.audio.filterDecay == 1.0; }},
+        {"decay NaN", kFilterDecayAt, le64(nan), [](auto &s) { return s.audio.filterDecay == 0.03; }},
+        {"control type 4 kept", kControlTypeAt, le32(4), [](auto &s) { return s.links.controlType == 4; }},
+        {"control type 5", kControlTypeAt, le32(5), [](auto &s) { return s.links.controlType == 0; }},
         {"colour value 300", kMarkerColorAt, le32(300),
-         [](auto &s) { return s.spectrum.prefsSpectrumMarkerColor == QColor(255, 0, 255); }},
+         [](auto &s) { return s.spectrum.spectrumMarkerColor == QColor(255, 0, 255); }},
         {"old sdrUNO flag forces type 2", kUnoPluginAt, QByteArray("\x01"),
-         [](auto &s) { return s.links.prefsSdrDxControlType == rv::kSdrUnoPlugin; }},
+         [](auto &s) { return s.links.controlType == rv::kSdrUnoPlugin; }},
     };
     for (const Row &row : rows) {
-        rv::Settings state;
-        state.schedule.prefsProSkedLeadSeconds = 30;
+        // A damaged field takes its default, not the value held before.
+        rv::Settings state = everySettingChanged();
+        state.schedule.programmableLeadSeconds = 30;
         ASSERT_TRUE(PreferencesRecord::decode(patched(minimalRecord(), row.offset, row.bytes), state)) << row.what;
         EXPECT_TRUE(row.holds(state)) << row.what;
-        EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 0) << row.what;
+        EXPECT_EQ(state.schedule.programmableLeadSeconds, 0) << row.what;
     }
 }
 
 TEST(PreferencesRecord, DamagedSkewEntriesAndWindowFramesAreRepairedOnReading)
 {
     rv::Settings damaged;
-    damaged.schedule.prefsSkedSkews = {"NMC\t8682.0\t1.002", "garbage",    "",
+    damaged.schedule.broadcastSkews = {"NMC\t8682.0\t1.002", "garbage",    "",
                                        "NMC\t8682.0",        "a\tb\tc\td", "DDH\t7880.0\t0.998"};
-    damaged.windows.windowPositionX[1] = 1500;
-    damaged.windows.windowPositionY[1] = -40000;
-    damaged.windows.windowPositionWidth[1] = -300;
-    damaged.windows.windowPositionHeight[1] = 40000;
-    damaged.windows.windowPositionWidth[4] = 32767;
+    damaged.windows.windowLeft[1] = 1500;
+    damaged.windows.windowTop[1] = -40000;
+    damaged.windows.windowWidth[1] = -300;
+    damaged.windows.windowHeight[1] = 40000;
+    damaged.windows.windowWidth[4] = 32767;
     const rv::Settings read = decoded(PreferencesRecord::encode(damaged));
-    EXPECT_EQ(read.schedule.prefsSkedSkews, QStringList({"NMC\t8682.0\t1.002", "DDH\t7880.0\t0.998"}));
-    EXPECT_EQ(read.windows.windowPositionX[1], 1500);
-    EXPECT_EQ(read.windows.windowPositionY[1], 0);
-    EXPECT_EQ(read.windows.windowPositionWidth[1], 0) << "no frame stored";
-    EXPECT_EQ(read.windows.windowPositionHeight[1], 0);
-    EXPECT_EQ(read.windows.windowPositionWidth[4], 32767);
+    EXPECT_EQ(read.schedule.broadcastSkews, QStringList({"NMC\t8682.0\t1.002", "DDH\t7880.0\t0.998"}));
+    EXPECT_EQ(read.windows.windowLeft[1], 1500);
+    EXPECT_EQ(read.windows.windowTop[1], 0);
+    EXPECT_EQ(read.windows.windowWidth[1], 0) << "no frame stored";
+    EXPECT_EQ(read.windows.windowHeight[1], 0);
+    EXPECT_EQ(read.windows.windowWidth[4], 32767);
 }
 
 TEST(PreferencesRecord, ColoursAreDefaultOnlyWhenAllTwelveValuesAreZero)
 {
     const QByteArray allZero = patched(minimalRecord(), kMarkerColorAt, QByteArray(48, '\0'));
     rv::Settings state;
-    state.spectrum.prefsSpectrumColor = QColor(1, 1, 1);
+    state.spectrum.spectrumColor = QColor(1, 1, 1);
     PreferencesRecord::decode(allZero, state);
-    EXPECT_EQ(state.spectrum.prefsSpectrumMarkerColor, QColor(0, 0, 255));
-    EXPECT_EQ(state.spectrum.prefsSpectrumTickColor, QColor(0, 0, 0));
-    EXPECT_EQ(state.spectrum.prefsSpectrumColor, QColor(255, 0, 0));
-    EXPECT_EQ(state.spectrum.prefsSpectrumBackgroundColor, QColor(150, 150, 150));
+    EXPECT_EQ(state.spectrum.spectrumMarkerColor, QColor(0, 0, 255));
+    EXPECT_EQ(state.spectrum.spectrumTickColor, QColor(0, 0, 0));
+    EXPECT_EQ(state.spectrum.spectrumColor, QColor(255, 0, 0));
+    EXPECT_EQ(state.spectrum.spectrumBackgroundColor, QColor(150, 150, 150));
 
     const rv::Settings tickBlueOnly = decoded(patched(allZero, kTickBlueAt, le32(1)));
-    EXPECT_EQ(tickBlueOnly.spectrum.prefsSpectrumTickColor, QColor(0, 0, 1));
-    EXPECT_EQ(tickBlueOnly.spectrum.prefsSpectrumMarkerColor, QColor(0, 0, 0));
-    EXPECT_EQ(tickBlueOnly.spectrum.prefsSpectrumColor, QColor(0, 0, 0));
-    EXPECT_EQ(tickBlueOnly.spectrum.prefsSpectrumBackgroundColor, QColor(0, 0, 0));
+    EXPECT_EQ(tickBlueOnly.spectrum.spectrumTickColor, QColor(0, 0, 1));
+    EXPECT_EQ(tickBlueOnly.spectrum.spectrumMarkerColor, QColor(0, 0, 0));
+    EXPECT_EQ(tickBlueOnly.spectrum.spectrumColor, QColor(0, 0, 0));
+    EXPECT_EQ(tickBlueOnly.spectrum.spectrumBackgroundColor, QColor(0, 0, 0));
 }
 
 TEST(PreferencesRecord, EmptyControlAddressReadsAsLoopback)
@@ -486,9 +479,9 @@ TEST(PreferencesRecord, EmptyControlAddressReadsAsLoopback)
     QByteArray record = minimalRecord();
     record.replace(kControlAddressAt, 10, QByteArray(1, '\0'));
     rv::Settings state;
-    state.links.prefsControlAddress = "10.0.0.1";
+    state.links.controlAddress = "10.0.0.1";
     EXPECT_TRUE(PreferencesRecord::decode(record, state));
-    EXPECT_EQ(state.links.prefsControlAddress, "127.0.0.1");
+    EXPECT_EQ(state.links.controlAddress, "127.0.0.1");
 }
 
 TEST(PreferencesRecord, OldSdrUnoFlagIsWrittenBackAsControlTypeTwo)
@@ -506,42 +499,42 @@ TEST(PreferencesRecord, ARecordThatEndsEarlyIsReadAsFarAsItGoes)
     const QByteArray record = PreferencesRecord::encode(written);
     for (int length = 0; length < record.size(); ++length) {
         rv::Settings state;
-        state.schedule.prefsProSkedLeadSeconds = 9;
+        state.schedule.programmableLeadSeconds = 9;
         ASSERT_FALSE(PreferencesRecord::decode(record.left(length), state)) << length;
-        EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 0) << length;
+        EXPECT_EQ(state.schedule.programmableLeadSeconds, 0) << length;
     }
 
     // Cut right after the zoom: what came before is read, the rest keeps its value.
     const rv::Settings cut = decoded(minimalRecord().left(kFaxTypeAt).replace(kSlantAt, 8, le64(0.9)));
-    EXPECT_EQ(cut.receive.prefsSlant, 0.9);
+    EXPECT_EQ(cut.receive.slantFactor, 0.9);
     const rv::Settings untouched;
-    EXPECT_EQ(cut.receive.prefsFreeRun, 0) << "not read as on";
-    EXPECT_EQ(cut.receive.prefsFaxAuto, untouched.receive.prefsFaxAuto);
-    EXPECT_EQ(cut.receive.prefsLPM, untouched.receive.prefsLPM);
-    EXPECT_EQ(cut.links.prefsControlAddress, untouched.links.prefsControlAddress);
+    EXPECT_FALSE(cut.receive.freeRun) << "not read as on";
+    EXPECT_EQ(cut.receive.autoMode, untouched.receive.autoMode);
+    EXPECT_EQ(cut.receive.linesPerMinute, untouched.receive.linesPerMinute);
+    EXPECT_EQ(cut.links.controlAddress, untouched.links.controlAddress);
 
     // A string that claims more bytes than remain is not read, nor is anything after it.
     QByteArray damaged = PreferencesRecord::encode(written);
-    const int saveFolderAt = 400 + 2 + 1 + written.audio.defaultSoundInputDevice.toUtf8().size() + 1 +
-        written.audio.defaultSoundOutputDevice.toUtf8().size() + 2 + 4 + 16 + 20;
+    const int saveFolderAt = 400 + 2 + 1 + written.audio.soundInputDevice.toUtf8().size() + 1 +
+        written.audio.soundOutputDevice.toUtf8().size() + 2 + 4 + 16 + 20;
     damaged.truncate(saveFolderAt + 5);
     const rv::Settings partial = decoded(damaged);
-    EXPECT_EQ(partial.receive.prefsFaxAutoSave, written.receive.prefsFaxAutoSave);
-    EXPECT_EQ(partial.saving.prefsSaveDirectory, untouched.saving.prefsSaveDirectory);
-    EXPECT_EQ(partial.saving.prefsSaveFormat, untouched.saving.prefsSaveFormat);
+    EXPECT_EQ(partial.receive.autoSave, written.receive.autoSave);
+    EXPECT_EQ(partial.saving.saveDirectory, untouched.saving.saveDirectory);
+    EXPECT_EQ(partial.saving.saveFormat, untouched.saving.saveFormat);
 }
 
 TEST(PreferencesRecord, ColoursCutShortKeepTheirValues)
 {
     const rv::Settings written = everySettingChanged();
     const QByteArray record = PreferencesRecord::encode(written);
-    const int textsBefore = written.audio.defaultSoundInputDevice.toUtf8().size() +
-        written.audio.defaultSoundOutputDevice.toUtf8().size() + written.saving.prefsSaveDirectory.toUtf8().size();
+    const int textsBefore = written.audio.soundInputDevice.toUtf8().size() +
+        written.audio.soundOutputDevice.toUtf8().size() + written.saving.saveDirectory.toUtf8().size();
     const int sixColourValuesIn = kMarkerColorAt + textsBefore + 6 * 4;
     rv::Settings state;
     PreferencesRecord::decode(record.left(sixColourValuesIn), state);
-    EXPECT_EQ(state.spectrum.prefsSpectrumMarkerColor, rv::Settings{}.spectrum.prefsSpectrumMarkerColor);
-    EXPECT_EQ(state.spectrum.prefsSpectrumTickColor, rv::Settings{}.spectrum.prefsSpectrumTickColor);
+    EXPECT_EQ(state.spectrum.spectrumMarkerColor, rv::Settings{}.spectrum.spectrumMarkerColor);
+    EXPECT_EQ(state.spectrum.spectrumTickColor, rv::Settings{}.spectrum.spectrumTickColor);
 }
 
 TEST(PreferencesRecord, ADamagedSkewCountStopsAtTheEndOfTheRecord)
@@ -551,9 +544,9 @@ TEST(PreferencesRecord, ADamagedSkewCountStopsAtTheEndOfTheRecord)
         QByteArray("\x0eNMC\t8682.0\t1.0\x0e"
                    "DDH\t7880.0\t1.0");
     rv::Settings state;
-    state.schedule.prefsSkedSkews = {"old"};
+    state.schedule.broadcastSkews = {"old"};
     EXPECT_FALSE(PreferencesRecord::decode(record, state));
-    EXPECT_EQ(state.schedule.prefsSkedSkews, QStringList({"NMC\t8682.0\t1.0", "DDH\t7880.0\t1.0"}));
+    EXPECT_EQ(state.schedule.broadcastSkews, QStringList({"NMC\t8682.0\t1.0", "DDH\t7880.0\t1.0"}));
 }
 
 TEST(PreferencesRecord, LongTextsAreCutAtACharacterBoundary)
@@ -575,11 +568,11 @@ TEST(PreferencesRecord, LongTextsAreCutAtACharacterBoundary)
     }
 
     rv::Settings state;
-    state.schedule.prefsTuningScriptPath = e.repeated(200);
-    state.links.prefSdrDxUdpTxPort = 4242;
+    state.schedule.tuningCommand = e.repeated(200);
+    state.links.sdrDxSendPort = 4242;
     const rv::Settings read = decoded(PreferencesRecord::encode(state));
-    EXPECT_EQ(read.schedule.prefsTuningScriptPath, e.repeated(127));
-    EXPECT_EQ(read.links.prefSdrDxUdpTxPort, 4242) << "the record stays well formed after a cut text";
+    EXPECT_EQ(read.schedule.tuningCommand, e.repeated(127));
+    EXPECT_EQ(read.links.sdrDxSendPort, 4242) << "the record stays well formed after a cut text";
 }
 
 TEST(PreferencesRecord, BytesThatAreNotUtf8AreReadWithReplacementCharacters)
@@ -588,7 +581,7 @@ TEST(PreferencesRecord, BytesThatAreNotUtf8AreReadWithReplacementCharacters)
     record.replace(402, 1, QByteArray("\x02\xff\xfe"));
     rv::Settings state;
     EXPECT_TRUE(PreferencesRecord::decode(record, state));
-    EXPECT_EQ(state.audio.defaultSoundInputDevice, QString(2, QChar::ReplacementCharacter));
+    EXPECT_EQ(state.audio.soundInputDevice, QString(2, QChar::ReplacementCharacter));
 }
 
 // A byte that is not UTF-8 reads as a replacement character of three bytes,
@@ -606,12 +599,12 @@ TEST(PreferencesRecord, TextsThatAreNotUtf8ReadAsTheyWillBeWrittenBack)
     record.replace(402, 1, char(device.size()) + device);
 
     const rv::Settings read = decoded(record);
-    EXPECT_EQ(read.audio.defaultSoundInputDevice.toUtf8().size(), 255);
-    ASSERT_EQ(read.schedule.prefsSkedSkews.size(), 1) << "the entry whose TABs fall beyond the cut is dropped";
-    EXPECT_TRUE(read.schedule.prefsSkedSkews[0].startsWith("NMC\t8682.0\t\uFFFD"));
+    EXPECT_EQ(read.audio.soundInputDevice.toUtf8().size(), 255);
+    ASSERT_EQ(read.schedule.broadcastSkews.size(), 1) << "the entry whose TABs fall beyond the cut is dropped";
+    EXPECT_TRUE(read.schedule.broadcastSkews[0].startsWith("NMC\t8682.0\t\uFFFD"));
     const QByteArray written = PreferencesRecord::encode(read);
     EXPECT_EQ(PreferencesRecord::encode(decoded(written)), written);
-    EXPECT_EQ(decoded(written).schedule.prefsSkedSkews, read.schedule.prefsSkedSkews);
+    EXPECT_EQ(decoded(written).schedule.broadcastSkews, read.schedule.broadcastSkews);
 }
 
 TEST(PreferencesRecord, DefaultsSetExactlyTheirSettings)
@@ -619,29 +612,29 @@ TEST(PreferencesRecord, DefaultsSetExactlyTheirSettings)
     const rv::Settings changed = everySettingChanged();
     rv::Settings state = changed;
     PreferencesRecord::applyDefaults(state);
-    EXPECT_EQ(state.receive.prefsSlant, 1.0);
-    EXPECT_EQ(state.receive.prefsZoom, 1.0);
-    EXPECT_EQ(state.receive.prefsFaxType, 0);
-    EXPECT_EQ(state.receive.prefsFaxInvert, 0);
-    EXPECT_EQ(state.receive.prefsFaxAuto, 1);
-    EXPECT_EQ(state.receive.prefsFaxIOC, 576);
-    EXPECT_EQ(state.receive.prefsLPM, 120);
-    EXPECT_EQ(state.schedule.prefsAlertSeconds, 60);
-    EXPECT_EQ(state.schedule.prefsSkedFreqOffset, -1.9);
-    EXPECT_EQ(state.spectrum.prefsSpectrumMarkerColor, QColor(0, 0, 255));
-    EXPECT_EQ(state.spectrum.prefsSpectrumTickColor, QColor(0, 0, 0));
-    EXPECT_EQ(state.spectrum.prefsSpectrumColor, QColor(255, 0, 0));
-    EXPECT_EQ(state.spectrum.prefsSpectrumBackgroundColor, QColor(150, 150, 150));
-    EXPECT_EQ(state.kiwi.prefsKiwiScriptPath, QString());
-    EXPECT_FALSE(state.audio.prefsCustomFiltering);
-    EXPECT_EQ(state.audio.prefsFilterLength, 24);
-    EXPECT_EQ(state.audio.prefsFilterDecay, 0.03);
-    EXPECT_EQ(state.links.prefsControlAddress, "127.0.0.1");
+    EXPECT_EQ(state.receive.slantFactor, 1.0);
+    EXPECT_EQ(state.receive.zoomFactor, 1.0);
+    EXPECT_EQ(state.receive.faxType, 0);
+    EXPECT_FALSE(state.receive.invertFax);
+    EXPECT_TRUE(state.receive.autoMode);
+    EXPECT_EQ(state.receive.indexOfCooperation, 576);
+    EXPECT_EQ(state.receive.linesPerMinute, 120);
+    EXPECT_EQ(state.schedule.alertLeadSeconds, 60);
+    EXPECT_EQ(state.schedule.frequencyOffsetKHz, -1.9);
+    EXPECT_EQ(state.spectrum.spectrumMarkerColor, QColor(0, 0, 255));
+    EXPECT_EQ(state.spectrum.spectrumTickColor, QColor(0, 0, 0));
+    EXPECT_EQ(state.spectrum.spectrumColor, QColor(255, 0, 0));
+    EXPECT_EQ(state.spectrum.spectrumBackgroundColor, QColor(150, 150, 150));
+    EXPECT_EQ(state.kiwi.kiwiScriptPath, QString());
+    EXPECT_FALSE(state.audio.customFilter);
+    EXPECT_EQ(state.audio.filterLength, 24);
+    EXPECT_EQ(state.audio.filterDecay, 0.03);
+    EXPECT_EQ(state.links.controlAddress, "127.0.0.1");
     // Other settings are not the defaults' business.
-    ASSERT_NE(changed.receive.prefsFreeRun, rv::Settings{}.receive.prefsFreeRun);
-    EXPECT_EQ(state.receive.prefsFreeRun, changed.receive.prefsFreeRun);
-    ASSERT_NE(changed.links.prefsSdrDxControlType, rv::Settings{}.links.prefsSdrDxControlType);
-    EXPECT_EQ(state.links.prefsSdrDxControlType, changed.links.prefsSdrDxControlType);
-    ASSERT_NE(changed.saving.prefsSaveDirectory, rv::Settings{}.saving.prefsSaveDirectory);
-    EXPECT_EQ(state.saving.prefsSaveDirectory, changed.saving.prefsSaveDirectory);
+    ASSERT_NE(changed.receive.freeRun, rv::Settings{}.receive.freeRun);
+    EXPECT_EQ(state.receive.freeRun, changed.receive.freeRun);
+    ASSERT_NE(changed.links.controlType, rv::Settings{}.links.controlType);
+    EXPECT_EQ(state.links.controlType, changed.links.controlType);
+    ASSERT_NE(changed.saving.saveDirectory, rv::Settings{}.saving.saveDirectory);
+    EXPECT_EQ(state.saving.saveDirectory, changed.saving.saveDirectory);
 }

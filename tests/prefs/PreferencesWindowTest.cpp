@@ -1,5 +1,7 @@
 #include "prefs/PreferencesWindow.h"
 
+#include "prefs/PreferencesControls.h"
+
 #include "Controls.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -23,15 +26,15 @@ protected:
         rv::PreferencesCloseSteps steps;
         steps.InitSdrDxInterface = [this] {
             calls.append(QStringLiteral("InitSdrDxInterface type %1 port %2")
-                             .arg(state.links.prefsSdrDxControlType)
-                             .arg(state.links.prefSdrDxUdpTxPort));
+                             .arg(state.links.controlType)
+                             .arg(state.links.sdrDxSendPort));
         };
         steps.InitAudioUDPInterface = [this] { calls.append("InitAudioUDPInterface"); };
         steps.WritePrefs = [this] {
             calls.append(QStringLiteral("WritePrefs length %1 decay %2 tooltips hidden %3")
-                             .arg(state.audio.prefsFilterLength)
-                             .arg(state.audio.prefsFilterDecay)
-                             .arg(state.general.prefsHideTooltips));
+                             .arg(state.audio.filterLength)
+                             .arg(state.audio.filterDecay)
+                             .arg(state.general.hideTooltips));
         };
         steps.SetCustomFilter = [this] { calls.append("SetCustomFilter"); };
         window.storeSettings(state, steps);
@@ -44,7 +47,117 @@ protected:
     QStringList calls;
 };
 
+// Where each setting lives in `settings`, by the areas' tables.
+std::vector<const void *> everySettingPlace(const rv::Settings &settings)
+{
+    std::vector<const void *> places;
+    rv::forEachSettingsRow([&](auto area, const auto &row) {
+        if constexpr (requires { row.member; }) {
+            places.push_back(&(settings.*area.*row.member));
+        } else if constexpr (requires { row.members; }) {
+            for (auto member : row.members)
+                places.push_back(&(settings.*area.*member));
+        } else {
+            places.push_back(&(settings.*area.*row.wasOpen));
+            for (auto column : row.frame)
+                places.push_back(&(settings.*area.*column));
+        }
+    });
+    return places;
+}
+
+// Where `after` holds a setting that differs from `before`.
+std::vector<const void *> changedPlaces(const rv::Settings &before, const rv::Settings &after)
+{
+    std::vector<const void *> changed;
+    const auto compare = [&](const auto &was, const auto &is) {
+        if (!(was == is))
+            changed.push_back(&is);
+    };
+    rv::forEachSettingsRow([&](auto area, const auto &row) {
+        if constexpr (requires { row.member; }) {
+            compare(before.*area.*row.member, after.*area.*row.member);
+        } else if constexpr (requires { row.members; }) {
+            for (auto member : row.members)
+                compare(before.*area.*member, after.*area.*member);
+        } else {
+            compare(before.*area.*row.wasOpen, after.*area.*row.wasOpen);
+            for (auto column : row.frame)
+                compare(before.*area.*column, after.*area.*column);
+        }
+    });
+    return changed;
+}
+
+// What a control shows, as a text.
+QString shownBy(QWidget *control)
+{
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        return field->text();
+    if (auto *area = qobject_cast<QPlainTextEdit *>(control))
+        return area->toPlainText();
+    if (auto *box = qobject_cast<QCheckBox *>(control))
+        return box->isChecked() ? "checked" : "unchecked";
+    if (auto *popup = qobject_cast<QComboBox *>(control))
+        return popup->currentText();
+    ADD_FAILURE() << control->objectName().toStdString() << " is a control of no known kind";
+    return {};
+}
+
+// Changes a control as a user does, to something that differs from what a
+// fresh setting shows and that every setting's repair rule keeps.
+void changeAsAUser(QWidget *control)
+{
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        field->setText("1");
+    else if (auto *area = qobject_cast<QPlainTextEdit *>(control))
+        area->setPlainText("1");
+    else if (auto *box = qobject_cast<QCheckBox *>(control))
+        box->click();
+    else if (auto *popup = qobject_cast<QComboBox *>(control))
+        popup->setCurrentIndex(popup->count() - 1);
+}
+
 } // namespace
+
+// A setting added without a control, or without saying that it has none here,
+// fails this test; so does a setting bound to two controls.
+TEST_F(PreferencesWindowTest, EverySettingHasItsControlOrIsMarkedAsHavingNone)
+{
+    std::map<const void *, QStringList> where;
+    for (const rv::PreferencesControl &row : rv::preferencesControls())
+        where[row.setting(state)].append(row.control);
+    for (const rv::SettingPlace &setting : rv::settingsWithoutPreferencesControl())
+        where[setting(state)].append("marked as having no control");
+    const std::vector<const void *> places = everySettingPlace(state);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        EXPECT_EQ(where[places[i]].size(), 1)
+            << "setting " << i << " in the order of the areas' tables: " << where[places[i]].join(", ").toStdString();
+    EXPECT_EQ(where.size(), places.size()) << "a row names something that is no setting";
+}
+
+// Each bound control, changed as a user does, stores its own setting at the
+// close and nothing else, and a window opened afresh shows it as it was left.
+TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
+{
+    for (const rv::PreferencesControl &row : rv::preferencesControls()) {
+        SCOPED_TRACE(row.control);
+        const rv::Settings before;
+        state = before;
+        window.loadSettings(state);
+        QWidget *edited = control<QWidget>(window, row.control);
+        const QString shownBefore = shownBy(edited);
+        changeAsAUser(edited);
+        const QString shownAfter = shownBy(edited);
+        ASSERT_NE(shownAfter, shownBefore);
+        close();
+        EXPECT_EQ(changedPlaces(before, state), std::vector<const void *>{row.setting(state)});
+
+        rv::PreferencesWindow reopened{rv::WindowCreation{}, state};
+        reopened.loadSettings(state);
+        EXPECT_EQ(shownBy(control<QWidget>(reopened, row.control)), shownAfter);
+    }
+}
 
 TEST_F(PreferencesWindowTest, TheFormHasItsControlsInTabOrder)
 {
@@ -88,19 +201,19 @@ TEST_F(PreferencesWindowTest, TheFormHasItsControlsInTabOrder)
 
 TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)
 {
-    state.links.prefSdrDxUdpTxPort = 58283;
-    state.links.prefSdrDxUdpRxPort = -1;
-    state.schedule.prefsTuningScriptPath = "rigctl -m 2 F\nsecond";
-    state.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    state.links.prefsControlAddress = "192.168.1.9";
-    state.links.prefsUseLoopback = 5;
-    state.satellite.prefsStartSatElevation = 10;
-    state.satellite.prefsStopSatElevation = 12.5;
-    state.audio.prefsFilterDecay = 0.03;
-    state.audio.prefsFilterLength = 12;
-    state.audio.prefsCustomFiltering = true;
-    state.schedule.prefsProSkedLeadSeconds = 30;
-    state.general.prefsHideTooltips = true;
+    state.links.sdrDxSendPort = 58283;
+    state.links.sdrDxListenPort = -1;
+    state.schedule.tuningCommand = "rigctl -m 2 F\nsecond";
+    state.links.controlType = rv::kSdrUnoPlugin;
+    state.links.controlAddress = "192.168.1.9";
+    state.links.useLoopback = true;
+    state.satellite.startElevation = 10;
+    state.satellite.stopElevation = 12.5;
+    state.audio.filterDecay = 0.03;
+    state.audio.filterLength = 12;
+    state.audio.customFilter = true;
+    state.schedule.programmableLeadSeconds = 30;
+    state.general.hideTooltips = true;
     state.general.noUpdateCheck = true;
     window.loadSettings(state);
     EXPECT_EQ(control<QLineEdit>(window, "TextFieldUdpTxPort")->text(), "58283");
@@ -120,30 +233,30 @@ TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)
     EXPECT_FALSE(shown(control<QLineEdit>(window, "TextFieldAddress")));
     EXPECT_TRUE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
 
-    state.links.prefsUseLoopback = 0;
-    state.links.prefsSdrDxControlType = 9;
+    state.links.useLoopback = false;
+    state.links.controlType = 9;
     window.loadSettings(state);
     EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
     EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 0)
         << "an unknown type shows No Control";
     close();
-    EXPECT_EQ(state.links.prefsSdrDxControlType, rv::kNoControl) << "and is stored as shown";
+    EXPECT_EQ(state.links.controlType, rv::kNoControl) << "and is stored as shown";
 }
 
 // The window edits a copy of the settings: a close without an edit stores
 // each setting as it was, however many digits a number has.
 TEST_F(PreferencesWindowTest, ClosingWithoutAnEditKeepsEverySetting)
 {
-    state.links.prefSdrDxUdpTxPort = 50001;
-    state.links.prefsSdrDxControlType = rv::kSdrDxControl;
-    state.links.prefsUseLoopback = 1;
-    state.satellite.prefsStartSatElevation = 10.123456789012345;
-    state.satellite.prefsStopSatElevation = 1.0 / 3.0;
-    state.audio.prefsFilterDecay = 0.1 + 0.2;
-    state.audio.prefsFilterLength = 17;
-    state.audio.prefsCustomFiltering = true;
-    state.schedule.prefsTuningScriptPath = "tune.sh 8680\r\nlog.sh\r"; // line ends of another system
-    state.general.prefsHideTooltips = true;
+    state.links.sdrDxSendPort = 50001;
+    state.links.controlType = rv::kSdrDxControl;
+    state.links.useLoopback = true;
+    state.satellite.startElevation = 10.123456789012345;
+    state.satellite.stopElevation = 1.0 / 3.0;
+    state.audio.filterDecay = 0.1 + 0.2;
+    state.audio.filterLength = 17;
+    state.audio.customFilter = true;
+    state.schedule.tuningCommand = "tune.sh 8680\r\nlog.sh\r"; // line ends of another system
+    state.general.hideTooltips = true;
     const rv::Settings before = state;
     window.loadSettings(state);
     close();
@@ -196,9 +309,9 @@ TEST_F(PreferencesWindowTest, TheControlTypeShowsItsLinkControls)
 
 TEST_F(PreferencesWindowTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
 {
-    state.links.prefsSdrDxControlType = rv::kEladSw2;
-    state.links.prefSdrDxUdpTxPort = 1000;
-    state.audio.prefsCustomFiltering = true;
+    state.links.controlType = rv::kEladSw2;
+    state.links.sdrDxSendPort = 1000;
+    state.audio.customFilter = true;
     window.loadSettings(state);
     control<QLineEdit>(window, "TextFieldUdpTxPort")->setText("70000");
     control<QLineEdit>(window, "TextFieldUdpRxPort")->setText("abc");
@@ -218,17 +331,17 @@ TEST_F(PreferencesWindowTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
         calls,
         QStringList({"InitSdrDxInterface type 3 port 0", "InitAudioUDPInterface", "InitSdrDxInterface type 1 port 0",
                      "WritePrefs length 24 decay 0.03 tooltips hidden 1", "SetCustomFilter"}));
-    EXPECT_EQ(state.links.prefSdrDxUdpTxPort, 0) << "70000 is no port: it would wrap round to 4464";
-    EXPECT_EQ(state.links.prefSdrDxUdpRxPort, 0);
-    EXPECT_EQ(state.links.prefsControlAddress, "10.0.0.2");
-    EXPECT_EQ(state.links.prefsUseLoopback, 1);
-    EXPECT_EQ(state.satellite.prefsStartSatElevation, 7.5);
-    EXPECT_EQ(state.satellite.prefsStopSatElevation, -2.0);
-    EXPECT_EQ(state.schedule.prefsProSkedLeadSeconds, 30);
-    EXPECT_TRUE(state.general.prefsHideTooltips);
+    EXPECT_EQ(state.links.sdrDxSendPort, 0) << "70000 is no port: it would wrap round to 4464";
+    EXPECT_EQ(state.links.sdrDxListenPort, 0);
+    EXPECT_EQ(state.links.controlAddress, "10.0.0.2");
+    EXPECT_TRUE(state.links.useLoopback);
+    EXPECT_EQ(state.satellite.startElevation, 7.5);
+    EXPECT_EQ(state.satellite.stopElevation, -2.0);
+    EXPECT_EQ(state.schedule.programmableLeadSeconds, 30);
+    EXPECT_TRUE(state.general.hideTooltips);
     EXPECT_TRUE(state.general.noUpdateCheck);
-    EXPECT_EQ(state.schedule.prefsTuningScriptPath, "tune.sh\n--fast");
-    EXPECT_TRUE(state.schedule.prefsAutoLogFromSked);
+    EXPECT_EQ(state.schedule.tuningCommand, "tune.sh\n--fast");
+    EXPECT_TRUE(state.schedule.logFromSchedule);
 }
 
 TEST_F(PreferencesWindowTest, FilterLengthAndDecayAreRepairedOnClosing)
@@ -247,8 +360,8 @@ TEST_F(PreferencesWindowTest, FilterLengthAndDecayAreRepairedOnClosing)
         control<QLineEdit>(window, "TextFieldLength")->setText(row.length);
         control<QLineEdit>(window, "TextFieldDecay")->setText(row.decay);
         close();
-        EXPECT_EQ(state.audio.prefsFilterLength, row.storedLength) << row.length.toStdString();
-        EXPECT_EQ(state.audio.prefsFilterDecay, row.storedDecay) << row.decay.toStdString();
+        EXPECT_EQ(state.audio.filterLength, row.storedLength) << row.length.toStdString();
+        EXPECT_EQ(state.audio.filterDecay, row.storedDecay) << row.decay.toStdString();
     }
 }
 
@@ -270,10 +383,10 @@ TEST_F(PreferencesWindowTest, PortsAndElevationsAreRepairedOnClosing)
         control<QLineEdit>(window, "TextFieldStartElevation")->setText(row.typed);
         control<QLineEdit>(window, "TextFieldEndElevation")->setText(row.typed);
         close();
-        EXPECT_EQ(state.links.prefSdrDxUdpTxPort, row.port) << row.typed.toStdString();
-        EXPECT_EQ(state.links.prefSdrDxUdpRxPort, row.port) << row.typed.toStdString();
-        EXPECT_EQ(state.satellite.prefsStartSatElevation, row.elevation) << row.typed.toStdString();
-        EXPECT_EQ(state.satellite.prefsStopSatElevation, row.elevation) << row.typed.toStdString();
+        EXPECT_EQ(state.links.sdrDxSendPort, row.port) << row.typed.toStdString();
+        EXPECT_EQ(state.links.sdrDxListenPort, row.port) << row.typed.toStdString();
+        EXPECT_EQ(state.satellite.startElevation, row.elevation) << row.typed.toStdString();
+        EXPECT_EQ(state.satellite.stopElevation, row.elevation) << row.typed.toStdString();
     }
 }
 
@@ -284,25 +397,25 @@ TEST_F(PreferencesWindowTest, ClosingWithoutAnEditKeepsEveryNumberExactly)
 {
     for (const double value :
          {12.345678901234567, 0.030000000000000006, 89.999999999999986, 0.1, 0.99999999999999989}) {
-        state.satellite.prefsStartSatElevation = value;
-        state.satellite.prefsStopSatElevation = -value;
-        state.audio.prefsFilterDecay = std::clamp(value, 0.01, 1.0);
+        state.satellite.startElevation = value;
+        state.satellite.stopElevation = -value;
+        state.audio.filterDecay = std::clamp(value, 0.01, 1.0);
         const rv::Settings opened = state;
         window.loadSettings(state);
         close();
-        EXPECT_EQ(state.satellite.prefsStartSatElevation, opened.satellite.prefsStartSatElevation) << value;
-        EXPECT_EQ(state.satellite.prefsStopSatElevation, opened.satellite.prefsStopSatElevation) << value;
-        EXPECT_EQ(state.audio.prefsFilterDecay, opened.audio.prefsFilterDecay) << value;
+        EXPECT_EQ(state.satellite.startElevation, opened.satellite.startElevation) << value;
+        EXPECT_EQ(state.satellite.stopElevation, opened.satellite.stopElevation) << value;
+        EXPECT_EQ(state.audio.filterDecay, opened.audio.filterDecay) << value;
     }
 }
 
 TEST_F(PreferencesWindowTest, WithoutCustomFilteringNothingIsSentToTheEngine)
 {
-    state.audio.prefsCustomFiltering = true;
+    state.audio.customFilter = true;
     window.loadSettings(state);
     control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(false);
     close();
-    EXPECT_FALSE(state.audio.prefsCustomFiltering);
+    EXPECT_FALSE(state.audio.customFilter);
     EXPECT_FALSE(calls.contains("SetCustomFilter"));
     EXPECT_TRUE(calls.last().startsWith("WritePrefs"));
 }

@@ -81,7 +81,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
     };
     for (const SlantCase &c : cases) {
         const double start = c.reset ? 1.25 : 1.0;
-        services.settings.receive.prefsSlant = start;
+        services.settings.receive.slantFactor = start;
         repaintAllOwed();
         engine.clearCalls();
         if (c.button)
@@ -90,7 +90,7 @@ TEST_F(FaxControlsTest, SlantStepsFromButtonsRepaintTheWholeImageAndFromTheMenuD
             EXPECT_TRUE(choose(c.control)) << c.control;
 
         const double expected = c.reset ? 1.0 : start + c.change;
-        EXPECT_EQ(services.settings.receive.prefsSlant, expected) << c.control;
+        EXPECT_EQ(services.settings.receive.slantFactor, expected) << c.control;
         EXPECT_EQ(settingsSent(),
                   QStringList{QString::asprintf("SetFaxSettings(0, 0, 0, 0, 0, %.9g)",
                                                 expected * rv::FaxSettings::kEngineSlantScale)})
@@ -105,10 +105,10 @@ TEST_F(FaxControlsTest, TwoSmallestButtonStepsMakeOneSmallestMenuStep)
 {
     control<QPushButton>(*window, "slantLeftLittleButton")->click();
     control<QPushButton>(*window, "slantLeftLittleButton")->click();
-    const double byButtons = services.settings.receive.prefsSlant;
-    services.settings.receive.prefsSlant = 1.0;
+    const double byButtons = services.settings.receive.slantFactor;
+    services.settings.receive.slantFactor = 1.0;
     ASSERT_TRUE(choose("ControlSlantLeft"));
-    EXPECT_DOUBLE_EQ(byButtons, services.settings.receive.prefsSlant);
+    EXPECT_DOUBLE_EQ(byButtons, services.settings.receive.slantFactor);
     EXPECT_NE(byButtons, 1.0 + 0.000001);
 }
 
@@ -168,35 +168,40 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
         {"mode B&W",
          "modePopup",
          1,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          1,
          {"SetFaxSettings(0, 1, 0, 1, 0, 1.01519)"}},
         // Satellite mode never starts or stops by tones: auto goes as off.
         {"mode Sat",
          "modePopup",
          2,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          2,
          {"SetFaxSettings(0, 2, 0, 0, 0, 1.01519)"}},
         {"mode Gray",
          "modePopup",
          0,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxType; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.faxType; },
          0,
          {"SetFaxSettings(0, 0, 0, 1, 0, 1.01519)"}},
-        {"IOC 288", "iocPopup", 0, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; }, 288, {}},
-        {"IOC 576", "iocPopup", 1, [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxIOC; }, 576, {}},
-        {"60 LPM", "lpmPopup", 0, [](rv::Settings &s) -> int64_t & { return s.receive.prefsLPM; }, 60, {"SetLPM(60)"}},
+        {"IOC 288", "iocPopup", 0, [](rv::Settings &s) -> int64_t & { return s.receive.indexOfCooperation; }, 288, {}},
+        {"IOC 576", "iocPopup", 1, [](rv::Settings &s) -> int64_t & { return s.receive.indexOfCooperation; }, 576, {}},
+        {"60 LPM",
+         "lpmPopup",
+         0,
+         [](rv::Settings &s) -> int64_t & { return s.receive.linesPerMinute; },
+         60,
+         {"SetLPM(60)"}},
         {"120 LPM",
          "lpmPopup",
          1,
-         [](rv::Settings &s) -> int64_t & { return s.receive.prefsLPM; },
+         [](rv::Settings &s) -> int64_t & { return s.receive.linesPerMinute; },
          120,
          {"SetLPM(120)"}},
-        {"PNG", "saveFormatPopup", 1, [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; }, 1, {}},
-        {"JPG", "saveFormatPopup", 0, [](rv::Settings &s) -> int64_t & { return s.saving.prefsSaveFormat; }, 0, {}},
+        {"PNG", "saveFormatPopup", 1, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 1, {}},
+        {"JPG", "saveFormatPopup", 0, [](rv::Settings &s) -> int64_t & { return s.saving.saveFormat; }, 0, {}},
     };
-    services.settings.receive.prefsFaxAuto = 1;
+    services.settings.receive.autoMode = true;
     for (const PopupCase &c : cases) {
         QComboBox *popup = control<QComboBox>(*window, c.popup);
         {
@@ -216,33 +221,31 @@ TEST_F(FaxControlsTest, EachPopupStoresItsRowAndResendsOnlyWhereItMatters)
 struct SwitchCase {
     const char *name;
     Box box;
-    int64_t &(*flag)(rv::Settings &);
+    bool &(*flag)(rv::Settings &);
     const char *menuItem; // the menu command that toggles it, if any
     bool sends;           // the engine receives the switch
 };
 
 const SwitchCase kSwitches[] = {
-    {"Auto", "autoModeBox", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAuto; }, "ControlAuto", true},
-    {"Auto Save", "autoSaveBox", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxAutoSave; },
-     "ControlAutoSave", false},
-    {"Invert", "invertBox", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFaxInvert; }, "ControlInvert",
-     true},
-    {"Free Run", "freeRunBox", [](rv::Settings &s) -> int64_t & { return s.receive.prefsFreeRun; }, "ControlFreeRun",
-     true},
-    {"Range Correction", "rangeCorrectionBox",
-     [](rv::Settings &s) -> int64_t & { return s.satellite.prefsRangeCorrection; }, nullptr, false},
+    {"Auto", "autoModeBox", [](rv::Settings &s) -> bool & { return s.receive.autoMode; }, "ControlAuto", true},
+    {"Auto Save", "autoSaveBox", [](rv::Settings &s) -> bool & { return s.receive.autoSave; }, "ControlAutoSave",
+     false},
+    {"Invert", "invertBox", [](rv::Settings &s) -> bool & { return s.receive.invertFax; }, "ControlInvert", true},
+    {"Free Run", "freeRunBox", [](rv::Settings &s) -> bool & { return s.receive.freeRun; }, "ControlFreeRun", true},
+    {"Range Correction", "rangeCorrectionBox", [](rv::Settings &s) -> bool & { return s.satellite.rangeCorrection; },
+     nullptr, false},
 };
 
-TEST_F(FaxControlsTest, EachCheckBoxStoresZeroOrOneAndResendsOnlyTheEngineSwitches)
+TEST_F(FaxControlsTest, EachCheckBoxStoresItsSwitchAndResendsOnlyTheEngineSwitches)
 {
     for (const SwitchCase &c : kSwitches) {
         QCheckBox *box = control<QCheckBox>(*window, c.box);
         for (const bool ticked : {true, false}) {
-            c.flag(services.settings) = 5;
+            c.flag(services.settings) = !ticked;
             engine.clearCalls();
             box->click();
             ASSERT_EQ(box->isChecked(), ticked) << c.name;
-            EXPECT_EQ(c.flag(services.settings), ticked ? 1 : 0) << c.name;
+            EXPECT_EQ(c.flag(services.settings), ticked) << c.name;
             EXPECT_EQ(settingsSent().size(), c.sends ? 1 : 0) << c.name;
             EXPECT_EQ(engine.calls().size(), settingsSent().size()) << c.name;
         }
@@ -256,24 +259,16 @@ TEST_F(FaxControlsTest, MenuTogglesSetFlagBoxAndCheckMarkTogether)
             continue;
         QCheckBox *box = control<QCheckBox>(*window, c.box);
         QAction *item = menu().item(c.menuItem);
-        for (const int64_t expected : {1, 0}) {
+        for (const bool expected : {true, false}) {
             engine.clearCalls();
             ASSERT_TRUE(choose(c.menuItem)) << c.name;
             EXPECT_EQ(c.flag(services.settings), expected) << c.name;
-            EXPECT_EQ(box->isChecked(), expected == 1) << c.name;
+            EXPECT_EQ(box->isChecked(), expected) << c.name;
             EXPECT_EQ(settingsSent().size(), c.sends ? 1 : 0) << c.name;
             menu().runEnablingPass();
-            EXPECT_EQ(item->isChecked(), expected == 1) << c.name;
+            EXPECT_EQ(item->isChecked(), expected) << c.name;
         }
     }
-}
-
-TEST_F(FaxControlsTest, AToggleOfAFlagThatIsNeitherZeroNorOneClearsTheBox)
-{
-    services.settings.receive.prefsFaxAutoSave = 2;
-    ASSERT_TRUE(choose("ControlAutoSave"));
-    EXPECT_EQ(services.settings.receive.prefsFaxAutoSave, 0) << "2 is on, so the toggle turns it off";
-    EXPECT_FALSE(control<QCheckBox>(*window, "autoSaveBox")->isChecked());
 }
 
 TEST_F(FaxControlsTest, GainSliderSendsEveryValueAsAFraction)
@@ -293,7 +288,7 @@ TEST_F(FaxControlsTest, TheWheelMovesThePictureAndTheGainOnFromWhereTheyStand)
     bar->setValue(100);
     turnWheel(*window, "faxImageCanvas", {0, 30});
     EXPECT_EQ(bar->value(), 130);
-    services.settings.receive.prefsInvertScrollWheelPolarity = true;
+    services.settings.receive.invertScrollWheel = true;
     turnWheel(*window, "verticalScrollBar", {0, 200});
     EXPECT_EQ(bar->value(), 0);
     turnWheel(*window, "faxImageCanvas", {0, -40});
@@ -307,7 +302,7 @@ TEST_F(FaxControlsTest, TheWheelMovesThePictureAndTheGainOnFromWhereTheyStand)
 
 TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
 {
-    services.settings.receive.prefsSlant = 0.8;
+    services.settings.receive.slantFactor = 0.8;
     window->UpdateFaxSettings();
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(control<QLabel>(*window, "slantLabel"), Qt::LeftButton);
@@ -339,15 +334,15 @@ TEST_F(FaxControlsTest, SkedButtonAsksForTheScheduleWindowOnly)
 TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
 {
     rv::Settings &app = services.settings;
-    app.receive.prefsFaxType = 1;
-    app.receive.prefsFaxInvert = 3;
-    app.receive.prefsFaxAuto = 1;
-    app.receive.prefsFreeRun = 1;
-    app.receive.prefsFaxAutoSave = 1;
-    app.satellite.prefsRangeCorrection = 2;
-    app.receive.prefsFaxIOC = 288;
-    app.receive.prefsLPM = 60;
-    app.saving.prefsSaveFormat = 1;
+    app.receive.faxType = 1;
+    app.receive.invertFax = true;
+    app.receive.autoMode = true;
+    app.receive.freeRun = true;
+    app.receive.autoSave = true;
+    app.satellite.rangeCorrection = true;
+    app.receive.indexOfCooperation = 288;
+    app.receive.linesPerMinute = 60;
+    app.saving.saveFormat = 1;
     window.reset();
     engine.clearCalls();
     HandlerLog log;
@@ -356,11 +351,8 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     EXPECT_EQ(log.ran, QStringList{"clearDebugInfo"})
         << "the controls show the settings without running their handlers";
 
-    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 3, 1, 1, 1.01519)")
-        << "the flags go as stored, any value but 0 being on";
+    EXPECT_EQ(engine.callsNamed("SetFaxSettings").last(), "SetFaxSettings(0, 1, 1, 1, 1, 1.01519)");
     EXPECT_EQ(engine.callsNamed("SetLPM"), QStringList{"SetLPM(60)"});
-    EXPECT_EQ(app.receive.prefsFaxInvert, 3) << "the controls only show the settings";
-    EXPECT_EQ(app.satellite.prefsRangeCorrection, 2);
     EXPECT_TRUE(control<QCheckBox>(*window, "invertBox")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*window, "rangeCorrectionBox")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*window, "autoSaveBox")->isChecked());
@@ -389,7 +381,7 @@ TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
 
     QTemporaryDir images;
     ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(images.filePath("20260101-120000.jpg")));
-    services.settings.saving.prefsSaveDirectory = images.path();
+    services.settings.saving.saveDirectory = images.path();
     ASSERT_TRUE(choose("EditViewSavedImages"));
     menu().runEnablingPass();
     EXPECT_TRUE(decode->isEnabled());
@@ -404,10 +396,10 @@ TEST_F(FaxControlsTest, EnablingPassFollowsDecodingAndSavedImages)
 
 TEST_F(FaxControlsTest, CheckMarksFollowTheFlagsNotTheBoxes)
 {
-    services.settings.receive.prefsFaxAuto = 1;
-    services.settings.receive.prefsFaxAutoSave = 2;
-    services.settings.receive.prefsFreeRun = 1;
-    services.settings.receive.prefsFaxInvert = 0;
+    services.settings.receive.autoMode = true;
+    services.settings.receive.autoSave = true;
+    services.settings.receive.freeRun = true;
+    services.settings.receive.invertFax = false;
     menu().runEnablingPass();
     EXPECT_TRUE(menu().item("ControlAuto")->isChecked());
     EXPECT_TRUE(menu().item("ControlAutoSave")->isChecked());

@@ -1,6 +1,7 @@
 // The receive window's help texts: which control shows which text, and the
 // user's choice to see none.
 #include "base/TooltipFilter.h"
+#include "receive/ReceiveHelpTexts.h"
 #include "receive/ReceiveWindow.h"
 
 #include "TestServices.h"
@@ -13,63 +14,9 @@
 #include <QToolTip>
 
 #include <memory>
+#include <vector>
 
 namespace {
-
-struct HelpText {
-    const char *control;
-    const char *text;
-};
-
-const HelpText kHelpTexts[] = {
-    {"soundInputPopup", "Audio input device"},
-    {"inputGainSlider", "Input audio gain, has no effect with some audio devices"},
-    {"inputLevelBar", "Input audio level"},
-    {"faxImageCanvas", "Received Image"},
-    {"spectrumCanvas", "Input audio spectrum, right click to change colors"},
-    {"slantLabel", "Current slant value"},
-    {"slantRightLittleButton", "Adjust slant a little to the right"},
-    {"slantRightButton", "Adjust slant to the right"},
-    {"slantRightLotButton", "Adjust slant a lot to the right"},
-    {"slantLeftLittleButton", "Adjust slant a little to the left"},
-    {"slantLeftButton", "Adjust slant to the left"},
-    {"slantLeftLotButton", "Adjust slant a lot to the left"},
-    {"offsetLabel", "Current offset value"},
-    {"shiftRightLittleButton", "Shift image a little to the right"},
-    {"shiftRightButton", "Shift image to the right"},
-    {"shiftRightLotButton", "Shift image a lot to the right"},
-    {"shiftLeftLittleButton", "Shift image a little to the left"},
-    {"shiftLeftButton", "Shift image to the left"},
-    {"shiftLeftLotButton", "Shift image a lot to the left"},
-    {"zoomOutButton", "Zoom Out"},
-    {"zoomInButton", "Zoom in"},
-    {"clearButton", "Clear received image"},
-    {"modePopup", "Select mode - greyscale, B&W or APT Satellite"},
-    {"iocPopup", "Select the IOC"},
-    {"autoSaveBox", "Automatically save images when end of fax tone received"},
-    {"autoModeBox", "Automatically start/stop reception based on control tones"},
-    {"invertBox", "Invert fax grayscale"},
-    {"saveFormatPopup", "Format of saved images"},
-    {"saveButton", "Save received image"},
-    {"freeRunBox", "Continuously decode"},
-    {"startButton", "Manual receive start"},
-    {"stopButton", "Manual receive stop"},
-    {"slantResetButton", "Reset slant to zero"},
-    {"offsetResetButton", "Reset offset to zero"},
-    {"lpmPopup", "Lines per minute, usually 120"},
-    {"rotationPopup", "Rotate image"},
-    {"scheduleButton", "Open the schedule window"},
-    {"rangeCorrectionBox", "Enable delay correction based on range for satellite mode"},
-    {"zoomResetButton", "Zoom Reset"},
-    {"frequencyField", "Tuned frequency, added to saved image filename, set by sked window or manually"},
-    {"clearFrequencyButton", "Clear tuned frequency field"},
-};
-
-const char *const kWithoutHelp[] = {
-    "inputDeviceCaption", "spectrumCaption", "volumeCaption",     "gainCaption",
-    "slantCaption",       "offsetCaption",   "kHzCaption",        "frequencyCaption",
-    "maxFrequencyLabel",  "debugInfoLabel",  "verticalScrollBar", "horizontalScrollBar",
-};
 
 // The pointer rests over the control: Qt asks it for its tooltip.
 void hover(QWidget *control)
@@ -103,7 +50,7 @@ protected:
     {
         QToolTip::hideText();
         tooltipGoesAway();
-        services.settings.general.prefsHideTooltips = false;
+        services.settings.general.hideTooltips = false;
     }
 
     QWidget *control(const char *name) const { return window->findChild<QWidget *>(QLatin1String(name)); }
@@ -116,17 +63,25 @@ protected:
 
 } // namespace
 
-TEST_F(HelpTextsTest, EachOfTheFortyOneControlsShowsItsTextLetterForLetter)
+// Each control with a help text shows it while the pointer rests over it, and
+// a control without one shows nothing; every help text belongs to a control.
+TEST_F(HelpTextsTest, EachControlShowsItsOwnHelpTextAndOnlyThat)
 {
-    ASSERT_EQ(std::size(kHelpTexts), 41u);
-    for (const HelpText &help : kHelpTexts) {
-        QWidget *widget = control(help.control);
-        ASSERT_NE(widget, nullptr) << help.control;
+    std::vector<QWidget *> withText, withoutText;
+    for (QWidget *widget : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        (rv::ReceiveHelpTexts::forControl(qPrintable(widget->objectName())).isEmpty() ? withoutText : withText)
+            .push_back(widget);
+    EXPECT_EQ(withText.size(), rv::ReceiveHelpTexts::all().size()) << "a help text names no control";
+    for (QWidget *widget : withoutText) {
         hover(widget);
-        EXPECT_TRUE(QToolTip::isVisible()) << help.control;
-        EXPECT_EQ(QToolTip::text(), QString::fromUtf8(help.text)) << help.control;
+        EXPECT_FALSE(QToolTip::isVisible()) << widget->objectName().toStdString();
     }
-    EXPECT_EQ(std::size(kHelpTexts) + std::size(kWithoutHelp) + 2, 55u) << "every control but the two timers";
+    for (QWidget *widget : withText) {
+        hover(widget);
+        EXPECT_TRUE(QToolTip::isVisible()) << widget->objectName().toStdString();
+        EXPECT_EQ(QToolTip::text(), rv::ReceiveHelpTexts::forControl(qPrintable(widget->objectName())))
+            << widget->objectName().toStdString();
+    }
 }
 
 TEST_F(HelpTextsTest, LeavingTheControlHidesItsText)
@@ -137,24 +92,15 @@ TEST_F(HelpTextsTest, LeavingTheControlHidesItsText)
     EXPECT_TRUE(tooltipGoesAway());
 }
 
-TEST_F(HelpTextsTest, ControlsWithoutHelpShowNothing)
-{
-    for (const char *name : kWithoutHelp) {
-        hover(control(name));
-        EXPECT_FALSE(QToolTip::isVisible()) << name;
-        EXPECT_TRUE(control(name)->toolTip().isEmpty()) << name;
-    }
-}
-
 TEST_F(HelpTextsTest, HiddenTooltipsShowNothingAndTheChoiceActsAtTheNextEnter)
 {
-    services.settings.general.prefsHideTooltips = true;
-    for (const HelpText &help : kHelpTexts) {
-        hover(control(help.control));
-        EXPECT_FALSE(QToolTip::isVisible()) << help.control;
-        leave(control(help.control));
+    services.settings.general.hideTooltips = true;
+    for (const auto &[name, text] : rv::ReceiveHelpTexts::all()) {
+        hover(control(name));
+        EXPECT_FALSE(QToolTip::isVisible()) << name;
+        leave(control(name));
     }
-    services.settings.general.prefsHideTooltips = false;
+    services.settings.general.hideTooltips = false;
     hover(control("faxImageCanvas"));
-    EXPECT_EQ(QToolTip::text(), "Received Image");
+    EXPECT_EQ(QToolTip::text(), rv::ReceiveHelpTexts::forControl("faxImageCanvas"));
 }

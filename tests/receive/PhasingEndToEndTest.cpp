@@ -58,12 +58,12 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
     TestServices services;
     services.engine.useLibrary(QStringLiteral(REAL_ENGINE_PATH));
     rv::Settings &app = services.settings;
-    app.receive.prefsFaxType = 0;
-    app.receive.prefsFaxAuto = 1;
-    app.receive.prefsSlant = 1.0;
-    app.receive.prefsLPM = 120;
-    app.receive.prefsFaxIOC = 576;
-    app.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+    app.receive.faxType = 0;
+    app.receive.autoMode = true;
+    app.receive.slantFactor = 1.0;
+    app.receive.linesPerMinute = 120;
+    app.receive.indexOfCooperation = 576;
+    app.saving.saveDirectory = QStringLiteral("/tmp");
     auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
     window->Event_Open();
     ASSERT_TRUE(control<QCheckBox>(*window, "autoModeBox")->isChecked());

@@ -19,26 +19,22 @@ bool stateOf(const std::vector<ReceiveMenuStates::ItemState> &states, const char
 
 } // namespace
 
-TEST(ReceiveMenuStates, CheckMarksFollowTheFlagRule)
+TEST(ReceiveMenuStates, CheckMarksFollowTheSwitches)
 {
-    const struct {
-        int64_t flag;
-        bool ticked;
-    } cases[] = {{0, false}, {1, true}, {2, true}, {-1, true}};
-    for (const auto &c : cases) {
+    for (const bool on : {false, true}) {
         rv::ReceiveSettings settings;
-        settings.prefsFaxAuto = settings.prefsFaxAutoSave = settings.prefsFreeRun = settings.prefsFaxInvert = c.flag;
+        settings.autoMode = settings.autoSave = settings.freeRun = settings.invertFax = on;
         const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, false, 0);
         for (const char *item : {"ControlAuto", "ControlAutoSave", "ControlFreeRun", "ControlInvert"})
-            EXPECT_EQ(stateOf(states.checkMarks, item), c.ticked) << item << " with flag " << c.flag;
+            EXPECT_EQ(stateOf(states.checkMarks, item), on) << item;
     }
 }
 
 TEST(ReceiveMenuStates, EachFlagHasItsOwnItem)
 {
     rv::ReceiveSettings settings;
-    settings.prefsFaxAuto = 0;
-    settings.prefsFaxAutoSave = 1;
+    settings.autoMode = false;
+    settings.autoSave = true;
     const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, false, 0);
     EXPECT_FALSE(stateOf(states.checkMarks, "ControlAuto"));
     EXPECT_TRUE(stateOf(states.checkMarks, "ControlAutoSave"));

@@ -32,11 +32,11 @@ protected:
     ReceiveTuningTargetTest()
     {
         rv::LinkSettings &links = services.settings.links;
-        links.prefsSdrDxControlType = rv::kSdrDxControl;
-        links.prefsUseLoopback = 1;
-        links.prefSdrDxUdpTxPort = radio.socket.localPort();
-        links.prefSdrDxUdpRxPort = freePort();
-        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+        links.controlType = rv::kSdrDxControl;
+        links.useLoopback = true;
+        links.sdrDxSendPort = radio.socket.localPort();
+        links.sdrDxListenPort = freePort();
+        services.settings.saving.saveDirectory = QStringLiteral("/tmp");
         window.Event_Open();
         engine.clearCalls();
     }
@@ -81,7 +81,7 @@ TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
     EXPECT_EQ(radio.received, (QByteArrayList{QByteArray("ofreq:8680100\0", 14), QByteArray("mode:3\0", 7)}));
 
     target.setSlantAndResendFaxSettings(0.5);
-    EXPECT_EQ(services.settings.receive.prefsSlant, 0.5);
+    EXPECT_EQ(services.settings.receive.slantFactor, 0.5);
     const QStringList sent = engine.callsNamed("SetFaxSettings");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].endsWith(", 0.507595)")) << sent[0].toStdString() << ": no range is applied to the slant";
@@ -100,7 +100,7 @@ TEST_F(ReceiveTuningTargetTest, AReceiverControlIsChosenForEveryChoiceButNone)
                  {rv::kEladSw2, true},
                  {rv::kSdrSharpNetRemote, true}};
     for (const auto &c : cases) {
-        services.settings.links.prefsSdrDxControlType = c.controlType;
+        services.settings.links.controlType = c.controlType;
         EXPECT_EQ(target.receiverControlChosen(), c.chosen) << c.controlType;
     }
     EXPECT_EQ(windowRequests, 0) << "asking does not make a receive window";

@@ -186,8 +186,8 @@ protected:
     rv::ReceiveWindow &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
     {
         setDevices(engine, devices);
-        services.settings.audio.defaultSoundInputDevice = stored;
-        services.settings.saving.prefsSaveDirectory = QDir::tempPath();
+        services.settings.audio.soundInputDevice = stored;
+        services.settings.saving.saveDirectory = QDir::tempPath();
         m_window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
         m_window->Event_Open();
         return *m_window;
@@ -198,10 +198,10 @@ protected:
     {
         rv::LinkSettings &links = services.settings.links;
         if (!m_plugin) {
-            links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-            links.prefsUseLoopback = 1;
+            links.controlType = rv::kSdrUnoPlugin;
+            links.useLoopback = 1;
             for (int64_t *port :
-                 {&links.sdrUnoListenPort, &links.sdrUnoSendPort, &links.secondListenerPort, &links.audioListenerPort})
+                 {&links.sdrUnoListenPort, &links.sdrUnoSendPort, &links.satelliteReportPort, &links.audioListenerPort})
                 *port = freeUdpPort();
             m_window->InitSdrDxInterface();
             m_plugin = std::make_unique<FakeUdpProgram>(0);
@@ -238,7 +238,7 @@ TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 
     engine.clearCalls();
     inputs()->setCurrentIndex(2);
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").value(0).left(26), "SetAudioStreamingStatus(1,");
 }
 
@@ -247,7 +247,7 @@ TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
 // in a box and in its title, instead of counting the packets of no stream.
 TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 {
-    services.settings.links.prefsSdrDxControlType = rv::kNoControl;
+    services.settings.links.controlType = rv::kNoControl;
     rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}});
 
     inputs()->setCurrentIndex(1); // "Streaming"
@@ -257,7 +257,7 @@ TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
 
     inputs()->setCurrentIndex(0);
     dialogs.messages.clear();
-    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
     inputs()->setCurrentIndex(1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     runOut(window, "statusTimer");
@@ -271,7 +271,7 @@ TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
               (QStringList{rv::SoundInputs::noInputDevicesText(), rv::SoundInputs::standInText("Speakers", "None")}));
     EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Speakers") << "what is not here stays stored";
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Speakers") << "what is not here stays stored";
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), (QStringList{"StartSoundInput(0)", "StartSoundInput(0)"}));
 }
 
@@ -286,14 +286,14 @@ TEST_F(SoundInputs, ThePopupFollowsTheInputRows)
     EXPECT_EQ(rows(*inputs()),
               (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0", "Streaming 1", "Streaming 2"}));
     inputs()->setCurrentIndex(3); // "Streaming 1"
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming 1");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming 1");
 
     engine.clearCalls();
     ASSERT_TRUE(reportReceivers(1));
     EXPECT_EQ(rows(*inputs()), (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0"}));
     EXPECT_EQ(inputs()->currentIndex(), 0);
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Built-in Microphone");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Built-in Microphone");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -312,11 +312,11 @@ TEST_F(SoundInputs, NewStreamingRowsKeepTheChosenDeviceShown)
 // too, and a virtual receiver once the radio program reports it.
 TEST_F(SoundInputs, TheReceiveWindowTakesUpTheStoredInput)
 {
-    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
     listed({{"Built-in Microphone", 1, 0}}, "Streaming");
     EXPECT_EQ(inputs()->currentText(), "Streaming");
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").last(), "SetAudioStreamingStatus(1, 48000)");
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
 
     listed({{"Built-in Microphone", 1, 0}}, "Streaming 1");
     EXPECT_EQ(inputs()->currentText(), "Built-in Microphone") << "until the receivers are reported";
@@ -324,7 +324,7 @@ TEST_F(SoundInputs, TheReceiveWindowTakesUpTheStoredInput)
     ASSERT_TRUE(reportReceivers(2));
     EXPECT_EQ(inputs()->currentText(), "Streaming 1");
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").value(0).left(26), "SetAudioStreamingStatus(2,");
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Streaming 1");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming 1");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -338,11 +338,11 @@ TEST_F(SoundInputs, AnAbsentDeviceStaysStoredWhileAnotherStandsIn)
     EXPECT_EQ(engine.callsNamed("StartSoundInput").last(), "StartSoundInput(0)");
     ASSERT_TRUE(reportReceivers(2));
     ASSERT_TRUE(reportReceivers(1));
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "USB Audio");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "USB Audio");
     EXPECT_EQ(dialogs.messages.size(), 1);
 
     inputs()->setCurrentIndex(1);
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "Line In") << "the user's choice replaces it";
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Line In") << "the user's choice replaces it";
 }
 
 // A sound server's source shows its description and is stored by its name.
@@ -354,6 +354,6 @@ TEST_F(SoundInputs, ASoundServerSourceIsShownByDescriptionAndStoredByName)
     EXPECT_EQ(engine.callsNamed("StartSoundInput").last(), "StartSoundInput(1)");
     inputs()->setCurrentIndex(0);
     inputs()->setCurrentIndex(1);
-    EXPECT_EQ(services.settings.audio.defaultSoundInputDevice, "sdr_sink.monitor");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "sdr_sink.monitor");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }

@@ -37,9 +37,9 @@ protected:
     {
         setDevices(engine, {{"Built-in Microphone", 1, 0}});
         window.Event_Open();
-        services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-        services.settings.links.prefsUseLoopback = 1;
-        for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().secondListenerPort,
+        services.settings.links.controlType = rv::kSdrUnoPlugin;
+        services.settings.links.useLoopback = true;
+        for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().satelliteReportPort,
                               &links().audioListenerPort})
             *port = freeUdpPort();
     }
@@ -55,12 +55,12 @@ protected:
 
 TEST_F(ReceiveWindowLinksTest, ReportsOfTheRadioProgramReachTheWindow)
 {
-    services.settings.satellite.prefsRangeCorrection = 1;
+    services.settings.satellite.rangeCorrection = true;
     chooseCommand(window, "ControlStart", 0);
     window.InitSdrDxInterface();
     FakeUdpProgram plugin(0);
     plugin.sendTo(links().sdrUnoListenPort, QByteArray("vrxcount:3\0", 11));
-    plugin.sendTo(links().secondListenerPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
+    plugin.sendTo(links().satelliteReportPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
     ASSERT_TRUE(waitUntil([&] { return !engine.callsNamed("SetAptSatelliteRange").isEmpty(); }));
     EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
     ASSERT_TRUE(waitUntil([&] { return control<QComboBox>(window, "soundInputPopup")->count() == 4; }));
@@ -119,10 +119,10 @@ TEST_F(ReceiveWindowLinksTest, AStreamPortThatCannotBeOpenedIsShown)
 // Save and Stop, by the elevations the radio program reports.
 TEST_F(ReceiveWindowLinksTest, SatelliteStartsAndStopsByReportedElevation)
 {
-    services.settings.satellite.prefsStartSatElevation = 5;
-    services.settings.satellite.prefsStopSatElevation = 3;
-    services.settings.satellite.prefsRangeCorrection = 1;
-    services.settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    services.settings.satellite.startElevation = 5;
+    services.settings.satellite.stopElevation = 3;
+    services.settings.satellite.rangeCorrection = true;
+    services.settings.receive.faxType = rv::kFaxTypeSatellite;
     control<QCheckBox>(window, "autoModeBox")->setChecked(true);
     control<QCheckBox>(window, "autoSaveBox")->setChecked(true);
     window.InitSdrDxInterface();
@@ -130,7 +130,7 @@ TEST_F(ReceiveWindowLinksTest, SatelliteStartsAndStopsByReportedElevation)
     QStringList perTick;
     for (const char *elevation : {"4.9", "5.0", "3.0", "2.9"}) {
         engine.clearCalls();
-        plugin.sendTo(links().secondListenerPort, QByteArray("satdistkm:002000 ") + elevation + " 0 0 850 0");
+        plugin.sendTo(links().satelliteReportPort, QByteArray("satdistkm:002000 ") + elevation + " 0 0 850 0");
         ASSERT_TRUE(waitUntil([&] { return !engine.callsNamed("SetAptSatelliteRange").isEmpty(); })) << elevation;
         runOut(window, "statusTimer");
         perTick << (engine.callsNamed("DoFaxStart") + engine.callsNamed("DoFaxStop")).join('+');

@@ -63,14 +63,14 @@ protected:
     {
         rv::Settings &app = services.settings;
         services.logbook.DatabaseOpen();
-        app.saving.prefsSaveDirectory = images();
-        app.saving.prefsDaySavedDirectory = false;
-        app.saving.prefsSaveFormat = 0;
-        app.receive.prefsFaxIOC = 576;
-        app.receive.prefsZoom = 1.0;
-        app.schedule.prefsAutoLogFromSked = true;
-        app.saving.prefsAutoCopyToClipboard = false;
-        app.receive.prefsFaxType = rv::kFaxTypeGrey;
+        app.saving.saveDirectory = images();
+        app.saving.folderPerDay = false;
+        app.saving.saveFormat = 0;
+        app.receive.indexOfCooperation = 576;
+        app.receive.zoomFactor = 1.0;
+        app.schedule.logFromSchedule = true;
+        app.saving.copyToClipboard = false;
+        app.receive.faxType = rv::kFaxTypeGrey;
         QDir().mkpath(images());
         window.Event_Open();
         engine.setValue("lineCount", 100); // a picture of 100 lines
@@ -88,8 +88,8 @@ protected:
     // The two switches the save follows.
     void tick(bool autoMode, bool autoSave)
     {
-        services.settings.receive.prefsFaxAuto = rv::FlagRule::of(autoMode);
-        services.settings.receive.prefsFaxAutoSave = rv::FlagRule::of(autoSave);
+        services.settings.receive.autoMode = autoMode;
+        services.settings.receive.autoSave = autoSave;
     }
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
@@ -107,7 +107,7 @@ TEST_F(ReceiveWindowSavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave
     FolderDialogs dialogs;
     rv::SetDialogLayer(&dialogs);
     tick(true, false);
-    services.settings.saving.prefsSaveFormat = 1;
+    services.settings.saving.saveFormat = 1;
     const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
     EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
     EXPECT_TRUE(imageFiles().isEmpty());
@@ -200,11 +200,11 @@ TEST_F(ReceiveWindowSavingTest, ChoosingTheSaveFolder)
     rv::SetDialogLayer(&dialogs);
     dialogs.answer = dir.filePath("elsewhere");
     EXPECT_TRUE(chooseCommand(window, "FileSetImageSaveDirectory"));
-    EXPECT_EQ(services.settings.saving.prefsSaveDirectory, dir.filePath("elsewhere"));
+    EXPECT_EQ(services.settings.saving.saveDirectory, dir.filePath("elsewhere"));
 
     dialogs.answer.clear();
     EXPECT_TRUE(chooseCommand(window, "FileSetImageSaveDirectory"));
-    EXPECT_EQ(services.settings.saving.prefsSaveDirectory, dir.filePath("elsewhere"));
+    EXPECT_EQ(services.settings.saving.saveDirectory, dir.filePath("elsewhere"));
     EXPECT_EQ(dialogs.asked, (QStringList{"Receive Image Directory | " + images(), "Receive Image Directory | "}));
 }
 

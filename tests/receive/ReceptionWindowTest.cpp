@@ -39,7 +39,7 @@ QString address(const void *p)
 // that a fresh preferences file gives.
 class ReceptionWindowTest : public ::testing::Test {
 protected:
-    ReceptionWindowTest() { services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp"); }
+    ReceptionWindowTest() { services.settings.saving.saveDirectory = QStringLiteral("/tmp"); }
 
     std::unique_ptr<rv::ReceiveWindow> open()
     {
@@ -57,10 +57,10 @@ protected:
 
 TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuffers)
 {
-    services.settings.saving.prefsSaveDirectory.clear();
-    services.settings.audio.prefsCustomFiltering = true;
-    services.settings.audio.prefsFilterLength = 24;
-    services.settings.audio.prefsFilterDecay = 0.03;
+    services.settings.saving.saveDirectory.clear();
+    services.settings.audio.customFilter = true;
+    services.settings.audio.filterLength = 24;
+    services.settings.audio.filterDecay = 0.03;
     const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
     engine.setDevice(0, oneInput, "Built-in Microphone");
     engine.setValue("deviceCount", 1);
@@ -98,8 +98,8 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     first.reset();
 
     engine.clearCalls();
-    services.settings.audio.prefsCustomFiltering = false;
-    services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+    services.settings.audio.customFilter = false;
+    services.settings.saving.saveDirectory = QStringLiteral("/tmp");
     auto second = open();
     EXPECT_EQ(engine.calls(),
               QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices +
@@ -110,26 +110,25 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
 
 TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
 {
-    services.settings.windows.windowDisplayPositionX = 30;
-    services.settings.windows.windowDisplayPositionY = 95;
-    services.settings.windows.windowDisplayPositionWidth = 1000;
-    services.settings.windows.windowDisplayPositionHeight = 709;
-    services.settings.receive.prefsFaxInvert = 2;
-    services.settings.receive.prefsFreeRun = 2;
-    services.settings.receive.prefsLPM = 60;
+    services.settings.windows.receiveWindowLeft = 30;
+    services.settings.windows.receiveWindowTop = 95;
+    services.settings.windows.receiveWindowWidth = 1000;
+    services.settings.windows.receiveWindowHeight = 709;
+    services.settings.receive.invertFax = true;
+    services.settings.receive.freeRun = true;
+    services.settings.receive.linesPerMinute = 60;
     auto window = open();
     window->show();
     QApplication::processEvents();
     EXPECT_EQ(window->centralWidget()->size(), QSize(1000, 710)) << "a width of 1000 applies, a height of 709 not";
-    EXPECT_TRUE(control<QCheckBox>(*window, "invertBox")->isChecked()) << "any flag but 0 is on";
+    EXPECT_TRUE(control<QCheckBox>(*window, "invertBox")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*window, "freeRunBox")->isChecked());
-    EXPECT_EQ(services.settings.receive.prefsFreeRun, 2) << "the controls only show the settings";
     EXPECT_TRUE(control<QCheckBox>(*window, "autoModeBox")->isChecked());
     EXPECT_EQ(control<QComboBox>(*window, "lpmPopup")->currentIndex(), 0);
 
     runOut(*window, "refreshTimer");
-    EXPECT_EQ(services.settings.windows.windowDisplayPositionWidth, 1000);
-    EXPECT_EQ(services.settings.windows.windowDisplayPositionHeight, 710);
+    EXPECT_EQ(services.settings.windows.receiveWindowWidth, 1000);
+    EXPECT_EQ(services.settings.windows.receiveWindowHeight, 710);
 }
 
 TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
@@ -139,21 +138,21 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
                               "shiftLeftLittleButton", "shiftLeftLittleButton", "shiftLeftLittleButton"})
         control<QPushButton>(*window, shift)->click(); // an offset of 25
     engine.clearCalls();
-    services.settings.receive.prefsFaxType = 2;
-    services.settings.receive.prefsFaxInvert = 1;
-    services.settings.receive.prefsFreeRun = 1;
-    services.settings.receive.prefsSlant = 0.8;
+    services.settings.receive.faxType = 2;
+    services.settings.receive.invertFax = true;
+    services.settings.receive.freeRun = true;
+    services.settings.receive.slantFactor = 0.8;
     window->UpdateFaxSettings();
     EXPECT_EQ(control<QLabel>(*window, "slantLabel")->text(), "1.25");
     EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-25");
 
-    services.settings.receive.prefsSlant = std::nan("");
-    services.settings.receive.prefsFaxType = 9;
+    services.settings.receive.slantFactor = std::nan("");
+    services.settings.receive.faxType = 9;
     window->UpdateFaxSettings();
     EXPECT_EQ(engine.calls(),
               QStringList({"SetFaxSettings(25, 2, 1, 0, 1, 0.812152)", "SetFaxSettings(25, 0, 1, 1, 1, 1.01519)"}))
         << "auto is 0 in satellite mode; a damaged slant and fax type are repaired first";
-    EXPECT_EQ(services.settings.receive.prefsSlant, 1.0);
+    EXPECT_EQ(services.settings.receive.slantFactor, 1.0);
 }
 
 TEST_F(ReceptionWindowTest, StatusTitles)
@@ -166,12 +165,12 @@ TEST_F(ReceptionWindowTest, StatusTitles)
     engine.setValue("lineCount", 120);
     engine.setText("message", "Receiving 120 LPM");
     engine.setValue("lostPackets", 17);
-    services.settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
     QComboBox *inputs = control<QComboBox>(*window, "soundInputPopup");
     inputs->setCurrentIndex(inputs->findText("Streaming"));
     runOut(*window, "statusTimer");
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 Lost: 17");
-    services.settings.links.prefsSdrDxControlType = rv::kSdrDxControl;
+    services.settings.links.controlType = rv::kSdrDxControl;
     runOut(*window, "statusTimer");
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 No stream")
         << "no control but the sdrUNO plug-in's opens the stream";
@@ -182,7 +181,7 @@ TEST_F(ReceptionWindowTest, StatusTitles)
 TEST_F(ReceptionWindowTest, APictureBegunByStartIsNotSavedWhenTheStartSignalEndsIt)
 {
     QTemporaryDir images;
-    services.settings.saving.prefsSaveDirectory = images.path();
+    services.settings.saving.saveDirectory = images.path();
     auto window = open();
     control<QCheckBox>(*window, "autoModeBox")->setChecked(true);
     control<QCheckBox>(*window, "autoSaveBox")->setChecked(true);
@@ -303,10 +302,10 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
 TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
 {
     auto window = open();
-    services.settings.receive.prefsInvertScrollWheelPolarity = false;
+    services.settings.receive.invertScrollWheel = false;
     turnWheel(*window, "faxImageCanvas", {7, 3});
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 3) << "only the vertical steps count";
-    services.settings.receive.prefsInvertScrollWheelPolarity = true;
+    services.settings.receive.invertScrollWheel = true;
     turnWheel(*window, "verticalScrollBar", {0, 3});
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 0);
     control<QScrollBar>(*window, "verticalScrollBar")->setValue(4000);
@@ -314,7 +313,7 @@ TEST_F(ReceptionWindowTest, WheelMovesTheScrollBarAndTheGain)
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->value(), 4000) << "the bar holds its range";
     turnWheel(*window, "inputGainSlider", {0, 20});
     EXPECT_EQ(control<QSlider>(*window, "inputGainSlider")->value(), 80);
-    services.settings.receive.prefsInvertScrollWheelPolarity = false;
+    services.settings.receive.invertScrollWheel = false;
 }
 
 TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
@@ -327,16 +326,16 @@ TEST_F(ReceptionWindowTest, CanvasShowsTheDecodeBitmapAndRecordsItsScale)
     EXPECT_EQ(shown.pixel(21, 10), 0xFFFFFFFFu);
     EXPECT_EQ(window->drawRatio(), 1.0);
 
-    services.settings.receive.prefsZoom = 2.0;
+    services.settings.receive.zoomFactor = 2.0;
     shown = control<rv::Canvas>(*window, "faxImageCanvas")->grab().toImage();
     EXPECT_EQ(shown.pixel(40, 20), 0xFF112233u);
     EXPECT_EQ(window->drawRatio(), 2.0);
     pixels[1810 * 10 + 20] = 0xFFFFFFFFu;
 
     control<QPushButton>(*window, "zoomInButton")->click();
-    EXPECT_DOUBLE_EQ(services.settings.receive.prefsZoom, 2.5);
+    EXPECT_DOUBLE_EQ(services.settings.receive.zoomFactor, 2.5);
     chooseCommand(*window, "EditZoomReset");
-    EXPECT_EQ(services.settings.receive.prefsZoom, 1.0);
+    EXPECT_EQ(services.settings.receive.zoomFactor, 1.0);
 }
 
 // Counts the paints a widget gets and the area they renew.
@@ -439,12 +438,12 @@ TEST_F(ReceptionWindowTest, SpectrumColourMenu)
 
     dialogs.colorAnswer = QColor(10, 20, 30);
     menu->actions()[2]->trigger();
-    EXPECT_EQ(services.settings.spectrum.prefsSpectrumTickColor, QColor(10, 20, 30));
+    EXPECT_EQ(services.settings.spectrum.spectrumTickColor, QColor(10, 20, 30));
     dialogs.colorAnswer = QColor();
-    const QColor before = services.settings.spectrum.prefsSpectrumColor;
+    const QColor before = services.settings.spectrum.spectrumColor;
     menu->actions()[0]->trigger();
     menu->close();
-    EXPECT_EQ(services.settings.spectrum.prefsSpectrumColor, before) << "cancelled";
+    EXPECT_EQ(services.settings.spectrum.spectrumColor, before) << "cancelled";
     EXPECT_EQ(dialogs.colorPrompts, QStringList({"Select Spectrum Tick Color", "Select Spectrum Color"}));
 }
 

@@ -44,8 +44,8 @@ protected:
     // A script in the temporary folder, run by the shell; the settings name it.
     void useScript(const QByteArray &body)
     {
-        settings.prefsKiwiScriptPath = kiwiScriptPrefix(folder, body);
-        ASSERT_FALSE(settings.prefsKiwiScriptPath.isEmpty());
+        settings.kiwiScriptPath = kiwiScriptPrefix(folder, body);
+        ASSERT_FALSE(settings.kiwiScriptPath.isEmpty());
     }
     rv::KiwiWindow &open()
     {
@@ -83,16 +83,16 @@ TEST(KiwiCommand, TheCommandLineForAFrequency)
     };
     for (const auto &c : cases) {
         rv::KiwiSettings settings;
-        settings.prefsKiwiScriptPath = c.prefix;
-        settings.prefsKiwiSdrScriptEcho = c.echo;
+        settings.kiwiScriptPath = c.prefix;
+        settings.kiwiScriptEcho = c.echo;
         const rv::KiwiCommand kiwi = rv::kiwiCommand(settings, c.kHz);
         EXPECT_EQ(kiwi.shownLine, c.shown) << c.prefix;
         EXPECT_EQ(kiwi.runnable, c.runs) << c.shown;
     }
     // The frequency and the options are arguments of their own, after the user's shell text.
     rv::KiwiSettings settings;
-    settings.prefsKiwiScriptPath = "python3 kiwi.py --station=a";
-    settings.prefsKiwiSdrScriptEcho = true;
+    settings.kiwiScriptPath = "python3 kiwi.py --station=a";
+    settings.kiwiScriptEcho = true;
     const rv::CommandLine command = rv::kiwiCommand(settings, 8680.1).command;
     EXPECT_EQ(command.program, "/bin/sh");
     EXPECT_EQ(command.arguments,
@@ -104,16 +104,16 @@ TEST_F(KiwiWindowTest, ShowsTheNewestLinesOfTheScriptAsPlainText)
     useScript("i=1\n"
               "while [ $i -le 12 ]; do echo \"line $i <b>kiwi</b>\"; i=$((i+1)); done\n"
               "printf 'arg %s\\n' \"$@\"\n");
-    settings.prefsKiwiSdrScriptEcho = true;
+    settings.kiwiScriptEcho = true;
     open();
     EXPECT_EQ(window->windowTitle(), "KiwiSDR Python Sound Script");
     EXPECT_EQ(output(), "Connecting...");
     EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), "Untitled");
-    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextFieldScriptPath")->toPlainText(), settings.prefsKiwiScriptPath);
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextFieldScriptPath")->toPlainText(), settings.kiwiScriptPath);
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxEcho")->isChecked());
 
     window->init(8680.1);
-    EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), settings.prefsKiwiScriptPath + " -f 8680.1 --echo");
+    EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), settings.kiwiScriptPath + " -f 8680.1 --echo");
     ASSERT_TRUE(waitFor([&] { return output().endsWith("arg --echo"); })) << output().toStdString();
     EXPECT_EQ(output(),
               "line 9 <b>kiwi</b>\nline 10 <b>kiwi</b>\nline 11 <b>kiwi</b>\nline 12 <b>kiwi</b>\n"
@@ -144,7 +144,7 @@ TEST_F(KiwiWindowTest, ACommandNotRunSaysWhyAndWhereTheScriptIsSet)
          "The command below was not run: its frequency is not a number."},
     };
     for (const auto &c : cases) {
-        settings.prefsKiwiScriptPath = c.prefix;
+        settings.kiwiScriptPath = c.prefix;
         open();
         EXPECT_EQ(output(), "Connecting...");
         window->init(c.kHz);
@@ -178,8 +178,8 @@ TEST_F(KiwiWindowTest, AScriptThatNeverEndsIsStoppedByStopAndByClosing)
                 rv::MenuCommands::Outcome::Handled);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(waitFor([&] { return processEnded(pid); })) << "closing the window ends the script";
-    EXPECT_EQ(settings.prefsKiwiScriptPath, "/opt/kiwi/kiwirecorder.py");
-    EXPECT_TRUE(settings.prefsKiwiSdrScriptEcho);
+    EXPECT_EQ(settings.kiwiScriptPath, "/opt/kiwi/kiwirecorder.py");
+    EXPECT_TRUE(settings.kiwiScriptEcho);
 }
 
 TEST_F(KiwiWindowTest, StopAndClosingEndEverythingTheScriptStarted)

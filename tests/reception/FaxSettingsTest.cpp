@@ -14,19 +14,19 @@ TEST(FaxSettings, TupleScalesTheSlantAndSendsAutoOffInSatelliteMode)
 {
     RecordingEngine recorder;
     rv::ReceiveSettings settings;
-    settings.prefsSlant = 1.0;
-    settings.prefsFaxType = 1;
-    settings.prefsFaxInvert = 2;
-    settings.prefsFaxAuto = 1;
-    settings.prefsFreeRun = 1;
+    settings.slantFactor = 1.0;
+    settings.faxType = 1;
+    settings.invertFax = true;
+    settings.autoMode = true;
+    settings.freeRun = true;
     FaxSettings::from(25, settings).send(recorder.client);
 
-    settings.prefsFaxType = 2;
-    settings.prefsSlant = 0.5;
+    settings.faxType = 2;
+    settings.slantFactor = 0.5;
     FaxSettings::from(-3, settings).send(recorder.client);
 
     EXPECT_EQ(recorder.calls(),
-              QStringList({"SetFaxSettings(25, 1, 2, 1, 1, 1.01519)", "SetFaxSettings(-3, 2, 2, 0, 1, 0.507595)"}));
+              QStringList({"SetFaxSettings(25, 1, 1, 1, 1, 1.01519)", "SetFaxSettings(-3, 2, 1, 0, 1, 0.507595)"}));
 }
 
 TEST(FaxSettings, LabelsShowTheReciprocalSlantAndTheNegatedOffset)
@@ -56,12 +56,12 @@ TEST(FaxSettings, DamagedSettingsAreRepairedAndSoundOnesKept)
     };
     for (const Case &c : cases) {
         rv::ReceiveSettings settings;
-        settings.prefsSlant = c.slant;
-        settings.prefsZoom = c.zoom;
-        settings.prefsFaxType = c.faxType;
+        settings.slantFactor = c.slant;
+        settings.zoomFactor = c.zoom;
+        settings.faxType = c.faxType;
         EXPECT_EQ(FaxSettings::repair(settings), c.repaired) << c.slant << " " << c.zoom << " " << c.faxType;
-        EXPECT_EQ(settings.prefsSlant, c.slantAfter);
-        EXPECT_EQ(settings.prefsZoom, c.zoomAfter);
-        EXPECT_EQ(settings.prefsFaxType, c.faxTypeAfter);
+        EXPECT_EQ(settings.slantFactor, c.slantAfter);
+        EXPECT_EQ(settings.zoomFactor, c.zoomAfter);
+        EXPECT_EQ(settings.faxType, c.faxTypeAfter);
     }
 }

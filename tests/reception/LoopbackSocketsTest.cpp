@@ -70,11 +70,11 @@ TEST(LoopbackSockets, WithLoopbackTickedEveryListeningSocketBindsTheLoopbackAddr
 {
     rv::EngineClient engine(QStringLiteral(REAL_ENGINE_PATH));
     rv::LinkSettings settings;
-    settings.prefsUseLoopback = 1;
-    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    settings.useLoopback = true;
+    settings.controlType = rv::kSdrUnoPlugin;
     settings.sdrUnoListenPort = freeUdpPort();
     settings.sdrUnoSendPort = freeUdpPort();
-    settings.secondListenerPort = freeUdpPort();
+    settings.satelliteReportPort = freeUdpPort();
     settings.audioListenerPort = freeUdpPort();
     rv::ReceiverLinkDriver driver(settings, engine, {});
     // The text link's two listeners, the audio stream's listener, and the

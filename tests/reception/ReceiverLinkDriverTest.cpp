@@ -20,7 +20,7 @@ protected:
     {
         settings.sdrUnoListenPort = freeUdpPort();
         settings.sdrUnoSendPort = freeUdpPort();
-        settings.secondListenerPort = freeUdpPort();
+        settings.satelliteReportPort = freeUdpPort();
         settings.audioListenerPort = freeUdpPort();
     }
 
@@ -42,8 +42,8 @@ protected:
 
 TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithTheWindow)
 {
-    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    settings.prefsUseLoopback = 1;
+    settings.controlType = rv::kSdrUnoPlugin;
+    settings.useLoopback = true;
     FakeUdpProgram plugin(settings.sdrUnoSendPort);
     ASSERT_TRUE(plugin.bound);
     driver.InitSdrDxInterface();
@@ -91,7 +91,7 @@ TEST_F(LinkDriverTest, AnAudioListenerThatCannotBeOpenedIsToldInWords)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.engineAnswer);
-        settings.prefsSdrDxControlType = c.control;
+        settings.controlType = c.control;
         engine.setValue("udpListenerResult", c.engineAnswer);
         const QString told = driver.InitAudioUDPInterface();
         if (!c.reason) {
@@ -106,8 +106,8 @@ TEST_F(LinkDriverTest, AnAudioListenerThatCannotBeOpenedIsToldInWords)
 
 TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 {
-    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    settings.prefsUseLoopback = 0;
+    settings.controlType = rv::kSdrUnoPlugin;
+    settings.useLoopback = false;
     FakeUdpProgram broadcastListener(settings.sdrUnoSendPort, QHostAddress("127.0.0.2"));
     ASSERT_TRUE(broadcastListener.bound);
     driver.InitSdrDxInterface();
@@ -118,14 +118,14 @@ TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
 
 TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
 {
-    settings.prefsSdrDxControlType = rv::kSdrDxControl;
-    settings.prefsUseLoopback = 1;
+    settings.controlType = rv::kSdrDxControl;
+    settings.useLoopback = true;
     FakeUdpProgram sdrDx(0);
-    settings.prefSdrDxUdpRxPort = freeUdpPort();
-    settings.prefSdrDxUdpTxPort = sdrDx.socket.localPort();
-    const QString to = port(settings.prefSdrDxUdpTxPort);
+    settings.sdrDxListenPort = freeUdpPort();
+    settings.sdrDxSendPort = sdrDx.socket.localPort();
+    const QString to = port(settings.sdrDxSendPort);
     driver.InitSdrDxInterface();
-    EXPECT_EQ(udp().boundPort(), settings.prefSdrDxUdpRxPort);
+    EXPECT_EQ(udp().boundPort(), settings.sdrDxListenPort);
 
     driver.SetSdrDxFreq(8680.1, "01");
     ASSERT_TRUE(sdrDx.waitForDatagrams(2));
@@ -137,11 +137,11 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
 
 TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
 {
-    settings.prefsSdrDxControlType = rv::kSdrDxControl;
-    settings.prefsUseLoopback = 1;
-    settings.prefSdrDxUdpTxPort = 50124;
+    settings.controlType = rv::kSdrDxControl;
+    settings.useLoopback = true;
+    settings.sdrDxSendPort = 50124;
     for (int64_t port : {1023, 0, 70000}) {
-        settings.prefSdrDxUdpRxPort = port;
+        settings.sdrDxListenPort = port;
         driver.InitSdrDxInterface();
         EXPECT_EQ(udp().boundPort(), 0) << port;
     }
@@ -153,14 +153,14 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
 
 TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 {
-    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
+    settings.controlType = rv::kSdrUnoPlugin;
     ReceiverLinkDriver(settings, engine.client).SendSdrDxMessage("staud:1"); // no link is made yet
 
     for (int64_t type : {rv::kNoControl, rv::kEladSw2, rv::kSdrSharpNetRemote}) {
-        settings.prefsSdrDxControlType = type;
+        settings.controlType = type;
         driver.SendSdrDxMessage("staud:1");
     }
-    settings.prefsSdrDxControlType = rv::kNoControl;
+    settings.controlType = rv::kNoControl;
     driver.InitSdrDxInterface();
     driver.InitAudioUDPInterface();
     driver.SetSdrDxFreq(14100.0, "00");
@@ -172,7 +172,7 @@ TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 
 TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 {
-    settings.prefsSdrDxControlType = rv::kEladSw2;
+    settings.controlType = rv::kEladSw2;
     driver.InitSdrDxInterface();
     EXPECT_EQ(elad().port, ELadFdmSw2Link::kPort);
     EXPECT_EQ(elad().address, "127.0.0.1");
@@ -187,8 +187,8 @@ TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 
 TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
 {
-    settings.prefsControlAddress = "";
-    settings.prefsSdrDxControlType = rv::kSdrSharpNetRemote;
+    settings.controlAddress = "";
+    settings.controlType = rv::kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
     SdrSharpNetRemoteLink *sdr = &sdrSharp();
     EXPECT_EQ(sdr->port, SdrSharpNetRemoteLink::kPort);
@@ -196,11 +196,11 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
     driver.SetSdrDxFreq(7880.0, "");
     EXPECT_EQ(sdr->sendBuf.size(), 2);
 
-    settings.prefsSdrDxControlType = rv::kEladSw2;
+    settings.controlType = rv::kEladSw2;
     driver.InitSdrDxInterface();
     EXPECT_FALSE(sdr->active);
     EXPECT_TRUE(elad().active);
-    settings.prefsSdrDxControlType = rv::kSdrSharpNetRemote;
+    settings.controlType = rv::kSdrSharpNetRemote;
     driver.InitSdrDxInterface();
     EXPECT_EQ(&sdrSharp(), sdr) << "the links are made once";
     EXPECT_TRUE(sdr->active);
@@ -209,17 +209,17 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
 
 TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
 {
-    settings.prefsSdrDxControlType = rv::kSdrUnoPlugin;
-    settings.prefsUseLoopback = 1;
+    settings.controlType = rv::kSdrUnoPlugin;
+    settings.useLoopback = true;
     std::vector<int64_t> counts;
     QObject::connect(&driver, &ReceiverLinkDriver::virtualReceiversReported, [&](int64_t n) { counts.push_back(n); });
     driver.InitSdrDxInterface();
     udp().close();
-    settings.prefsSdrDxControlType = rv::kNoControl;
+    settings.controlType = rv::kNoControl;
     driver.InitSdrDxInterface();
     EXPECT_EQ(udp().boundPort(), 0);
     FakeUdpProgram plugin(0);
-    plugin.sendTo(settings.secondListenerPort, "vrxcount:4");
+    plugin.sendTo(settings.satelliteReportPort, "vrxcount:4");
     ASSERT_TRUE(waitUntil([&] { return !counts.empty(); }));
     EXPECT_EQ(counts, std::vector<int64_t>{4});
 }

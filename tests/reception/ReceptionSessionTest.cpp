@@ -39,10 +39,10 @@ class ReceptionSessionTest : public ::testing::Test {
 protected:
     ReceptionSessionTest()
     {
-        settings.receive.prefsFaxAuto = 1;
-        settings.receive.prefsFaxAutoSave = 1;
-        settings.saving.prefsSaveDirectory = images();
-        settings.saving.prefsSaveFormat = 1;
+        settings.receive.autoMode = true;
+        settings.receive.autoSave = true;
+        settings.saving.saveDirectory = images();
+        settings.saving.saveFormat = 1;
         QDir().mkpath(images());
         session.imageSaver() = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
         session.attachBuffers(rv::ReceiveBuffers::process());
@@ -97,34 +97,34 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
 {
     struct Case {
         const char *what;
-        int64_t faxAuto;
+        bool faxAuto;
         int64_t faxType;
         bool streaming;
         bool decodingFile;
         QStringList after; // the polls after the line count and status text
     };
     const Case cases[] = {
-        {"Auto", 1, rv::kFaxTypeGrey, false, false, {"GetFaxStartTime()", "GetFaxSavedReadyTime()"}},
-        {"no Auto: no start is read", 0, rv::kFaxTypeGrey, false, false, {"GetFaxSavedReadyTime()"}},
+        {"Auto", true, rv::kFaxTypeGrey, false, false, {"GetFaxStartTime()", "GetFaxSavedReadyTime()"}},
+        {"no Auto: no start is read", false, rv::kFaxTypeGrey, false, false, {"GetFaxSavedReadyTime()"}},
         {"streaming a stream, decoding a file",
-         1,
+         true,
          rv::kFaxTypeTwoLevel,
          true,
          true,
          {"GetFaxStartTime()", "GetNumberOfLostPackets()", "StillDecodingFaxBlock()", "GetFaxSavedReadyTime()"}},
         {"satellite: the elevation step comes last",
-         1,
+         true,
          rv::kFaxTypeSatellite,
          false,
          false,
          {"GetFaxStartTime()", "GetFaxSavedReadyTime()", "DoFaxStart()"}},
     };
-    settings.satellite.prefsStartSatElevation = 5;
-    settings.links.prefsSdrDxControlType = rv::kSdrUnoPlugin; // the control that opens the stream
+    settings.satellite.startElevation = 5;
+    settings.links.controlType = rv::kSdrUnoPlugin; // the control that opens the stream
     session.SetTheSatelliteDistance({.distance = 2000, .elevation = 10});
     for (const Case &c : cases) {
-        settings.receive.prefsFaxAuto = c.faxAuto;
-        settings.receive.prefsFaxType = c.faxType;
+        settings.receive.autoMode = c.faxAuto;
+        settings.receive.faxType = c.faxType;
         session.input().isStreamingAudio = c.streaming;
         session.audioFile().active = c.decodingFile;
         engine.setValue("progress", 40.5);
@@ -148,7 +148,7 @@ TEST_F(ReceptionSessionTest, ATickAnswersWhatTheWindowShows)
     engine.setText("message", "Start 120");
     view = tick();
     EXPECT_TRUE(view.scrollToTop) << "a start in Auto mode shows the top of the picture";
-    settings.receive.prefsFaxAuto = 0;
+    settings.receive.autoMode = false;
     EXPECT_FALSE(tick().scrollToTop);
 
     view = session.tick({.spectrumColumns = 246, .savedImageCount = 3, .savedImageIndex = 1});
@@ -262,7 +262,7 @@ TEST_F(ReceptionSessionTest, PhasingOwesTheWindowARepaintOfTheWholePicture)
 
 TEST_F(ReceptionSessionTest, SatellitePicturesAreNeverPhased)
 {
-    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    settings.receive.faxType = rv::kFaxTypeSatellite;
     engine.setValue("startTime", 1700000000);
     tick();
     engine.setValue("lineCount", 40);
@@ -274,7 +274,7 @@ TEST_F(ReceptionSessionTest, SatellitePicturesAreNeverPhased)
 
 TEST_F(ReceptionSessionTest, StartAndStop)
 {
-    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    settings.receive.faxType = rv::kFaxTypeSatellite;
     session.SetTheSatelliteDistance({.distance = 1, .elevation = 1});
     session.satellite().startReception(1.0);
     session.satellite().report({.distance = 2}, true);
@@ -298,9 +298,9 @@ TEST_F(ReceptionSessionTest, StartAndStop)
 
 TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
 {
-    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    settings.satellite.prefsStartSatElevation = 5;
-    settings.satellite.prefsStopSatElevation = 3;
+    settings.receive.faxType = rv::kFaxTypeSatellite;
+    settings.satellite.startElevation = 5;
+    settings.satellite.stopElevation = 3;
     engine.setValue("lineCount", 40);
     engine.setValue("recordPolls", 0);
     QStringList perTick;
@@ -324,7 +324,7 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     sked.Station = "Boston";
     sked.Country = "USA";
     session.rememberBroadcastForLogging(sked);
-    settings.schedule.prefsAutoLogFromSked = true;
+    settings.schedule.logFromSchedule = true;
     logbook.DatabaseOpen();
     const rv::ReceptionView nothingYet = session.saveNow();
     ASSERT_EQ(nothingYet.messages.size(), 1) << "Save pressed before any picture says why nothing was saved";
@@ -334,20 +334,20 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     engine.setValue("lineCount", 100);
     tick();
 
-    settings.receive.prefsFaxAutoSave = 0;
+    settings.receive.autoSave = false;
     const rv::ReceptionView gated = session.saveNow();
     ASSERT_EQ(gated.messages.size(), 1) << "Save pressed with Auto Save off says why nothing was saved";
     EXPECT_TRUE(gated.messages[0].contains("\"Auto Save\" are ticked")) << gated.messages[0].toStdString();
     EXPECT_TRUE(imageFiles().isEmpty()) << "Auto Save off";
     EXPECT_EQ(logbook.numberOfDatabaseRows(), 2) << "both logged all the same";
 
-    settings.receive.prefsFaxAutoSave = 1;
-    settings.saving.prefsAutoCopyToClipboard = true;
+    settings.receive.autoSave = true;
+    settings.saving.copyToClipboard = true;
     const rv::ReceptionView view = session.saveNow();
     EXPECT_EQ(imageFiles(), QStringList{"20240305-070409-8038.1.png"});
     EXPECT_EQ(view.clipboard.size(), QSize(1810, 100)) << "for the clipboard, as set";
 
-    settings.saving.prefsSaveDirectory = QStringLiteral("/proc"); // a folder that takes no new file
+    settings.saving.saveDirectory = QStringLiteral("/proc"); // a folder that takes no new file
     const rv::ReceptionView failed = session.saveNow();
     ASSERT_EQ(failed.messages.size(), 1);
     EXPECT_TRUE(failed.messages[0].contains("in the logbook without its picture")) << failed.messages[0].toStdString();
@@ -362,7 +362,7 @@ TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
         if (QByteArray(how) == "Start") {
             session.start();
         } else {
-            settings.receive.prefsFreeRun = 1;
+            settings.receive.freeRun = true;
             session.UpdateFaxSettings();
         }
         engine.setValue("lineCount", 21);
@@ -471,7 +471,7 @@ TEST_F(ReceptionSessionTest, SavedSatelliteImageCarriesItsTrack)
 TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
 {
     engine.setText("message", "Receiving 120 LPM");
-    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
+    settings.receive.faxType = rv::kFaxTypeSatellite;
     session.SetTheSatelliteDistance({980, 12.5, 5.5, -12.25, 850, 77});
     session.fax().phasing.faxHasStarted = true;
     engine.setValue("lineCount", 30);

@@ -54,8 +54,8 @@ TEST(SatelliteMode, RangeCorrectionSendsTheRangeOnlyWhenItIsOn)
 {
     RecordingEngine engine;
     rv::SatelliteSettings settings;
-    for (int64_t setting : {0, 2, 0, 1}) {
-        settings.prefsRangeCorrection = setting;
+    for (const bool setting : {false, true, false, true}) {
+        settings.rangeCorrection = setting;
         correctForSatelliteRange(kReport, settings, engine.client);
     }
     EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"),

@@ -33,11 +33,11 @@ class SessionEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        settings.receive.prefsFaxAuto = 1;
-        settings.receive.prefsFaxAutoSave = 1;
-        settings.receive.prefsLPM = 120;
-        settings.saving.prefsSaveFormat = 1;
-        settings.saving.prefsSaveDirectory = images();
+        settings.receive.autoMode = true;
+        settings.receive.autoSave = true;
+        settings.receive.linesPerMinute = 120;
+        settings.saving.saveFormat = 1;
+        settings.saving.saveDirectory = images();
         ASSERT_TRUE(QDir().mkpath(images()));
         session.attachBuffers(rv::ReceiveBuffers::process());
         session.attachBitmap(rv::ReceiveBuffers::process());
@@ -111,7 +111,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
         if (QByteArray(how) == "Start") {
             session.start();
         } else {
-            settings.receive.prefsFreeRun = 1;
+            settings.receive.freeRun = true;
             session.UpdateFaxSettings();
         }
         handOver(noiseThenFax(3.0));
@@ -126,7 +126,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
         }));
         ASSERT_EQ(imageFiles().size(), 1) << imageFiles().join(' ').toStdString();
         EXPECT_EQ(imageSize(imageFiles().front()).width(), kColumns);
-        settings.receive.prefsFreeRun = 0;
+        settings.receive.freeRun = false;
         session.UpdateFaxSettings();
         session.stop();
     }

@@ -29,15 +29,15 @@ protected:
     SessionSavingTest()
     {
         logbook.DatabaseOpen();
-        settings.saving.prefsSaveDirectory = images();
-        settings.saving.prefsDaySavedDirectory = false;
-        settings.saving.prefsSaveFormat = 0;
-        settings.receive.prefsFaxIOC = 576;
-        settings.schedule.prefsAutoLogFromSked = true;
-        settings.saving.prefsAutoCopyToClipboard = false;
-        settings.receive.prefsFaxType = rv::kFaxTypeGrey;
-        settings.receive.prefsFaxAuto = 1;
-        settings.receive.prefsFaxAutoSave = 1;
+        settings.saving.saveDirectory = images();
+        settings.saving.folderPerDay = false;
+        settings.saving.saveFormat = 0;
+        settings.receive.indexOfCooperation = 576;
+        settings.schedule.logFromSchedule = true;
+        settings.saving.copyToClipboard = false;
+        settings.receive.faxType = rv::kFaxTypeGrey;
+        settings.receive.autoMode = true;
+        settings.receive.autoSave = true;
         QDir().mkpath(images());
 
         session.imageSaver() = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
@@ -91,21 +91,21 @@ TEST_F(SessionSavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
 
 TEST_F(SessionSavingTest, DatedFoldersAndTooFewLines)
 {
-    settings.saving.prefsDaySavedDirectory = true;
+    settings.saving.folderPerDay = true;
     session.fax().lineCount = 1;
     session.saveWithTimestamp(0);
     EXPECT_TRUE(QDir(images() + "/20240305").entryList(QDir::Files).isEmpty());
 
     session.fax().lineCount = 2;
-    settings.receive.prefsFaxIOC = 288;
+    settings.receive.indexOfCooperation = 288;
     session.saveWithTimestamp(0);
     EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
 }
 
 TEST_F(SessionSavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
 {
-    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    settings.saving.prefsSaveFormat = 1;
+    settings.receive.faxType = rv::kFaxTypeSatellite;
+    settings.saving.saveFormat = 1;
     session.fax().lineCount = 1;
     session.saveWithTimestamp(0);
     EXPECT_TRUE(imageFiles().isEmpty());
@@ -121,8 +121,8 @@ TEST_F(SessionSavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
 
 TEST_F(SessionSavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
 {
-    settings.receive.prefsFaxType = rv::kFaxTypeSatellite;
-    settings.saving.prefsSaveDirectory = "/proc"; // a folder that takes no new file
+    settings.receive.faxType = rv::kFaxTypeSatellite;
+    settings.saving.saveDirectory = "/proc"; // a folder that takes no new file
     const int64_t rowsBefore = logbook.numberOfDatabaseRows();
     const rv::ReceptionView logged = session.saveWithTimestamp(0);
 
@@ -133,7 +133,7 @@ TEST_F(SessionSavingTest, APictureNotSavedIsReportedAndTheLoggedReceptionSaysSo)
     EXPECT_TRUE(logged.messages[0].contains("in the logbook without its picture"));
     EXPECT_FALSE(log.lines.join('\n').contains("position trailer")) << "no trailer for a picture not written";
 
-    settings.schedule.prefsAutoLogFromSked = false;
+    settings.schedule.logFromSchedule = false;
     const rv::ReceptionView unlogged = session.saveWithTimestamp(0);
     ASSERT_EQ(unlogged.messages.size(), 1);
     EXPECT_FALSE(unlogged.messages[0].contains("logbook"));

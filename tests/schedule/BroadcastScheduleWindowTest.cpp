@@ -168,27 +168,27 @@ TEST_F(BroadcastScheduleWindowTest, OpeningCopiesTheSettingsInAndBuildsTheList)
 
     const rv::WindowSettings &windows = services.settings.windows;
     EXPECT_TRUE(windows.windowWasOpen[rv::kSkedWindowNumber]);
-    EXPECT_EQ(windows.windowPositionWidth[rv::kSkedWindowNumber], window->width()) << "the first frame is recorded";
+    EXPECT_EQ(windows.windowWidth[rv::kSkedWindowNumber], window->width()) << "the first frame is recorded";
 }
 
 TEST_F(BroadcastScheduleWindowTest, OpeningWithOtherSettingsShowsThem)
 {
-    services.settings.schedule.prefsAlertSeconds = -30;
-    services.settings.schedule.prefsSkedFreqOffset = 0.0;
-    services.settings.schedule.prefsAutoSetFreq = true;
+    services.settings.schedule.alertLeadSeconds = -30;
+    services.settings.schedule.frequencyOffsetKHz = 0.0;
+    services.settings.schedule.autoTune = true;
     auto window = open();
     EXPECT_EQ(control<QLineEdit>(*window, "TextFieldAlert")->text(), "-30");
     EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->text(), "0");
     EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->isChecked());
     EXPECT_EQ(column(*window, rv::kFreqColumn), QStringList({"8682.0", "7880.0", "4298.0", "7880.0"}));
-    EXPECT_EQ(services.settings.schedule.prefsAlertSeconds, -30);
+    EXPECT_EQ(services.settings.schedule.alertLeadSeconds, -30);
 }
 
 // The top strip only shows the settings: opening writes none of them back
 // from its text, which shows a tiny offset with an exponent.
 TEST_F(BroadcastScheduleWindowTest, OpeningWritesNoSettingBackFromTheTopStrip)
 {
-    services.settings.schedule.prefsSkedFreqOffset = 1e-5;
+    services.settings.schedule.frequencyOffsetKHz = 1e-5;
     const rv::ScheduleSettings before = services.settings.schedule;
     auto window = open();
     EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->text(), "1e-05");
@@ -210,23 +210,23 @@ TEST_F(BroadcastScheduleWindowTest, TheTopStripStoresWhatIsTyped)
                  {QString(40, '9'), std::numeric_limits<int32_t>::max()}};
     for (const auto &c : leads) {
         control<QLineEdit>(*window, "TextFieldAlert")->setText(c.typed);
-        EXPECT_EQ(services.settings.schedule.prefsAlertSeconds, c.lead) << c.typed.toStdString();
+        EXPECT_EQ(services.settings.schedule.alertLeadSeconds, c.lead) << c.typed.toStdString();
     }
 
     control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-");
-    EXPECT_EQ(services.settings.schedule.prefsSkedFreqOffset, 0.0);
+    EXPECT_EQ(services.settings.schedule.frequencyOffsetKHz, 0.0);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8682.0");
     control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-1");
-    EXPECT_EQ(services.settings.schedule.prefsSkedFreqOffset, -1.0);
+    EXPECT_EQ(services.settings.schedule.frequencyOffsetKHz, -1.0);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8681.0");
     control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-1,9");
-    EXPECT_EQ(services.settings.schedule.prefsSkedFreqOffset, -1.9);
+    EXPECT_EQ(services.settings.schedule.frequencyOffsetKHz, -1.9);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8680.1");
 
     control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
-    EXPECT_TRUE(services.settings.schedule.prefsAutoSetFreq);
+    EXPECT_TRUE(services.settings.schedule.autoTune);
     control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
-    EXPECT_FALSE(services.settings.schedule.prefsAutoSetFreq);
+    EXPECT_FALSE(services.settings.schedule.autoTune);
 }
 
 TEST_F(BroadcastScheduleWindowTest, TheMinuteTimerRebuildsTheListKeepingTheSelectedRowNumber)
@@ -242,8 +242,8 @@ TEST_F(BroadcastScheduleWindowTest, TheMinuteTimerRebuildsTheListKeepingTheSelec
 
 TEST_F(BroadcastScheduleWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsTheCommand)
 {
-    services.settings.schedule.prefsAutoSetFreq = true;
-    services.settings.schedule.prefsTuningScriptPath = "tune-radio --usb";
+    services.settings.schedule.autoTune = true;
+    services.settings.schedule.tuningCommand = "tune-radio --usb";
     auto window = open();
     typeSlant(*window, 1, "0.5");
     target.calls.clear();
@@ -284,7 +284,7 @@ TEST_F(BroadcastScheduleWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsT
 
 TEST_F(BroadcastScheduleWindowTest, ACommandThatCannotStartIsReportedWithItsReason)
 {
-    services.settings.schedule.prefsTuningScriptPath = "tune-radio";
+    services.settings.schedule.tuningCommand = "tune-radio";
     auto window = open();
     select(*window, 0);
     window->Listbox1_DoubleClick();
@@ -364,7 +364,7 @@ TEST_F(BroadcastScheduleWindowTest, SlantCorrectionsAreStoredAndComeBackInANewWi
     auto window = open();
     typeSlant(*window, 1, "1.0002");
     EXPECT_EQ(column(*window, rv::kSlantColumn), QStringList({"", "1.0002", "", "1.0002"}));
-    EXPECT_EQ(services.settings.schedule.prefsSkedSkews, QStringList{"DDH\t7878.1\t1.0002"});
+    EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList{"DDH\t7878.1\t1.0002"});
 
     ASSERT_TRUE(window->_FileClose_Action());
     EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "closed by the user";
@@ -374,7 +374,7 @@ TEST_F(BroadcastScheduleWindowTest, SlantCorrectionsAreStoredAndComeBackInANewWi
     quitting = true;
     window->close();
     EXPECT_TRUE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "quitting keeps it open next time";
-    EXPECT_EQ(services.settings.schedule.prefsSkedSkews, QStringList{"DDH\t7878.1\t1.0002"});
+    EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList{"DDH\t7878.1\t1.0002"});
 }
 
 TEST_F(BroadcastScheduleWindowTest, AReopenedWindowComesBackAtItsLastFrame)
@@ -383,10 +383,8 @@ TEST_F(BroadcastScheduleWindowTest, AReopenedWindowComesBackAtItsLastFrame)
     const QRect moved(120, 140, 700, 300);
     window->setGeometry(moved);
     const rv::WindowSettings &windows = services.settings.windows;
-    EXPECT_EQ(QRect(int(windows.windowPositionX[rv::kSkedWindowNumber]),
-                    int(windows.windowPositionY[rv::kSkedWindowNumber]),
-                    int(windows.windowPositionWidth[rv::kSkedWindowNumber]),
-                    int(windows.windowPositionHeight[rv::kSkedWindowNumber])),
+    EXPECT_EQ(QRect(int(windows.windowLeft[rv::kSkedWindowNumber]), int(windows.windowTop[rv::kSkedWindowNumber]),
+                    int(windows.windowWidth[rv::kSkedWindowNumber]), int(windows.windowHeight[rv::kSkedWindowNumber])),
               moved)
         << "window number 1 records its frame";
 
@@ -398,12 +396,12 @@ TEST_F(BroadcastScheduleWindowTest, AReopenedWindowComesBackAtItsLastFrame)
 
 TEST_F(BroadcastScheduleWindowTest, ClosingWithoutScheduleDataKeepsTheStoredSlants)
 {
-    services.settings.schedule.prefsSkedSkews = {"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"};
+    services.settings.schedule.broadcastSkews = {"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"};
     auto window = open(QString());
     EXPECT_EQ(control<QTableView>(*window, "Listbox1")->model()->rowCount(), 0);
     EXPECT_EQ(window->windowTitle(), "Fax Transmission Schedules 1200 UTC") << "the title is still set";
     window->close();
-    EXPECT_EQ(services.settings.schedule.prefsSkedSkews, QStringList({"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"}));
+    EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList({"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"}));
 }
 
 TEST_F(BroadcastScheduleWindowTest, RowsNotOnTheAirAreGreyAndTheirSelectionRed)

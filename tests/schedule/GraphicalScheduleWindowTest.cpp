@@ -114,7 +114,7 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
     // A new logbook entry shows at the next click, which also keeps the setting.
     log(7998.1, "2024-05-01 00:02:00", "2024-05-01 00:04:00");
     control<QCheckBox>(w, "CheckBoxJustLogged")->click();
-    EXPECT_TRUE(settings.schedule.prefsJustLoggedGraphicalSked);
+    EXPECT_TRUE(settings.schedule.graphicalScheduleLoggedOnly);
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA", "7998.1 BBB"}));
     EXPECT_TRUE(settled().rows().row(1)->logged[3]);
 
@@ -124,7 +124,7 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA"})) << "only rows with logged minutes";
 
     control<QCheckBox>(w, "CheckBoxJustLogged")->click();
-    EXPECT_FALSE(settings.schedule.prefsJustLoggedGraphicalSked);
+    EXPECT_FALSE(settings.schedule.graphicalScheduleLoggedOnly);
     EXPECT_EQ(rowLabels().size(), 2);
 }
 
@@ -134,9 +134,9 @@ TEST_F(GraphicalWindowTest, AClosingWindowLeavesTheFilterSettingAsItIs)
 {
     GraphicalScheduleWindow &w = window();
     ASSERT_FALSE(control<QCheckBox>(w, "CheckBoxJustLogged")->isChecked());
-    settings.schedule.prefsJustLoggedGraphicalSked = true;
+    settings.schedule.graphicalScheduleLoggedOnly = true;
     w.close();
-    EXPECT_TRUE(settings.schedule.prefsJustLoggedGraphicalSked);
+    EXPECT_TRUE(settings.schedule.graphicalScheduleLoggedOnly);
 }
 
 // A logbook read in several slices marks what the whole logbook covers; only
@@ -163,7 +163,7 @@ TEST_F(GraphicalWindowTest, ALogbookOfManySlicesIsReadWhole)
 
 TEST_F(GraphicalWindowTest, OpensWithTheStoredFilter)
 {
-    settings.schedule.prefsJustLoggedGraphicalSked = true;
+    settings.schedule.graphicalScheduleLoggedOnly = true;
     GraphicalScheduleWindow &w = window();
     EXPECT_TRUE(control<QCheckBox>(w, "CheckBoxJustLogged")->isChecked());
     EXPECT_TRUE(rowLabels().isEmpty()) << "an empty logbook leaves no row";
@@ -265,15 +265,15 @@ TEST_F(GraphicalWindowTest, PlacementAndOpenFlag)
     EXPECT_TRUE(settings.windows.windowWasOpen[3]);
 
     w.setGeometry(200, 210, 640, 320);
-    EXPECT_EQ(settings.windows.windowPositionX[3], 200);
-    EXPECT_EQ(settings.windows.windowPositionY[3], 210);
-    EXPECT_EQ(settings.windows.windowPositionWidth[3], 640);
+    EXPECT_EQ(settings.windows.windowLeft[3], 200);
+    EXPECT_EQ(settings.windows.windowTop[3], 210);
+    EXPECT_EQ(settings.windows.windowWidth[3], 640);
 
     control<QCheckBox>(w, "CheckBoxJustLogged")->setChecked(true); // no click: the change is kept
     quitting = true;
     w.close();
     EXPECT_TRUE(settings.windows.windowWasOpen[3]) << "quitting keeps the flag";
-    EXPECT_TRUE(settings.schedule.prefsJustLoggedGraphicalSked);
+    EXPECT_TRUE(settings.schedule.graphicalScheduleLoggedOnly);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     quitting = false;

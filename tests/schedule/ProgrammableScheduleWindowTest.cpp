@@ -87,8 +87,8 @@ private:
 
 TEST_F(ProgWindowTest, TheTimerFiresTheDueEntryOnceADayWhileAutoSetFreqIsOn)
 {
-    settings.schedule.prefsAutoSetFreq = true;
-    settings.schedule.prefsTuningScriptPath = "tune-radio --usb";
+    settings.schedule.autoTune = true;
+    settings.schedule.tuningCommand = "tune-radio --usb";
     window().AddARow({"AAA", "8080; rm -rf ~", "935", "Alpha", "Land", "1.0002"});
     window().AddARow({"BBB", "4000", "940", "Beta", "Land", ""});
     EXPECT_EQ(window().windowTitle(), "Programmable Schedule ") << "until the first tick";
@@ -114,11 +114,11 @@ TEST_F(ProgWindowTest, TheTimerFiresTheDueEntryOnceADayWhileAutoSetFreqIsOn)
         tickAt(QTime(9, 35, second));
     EXPECT_TRUE(target.calls.isEmpty()) << "an entry fires once";
 
-    settings.schedule.prefsAutoSetFreq = false;
+    settings.schedule.autoTune = false;
     for (int second = 0; second <= 5; ++second)
         tickAt(QTime(9, 40, second));
     EXPECT_EQ(window().windowTitle(), "Programmable Schedule 0940 UTC") << "the title goes on with the gate off";
-    settings.schedule.prefsAutoSetFreq = true;
+    settings.schedule.autoTune = true;
     tickAt(QTime(9, 40, 6));
     tickAt(QTime(9, 41, 0));
     EXPECT_TRUE(target.calls.isEmpty()) << "a span missed with the gate off is not caught up";
@@ -130,8 +130,8 @@ TEST_F(ProgWindowTest, TheTimerFiresTheDueEntryOnceADayWhileAutoSetFreqIsOn)
 
 TEST_F(ProgWindowTest, TheEarlyStartFiresOnceAheadOfTheTime)
 {
-    settings.schedule.prefsAutoSetFreq = true;
-    settings.schedule.prefsProSkedLeadSeconds = 30;
+    settings.schedule.autoTune = true;
+    settings.schedule.programmableLeadSeconds = 30;
     target.controlChosen = false;
     window().AddARow({"AAA", "8080", "935", "Alpha", "Land", ""});
     for (int second = 25; second <= 40; ++second)
@@ -355,7 +355,7 @@ TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
     EXPECT_EQ(control<QTableView>(w, "ListboxProgSked")->horizontalHeader()->sectionSize(2), 40);
 
     w.resize(640, 320);
-    EXPECT_EQ(settings.windows.windowPositionWidth[4], 640);
+    EXPECT_EQ(settings.windows.windowWidth[4], 640);
 
     w.AddARow({"AAA", "8080", "935", "", "", ""}); // never saved
     QSignalSpy closing(&w, &ProgrammableScheduleWindow::closing);

@@ -22,8 +22,8 @@ class FrontReceiveWindowTest : public ::testing::Test {
 protected:
     FrontReceiveWindowTest()
     {
-        services.settings.receive.prefsFaxAuto = 0;
-        services.settings.saving.prefsSaveDirectory = QStringLiteral("/tmp");
+        services.settings.receive.autoMode = false;
+        services.settings.saving.saveDirectory = QStringLiteral("/tmp");
         window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
         window->Event_Open();
         window->show();

@@ -26,8 +26,8 @@ inline void put(const QString &path, const QByteArray &bytes)
 // Puts a saved frame for window `number` into the placement memory.
 inline void saveFrame(rv::WindowSettings &windows, int number, const QRect &frame)
 {
-    windows.windowPositionX[number] = frame.x();
-    windows.windowPositionY[number] = frame.y();
-    windows.windowPositionWidth[number] = frame.width();
-    windows.windowPositionHeight[number] = frame.height();
+    windows.windowLeft[number] = frame.x();
+    windows.windowTop[number] = frame.y();
+    windows.windowWidth[number] = frame.width();
+    windows.windowHeight[number] = frame.height();
 }
