@@ -125,6 +125,7 @@ void App::_ApplicationAddMenuHandlers()
     commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
                  [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
     bind("EditTileWindows", &App::_EditTileWindows_Action);
+    bind("FileClose", &App::_FileClose_Action);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileQuit"), [this](int64_t) {
         Quit();
         return true;

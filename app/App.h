@@ -140,6 +140,9 @@ public:
     bool _FileOpenProgrammableScheduleWindow_Action();
     bool _FileEditReceivedImage_Action(int64_t index);
     bool _EditTileWindows_Action();
+    // Closes the front window, for a window that has no Close of its own, so
+    // that every window closes from the keyboard (Ctrl+W).
+    bool _FileClose_Action();
 
     // Starts the companion program at sdrUnoCompanionPath unless a process of
     // that name runs already.

@@ -123,6 +123,13 @@ WorldMap &App::worldMap()
     return *m_worldMap;
 }
 
+bool App::_FileClose_Action()
+{
+    if (QWidget *front = MainMenuBar::instance().frontmostWindow())
+        front->close();
+    return true;
+}
+
 // Cascades the open windows, front to back, from (400, 400) towards the top
 // left, each given the focus in turn; their sizes stay.
 bool App::_EditTileWindows_Action()

@@ -29,7 +29,7 @@ struct MenuTitle {
 const MenuTitle kMenus[] = {
     {"FileMenu", "&File"},
     {"EditMenu", "&Edit"},
-    {"ControlMenu", "Control"},
+    {"ControlMenu", "&Control"},
 };
 
 MenuItemSpec file(const char *name, const char *text, const char *shortcut = "", Kind kind = Kind::Ordinary,

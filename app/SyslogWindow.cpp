@@ -24,6 +24,7 @@ SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient
 
     TextArea1 = new QPlainTextEdit(content);
     TextArea1->setObjectName(QStringLiteral("TextArea1"));
+    TextArea1->setAccessibleName(QStringLiteral("Engine log"));
     TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextArea1->setMaximumBlockCount(kMaxLines);
     auto *layout = new QVBoxLayout(content);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace rv {
@@ -12,5 +13,19 @@ struct FileType {
     // The dialog filter text, e.g. "Text File (*.txt)".
     QString filter() const { return name; }
 };
+
+// The picture format that a file's name says (its ending, in any letter
+// case): "png" for .png, "jpeg" for .jpg and .jpeg, empty for any other name.
+inline QByteArray pictureFormatOf(const QString &fileName)
+{
+    const auto endsWith = [&](const char *suffix) {
+        return fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+    };
+    if (endsWith(".png"))
+        return "png";
+    if (endsWith(".jpg") || endsWith(".jpeg"))
+        return "jpeg";
+    return {};
+}
 
 } // namespace rv

@@ -33,4 +33,11 @@ QWidget *makeFixedContentArea(QMainWindow *window, QSize size)
     return content;
 }
 
+void nameForScreenReaders(QWidget &window, std::initializer_list<SpokenName> names)
+{
+    for (const auto &[control, name] : names)
+        if (QWidget *widget = window.findChild<QWidget *>(QLatin1String(control)))
+            widget->setAccessibleName(QString::fromUtf8(name));
+}
+
 } // namespace rv

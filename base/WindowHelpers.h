@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 class QMainWindow;
 class QSize;
@@ -22,5 +24,12 @@ std::optional<QFileInfo> tryToOpenNativePath(const QString &path);
 QWidget *makeContentArea(QMainWindow *window, QSize design, QSize minimum, QSize maximum);
 // The same for a window that cannot be resized: its content area keeps `size`.
 QWidget *makeFixedContentArea(QMainWindow *window, QSize size);
+
+// A control's design name and the name a screen reader says for it.
+using SpokenName = std::pair<const char *, const char *>;
+// Names the controls of `window` whose caption says nothing in words ("<<<",
+// "R", a popup's current row) or that have none (a field, a list, a canvas);
+// their help texts (tooltips) stay their descriptions.
+void nameForScreenReaders(QWidget &window, std::initializer_list<SpokenName> names);
 
 } // namespace rv

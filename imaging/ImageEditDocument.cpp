@@ -1,6 +1,7 @@
 #include "imaging/ImageEditDocument.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileType.h"
 #include "imaging/PictureFile.h"
 
 #include <QFileInfo>
@@ -8,25 +9,8 @@
 
 namespace rv {
 
-namespace {
-
-enum class PictureType { None, Jpeg, Png };
-
-PictureType pictureTypeOf(const QString &name)
-{
-    const auto endsWith = [&](const char *suffix) { return name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive); };
-    if (endsWith(".jpg") || endsWith(".jpeg"))
-        return PictureType::Jpeg;
-    if (endsWith(".png"))
-        return PictureType::Png;
-    return PictureType::None;
-}
-
-} // namespace
-
-ImageEditDocument::ImageEditDocument(QString path, QImage original, bool isPng)
-    : m_path(std::move(path)), m_original(std::move(original)), m_isPng(isPng),
-      m_settings(initialEditSettings(m_original.height()))
+ImageEditDocument::ImageEditDocument(QString path, QImage original)
+    : m_path(std::move(path)), m_original(std::move(original)), m_settings(initialEditSettings(m_original.height()))
 {
 }
 
@@ -37,15 +21,15 @@ ImageEditOpening ImageEditDocument::open(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return {std::nullopt, QStringLiteral("f does not exist"), {}};
-    const PictureType type = pictureTypeOf(info.fileName());
-    if (type == PictureType::None)
+    const QByteArray format = pictureFormatOf(info.fileName());
+    if (format.isEmpty())
         return {std::nullopt, QStringLiteral("no image"), {}};
-    PictureReading reading = readPictureFile(path, type == PictureType::Png ? "png" : "jpeg");
+    PictureReading reading = readPictureFile(path, format);
     if (reading.picture.isNull())
         return {std::nullopt, reading.problem, {}};
     // Held in the pipeline's format, so that no paint converts it again.
     reading.picture.convertTo(QImage::Format_RGB32);
-    return {ImageEditDocument(path, std::move(reading.picture), type == PictureType::Png), QString(), reading.problem};
+    return {ImageEditDocument(path, std::move(reading.picture)), QString(), reading.problem};
 }
 
 QString ImageEditDocument::fileName() const
@@ -71,9 +55,14 @@ QString ImageEditDocument::saveAs(const QString &target) const
     const QImage edited = picture();
     if (edited.isNull())
         return emptyCropMessage();
+    const QByteArray format = pictureFormatOf(QFileInfo(target).fileName());
+    if (format.isEmpty())
+        return QStringLiteral("The edited image was not saved to %1: the name must end in .png, .jpg or .jpeg, "
+                              "which says the format to write.")
+            .arg(target);
     const AtomicWriteResult result = AtomicFile::write(target, [&](QIODevice &device) {
-        QImageWriter writer(&device, m_isPng ? "png" : "jpeg");
-        if (!m_isPng)
+        QImageWriter writer(&device, format);
+        if (format == "jpeg")
             writer.setQuality(100);
         return writer.write(edited) ? QString() : writer.errorString();
     });

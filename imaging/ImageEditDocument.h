@@ -24,8 +24,6 @@ public:
     const QString &path() const { return m_path; }
     // The window's title and the name a save proposes.
     QString fileName() const;
-    // Whether saves write PNG (for a PNG source) rather than JPEG.
-    bool isPng() const { return m_isPng; }
     const QImage &original() const { return m_original; }
 
     const EditSettings &settings() const { return m_settings; }
@@ -39,18 +37,18 @@ public:
     QImage picture() const { return renderEditedPicture(m_original, m_settings); }
     static QString emptyCropMessage();
 
-    // Writes the edited picture to `target` in the source's format (PNG, or
-    // JPEG at quality 100) through a temporary file that replaces the old one
-    // only once it is whole; on failure the old file is untouched. Returns
-    // the error message, empty on success.
+    // Writes the edited picture to `target` in the format its name says (PNG
+    // for .png, JPEG at quality 100 for .jpg and .jpeg; any other name is
+    // refused) through a temporary file that replaces the old one only once
+    // it is whole; on failure the old file is untouched. Returns the error
+    // message, empty on success.
     QString saveAs(const QString &target) const;
 
 private:
-    ImageEditDocument(QString path, QImage original, bool isPng);
+    ImageEditDocument(QString path, QImage original);
 
     QString m_path;
     QImage m_original;
-    bool m_isPng;
     EditSettings m_settings;
 };
 

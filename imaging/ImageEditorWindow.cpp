@@ -7,6 +7,7 @@
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
 #include "base/Rotation.h"
+#include "base/WindowHelpers.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -44,6 +45,11 @@ ImageEditorWindow::ImageEditorWindow(const ReceiveSettings &receive) : m_receive
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
+    nameForScreenReaders(*this,
+                         {{"CanvasImageEdit", "Edited image"},
+                          {"PopupMenuRotation", "Rotation"},
+                          {"ScrollBarEditHorizontal", "Scroll image sideways"},
+                          {"ScrollBarEditVertical", "Scroll image"}});
     BindHandlers();
     AddMenuHandlers();
     show();

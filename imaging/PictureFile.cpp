@@ -117,11 +117,13 @@ int64_t jpegRowsPresent(const QByteArray &bytes, int64_t height)
 }
 
 // Whether the picture is larger than Qt is allowed to hold (QImageReader's
-// allocation limit), as the reader would judge it from its pixel format.
+// allocation limit), as the reader judges it: at 32 bits a pixel whatever
+// fewer the file's format holds (a greyscale or two-colour PNG), more only for
+// a deeper format.
 bool beyondAllocationLimit(QSize size, QImage::Format format)
 {
     const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-    const int64_t bytes = int64_t(size.width()) * size.height() * std::max(bits, 8) / 8;
+    const int64_t bytes = int64_t(size.width()) * size.height() * std::max(bits, 32) / 8;
     return QImageReader::allocationLimit() > 0 && bytes > int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
 }
 

@@ -27,6 +27,11 @@ SatelliteViewerWindow::SatelliteViewerWindow(WorldMap &map) : QMainWindow(nullpt
     setWindowTitle(QStringLiteral("Untitled"));
     // The program's menu bar and its keys work while the window is in front.
     CreateControls(makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000}));
+    nameForScreenReaders(*this,
+                         {{"Listbox1", "Image details"},
+                          {"Canvas1", "Satellite image"},
+                          {"ScrollBar1", "Scroll image"},
+                          {"PopupMenuChannel", "Channel"}});
     BindHandlers();
     show();
 }

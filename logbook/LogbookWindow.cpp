@@ -2,6 +2,7 @@
 
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
+#include "base/WindowHelpers.h"
 #include "logbook/LogbookFields.h"
 #include "logbook/LoggingsModel.h"
 
@@ -31,6 +32,7 @@ LogbookWindow::LogbookWindow(WindowCreation, LogbookWindowServices services)
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     CreateControls();
+    nameForScreenReaders(*this, {{"ListboxLoggings", "Loggings"}});
     BindHandlers();
     show();
 }

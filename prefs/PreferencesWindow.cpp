@@ -73,6 +73,17 @@ PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, Prefere
     setWindowTitle(QStringLiteral("Preferences"));
     // The program's menu bar and its keys work while the window is in front.
     CreateControls(makeFixedContentArea(this, {600, 388}));
+    nameForScreenReaders(*this,
+                         {{"TextFieldUdpTxPort", "UDP send port"},
+                          {"TextFieldUdpRxPort", "UDP receive port"},
+                          {"TextFieldAddress", "Address"},
+                          {"TextFieldStartElevation", "Satellite auto start minimum elevation"},
+                          {"TextFieldEndElevation", "End minimum elevation"},
+                          {"TextFieldLength", "Filter length"},
+                          {"TextFieldDecay", "Filter decay"},
+                          {"TextFieldProgSkedEarlySecs", "Programmable schedule early start seconds"},
+                          {"TextAreaTuningScript", "Frequency tuning script"},
+                          {"PopupMenuRigControl", "Receiver control"}});
     BindHandlers();
     show();
 }

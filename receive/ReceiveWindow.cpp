@@ -5,6 +5,7 @@
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
 #include "base/Rotation.h"
+#include "base/WindowHelpers.h"
 #include "receive/ReceiveHelpTexts.h"
 #include "reception/ReceiverLinkDriver.h"
 
@@ -347,7 +348,42 @@ void ReceiveWindow::CreateControls()
         }
     }
     setTabOrder(tabStops);
+    nameControlsForScreenReaders();
     keepControls();
+}
+
+// The slant and offset buttons are named as the Control menu's items that do
+// the same.
+void ReceiveWindow::nameControlsForScreenReaders()
+{
+    nameForScreenReaders(*this,
+                         {{"soundInputPopup", "Input device"},
+                          {"inputGainSlider", "Gain"},
+                          {"inputLevelBar", "Volume"},
+                          {"faxImageCanvas", "Received image"},
+                          {"spectrumCanvas", "Spectrum"},
+                          {"slantRightLittleButton", "Slant Right"},
+                          {"slantRightButton", "Slant Right More"},
+                          {"slantRightLotButton", "Slant Right Most"},
+                          {"slantLeftLittleButton", "Slant Left"},
+                          {"slantLeftButton", "Slant Left More"},
+                          {"slantLeftLotButton", "Slant Left Most"},
+                          {"shiftRightLittleButton", "Shift Right"},
+                          {"shiftRightButton", "Shift Right More"},
+                          {"shiftRightLotButton", "Shift Right Most"},
+                          {"shiftLeftLittleButton", "Shift Left"},
+                          {"shiftLeftButton", "Shift Left More"},
+                          {"shiftLeftLotButton", "Shift Left Most"},
+                          {"slantResetButton", "Reset Slant"},
+                          {"offsetResetButton", "Reset Offset"},
+                          {"verticalScrollBar", "Scroll image"},
+                          {"horizontalScrollBar", "Scroll image sideways"},
+                          {"modePopup", "Mode"},
+                          {"iocPopup", "IOC"},
+                          {"saveFormatPopup", "Save format"},
+                          {"lpmPopup", "Lines per minute"},
+                          {"rotationPopup", "Rotation"},
+                          {"frequencyField", "Frequency"}});
 }
 
 void ReceiveWindow::keepControls()

@@ -332,6 +332,7 @@ private:
     // Keeps a pointer to each control the form made.
     void keepControls();
     void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
+    void nameControlsForScreenReaders();
     void TakeLinkReports();
     // Connects each control event to its handler.
     void BindHandlers();

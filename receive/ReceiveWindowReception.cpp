@@ -79,7 +79,7 @@ void ReceiveWindow::UpdateFaxSettings()
 void ReceiveWindow::ShowSlantAndOffset()
 {
     slantLabel->setText(FaxSettings::slantLabelText(m_settings.receive.slantFactor));
-    offsetLabel->setText(FaxSettings::offsetLabelText(m_session.fax().offset));
+    offsetLabel->setText(FaxSettings::from(m_session.fax().offset, m_settings.receive).offsetLabelText());
 }
 
 void ReceiveWindow::SetCustomFilter()

@@ -46,6 +46,7 @@ KiwiWindow::KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &pr
 {
     setWindowTitle(QStringLiteral("KiwiSDR Python Sound Script"));
     CreateControls();
+    nameForScreenReaders(*this, {{"TextFieldScriptPath", "KiwiSDR script"}});
     BindHandlers();
     AddMenuHandlers();
     show();

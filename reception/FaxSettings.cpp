@@ -1,6 +1,9 @@
 #include "reception/FaxSettings.h"
 
 #include "reception/EngineClient.h"
+#include "reception/ReceiveBuffers.h"
+
+#include <cmath>
 
 namespace rv {
 
@@ -39,9 +42,12 @@ QString FaxSettings::slantLabelText(double slantFactor)
     return QString::number(1.0 / slantFactor);
 }
 
-QString FaxSettings::offsetLabelText(int64_t offset)
+QString FaxSettings::offsetLabelText() const
 {
-    return QString::number(-offset);
+    const double line = slant * ReceiveBuffers::kBitmapWidth;
+    if (!std::isfinite(line) || line < 1.0)
+        return QString::number(-offset);
+    return QString::number(-std::llround(std::fmod(double(offset), line)));
 }
 
 void FaxSettings::send(EngineClient &engine) const

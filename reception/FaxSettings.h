@@ -35,9 +35,14 @@ struct FaxSettings {
     static bool repair(ReceiveSettings &settings);
 
     // The slant label shows the factor's reciprocal, the slant as a
-    // broadcast's skew states it; the offset label shows the negated offset.
+    // broadcast's skew states it.
     static QString slantLabelText(double slantFactor);
-    static QString offsetLabelText(int64_t offset);
+    // The offset label shows the negated offset as the place within a picture
+    // line that it comes to: an offset of a line and more (phasing finds up
+    // to 1929 raw samples) shifts the picture by whole rows besides, which is
+    // no shift along the line. A line is a row's span of raw samples at the
+    // slant sent; the sign is kept.
+    QString offsetLabelText() const;
 
     void send(EngineClient &engine) const;
 };

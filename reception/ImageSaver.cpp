@@ -1,5 +1,6 @@
 #include "reception/ImageSaver.h"
 
+#include "base/FileType.h"
 #include "base/Frequency.h"
 #include "base/Log.h"
 #include "base/settings/ReceiveSettings.h"
@@ -33,16 +34,6 @@ QString unusedPath(const QDir &folder, const QDateTime &receptionUtc, const QStr
 void reportNotSaved(const QString &path, const QString &reason)
 {
     qCWarning(lcReception).noquote() << QStringLiteral("Image not saved: %1: %2").arg(path, reason);
-}
-
-QByteArray imageFormatOf(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName().toLower();
-    if (name.endsWith(QLatin1String("png")))
-        return "png";
-    if (name.endsWith(QLatin1String("jpg")) || name.endsWith(QLatin1String("jpeg")))
-        return "jpeg";
-    return {};
 }
 
 } // namespace
@@ -131,7 +122,7 @@ QImage ImageSaver::renderReceived(const QImage &bitmap, int64_t lineCount, int64
 
 AtomicWriteResult ImageSaver::writeImage(const QImage &image, const QString &path)
 {
-    const QByteArray format = imageFormatOf(path);
+    const QByteArray format = pictureFormatOf(QFileInfo(path).fileName());
     AtomicWriteResult result{false, QStringLiteral("the name has no .png, .jpg or .jpeg ending")};
     if (!format.isEmpty()) {
         result = AtomicFile::write(path, [&](QIODevice &device) {

@@ -85,6 +85,9 @@ BroadcastScheduleWindow::BroadcastScheduleWindow(WindowCreation, const Broadcast
     m_model.setEntries(scheduleEntries(services.scheduleText));
     Layout();
     CreateControls();
+    nameForScreenReaders(
+        *this,
+        {{"Listbox1", "Broadcasts"}, {"TextFieldAlert", "Alert seconds"}, {"TextFieldFreqOffset", "Frequency offset"}});
     BindHandlers();
     AddMenuHandlers();
     show();

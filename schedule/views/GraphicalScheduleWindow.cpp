@@ -30,6 +30,7 @@ GraphicalScheduleWindow::GraphicalScheduleWindow(WindowCreation, const Graphical
 {
     Layout();
     CreateControls();
+    nameForScreenReaders(*this, {{"ListboxGraphicalSked", "Scheduled and logged minutes"}});
     BindHandlers();
     show();
 }

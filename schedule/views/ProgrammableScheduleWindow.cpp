@@ -33,6 +33,7 @@ ProgrammableScheduleWindow::ProgrammableScheduleWindow(WindowCreation, const Pro
 {
     Layout();
     CreateControls();
+    nameForScreenReaders(*this, {{"ListboxProgSked", "Programmable schedule entries"}});
     BindHandlers();
     AddMenuHandlers();
     show();

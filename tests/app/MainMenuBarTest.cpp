@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 
 #include <stdexcept>
@@ -62,7 +63,7 @@ TEST(MainMenuBar, HoldsEveryItemInBarOrder)
     EXPECT_EQ(bar().itemNames("EditMenu").at(13), "EditSelectAll");
     EXPECT_EQ(bar().itemNames("ControlMenu").at(18), "ControlAutoSave");
     EXPECT_EQ(bar().menuText("FileMenu"), "&File");
-    EXPECT_EQ(bar().menuText("ControlMenu"), "Control");
+    EXPECT_EQ(bar().menuText("ControlMenu"), "&Control");
 
     EXPECT_EQ(bar().item("FileQuit")->text(), "&Quit");
     EXPECT_EQ(bar().spec("FileOpenSatelliteImage")->shortcut, "Cmd+Shift+T");
@@ -78,6 +79,19 @@ TEST(MainMenuBar, HoldsEveryItemInBarOrder)
     }
     EXPECT_EQ(bar().spec("ControlShiftLeft")->index, rv::kNoMenuIndex);
     EXPECT_EQ(bar().item("NoSuchItem"), nullptr);
+}
+
+// Alt and a letter opens each menu, and no two menus share the letter.
+TEST(MainMenuBar, EveryMenuOpensWithItsOwnLetter)
+{
+    QSet<QChar> letters;
+    for (const char *menu : {"FileMenu", "EditMenu", "ControlMenu"}) {
+        const QString text = bar().menuText(menu);
+        const qsizetype mark = text.indexOf(u'&');
+        ASSERT_TRUE(mark >= 0 && mark + 1 < text.size() && text[mark + 1].isLetter()) << text.toStdString();
+        EXPECT_FALSE(letters.contains(text[mark + 1].toLower())) << text.toStdString();
+        letters.insert(text[mark + 1].toLower());
+    }
 }
 
 TEST(MainMenuBar, ShortcutTextsMapCmdToCtrlAndOptionToAlt)

@@ -1,7 +1,8 @@
 // Every window the program opens lies within the screen's available area, its
 // frame included, whether it opens at its design frame or at a stored one.
 // This test's one screen is 1600 by 1000 pixels, smaller than the satellite
-// viewer's design.
+// viewer's design. Every window also serves the keyboard and screen readers:
+// each of its controls has a name in words, and Close (Ctrl+W) closes it.
 #include "AnsweringDialogs.h"
 #include "RecordingEngine.h"
 #include "WaitFor.h"
@@ -12,8 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +52,19 @@ std::string describe(const QWidget &window)
         .arg(frame.width())
         .arg(frame.height())
         .toStdString();
+}
+
+// The widgets a user works or reads as a control, made by the program (with
+// a design name; Qt's own parts of a control are named "qt_..." or not at all).
+bool isControl(const QWidget &widget)
+{
+    const QString name = widget.objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+        return false;
+    return qobject_cast<const QAbstractButton *>(&widget) || qobject_cast<const QComboBox *>(&widget) ||
+        qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QAbstractSlider *>(&widget) ||
+        qobject_cast<const QProgressBar *>(&widget) || qobject_cast<const QAbstractScrollArea *>(&widget) ||
+        widget.inherits("rv::Canvas");
 }
 
 bool choose(const char *item)
@@ -118,6 +141,48 @@ TEST_P(EachWindow, OpensWithinTheScreen)
 {
     GetParam().open(picture);
     expectAllOnScreen();
+}
+
+// A screen reader says each control by a name in words ("<<<" or "R" is
+// none) and its help text as its description.
+TEST_P(EachWindow, EveryControlHasANameInWords)
+{
+    GetParam().open(picture);
+    const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
+    int controls = 0;
+    for (QWidget *window : shownWindows()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!isControl(*widget))
+                continue;
+            ++controls;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(accessible, nullptr);
+            // On Linux a popup's own name is its current row, and its name in
+            // words is the one the window gives it.
+            const auto *popup = qobject_cast<const QComboBox *>(widget);
+            const QString name = popup ? popup->accessibleName() : accessible->text(QAccessible::Name);
+            EXPECT_TRUE(name.contains(word)) << describe(*window) << ": " << widget->objectName().toStdString()
+                                             << " is called \"" << name.toStdString() << "\"";
+            if (!widget->toolTip().isEmpty()) {
+                EXPECT_EQ(accessible->text(QAccessible::Description), widget->toolTip())
+                    << widget->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(controls, 0);
+}
+
+// Close (Ctrl+W) closes the window in front, whichever it is.
+TEST_P(EachWindow, ClosesFromTheKeyboard)
+{
+    GetParam().open(picture);
+    QWidget *front = nullptr;
+    waitFor([&] { return (front = QApplication::activeWindow()) != nullptr; });
+    ASSERT_NE(front, nullptr);
+    QPointer<QWidget> window = front;
+    QTest::keyClick(front, Qt::Key_W, Qt::ControlModifier);
+    waitFor([&] { return !window || !window->isVisible(); });
+    EXPECT_TRUE(!window || !window->isVisible()) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,14 +94,12 @@ TEST_F(ImageEditDocumentTest, OpensJpegAndPngByTheNameInAnyLetterCase)
     const struct {
         const char *name;
         const char *format;
-        bool png;
     } cases[] = {
-        {"a.JPG", "jpeg", false},  {"b.jpg", "jpeg", false}, {"c.Jpg", "jpeg", false}, {"d.jpeg", "jpeg", false},
-        {"e.JPEG", "jpeg", false}, {"f.png", "png", true},   {"g.PNG", "png", true},
+        {"a.JPG", "jpeg"},  {"b.jpg", "jpeg"}, {"c.Jpg", "jpeg"}, {"d.jpeg", "jpeg"},
+        {"e.JPEG", "jpeg"}, {"f.png", "png"},  {"g.PNG", "png"},
     };
     for (const auto &c : cases) {
         const ImageEditDocument document = opened(picture(c.name, c.format));
-        EXPECT_EQ(document.isPng(), c.png) << c.name;
         EXPECT_EQ(document.fileName(), c.name);
         EXPECT_EQ(document.original().size(), QSize(6, 4));
         EXPECT_EQ(document.settings(), initialEditSettings(4)) << c.name;
@@ -144,6 +142,12 @@ TEST_F(ImageEditDocumentTest, APictureCutOffOrTooLargeIsNamedWithWhatIsWrong)
     const qsizetype frame = huge.indexOf("\xff\xc0");
     ASSERT_GT(frame, 0);
     huge.replace(frame + 5, 4, QByteArray("\x4e\x20\x75\x30", 4)); // 20000 rows of 30000 pixels
+    // Whole greyscale PNGs that Qt's reader would hold at 32 bits a pixel, beyond its limit.
+    const auto plainGrey = [](int width, int height) {
+        QImage grey(width, height, QImage::Format_Grayscale8);
+        grey.fill(128);
+        return encoded(grey, "png");
+    };
 
     const struct {
         const char *name;
@@ -157,6 +161,8 @@ TEST_F(ImageEditDocumentTest, APictureCutOffOrTooLargeIsNamedWithWhatIsWrong)
          "\" is cut off: part of its data is missing, so it is shown with less detail than it was saved with."},
         {"cut.png", encoded(ramp, "png").left(2000), false, "\" is damaged or cut off and cannot be read"},
         {"huge.jpg", huge, false, "\" is too large to open: 30000 × 20000 pixels."},
+        {"square.png", plainGrey(8000, 8000), false, "\" is too large to open: 8000 × 8000 pixels."},
+        {"long.png", plainGrey(1810, 30000), false, "\" is too large to open: 1810 × 30000 pixels."},
         {"short.jpg", jpeg.left(16), false, "\" holds no JPEG picture that can be read (16 bytes)."},
     };
     for (const auto &c : cases) {
@@ -207,21 +213,39 @@ TEST_F(ImageEditDocumentTest, KeysAndRotationShowInThePictureAtOnce)
     EXPECT_TRUE(document.picture().isNull()) << "top line 4 reaches the bottom line: no rows";
 }
 
-TEST_F(ImageEditDocumentTest, SavesInTheSourcesFormatWhateverTheChosenName)
+// The name chosen says the format written, whatever the source's was; a
+// name that says none is refused, and nothing is written.
+TEST_F(ImageEditDocumentTest, SavesInTheFormatTheNameSays)
 {
-    ImageEditDocument png = opened(picture("fax.png", "png"));
-    png.setRotation(1);
-    const QString asJpg = dir.filePath("edited.jpg");
-    ASSERT_EQ(png.saveAs(asJpg), QString());
-    EXPECT_EQ(formatOf(asJpg), "png") << "a PNG source is saved as PNG";
-    const QImage reread(asJpg, "png");
+    ImageEditDocument fromJpeg = opened(picture("chart.jpg", "jpeg"));
+    fromJpeg.setRotation(1);
+    const ImageEditDocument fromPng = opened(picture("chart.png", "png"));
+    const struct {
+        const ImageEditDocument *document;
+        const char *name;
+        QByteArray format; // empty: refused
+    } cases[] = {
+        {&fromJpeg, "chart-edited.png", "png"},  {&fromJpeg, "chart-edited.PNG", "png"},
+        {&fromPng, "chart-edited.jpg", "jpeg"},  {&fromPng, "chart-edited.jpeg", "jpeg"},
+        {&fromJpeg, "chart-edited.jpg", "jpeg"}, {&fromPng, "chart-edited.gif", {}},
+        {&fromPng, "chart-edited", {}},          {&fromPng, "chart-png", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(c.name);
+        const QString error = c.document->saveAs(target);
+        if (c.format.isEmpty()) {
+            EXPECT_TRUE(error.startsWith("The edited image was not saved to " + target)) << error.toStdString();
+            EXPECT_FALSE(QFile::exists(target));
+            continue;
+        }
+        ASSERT_EQ(error, QString());
+        EXPECT_EQ(formatOf(target), c.format);
+    }
+    const QImage reread(dir.filePath("chart-edited.png"), "png");
     EXPECT_EQ(reread.size(), QSize(4, 6)) << "rotated as shown";
-    EXPECT_EQ(reread.convertToFormat(QImage::Format_RGB32), png.picture()) << "at the source's resolution, lossless";
-
-    const ImageEditDocument jpeg = opened(picture("fax.jpg", "jpeg"));
-    const QString asPng = dir.filePath("edited.png");
-    ASSERT_EQ(jpeg.saveAs(asPng), QString());
-    EXPECT_EQ(formatOf(asPng), "jpeg");
+    EXPECT_EQ(reread.convertToFormat(QImage::Format_RGB32), fromJpeg.picture())
+        << "at the source's resolution, lossless";
 }
 
 TEST_F(ImageEditDocumentTest, SavingOverTheSourceReplacesIt)

@@ -287,7 +287,7 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
     dialogs.saveAnswers = {target};
     EXPECT_TRUE(window._FileSaveEditedImage_Action());
     EXPECT_EQ(dialogs.proposedNames, QStringList{source}) << "the source's name in its folder";
-    EXPECT_EQ(QImageReader::imageFormat(target), "png") << "a PNG source is saved as PNG";
+    EXPECT_EQ(QImageReader::imageFormat(target), "jpeg") << "the name says the format";
     EXPECT_EQ(QImage(target).size(), QSize(300, 180));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 

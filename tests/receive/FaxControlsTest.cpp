@@ -151,6 +151,14 @@ TEST_F(FaxControlsTest, OffsetStepsFromButtonsRepaintTheWholeImageAndFromTheMenu
         EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), QString::number(-c.expected)) << c.control;
         EXPECT_EQ(window->owedRepaints(), c.button ? 1 : 0) << c.control;
     }
+
+    // An offset of more than a line (1837.49 raw samples at slant 1) shows
+    // where within the line it comes to; the engine gets it whole.
+    control<QPushButton>(*window, "offsetResetButton")->click();
+    for (int step = 0; step < 19; ++step)
+        control<QPushButton>(*window, "shiftLeftLotButton")->click();
+    EXPECT_EQ(settingsSent().last(), "SetFaxSettings(1900, 0, 0, 0, 0, 1.01519)");
+    EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-63");
 }
 
 struct PopupCase {

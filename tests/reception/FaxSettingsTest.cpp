@@ -33,8 +33,26 @@ TEST(FaxSettings, LabelsShowTheReciprocalSlantAndTheNegatedOffset)
 {
     EXPECT_EQ(FaxSettings::slantLabelText(1.0), "1");
     EXPECT_EQ(FaxSettings::slantLabelText(0.8), "1.25");
-    EXPECT_EQ(FaxSettings::offsetLabelText(25), "-25");
-    EXPECT_EQ(FaxSettings::offsetLabelText(-7), "7");
+}
+
+// A line at slant 1 spans 1810 x 1.01519 = 1837.49 raw samples; an offset of
+// more than that shows as where within the line it comes to.
+TEST(FaxSettings, TheOffsetLabelShowsThePlaceWithinTheLine)
+{
+    const struct {
+        int64_t offset;
+        double slant;
+        const char *label;
+    } cases[] = {
+        {0, 1.0, "0"},      {25, 1.0, "-25"},     {-7, 1.0, "7"},     {1837, 1.0, "-1837"},
+        {1880, 1.0, "-43"}, {1929, 1.0, "-92"},   {-1900, 1.0, "63"}, {3700, 1.0, "-25"},
+        {1000, 0.5, "-81"}, {1000, 1.2, "-1000"}, {2300, 1.2, "-95"},
+    };
+    for (const auto &c : cases) {
+        rv::ReceiveSettings settings;
+        settings.slantFactor = c.slant;
+        EXPECT_EQ(FaxSettings::from(c.offset, settings).offsetLabelText(), c.label) << c.offset << " " << c.slant;
+    }
 }
 
 TEST(FaxSettings, DamagedSettingsAreRepairedAndSoundOnesKept)

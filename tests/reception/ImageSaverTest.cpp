@@ -218,9 +218,10 @@ TEST_F(ImageSaverTest, AFailedWriteIsReportedAndLeavesTheOldFile)
     EXPECT_FALSE(ImageSaver::writeImage(QImage(), existing));
     EXPECT_FALSE(ImageSaver::writeImage(stripes(8, 8), dir.filePath("missing/new.png")));
     EXPECT_FALSE(ImageSaver::writeImage(stripes(8, 8), dir.filePath("notes.txt")));
+    EXPECT_FALSE(ImageSaver::writeImage(stripes(8, 8), dir.filePath("chart-png")));
 
     EXPECT_EQ(readAll(existing), before);
-    ASSERT_EQ(diagnostics.size(), 3);
+    ASSERT_EQ(diagnostics.size(), 4);
     for (const QString &line : diagnostics)
         EXPECT_TRUE(line.startsWith("Image not saved: ")) << line.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.png"});
