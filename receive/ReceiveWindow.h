@@ -104,6 +104,10 @@ public:
     const LogbookRecord *broadcastForLogging() const { return m_session.broadcastForLogging(); }
     // Between the Start and the Stop button.
     bool receptionStarted() const { return m_session.receptionStarted(); }
+    // From a detected fax start until its phasing lines have been examined;
+    // the title says Phasing only while those lines arrive, and a recording
+    // can bring them all before the status ticks have looked at them.
+    bool phasingUnderWay() const { return m_session.fax().phasing.faxHasStarted; }
     // Whole-picture repaints the refresh still owes.
     int64_t owedRepaints() const { return m_forceInvalidate; }
     // Scale of the last picture paint.

@@ -81,20 +81,21 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
         services.engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
 
-        // The window's status line says while a fax is phased.
-        const auto phasing = [&] { return window->windowTitle().contains(QLatin1String("Phasing")); };
+        // The engine decodes the recording far faster than the status ticks
+        // come, so its phasing lines may all be there before the window has
+        // examined them: the ticks run until the window has phased the fax.
         bool started = false;
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 60000) {
             runOut(*window, "statusTimer");
-            started = started || phasing();
-            if (started && !phasing() && services.engine.GetFaxLineCount() > phasingLines + 20)
+            started = started || window->phasingUnderWay();
+            if (started && !window->phasingUnderWay() && services.engine.GetFaxLineCount() > phasingLines + 20)
                 break;
             QThread::msleep(5);
         }
         ASSERT_TRUE(started) << "the engine reported a start";
-        ASSERT_FALSE(phasing()) << "phasing finished";
+        ASSERT_FALSE(window->phasingUnderWay()) << "phasing finished";
         const QImage shownPicture = rv::ReceiveBuffers::process().bitmapView();
         const QString offset = control<QLabel>(*window, "offsetLabel")->text(); // the offset, negated
         // The last phasing rows, clear of the picture's first rows, once the
