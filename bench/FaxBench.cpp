@@ -6,13 +6,14 @@
 // clicks on a fading signal draw,
 // mistuning, slant, 60 lines a minute and IOC 288, how far behind live
 // audio the start and the lines come, how soon a settings change shows while
-// a recording decodes, and how long quitting takes.
+// a recording decodes, how fast a recording decodes during a storm of
+// settings, and how long quitting takes.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes independent
 // detection alignment falsestarts offair hf streaks mistuning slant formats latency
-// repaint quit). A figure that must keep to a bound has it printed beside it;
+// repaint storm quit). A figure that must keep to a bound has it printed beside it;
 // the machine's load is printed first and last.
 #include <sched.h>
 #include <unistd.h>
@@ -875,6 +876,45 @@ void measureRepaint(EngineSession &session)
     figure("settings_repaint_rows_decoded_meanwhile", static_cast<double>(mostRows), 0);
 }
 
+// How fast a long recording decodes (free run: rows from the first sample),
+// alone and while a caller changes every setting and sends commands as fast
+// as it can, and how many calls a second that caller makes. The test of the
+// storm waits on conditions; its rates are these figures, the bounds the
+// budgets it once had (500 rows in 20 s, then 100 more in 20 s of storm).
+void measureSettingsStorm()
+{
+    constexpr int64_t kRows = 1500;
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
+    struct Rates {
+        double rows = 0.0;
+        double calls = 0.0;
+    };
+    const auto decode = [&](bool storm) {
+        SetFaxSettings(0, 0, 0, 1, 1, kNominalSlant);
+        ClearTheFaxScreen();
+        while (GetFaxLineCount() != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::atomic<bool> storming{storm};
+        std::atomic<int64_t> calls{0};
+        std::thread caller([&] { faxsynth::stormSettings(storming, calls); });
+        const auto began = std::chrono::steady_clock::now();
+        FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000);
+        while (GetFaxLineCount() < kRows && StillDecodingFaxBlock() != 0.0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        Rates rates{static_cast<double>(GetFaxLineCount()) / seconds, static_cast<double>(calls.load()) / seconds};
+        storming = false;
+        caller.join();
+        StopFaxDecodeBlock();
+        return rates;
+    };
+    figure("settings_storm_rows_a_second_without_storm", decode(false).rows, 1, atLeast(25.0));
+    const Rates storm = decode(true);
+    figure("settings_storm_rows_a_second_during_storm", storm.rows, 1, atLeast(5.0));
+    figure("settings_storm_calls_a_second", storm.calls, 0);
+    SetFaxFilterValues(1, 1.0); // no smoothing for what follows
+}
+
 // How long QuitFaxStuff takes while a long recording decodes with many rows
 // to repaint and a caller changes the settings as fast as it can. It ends the
 // engine, so it comes last.
@@ -946,6 +986,7 @@ int main(int argc, char **argv)
         {"formats", [&] { measureFormats(session); }},
         {"latency", [&] { measureLatency(); }},
         {"repaint", [&] { measureRepaint(session); }},
+        {"storm", [&] { measureSettingsStorm(); }},
         {"quit", [&] { measureQuit(); }},
     };
     for (const auto &[name, measure] : all)

@@ -49,9 +49,11 @@
  * a recording stops after each finished picture until its finished time has
  * been read and then either a start or finished time asked for again or one
  * second has passed, so that the picture stays in the buffers while the caller
- * saves it; its progress stands still meanwhile. Live audio never waits: while
- * a finished picture has not been seen, the next one is held back for at most
- * 5 seconds of audio and then begins.
+ * saves it; its progress stands still meanwhile. A finished time not read
+ * within 5 seconds holds the recording no longer, so a caller that never reads
+ * it (or reads only starts) still gets the whole recording decoded. Live audio
+ * never waits: while a finished picture has not been seen, the next one is
+ * held back for at most 5 seconds of audio and then begins.
  *
  * Refused calls return -1 and say why in the log text.
  */
@@ -142,7 +144,10 @@ DVD_API int64_t get_syslog_text(void *text1100000);
  * faster than real time as if they came from a sound card; 2000..384000 Hz;
  * live audio is set aside meanwhile. Progress is in tenths of a percent, at
  * least 1 until the last sample is decoded, then 0; it stands still while a
- * finished picture waits to be read (see Waits above). */
+ * finished picture waits to be read (see Waits above). The last sample ends
+ * the picture under way in every mode (automatic, free run, after DoFaxStart,
+ * satellite), which is reported finished when it has rows; a recording
+ * stopped or abandoned ends it unreported. */
 DVD_API int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate);
 
 /* A long recording in blocks, never held whole: the start announces a

@@ -83,8 +83,9 @@ public:
     // rows are never painted again.
     void sealFinishedPicture();
     // The recording being decoded ended (`atItsEnd`) or was abandoned. The
-    // picture under way ends with it, reported finished in automatic mode when
-    // the recording ran to its end and the picture has rows; its rows are
+    // picture under way ends with it, reported finished in every mode (automatic,
+    // free run, Start pressed, satellite) when the recording ran to its end and
+    // the picture has rows; its rows are
     // never painted again. What the recording left undecoded is dropped, and
     // the next audio, a recording's or live, is taken up afresh.
     void endRecording(bool atItsEnd);

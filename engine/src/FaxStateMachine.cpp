@@ -76,7 +76,7 @@ FaxTransition FaxStateMachine::onRecordingEnd(bool report)
 {
     if (status_ != FaxStatus::Receiving)
         return {};
-    return finish(FaxStatus::Stopped, report && autoMode_);
+    return finish(FaxStatus::Stopped, report);
 }
 
 FaxTransition FaxStateMachine::onClear()

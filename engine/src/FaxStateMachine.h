@@ -30,7 +30,7 @@ public:
     FaxTransition onStopCommand();
     FaxTransition onPictureFull();
     // The recording being decoded ended: a picture under way ends with it,
-    // reported finished when `report` is set and in automatic mode.
+    // reported finished when `report` is set, in every mode.
     FaxTransition onRecordingEnd(bool report);
     FaxTransition onClear();
 

@@ -14,11 +14,12 @@ void FaxTimeLatches::dropStart()
     start_ = 0;
 }
 
-void FaxTimeLatches::latchFinished(int64_t unixSeconds)
+void FaxTimeLatches::latchFinished(int64_t unixSeconds, Clock::time_point now)
 {
     std::lock_guard lock(mutex_);
     finished_ = unixSeconds;
     finishedState_ = Finished::Latched;
+    latchedAt_ = now;
 }
 
 int64_t FaxTimeLatches::takeStart()
@@ -50,7 +51,7 @@ bool FaxTimeLatches::finishedUnseen(Clock::time_point now) const
     std::lock_guard lock(mutex_);
     switch (finishedState_) {
     case Finished::Latched:
-        return true;
+        return now - latchedAt_ < kUnreadAllowance;
     case Finished::Read:
         return now - readAt_ < kSaveAllowance;
     case Finished::None:

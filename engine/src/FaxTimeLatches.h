@@ -2,7 +2,9 @@
 // hand-shake that lets file decoding wait until the program has seen a
 // finished fax: a finished time counts as seen once it has been read and then
 // a start or finished time has been asked for again (the program saves in
-// between), or a while after it was read.
+// between), or a while after it was read. A program that never reads it (or
+// reads only starts) holds nothing up for long: unread, it counts as seen a
+// few seconds after the fax finished.
 #pragma once
 
 #include <chrono>
@@ -15,9 +17,10 @@ class FaxTimeLatches {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kSaveAllowance{1000};
+    static constexpr std::chrono::milliseconds kUnreadAllowance{5000};
 
     void latchStart(int64_t unixSeconds);
-    void latchFinished(int64_t unixSeconds);
+    void latchFinished(int64_t unixSeconds, Clock::time_point now = Clock::now());
 
     int64_t takeStart();
     int64_t takeFinished(Clock::time_point now = Clock::now());
@@ -39,6 +42,7 @@ private:
     int64_t start_ = 0;
     int64_t finished_ = 0;
     Finished finishedState_ = Finished::None;
+    Clock::time_point latchedAt_{};
     Clock::time_point readAt_{};
 };
 

@@ -229,8 +229,7 @@ TEST_F(AudioFileEndToEnd, BothFaxesAreSavedUnderTheirNamesAndLogged)
         SCOPED_TRACE(fax.name.toStdString());
         EXPECT_TRUE(name.match(fax.name).hasMatch());
         EXPECT_EQ(fax.size.width(), kColumns);
-        EXPECT_GE(fax.size.height(), kPhasingLines + kPictureRows - 2);
-        EXPECT_LE(fax.size.height(), kPhasingLines + kPictureRows + 40);
+        EXPECT_EQ(fax.size.height(), kPhasingLines + kPictureRows) << "every line a row";
         EXPECT_GT(fax.alignment.correlation, 0.9);
         sourcesSeen.push_back(fax.source);
     }

@@ -16,6 +16,7 @@
 #include "EngineSession.h"
 #include "Eventually.h"
 #include "FaxSynth.h"
+#include "ReferenceFax.h"
 #include "divedovodorodo.h"
 
 using namespace std::chrono_literals;
@@ -131,14 +132,21 @@ faxsynth::FaxParams shortFaxParams()
     return params;
 }
 
-std::vector<int16_t> twoFaxes()
+std::vector<int16_t> shortFaxes(int count)
 {
     faxsynth::FaxParams params = shortFaxParams();
-    std::vector<int16_t> audio = faxsynth::synthesizeFax(shortFax(), params);
-    params.seed = 2;
-    const std::vector<int16_t> second = faxsynth::synthesizeFax(shortFax(), params);
-    audio.insert(audio.end(), second.begin(), second.end());
+    std::vector<int16_t> audio;
+    for (int fax = 0; fax < count; ++fax) {
+        params.seed = uint32_t(1 + fax);
+        const std::vector<int16_t> next = faxsynth::synthesizeFax(shortFax(), params);
+        audio.insert(audio.end(), next.begin(), next.end());
+    }
     return audio;
+}
+
+std::vector<int16_t> twoFaxes()
+{
+    return shortFaxes(2);
 }
 
 constexpr size_t kStep = 5 * 11025; // 5 s of audio at 11025 Hz
@@ -238,6 +246,102 @@ TEST(EngineContract, ACallerThatNeverReadsAStartGetsEveryFaxFinished)
         << "decoding stalled at " << StillDecodingFaxBlock() / 10.0 << "% with " << GetFaxLineCount() << " lines";
     finished += pollFinished() != 0 ? 1 : 0;
     EXPECT_EQ(finished, 2);
+}
+
+// A recording that ends inside a picture ends it in every mode, and reports
+// it finished once with the rows it has, so that the last picture is saved:
+// a fax cut off inside in automatic mode, the one picture free run paints
+// all through the recording, a picture begun with Start, a satellite picture.
+TEST(EngineContract, TheEndOfARecordingFinishesThePictureUnderWayInEveryMode)
+{
+    struct Mode {
+        const char *name;
+        int64_t faxType;
+        int64_t autoMode;
+        int64_t freeRun;
+        bool pressStart;
+    };
+    const std::vector<int16_t> cut = faxAudio(shortFax(), Ending::EndOfRecording);
+    for (const Mode &mode : {Mode{"automatic", 0, 1, 0, false}, Mode{"free run", 0, 0, 1, false},
+                             Mode{"Start pressed", 0, 0, 0, true}, Mode{"satellite", 2, 0, 0, true}}) {
+        SCOPED_TRACE(mode.name);
+        EngineSession session;
+        DoFaxStop();
+        ASSERT_EQ(SetFaxSettings(0, mode.faxType, 0, mode.autoMode, mode.freeRun, kSlant), 0);
+        if (mode.pressStart) {
+            ASSERT_EQ(DoFaxStart(), 0);
+        }
+        const faxsynth::DecodeResult result = session.decode(cut, 11025, 120.0);
+        ASSERT_TRUE(result.completed);
+        ASSERT_EQ(result.finished.size(), 1u);
+        EXPECT_GT(result.finished[0].lineCount, 30);
+        EXPECT_EQ(result.finished[0].lineCount, GetFaxLineCount()) << "no row after the end";
+    }
+}
+
+// Every line sent is a row of the picture reported finished: a fax of 300
+// lines (phasing lines included) gives 300 rows, and so does each fax of a
+// recording that holds two, whatever the encoder, the sample rate, the line
+// rate and the offset the caller phases the fax with.
+TEST(EngineContract, EveryLineOfAFaxIsARowOfItsPicture)
+{
+    struct Case {
+        bool secondEncoder;
+        double rate;
+        int lpm;
+        int64_t offset;
+    };
+    constexpr int kPhasingLines = 40;
+    const int pictureRows[2] = {260, 160};
+    for (const Case &c : {Case{false, 11025, 120, 0}, Case{true, 11025, 120, 0}, Case{true, 11025, 120, 92},
+                          Case{true, 48000, 120, -300}, Case{false, 48000, 120, 0}, Case{false, 8000, 60, 905},
+                          Case{true, 8000, 60, 0}}) {
+        SCOPED_TRACE((c.secondEncoder ? "second encoder, " : "") + std::to_string(int(c.rate)) + " Hz, " +
+                     std::to_string(c.lpm) + " lpm, offset " + std::to_string(c.offset));
+        faxsynth::FaxParams params;
+        params.sampleRate = c.rate;
+        params.lpm = c.lpm;
+        params.phasingLines = kPhasingLines;
+        params.snrDb = 30.0;
+        std::vector<int16_t> audio;
+        for (int fax = 0; fax < 2; ++fax) {
+            params.seed = uint32_t(1 + fax);
+            const faxsynth::Picture picture = faxsynth::testChart(kColumns, pictureRows[fax]);
+            const std::vector<int16_t> next = c.secondEncoder ? faxsynth::encodeIndependently(picture, params)
+                                                              : faxsynth::synthesizeFax(picture, params);
+            audio.insert(audio.end(), next.begin(), next.end());
+        }
+        EngineSession session;
+        session.configure(kSlant, c.lpm, true, c.offset);
+        const faxsynth::DecodeResult result = session.decode(audio, int(c.rate), 280.0);
+        ASSERT_TRUE(result.completed);
+        ASSERT_EQ(result.finished.size(), 2u);
+        for (int fax = 0; fax < 2; ++fax)
+            EXPECT_EQ(result.finished[fax].lineCount, kPhasingLines + pictureRows[fax]) << "fax " << fax;
+    }
+}
+
+// A caller that watches a recording (its starts, lines and progress) but
+// never reads a finished time is held up only a few seconds at each finished
+// fax: all three faxes of the recording are decoded.
+TEST(EngineContract, ACallerThatNeverReadsAFinishGetsTheWholeRecordingDecoded)
+{
+    const std::vector<int16_t> audio = shortFaxes(3);
+    CallerBuffers buffers;
+    ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
+    int starts = 0;
+    double progress = 0.0;
+    EXPECT_TRUE(eventually(
+        [&] {
+            starts += pollStart() != 0 ? 1 : 0;
+            GetFaxLineCount();
+            progress = std::max(progress, StillDecodingFaxBlock());
+            return StillDecodingFaxBlock() == 0.0;
+        },
+        120s))
+        << "decoding stood still at " << progress / 10.0 << "% after " << starts << " start(s)";
+    starts += pollStart() != 0 ? 1 : 0;
+    EXPECT_EQ(starts, 3);
 }
 
 // A caller too busy to poll while a fax is decoded reads its start afterwards

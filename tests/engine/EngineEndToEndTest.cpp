@@ -206,21 +206,29 @@ TEST(EngineEndToEnd, AWeakFaxComesOutOfAFreshEngine)
 
 // Real audio off the air that is not fax (SSTV in the fax band, FT8, CW,
 // ALE, HFDL, digital modes, receiver noise) holds no start and no stop:
-// waiting in Auto mode, the engine begins no picture in any of it.
-TEST(EngineEndToEnd, OffAirAudioThatIsNotFaxHoldsNoStart)
+// waiting in Auto mode, the engine begins no picture in any of it; with Free
+// Run on as well, the picture free run paints ends only with the recording
+// (a stop signal heard would end it before).
+TEST(EngineEndToEnd, OffAirAudioThatIsNotFaxHoldsNoStartAndNoStop)
 {
     const std::vector<std::string> paths = faxsynth::offAirRecordings();
     if (paths.empty())
         GTEST_SKIP() << "no off-air recordings beside the sources (or in RIVADUR_REAL_AUDIO)";
     EngineSession session;
-    for (const std::string &path : paths) {
-        const faxsynth::Recording recording = faxsynth::readWav(path);
-        ASSERT_FALSE(recording.samples.empty()) << path << ": not a 16-bit PCM WAV file";
-        DoFaxStop();
-        const faxsynth::DecodeResult result = session.decode(recording.samples, recording.sampleRate);
-        ASSERT_TRUE(result.completed) << path;
-        EXPECT_EQ(result.starts, 0) << path;
-        EXPECT_TRUE(result.finished.empty()) << path;
+    for (const bool freeRun : {false, true}) {
+        SetFaxSettings(0, 0, 0, 1, freeRun ? 1 : 0, 1.01519);
+        for (const std::string &path : paths) {
+            SCOPED_TRACE(path + (freeRun ? ", free run" : ""));
+            const faxsynth::Recording recording = faxsynth::readWav(path);
+            ASSERT_FALSE(recording.samples.empty()) << "not a 16-bit PCM WAV file";
+            DoFaxStop();
+            const faxsynth::DecodeResult result = session.decode(recording.samples, recording.sampleRate);
+            ASSERT_TRUE(result.completed);
+            EXPECT_EQ(result.starts, 0);
+            EXPECT_EQ(result.finished.size(), freeRun ? 1u : 0u);
+            for (const std::string &text : result.messages)
+                EXPECT_EQ(text.rfind("Stop tone", 0), std::string::npos) << text;
+        }
     }
 }
 
@@ -330,6 +338,9 @@ TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
 // reported finished with the rows it has; stopped by the user it ends
 // unreported. Either way what comes next starts clear: noise paints nothing,
 // and the next recording's fax is received whole, as the only picture.
+// The user stops a recording handed over in blocks once the engine has
+// decoded the part inside the fax, and no sooner or later however busy the
+// machine.
 TEST(EngineEndToEnd, ARecordingCutInsideAFaxEndsItAndTheNextStartsClear)
 {
     const faxsynth::Picture picture = faxsynth::testChart(1810, 100);
@@ -341,6 +352,7 @@ TEST(EngineEndToEnd, ARecordingCutInsideAFaxEndsItAndTheNextStartsClear)
         faxsynth::timelineFor(picture, params).pictureBegin + kLinesBeforeTheCut * 60.0 / params.lpm;
     const std::vector<int16_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cutSeconds * 11025));
     const std::vector<int16_t> noise = faxsynth::synthesizeNoise(20.0, 11025, 20.0, 7);
+    char unused[DVD_TEXT_BLOCK];
 
     struct RecordingEnd {
         const char *name;
@@ -348,30 +360,49 @@ TEST(EngineEndToEnd, ARecordingCutInsideAFaxEndsItAndTheNextStartsClear)
     };
     for (const RecordingEnd &c : {RecordingEnd{"ran to its end", false}, RecordingEnd{"stopped", true}}) {
         EngineSession session;
-        const auto stopInsideThePicture = [&] {
-            if (c.stoppedByTheUser && GetFaxLineCount() >= params.phasingLines + kLinesBeforeTheCut)
-                StopFaxDecodeBlock();
+        int starts = 0;
+        std::vector<faxsynth::ReceivedFax> finished;
+        const auto poll = [&] {
+            starts += GetFaxStartTime(unused) != 0 ? 1 : 0;
+            if (GetFaxSavedReadyTime(unused) != 0)
+                finished.push_back(session.snapshot(GetFaxLineCount()));
         };
-        const faxsynth::DecodeResult first =
-            session.decode(c.stoppedByTheUser ? whole : cut, 11025, 120.0, stopInsideThePicture);
-        ASSERT_TRUE(first.completed) << c.name;
-        EXPECT_EQ(first.starts, 1) << c.name;
+        if (c.stoppedByTheUser) {
+            // The whole fax announced, its part before the cut handed over.
+            ASSERT_EQ(StartFaxDecodeBlocks(static_cast<int64_t>(whole.size()), 0, 11025), 0);
+            ASSERT_EQ(FaxDecodeNextBlock(static_cast<int64_t>(cut.size()), cut.data()), 0);
+            const double cutTenths = 1000.0 * static_cast<double>(cut.size()) / static_cast<double>(whole.size());
+            ASSERT_TRUE(eventually(
+                [&] {
+                    poll();
+                    return StillDecodingFaxBlock() >= cutTenths;
+                },
+                120s))
+                << c.name << ": decoded " << StillDecodingFaxBlock() / 10.0 << "% of " << cutTenths / 10.0 << "%";
+            ASSERT_EQ(StopFaxDecodeBlock(), 0);
+            poll();
+        } else {
+            const faxsynth::DecodeResult first = session.decode(cut, 11025);
+            ASSERT_TRUE(first.completed) << c.name;
+            starts = first.starts;
+            finished = first.finished;
+        }
+        EXPECT_EQ(starts, 1) << c.name;
         const int64_t linesOfTheCutFax = GetFaxLineCount();
         ASSERT_LT(linesOfTheCutFax, params.phasingLines + picture.height - 10) << c.name << ": cut inside the fax";
         if (c.stoppedByTheUser) {
-            EXPECT_EQ(first.finished.size(), 0u) << c.name << ": a stopped fax is not reported";
+            EXPECT_EQ(finished.size(), 0u) << c.name << ": a stopped fax is not reported";
         } else {
-            ASSERT_EQ(first.finished.size(), 1u) << c.name << ": the cut fax is reported at the recording's end";
-            EXPECT_NEAR(static_cast<double>(first.finished[0].lineCount), params.phasingLines + kLinesBeforeTheCut,
-                        2.0);
+            ASSERT_EQ(finished.size(), 1u) << c.name << ": the cut fax is reported at the recording's end";
+            EXPECT_NEAR(static_cast<double>(finished[0].lineCount), params.phasingLines + kLinesBeforeTheCut, 2.0);
         }
 
-        const faxsynth::DecodeResult between = session.decode(noise, 11025, 120.0);
+        const faxsynth::DecodeResult between = session.decode(noise, 11025);
         ASSERT_TRUE(between.completed) << c.name;
         EXPECT_EQ(between.finished.size(), 0u) << c.name;
         EXPECT_EQ(GetFaxLineCount(), linesOfTheCutFax) << c.name << ": noise goes on as no fax's lines";
 
-        const faxsynth::DecodeResult next = session.decode(whole, 11025, 120.0);
+        const faxsynth::DecodeResult next = session.decode(whole, 11025);
         ASSERT_TRUE(next.completed) << c.name;
         EXPECT_EQ(next.starts, 1) << c.name;
         ASSERT_EQ(next.finished.size(), 1u) << c.name << ": the earlier fax is not finished again";
@@ -414,34 +445,42 @@ TEST(EngineEndToEnd, QuitStopsEveryThreadAndLeavesTheBuffersAlone)
 // An unthrottled caller changing every setting and sending commands as fast as
 // it can while a long recording decodes with many rows to repaint: decoding
 // goes on, memory stays bounded, the latest settings win, and QuitFaxStuff
-// still returns.
+// still returns. The storm lasts until decoding has moved on and the caller
+// has made its calls, however fast the machine does either (how fast is a
+// figure of faxbench); only a stall reaches the bound.
 TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQuit)
 {
+    constexpr auto kStalled = 240s;
+    const auto secondsSince = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    };
     EngineSession session;
     SetFaxSettings(0, 0, 0, 1, 1, 1.01519); // free run: rows from the first sample
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
+    const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }, 20s));
+    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }, kStalled))
+        << GetFaxLineCount() / secondsSince(began) << " rows a second before the storm";
 
     std::atomic<bool> storming{true};
     std::atomic<int64_t> calls{0};
-    std::thread caller([&] {
-        for (int64_t i = 0; storming; ++i, ++calls) {
-            SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
-            SetLPM(120);
-            SetFaxFilterValues(1 + i % 24, 0.03);
-            DoFaxStop(); // ignored in free run, but queued like any command
-        }
-    });
-    int64_t memoryBefore = residentBytes();
-    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }));
-    int64_t linesBefore = GetFaxLineCount();
-    EXPECT_TRUE(eventually([&] { return GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0; }))
-        << "decoding stalled under the settings storm";
+    std::thread caller([&] { faxsynth::stormSettings(storming, calls); });
+    const int64_t memoryBefore = residentBytes();
+    const int64_t linesBefore = GetFaxLineCount();
+    const auto stormBegan = std::chrono::steady_clock::now();
     // Enough calls that a queue keeping every request (four a call) would
     // pass the memory bound; where the resident size tells nothing, a storm.
     constexpr int64_t kStormCalls = kResidentMemoryTellsUse ? 1'000'000 : 20'000;
-    EXPECT_TRUE(eventually([&] { return calls.load() >= kStormCalls; }, 60s)) << calls.load() << " calls";
+    const bool decodedAndCalled = eventually(
+        [&] {
+            const bool decoded = GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0;
+            return decoded && calls.load() >= kStormCalls;
+        },
+        kStalled);
+    const double stormSeconds = secondsSince(stormBegan);
+    EXPECT_TRUE(decodedAndCalled) << "in " << stormSeconds
+                                  << " s of the storm: " << (GetFaxLineCount() - linesBefore) / stormSeconds
+                                  << " rows a second, " << calls.load() / stormSeconds << " calls a second";
     if (kResidentMemoryTellsUse) {
         EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
     }
@@ -452,10 +491,12 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
     ASSERT_EQ(SetFaxSettings(50, 0, 1, 1, 1, 1.0), 0);
     const std::vector<uint8_t> &raw = session.rawBuffer();
     const std::vector<uint8_t> &bitmap = session.bitmap();
-    EXPECT_TRUE(eventually([&] {
-        return bitmap[(100 * 1810 + 7) * 4] == 255 - raw[100 * 1810 + 7 + 50] &&
-            bitmap[(400 * 1810 + 9) * 4] == 255 - raw[400 * 1810 + 9 + 50];
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return bitmap[(100 * 1810 + 7) * 4] == 255 - raw[100 * 1810 + 7 + 50] &&
+                bitmap[(400 * 1810 + 9) * 4] == 255 - raw[400 * 1810 + 9 + 50];
+        },
+        kStalled));
 
     storming = true;
     std::thread again([&] {

@@ -112,23 +112,23 @@ TEST(FaxStateMachine, OnlyTheNewStartTextBeginsWithStart)
     EXPECT_EQ(dvd::faxStatusText(FaxStatus::Receiving, true, true).rfind("Start", 0), 0u);
 }
 
-// The end of a recording ends the picture under way, reported finished only
-// in automatic mode and only when the recording ran to its end; with no
-// picture under way it changes nothing.
+// The end of a recording ends the picture under way, reported finished in
+// every mode (automatic, free run, Start pressed) when the recording ran to
+// its end; with no picture under way it changes nothing.
 TEST(FaxStateMachine, TheEndOfARecordingEndsThePictureUnderWay)
 {
     struct Case {
         bool autoMode;
+        bool freeRun;
         bool report;
-        bool latched;
     };
-    for (const Case &c :
-         {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}, Case{false, false, false}}) {
+    for (const Case &c : {Case{true, false, true}, Case{false, true, true}, Case{false, false, true},
+                          Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
         FaxStateMachine machine;
-        machine.setModes(c.autoMode, false);
+        machine.setModes(c.autoMode, c.freeRun);
         machine.onStartCommand();
         const dvd::FaxTransition end = machine.onRecordingEnd(c.report);
-        EXPECT_EQ(end.latchFinished, c.latched) << c.autoMode << c.report;
+        EXPECT_EQ(end.latchFinished, c.report) << c.autoMode << c.freeRun << c.report;
         EXPECT_FALSE(end.beginPicture);
         EXPECT_EQ(machine.status(), FaxStatus::Stopped);
         EXPECT_FALSE(machine.onRecordingEnd(c.report).latchFinished) << "nothing more to end";

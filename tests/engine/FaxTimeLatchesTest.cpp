@@ -38,11 +38,30 @@ TEST(FaxTimeLatches, FinishedFaxIsUnseenUntilReadAndFollowedByAnotherPoll)
     }
 }
 
-TEST(FaxTimeLatches, ReadFinishedFaxCountsAsSeenAfterTheSaveAllowance)
+// However the program polls, a finished fax holds decoding up for a bounded
+// time: read, for the save allowance after the read; never read (with starts
+// read meanwhile, or nothing at all), for the unread allowance after it finished.
+TEST(FaxTimeLatches, FinishedFaxCountsAsSeenAfterItsAllowance)
 {
-    dvd::FaxTimeLatches latches;
-    Clock::time_point now = Clock::now();
-    latches.latchFinished(5);
-    latches.takeFinished(now);
-    EXPECT_FALSE(latches.finishedUnseen(now + dvd::FaxTimeLatches::kSaveAllowance));
+    using dvd::FaxTimeLatches;
+    struct Case {
+        const char *name;
+        bool read;
+        bool startsRead;
+        Clock::duration heldFor;
+    };
+    for (const Case &c : {Case{"read", true, false, FaxTimeLatches::kSaveAllowance},
+                          Case{"never read", false, false, FaxTimeLatches::kUnreadAllowance},
+                          Case{"only starts read", false, true, FaxTimeLatches::kUnreadAllowance}}) {
+        SCOPED_TRACE(c.name);
+        FaxTimeLatches latches;
+        const Clock::time_point finished = Clock::now();
+        latches.latchFinished(5, finished);
+        if (c.read)
+            latches.takeFinished(finished);
+        if (c.startsRead)
+            latches.takeStart();
+        EXPECT_TRUE(latches.finishedUnseen(finished + c.heldFor - std::chrono::milliseconds(1)));
+        EXPECT_FALSE(latches.finishedUnseen(finished + c.heldFor));
+    }
 }

@@ -58,6 +58,9 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     TestServices services;
     rv::ReceiveWindow window{rv::WindowCreation{}, services.receiveWindow()};
 
+    // Decoding under way from the hand-over on: a status tick while the file
+    // is read must not find it done.
+    engine.setValue("progress", 457);
     dialogs.answer = folder.write("fax.wav", wavBytes(1, 8000, 16, QByteArray(2000, '\0')));
     EXPECT_TRUE(chooseCommand(window, "FileDecodeAudioFile"));
     EXPECT_TRUE(dialogs.openPrompts.value(0).startsWith("Decode Audio File|WAV recordings (*.wav);;"))
@@ -70,7 +73,6 @@ TEST(AudioFileDecoding, DecodeAndStopCommandsOfTheReceiveWindow)
     EXPECT_FALSE(itemEnabled(window, "FileDecodeAudioFile"));
     EXPECT_TRUE(itemEnabled(window, "FileStopDecodingAudioFile"));
 
-    engine.setValue("progress", 457);
     runOut(window, "statusTimer");
     EXPECT_TRUE(window.windowTitle().contains("Decoding File: 45.7%")) << window.windowTitle().toStdString();
 

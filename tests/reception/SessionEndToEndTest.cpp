@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImageReader>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -71,11 +73,20 @@ protected:
         session.audioFile().active = true;
     }
 
+    // Decodes a WAV file as the program does: read and handed over a block at a time.
+    void decodeWav(const QString &path)
+    {
+        QObject::connect(&session.audioFileReader(), &rv::AudioFileDecoder::finished, &session.audioFileReader(),
+                         [this](const rv::AudioFileHandover &handover) { session.AudioFileHandedOver(handover); });
+        ASSERT_TRUE(session.DecodeAudioFile(path, 0));
+    }
+
     // Ticks every 20 ms until `done` or a minute has passed; each title is kept.
     bool tickUntil(const std::function<bool()> &done)
     {
         const QDeadlineTimer deadline(60000);
         while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents();
             const rv::ReceptionView view = session.tick({.spectrumColumns = 246});
             if (!view.title.isEmpty())
                 titles << view.title;
@@ -149,4 +160,34 @@ TEST_F(SessionEndToEnd, TheTitleSaysPhasingOnlyWhilePhasingLinesArrive)
         }
     }
     EXPECT_TRUE(titles.back().contains("Stop tone received")) << titles.back().toStdString();
+}
+
+// Every line of a fax is a row of the image saved: a recording of two faxes
+// (300 and 200 lines, phasing lines included), decoded from its WAV file
+// with Auto and Auto Save on, saves two images of 300 and 200 rows.
+TEST_F(SessionEndToEnd, EachFaxOfARecordingIsSavedWithEveryLine)
+{
+    const int faxLines[2] = {300, 200};
+    faxsynth::FaxParams params;
+    params.phasingLines = kPhasingLines;
+    params.snrDb = 30.0;
+    std::vector<int16_t> audio;
+    for (int fax = 0; fax < 2; ++fax) {
+        params.seed = uint32_t(1 + fax);
+        const std::vector<int16_t> next =
+            faxsynth::synthesizeFax(faxsynth::testChart(kColumns, faxLines[fax] - kPhasingLines), params);
+        audio.insert(audio.end(), next.begin(), next.end());
+    }
+    const QString wav = dir.filePath("two-faxes.wav");
+    ASSERT_TRUE(faxsynth::writeWav(wav.toStdString(), audio, 11025));
+
+    decodeWav(wav);
+    ASSERT_TRUE(tickUntil([this] { return session.audioFile().active; })) << "handed over";
+    ASSERT_TRUE(decodingEnds());
+    ASSERT_TRUE(tickUntil([this] { return imageFiles().size() == 2; })) << imageFiles().join(' ').toStdString();
+    std::vector<int> heights;
+    for (const QString &name : imageFiles())
+        heights.push_back(imageSize(name).height());
+    std::sort(heights.begin(), heights.end());
+    EXPECT_EQ(heights, (std::vector<int>{faxLines[1], faxLines[0]}));
 }

@@ -140,6 +140,16 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
     return result;
 }
 
+void stormSettings(const std::atomic<bool> &storming, std::atomic<int64_t> &rounds)
+{
+    for (int64_t i = 0; storming; ++i, ++rounds) {
+        SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
+        SetLPM(120);
+        SetFaxFilterValues(1 + i % 24, 0.03);
+        DoFaxStop(); // ignored in free run, but queued like any command
+    }
+}
+
 std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &alignment, int width, int height)
 {
     std::vector<uint8_t> out(static_cast<size_t>(width) * height, 255);

@@ -5,6 +5,7 @@
 // source. The engine is one per process, so is this session.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,6 +64,11 @@ private:
     std::vector<uint8_t> &raw_;
     std::vector<uint8_t> &bitmap_;
 };
+
+// An unthrottled caller: changes every setting (free run on) and sends a
+// command, round after round as fast as it can, until `storming` is cleared;
+// counts its rounds in `rounds`.
+void stormSettings(const std::atomic<bool> &storming, std::atomic<int64_t> &rounds);
 
 // Finds the phasing pulse and the picture rows in a received fax and measures
 // how closely they match the source (received rows taken 1:1 as columns).
