@@ -211,8 +211,8 @@ const std::vector<SettingPlace> &settingsWithoutPreferencesControl()
             placesOf(&S::links, &LinkSettings::sdrUnoCompanionPath, &LinkSettings::retiredSdrUnoFlag,
                      &LinkSettings::sdrUnoListenPort, &LinkSettings::sdrUnoSendPort, &LinkSettings::satelliteReportPort,
                      &LinkSettings::audioListenerPort),
-            placesOf(&S::spectrum, &SpectrumSettings::spectrumMarkerColor, &SpectrumSettings::spectrumTickColor,
-                     &SpectrumSettings::spectrumColor, &SpectrumSettings::spectrumBackgroundColor),
+            placesOf(&S::spectrum, &SpectrumSettings::markerColor, &SpectrumSettings::tickColor,
+                     &SpectrumSettings::barColor, &SpectrumSettings::backgroundColor),
         };
         std::vector<SettingPlace> all;
         for (const auto &group : groups)

@@ -25,10 +25,10 @@ struct SpectrumColorChoice {
 const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 {
     static const std::array<SpectrumColorChoice, 4> choices = {{
-        {"Set specrum color", "Select Spectrum Color", &SpectrumSettings::spectrumColor},
-        {"Set background color", "Select Spectrum Background Color", &SpectrumSettings::spectrumBackgroundColor},
-        {"Set tick color", "Select Spectrum Tick Color", &SpectrumSettings::spectrumTickColor},
-        {"Set marker color", "Select Spectrum MarkerColor", &SpectrumSettings::spectrumMarkerColor},
+        {"Set specrum color", "Select Spectrum Color", &SpectrumSettings::barColor},
+        {"Set background color", "Select Spectrum Background Color", &SpectrumSettings::backgroundColor},
+        {"Set tick color", "Select Spectrum Tick Color", &SpectrumSettings::tickColor},
+        {"Set marker color", "Select Spectrum MarkerColor", &SpectrumSettings::markerColor},
     }};
     return choices;
 }
@@ -163,8 +163,8 @@ bool ReceiveWindow::_EditZoomReset_Action()
 
 void ReceiveWindow::paintSpectrum(QPainter &g)
 {
-    const SpectrumColors colors{m_settings.spectrum.spectrumColor, m_settings.spectrum.spectrumBackgroundColor,
-                                m_settings.spectrum.spectrumTickColor, m_settings.spectrum.spectrumMarkerColor};
+    const SpectrumColors colors{m_settings.spectrum.barColor, m_settings.spectrum.backgroundColor,
+                                m_settings.spectrum.tickColor, m_settings.spectrum.markerColor};
     const std::span<const double> spectrum = m_session.spectrum();
     if (spectrum.size() < size_t(FrequencyPlot::kMaxColumns)) {
         g.fillRect(spectrumCanvas->rect(), colors.background);

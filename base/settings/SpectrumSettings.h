@@ -8,17 +8,16 @@ namespace rv {
 
 // The colours of the spectrum display.
 struct SpectrumSettings {
-    QColor spectrumMarkerColor = QColor(0, 0, 255);
-    QColor spectrumTickColor = QColor(0, 0, 0);
-    QColor spectrumColor = QColor(255, 0, 0);
-    QColor spectrumBackgroundColor = QColor(150, 150, 150);
+    QColor markerColor = QColor(0, 0, 255);         // the lines at 1500 and 2300 Hz
+    QColor tickColor = QColor(0, 0, 0);             // the scale's ticks
+    QColor barColor = QColor(255, 0, 0);            // the spectrum's bars (its average: their complement)
+    QColor backgroundColor = QColor(150, 150, 150); // behind it all
 
     static constexpr auto settingsTable()
     {
         using S = SpectrumSettings;
         return std::tuple{
-            ColourSet<S, 4>{.members = {&S::spectrumMarkerColor, &S::spectrumTickColor, &S::spectrumColor,
-                                        &S::spectrumBackgroundColor},
+            ColourSet<S, 4>{.members = {&S::markerColor, &S::tickColor, &S::barColor, &S::backgroundColor},
                             .firstPlace = 23,
                             .firstRunDefault = true},
         };

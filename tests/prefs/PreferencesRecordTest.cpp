@@ -240,9 +240,9 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
         {"window top", [](rv::Settings &s) { s.windows.receiveWindowTop = 5; }, 459, le32(5)},
         {"window width", [](rv::Settings &s) { s.windows.receiveWindowWidth = 800; }, 463, le32(800)},
         {"window height", [](rv::Settings &s) { s.windows.receiveWindowHeight = 600; }, 467, le32(600)},
-        {"marker colour", [](rv::Settings &s) { s.spectrum.spectrumMarkerColor = QColor(1, 2, 3); }, kMarkerColorAt,
+        {"marker colour", [](rv::Settings &s) { s.spectrum.markerColor = QColor(1, 2, 3); }, kMarkerColorAt,
          le32(1) + le32(2) + le32(3)},
-        {"tick colour", [](rv::Settings &s) { s.spectrum.spectrumTickColor = QColor(4, 5, 6); }, 483,
+        {"tick colour", [](rv::Settings &s) { s.spectrum.tickColor = QColor(4, 5, 6); }, 483,
          le32(4) + le32(5) + le32(6)},
         {"spectrum colour", [](rv::Settings &) {}, 495, le32(255) + le32(0) + le32(0)},
         {"background colour", [](rv::Settings &) {}, 507, le32(150) + le32(150) + le32(150)},
@@ -423,7 +423,7 @@ TEST(PreferencesRecord, OutOfRangeValuesAreRepairedOnReading)
         {"control type 4 kept", kControlTypeAt, le32(4), [](auto &s) { return s.links.controlType == 4; }},
         {"control type 5", kControlTypeAt, le32(5), [](auto &s) { return s.links.controlType == 0; }},
         {"colour value 300", kMarkerColorAt, le32(300),
-         [](auto &s) { return s.spectrum.spectrumMarkerColor == QColor(255, 0, 255); }},
+         [](auto &s) { return s.spectrum.markerColor == QColor(255, 0, 255); }},
         {"old sdrUNO flag forces type 2", kUnoPluginAt, QByteArray("\x01"),
          [](auto &s) { return s.links.controlType == rv::kSdrUnoPlugin; }},
     };
@@ -460,18 +460,18 @@ TEST(PreferencesRecord, ColoursAreDefaultOnlyWhenAllTwelveValuesAreZero)
 {
     const QByteArray allZero = patched(minimalRecord(), kMarkerColorAt, QByteArray(48, '\0'));
     rv::Settings state;
-    state.spectrum.spectrumColor = QColor(1, 1, 1);
+    state.spectrum.barColor = QColor(1, 1, 1);
     PreferencesRecord::decode(allZero, state);
-    EXPECT_EQ(state.spectrum.spectrumMarkerColor, QColor(0, 0, 255));
-    EXPECT_EQ(state.spectrum.spectrumTickColor, QColor(0, 0, 0));
-    EXPECT_EQ(state.spectrum.spectrumColor, QColor(255, 0, 0));
-    EXPECT_EQ(state.spectrum.spectrumBackgroundColor, QColor(150, 150, 150));
+    EXPECT_EQ(state.spectrum.markerColor, QColor(0, 0, 255));
+    EXPECT_EQ(state.spectrum.tickColor, QColor(0, 0, 0));
+    EXPECT_EQ(state.spectrum.barColor, QColor(255, 0, 0));
+    EXPECT_EQ(state.spectrum.backgroundColor, QColor(150, 150, 150));
 
     const rv::Settings tickBlueOnly = decoded(patched(allZero, kTickBlueAt, le32(1)));
-    EXPECT_EQ(tickBlueOnly.spectrum.spectrumTickColor, QColor(0, 0, 1));
-    EXPECT_EQ(tickBlueOnly.spectrum.spectrumMarkerColor, QColor(0, 0, 0));
-    EXPECT_EQ(tickBlueOnly.spectrum.spectrumColor, QColor(0, 0, 0));
-    EXPECT_EQ(tickBlueOnly.spectrum.spectrumBackgroundColor, QColor(0, 0, 0));
+    EXPECT_EQ(tickBlueOnly.spectrum.tickColor, QColor(0, 0, 1));
+    EXPECT_EQ(tickBlueOnly.spectrum.markerColor, QColor(0, 0, 0));
+    EXPECT_EQ(tickBlueOnly.spectrum.barColor, QColor(0, 0, 0));
+    EXPECT_EQ(tickBlueOnly.spectrum.backgroundColor, QColor(0, 0, 0));
 }
 
 TEST(PreferencesRecord, EmptyControlAddressReadsAsLoopback)
@@ -533,8 +533,8 @@ TEST(PreferencesRecord, ColoursCutShortKeepTheirValues)
     const int sixColourValuesIn = kMarkerColorAt + textsBefore + 6 * 4;
     rv::Settings state;
     PreferencesRecord::decode(record.left(sixColourValuesIn), state);
-    EXPECT_EQ(state.spectrum.spectrumMarkerColor, rv::Settings{}.spectrum.spectrumMarkerColor);
-    EXPECT_EQ(state.spectrum.spectrumTickColor, rv::Settings{}.spectrum.spectrumTickColor);
+    EXPECT_EQ(state.spectrum.markerColor, rv::Settings{}.spectrum.markerColor);
+    EXPECT_EQ(state.spectrum.tickColor, rv::Settings{}.spectrum.tickColor);
 }
 
 TEST(PreferencesRecord, ADamagedSkewCountStopsAtTheEndOfTheRecord)
@@ -621,10 +621,10 @@ TEST(PreferencesRecord, DefaultsSetExactlyTheirSettings)
     EXPECT_EQ(state.receive.linesPerMinute, 120);
     EXPECT_EQ(state.schedule.alertLeadSeconds, 60);
     EXPECT_EQ(state.schedule.frequencyOffsetKHz, -1.9);
-    EXPECT_EQ(state.spectrum.spectrumMarkerColor, QColor(0, 0, 255));
-    EXPECT_EQ(state.spectrum.spectrumTickColor, QColor(0, 0, 0));
-    EXPECT_EQ(state.spectrum.spectrumColor, QColor(255, 0, 0));
-    EXPECT_EQ(state.spectrum.spectrumBackgroundColor, QColor(150, 150, 150));
+    EXPECT_EQ(state.spectrum.markerColor, QColor(0, 0, 255));
+    EXPECT_EQ(state.spectrum.tickColor, QColor(0, 0, 0));
+    EXPECT_EQ(state.spectrum.barColor, QColor(255, 0, 0));
+    EXPECT_EQ(state.spectrum.backgroundColor, QColor(150, 150, 150));
     EXPECT_EQ(state.kiwi.kiwiScriptPath, QString());
     EXPECT_FALSE(state.audio.customFilter);
     EXPECT_EQ(state.audio.filterLength, 24);

@@ -438,12 +438,12 @@ TEST_F(ReceptionWindowTest, SpectrumColourMenu)
 
     dialogs.colorAnswer = QColor(10, 20, 30);
     menu->actions()[2]->trigger();
-    EXPECT_EQ(services.settings.spectrum.spectrumTickColor, QColor(10, 20, 30));
+    EXPECT_EQ(services.settings.spectrum.tickColor, QColor(10, 20, 30));
     dialogs.colorAnswer = QColor();
-    const QColor before = services.settings.spectrum.spectrumColor;
+    const QColor before = services.settings.spectrum.barColor;
     menu->actions()[0]->trigger();
     menu->close();
-    EXPECT_EQ(services.settings.spectrum.spectrumColor, before) << "cancelled";
+    EXPECT_EQ(services.settings.spectrum.barColor, before) << "cancelled";
     EXPECT_EQ(dialogs.colorPrompts, QStringList({"Select Spectrum Tick Color", "Select Spectrum Color"}));
 }
 
