@@ -140,8 +140,10 @@ DVD_API int64_t GetCurrentInputVolume(void);  /* result: 0..32767 */
 DVD_API int64_t GetNumberOfLostPackets(void); /* result: lost datagrams */
 DVD_API int64_t get_syslog_text(void *text1100000);
 
-/* Recorded audio: 16-bit mono samples, copied during the call, decoded
- * faster than real time as if they came from a sound card; 2000..384000 Hz;
+/* Recorded audio: 1..2^32 16-bit mono samples, copied during the call,
+ * decoded faster than real time as if they came from a sound card;
+ * 2000..384000 Hz; the picture is the same however a recording is cut into
+ * blocks;
  * live audio is set aside meanwhile. Progress is in tenths of a percent, at
  * least 1 until the last sample is decoded, then 0; it stands still while a
  * finished picture waits to be read (see Waits above). The last sample ends

@@ -145,6 +145,7 @@ void FaxDecoder::endRecording(bool atItsEnd)
     assembler_.seal();
     clearPending();
     events_.clear();
+    audio_.clear();
     inputRate_ = 0.0; // the next audio configures the decoder anew
 }
 
@@ -157,8 +158,10 @@ void FaxDecoder::configureFor(double rate)
 {
     if (rate == inputRate_)
         return;
-    if (demodulator_)
-        drain(false, 0); // what the old rate gave becomes picture first
+    if (demodulator_) { // what the old rate gave becomes picture first
+        decodeHeldAudio();
+        drain(false, 0);
+    }
     inputRate_ = rate;
     demodulator_ = std::make_unique<FmDemodulator>(rate);
     workingRate_ = demodulator_->outputRate();
@@ -187,27 +190,52 @@ void FaxDecoder::configureFor(double rate)
 size_t FaxDecoder::process(const int16_t *samples, size_t count, double rate, bool pauseAfterFinish)
 {
     configureFor(rate);
+    // A recording is decoded chunk by chunk of its own stream, however the
+    // caller cuts it: samples short of a whole chunk wait for the next call
+    // (or the flush at its end), and the picture is written only before each
+    // chunk, so the picture is the same for any blocks. Live audio is decoded
+    // as it comes, to its last sample.
+    const bool recording = pauseAfterFinish;
     size_t consumed = 0;
-    while (consumed < count) {
-        if (!drain(pauseAfterFinish, lookAhead()) && pauseAfterFinish)
+    while (true) {
+        if (audio_.size() == kChunk || (!recording && consumed == count && !audio_.empty())) {
+            if (!drain(pauseAfterFinish, lookAhead()) && pauseAfterFinish)
+                break;
+            decodeHeldAudio();
+        }
+        if (consumed == count)
             break;
-        size_t n = std::min(kChunk, count - consumed);
-        audio_.resize(n);
+        const size_t held = audio_.size();
+        const size_t n = std::min(kChunk - held, count - consumed);
+        audio_.resize(held + n);
         for (size_t i = 0; i < n; ++i)
-            audio_[i] = static_cast<float>(samples[consumed + i]) * (1.0f / 32768.0f);
-        if (assembler_.geometry().type == FaxType::Satellite && satellite_)
-            decodeSatellite(audio_.data(), n);
-        else
-            demodulate(audio_.data(), n);
+            audio_[held + i] = static_cast<float>(samples[consumed + i]) * (1.0f / 32768.0f);
         consumed += n;
     }
-    drain(pauseAfterFinish, lookAhead());
+    if (!recording)
+        drain(pauseAfterFinish, lookAhead());
     return consumed;
 }
 
 bool FaxDecoder::flush(bool pauseAfterFinish)
 {
+    if (!audio_.empty()) { // the recording's last samples, short of a chunk
+        if (!drain(pauseAfterFinish, lookAhead()) && pauseAfterFinish)
+            return false;
+        decodeHeldAudio();
+    }
     return drain(pauseAfterFinish, 0);
+}
+
+void FaxDecoder::decodeHeldAudio()
+{
+    if (audio_.empty())
+        return;
+    if (assembler_.geometry().type == FaxType::Satellite && satellite_)
+        decodeSatellite(audio_.data(), audio_.size());
+    else
+        demodulate(audio_.data(), audio_.size());
+    audio_.clear();
 }
 
 void FaxDecoder::demodulate(const float *audio, size_t count)

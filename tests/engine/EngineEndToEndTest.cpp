@@ -100,32 +100,35 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
 }
 
 // A recording handed over in blocks, the engine taking each when it has room,
-// decodes to the pictures it gives when handed over whole: the same rows,
-// and grey levels that differ no more than two decodes of the whole may (a
-// grey level here and there).
+// decodes to the very pictures it gives when handed over whole, bit for bit,
+// however the blocks cut it (the program hands a 24-bit file over in blocks of
+// 349525 samples): on a clean signal and at 0 dB, where the decoder narrows
+// its channel and decides by the trellis.
 TEST(EngineEndToEnd, ARecordingInBlocksDecodesToThePicturesItGivesWhole)
 {
-    const std::vector<int16_t> samples = TwoFaxes(15.0).samples;
-    const auto meanDifference = [](const faxsynth::ReceivedFax &a, const faxsynth::ReceivedFax &b) {
-        double sum = 0;
-        for (size_t i = 0; i < a.grey.size(); ++i)
-            sum += std::abs(int(a.grey[i]) - int(b.grey[i]));
-        return sum / double(std::max<size_t>(a.grey.size(), 1));
+    const auto differingPixels = [](const faxsynth::ReceivedFax &a, const faxsynth::ReceivedFax &b) {
+        size_t count = 0;
+        for (size_t i = 0; i < std::min(a.grey.size(), b.grey.size()); ++i)
+            count += a.grey[i] != b.grey[i] ? 1 : 0;
+        return count;
     };
 
-    EngineSession session;
-    const faxsynth::DecodeResult whole = session.decode(samples, 11025);
-    ASSERT_TRUE(whole.completed);
-    ASSERT_EQ(whole.finished.size(), 2u);
-    for (size_t blockSamples : {size_t{100003}, size_t{1} << 19, samples.size()}) {
-        const faxsynth::DecodeResult blocks = session.decode(samples, 11025, 120.0, {}, blockSamples);
-        ASSERT_TRUE(blocks.completed) << blockSamples;
-        EXPECT_EQ(blocks.starts, whole.starts) << blockSamples;
-        ASSERT_EQ(blocks.finished.size(), whole.finished.size()) << blockSamples;
-        for (size_t i = 0; i < whole.finished.size(); ++i) {
-            ASSERT_EQ(blocks.finished[i].lineCount, whole.finished[i].lineCount) << blockSamples;
-            EXPECT_LT(meanDifference(blocks.finished[i], whole.finished[i]), 2.0)
-                << "picture " << i << ", blocks of " << blockSamples;
+    for (double snr : {15.0, 0.0}) {
+        const std::vector<int16_t> samples = TwoFaxes(snr).samples;
+        EngineSession session;
+        const faxsynth::DecodeResult whole = session.decode(samples, 11025);
+        ASSERT_TRUE(whole.completed);
+        ASSERT_EQ(whole.finished.size(), 2u) << snr << " dB";
+        for (size_t blockSamples : {size_t{777}, size_t{4095}, size_t{100000}, size_t{349525}, samples.size()}) {
+            const faxsynth::DecodeResult blocks = session.decode(samples, 11025, 120.0, {}, blockSamples);
+            ASSERT_TRUE(blocks.completed) << blockSamples;
+            EXPECT_EQ(blocks.starts, whole.starts) << blockSamples;
+            ASSERT_EQ(blocks.finished.size(), whole.finished.size()) << blockSamples;
+            for (size_t i = 0; i < whole.finished.size(); ++i) {
+                ASSERT_EQ(blocks.finished[i].lineCount, whole.finished[i].lineCount) << blockSamples;
+                EXPECT_EQ(differingPixels(blocks.finished[i], whole.finished[i]), 0u)
+                    << "picture " << i << " at " << snr << " dB, blocks of " << blockSamples;
+            }
         }
     }
 }
