@@ -100,6 +100,30 @@ TEST(EngineApi, RefusesHostileValuesWithoutWritingAnything)
     EXPECT_EQ(std::count(small.begin(), small.end(), 0x5A), 16);
 }
 
+// A sample count refused says in the log what was wrong with it, for a
+// recording whole, announced or in blocks.
+TEST(EngineApi, ARefusedSampleCountSaysWhatWasWrong)
+{
+    std::vector<int16_t> samples(16, 0);
+    struct Case {
+        int64_t count;
+        const char *says;
+    };
+    for (const Case &c : {Case{0, "no samples to decode (0)"}, Case{-5, "a negative number of samples (-5)"},
+                          Case{int64_t{1} << 40, "too many samples (1099511627776), at most 4294967296"}}) {
+        std::vector<char> text(DVD_SYSLOG_BLOCK, 0);
+        get_syslog_text(text.data()); // what was logged before
+        EXPECT_LT(FaxDecodeBlock(c.count, samples.data(), 0, 11025), 0) << c.count;
+        EXPECT_LT(StartFaxDecodeBlocks(c.count, 0, 11025), 0) << c.count;
+        EXPECT_LT(FaxDecodeNextBlock(c.count, samples.data()), 0) << c.count;
+        get_syslog_text(text.data());
+        const std::string log = text.data();
+        for (const std::string caller : {"FaxDecodeBlock", "StartFaxDecodeBlocks", "FaxDecodeNextBlock"})
+            EXPECT_NE(log.find(caller + ": " + c.says), std::string::npos) << log;
+    }
+    EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
+}
+
 TEST(EngineApi, LiveAudioCallsAreSafe)
 {
     std::vector<char> info(1024, 1), name(1024, 1);
