@@ -37,6 +37,14 @@
  * Log text, status texts and the spectrum are copied into the caller's block
  * during the call; samples handed to FaxDecodeBlock are copied during it.
  *
+ * Full pictures. A picture that fills the bitmap (or the raw line buffer) is
+ * reported finished in every mode. Automatic mode then waits for the next
+ * start signal; after DoFaxStart, in free run and in satellite mode the next
+ * picture begins once the full one has been seen (see Waits), so reception
+ * goes on. In automatic mode with free run, a stretch of free run between
+ * faxes is reported finished only when it holds at least 120 rows or fills
+ * the bitmap: the few rows around the signals are no picture of their own.
+ *
  * Start and finished times. GetFaxStartTime reports the start of the picture
  * now in the buffers: from the moment that picture begins until the time is
  * read or the next picture begins, once. GetFaxSavedReadyTime reports each

@@ -162,12 +162,12 @@ int64_t Engine::createBackgroundThread(void *rawLineBuffer)
     return status;
 }
 
-int64_t Engine::setBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes)
+int64_t Engine::setBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes, int64_t rows)
 {
-    if (!BitmapTarget::isUsable(firstRow, rowBytes, pixelBytes))
+    if (!BitmapTarget::isUsable(firstRow, rowBytes, pixelBytes, rows))
         return refuse("SetFaxBitmap: unusable bitmap (row bytes " + std::to_string(rowBytes) + ", pixel bytes " +
-                      std::to_string(pixelBytes) + ")");
-    BitmapTarget bitmap{static_cast<uint8_t *>(firstRow), rowBytes, pixelBytes};
+                      std::to_string(pixelBytes) + ", rows " + std::to_string(rows) + ")");
+    BitmapTarget bitmap{static_cast<uint8_t *>(firstRow), rowBytes, pixelBytes, rows};
     return post(RequestKind::Command, [bitmap](FaxDecoder &decoder) { decoder.setBitmap(bitmap); });
 }
 

@@ -79,7 +79,7 @@ void FaxDecoder::setModes(bool autoMode, bool freeRun)
     // seen, as decoding does: settings sent meanwhile (the program phasing the
     // fax it is about to save) must not clear it from the buffers.
     if (!latches_.finishedUnseen())
-        apply(stateMachine_.resumeFreeRun());
+        apply(stateMachine_.resume());
     publishStatus();
 }
 
@@ -441,7 +441,7 @@ bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
             forgetWrittenSamples();
             return false;
         }
-        apply(stateMachine_.resumeFreeRun());
+        apply(stateMachine_.resume());
         int64_t position = pendingFirstIndex_;
         if (applyDueEvent(position))
             continue;
@@ -548,11 +548,8 @@ void FaxDecoder::apply(const FaxTransition &transition)
     if (wasReceiving_ && !stateMachine_.receiving())
         assembler_.endPicture();
     wasReceiving_ = stateMachine_.receiving();
-    if (transition.latchFinished) {
-        finishedPicture_ = assembler_.picture();
-        latches_.latchFinished(unixSecondsNow());
-        logLine("Fax finished after " + std::to_string(assembler_.lineCount()) + " lines");
-    }
+    if (transition.latchFinished)
+        reportFinished();
     if (transition.beginPicture) {
         if (!transition.latchStart)
             latches_.dropStart(); // an unread start belongs to the picture that ends here
@@ -573,6 +570,20 @@ void FaxDecoder::apply(const FaxTransition &transition)
         logLine("Start signal detected");
     }
     publishStatus();
+}
+
+void FaxDecoder::reportFinished()
+{
+    const std::string lines = std::to_string(assembler_.lineCount()) + " lines";
+    const bool worthReporting =
+        !stateMachine_.freeRunBetweenFaxes() || assembler_.full() || assembler_.lineCount() >= kLeastFreeRunRows;
+    if (!worthReporting) {
+        logLine("Free run between faxes ended after " + lines);
+        return;
+    }
+    finishedPicture_ = assembler_.picture();
+    latches_.latchFinished(unixSecondsNow());
+    logLine("Fax finished after " + lines);
 }
 
 void FaxDecoder::publishStatus()

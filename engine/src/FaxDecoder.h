@@ -45,6 +45,11 @@ public:
     // start: the picture is held back up to this much longer meanwhile, so
     // that the next picture does not clear the bitmap before it is saved.
     static constexpr double kLiveHoldSeconds = 5.0;
+    // In automatic mode free run only fills the time between faxes (the
+    // signals' surroundings, a pause): such a stretch is reported finished as
+    // a picture of its own only from this many rows on (a fax sent without a
+    // start signal), or when it fills the bitmap.
+    static constexpr int64_t kLeastFreeRunRows = 120;
 
     explicit FaxDecoder(FaxTimeLatches &latches);
     ~FaxDecoder();
@@ -115,6 +120,9 @@ private:
     void writePicture(size_t count);
     void forgetWrittenSamples();
     void apply(const FaxTransition &transition);
+    // Latches the finished time of the picture that just ended, unless it was
+    // a short stretch of free run between faxes.
+    void reportFinished();
     void publishStatus();
     size_t pendingCount() const { return pending_.size() - pendingRead_; }
     void dropPending(size_t count);

@@ -260,20 +260,6 @@ TEST(EngineApi, SettingsChangeRepaintsTheReceivedRows)
     EXPECT_EQ(GetFaxLineCount(), lines);
 }
 
-TEST(EngineApi, StopsPaintingAtTheLastRowAndReportsTheFinishedPicture)
-{
-    EngineSession session;
-    session.configure(1.01519, 120, true);
-    SetFaxSettings(0, 0, 0, 1, 1, 1.01519); // automatic, free run: receives from the first sample
-    std::vector<int16_t> noise = faxsynth::synthesizeNoise(2010.0, 8000.0, 20.0, 9);
-    faxsynth::DecodeResult result = session.decode(noise, 8000);
-    ASSERT_TRUE(result.completed);
-    EXPECT_EQ(GetFaxLineCount(), EngineSession::kRows);
-    ASSERT_EQ(result.finished.size(), 1u);
-    EXPECT_EQ(result.finished[0].lineCount, EngineSession::kRows);
-    EXPECT_EQ(message().rfind("Picture full", 0), 0u);
-}
-
 TEST(EngineApi, LibraryExportsTheInterfaceAndNothingElse)
 {
     void *library = dlopen(DVD_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);

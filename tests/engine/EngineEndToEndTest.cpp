@@ -216,7 +216,8 @@ TEST(EngineEndToEnd, AWeakFaxComesOutOfAFreshEngine)
 // ALE, HFDL, digital modes, receiver noise) holds no start and no stop:
 // waiting in Auto mode, the engine begins no picture in any of it; with Free
 // Run on as well, the picture free run paints ends only with the recording
-// (a stop signal heard would end it before).
+// (a stop signal heard would end it before), and is reported finished when it
+// is long enough to be a picture of its own.
 TEST(EngineEndToEnd, OffAirAudioThatIsNotFaxHoldsNoStartAndNoStop)
 {
     const std::vector<std::string> paths = faxsynth::offAirRecordings();
@@ -233,7 +234,12 @@ TEST(EngineEndToEnd, OffAirAudioThatIsNotFaxHoldsNoStartAndNoStop)
             const faxsynth::DecodeResult result = session.decode(recording.samples, recording.sampleRate);
             ASSERT_TRUE(result.completed);
             EXPECT_EQ(result.starts, 0);
-            EXPECT_EQ(result.finished.size(), freeRun ? 1u : 0u);
+            const double rows = 2.0 * static_cast<double>(recording.samples.size()) / recording.sampleRate;
+            const bool aPicture = freeRun && rows >= 120.0;
+            EXPECT_EQ(result.finished.size(), aPicture ? 1u : 0u) << rows << " rows";
+            if (freeRun) {
+                EXPECT_NEAR(static_cast<double>(GetFaxLineCount()), rows, 2.0) << "the whole recording, one picture";
+            }
             for (const std::string &text : result.messages)
                 EXPECT_EQ(text.rfind("Stop tone", 0), std::string::npos) << text;
         }
@@ -320,26 +326,33 @@ TEST(EngineEndToEnd, PictureEndsWhereTheStopSignalBegins)
 
 // Automatic mode with free run: free run paints the lead-in until the start
 // signal finishes that picture and begins the fax; the stop signal ends the
-// fax and free run paints on until the recording ends, which finishes that
-// picture too.
+// fax and free run paints on until the recording ends. Each fax is finished
+// once; a stretch of free run between faxes only when it is long enough to be
+// a picture of its own (a fax sent without a start signal), not the few rows
+// around the signals.
 TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
 {
     faxsynth::Picture picture = faxsynth::testChart(1810, 60);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    EngineSession session;
-    SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
-    faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
-    ASSERT_TRUE(result.completed) << "the recording never finished";
-    EXPECT_EQ(result.starts, 1);
-    ASSERT_EQ(result.finished.size(), 3u);
-    double leadLines = 2.0 * (params.leadSeconds + params.startSeconds);
-    EXPECT_NEAR(static_cast<double>(result.finished[0].lineCount), leadLines, 2.0);
-    EXPECT_NEAR(static_cast<double>(result.finished[1].lineCount), params.phasingLines + picture.height, 2.0);
-    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], picture, params.phasingLines).correlation, 0.9);
-    const double tailLines = 2.0 * (params.stopSeconds + params.blackAfterStopSeconds + params.tailSeconds);
-    EXPECT_GT(result.finished[2].lineCount, 10) << "free run paints after the fax";
-    EXPECT_LE(static_cast<double>(result.finished[2].lineCount), tailLines + 2.0);
+    for (double leadSeconds : {2.0, 70.0}) {
+        faxsynth::FaxParams params;
+        params.phasingLines = 20;
+        params.leadSeconds = leadSeconds;
+        EngineSession session;
+        SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
+        faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
+        ASSERT_TRUE(result.completed) << "the recording never finished";
+        EXPECT_EQ(result.starts, 1);
+        const double leadLines = 2.0 * (params.leadSeconds + params.startSeconds);
+        const bool leadIsAPicture = leadLines >= 120.0;
+        ASSERT_EQ(result.finished.size(), leadIsAPicture ? 2u : 1u) << leadSeconds << " s before the fax";
+        if (leadIsAPicture) {
+            EXPECT_NEAR(static_cast<double>(result.finished.front().lineCount), leadLines, 2.0);
+        }
+        const faxsynth::ReceivedFax &fax = result.finished.back();
+        EXPECT_NEAR(static_cast<double>(fax.lineCount), params.phasingLines + picture.height, 2.0);
+        EXPECT_GT(faxsynth::alignWithSource(fax, picture, params.phasingLines).correlation, 0.9);
+        EXPECT_GT(GetFaxLineCount(), 10) << "free run paints after the fax";
+    }
 }
 
 // A recording cut off inside a fax ends that fax: at its end the fax is
