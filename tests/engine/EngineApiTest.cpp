@@ -160,7 +160,7 @@ TEST(EngineApi, ProgressRunsFromHandOverToTheLastSample)
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 11025), 0);
     EXPECT_GE(StillDecodingFaxBlock(), 1.0);
     EXPECT_LE(StillDecodingFaxBlock(), 1000.0);
-    ASSERT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }));
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() == 0.0; }));
 }
 
 TEST(EngineApi, StopAbandonsTheFile)
@@ -168,7 +168,7 @@ TEST(EngineApi, StopAbandonsTheFile)
     EngineSession session;
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1200.0, 8000.0, 10.0, 6);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(eventually([] { return StillDecodingFaxBlock() >= 2.0; })) << "decoding under way";
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() >= 2.0; })) << "decoding under way";
     EXPECT_EQ(StopFaxDecodeBlock(), 0);
     EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
 }
@@ -178,7 +178,7 @@ TEST(EngineApi, MeasuresInputLevelAndSpectrum)
     EngineSession session;
     std::vector<int16_t> tone = toneSamples(2300.0, 48000.0, 2.0, 12000.0);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(tone.size()), tone.data(), 0, 48000), 0);
-    ASSERT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }));
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() == 0.0; }));
     EXPECT_NEAR(static_cast<double>(GetCurrentInputVolume()), 12000.0, 10.0);
     EXPECT_EQ(GetCurrentInputVolume(), 0) << "peak since the last call";
     std::vector<double> spectrum(246);
@@ -227,9 +227,10 @@ TEST(EngineApi, SettingsChangeRepaintsTheReceivedRows)
     std::vector<int16_t> fax = faxsynth::synthesizeFax(picture, params);
     faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(fax.size()), fax.data(), 0, 11025), 0);
-    ASSERT_TRUE(
-        eventually([&] { return StillDecodingFaxBlock() >= 1000.0 * timeline.stopSignalBegin / timeline.total; }));
-    ASSERT_TRUE(eventually([] { return message().rfind("Stop tone received", 0) == 0; })) << "the stop signal is found";
+    ASSERT_TRUE(faxsynth::whileEngineMoves(
+        [&] { return StillDecodingFaxBlock() >= 1000.0 * timeline.stopSignalBegin / timeline.total; }));
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return message().rfind("Stop tone received", 0) == 0; }))
+        << "the stop signal is found";
     int64_t lines = GetFaxLineCount();
     ASSERT_NEAR(static_cast<double>(lines), 50.0, 2.0);
     const std::vector<uint8_t> &raw = session.rawBuffer();

@@ -393,13 +393,11 @@ TEST(EngineEndToEnd, ARecordingCutInsideAFaxEndsItAndTheNextStartsClear)
             ASSERT_EQ(StartFaxDecodeBlocks(static_cast<int64_t>(whole.size()), 0, 11025), 0);
             ASSERT_EQ(FaxDecodeNextBlock(static_cast<int64_t>(cut.size()), cut.data()), 0);
             const double cutTenths = 1000.0 * static_cast<double>(cut.size()) / static_cast<double>(whole.size());
-            ASSERT_TRUE(eventually(
-                [&] {
-                    poll();
-                    return StillDecodingFaxBlock() >= cutTenths;
-                },
-                120s))
-                << c.name << ": decoded " << StillDecodingFaxBlock() / 10.0 << "% of " << cutTenths / 10.0 << "%";
+            ASSERT_TRUE(faxsynth::whileEngineMoves([&] {
+                poll();
+                return StillDecodingFaxBlock() >= cutTenths;
+            })) << c.name
+                << ": decoded " << StillDecodingFaxBlock() / 10.0 << "% of " << cutTenths / 10.0 << "%";
             ASSERT_EQ(StopFaxDecodeBlock(), 0);
             poll();
         } else {
@@ -441,7 +439,7 @@ TEST(EngineEndToEnd, QuitStopsEveryThreadAndLeavesTheBuffersAlone)
     SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1500.0, 8000.0, 10.0, 11);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 10; })) << "rows to repaint";
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return GetFaxLineCount() >= 10; })) << "rows to repaint";
     SetFaxSettings(10, 0, 1, 1, 1, 1.0); // a repaint may be under way
 
     EXPECT_EQ(quitWithoutHanging(), 0);
@@ -480,7 +478,7 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
     const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }, kStalled))
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return GetFaxLineCount() >= 500; }))
         << GetFaxLineCount() / secondsSince(began) << " rows a second before the storm";
 
     std::atomic<bool> storming{true};
@@ -492,12 +490,14 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
     // Enough calls that a queue keeping every request (four a call) would
     // pass the memory bound; where the resident size tells nothing, a storm.
     constexpr int64_t kStormCalls = kResidentMemoryTellsUse ? 1'000'000 : 20'000;
-    const bool decodedAndCalled = eventually(
-        [&] {
-            const bool decoded = GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0;
-            return decoded && calls.load() >= kStormCalls;
-        },
-        kStalled);
+    // The caller's calls count as news too: they stop only when the engine hangs.
+    faxsynth::EngineStallWatch watch(60.0);
+    bool decodedAndCalled = false;
+    while (!decodedAndCalled && watch.moving(calls.load())) {
+        const bool decoded = GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0;
+        decodedAndCalled = decoded && calls.load() >= kStormCalls;
+        std::this_thread::sleep_for(2ms);
+    }
     const double stormSeconds = secondsSince(stormBegan);
     EXPECT_TRUE(decodedAndCalled) << "in " << stormSeconds
                                   << " s of the storm: " << (GetFaxLineCount() - linesBefore) / stormSeconds
