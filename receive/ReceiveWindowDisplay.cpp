@@ -5,6 +5,7 @@
 #include "base/Dialogs.h"
 #include "receive/ControlsLayout.h"
 #include "receive/FrequencyPlot.h"
+#include "receive/ReceiveControl.h"
 
 #include <QAction>
 #include <QMenu>
@@ -201,8 +202,8 @@ bool ReceiveWindow::spectrumMenuChosen(QAction &hitItem)
 bool ReceiveWindow::_EditHideControls_Action()
 {
     m_controlsHidden = !m_controlsHidden;
-    for (const QString &name : ControlsLayout::panelControlNames())
-        if (auto *control = findChild<QWidget *>(name))
+    for (const ReceiveControl &row : receiveControls())
+        if (auto *control = findChild<QWidget *>(QLatin1String(row.name)); control && row.inPanel)
             control->setVisible(!m_controlsHidden);
     const ImageFrames now{faxImageCanvas->geometry(), verticalScrollBar->geometry(), horizontalScrollBar->geometry()};
     const ImageFrames next = m_controlsHidden ? ControlsLayout::hidden(now) : ControlsLayout::shown(now);
