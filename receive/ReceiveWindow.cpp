@@ -4,6 +4,7 @@
 #include "base/EdgeLocks.h"
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
+#include "base/NamedPopup.h"
 #include "base/ReadingOrder.h"
 #include "receive/ReceiveControl.h"
 #include "reception/ReceiverLinkDriver.h"
@@ -26,7 +27,7 @@ using Kind = ReceiveControlKind;
 
 QWidget *makePopupMenu(const DesignValues &values, QWidget *content)
 {
-    auto *popup = new QComboBox(content);
+    auto *popup = new NamedPopup(content);
     popup->addItems(values.rows);
     return popup;
 }
@@ -236,9 +237,11 @@ void ReceiveWindow::closeEvent(QCloseEvent *event)
     event->setAccepted(!keepOpen);
 }
 
+// Empty, the label says nothing, to the eye or to a screen reader: it is hidden.
 void ReceiveWindow::clearDebugInfo()
 {
     debugInfoLabel->clear();
+    debugInfoLabel->hide();
 }
 
 } // namespace rv

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <functional>
@@ -338,4 +340,79 @@ TEST_F(ReceiveWindowFormTest, ANewWindowStartsWithEmptyState)
     EXPECT_FALSE(window->receptionStarted());
     EXPECT_EQ(window->owedRepaints(), 0);
     EXPECT_FALSE(window->controlsHidden());
+}
+
+// The Tab key goes through the controls as the eye reads the window, line
+// by line from the top, each from the left; a screen reader hears each by a
+// name in words and, where it has one, its value (a popup's row, a slider's
+// place), and no empty text.
+TEST_F(ReceiveWindowFormTest, TabGoesThroughTheControlsInReadingOrderEachNamedInWords)
+{
+    RecordingEngine engine;
+    window->Event_Open();
+    show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget *first = widget("soundInputPopup");
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
+
+    QStringList heard;
+    QWidget *focused = first;
+    do {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(focused);
+        heard << spoken->text(QAccessible::Name) + " | " + spoken->text(QAccessible::Value);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+    } while (focused && focused != first && heard.size() < 100);
+
+    const QStringList expected = {
+        "Input device | None",
+        "Gain | 100",
+        "IOC | 576",
+        "Mode | Gray ",
+        "Sked | ",
+        "Slant Left Most | ",
+        "Slant Left More | ",
+        "Slant Left | ",
+        "Slant Right | ",
+        "Slant Right More | ",
+        "Slant Right Most | ",
+        "Reset Slant | ",
+        "Shift Left Most | ",
+        "Shift Left More | ",
+        "Shift Left | ",
+        "Shift Right | ",
+        "Shift Right More | ",
+        "Shift Right Most | ",
+        "Reset Offset | ",
+        "Invert | ",
+        "Free Run | ",
+        "Auto | ",
+        "Auto Save | ",
+        "Save format | JPG",
+        "Save | ",
+        "Rotation | 0°",
+        "Range Correction | ",
+        "Frequency | ",
+        "Void | ",
+        "Zoom Reset | ",
+        "Zoom In | ",
+        "Zoom Out | ",
+        "Clear | ",
+        "Start | ",
+        "Stop | ",
+        "Lines per minute | 120 LPM",
+        "Scroll image | 0",
+        "Scroll image sideways | 0",
+    };
+    EXPECT_EQ(heard.join("\n").toStdString(), expected.join("\n").toStdString());
+
+    // Nothing on the form is exposed without a text.
+    for (QWidget *control : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible())
+            continue;
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(control);
+        EXPECT_FALSE(spoken->text(QAccessible::Name).trimmed().isEmpty()) << control->objectName().toStdString();
+    }
 }
