@@ -12,7 +12,9 @@
 // Fading leaves some lines at or below the noise: each line is weighed by how
 // much of it arrived, from its noise (its spread about its own level) against
 // the median line's, and a line far noisier than the others is refused.
-// The reverse polarity (a black pulse on white lines) is found alike.
+// The reverse polarity (a black pulse on white lines) is found alike, and so
+// is a pulse centred on the line start (straddling two lines) where the start
+// signal places the lines closely enough to tell it apart.
 #pragma once
 
 #include <cmath>
@@ -85,8 +87,9 @@ private:
     int64_t samples_ = 0;  // raw samples of the picture so far
     int64_t nextLook_ = 0; // the fold is looked at when samples_ reaches this
     double maxShift_ = 0.0;
-    double moved_ = 0.0;  // raw samples the picture was moved by
-    bool looked_ = false; // the first move is made
+    double moved_ = 0.0;     // raw samples the picture was moved by
+    double pulseLead_ = 0.0; // how far the pulse begins before the line: 0, or half a pulse
+    bool looked_ = false;    // the first move is made
     bool folding_ = false;
 };
 
