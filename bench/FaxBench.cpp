@@ -774,6 +774,24 @@ Outcome receiveOverChannel(EngineSession &session, const Picture &picture, const
     return outcome;
 }
 
+// The correlation of a received picture with its source where the engine
+// placed it: its left edge at `edge`, its first row after the phasing lines,
+// each within a few columns or rows.
+double placedCorrelation(const faxsynth::ReceivedFax &fax, const Picture &source, int phasingLines, double edge)
+{
+    double best = 0.0;
+    for (int rowShift = -2; rowShift <= 2; ++rowShift)
+        for (int columnShift = -4; columnShift <= 4; ++columnShift) {
+            faxsynth::Alignment at;
+            at.pulseColumn = static_cast<int>(std::lround(edge)) + columnShift;
+            at.firstPictureRow = phasingLines + rowShift;
+            best = std::max(
+                best,
+                faxsynth::correlation(faxsynth::alignedPicture(fax, at, source.width, source.height), source.grey));
+        }
+    return best;
+}
+
 // A 300-line chart over two fading paths under each standard condition, at
 // 10 and 20 dB, five seeds each: where the picture's left edge lands (the
 // phasing), whether its start and stop are found, and how well the picture
@@ -796,9 +814,11 @@ void measureMultipath(EngineSession &session)
                 channel.seed = static_cast<uint32_t>(700 + seed);
                 const Outcome outcome = receiveOverChannel(session, chart, params, channel);
                 const std::string at = "_" + condition.name + "_" + dbName(snr) + "_seed" + std::to_string(seed);
-                double offset = NAN;
-                if (!outcome.result.finished.empty())
+                double offset = NAN, placed = 0.0;
+                if (!outcome.result.finished.empty()) {
                     offset = faxsynth::leftEdge(outcome.result.finished.front(), chart, params.phasingLines);
+                    placed = placedCorrelation(outcome.result.finished.front(), chart, params.phasingLines, offset);
+                }
                 figure("multipath_left_edge_px" + at, offset, 1);
                 const bool stopSeen = outcome.result.finished.size() == 1 &&
                     std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + chart.height)) <= 3;
@@ -806,8 +826,8 @@ void measureMultipath(EngineSession &session)
                 worst = std::max(worst, std::isnan(offset) ? INFINITY : std::fabs(offset));
                 started += outcome.result.starts == 1 ? 1 : 0;
                 stopped += stopSeen ? 1 : 0;
-                leastCorrelation = std::min(leastCorrelation, outcome.alignment.correlation);
-                sumCorrelation += outcome.alignment.correlation;
+                leastCorrelation = std::min(leastCorrelation, placed);
+                sumCorrelation += placed;
             }
             const std::string at = "_" + condition.name + "_" + dbName(snr);
             figure("multipath_phased_within_3px_of_5" + at, phased, 0, atLeast(kSeeds));
