@@ -20,7 +20,7 @@ void ReceiveWindow::GetSoundDevices()
     if (!list.hasInputDevice)
         Dialogs().message(this, SoundInputs::noInputDevicesText());
     SoundInputs::listRows(m_session.input().rows, list);
-    const QString standIn = SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio.soundInputDevice,
+    const QString standIn = SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio,
                                                       [this](const QString &text) { SendSdrDxMessage(text); });
     if (!standIn.isEmpty())
         Dialogs().message(this, standIn);
@@ -40,7 +40,7 @@ void ReceiveWindow::ShowSoundInputs()
 
 void ReceiveWindow::ChooseSoundInput(int row)
 {
-    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio.soundInputDevice,
+    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio,
                              [this](const QString &text) { SendSdrDxMessage(text); });
     SayWhetherTheStreamOpens();
 }

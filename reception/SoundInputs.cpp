@@ -112,12 +112,14 @@ void SoundInputs::listRows(SoundInputRows &rows, const SoundDeviceList &devices)
     rows.addPlainStreamingRow();
 }
 
-void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, QString &storedChoice,
+void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, AudioSettings &audio,
                               const SendText &send)
 {
     engine.StopSoundInput();
     state.rows.choose(row);
-    storedChoice = state.rows.storedName(state.rows.chosen());
+    const QString text = state.rows.text(state.rows.chosen());
+    audio.soundInputDevice = state.rows.storedName(state.rows.chosen());
+    audio.soundInputDescription = text == audio.soundInputDevice ? QString() : text;
     state.awaitedChoice.clear();
     if (state.rows.isStreamingRow(state.rows.chosen()))
         selectStream(engine, state.rows.chosen(), state, send);
@@ -125,18 +127,20 @@ void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, 
         selectDevice(engine, state.rows.chosen(), state, send);
 }
 
-QString SoundInputs::restoreInput(EngineClient &engine, InputState &state, QString &storedChoice, const SendText &send)
+QString SoundInputs::restoreInput(EngineClient &engine, InputState &state, AudioSettings &audio, const SendText &send)
 {
-    const QString stored = storedChoice;
+    const QString stored = audio.soundInputDevice;
+    const QString description = audio.soundInputDescription;
     const int row = state.rows.lastRowStoredAs(stored);
-    switchInput(engine, state, std::max(row, 0), storedChoice, send);
+    switchInput(engine, state, std::max(row, 0), audio, send);
     if (row >= 0 || stored.isEmpty() || stored == SoundInputRows::noDeviceText())
         return {};
-    storedChoice = stored;
+    audio.soundInputDevice = stored;
+    audio.soundInputDescription = description;
     state.awaitedChoice = stored;
     if (SoundInputRows::namesAReceiver(stored))
         return {};
-    return standInText(stored, state.rows.text(state.rows.chosen()));
+    return standInText(description.isEmpty() ? stored : description, state.rows.text(state.rows.chosen()));
 }
 
 int SoundInputs::awaitedRow(const InputState &state)

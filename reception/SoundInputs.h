@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/settings/AudioSettings.h"
 #include "reception/SoundDeviceInfo.h"
 #include "reception/SoundInputRows.h"
 
@@ -60,9 +61,10 @@ public:
     // row.
     static void listRows(SoundInputRows &rows, const SoundDeviceList &devices);
 
-    // Chooses `row` (-1 for none), switches the engine to it and stores the
-    // row's text as the chosen input. Texts for the radio program go to `send`.
-    static void switchInput(EngineClient &engine, InputState &state, int row, QString &storedChoice,
+    // Chooses `row` (-1 for none), switches the engine to it and stores it
+    // as the chosen input (a sound server's source by its name, with its row's
+    // text beside). Texts for the radio program go to `send`.
+    static void switchInput(EngineClient &engine, InputState &state, int row, AudioSettings &audio,
                             const SendText &send);
 
     // Chooses the stored input again at start: the last row stored as it, of
@@ -71,7 +73,8 @@ public:
     // it (nothing while a virtual receiver is awaited, which the radio program
     // reports once it is reached). Nothing stored, or "None" now that there
     // are devices, takes the first row.
-    static QString restoreInput(EngineClient &engine, InputState &state, QString &storedChoice, const SendText &send);
+    // The user's words name the absent input: the row's text it was chosen by.
+    static QString restoreInput(EngineClient &engine, InputState &state, AudioSettings &audio, const SendText &send);
     // The row of the awaited input, once there is one; else -1.
     static int awaitedRow(const InputState &state);
     static QString standInText(const QString &absent, const QString &used);

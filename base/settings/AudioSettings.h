@@ -12,7 +12,8 @@ namespace rv {
 
 // Where the audio comes from and the engine's custom filter.
 struct AudioSettings {
-    QString soundInputDevice; // the text of the input row chosen last
+    QString soundInputDevice;      // the input chosen last: its row's text, a sound server's source by its name
+    QString soundInputDescription; // that source's row text (its description), which names it to the user
     QString soundOutputDevice;
     double outputVolume = 0.0;
     bool customFilter = false;
@@ -46,6 +47,7 @@ struct AudioSettings {
                          },
                      .firstRunDefault = true}),
             setting(&S::recordingFolder, {.place = 64, .stored = Stored::Text}),
+            setting(&S::soundInputDescription, {.place = 65, .stored = Stored::Text}),
         };
     }
 

@@ -185,10 +185,12 @@ namespace {
 // the input it stored before.
 class SoundInputs : public ::testing::Test {
 protected:
-    rv::ReceiveWindow &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
+    rv::ReceiveWindow &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {},
+                              const QString &storedDescription = {})
     {
         setDevices(engine, devices);
         services.settings.audio.soundInputDevice = stored;
+        services.settings.audio.soundInputDescription = storedDescription;
         services.settings.saving.saveDirectory = QDir::tempPath();
         m_window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
         m_window->Event_Open();
@@ -357,5 +359,18 @@ TEST_F(SoundInputs, ASoundServerSourceIsShownByDescriptionAndStoredByName)
     inputs()->setCurrentIndex(0);
     inputs()->setCurrentIndex(1);
     EXPECT_EQ(services.settings.audio.soundInputDevice, "sdr_sink.monitor");
+    EXPECT_EQ(services.settings.audio.soundInputDescription, "Monitor of SDR Output");
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    inputs()->setCurrentIndex(0);
+    EXPECT_EQ(services.settings.audio.soundInputDescription, "") << "a device is stored by its row's text alone";
+}
+
+// A source that is gone is named as the user chose it, by its description,
+// and stays stored by its name.
+TEST_F(SoundInputs, AnAbsentSoundServerSourceIsNamedByItsDescription)
+{
+    listed({{"pulse", 32, 32}}, "FaxSink.monitor", "Monitor of FaxSink");
+    EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::standInText("Monitor of FaxSink", "pulse")});
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "FaxSink.monitor");
+    EXPECT_EQ(services.settings.audio.soundInputDescription, "Monitor of FaxSink");
 }

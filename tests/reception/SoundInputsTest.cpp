@@ -16,13 +16,14 @@ namespace {
 struct Inputs {
     rv::InputState state{
         .rows = {}, .audioStreamRate = 48000, .isStreamingAudio = false, .vrxChString = {}, .awaitedChoice = {}};
-    QString stored;
+    rv::AudioSettings audio;
+    QString &stored = audio.soundInputDevice;
     QStringList sent;
     rv::EngineClient client{RecordingEngine::libraryPath()};
 
     void choose(int row)
     {
-        SoundInputs::switchInput(client, state, row, stored, [this](const QString &text) { sent << text; });
+        SoundInputs::switchInput(client, state, row, audio, [this](const QString &text) { sent << text; });
     }
 };
 
@@ -107,7 +108,7 @@ TEST(SoundInputs, SoundServerSourcesAreShownByDescriptionAndKeptByName)
     EXPECT_EQ(in.state.rows.texts(),
               (QStringList{"pulse", "Monitor of SDR Output", "Built-in Audio Analog Stereo", "Streaming"}));
     in.stored = "sdr_sink.monitor";
-    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}), "");
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.audio, [](const QString &) {}), "");
     EXPECT_EQ(in.state.rows.chosen(), 1);
     EXPECT_EQ(engine.callsNamed("StartSoundInput").last(), "StartSoundInput(1)");
     EXPECT_EQ(in.stored, "sdr_sink.monitor");
@@ -118,11 +119,11 @@ TEST(SoundInputs, SoundServerSourcesAreShownByDescriptionAndKeptByName)
     EXPECT_EQ(in.stored, "pulse");
 
     in.stored = "Monitor of SDR Output";
-    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}),
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.audio, [](const QString &) {}),
               SoundInputs::standInText("Monitor of SDR Output", "pulse"))
         << "a source is known by its name, not by what it shows";
     in.stored = "gone_sink.monitor";
-    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}),
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.audio, [](const QString &) {}),
               SoundInputs::standInText("gone_sink.monitor", "pulse"));
     EXPECT_EQ(in.stored, "gone_sink.monitor");
 }
@@ -165,7 +166,7 @@ TEST(SoundInputs, TheStoredInputIsChosenAgainAtStart)
         SoundInputs::listRows(in.state.rows, c.list);
         in.stored = c.stored;
         const QString told =
-            SoundInputs::restoreInput(in.client, in.state, in.stored, [&](const QString &text) { in.sent << text; });
+            SoundInputs::restoreInput(in.client, in.state, in.audio, [&](const QString &text) { in.sent << text; });
         SCOPED_TRACE(c.stored.toStdString());
         EXPECT_EQ(in.state.rows.chosen(), c.row);
         EXPECT_EQ(in.state.isStreamingAudio, in.state.rows.isStreamingRow(c.row));
@@ -184,7 +185,7 @@ TEST(SoundInputs, AnAwaitedInputLastsUntilAChoice)
     fillWithReceivers(in.state.rows, 0);
     in.state.rows.addPlainStreamingRow();
     in.stored = "Streaming 1";
-    SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {});
+    SoundInputs::restoreInput(in.client, in.state, in.audio, [](const QString &) {});
     EXPECT_EQ(SoundInputs::awaitedRow(in.state), -1);
     in.state.rows.replaceStreamingRows(2);
     EXPECT_EQ(SoundInputs::awaitedRow(in.state), 3);
