@@ -94,7 +94,7 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     installEventFilter(&m_windowsOnScreen);
     MainMenuBar::instance();
     m_windowOrder = std::make_unique<WindowOrder>();
-    _ApplicationAddMenuHandlers();
+    addApplicationMenuCommands();
 }
 
 // A version check that has not deleted itself goes before the application
@@ -105,27 +105,27 @@ App::~App()
     delete m_versionCheck;
 }
 
-void App::_ApplicationAddMenuHandlers()
+void App::addApplicationMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
     auto bind = [this, &commands](const char *name, bool (App::*command)()) {
         commands.add(MenuCommands::kApplication, QString::fromLatin1(name),
                      [this, command](int64_t) { return (this->*command)(); });
     };
-    bind("EditAboutKorvaneZORivadurEvu", &App::_EditAboutKorvaneZORivadurEvu_Action);
-    bind("FileDatedSaveDirectory", &App::_FileDatedSaveDirectory_Action);
-    bind("EditPreferences", &App::_EditPreferences_Action);
-    bind("FileOpenSatelliteImage", &App::_FileOpenSatelliteImage_Action);
-    bind("EditLoggingWindow", &App::_EditLoggingWindow_Action);
-    bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
-    bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
-    bind("EditGraphicalScheduleWindow", &App::_EditGraphicalScheduleWindow_Action);
-    bind("FileNewProgrammableScheduleWindow", &App::_FileNewProgrammableScheduleWindow_Action);
-    bind("FileOpenProgrammableScheduleWindow", &App::_FileOpenProgrammableScheduleWindow_Action);
+    bind("EditAboutKorvaneZORivadurEvu", &App::showAboutCommand);
+    bind("FileDatedSaveDirectory", &App::folderPerDayCommand);
+    bind("EditPreferences", &App::showPreferencesCommand);
+    bind("FileOpenSatelliteImage", &App::openSatelliteImageCommand);
+    bind("EditLoggingWindow", &App::showLogbookCommand);
+    bind("EditUpcomingTransmissions", &App::showBroadcastScheduleCommand);
+    bind("EditOpenRfaxScheduleInBrowser", &App::browsePublishedScheduleCommand);
+    bind("EditGraphicalScheduleWindow", &App::showGraphicalScheduleCommand);
+    bind("FileNewProgrammableScheduleWindow", &App::newProgrammableScheduleCommand);
+    bind("FileOpenProgrammableScheduleWindow", &App::openProgrammableScheduleCommand);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
-                 [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
-    bind("EditTileWindows", &App::_EditTileWindows_Action);
-    bind("FileClose", &App::_FileClose_Action);
+                 [this](int64_t index) { return editReceivedImageCommand(index); });
+    bind("EditTileWindows", &App::cascadeWindowsCommand);
+    bind("FileClose", &App::closeCommand);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileQuit"), [this](int64_t) {
         Quit();
         return true;

@@ -128,21 +128,21 @@ public:
     // Application-wide menu commands; each returns true when it carried the
     // command out. A command is bound to its item once it is built: an item
     // that nothing serves stays disabled.
-    bool _EditAboutKorvaneZORivadurEvu_Action();
-    bool _FileDatedSaveDirectory_Action();
-    bool _EditPreferences_Action();
-    bool _FileOpenSatelliteImage_Action();
-    bool _EditLoggingWindow_Action();
-    bool _EditUpcomingTransmissions_Action();
-    bool _EditOpenRfaxScheduleInBrowser_Action();
-    bool _EditGraphicalScheduleWindow_Action();
-    bool _FileNewProgrammableScheduleWindow_Action();
-    bool _FileOpenProgrammableScheduleWindow_Action();
-    bool _FileEditReceivedImage_Action(int64_t index);
-    bool _EditTileWindows_Action();
+    bool showAboutCommand();
+    bool folderPerDayCommand();
+    bool showPreferencesCommand();
+    bool openSatelliteImageCommand();
+    bool showLogbookCommand();
+    bool showBroadcastScheduleCommand();
+    bool browsePublishedScheduleCommand();
+    bool showGraphicalScheduleCommand();
+    bool newProgrammableScheduleCommand();
+    bool openProgrammableScheduleCommand();
+    bool editReceivedImageCommand(int64_t index);
+    bool cascadeWindowsCommand();
     // Closes the front window, for a window that has no Close of its own, so
     // that every window closes from the keyboard (Ctrl+W).
-    bool _FileClose_Action();
+    bool closeCommand();
 
     // Starts the companion program at sdrUnoCompanionPath unless a process of
     // that name runs already.
@@ -204,7 +204,7 @@ public slots:
     void runKiwiScript(double kHz);
 
 private:
-    void _ApplicationAddMenuHandlers();
+    void addApplicationMenuCommands();
     void makeFileTypes();
     void showFrontWindow();
     void closeWindowsForQuit();

@@ -40,7 +40,7 @@ void App::Event_EnableMenuItems()
 
 // "OK" ends the box; "Visit Website" opens the product's page, the download
 // page the version check offers.
-bool App::_EditAboutKorvaneZORivadurEvu_Action()
+bool App::showAboutCommand()
 {
     DialogQuestion about;
     about.message = LongVersion; // "Korvane ZO Rivadur Evu " and the release text
@@ -53,7 +53,7 @@ bool App::_EditAboutKorvaneZORivadurEvu_Action()
 
 // The item's check mark shows the setting; saving puts each image into a
 // sub-folder of the day while it is set.
-bool App::_FileDatedSaveDirectory_Action()
+bool App::folderPerDayCommand()
 {
     bool &dated = m_settings.saving.folderPerDay;
     dated = !dated;
@@ -62,14 +62,14 @@ bool App::_FileDatedSaveDirectory_Action()
     return true;
 }
 
-bool App::_EditPreferences_Action()
+bool App::showPreferencesCommand()
 {
     showInFront(preferencesWindow());
     return true;
 }
 
 // Each file opens in a new viewer; any number may be open.
-bool App::_FileOpenSatelliteImage_Action()
+bool App::openSatelliteImageCommand()
 {
     const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString(), QString());
     if (path.isEmpty())
@@ -79,32 +79,32 @@ bool App::_FileOpenSatelliteImage_Action()
     return true;
 }
 
-bool App::_EditLoggingWindow_Action()
+bool App::showLogbookCommand()
 {
     showInFront(logbookWindow());
     return true;
 }
 
-bool App::_EditUpcomingTransmissions_Action()
+bool App::showBroadcastScheduleCommand()
 {
     showInFront(broadcastScheduleWindow());
     return true;
 }
 
-bool App::_EditOpenRfaxScheduleInBrowser_Action()
+bool App::browsePublishedScheduleCommand()
 {
     openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()));
     return true;
 }
 
-bool App::_EditGraphicalScheduleWindow_Action()
+bool App::showGraphicalScheduleCommand()
 {
     ShowSecondaryWindow(kGraphicalSkedWindowNumber);
     return true;
 }
 
 // Each file opens in a new editor, placed at 10, 100; any number may be open.
-bool App::_FileEditReceivedImage_Action(int64_t)
+bool App::editReceivedImageCommand(int64_t)
 {
     const QString path =
         Dialogs().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString(), QString());
@@ -123,7 +123,7 @@ WorldMap &App::worldMap()
     return *m_worldMap;
 }
 
-bool App::_FileClose_Action()
+bool App::closeCommand()
 {
     if (QWidget *front = MainMenuBar::instance().frontmostWindow())
         front->close();
@@ -132,7 +132,7 @@ bool App::_FileClose_Action()
 
 // Cascades the open windows, front to back, from (400, 400) towards the top
 // left, each given the focus in turn; their sizes stay.
-bool App::_EditTileWindows_Action()
+bool App::cascadeWindowsCommand()
 {
     const QList<QWidget *> windows = m_windowOrder->frontToBack();
     for (int position = 0; position < windows.size(); ++position) {

@@ -61,14 +61,14 @@ ProgrammableScheduleWindow &App::newProgScheduleWindow()
     return *window;
 }
 
-bool App::_FileNewProgrammableScheduleWindow_Action()
+bool App::newProgrammableScheduleCommand()
 {
     showInFront(newProgScheduleWindow());
     return true;
 }
 
 // The chosen file's entries are in the list before the window shows.
-bool App::_FileOpenProgrammableScheduleWindow_Action()
+bool App::openProgrammableScheduleCommand()
 {
     const QString path =
         Dialogs().openFile(nullptr, QStringLiteral("Open Programmable Schedule"), QString(), QString());

@@ -75,7 +75,7 @@ struct MenuItemSpec {
 // Typical use by a window:
 //   MenuCommands &commands = MenuCommands::instance();
 //   commands.attachMenuBar(this);
-//   commands.add(this, "ControlStart", [this](int64_t index) { return _ControlStart_Action(index); });
+//   commands.add(this, "ControlStart", [this](int64_t index) { return startCommand(index); });
 //   commands.setEnablingStep(this, [this] { Event_EnableMenuItems(); });
 class MainMenuBar : public QObject {
     Q_OBJECT

@@ -56,7 +56,7 @@ MenuCommands::Outcome MenuCommands::run(const QObject *owner, const QString &ite
         return Outcome::NoCommand;
     const Handler handler = found->commands.value(itemName).handler;
     bool handled = false;
-    const QByteArray name = ('_' + itemName + QLatin1String("_Action")).toUtf8();
+    const QByteArray name = itemName.toUtf8();
     if (!runGuarded(name.constData(), [&] { handled = handler(index); }))
         return Outcome::Failed;
     return handled ? Outcome::Handled : Outcome::Declined;

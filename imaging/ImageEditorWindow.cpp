@@ -51,7 +51,7 @@ ImageEditorWindow::ImageEditorWindow(const ReceiveSettings &receive) : m_receive
                           {"ScrollBarEditHorizontal", "Scroll image sideways"},
                           {"ScrollBarEditVertical", "Scroll image"}});
     BindHandlers();
-    AddMenuHandlers();
+    addMenuCommands();
     show();
 }
 
@@ -138,19 +138,19 @@ void ImageEditorWindow::BindHandlers()
                            std::bind_front(&ImageEditorWindow::ScrollBarEditVertical_MouseWheel, this));
 }
 
-void ImageEditorWindow::AddMenuHandlers()
+void ImageEditorWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
     const auto add = [&](const char *item, bool (ImageEditorWindow::*command)()) {
-        const QByteArray name = '_' + QByteArray(item) + "_Action";
+        const QByteArray name = QByteArray(item);
         commands.add(this, QLatin1String(item), [this, name, command](int64_t) {
             bool done = false;
             runHandler(name, [&] { done = (this->*command)(); });
             return done;
         });
     };
-    add("EditCopyImage", &ImageEditorWindow::_EditCopyImage_Action);
-    add("FileSaveEditedImage", &ImageEditorWindow::_FileSaveEditedImage_Action);
+    add("EditCopyImage", &ImageEditorWindow::copyImageCommand);
+    add("FileSaveEditedImage", &ImageEditorWindow::saveEditedImageCommand);
 }
 
 // ---- Opening ---------------------------------------------------------------
@@ -271,7 +271,7 @@ void ImageEditorWindow::PopupMenuRotation_Change(int row)
 
 // ---- Menu commands -------------------------------------------------------------
 
-bool ImageEditorWindow::_EditCopyImage_Action()
+bool ImageEditorWindow::copyImageCommand()
 {
     if (!m_document)
         return true;
@@ -283,7 +283,7 @@ bool ImageEditorWindow::_EditCopyImage_Action()
     return true;
 }
 
-bool ImageEditorWindow::_FileSaveEditedImage_Action()
+bool ImageEditorWindow::saveEditedImageCommand()
 {
     if (!m_document)
         return true;

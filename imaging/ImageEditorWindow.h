@@ -65,16 +65,16 @@ public:
 
     // ---- Menu commands ----------------------------------------------------
     // "Copy Image": the edited picture at the source's resolution.
-    bool _EditCopyImage_Action();
+    bool copyImageCommand();
     // "Save Edited Image...": asks where, then writes the edited picture in
     // the source's format; a failed write leaves the file there as it was.
-    bool _FileSaveEditedImage_Action();
+    bool saveEditedImageCommand();
 
 private:
     void Layout();
     void CreateControls();
     void BindHandlers();
-    void AddMenuHandlers();
+    void addMenuCommands();
     void showLabels();
     bool MoveByWheel(int deltaY);
     // Builds the part of the edited picture that the canvas shows, if it is

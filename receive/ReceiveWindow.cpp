@@ -303,7 +303,7 @@ ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &servic
     Layout();
     CreateControls();
     BindHandlers();
-    AddMenuHandlers();
+    addMenuCommands();
     TakeLinkReports();
     connect(&m_session.audioFileReader(), &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
         runHandler("AudioFileHandedOver", [&] { AudioFileHandedOver(handover); });

@@ -196,7 +196,7 @@ private:
 
     // ---- Menu commands and window events ----------------------------------
     // Binds each menu command below to the menu item of its name.
-    void AddMenuHandlers();
+    void addMenuCommands();
     // The window's step of the menu-enabling pass, while it is in front.
     void Event_EnableMenuItems();
     // The close request, also when the program quits; true keeps the window open.
@@ -204,37 +204,37 @@ private:
 
     // Each is named after its menu item and answers whether it carried the
     // command out.
-    bool _EditCopyImage_Action();
-    bool _FileSetImageSaveDirectory_Action();
-    bool _FileDecodeAudioFile_Action();
-    bool _ControlShiftLeft_Action();
-    bool _ControlShiftLeftMore_Action();
-    bool _ControlShiftLeftMost_Action(int64_t index);
-    bool _ControlShiftRight_Action();
-    bool _ControlShiftRightMore_Action();
-    bool _ControlShiftRightMost_Action();
-    bool _ControlSlantLeft_Action();
-    bool _ControlSlantLeftMost_Action();
-    bool _ControlSlantLeftMore_Action();
-    bool _ControlSlantRight_Action();
-    bool _ControlSlantRightMore_Action();
-    bool _ControlSlantRightMost_Action();
-    bool _ControlZoomIn_Action();
-    bool _ControlZoomOut_Action();
-    bool _FileSaveTimestampedImage_Action();
-    bool _ControlStart_Action(int64_t index);
-    bool _ControlStop_Action(int64_t index);
-    bool _ControlClear_Action();
-    bool _ControlAuto_Action();
-    bool _ControlAutoSave_Action();
-    bool _ControlFreeRun_Action();
-    bool _ControlInvert_Action();
-    bool _EditHideControls_Action();
-    bool _FileStopDecodingAudioFile_Action();
-    bool _EditZoomReset_Action();
-    bool _EditViewSavedImages_Action();
-    bool _EditViewNextSavedImage_Action();
-    bool _EditViewPreviousSavedImage_Action();
+    bool copyImageCommand();
+    bool chooseSaveFolderCommand();
+    bool decodeAudioFileCommand();
+    bool shiftLeftCommand();
+    bool shiftLeftMoreCommand();
+    bool shiftLeftMostCommand(int64_t index);
+    bool shiftRightCommand();
+    bool shiftRightMoreCommand();
+    bool shiftRightMostCommand();
+    bool slantLeftCommand();
+    bool slantLeftMostCommand();
+    bool slantLeftMoreCommand();
+    bool slantRightCommand();
+    bool slantRightMoreCommand();
+    bool slantRightMostCommand();
+    bool zoomInCommand();
+    bool zoomOutCommand();
+    bool saveTimestampedImageCommand();
+    bool startCommand(int64_t index);
+    bool stopCommand(int64_t index);
+    bool clearCommand();
+    bool autoModeCommand();
+    bool autoSaveCommand();
+    bool freeRunCommand();
+    bool invertCommand();
+    bool hideControlsCommand();
+    bool stopDecodingAudioFileCommand();
+    bool zoomResetCommand();
+    bool viewSavedImagesCommand();
+    bool viewNextSavedImageCommand();
+    bool viewPreviousSavedImageCommand();
 
     // ---- Viewing saved images -----------------------------------------------
     // Draws the saved image being viewed; the canvas paint hands over to it

@@ -62,7 +62,7 @@ void ReceiveWindow::soundInputChosen()
     ChooseSoundInput(soundInputPopup->currentIndex());
 }
 
-bool ReceiveWindow::_FileDecodeAudioFile_Action()
+bool ReceiveWindow::decodeAudioFileCommand()
 {
     const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), RecordingDialog::fileTypes(),
                                             RecordingDialog::startFolder(m_settings.audio.recordingFolder));
@@ -85,7 +85,7 @@ void ReceiveWindow::AudioFileHandedOver(const AudioFileHandover &handover)
         Dialogs().message(this, message);
 }
 
-bool ReceiveWindow::_FileStopDecodingAudioFile_Action()
+bool ReceiveWindow::stopDecodingAudioFileCommand()
 {
     m_session.StopDecodingAudioFile();
     MenuCommandAction("FileDecodeAudioFile")->setEnabled(true);

@@ -59,37 +59,37 @@ void ReceiveWindow::resetSlant()
     SetSlantAndRepaint(Step::kNoSlant);
 }
 
-bool ReceiveWindow::_ControlSlantLeft_Action()
+bool ReceiveWindow::slantLeftCommand()
 {
     SetSlant(m_settings.receive.slantFactor + Step::kSlantMenuStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantLeftMore_Action()
+bool ReceiveWindow::slantLeftMoreCommand()
 {
     SetSlant(m_settings.receive.slantFactor + Step::kSlantMoreStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantLeftMost_Action()
+bool ReceiveWindow::slantLeftMostCommand()
 {
     SetSlant(m_settings.receive.slantFactor + Step::kSlantMostStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantRight_Action()
+bool ReceiveWindow::slantRightCommand()
 {
     SetSlant(m_settings.receive.slantFactor - Step::kSlantMenuStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantRightMore_Action()
+bool ReceiveWindow::slantRightMoreCommand()
 {
     SetSlant(m_settings.receive.slantFactor - Step::kSlantMoreStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantRightMost_Action()
+bool ReceiveWindow::slantRightMostCommand()
 {
     SetSlant(m_settings.receive.slantFactor - Step::kSlantMostStep);
     return true;
@@ -138,38 +138,38 @@ void ReceiveWindow::resetOffset()
     SetOffsetAndRepaint(0);
 }
 
-bool ReceiveWindow::_ControlShiftLeft_Action()
+bool ReceiveWindow::shiftLeftCommand()
 {
     SetOffset(m_session.fax().offset + Step::kShiftStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlShiftLeftMore_Action()
+bool ReceiveWindow::shiftLeftMoreCommand()
 {
     SetOffset(m_session.fax().offset + Step::kShiftMoreStep);
     return true;
 }
 
 // The item carries an index, which the command does not need.
-bool ReceiveWindow::_ControlShiftLeftMost_Action(int64_t)
+bool ReceiveWindow::shiftLeftMostCommand(int64_t)
 {
     SetOffset(m_session.fax().offset + Step::kShiftMostStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlShiftRight_Action()
+bool ReceiveWindow::shiftRightCommand()
 {
     SetOffset(m_session.fax().offset - Step::kShiftStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlShiftRightMore_Action()
+bool ReceiveWindow::shiftRightMoreCommand()
 {
     SetOffset(m_session.fax().offset - Step::kShiftMoreStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlShiftRightMost_Action()
+bool ReceiveWindow::shiftRightMostCommand()
 {
     SetOffset(m_session.fax().offset - Step::kShiftMostStep);
     return true;
@@ -267,27 +267,27 @@ void ReceiveWindow::ToggleSwitch(bool &on)
     displaySettings();
 }
 
-bool ReceiveWindow::_ControlAuto_Action()
+bool ReceiveWindow::autoModeCommand()
 {
     ToggleSwitch(m_settings.receive.autoMode);
     UpdateFaxSettings();
     return true;
 }
 
-bool ReceiveWindow::_ControlAutoSave_Action()
+bool ReceiveWindow::autoSaveCommand()
 {
     ToggleSwitch(m_settings.receive.autoSave);
     return true;
 }
 
-bool ReceiveWindow::_ControlInvert_Action()
+bool ReceiveWindow::invertCommand()
 {
     ToggleSwitch(m_settings.receive.invertFax);
     UpdateFaxSettings();
     return true;
 }
 
-bool ReceiveWindow::_ControlFreeRun_Action()
+bool ReceiveWindow::freeRunCommand()
 {
     ToggleSwitch(m_settings.receive.freeRun);
     UpdateFaxSettings();

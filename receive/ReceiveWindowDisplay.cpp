@@ -141,19 +141,19 @@ void ReceiveWindow::zoomResetClicked()
     SetZoom(1.0);
 }
 
-bool ReceiveWindow::_ControlZoomIn_Action()
+bool ReceiveWindow::zoomInCommand()
 {
     zoomInButton->click();
     return true;
 }
 
-bool ReceiveWindow::_ControlZoomOut_Action()
+bool ReceiveWindow::zoomOutCommand()
 {
     zoomOutButton->click();
     return true;
 }
 
-bool ReceiveWindow::_EditZoomReset_Action()
+bool ReceiveWindow::zoomResetCommand()
 {
     SetZoom(1.0);
     return true;
@@ -198,7 +198,7 @@ bool ReceiveWindow::spectrumMenuChosen(QAction &hitItem)
 
 // ---- Hiding the controls ----------------------------------------------------------
 
-bool ReceiveWindow::_EditHideControls_Action()
+bool ReceiveWindow::hideControlsCommand()
 {
     m_controlsHidden = !m_controlsHidden;
     for (const QString &name : ControlsLayout::panelControlNames())

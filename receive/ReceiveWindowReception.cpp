@@ -146,19 +146,19 @@ void ReceiveWindow::clearClicked()
     faxImageCanvas->update();
 }
 
-bool ReceiveWindow::_ControlStart_Action(int64_t)
+bool ReceiveWindow::startCommand(int64_t)
 {
     startButton->click();
     return true;
 }
 
-bool ReceiveWindow::_ControlStop_Action(int64_t)
+bool ReceiveWindow::stopCommand(int64_t)
 {
     stopButton->click();
     return true;
 }
 
-bool ReceiveWindow::_ControlClear_Action()
+bool ReceiveWindow::clearCommand()
 {
     clearButton->click();
     return true;

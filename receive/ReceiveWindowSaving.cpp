@@ -21,7 +21,7 @@ void ReceiveWindow::saveClicked()
     Show(m_session.saveNow());
 }
 
-bool ReceiveWindow::_FileSaveTimestampedImage_Action()
+bool ReceiveWindow::saveTimestampedImageCommand()
 {
     saveButton->click();
     return true;
@@ -32,7 +32,7 @@ void ReceiveWindow::rememberBroadcastForLogging(const LogbookRecord &broadcast)
     m_session.rememberBroadcastForLogging(broadcast);
 }
 
-bool ReceiveWindow::_FileSetImageSaveDirectory_Action()
+bool ReceiveWindow::chooseSaveFolderCommand()
 {
     const QString current = ImageSaver::resolveNativePath(m_settings.saving.saveDirectory);
     const QString start = QFileInfo(current).isDir() ? current : QString();
@@ -42,7 +42,7 @@ bool ReceiveWindow::_FileSetImageSaveDirectory_Action()
     return true;
 }
 
-bool ReceiveWindow::_EditViewSavedImages_Action()
+bool ReceiveWindow::viewSavedImagesCommand()
 {
     m_savedImages.toggleViewing(m_settings.saving.saveDirectory);
     QAction *item = MenuCommandAction("EditViewSavedImages");
@@ -54,14 +54,14 @@ bool ReceiveWindow::_EditViewSavedImages_Action()
 
 // Another picture takes the whole canvas: nothing of the one before may stay
 // under it.
-bool ReceiveWindow::_EditViewNextSavedImage_Action()
+bool ReceiveWindow::viewNextSavedImageCommand()
 {
     m_savedImages.next();
     faxImageCanvas->update();
     return true;
 }
 
-bool ReceiveWindow::_EditViewPreviousSavedImage_Action()
+bool ReceiveWindow::viewPreviousSavedImageCommand()
 {
     m_savedImages.previous();
     faxImageCanvas->update();
@@ -82,7 +82,7 @@ void ReceiveWindow::PaintSavedImage(QPainter &g)
     FaxImageView::paint(g, faxImageCanvas->size(), palette().color(QPalette::Window), image, rows, options);
 }
 
-bool ReceiveWindow::_EditCopyImage_Action()
+bool ReceiveWindow::copyImageCommand()
 {
     const QImage viewed = m_savedImages.currentImage();
     const QImage copy = ImageCopy::build(m_session.fax().picture, m_session.fax().lineCount, viewed, m_rotation,

@@ -48,7 +48,7 @@ KiwiWindow::KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &pr
     CreateControls();
     nameForScreenReaders(*this, {{"TextFieldScriptPath", "KiwiSDR script"}});
     BindHandlers();
-    AddMenuHandlers();
+    addMenuCommands();
     show();
 }
 
@@ -109,11 +109,11 @@ void KiwiWindow::BindHandlers()
     });
 }
 
-void KiwiWindow::AddMenuHandlers()
+void KiwiWindow::addMenuCommands()
 {
     MenuCommands::instance().add(this, QStringLiteral("FileClose"), [this](int64_t) {
         bool done = false;
-        runHandler("_FileClose_Action", [&] { done = _FileClose_Action(); });
+        runHandler("FileClose", [&] { done = closeCommand(); });
         return done;
     });
 }
@@ -141,7 +141,7 @@ void KiwiWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool KiwiWindow::_FileClose_Action()
+bool KiwiWindow::closeCommand()
 {
     close();
     return true;

@@ -44,7 +44,7 @@ public:
     // Shows the script's new output.
     void Timer1_Action();
     void PushButtonStop_Action();
-    bool _FileClose_Action();
+    bool closeCommand();
 
     bool scriptIsRunning() const;
 
@@ -63,7 +63,7 @@ private:
 
     void CreateControls();
     void BindHandlers();
-    void AddMenuHandlers();
+    void addMenuCommands();
     void stopScript();
 
     KiwiSettings &m_settings;

@@ -89,7 +89,7 @@ BroadcastScheduleWindow::BroadcastScheduleWindow(WindowCreation, const Broadcast
         *this,
         {{"Listbox1", "Broadcasts"}, {"TextFieldAlert", "Alert seconds"}, {"TextFieldFreqOffset", "Frequency offset"}});
     BindHandlers();
-    AddMenuHandlers();
+    addMenuCommands();
     show();
 }
 

@@ -89,9 +89,9 @@ public:
     void PushButtonRfax_Action();
 
     // ---- Menu commands ----------------------------------------------------------
-    bool _FileClose_Action();
-    bool _EditCopyFrequency_Action();
-    bool _EditKiwiSDR_Action();
+    bool closeCommand();
+    bool copyFrequencyCommand();
+    bool showKiwiSdrCommand();
 
     // Rebuilds the list for the current UTC time and titles the window with it.
     void UpdateList();
@@ -132,7 +132,7 @@ private:
     void Layout();
     void CreateControls();
     void BindHandlers();
-    void AddMenuHandlers();
+    void addMenuCommands();
     // Fills the top strip from the settings, running no handler.
     void showSettings();
     void ShowTuningFailure(const QString &commandShown, const ProcessOutcome &outcome);

@@ -67,12 +67,12 @@ bool BroadcastScheduleWindow::Listbox1_ContextualMenuAction(const QAction &hitIt
 
 // ---- Menu commands ----------------------------------------------------------------
 
-void BroadcastScheduleWindow::AddMenuHandlers()
+void BroadcastScheduleWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
-    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return _FileClose_Action(); });
-    commands.add(this, QStringLiteral("EditCopyFrequency"), [this](int64_t) { return _EditCopyFrequency_Action(); });
-    commands.add(this, QStringLiteral("EditKiwiSDR"), [this](int64_t) { return _EditKiwiSDR_Action(); });
+    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return closeCommand(); });
+    commands.add(this, QStringLiteral("EditCopyFrequency"), [this](int64_t) { return copyFrequencyCommand(); });
+    commands.add(this, QStringLiteral("EditKiwiSDR"), [this](int64_t) { return showKiwiSdrCommand(); });
     commands.setEnablingStep(this,
                              [this] { runHandler("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
 }
@@ -89,20 +89,20 @@ bool BroadcastScheduleWindow::kiwiSdrConnected() const
     return isSignalConnected(QMetaMethod::fromSignal(&BroadcastScheduleWindow::kiwiSdrRequested));
 }
 
-bool BroadcastScheduleWindow::_FileClose_Action()
+bool BroadcastScheduleWindow::closeCommand()
 {
     close();
     return true;
 }
 
-bool BroadcastScheduleWindow::_EditCopyFrequency_Action()
+bool BroadcastScheduleWindow::copyFrequencyCommand()
 {
     if (const BroadcastRow *row = selectedRow())
         QGuiApplication::clipboard()->setText(BroadcastActions::copiedFrequency(*row));
     return true;
 }
 
-bool BroadcastScheduleWindow::_EditKiwiSDR_Action()
+bool BroadcastScheduleWindow::showKiwiSdrCommand()
 {
     if (const BroadcastRow *row = selectedRow())
         emit kiwiSdrRequested(row->frequencyKHz());

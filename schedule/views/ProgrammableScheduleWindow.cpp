@@ -35,7 +35,7 @@ ProgrammableScheduleWindow::ProgrammableScheduleWindow(WindowCreation, const Pro
     CreateControls();
     nameForScreenReaders(*this, {{"ListboxProgSked", "Programmable schedule entries"}});
     BindHandlers();
-    AddMenuHandlers();
+    addMenuCommands();
     show();
 }
 
@@ -85,12 +85,12 @@ void ProgrammableScheduleWindow::BindHandlers()
     connect(&m_tuning, &TuningSequence::commandFinished, this, &ProgrammableScheduleWindow::reportTuningCommand);
 }
 
-void ProgrammableScheduleWindow::AddMenuHandlers()
+void ProgrammableScheduleWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
     commands.add(this, QStringLiteral("FileSaveProgrammableScheduleWindow"),
-                 [this](int64_t) { return _FileSaveProgrammableScheduleWindow_Action(); });
-    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return _FileClose_Action(); });
+                 [this](int64_t) { return saveProgrammableScheduleCommand(); });
+    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return closeCommand(); });
 }
 
 // Nothing is sorted until a heading is clicked; each click sorts once.
@@ -155,7 +155,7 @@ bool ProgrammableScheduleWindow::SaveProgSkedFile()
     return true;
 }
 
-bool ProgrammableScheduleWindow::_FileSaveProgrammableScheduleWindow_Action()
+bool ProgrammableScheduleWindow::saveProgrammableScheduleCommand()
 {
     const bool fileToWrite = m_ourFile.isEmpty() ? chooseFile() : (m_unreadLines == 0 || mayDropUnreadLines());
     if (fileToWrite)
@@ -196,7 +196,7 @@ bool ProgrammableScheduleWindow::mayDropUnreadLines()
     }
 }
 
-bool ProgrammableScheduleWindow::_FileClose_Action()
+bool ProgrammableScheduleWindow::closeCommand()
 {
     close();
     return true;

@@ -76,8 +76,8 @@ public:
     // none is bound. A bound file that held lines which are no entries is
     // not overwritten silently: the user chooses another file, agrees to
     // drop those lines, or cancels.
-    bool _FileSaveProgrammableScheduleWindow_Action();
-    bool _FileClose_Action();
+    bool saveProgrammableScheduleCommand();
+    bool closeCommand();
 
     const ProgScheduleModel &entries() const { return *m_model; }
     // The file Save writes to; empty while none is bound.
@@ -98,7 +98,7 @@ private:
     void Layout();
     void CreateControls();
     void BindHandlers();
-    void AddMenuHandlers();
+    void addMenuCommands();
     void showContextMenu(const QPoint &position);
     void reportTuningCommand(const QString &commandShown, const ProcessOutcome &outcome);
     // The save dialog; whether a file was chosen (it is bound then).

@@ -97,14 +97,14 @@ TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
 TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWritesTheFile)
 {
     App().settings().schedule.tuningCommand = "rigctl F";
-    ASSERT_TRUE(App()._EditPreferences_Action());
+    ASSERT_TRUE(App().showPreferencesCommand());
     rv::PreferencesWindow *window = rv::existingWindow<rv::PreferencesWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "rigctl F");
 
     control<QPlainTextEdit>(*window, "TextAreaTuningScript")->setPlainText("tune.sh");
-    ASSERT_TRUE(App()._EditPreferences_Action());
+    ASSERT_TRUE(App().showPreferencesCommand());
     EXPECT_EQ(rv::existingWindow<rv::PreferencesWindow>(), window) << "no second window";
     EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "tune.sh")
         << "the open step does not run again";
@@ -125,7 +125,7 @@ TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWin
     engine.clearCalls();
     App().settings().audio.customFilter = true;
     App().settings().audio.filterLength = 12;
-    App()._EditPreferences_Action();
+    App().showPreferencesCommand();
     rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(engine.callsNamed("SetFaxFilterValues"), QStringList{"SetFaxFilterValues(12, 0.03)"});
     App().receiveWindow().close();
@@ -137,7 +137,7 @@ TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
     RecordingEngine engine;
     ASSERT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     App().settings().audio.customFilter = true;
-    App()._EditPreferences_Action();
+    App().showPreferencesCommand();
     rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     EXPECT_TRUE(engine.callsNamed("SetFaxFilterValues").isEmpty());
@@ -180,7 +180,7 @@ TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
     {
         FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2);
         EXPECT_FALSE(App().WritePrefs());
-        ASSERT_TRUE(App()._EditPreferences_Action());
+        ASSERT_TRUE(App().showPreferencesCommand());
         rv::existingWindow<rv::PreferencesWindow>()->close();
     }
     ASSERT_EQ(dialogs.messages.size(), 2) << "the write as the quit runs it, and the Preferences window's";

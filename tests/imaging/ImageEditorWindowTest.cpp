@@ -264,7 +264,7 @@ TEST_F(ImageEditorWindowTest, CopyPutsTheEditedPictureOnTheClipboard)
     QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
 
     QGuiApplication::clipboard()->clear();
-    EXPECT_TRUE(window._EditCopyImage_Action());
+    EXPECT_TRUE(window.copyImageCommand());
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(copied.size(), QSize(5, 8)) << "cropped and turned, at the source's resolution";
     EXPECT_EQ(copied.pixel(0, 7), loaded.pixel(0, 1)) << "the first kept row, turned counter-clockwise";
@@ -272,7 +272,7 @@ TEST_F(ImageEditorWindowTest, CopyPutsTheEditedPictureOnTheClipboard)
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
     QGuiApplication::clipboard()->clear();
-    window._EditCopyImage_Action();
+    window.copyImageCommand();
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
     EXPECT_EQ(dialogs.messages, QStringList{ImageEditDocument::emptyCropMessage()});
 }
@@ -285,7 +285,7 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
 
     const QString target = dir.filePath("edited.jpg");
     dialogs.saveAnswers = {target};
-    EXPECT_TRUE(window._FileSaveEditedImage_Action());
+    EXPECT_TRUE(window.saveEditedImageCommand());
     EXPECT_EQ(dialogs.proposedNames, QStringList{source}) << "the source's name in its folder";
     EXPECT_EQ(QImageReader::imageFormat(target), "jpeg") << "the name says the format";
     EXPECT_EQ(QImage(target).size(), QSize(300, 180));
@@ -295,7 +295,7 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
     dialogs.saveAnswers = {source};
     {
         const FileSizeLimit diskAlmostFull(100);
-        window._FileSaveEditedImage_Action();
+        window.saveEditedImageCommand();
     }
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("The edited image was not saved")) << dialogs.messages[0].toStdString();
@@ -303,13 +303,13 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
 
     dialogs.messages.clear();
     dialogs.saveAnswers.clear();
-    window._FileSaveEditedImage_Action();
+    window.saveEditedImageCommand();
     EXPECT_EQ(dialogs.proposedNames.size(), 3);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "a cancelled dialog writes and says nothing";
 
     for (int i = 0; i < 10; ++i)
         QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BraceRight);
-    window._FileSaveEditedImage_Action();
+    window.saveEditedImageCommand();
     EXPECT_EQ(dialogs.messages, QStringList{ImageEditDocument::emptyCropMessage()});
     EXPECT_EQ(dialogs.proposedNames.size(), 3) << "nothing to save: no file is asked for";
 }

@@ -366,7 +366,7 @@ TEST_F(BroadcastScheduleWindowTest, SlantCorrectionsAreStoredAndComeBackInANewWi
     EXPECT_EQ(column(*window, rv::kSlantColumn), QStringList({"", "1.0002", "", "1.0002"}));
     EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList{"DDH\t7878.1\t1.0002"});
 
-    ASSERT_TRUE(window->_FileClose_Action());
+    ASSERT_TRUE(window->closeCommand());
     EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "closed by the user";
     window = open();
     EXPECT_EQ(column(*window, rv::kSlantColumn), QStringList({"", "1.0002", "", "1.0002"}));

@@ -167,17 +167,17 @@ TEST_F(ProgWindowTest, OpenAndSaveRoundTripByteForByte)
 TEST_F(ProgWindowTest, ANewWindowAsksForItsFileUntilOneIsChosen)
 {
     window().AddARow({"AAA", "8080", "935", "X", "Y", ""});
-    window()._FileSaveProgrammableScheduleWindow_Action(); // cancelled
+    window().saveProgrammableScheduleCommand(); // cancelled
     EXPECT_EQ(dialogs.proposedNames, QStringList({"fax-prog-schedule.txt"}));
     EXPECT_EQ(dialogs.proposedFilters, QStringList({"Text File (*.txt)"}));
     EXPECT_TRUE(window().boundFile().isEmpty());
 
     dialogs.saveAnswers = {path("chosen.txt")};
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    window().saveProgrammableScheduleCommand();
     EXPECT_EQ(contents(path("chosen.txt")), "AAA\t8080\t935\tX\tY\t\n");
 
     window().AddARow({"BBB", "4000", "940", "", "", ""});
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    window().saveProgrammableScheduleCommand();
     EXPECT_EQ(dialogs.proposedNames.size(), 2) << "once chosen, the file is kept";
     EXPECT_EQ(contents(path("chosen.txt")), "AAA\t8080\t935\tX\tY\t\nBBB\t4000\t940\t\t\t\n");
 }
@@ -191,7 +191,7 @@ TEST_F(ProgWindowTest, AFailingSaveIsReportedAndKeepsTheOldFile)
         window().AddARow({"CALL", "8080.0", "1200", "A station with a long name", "Country", "1.0"});
     {
         FileSizeLimit limit(1000);
-        window()._FileSaveProgrammableScheduleWindow_Action();
+        window().saveProgrammableScheduleCommand();
     }
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("could not be saved")) << dialogs.messages[0].toStdString();
@@ -222,7 +222,7 @@ TEST_F(ProgWindowTest, AFileThatGaveNothingUsableIsNotBound)
     }
 
     window().OpenProgSkedFile(path("notes.txt"));
-    window()._FileSaveProgrammableScheduleWindow_Action(); // the dialog is cancelled
+    window().saveProgrammableScheduleCommand(); // the dialog is cancelled
     EXPECT_EQ(dialogs.proposedNames.size(), 1);
     EXPECT_EQ(contents(path("notes.txt")), "Shopping list\nmilk, bread\n");
 }
@@ -241,7 +241,7 @@ TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
     EXPECT_EQ(column(0), QStringList{"AAA"});
 
     dialogs.answer = 2; // Cancel
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    window().saveProgrammableScheduleCommand();
     ASSERT_EQ(dialogs.questions.size(), 1);
     const rv::DialogQuestion &question = dialogs.questions[0];
     EXPECT_TRUE(question.message.startsWith("4 lines of \"" + QDir::toNativeSeparators(path("prog.txt")) + "\""))
@@ -249,27 +249,27 @@ TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
     EXPECT_EQ(question.buttons, QStringList({"Save As...", "Drop and Save", "Cancel"}));
     EXPECT_EQ(contents(path("prog.txt")), original);
     dialogs.answer = -1; // dismissed
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    window().saveProgrammableScheduleCommand();
     EXPECT_EQ(contents(path("prog.txt")), original);
 
     dialogs.answer = 0; // Save As, cancelled, then to another file
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    window().saveProgrammableScheduleCommand();
     EXPECT_EQ(window().boundFile(), path("prog.txt"));
     dialogs.saveAnswers = {path("copy.txt")};
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    window().saveProgrammableScheduleCommand();
     EXPECT_EQ(contents(path("copy.txt")), good);
     EXPECT_EQ(contents(path("prog.txt")), original);
     EXPECT_EQ(window().boundFile(), path("copy.txt"));
     const auto asked = dialogs.questions.size();
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    window().saveProgrammableScheduleCommand();
     EXPECT_EQ(dialogs.questions.size(), asked) << "the new file held nothing to lose";
 
     ProgrammableScheduleWindow other(rv::WindowCreation{}, {settings.schedule, settings.windows, target, runner, {}});
     other.OpenProgSkedFile(path("prog.txt"));
     dialogs.answer = 1; // Drop and Save
-    other._FileSaveProgrammableScheduleWindow_Action();
+    other.saveProgrammableScheduleCommand();
     EXPECT_EQ(contents(path("prog.txt")), good);
-    other._FileSaveProgrammableScheduleWindow_Action();
+    other.saveProgrammableScheduleCommand();
     EXPECT_EQ(dialogs.questions.size(), asked + 1) << "asked once: the lines are gone";
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -291,7 +291,7 @@ TEST_F(ProgWindowTest, AFileThatIsNotTextIsRefused)
     EXPECT_TRUE(dialogs.messages[0].contains("not a text file")) << dialogs.messages[0].toStdString();
     EXPECT_EQ(window().entries().rowCount(), 0);
     EXPECT_TRUE(window().boundFile().isEmpty());
-    window()._FileSaveProgrammableScheduleWindow_Action(); // the dialog is cancelled
+    window().saveProgrammableScheduleCommand(); // the dialog is cancelled
     EXPECT_EQ(contents(path("random.bin")), random);
 }
 
