@@ -31,7 +31,7 @@ void App::showInFront(QWidget &window)
 
 // One programmable schedule window at a time: while it is open, the commands
 // that make one are not in the File menu.
-void App::Event_EnableMenuItems()
+void App::enableMenuItems()
 {
     for (const char *name : {"FileNewProgrammableScheduleWindow", "FileOpenProgrammableScheduleWindow"})
         if (QAction *item = MainMenuBar::instance().item(QString::fromLatin1(name)))
@@ -46,7 +46,7 @@ bool App::showAboutCommand()
     about.message = LongVersion; // "Korvane ZO Rivadur Evu " and the release text
     about.buttons = {QStringLiteral("OK"), QStringLiteral("Visit Website")};
     about.icon = DialogQuestion::Icon::Information;
-    if (Dialogs().ask(nullptr, about) == 1)
+    if (dialogLayer().ask(nullptr, about) == 1)
         openInBrowser(QUrl(VersionCheck::kDefaultDownloadPage));
     return true;
 }
@@ -71,11 +71,11 @@ bool App::showPreferencesCommand()
 // Each file opens in a new viewer; any number may be open.
 bool App::openSatelliteImageCommand()
 {
-    const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString(), QString());
+    const QString path = dialogLayer().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString(), QString());
     if (path.isEmpty())
         return true;
     auto *viewer = new SatelliteViewerWindow(worldMap());
-    viewer->OpenImageFile(path);
+    viewer->openImageFile(path);
     return true;
 }
 
@@ -99,7 +99,7 @@ bool App::browsePublishedScheduleCommand()
 
 bool App::showGraphicalScheduleCommand()
 {
-    ShowSecondaryWindow(kGraphicalSkedWindowNumber);
+    showSecondaryWindow(kGraphicalScheduleWindowNumber);
     return true;
 }
 
@@ -107,7 +107,7 @@ bool App::showGraphicalScheduleCommand()
 bool App::editReceivedImageCommand(int64_t)
 {
     const QString path =
-        Dialogs().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString(), QString());
+        dialogLayer().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString(), QString());
     if (path.isEmpty())
         return true;
     auto *editor = new ImageEditorWindow(m_settings.receive);

@@ -76,7 +76,7 @@ struct MenuItemSpec {
 //   MenuCommands &commands = MenuCommands::instance();
 //   commands.attachMenuBar(this);
 //   commands.add(this, "ControlStart", [this](int64_t index) { return startCommand(index); });
-//   commands.setEnablingStep(this, [this] { Event_EnableMenuItems(); });
+//   commands.setEnablingStep(this, [this] { enableMenuItems(); });
 class MainMenuBar : public QObject {
     Q_OBJECT
 public:

@@ -16,7 +16,7 @@ namespace rv {
 SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient &engine,
                            std::function<bool()> quitting)
     : QMainWindow(nullptr, Qt::Window), m_engine(engine), m_quitting(std::move(quitting)),
-      m_placement(this, kLogWindowNumber, windows)
+      m_placement(this, kSyslogWindowNumber, windows)
 {
     setWindowTitle(QStringLiteral("SysLog"));
     // The program's menu bar and its keys work while the window is in front.
@@ -40,31 +40,31 @@ SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient
     show();
 }
 
-void SyslogWindow::Event_Open()
+void SyslogWindow::openStep()
 {
-    m_placement.Event_Open();
+    m_placement.openStep();
 }
 
-bool SyslogWindow::Event_CancelClose(bool quitting)
+bool SyslogWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     return false;
 }
 
 void SyslogWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("SyslogWindow.Event_CancelClose", [this] { Event_CancelClose(m_quitting()); });
+    runGuarded("SyslogWindow.closeStep", [this] { closeStep(m_quitting()); });
     event->accept();
 }
 
-void SyslogWindow::AddString(const QString &)
+void SyslogWindow::addText(const QString &)
 {
     hide();
 }
 
-void SyslogWindow::AddStringBuffered(const QString &text)
+void SyslogWindow::addTextBuffered(const QString &text)
 {
-    AddString(text);
+    addText(text);
 }
 
 void SyslogWindow::Timer1_Action()

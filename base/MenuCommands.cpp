@@ -73,7 +73,7 @@ void MenuCommands::runEnablingStep(const QObject *owner)
     if (found == m_owners.cend() || !found->enablingStep)
         return;
     const EnablingStep step = found->enablingStep;
-    runGuarded(owner ? "Event_EnableMenuItems" : "App.Event_EnableMenuItems", step);
+    runGuarded(owner ? "enableMenuItems" : "App.enableMenuItems", step);
 }
 
 void MenuCommands::attachMenuBar(QMainWindow *window)

@@ -80,8 +80,8 @@ int main(int argc, char **argv)
         const bench::UiFigures open = bench::measureOnUiThread(
             [&] {
                 window = std::make_unique<rv::ProgrammableScheduleWindow>(rv::WindowCreation{}, services);
-                window->Event_Open();
-                window->OpenProgSkedFile(path);
+                window->openStep();
+                window->openScheduleFile(path);
             },
             [] { return true; });
         control<QTimer>(*window, "Timer1")->stop();

@@ -43,21 +43,21 @@ QLabel *makeLabel(QWidget *parent)
 ImageEditorWindow::ImageEditorWindow(const ReceiveSettings &receive) : m_receive(receive)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    Layout();
-    CreateControls();
+    layOutWindow();
+    createControls();
     nameForScreenReaders(*this,
                          {{"CanvasImageEdit", "Edited image"},
                           {"PopupMenuRotation", "Rotation"},
                           {"ScrollBarEditHorizontal", "Scroll image sideways"},
                           {"ScrollBarEditVertical", "Scroll image"}});
-    BindHandlers();
+    bindHandlers();
     addMenuCommands();
     show();
 }
 
 // ---- Form ----------------------------------------------------------------
 
-void ImageEditorWindow::Layout()
+void ImageEditorWindow::layOutWindow()
 {
     MenuCommands::instance().attachMenuBar(this);
     auto *content = new QWidget(this);
@@ -71,7 +71,7 @@ void ImageEditorWindow::Layout()
 
 // The controls in tab order, each at its design frame, following the edges
 // of the content area that it is locked to.
-void ImageEditorWindow::CreateControls()
+void ImageEditorWindow::createControls()
 {
     QWidget *content = centralWidget();
     content->resize(kDesignSize);
@@ -113,7 +113,7 @@ void ImageEditorWindow::CreateControls()
 
 // Qt's signals for the scroll bars and the popup; ControlEvents for the
 // events Qt has no signal for (paint, keys, wheel).
-void ImageEditorWindow::BindHandlers()
+void ImageEditorWindow::bindHandlers()
 {
     const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
         connect(sender, signal, this, [this, handlerName, handler](int value) {
@@ -159,7 +159,7 @@ bool ImageEditorWindow::init(const QString &path)
 {
     ImageEditOpening opening = ImageEditDocument::open(path);
     if (!opening.document) {
-        Dialogs().message(this, opening.error);
+        dialogLayer().message(this, opening.error);
         close();
         return false;
     }
@@ -169,7 +169,7 @@ bool ImageEditorWindow::init(const QString &path)
     showLabels();
     setWindowTitle(m_document->fileName());
     if (!opening.warning.isEmpty())
-        Dialogs().message(this, opening.warning);
+        dialogLayer().message(this, opening.warning);
     return true;
 }
 
@@ -234,7 +234,7 @@ bool ImageEditorWindow::CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers m
 
 // The wheel moves the vertical bar only, the other way round when so set;
 // the bar keeps its value within its range.
-bool ImageEditorWindow::MoveByWheel(int deltaY)
+bool ImageEditorWindow::moveByWheel(int deltaY)
 {
     m_vertical->setValue(m_scroll.y() + (m_receive.invertScrollWheel ? -deltaY : deltaY));
     return false;
@@ -242,12 +242,12 @@ bool ImageEditorWindow::MoveByWheel(int deltaY)
 
 bool ImageEditorWindow::CanvasImageEdit_MouseWheel(int, int, int, int deltaY)
 {
-    return MoveByWheel(deltaY);
+    return moveByWheel(deltaY);
 }
 
 bool ImageEditorWindow::ScrollBarEditVertical_MouseWheel(int, int, int, int deltaY)
 {
-    return MoveByWheel(deltaY);
+    return moveByWheel(deltaY);
 }
 
 void ImageEditorWindow::ScrollBarEditHorizontal_ValueChanged(int left)
@@ -277,7 +277,7 @@ bool ImageEditorWindow::copyImageCommand()
         return true;
     const QImage picture = displayPicture();
     if (picture.isNull())
-        Dialogs().message(this, ImageEditDocument::emptyCropMessage());
+        dialogLayer().message(this, ImageEditDocument::emptyCropMessage());
     else
         QGuiApplication::clipboard()->setImage(picture);
     return true;
@@ -288,16 +288,17 @@ bool ImageEditorWindow::saveEditedImageCommand()
     if (!m_document)
         return true;
     if (displayPicture().isNull()) {
-        Dialogs().message(this, ImageEditDocument::emptyCropMessage());
+        dialogLayer().message(this, ImageEditDocument::emptyCropMessage());
         return true;
     }
     // The source's name in the source's folder: accepting it replaces the source.
-    const QString target = Dialogs().saveFile(this, QStringLiteral("Save Edited Image"), m_document->path(), QString());
+    const QString target =
+        dialogLayer().saveFile(this, QStringLiteral("Save Edited Image"), m_document->path(), QString());
     if (target.isEmpty())
         return true;
     const QString error = m_document->saveAs(target);
     if (!error.isEmpty())
-        Dialogs().message(this, error);
+        dialogLayer().message(this, error);
     return true;
 }
 

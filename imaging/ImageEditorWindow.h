@@ -71,12 +71,12 @@ public:
     bool saveEditedImageCommand();
 
 private:
-    void Layout();
-    void CreateControls();
-    void BindHandlers();
+    void layOutWindow();
+    void createControls();
+    void bindHandlers();
     void addMenuCommands();
     void showLabels();
-    bool MoveByWheel(int deltaY);
+    bool moveByWheel(int deltaY);
     // Builds the part of the edited picture that the canvas shows, if it is
     // not built already, so an editing key costs what the canvas shows, not
     // what the picture holds.

@@ -26,20 +26,20 @@ SatelliteViewerWindow::SatelliteViewerWindow(WorldMap &map) : QMainWindow(nullpt
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Untitled"));
     // The program's menu bar and its keys work while the window is in front.
-    CreateControls(makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000}));
+    createControls(makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000}));
     nameForScreenReaders(*this,
                          {{"Listbox1", "Image details"},
                           {"Canvas1", "Satellite image"},
                           {"ScrollBar1", "Scroll image"},
                           {"PopupMenuChannel", "Channel"}});
-    BindHandlers();
+    bindHandlers();
     show();
 }
 
 // The controls in tab order, each at its design frame, following the edges
 // of the window that it is locked to: the canvas and its scroll bar take
 // the window's height, less 40.
-void SatelliteViewerWindow::CreateControls(QWidget *content)
+void SatelliteViewerWindow::createControls(QWidget *content)
 {
     auto *locks = new EdgeLocks(content, kDesignSize);
     const auto place = [&](QWidget *control, const char *name, QRect frame, EdgeLocks::Edges edges) {
@@ -71,7 +71,7 @@ void SatelliteViewerWindow::CreateControls(QWidget *content)
     setTabOrder(m_channel, m_map);
 }
 
-void SatelliteViewerWindow::BindHandlers()
+void SatelliteViewerWindow::bindHandlers()
 {
     const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
         connect(sender, signal, this, [this, handlerName, handler](auto value) {
@@ -88,7 +88,7 @@ void SatelliteViewerWindow::BindHandlers()
     events->bindPaint(m_canvas, "Canvas1_Paint", std::bind_front(&SatelliteViewerWindow::Canvas1_Paint, this));
 }
 
-void SatelliteViewerWindow::OpenImageFile(const QString &path)
+void SatelliteViewerWindow::openImageFile(const QString &path)
 {
     qCDebug(lcImaging).noquote() << "Opening satellite image" << path;
     // The title names the file, so that each viewer and each message can be told apart.
@@ -96,17 +96,17 @@ void SatelliteViewerWindow::OpenImageFile(const QString &path)
     SatelliteImageOpening opening = openSatelliteImage(path, m_worldMap);
     m_list->addItems(opening.listRows);
     if (!opening.image) {
-        Dialogs().message(this, opening.error);
+        dialogLayer().message(this, opening.error);
         return;
     }
     m_image = std::move(opening.image);
-    AdjustScrollBar();
+    adjustScrollBar();
     m_canvas->update();
     if (!opening.warning.isEmpty())
-        Dialogs().message(this, opening.warning);
+        dialogLayer().message(this, opening.warning);
 }
 
-void SatelliteViewerWindow::AdjustScrollBar()
+void SatelliteViewerWindow::adjustScrollBar()
 {
     if (m_image)
         m_scrollBar->setMaximum(satelliteScrollMaximum(m_image->plain.height(), m_canvas->height()));
@@ -115,7 +115,7 @@ void SatelliteViewerWindow::AdjustScrollBar()
 void SatelliteViewerWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    runHandler("Event_Resized", [this] { AdjustScrollBar(); });
+    runHandler("Event_Resized", [this] { adjustScrollBar(); });
 }
 
 void SatelliteViewerWindow::Canvas1_Paint(QPainter &g)

@@ -32,9 +32,9 @@ public:
     // Reads the picture and its trailer, lists the trailer, and shows the
     // picture; or lists what could be read and shows why the file cannot be
     // shown. Called once, right after the window is made.
-    void OpenImageFile(const QString &path);
+    void openImageFile(const QString &path);
     // Lets the picture's last row be scrolled to the canvas's bottom edge.
-    void AdjustScrollBar();
+    void adjustScrollBar();
 
     // The picture shown, when one was opened.
     const std::optional<SatelliteImage> &image() const { return m_image; }
@@ -57,8 +57,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void CreateControls(QWidget *content);
-    void BindHandlers();
+    void createControls(QWidget *content);
+    void bindHandlers();
 
     WorldMap &m_worldMap;
     std::optional<SatelliteImage> m_image;

@@ -23,7 +23,7 @@ constexpr int kStationColumn = int(LogbookField::Station);
 
 LogbookWindow::LogbookWindow(WindowCreation, LogbookWindowServices services)
     : m_logbook(services.logbook), m_quitting(std::move(services.quitting)),
-      m_placement(this, kLoggingsWindowNumber, services.windows)
+      m_placement(this, kLogbookWindowNumber, services.windows)
 {
     MenuCommands::instance().attachMenuBar(this);
     setWindowTitle(QStringLiteral("Loggings"));
@@ -31,15 +31,15 @@ LogbookWindow::LogbookWindow(WindowCreation, LogbookWindowServices services)
     resize(1000, 400 + menuBarHeight);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
-    CreateControls();
+    createControls();
     nameForScreenReaders(*this, {{"ListboxLoggings", "Loggings"}});
-    BindHandlers();
+    bindHandlers();
     show();
 }
 
 LogbookWindow::~LogbookWindow() = default;
 
-void LogbookWindow::CreateControls()
+void LogbookWindow::createControls()
 {
     loggings = new LoggingsModel(m_logbook, this);
     ListboxLoggings = new LoggingsListView(this);
@@ -68,7 +68,7 @@ void LogbookWindow::CreateControls()
     Timer1->start();
 }
 
-void LogbookWindow::BindHandlers()
+void LogbookWindow::bindHandlers()
 {
     connect(Timer1, &QTimer::timeout, this, [this] { runHandler("Timer1_Action", [this] { Timer1_Action(); }); });
     connect(ListboxLoggings, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
@@ -79,26 +79,26 @@ void LogbookWindow::BindHandlers()
     });
 }
 
-void LogbookWindow::Event_Open()
+void LogbookWindow::openStep()
 {
-    m_placement.Event_Open();
+    m_placement.openStep();
     loggings->reload();
-    RefreshLoggingsList();
+    refreshList();
 }
 
-bool LogbookWindow::Event_CancelClose(bool quitting)
+bool LogbookWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     return false;
 }
 
 void LogbookWindow::closeEvent(QCloseEvent *event)
 {
-    runHandler("Event_CancelClose", [this] { Event_CancelClose(m_quitting()); });
+    runHandler("closeStep", [this] { closeStep(m_quitting()); });
     event->accept();
 }
 
-void LogbookWindow::RefreshLoggingsList()
+void LogbookWindow::refreshList()
 {
     loggings->followChanges();
     numberOfLoggings = m_logbook.numberOfDatabaseRows();
@@ -109,7 +109,7 @@ void LogbookWindow::RefreshLoggingsList()
 void LogbookWindow::Timer1_Action()
 {
     if (loggings->behindTheLogbook() && !userIsBusyWithTheList())
-        RefreshLoggingsList();
+        refreshList();
 }
 
 // A reload would close the cell editor or leave the open menu pointing at a
@@ -136,7 +136,7 @@ QMenu *LogbookWindow::ListboxLoggings_ConstructContextualMenu(const QPoint &posi
 
 void LogbookWindow::ListboxLoggings_ContextualMenuAction(int64_t id)
 {
-    m_logbook.DatabaseDeleteLog(id);
+    m_logbook.deleteLogEntry(id);
 }
 
 } // namespace rv

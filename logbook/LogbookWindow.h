@@ -47,12 +47,12 @@ public:
     ~LogbookWindow() override;
 
     // Goes back to the saved frame, sets the open flag and lists the logbook.
-    void Event_Open();
+    void openStep();
     // A close by the user clears the open flag; the window always closes.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
     // Brings the list up to the logbook (the rows of added and deleted
     // entries come and go) and shows its end.
-    void RefreshLoggingsList();
+    void refreshList();
     // The once-a-second check for added and deleted entries.
     void Timer1_Action();
     // The context menu for the entry under `position` (in the list's
@@ -73,8 +73,8 @@ private:
     LoggingsModel *loggings = nullptr;
     int64_t numberOfLoggings = 0; // the row count the title and the list were last built for
 
-    void CreateControls();
-    void BindHandlers();
+    void createControls();
+    void bindHandlers();
     bool userIsBusyWithTheList() const;
 
     LogbookStore &m_logbook;

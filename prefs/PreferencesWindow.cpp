@@ -72,7 +72,7 @@ PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, Prefere
 {
     setWindowTitle(QStringLiteral("Preferences"));
     // The program's menu bar and its keys work while the window is in front.
-    CreateControls(makeFixedContentArea(this, {600, 388}));
+    createControls(makeFixedContentArea(this, {600, 388}));
     nameForScreenReaders(*this,
                          {{"TextFieldUdpTxPort", "UDP send port"},
                           {"TextFieldUdpRxPort", "UDP receive port"},
@@ -84,16 +84,16 @@ PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, Prefere
                           {"TextFieldProgSkedEarlySecs", "Programmable schedule early start seconds"},
                           {"TextAreaTuningScript", "Frequency tuning script"},
                           {"PopupMenuRigControl", "Receiver control"}});
-    BindHandlers();
+    bindHandlers();
     show();
 }
 
-void PreferencesWindow::Event_Open()
+void PreferencesWindow::openStep()
 {
     loadSettings(m_settings);
 }
 
-bool PreferencesWindow::Event_CancelClose()
+bool PreferencesWindow::closeStep()
 {
     storeSettings(m_settings, m_closeSteps);
     return false;
@@ -102,11 +102,11 @@ bool PreferencesWindow::Event_CancelClose()
 // Quitting or not, the close step is the same.
 void PreferencesWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("PreferencesWindow.Event_CancelClose", [this] { Event_CancelClose(); });
+    runGuarded("PreferencesWindow.closeStep", [this] { closeStep(); });
     event->accept();
 }
 
-void PreferencesWindow::CreateControls(QWidget *form)
+void PreferencesWindow::createControls(QWidget *form)
 {
     placed(new QLabel(QStringLiteral("UDP Send Port:"), form), "LabelUdpSend", {20, 85, 100, 20});
     placed(new QLineEdit(form), "TextFieldUdpTxPort", {132, 84, 80, 22});
@@ -141,7 +141,7 @@ void PreferencesWindow::CreateControls(QWidget *form)
            {336, 213, 250, 20});
 }
 
-void PreferencesWindow::BindHandlers()
+void PreferencesWindow::bindHandlers()
 {
     for (const PreferencesControl &row : preferencesControls())
         row.bindEdit(controlNamed(*this, row.control), this, m_edits);
@@ -149,7 +149,7 @@ void PreferencesWindow::BindHandlers()
         runGuarded("PreferencesWindow.enableFilterFields", [&] { enableFilterFields(checked); });
     });
     connect(controlNamed<QComboBox>(*this, "PopupMenuRigControl"), &QComboBox::currentIndexChanged, this,
-            [this] { runGuarded("PreferencesWindow.SetControlVisibility", [this] { SetControlVisibility(); }); });
+            [this] { runGuarded("PreferencesWindow.showControlsOfLinkType", [this] { showControlsOfLinkType(); }); });
 }
 
 // The controls show the settings without running their handlers; the edits
@@ -165,7 +165,7 @@ void PreferencesWindow::loadSettings(const Settings &settings)
         for (const PreferencesControl &row : preferencesControls())
             row.show(controlNamed(*this, row.control), settings);
     }
-    SetControlVisibility();
+    showControlsOfLinkType();
     enableFilterFields(settings.audio.customFilter);
 }
 
@@ -178,13 +178,13 @@ void PreferencesWindow::storeSettings(Settings &settings, const PreferencesClose
     };
     // The link is re-opened with the new ports before the new type and address are stored.
     storeRows(false);
-    runStep(steps.InitSdrDxInterface);
+    runStep(steps.openReceiverLink);
     storeRows(true);
-    runStep(steps.InitAudioUDPInterface);
-    runStep(steps.InitSdrDxInterface);
-    runStep(steps.WritePrefs);
+    runStep(steps.openAudioStream);
+    runStep(steps.openReceiverLink);
+    runStep(steps.writePreferences);
     if (settings.audio.customFilter)
-        runStep(steps.SetCustomFilter);
+        runStep(steps.applyCustomFilter);
 }
 
 void PreferencesWindow::enableFilterFields(bool customFilter)
@@ -195,7 +195,7 @@ void PreferencesWindow::enableFilterFields(bool customFilter)
 
 // The link controls of the receiver-control type chosen (a type no row shows
 // is edited as the row shown).
-void PreferencesWindow::SetControlVisibility()
+void PreferencesWindow::showControlsOfLinkType()
 {
     const int64_t type = LinkSettings::controlTypeChoices.shownValue(m_edits.links.controlType);
     const auto shown = std::find_if(kShownLinkControls.begin(), kShownLinkControls.end(),

@@ -300,13 +300,13 @@ ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &servic
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
       m_session(services.settings, services.engine, services.logbook)
 {
-    Layout();
-    CreateControls();
-    BindHandlers();
+    layOutWindow();
+    createControls();
+    bindHandlers();
     addMenuCommands();
-    TakeLinkReports();
+    takeLinkReports();
     connect(&m_session.audioFileReader(), &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
-        runHandler("AudioFileHandedOver", [&] { AudioFileHandedOver(handover); });
+        runHandler("audioFileHandedOver", [&] { audioFileHandedOver(handover); });
     });
 }
 
@@ -314,7 +314,7 @@ ReceiveWindow::~ReceiveWindow() = default;
 
 // The window's own design values: a resizable titled window whose content
 // area is designed at 876 x 710 and never smaller than 876 x 600.
-void ReceiveWindow::Layout()
+void ReceiveWindow::layOutWindow()
 {
     MenuCommands::instance().attachMenuBar(this);
     auto *content = new QWidget(this);
@@ -328,7 +328,7 @@ void ReceiveWindow::Layout()
 
 // Each control is created, named and given its design values and help text;
 // the events are bound once the form is complete, so building it runs no handler.
-void ReceiveWindow::CreateControls()
+void ReceiveWindow::createControls()
 {
     QWidget *content = centralWidget();
     auto *edgeLocks = new EdgeLocks(content, kDesignSize);
@@ -453,17 +453,17 @@ void ReceiveWindow::setTabOrder(const std::vector<std::pair<int, QWidget *>> &ta
         QWidget::setTabOrder(ordered[i - 1].second, ordered[i].second);
 }
 
-void ReceiveWindow::Event_Open()
+void ReceiveWindow::openStep()
 {
     runHandler("clearDebugInfo", [this] { clearDebugInfo(); });
-    runGuarded("Event_Open", [this] { OpenReception(); });
+    runGuarded("openStep", [this] { openReception(); });
 }
 
 // The close request never keeps the window open when it fails.
 void ReceiveWindow::closeEvent(QCloseEvent *event)
 {
     bool keepOpen = false;
-    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(m_quitting && m_quitting()); });
+    ControlEvents::run("closeStep", [&] { keepOpen = closeStep(m_quitting && m_quitting()); });
     event->setAccepted(!keepOpen);
 }
 

@@ -71,7 +71,7 @@ public:
 
     // The open step: runs once, after the form is built and before the
     // window is shown. The controls' own open handlers run first.
-    void Event_Open();
+    void openStep();
 
 signals:
     // The "Sked" button asks for the schedule window.
@@ -85,14 +85,14 @@ public:
     // Shows a frequency in kHz in the frequency field, as if typed there.
     void setFrequencyText(const QString &text);
     // Tunes the receiver to `kHz` in USB over the chosen link.
-    void SetSdrDxFreq(double kHz);
+    void setSdrDxFrequency(double kHz);
     // Sends the fax settings and shows the slant and offset they hold.
-    void UpdateFaxSettings();
-    void SetCustomFilter();
+    void applyFaxSettings();
+    void applyCustomFilter();
     // Opens the link of the receiver-control choice and switches the others off.
-    void InitSdrDxInterface();
+    void openReceiverLink();
     // Starts the engine's UDP audio listener for the sdrUNO choice.
-    void InitAudioUDPInterface();
+    void openAudioStream();
 
     // ---- What the window shows -------------------------------------------------
     // The input devices as the engine listed them when the window opened.
@@ -198,9 +198,9 @@ private:
     // Binds each menu command below to the menu item of its name.
     void addMenuCommands();
     // The window's step of the menu-enabling pass, while it is in front.
-    void Event_EnableMenuItems();
+    void enableMenuItems();
     // The close request, also when the program quits; true keeps the window open.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
 
     // Each is named after its menu item and answers whether it carried the
     // command out.
@@ -239,35 +239,35 @@ private:
     // ---- Viewing saved images -----------------------------------------------
     // Draws the saved image being viewed; the canvas paint hands over to it
     // while saved images are being viewed.
-    void PaintSavedImage(QPainter &g);
+    void paintSavedImage(QPainter &g);
 
     // ---- Reception adjustments ------------------------------------------------
     // A new phase offset, sent to the engine at once.
-    void SetOffset(int64_t newOffset);
-    void SetInputGainLevel(double gain);
-    void ForceStartSoundInput();
+    void setOffset(int64_t newOffset);
+    void setInputGainLevel(double gain);
+    void forceStartSoundInput();
 
     // ---- Reports of the receiver links ---------------------------------------
     // Sends one text (without its NUL) over the UDP text link.
-    void SendSdrDxMessage(const QString &text);
+    void sendSdrDxText(const QString &text);
     // Lists one "Streaming <i>" input per virtual receiver of the radio program.
-    void NumberVRX(int64_t n);
+    void listVirtualReceivers(int64_t n);
     // One satellite position report of the radio program.
-    void SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
-                                 int64_t height, uint64_t timestamp);
+    void takeSatellitePosition(int64_t distanceKm, double elevation, double latitude, double longitude, int64_t height,
+                               uint64_t timestamp);
 
     // ---- Sound input and recorded audio -----------------------------------
     // Lists the engine's devices as the input rows and chooses the stored input.
-    void GetSoundDevices();
+    void listSoundDevices();
     // The stream rate reported by the radio program.
-    void SetAudioStreamRate(int64_t rate);
+    void setAudioStreamRate(int64_t rate);
     // Starts reading a recorded WAV file, which is handed to the engine once
     // read; `mode` goes to the engine unchanged.
-    void DecodeAudioFile(const QString &path, int64_t mode);
+    void decodeAudioFile(const QString &path, int64_t mode);
     // The file read has been handed to the engine, or refused.
-    void AudioFileHandedOver(const AudioFileHandover &handover);
+    void audioFileHandedOver(const AudioFileHandover &handover);
 
-    // The form's controls, in creation order, kept as CreateControls makes
+    // The form's controls, in creation order, kept as createControls makes
     // them; tests reach them by their object names, as the user does.
     QComboBox *soundInputPopup = nullptr;
     QSlider *inputGainSlider = nullptr;
@@ -327,51 +327,51 @@ private:
 
     // Building the form: the menu bar and the window's own design values,
     // then the controls, each with its design values before its events are bound.
-    void Layout();
-    void CreateControls();
+    void layOutWindow();
+    void createControls();
     // Keeps a pointer to each control the form made.
     void keepControls();
     void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
     void nameControlsForScreenReaders();
-    void TakeLinkReports();
+    void takeLinkReports();
     // Connects each control event to its handler.
-    void BindHandlers();
+    void bindHandlers();
     template <class Sender, class Signal>
     void connectHandler(Sender *sender, Signal signal, const char *handlerName, void (ReceiveWindow::*handler)());
 
     // The reception part of the open step.
-    void OpenReception();
+    void openReception();
     // Fills every control that shows a setting from the settings, running no handler.
     void displaySettings();
     // The window's frame as the preferences keep it: the content area's
     // size at the window's position.
-    QRect DisplayFrame() const;
-    int MenuBarHeight() const;
-    void SetDisplayFrame(const QRect &frame);
+    QRect displayFrame() const;
+    int menuBarHeight() const;
+    void setDisplayFrame(const QRect &frame);
     // Shows what a step of the reception session answered.
-    void Show(const ReceptionView &view);
+    void showView(const ReceptionView &view);
     // Chooses an input row (-1 for none) and switches the engine to it.
-    void ChooseSoundInput(int row);
+    void chooseSoundInput(int row);
     // A box when the chosen stream is one the receiver control does not open.
-    void SayWhetherTheStreamOpens();
+    void sayWhetherTheStreamOpens();
     // Fills the input popup from the input rows, running no handler.
-    void ShowSoundInputs();
+    void showSoundInputs();
     // The slant and offset labels, from the settings and the session.
-    void ShowSlantAndOffset();
-    DisplayOptions CurrentDisplayOptions() const;
-    void SetZoom(double zoom);
-    bool MoveByWheel(QAbstractSlider *control, int value, int deltaY);
+    void showSlantAndOffset();
+    DisplayOptions currentDisplayOptions() const;
+    void setZoom(double zoom);
+    bool moveByWheel(QAbstractSlider *control, int value, int deltaY);
 
     // Adjustments: each new slant factor or offset goes to the engine at
     // once; a button also asks the refresh for one whole-picture repaint.
-    void SetSlant(double slantFactor);
-    void SetSlantAndRepaint(double slantFactor);
-    void SetOffsetAndRepaint(int64_t newOffset);
+    void setSlant(double slantFactor);
+    void setSlantAndRepaint(double slantFactor);
+    void setOffsetAndRepaint(int64_t newOffset);
     // A menu toggle of a switch: flips the stored flag and shows it.
-    void ToggleSwitch(bool &on);
+    void toggleSwitch(bool &on);
 
     // The window's own action for the menu item of that name.
-    QAction *MenuCommandAction(const char *itemName) const;
+    QAction *menuCommandAction(const char *itemName) const;
 
     template <typename Control> Control *control(const char *name) const
     {

@@ -47,7 +47,7 @@ void ReceiveWindow::connectHandler(Sender *sender, Signal signal, const char *ha
 // Qt's own signals for what Qt signals (a click, a box or popup that changes,
 // also when set in code, a slider that moves, a timer); ControlEvents for the
 // events Qt has no signal for (wheel, mouse down, paint, the right-click menu).
-void ReceiveWindow::BindHandlers()
+void ReceiveWindow::bindHandlers()
 {
     connectHandler(soundInputPopup, &QComboBox::currentIndexChanged, "soundInputChosen",
                    &ReceiveWindow::soundInputChosen);
@@ -165,11 +165,10 @@ void ReceiveWindow::addMenuCommands()
             return done;
         });
     }
-    commands.setEnablingStep(this,
-                             [this] { runHandler("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+    commands.setEnablingStep(this, [this] { runHandler("enableMenuItems", [this] { enableMenuItems(); }); });
 }
 
-QAction *ReceiveWindow::MenuCommandAction(const char *itemName) const
+QAction *ReceiveWindow::menuCommandAction(const char *itemName) const
 {
     return MenuCommands::instance().command(this, QLatin1String(itemName));
 }

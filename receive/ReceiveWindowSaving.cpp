@@ -18,7 +18,7 @@ namespace rv {
 
 void ReceiveWindow::saveClicked()
 {
-    Show(m_session.saveNow());
+    showView(m_session.saveNow());
 }
 
 bool ReceiveWindow::saveTimestampedImageCommand()
@@ -36,7 +36,7 @@ bool ReceiveWindow::chooseSaveFolderCommand()
 {
     const QString current = ImageSaver::resolveNativePath(m_settings.saving.saveDirectory);
     const QString start = QFileInfo(current).isDir() ? current : QString();
-    const QString chosen = Dialogs().selectFolder(this, QStringLiteral("Receive Image Directory"), start);
+    const QString chosen = dialogLayer().selectFolder(this, QStringLiteral("Receive Image Directory"), start);
     if (!chosen.isEmpty())
         m_settings.saving.saveDirectory = QDir::toNativeSeparators(chosen);
     return true;
@@ -45,7 +45,7 @@ bool ReceiveWindow::chooseSaveFolderCommand()
 bool ReceiveWindow::viewSavedImagesCommand()
 {
     m_savedImages.toggleViewing(m_settings.saving.saveDirectory);
-    QAction *item = MenuCommandAction("EditViewSavedImages");
+    QAction *item = menuCommandAction("EditViewSavedImages");
     item->setCheckable(true);
     item->setChecked(m_savedImages.switchedOn());
     faxImageCanvas->update();
@@ -68,14 +68,14 @@ bool ReceiveWindow::viewPreviousSavedImageCommand()
     return true;
 }
 
-void ReceiveWindow::PaintSavedImage(QPainter &g)
+void ReceiveWindow::paintSavedImage(QPainter &g)
 {
     const QImage image = m_savedImages.currentImage();
     if (image.isNull()) {
         g.fillRect(faxImageCanvas->rect(), palette().color(QPalette::Window));
         return;
     }
-    const DisplayOptions options = CurrentDisplayOptions();
+    const DisplayOptions options = currentDisplayOptions();
     // A turned saved image shows at most its first 10000 rows, as the live picture does.
     const int64_t rows =
         options.rotation == 0 ? image.height() : std::min<int64_t>(image.height(), FaxImageView::kMaxTurnedRows);

@@ -45,16 +45,16 @@ KiwiWindow::KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &pr
       m_settings(settings), m_edits(settings), m_processes(processes)
 {
     setWindowTitle(QStringLiteral("KiwiSDR Python Sound Script"));
-    CreateControls();
+    createControls();
     nameForScreenReaders(*this, {{"TextFieldScriptPath", "KiwiSDR script"}});
-    BindHandlers();
+    bindHandlers();
     addMenuCommands();
     show();
 }
 
 KiwiWindow::~KiwiWindow() = default;
 
-void KiwiWindow::CreateControls()
+void KiwiWindow::createControls()
 {
     QWidget *content = makeFixedContentArea(this, kContentSize);
 
@@ -95,7 +95,7 @@ void KiwiWindow::CreateControls()
     PushButtonStop->setEnabled(false);
 }
 
-void KiwiWindow::BindHandlers()
+void KiwiWindow::bindHandlers()
 {
     connect(Timer1, &QTimer::timeout, this, [this] { runHandler("Timer1_Action", [this] { Timer1_Action(); }); });
     connect(PushButtonStop, &QPushButton::clicked, this,
@@ -118,7 +118,7 @@ void KiwiWindow::addMenuCommands()
     });
 }
 
-void KiwiWindow::Event_Open()
+void KiwiWindow::openStep()
 {
     m_edits = m_settings;
     const QSignalBlocker quietPath(TextFieldScriptPath);
@@ -127,7 +127,7 @@ void KiwiWindow::Event_Open()
     CheckBoxEcho->setChecked(m_edits.kiwiScriptEcho);
 }
 
-bool KiwiWindow::Event_CancelClose()
+bool KiwiWindow::closeStep()
 {
     m_settings.kiwiScriptPath = m_edits.kiwiScriptPath;
     m_settings.kiwiScriptEcho = m_edits.kiwiScriptEcho;
@@ -136,7 +136,7 @@ bool KiwiWindow::Event_CancelClose()
 
 void KiwiWindow::closeEvent(QCloseEvent *event)
 {
-    runHandler("Event_CancelClose", [this] { Event_CancelClose(); });
+    runHandler("closeStep", [this] { closeStep(); });
     stopScript();
     event->accept();
 }

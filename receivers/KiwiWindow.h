@@ -36,9 +36,9 @@ public:
     ~KiwiWindow() override;
 
     // Copies the settings into the edits and shows them.
-    void Event_Open();
+    void openStep();
     // Stores the edits into the settings; the window always closes.
-    bool Event_CancelClose();
+    bool closeStep();
     // Builds the command for `kHz`, shows it and, when it is long enough, runs it.
     void init(double kHz);
     // Shows the script's new output.
@@ -61,8 +61,8 @@ private:
     QCheckBox *CheckBoxEcho = nullptr;
     QPushButton *PushButtonStop = nullptr;
 
-    void CreateControls();
-    void BindHandlers();
+    void createControls();
+    void bindHandlers();
     void addMenuCommands();
     void stopScript();
 

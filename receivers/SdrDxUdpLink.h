@@ -65,11 +65,11 @@ public:
 
     void connect();
     void close();
-    void Write(const SdrDxDatagram &datagram);
-    void NewPacket(const QByteArray &text);
+    void sendDatagram(const SdrDxDatagram &datagram);
+    void packetReceived(const QByteArray &text);
 
-    QString BroadcastAddress() const;
-    int64_t LastErrorCode() const;
+    QString sendAddress() const;
+    int64_t lastErrorCode() const;
 
     // The main listener's local port while it is bound, else 0.
     quint16 boundPort() const;

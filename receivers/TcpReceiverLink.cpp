@@ -11,8 +11,8 @@ TcpReceiverLink::TcpReceiverLink(QString errorLine, QObject *parent)
     : ReceiverLink(parent), m_socket(this), m_errorLine(std::move(errorLine))
 {
     connect(&m_socket, &QTcpSocket::readyRead, this,
-            [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); }); });
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { Event_Error(); });
+            [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { dataArrived(); }); });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { socketFailed(); });
     connect(&m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::ConnectedState)
             connectionBegan();
@@ -23,7 +23,7 @@ TcpReceiverLink::TcpReceiverLink(QString errorLine, QObject *parent)
 
 void TcpReceiverLink::start()
 {
-    Connect();
+    connectToProgram();
     init();
 }
 
@@ -32,7 +32,7 @@ void TcpReceiverLink::stop()
     active = false;
 }
 
-void TcpReceiverLink::Connect()
+void TcpReceiverLink::connectToProgram()
 {
     const bool samePeer = m_socket.peerName() == address && m_socket.peerPort() == port;
     if (m_socket.state() != QAbstractSocket::UnconnectedState && samePeer)
@@ -54,9 +54,9 @@ QTimer *TcpReceiverLink::makeTimer(int periodMs, void (TcpReceiverLink::*action)
 void TcpReceiverLink::init()
 {
     if (!theTimer)
-        theTimer = makeTimer(kPollPeriodMs, &TcpReceiverLink::TimerRun, "TcpReceiverLink.TimerRun");
+        theTimer = makeTimer(kPollPeriodMs, &TcpReceiverLink::pollReceiver, "TcpReceiverLink.pollReceiver");
     if (!sendTimer)
-        sendTimer = makeTimer(kSendPeriodMs, &TcpReceiverLink::SendTimerRun, "TcpReceiverLink.SendTimerRun");
+        sendTimer = makeTimer(kSendPeriodMs, &TcpReceiverLink::sendQueuedCommand, "TcpReceiverLink.sendQueuedCommand");
     active = true;
 }
 
@@ -68,7 +68,7 @@ void TcpReceiverLink::queue(const QByteArray &command)
 
 // One command leaves the queue per tick whatever the connection's state; it
 // is written only while connected (a socket that is not open takes nothing).
-void TcpReceiverLink::SendTimerRun()
+void TcpReceiverLink::sendQueuedCommand()
 {
     if (!active || sendBuf.isEmpty())
         return;
@@ -79,7 +79,7 @@ void TcpReceiverLink::SendTimerRun()
 
 // Qt signals arriving bytes once for all that wait: what one turn leaves
 // is read on the next.
-void TcpReceiverLink::Event_DataAvailable()
+void TcpReceiverLink::dataArrived()
 {
     const QByteArray bytes = m_socket.read(kBytesPerTurn);
     if (active && !bytes.isEmpty())
@@ -95,11 +95,11 @@ void TcpReceiverLink::readOnNextTurn()
     m_readScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_readScheduled = false;
-        runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); });
+        runGuarded("TcpReceiverLink.DataAvailable", [this] { dataArrived(); });
     });
 }
 
-void TcpReceiverLink::Event_Error()
+void TcpReceiverLink::socketFailed()
 {
     qCDebug(lcLinks).noquote() << m_errorLine + QString::number(int(m_socket.error()));
 }

@@ -35,21 +35,21 @@ public:
 
     void start() override;
     void stop() override;
-    void tune(double kHz) override { SendFreq(kHz); }
-    void setMode(int64_t mode) override { SendMode(mode); }
+    void tune(double kHz) override { sendFrequency(kHz); }
+    void setMode(int64_t mode) override { sendMode(mode); }
 
     // Connects to `address` and `port` without waiting. A connection to the
     // same place that is open or opening is kept; any other is dropped first.
-    void Connect();
+    void connectToProgram();
 
     // Makes the poll and send timers where missing and makes the link active.
     virtual void init();
 
-    virtual void SendFreq(double kHz) = 0;
-    virtual void SendMode(int64_t mode) = 0;
+    virtual void sendFrequency(double kHz) = 0;
+    virtual void sendMode(int64_t mode) = 0;
 
-    virtual void TimerRun() = 0; // the poll, every second
-    void SendTimerRun();         // writes the oldest queued command
+    virtual void pollReceiver() = 0; // the poll, every second
+    void sendQueuedCommand();        // writes the oldest queued command
 
     bool hasTimers() const { return theTimer && sendTimer; }
     QAbstractSocket::SocketState socketState() const { return m_socket.state(); }
@@ -68,9 +68,9 @@ protected:
     virtual void connectionBegan() { }
 
 private:
-    void Event_DataAvailable();
+    void dataArrived();
     void readOnNextTurn();
-    void Event_Error();
+    void socketFailed();
     QTimer *makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name);
 
     QTcpSocket m_socket;

@@ -13,11 +13,11 @@ inline constexpr int kWindowSlots = 21;
 
 // Window numbers of the placement memory.
 enum WindowNumber : int {
-    kLogWindowNumber = 0,
-    kSkedWindowNumber = 1,
-    kLoggingsWindowNumber = 2,
-    kGraphicalSkedWindowNumber = 3,
-    kProgSkedWindowNumber = 4,
+    kSyslogWindowNumber = 0,
+    kBroadcastScheduleWindowNumber = 1,
+    kLogbookWindowNumber = 2,
+    kGraphicalScheduleWindowNumber = 3,
+    kProgrammableScheduleWindowNumber = 4,
 };
 
 // Where the windows were: the receive window's frame, and the open flag and

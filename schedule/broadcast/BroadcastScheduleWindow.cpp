@@ -80,15 +80,15 @@ BroadcastScheduleWindow::BroadcastScheduleWindow(WindowCreation, const Broadcast
     : m_settings(services.settings), m_logbook(services.logbook), m_clock(services.clock),
       m_quitting(services.quitting), m_programmableScheduleOpen(services.programmableScheduleOpen),
       m_tuning(services.tuningTarget, services.processRunner),
-      m_placement(this, kSkedWindowNumber, services.settings.windows)
+      m_placement(this, kBroadcastScheduleWindowNumber, services.settings.windows)
 {
     m_model.setEntries(scheduleEntries(services.scheduleText));
-    Layout();
-    CreateControls();
+    layOutWindow();
+    createControls();
     nameForScreenReaders(
         *this,
         {{"Listbox1", "Broadcasts"}, {"TextFieldAlert", "Alert seconds"}, {"TextFieldFreqOffset", "Frequency offset"}});
-    BindHandlers();
+    bindHandlers();
     addMenuCommands();
     show();
 }
@@ -97,13 +97,13 @@ BroadcastScheduleWindow::~BroadcastScheduleWindow() = default;
 
 // A resizable titled window whose content area is designed at 650 x 400 and
 // never smaller than 650 x 200.
-void BroadcastScheduleWindow::Layout()
+void BroadcastScheduleWindow::layOutWindow()
 {
     makeContentArea(this, kDesignSize, kMinimumSize, kMaximumSize);
     setWindowTitle(QStringLiteral("Fax Transmission Schedules"));
 }
 
-void BroadcastScheduleWindow::CreateControls()
+void BroadcastScheduleWindow::createControls()
 {
     QWidget *content = centralWidget();
     auto *edges = new EdgeLocks(content, kDesignSize);
@@ -159,7 +159,7 @@ void BroadcastScheduleWindow::CreateControls()
     QWidget::setTabOrder(CheckBoxAutoSetFreq, PushButtonRfax);
 }
 
-void BroadcastScheduleWindow::BindHandlers()
+void BroadcastScheduleWindow::bindHandlers()
 {
     auto bind = [this](auto *sender, auto signal, const char *name, void (BroadcastScheduleWindow::*handler)()) {
         connect(sender, signal, this,
@@ -189,20 +189,20 @@ void BroadcastScheduleWindow::BindHandlers()
 
     connect(&m_model, &BroadcastListModel::storedSkewsChanged, this,
             [this](const QStringList &skews) { m_settings.schedule.broadcastSkews = skews; });
-    connect(&m_tuning, &TuningSequence::commandFinished, this, &BroadcastScheduleWindow::ShowTuningFailure);
+    connect(&m_tuning, &TuningSequence::commandFinished, this, &BroadcastScheduleWindow::showTuningFailure);
 }
 
 // ---- Life ---------------------------------------------------------------------
 
-void BroadcastScheduleWindow::Event_Open()
+void BroadcastScheduleWindow::openStep()
 {
-    runHandler("Event_Open", [this] {
-        m_placement.Event_Open();
+    runHandler("openStep", [this] {
+        m_placement.openStep();
         ColumnWidths::apply(Listbox1, BroadcastListModel::columnWidths());
         m_model.setStoredSkews(m_settings.schedule.broadcastSkews);
         m_model.setFrequencyOffset(m_settings.schedule.frequencyOffsetKHz);
         showSettings();
-        UpdateList();
+        updateList();
     });
 }
 
@@ -218,22 +218,22 @@ void BroadcastScheduleWindow::showSettings()
     CheckBoxAutoSetFreq->setChecked(m_settings.schedule.autoTune);
 }
 
-bool BroadcastScheduleWindow::Event_CancelClose(bool quitting)
+bool BroadcastScheduleWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     m_model.storeSkewsFromRows();
     return false;
 }
 
 void BroadcastScheduleWindow::closeEvent(QCloseEvent *event)
 {
-    runHandler("Event_CancelClose", [this] { Event_CancelClose(m_quitting && m_quitting()); });
+    runHandler("closeStep", [this] { closeStep(m_quitting && m_quitting()); });
     event->accept();
 }
 
 // ---- The list and the top strip ------------------------------------------------
 
-void BroadcastScheduleWindow::UpdateList()
+void BroadcastScheduleWindow::updateList()
 {
     const QDateTime now = m_clock();
     setWindowTitle(broadcastListTitle(now));
@@ -242,7 +242,7 @@ void BroadcastScheduleWindow::UpdateList()
 
 void BroadcastScheduleWindow::Timer1_Action()
 {
-    UpdateList();
+    updateList();
 }
 
 void BroadcastScheduleWindow::TextFieldAlert_TextChange()
@@ -263,7 +263,7 @@ void BroadcastScheduleWindow::TextFieldFreqOffset_TextChange()
     const double offset = frequencyValue(TextFieldFreqOffset->text());
     m_settings.schedule.frequencyOffsetKHz = offset;
     m_model.setFrequencyOffset(offset);
-    UpdateList();
+    updateList();
 }
 
 void BroadcastScheduleWindow::CheckBoxAutoSetFreq_Action()

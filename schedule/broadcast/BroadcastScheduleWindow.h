@@ -66,13 +66,13 @@ public:
     // The open step: the saved frame and the open flag, the list's columns,
     // the settings copied into the controls (whose handlers then run), and
     // the first rebuild of the list.
-    void Event_Open();
+    void openStep();
     // The close step, also when the program quits: a close by the user clears
     // the open flag; the slant corrections of the rows are stored. Never
     // keeps the window open.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
     // The window's step of the menu-enabling pass, while it is in front.
-    void Event_EnableMenuItems();
+    void enableMenuItems();
 
     // ---- Control event handlers -----------------------------------------------
     void Listbox1_DoubleClick();
@@ -94,7 +94,7 @@ public:
     bool showKiwiSdrCommand();
 
     // Rebuilds the list for the current UTC time and titles the window with it.
-    void UpdateList();
+    void updateList();
 
     // The broadcast list and the selected row (null when none is selected).
     const BroadcastListModel &broadcasts() const { return m_model; }
@@ -129,13 +129,13 @@ private:
     QCheckBox *CheckBoxAutoSetFreq = nullptr;
     QPushButton *PushButtonRfax = nullptr;
 
-    void Layout();
-    void CreateControls();
-    void BindHandlers();
+    void layOutWindow();
+    void createControls();
+    void bindHandlers();
     void addMenuCommands();
     // Fills the top strip from the settings, running no handler.
     void showSettings();
-    void ShowTuningFailure(const QString &commandShown, const ProcessOutcome &outcome);
+    void showTuningFailure(const QString &commandShown, const ProcessOutcome &outcome);
     bool kiwiSdrConnected() const;
 
     Settings &m_settings;

@@ -26,10 +26,10 @@ void BroadcastScheduleWindow::Listbox1_DoubleClick()
                                {schedule.autoTune, schedule.tuningCommand, kTuningCommandTimeLimit});
 }
 
-void BroadcastScheduleWindow::ShowTuningFailure(const QString &commandShown, const ProcessOutcome &outcome)
+void BroadcastScheduleWindow::showTuningFailure(const QString &commandShown, const ProcessOutcome &outcome)
 {
     if (!outcome.succeeded())
-        Dialogs().message(this, TuningSequence::failureMessage(commandShown, outcome));
+        dialogLayer().message(this, TuningSequence::failureMessage(commandShown, outcome));
 }
 
 // Each item carries its number; the window keeps the row the menu was made
@@ -73,12 +73,11 @@ void BroadcastScheduleWindow::addMenuCommands()
     commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return closeCommand(); });
     commands.add(this, QStringLiteral("EditCopyFrequency"), [this](int64_t) { return copyFrequencyCommand(); });
     commands.add(this, QStringLiteral("EditKiwiSDR"), [this](int64_t) { return showKiwiSdrCommand(); });
-    commands.setEnablingStep(this,
-                             [this] { runHandler("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+    commands.setEnablingStep(this, [this] { runHandler("enableMenuItems", [this] { enableMenuItems(); }); });
 }
 
 // KiwiSDR only while a row is selected and something takes the request.
-void BroadcastScheduleWindow::Event_EnableMenuItems()
+void BroadcastScheduleWindow::enableMenuItems()
 {
     if (QAction *kiwi = MenuCommands::instance().command(this, QStringLiteral("EditKiwiSDR")))
         kiwi->setEnabled(selectedRow() && kiwiSdrConnected());

@@ -26,12 +26,12 @@ namespace rv {
 GraphicalScheduleWindow::GraphicalScheduleWindow(WindowCreation, const GraphicalScheduleServices &services)
     : m_schedule(services.schedule), m_logbook(services.logbook), m_scheduleSource(services.scheduleSource),
       m_clock(services.clock), m_quitting(services.quitting),
-      m_placement(this, kGraphicalSkedWindowNumber, services.windows)
+      m_placement(this, kGraphicalScheduleWindowNumber, services.windows)
 {
-    Layout();
-    CreateControls();
+    layOutWindow();
+    createControls();
     nameForScreenReaders(*this, {{"ListboxGraphicalSked", "Scheduled and logged minutes"}});
-    BindHandlers();
+    bindHandlers();
     show();
 }
 
@@ -39,7 +39,7 @@ GraphicalScheduleWindow::~GraphicalScheduleWindow() = default;
 
 // The shared menu bar, then a resizable window whose content area is designed
 // at 848 x 400.
-void GraphicalScheduleWindow::Layout()
+void GraphicalScheduleWindow::layOutWindow()
 {
     makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000});
     setWindowTitle(QStringLiteral("Graphical Schedule and Loggings"));
@@ -47,7 +47,7 @@ void GraphicalScheduleWindow::Layout()
 
 // The list fills the content area below the strip; the check box and the
 // button keep their design places whatever the width.
-void GraphicalScheduleWindow::CreateControls()
+void GraphicalScheduleWindow::createControls()
 {
     QWidget *content = centralWidget();
     auto *layout = new QVBoxLayout(content);
@@ -90,7 +90,7 @@ void GraphicalScheduleWindow::CreateControls()
     QWidget::setTabOrder(CheckBoxJustLogged, PushButtonRfax);
 }
 
-void GraphicalScheduleWindow::BindHandlers()
+void GraphicalScheduleWindow::bindHandlers()
 {
     connect(Timer1, &QTimer::timeout, this,
             [this] { runGuarded("GraphicalScheduleWindow.Timer1_Action", [this] { Timer1_Action(); }); });
@@ -106,32 +106,32 @@ void GraphicalScheduleWindow::BindHandlers()
     });
 }
 
-void GraphicalScheduleWindow::Event_Open()
+void GraphicalScheduleWindow::openStep()
 {
-    runGuarded("GraphicalScheduleWindow.Event_Open", [this] {
+    runGuarded("GraphicalScheduleWindow.openStep", [this] {
         {
             const QSignalBlocker quiet(CheckBoxJustLogged);
             CheckBoxJustLogged->setChecked(m_schedule.graphicalScheduleLoggedOnly);
         }
         ListboxGraphicalSked->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
-        ParseSked();
-        m_placement.Event_Open();
+        readSchedule();
+        m_placement.openStep();
     });
 }
 
-bool GraphicalScheduleWindow::Event_CancelClose(bool quitting)
+bool GraphicalScheduleWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     return false;
 }
 
 void GraphicalScheduleWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("GraphicalScheduleWindow.Event_CancelClose", [this] { Event_CancelClose(m_quitting && m_quitting()); });
+    runGuarded("GraphicalScheduleWindow.closeStep", [this] { closeStep(m_quitting && m_quitting()); });
     event->accept();
 }
 
-void GraphicalScheduleWindow::ParseSked()
+void GraphicalScheduleWindow::readSchedule()
 {
     m_reader->start();
     showRows();
@@ -162,7 +162,7 @@ void GraphicalScheduleWindow::Timer1_Action()
 void GraphicalScheduleWindow::CheckBoxJustLogged_Action(bool checked)
 {
     m_schedule.graphicalScheduleLoggedOnly = checked;
-    ParseSked();
+    readSchedule();
 }
 
 void GraphicalScheduleWindow::PushButtonRfax_Action()

@@ -51,14 +51,14 @@ public:
 
     // The open step: the filter from its setting, the rows, the saved frame
     // and the open flag.
-    void Event_Open();
+    void openStep();
     // A close by the user clears the open flag (the filter setting is stored
     // as its box changes). Never keeps the window open.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
 
     // Rebuilds the rows from the schedule and the logged minutes read last,
     // and starts reading the whole logbook, after which they are built again.
-    void ParseSked();
+    void readSchedule();
     // Whether the logbook is being read for the rows.
     bool readingLogbook() const;
     // Once a second: the UTC time in the title, a repaint at a new minute.
@@ -79,9 +79,9 @@ private:
     QTimer *Timer1 = nullptr;
     QPushButton *PushButtonRfax = nullptr;
 
-    void Layout();
-    void CreateControls();
-    void BindHandlers();
+    void layOutWindow();
+    void createControls();
+    void bindHandlers();
     void showRows();
 
     ScheduleSettings &m_schedule;

@@ -29,26 +29,27 @@ QString shownPath(const QString &path)
 
 ProgrammableScheduleWindow::ProgrammableScheduleWindow(WindowCreation, const ProgScheduleServices &services)
     : m_schedule(services.schedule), m_tuning(services.tuning, services.runner), m_textType(services.textType),
-      m_clock(services.clock), m_quitting(services.quitting), m_placement(this, kProgSkedWindowNumber, services.windows)
+      m_clock(services.clock), m_quitting(services.quitting),
+      m_placement(this, kProgrammableScheduleWindowNumber, services.windows)
 {
-    Layout();
-    CreateControls();
+    layOutWindow();
+    createControls();
     nameForScreenReaders(*this, {{"ListboxProgSked", "Programmable schedule entries"}});
-    BindHandlers();
+    bindHandlers();
     addMenuCommands();
     show();
 }
 
 ProgrammableScheduleWindow::~ProgrammableScheduleWindow() = default;
 
-void ProgrammableScheduleWindow::Layout()
+void ProgrammableScheduleWindow::layOutWindow()
 {
     makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000});
     setWindowTitle(QStringLiteral("Programmable Schedule "));
 }
 
 // The list covers the whole content area.
-void ProgrammableScheduleWindow::CreateControls()
+void ProgrammableScheduleWindow::createControls()
 {
     auto *layout = new QVBoxLayout(centralWidget());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +75,7 @@ void ProgrammableScheduleWindow::CreateControls()
     Timer1->start();
 }
 
-void ProgrammableScheduleWindow::BindHandlers()
+void ProgrammableScheduleWindow::bindHandlers()
 {
     connect(ListboxProgSked, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         runGuarded("ProgrammableScheduleWindow.ListboxProgSked_ConstructContextualMenu",
@@ -94,37 +95,36 @@ void ProgrammableScheduleWindow::addMenuCommands()
 }
 
 // Nothing is sorted until a heading is clicked; each click sorts once.
-void ProgrammableScheduleWindow::Event_Open()
+void ProgrammableScheduleWindow::openStep()
 {
-    runGuarded("ProgrammableScheduleWindow.Event_Open", [this] {
+    runGuarded("ProgrammableScheduleWindow.openStep", [this] {
         ColumnWidths::apply(ListboxProgSked, ProgScheduleModel::columnWidths());
         ListboxProgSked->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         ListboxProgSked->setSortingEnabled(true);
-        m_placement.Event_Open();
+        m_placement.openStep();
     });
 }
 
-bool ProgrammableScheduleWindow::Event_CancelClose(bool quitting)
+bool ProgrammableScheduleWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     emit closing();
     return false;
 }
 
 void ProgrammableScheduleWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("ProgrammableScheduleWindow.Event_CancelClose",
-               [this] { Event_CancelClose(m_quitting && m_quitting()); });
+    runGuarded("ProgrammableScheduleWindow.closeStep", [this] { closeStep(m_quitting && m_quitting()); });
     event->accept();
 }
 
-void ProgrammableScheduleWindow::OpenProgSkedFile(const QString &path)
+void ProgrammableScheduleWindow::openScheduleFile(const QString &path)
 {
     const ProgScheduleFile::ReadResult read = ProgScheduleFile::read(path);
     if (!read.opened) {
-        Dialogs().message(this,
-                          QStringLiteral("The programmable schedule file \"%1\" was not opened: %2")
-                              .arg(shownPath(path), read.error));
+        dialogLayer().message(this,
+                              QStringLiteral("The programmable schedule file \"%1\" was not opened: %2")
+                                  .arg(shownPath(path), read.error));
         return;
     }
     m_model->appendEntries(read.parsed.entries);
@@ -133,22 +133,22 @@ void ProgrammableScheduleWindow::OpenProgSkedFile(const QString &path)
         m_unreadLines = read.parsed.unreadLines;
         return;
     }
-    Dialogs().message(this,
-                      QStringLiteral("\"%1\" holds no programmable schedule entries (one entry a line, six "
-                                     "fields separated by tabs). Save will ask for a file, so that this one "
-                                     "is not overwritten.")
-                          .arg(shownPath(path)));
+    dialogLayer().message(this,
+                          QStringLiteral("\"%1\" holds no programmable schedule entries (one entry a line, six "
+                                         "fields separated by tabs). Save will ask for a file, so that this one "
+                                         "is not overwritten.")
+                              .arg(shownPath(path)));
 }
 
-bool ProgrammableScheduleWindow::SaveProgSkedFile()
+bool ProgrammableScheduleWindow::saveScheduleFile()
 {
     if (m_ourFile.isEmpty())
         return false;
     if (const std::optional<QString> error = ProgScheduleFile::write(m_ourFile, m_model->entries())) {
-        Dialogs().message(this,
-                          QStringLiteral("The programmable schedule could not be saved to \"%1\": %2\n"
-                                         "The file was left as it was.")
-                              .arg(shownPath(m_ourFile), *error));
+        dialogLayer().message(this,
+                              QStringLiteral("The programmable schedule could not be saved to \"%1\": %2\n"
+                                             "The file was left as it was.")
+                                  .arg(shownPath(m_ourFile), *error));
         return false;
     }
     m_unreadLines = 0;
@@ -159,14 +159,14 @@ bool ProgrammableScheduleWindow::saveProgrammableScheduleCommand()
 {
     const bool fileToWrite = m_ourFile.isEmpty() ? chooseFile() : (m_unreadLines == 0 || mayDropUnreadLines());
     if (fileToWrite)
-        SaveProgSkedFile();
+        saveScheduleFile();
     return true;
 }
 
 bool ProgrammableScheduleWindow::chooseFile()
 {
-    const QString chosen = Dialogs().saveFile(this, QStringLiteral("Save Programmable Schedule"),
-                                              ProgScheduleFile::defaultFileName(), m_textType.filter());
+    const QString chosen = dialogLayer().saveFile(this, QStringLiteral("Save Programmable Schedule"),
+                                                  ProgScheduleFile::defaultFileName(), m_textType.filter());
     if (chosen.isEmpty())
         return false;
     m_ourFile = chosen;
@@ -186,7 +186,7 @@ bool ProgrammableScheduleWindow::mayDropUnreadLines()
             .arg(lines, shownPath(m_ourFile), m_unreadLines == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     question.explanation = QStringLiteral("Save As writes the schedule to another file and leaves this one as it is.");
     question.buttons = {QStringLiteral("Save As..."), QStringLiteral("Drop and Save"), QStringLiteral("Cancel")};
-    switch (Dialogs().ask(this, question)) {
+    switch (dialogLayer().ask(this, question)) {
     case 0:
         return chooseFile();
     case 1:
@@ -202,7 +202,7 @@ bool ProgrammableScheduleWindow::closeCommand()
     return true;
 }
 
-void ProgrammableScheduleWindow::AddARow(const ProgrammableEntry &entry)
+void ProgrammableScheduleWindow::addRow(const ProgrammableEntry &entry)
 {
     m_model->addEntry(entry);
 }

@@ -49,21 +49,21 @@ public:
 
     // The open step: the list's widths, headings and editing, the saved frame
     // and the open flag.
-    void Event_Open();
+    void openStep();
     // A close by the user clears the open flag; never asks, never keeps the
     // window open.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
 
     // Appends the entries of a programmable schedule file. The file becomes
     // the one Save writes to only when it was read and gave entries or held
     // nothing; a file that could not be read (or is no text, or too large)
     // or gave nothing usable is reported and not bound.
-    void OpenProgSkedFile(const QString &path);
+    void openScheduleFile(const QString &path);
     // Writes the entries to the bound file, keeping the old file when that
     // fails; whether it wrote them.
-    bool SaveProgSkedFile();
+    bool saveScheduleFile();
     // Appends an entry (the broadcast schedule's "add" command).
-    void AddARow(const ProgrammableEntry &entry);
+    void addRow(const ProgrammableEntry &entry);
 
     // Once a second: the UTC time in the title, then the due entry fired.
     void Timer1_Action();
@@ -95,9 +95,9 @@ private:
     QTableView *ListboxProgSked = nullptr;
     QTimer *Timer1 = nullptr;
 
-    void Layout();
-    void CreateControls();
-    void BindHandlers();
+    void layOutWindow();
+    void createControls();
+    void bindHandlers();
     void addMenuCommands();
     void showContextMenu(const QPoint &position);
     void reportTuningCommand(const QString &commandShown, const ProcessOutcome &outcome);

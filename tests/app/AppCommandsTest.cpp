@@ -131,7 +131,7 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     AnsweringDialogs dialogs;
     TestServices services;
     rv::ReceiveWindow window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
-    window.Event_Open();
+    window.openStep();
     engine.setValue("lineCount", 20); // a picture of 20 lines
     runOut(window, "statusTimer");
     settings.receive.autoMode = true;
@@ -183,7 +183,7 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
     QPointer<rv::LogbookWindow> window = rv::existingWindow<rv::LogbookWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_TRUE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
 
     QMainWindow other;
@@ -195,9 +195,9 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
 
     window->close(); // by the user
-    EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_FALSE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
-    App().ShowSecondaryWindow(rv::kLoggingsWindowNumber); // as start-up reopens it
+    App().showSecondaryWindow(rv::kLogbookWindowNumber); // as start-up reopens it
     ASSERT_NE(rv::existingWindow<rv::LogbookWindow>(), nullptr);
     EXPECT_TRUE(rv::existingWindow<rv::LogbookWindow>()->isVisible());
     rv::existingWindow<rv::LogbookWindow>()->close();

@@ -70,7 +70,7 @@ TEST_F(PreferencesInAppTest, TheApplicationKeepsItsSettingsInTheUsersFolder)
     ASSERT_EQ(rv::preferencesFilePath(), prefsPath());
     App().settings().receive.linesPerMinute = 60;
     App().settings().saving.folderPerDay = true;
-    App().WritePrefs();
+    App().writePreferences();
     ASSERT_TRUE(QFile::exists(prefsPath()));
 
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
@@ -78,7 +78,7 @@ TEST_F(PreferencesInAppTest, TheApplicationKeepsItsSettingsInTheUsersFolder)
     dated->setChecked(false);
     App().settings().receive.linesPerMinute = 120;
     App().settings().schedule.programmableLeadSeconds = 30;
-    App().ReadPrefs();
+    App().readPreferences();
     EXPECT_EQ(App().settings().receive.linesPerMinute, 60);
     EXPECT_TRUE(dated->isChecked()) << "the menu mark follows the setting read";
     EXPECT_EQ(App().settings().schedule.programmableLeadSeconds, 0);
@@ -89,7 +89,7 @@ TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
     dated->setChecked(true);
     App().settings().receive.linesPerMinute = 60;
-    App().ReadPrefs();
+    App().readPreferences();
     EXPECT_EQ(App().settings().receive.linesPerMinute, 120);
     EXPECT_TRUE(dated->isChecked());
 }
@@ -159,7 +159,7 @@ TEST_F(PreferencesInAppTest, AFileThatExistsButCannotBeReadIsNotToBeReplaced)
 
     App().settings().receive.linesPerMinute = 60;
     QuietDialogs dialogs;
-    EXPECT_FALSE(App().ReadPrefs()) << "the quit must not write over it";
+    EXPECT_FALSE(App().readPreferences()) << "the quit must not write over it";
     EXPECT_EQ(App().settings().receive.linesPerMinute, 60) << "nothing changed, not even to the defaults";
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(prefsPath()) + " is a socket"))
@@ -167,19 +167,19 @@ TEST_F(PreferencesInAppTest, AFileThatExistsButCannotBeReadIsNotToBeReplaced)
     close(occupant);
 
     QFile::remove(prefsPath());
-    EXPECT_TRUE(App().ReadPrefs()) << "no file at all: the first write makes one";
+    EXPECT_TRUE(App().readPreferences()) << "no file at all: the first write makes one";
 }
 
 TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
 {
     App().settings().receive.linesPerMinute = 60;
-    ASSERT_TRUE(App().WritePrefs());
+    ASSERT_TRUE(App().writePreferences());
     QuietDialogs dialogs;
     App().settings().receive.linesPerMinute = 120;
     App().settings().saving.saveDirectory = "/home/user/faxes";
     {
         FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2);
-        EXPECT_FALSE(App().WritePrefs());
+        EXPECT_FALSE(App().writePreferences());
         ASSERT_TRUE(App().showPreferencesCommand());
         rv::existingWindow<rv::PreferencesWindow>()->close();
     }

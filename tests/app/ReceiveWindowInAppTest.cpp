@@ -154,7 +154,7 @@ TEST(ReceiveWindowMenu, EachOfTheWindowsCommandsRunsItsHandler)
         log.ran.clear();
         bar().choose(name);
         // A command that pushes a button runs the button's handler after its own.
-        EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", QString::fromLatin1(item)})) << item;
+        EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"enableMenuItems", QString::fromLatin1(item)})) << item;
     }
 
     // The enabling step offers Stop Decoding only while a file is being decoded.
@@ -165,7 +165,7 @@ TEST(ReceiveWindowMenu, EachOfTheWindowsCommandsRunsItsHandler)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->readingAudioFile(); }, 20000));
     log.ran.clear();
     bar().choose("FileStopDecodingAudioFile");
-    EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", "FileStopDecodingAudioFile"}));
+    EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"enableMenuItems", "FileStopDecodingAudioFile"}));
 }
 
 TEST(ReceiveWindowMenu, BuildingTheWindowRunsNoMenuHandler)

@@ -17,8 +17,8 @@ class SyslogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().settings().windows.windowWasOpen[rv::kLogWindowNumber] = false;
-        App().settings().windows.windowWidth[rv::kLogWindowNumber] = 0;
+        App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber] = false;
+        App().settings().windows.windowWidth[rv::kSyslogWindowNumber] = 0;
     }
 
     void TearDown() override
@@ -72,7 +72,7 @@ TEST_F(SyslogWindowTest, OldLinesAreDroppedWhenTheTextGrows)
 TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
 {
     ASSERT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
-    App().syslogWindow().AddString("/data/noaa19.png");
+    App().syslogWindow().addText("/data/noaa19.png");
     rv::SyslogWindow *window = rv::existingWindow<rv::SyslogWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
@@ -81,16 +81,16 @@ TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
     EXPECT_TRUE(control<QPlainTextEdit>(*window, "TextArea1")->toPlainText().isEmpty())
         << "the text passed is shown nowhere";
     EXPECT_EQ(window->windowTitle(), "SysLog");
-    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
-    EXPECT_EQ(App().settings().windows.windowWidth[rv::kLogWindowNumber], 600) << "the created frame is remembered";
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
+    EXPECT_EQ(App().settings().windows.windowWidth[rv::kSyslogWindowNumber], 600) << "the created frame is remembered";
 }
 
 TEST_F(SyslogWindowTest, OnlyAUserCloseClearsTheOpenFlag)
 {
-    App().syslogWindow().Event_CancelClose(true);
-    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
+    App().syslogWindow().closeStep(true);
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
     App().syslogWindow().close();
-    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
+    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
 }
 
 TEST_F(SyslogWindowTest, AfterACloseTheNextReferenceMakesAFreshWindow)

@@ -73,7 +73,7 @@ protected:
     {
         auto *window = made.add(new SatelliteViewerWindow(map));
         window->resize(SatelliteViewerWindow::kDesignSize.width(), 240);
-        window->OpenImageFile(path);
+        window->openImageFile(path);
         return *window;
     }
 

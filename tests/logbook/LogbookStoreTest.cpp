@@ -87,17 +87,17 @@ private:
 
 class LogbookStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { rv::SetDialogLayer(&dialogs); }
+    void SetUp() override { rv::setDialogLayer(&dialogs); }
     void TearDown() override
     {
         store.reset();
-        rv::SetDialogLayer(nullptr);
+        rv::setDialogLayer(nullptr);
     }
 
     LogbookStore &open()
     {
         store = std::make_unique<LogbookStore>(dataDir.path());
-        store->DatabaseOpen();
+        store->openLogbookStore();
         return *store;
     }
     QString file() const { return dataDir.filePath(QStringLiteral("KVS REDED/KVS-REDED-Logbook.sqlite")); }
@@ -110,10 +110,10 @@ protected:
     }
     void addEntry(const QString &callsign, const QString &start, double freq = 8038.1)
     {
-        store->DatabaseAddLog(callsign, callsign + QStringLiteral(" station"), QStringLiteral("Land"), start, start,
-                              freq, QString());
+        store->addLogEntry(callsign, callsign + QStringLiteral(" station"), QStringLiteral("Land"), start, start, freq,
+                           QString());
     }
-    rv::LogbookRecords all() { return store->DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
+    rv::LogbookRecords all() { return store->searchLogEntries(-1, {}, {}, {}, {}, {}, 0); }
 
     QTemporaryDir dataDir;
     RecordingDialogs dialogs;
@@ -159,8 +159,8 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     edited.TimestampEnd = "2024-03-06 01:20:00";
     edited.Freq = 7795.0;
     edited.Notes = "clear";
-    store->DatabaseUpdateRecord(&edited);
-    rv::LogbookRecords byId = store->DatabaseSearch(edited.id, {}, {}, {}, {}, {}, 0);
+    store->updateLogEntry(&edited);
+    rv::LogbookRecords byId = store->searchLogEntries(edited.id, {}, {}, {}, {}, {}, 0);
     ASSERT_EQ(byId.size(), 1u);
     EXPECT_EQ(byId[0]->Callsign, "JMH2");
     EXPECT_EQ(byId[0]->Station, "Tokyo");
@@ -171,7 +171,7 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     EXPECT_EQ(byId[0]->Notes, "clear");
     EXPECT_EQ(store->numberOfDatabaseRows(), 2);
 
-    store->DatabaseDeleteLog(first.id);
+    store->deleteLogEntry(first.id);
     EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     ASSERT_EQ(all().size(), 1u);
     EXPECT_EQ(all()[0]->Callsign, "JMH2");
@@ -182,13 +182,13 @@ TEST_F(LogbookStoreTest, WritesThatChangeNoRowLeaveTheCountAlone)
 {
     open();
     addEntry("NMF", "2024-03-05 07:04:09");
-    store->DatabaseDeleteLog(0);
-    store->DatabaseDeleteLog(-3);
-    store->DatabaseDeleteLog(42); // no such row
+    store->deleteLogEntry(0);
+    store->deleteLogEntry(-3);
+    store->deleteLogEntry(42); // no such row
     LogbookRecord noRow;
     noRow.Callsign = "X";
-    store->DatabaseUpdateRecord(&noRow);
-    store->DatabaseUpdateRecord(nullptr);
+    store->updateLogEntry(&noRow);
+    store->updateLogEntry(nullptr);
     EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     EXPECT_EQ(all()[0]->Callsign, "NMF");
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -203,9 +203,9 @@ TEST_F(LogbookStoreTest, ChangesAreToldByIdUntilTheLogbookIsOpenedAgain)
     addEntry("JMH", "2024-03-05 08:00:00");
     addEntry("NOJ", "2024-03-05 09:00:00");
     const int64_t added = store->entriesRevision();
-    store->DatabaseDeleteLog(2);
-    store->DatabaseDeleteLog(42); // no such entry: no change
-    store->DatabaseDeleteLog(3);
+    store->deleteLogEntry(2);
+    store->deleteLogEntry(42); // no such entry: no change
+    store->deleteLogEntry(3);
     addEntry("KVM70", "2024-03-05 10:00:00"); // the largest ID is free again
     EXPECT_EQ(store->changesSince(opened),
               (std::vector<rv::LogbookChange>{{Kind::Added, 1},
@@ -219,10 +219,10 @@ TEST_F(LogbookStoreTest, ChangesAreToldByIdUntilTheLogbookIsOpenedAgain)
     EXPECT_EQ(store->changesSince(store->entriesRevision()), std::vector<rv::LogbookChange>{});
     EXPECT_EQ(store->changesSince(store->entriesRevision() + 1), std::nullopt);
 
-    store->DatabaseOpen(); // the same file with the same entries
+    store->openLogbookStore(); // the same file with the same entries
     EXPECT_EQ(store->changesSince(added)->size(), 3u);
     SideConnection(file()).run("INSERT INTO Loggings (Callsign) VALUES ('ELSEWHERE')");
-    store->DatabaseOpen(); // another program changed the file meanwhile
+    store->openLogbookStore(); // another program changed the file meanwhile
     EXPECT_EQ(store->changesSince(added), std::nullopt);
     const int64_t reopened = store->entriesRevision();
     for (int i = 0; i <= LogbookStore::kKeptChanges; ++i)
@@ -236,22 +236,22 @@ TEST_F(LogbookStoreTest, EntriesAreReadInRangesOfTheirOrder)
     open();
     for (const char *call : {"A", "B", "C", "D", "E"})
         addEntry(call, "2024-03-05 07:04:09");
-    store->DatabaseDeleteLog(2);
+    store->deleteLogEntry(2);
     const auto calls = [](const rv::LogbookRecords &records) {
         QStringList result;
         for (const auto &record : records)
             result << record->Callsign;
         return result;
     };
-    EXPECT_EQ(calls(store->DatabaseRange(0, 2)), QStringList({"A", "C"}));
-    EXPECT_EQ(calls(store->DatabaseRange(2, 5)), QStringList({"D", "E"}));
-    EXPECT_TRUE(store->DatabaseRange(4, 5).empty());
-    EXPECT_EQ(calls(store->DatabaseAfter(0, 2)), QStringList({"A", "C"}));
-    EXPECT_EQ(calls(store->DatabaseAfter(1, 2)), QStringList({"C", "D"})) << "the next after a gap";
-    EXPECT_TRUE(store->DatabaseAfter(5, 2).empty());
-    EXPECT_EQ(store->DatabaseCountBelow(1), 0);
-    EXPECT_EQ(store->DatabaseCountBelow(2), 1) << "its own place, for an entry that is gone";
-    EXPECT_EQ(store->DatabaseCountBelow(5), 3);
+    EXPECT_EQ(calls(store->logEntriesFrom(0, 2)), QStringList({"A", "C"}));
+    EXPECT_EQ(calls(store->logEntriesFrom(2, 5)), QStringList({"D", "E"}));
+    EXPECT_TRUE(store->logEntriesFrom(4, 5).empty());
+    EXPECT_EQ(calls(store->logEntriesAfter(0, 2)), QStringList({"A", "C"}));
+    EXPECT_EQ(calls(store->logEntriesAfter(1, 2)), QStringList({"C", "D"})) << "the next after a gap";
+    EXPECT_TRUE(store->logEntriesAfter(5, 2).empty());
+    EXPECT_EQ(store->countLogEntriesBelow(1), 0);
+    EXPECT_EQ(store->countLogEntriesBelow(2), 1) << "its own place, for an entry that is gone";
+    EXPECT_EQ(store->countLogEntriesBelow(5), 3);
 }
 
 TEST_F(LogbookStoreTest, ReopeningReadsTheCountAndListsTheTables)
@@ -262,7 +262,7 @@ TEST_F(LogbookStoreTest, ReopeningReadsTheCountAndListsTheTables)
     LogbookStore again(dataDir.path());
     diagnostics.clear();
     store.reset();
-    again.DatabaseOpen();
+    again.openLogbookStore();
     EXPECT_EQ(again.numberOfDatabaseRows(), 2);
     EXPECT_FALSE(again.openFailed());
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -304,7 +304,7 @@ TEST_F(LogbookStoreTest, SearchConditionsAreBoundAndCombined)
     for (const Case &c : cases) {
         std::vector<int64_t> ids;
         for (const auto &record :
-             store->DatabaseSearch(c.id, c.from, c.until, c.callsign, c.station, c.country, c.freq))
+             store->searchLogEntries(c.id, c.from, c.until, c.callsign, c.station, c.country, c.freq))
             ids.push_back(record->id);
         EXPECT_EQ(ids, c.ids) << c.what;
     }
@@ -315,8 +315,8 @@ TEST_F(LogbookStoreTest, SearchWritesItsStatementWithoutTheValues)
 {
     open();
     diagnostics.clear();
-    store->DatabaseSearch(-1, {}, {}, {}, {}, {}, 0);
-    store->DatabaseSearch(-1, {}, {}, "NMF", {}, {}, 8038.1);
+    store->searchLogEntries(-1, {}, {}, {}, {}, {}, 0);
+    store->searchLogEntries(-1, {}, {}, "NMF", {}, {}, 8038.1);
     EXPECT_EQ(diagnostics,
               (QStringList{"SELECT * FROM Loggings",
                            "SELECT * FROM Loggings WHERE Freq= ? AND Callsign LIKE ? ESCAPE '\\'"}));
@@ -368,7 +368,7 @@ TEST_F(LogbookStoreTest, ADamagedLogbookIsKeptAsideAndANewOneStarted)
 
         store = std::make_unique<LogbookStore>(dataDir.path());
         store->setClock([&] { return now; });
-        store->DatabaseOpen();
+        store->openLogbookStore();
         EXPECT_EQ(dialogs.messages,
                   QStringList{QString("The logbook %1 is damaged and cannot be used (%2). It is kept, unchanged, as "
                                       "%3, and a new logbook is started in its place.")
@@ -500,8 +500,8 @@ TEST_F(LogbookStoreTest, AFailedWriteIsRolledBackBeforeItsSingleReport)
     addEntry("JMH", "2024-03-05 08:00:00");
     LogbookRecord edited = *all()[0];
     edited.Callsign = "CHANGED";
-    store->DatabaseUpdateRecord(&edited);
-    store->DatabaseDeleteLog(edited.id);
+    store->updateLogEntry(&edited);
+    store->deleteLogEntry(edited.id);
 
     ASSERT_EQ(dialogs.messages.size(), 3);
     EXPECT_TRUE(dialogs.messages[0].startsWith("Loggings database error: ")) << dialogs.messages[0].toStdString();
@@ -828,7 +828,7 @@ TEST_F(LogbookStoreTest, KeptEntriesAreNeverDropped)
     }
     store = std::make_unique<LogbookStore>(dataDir.path());
     store->setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(5, 0), Qt::UTC); });
-    store->DatabaseOpen();
+    store->openLogbookStore();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("The receptions kept for the logbook in " + kept + " cannot be read ("))
         << dialogs.messages[0].toStdString();
@@ -843,7 +843,7 @@ TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)
 {
     open();
     addEntry("NMF", "2024-03-05 07:04:09");
-    store->DatabaseDelete();
+    store->startEmptyLogbook();
     EXPECT_EQ(store->numberOfDatabaseRows(), 0);
     EXPECT_FALSE(store->openFailed());
     EXPECT_TRUE(all().empty());
@@ -854,21 +854,19 @@ TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)
 TEST(LogbookTimestamp, ShowsTheDatesOwnFieldsZeroPadded)
 {
     const QDate day(2024, 3, 5);
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime()), "");
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime(day, QTime(7, 4, 9), Qt::UTC)), "2024-03-05 07:04:09");
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime(day, QTime(19, 4, 9), Qt::UTC)), "2024-03-05 19:04:09");
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime(QDate(987, 12, 31), QTime(0, 0), Qt::UTC)),
-              "0987-12-31 00:00:00");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime()), "");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime(day, QTime(7, 4, 9), Qt::UTC)), "2024-03-05 07:04:09");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime(day, QTime(19, 4, 9), Qt::UTC)), "2024-03-05 19:04:09");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime(QDate(987, 12, 31), QTime(0, 0), Qt::UTC)), "0987-12-31 00:00:00");
     // Nothing is converted: a date in another zone shows that zone's fields.
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime(day, QTime(1, 30), QTimeZone(10 * 3600))),
-              "2024-03-05 01:30:00");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime(day, QTime(1, 30), QTimeZone(10 * 3600))), "2024-03-05 01:30:00");
 }
 
 TEST(LogbookTimestamp, CurrentTimeIsUtc)
 {
-    const QString before = LogbookStore::DateToTimestampString(QDateTime::currentDateTimeUtc());
-    const QString now = LogbookStore::CurrentDateToTimestampString();
-    const QString after = LogbookStore::DateToTimestampString(QDateTime::currentDateTimeUtc());
+    const QString before = LogbookStore::timestampText(QDateTime::currentDateTimeUtc());
+    const QString now = LogbookStore::currentTimestampText();
+    const QString after = LogbookStore::timestampText(QDateTime::currentDateTimeUtc());
     EXPECT_LE(before, now);
     EXPECT_LE(now, after);
     EXPECT_EQ(now.size(), 19);

@@ -24,19 +24,19 @@ protected:
     void close()
     {
         rv::PreferencesCloseSteps steps;
-        steps.InitSdrDxInterface = [this] {
-            calls.append(QStringLiteral("InitSdrDxInterface type %1 port %2")
+        steps.openReceiverLink = [this] {
+            calls.append(QStringLiteral("openReceiverLink type %1 port %2")
                              .arg(state.links.controlType)
                              .arg(state.links.sdrDxSendPort));
         };
-        steps.InitAudioUDPInterface = [this] { calls.append("InitAudioUDPInterface"); };
-        steps.WritePrefs = [this] {
-            calls.append(QStringLiteral("WritePrefs length %1 decay %2 tooltips hidden %3")
+        steps.openAudioStream = [this] { calls.append("openAudioStream"); };
+        steps.writePreferences = [this] {
+            calls.append(QStringLiteral("writePreferences length %1 decay %2 tooltips hidden %3")
                              .arg(state.audio.filterLength)
                              .arg(state.audio.filterDecay)
                              .arg(state.general.hideTooltips));
         };
-        steps.SetCustomFilter = [this] { calls.append("SetCustomFilter"); };
+        steps.applyCustomFilter = [this] { calls.append("applyCustomFilter"); };
         window.storeSettings(state, steps);
     }
 
@@ -327,10 +327,9 @@ TEST_F(PreferencesWindowTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     control<QCheckBox>(window, "CheckBoxAutoLogFromSked")->setChecked(true);
     close();
 
-    EXPECT_EQ(
-        calls,
-        QStringList({"InitSdrDxInterface type 3 port 0", "InitAudioUDPInterface", "InitSdrDxInterface type 1 port 0",
-                     "WritePrefs length 24 decay 0.03 tooltips hidden 1", "SetCustomFilter"}));
+    EXPECT_EQ(calls,
+              QStringList({"openReceiverLink type 3 port 0", "openAudioStream", "openReceiverLink type 1 port 0",
+                           "writePreferences length 24 decay 0.03 tooltips hidden 1", "applyCustomFilter"}));
     EXPECT_EQ(state.links.sdrDxSendPort, 0) << "70000 is no port: it would wrap round to 4464";
     EXPECT_EQ(state.links.sdrDxListenPort, 0);
     EXPECT_EQ(state.links.controlAddress, "10.0.0.2");
@@ -416,6 +415,6 @@ TEST_F(PreferencesWindowTest, WithoutCustomFilteringNothingIsSentToTheEngine)
     control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(false);
     close();
     EXPECT_FALSE(state.audio.customFilter);
-    EXPECT_FALSE(calls.contains("SetCustomFilter"));
-    EXPECT_TRUE(calls.last().startsWith("WritePrefs"));
+    EXPECT_FALSE(calls.contains("applyCustomFilter"));
+    EXPECT_TRUE(calls.last().startsWith("writePreferences"));
 }

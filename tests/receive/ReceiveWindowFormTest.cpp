@@ -192,7 +192,7 @@ void fire(rv::ReceiveWindow &window, QObject *control, const QString &event)
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
             menu->actions().value(0)->trigger();
     } else if (event == "Open") {
-        window.Event_Open();
+        window.openStep();
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F(ReceiveWindowFormTest, EveryHandledEventRunsItsHandler)
 TEST_F(ReceiveWindowFormTest, OpeningEmptiesTheDebugLabel)
 {
     RecordingEngine engine;
-    window->Event_Open();
+    window->openStep();
     EXPECT_EQ(ran.value(0), "clearDebugInfo") << "the controls' open handlers run before the reception's steps";
     EXPECT_TRUE(::control<QLabel>(*window, "debugInfoLabel")->text().isEmpty());
 }
@@ -305,7 +305,7 @@ TEST_F(ReceiveWindowFormTest, TheCloseRequestRunsAndTheWindowCloses)
     show();
     ran.clear();
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(ran, QStringList{"Event_CancelClose"});
+    EXPECT_EQ(ran, QStringList{"closeStep"});
     EXPECT_FALSE(window->isVisible());
 }
 

@@ -50,7 +50,7 @@ protected:
     rv::KiwiWindow &open()
     {
         window = std::make_unique<rv::KiwiWindow>(rv::WindowCreation{}, settings, runner);
-        window->Event_Open();
+        window->openStep();
         return *window;
     }
     QString output() const { return control<QLabel>(*window, "Label1")->text(); }

@@ -52,7 +52,7 @@ protected:
         windowServices.quitting = [this] { return quitting; };
         windowServices.programmableScheduleOpen = [this] { return programmableScheduleOpen; };
         auto window = std::make_unique<BroadcastScheduleWindow>(rv::WindowCreation{}, windowServices);
-        window->Event_Open();
+        window->openStep();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
     }
@@ -117,7 +117,8 @@ TEST_F(BroadcastScheduleWindowTest, BeforeOpeningTheFormHoldsItsDesignValues)
               "Automatically set the frequency when a schedule starts");
     EXPECT_EQ(control<QPushButton>(window, "PushButtonRfax")->toolTip(), "Open the latest NOAA rfax.pdf file online");
     EXPECT_TRUE(control<QTableView>(window, "Listbox1")->toolTip().isEmpty());
-    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "the open step sets it";
+    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber])
+        << "the open step sets it";
 }
 
 TEST_F(BroadcastScheduleWindowTest, TheListAndTheStatusLabelFollowTheWindowsSize)
@@ -167,8 +168,9 @@ TEST_F(BroadcastScheduleWindowTest, OpeningCopiesTheSettingsInAndBuildsTheList)
     EXPECT_EQ(list.horizontalHeader()->sectionResizeMode(4), QHeaderView::Fixed);
 
     const rv::WindowSettings &windows = services.settings.windows;
-    EXPECT_TRUE(windows.windowWasOpen[rv::kSkedWindowNumber]);
-    EXPECT_EQ(windows.windowWidth[rv::kSkedWindowNumber], window->width()) << "the first frame is recorded";
+    EXPECT_TRUE(windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber]);
+    EXPECT_EQ(windows.windowWidth[rv::kBroadcastScheduleWindowNumber], window->width())
+        << "the first frame is recorded";
 }
 
 TEST_F(BroadcastScheduleWindowTest, OpeningWithOtherSettingsShowsThem)
@@ -294,7 +296,7 @@ TEST_F(BroadcastScheduleWindowTest, ACommandThatCannotStartIsReportedWithItsReas
 
 TEST_F(BroadcastScheduleWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
 {
-    services.logbook.DatabaseOpen();
+    services.logbook.openLogbookStore();
     auto window = open();
     select(*window, 0);
     QMenu menu;
@@ -306,7 +308,7 @@ TEST_F(BroadcastScheduleWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
     now = utc(13, 21, 7); // a rebuild while the menu is open moves the rows
     window->Timer1_Action();
     window->Listbox1_ContextualMenuAction(*menu.actions()[0]);
-    const rv::LogbookRecords logged = services.logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0);
+    const rv::LogbookRecords logged = services.logbook.searchLogEntries(-1, {}, {}, {}, {}, {}, 0);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0]->Callsign, "NOJ");
     EXPECT_EQ(logged[0]->Station, "Kodiak");
@@ -367,13 +369,14 @@ TEST_F(BroadcastScheduleWindowTest, SlantCorrectionsAreStoredAndComeBackInANewWi
     EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList{"DDH\t7878.1\t1.0002"});
 
     ASSERT_TRUE(window->closeCommand());
-    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "closed by the user";
+    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber]) << "closed by the user";
     window = open();
     EXPECT_EQ(column(*window, rv::kSlantColumn), QStringList({"", "1.0002", "", "1.0002"}));
 
     quitting = true;
     window->close();
-    EXPECT_TRUE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "quitting keeps it open next time";
+    EXPECT_TRUE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber])
+        << "quitting keeps it open next time";
     EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList{"DDH\t7878.1\t1.0002"});
 }
 
@@ -383,8 +386,10 @@ TEST_F(BroadcastScheduleWindowTest, AReopenedWindowComesBackAtItsLastFrame)
     const QRect moved(120, 140, 700, 300);
     window->setGeometry(moved);
     const rv::WindowSettings &windows = services.settings.windows;
-    EXPECT_EQ(QRect(int(windows.windowLeft[rv::kSkedWindowNumber]), int(windows.windowTop[rv::kSkedWindowNumber]),
-                    int(windows.windowWidth[rv::kSkedWindowNumber]), int(windows.windowHeight[rv::kSkedWindowNumber])),
+    EXPECT_EQ(QRect(int(windows.windowLeft[rv::kBroadcastScheduleWindowNumber]),
+                    int(windows.windowTop[rv::kBroadcastScheduleWindowNumber]),
+                    int(windows.windowWidth[rv::kBroadcastScheduleWindowNumber]),
+                    int(windows.windowHeight[rv::kBroadcastScheduleWindowNumber])),
               moved)
         << "window number 1 records its frame";
 
@@ -468,7 +473,7 @@ TEST_F(BroadcastScheduleWindowTest, MenuCommandsActOnTheSelectedBroadcast)
 
     EXPECT_TRUE(bar.choose("FileClose"));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]);
+    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber]);
 }
 
 TEST_F(BroadcastScheduleWindowTest, RfaxOpensThePublishedScheduleInTheBrowser)

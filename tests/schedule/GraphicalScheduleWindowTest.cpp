@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         put(folder.filePath("sked.txt"), kSchedule);
-        logbook.DatabaseOpen();
+        logbook.openLogbookStore();
         ASSERT_FALSE(logbook.openFailed());
     }
 
@@ -91,7 +91,7 @@ protected:
 
     void log(double kHz, const QString &from, const QString &to)
     {
-        logbook.DatabaseAddLog("AAA", "Alpha Station", "Land", from, to, kHz, {});
+        logbook.addLogEntry("AAA", "Alpha Station", "Land", from, to, kHz, {});
     }
 
     QTemporaryDir folder;
@@ -118,7 +118,7 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA", "7998.1 BBB"}));
     EXPECT_TRUE(settled().rows().row(1)->logged[3]);
 
-    logbook.DatabaseDeleteLog(2);
+    logbook.deleteLogEntry(2);
     control<QCheckBox>(w, "CheckBoxJustLogged")->click();
     control<QCheckBox>(w, "CheckBoxJustLogged")->click();
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA"})) << "only rows with logged minutes";
@@ -151,7 +151,7 @@ TEST_F(GraphicalWindowTest, ALogbookOfManySlicesIsReadWhole)
                             i < 2 * rv::LoggedMinutesReader::kSliceEntries ? 3998.1 : 7998.1, "AAA"};
     }));
     rv::LoggedMinutes expected;
-    rv::GraphicalSchedule::addLoggedMinutes(expected, logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0));
+    rv::GraphicalSchedule::addLoggedMinutes(expected, logbook.searchLogEntries(-1, {}, {}, {}, {}, {}, 0));
     ASSERT_EQ(expected.size(), 2u);
 
     GraphicalScheduleWindow &w = window();
