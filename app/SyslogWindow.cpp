@@ -22,21 +22,20 @@ SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient
     // The program's menu bar and its keys work while the window is in front.
     QWidget *content = makeContentArea(this, {600, 400}, {64, 64}, {32000, 32000});
 
-    TextArea1 = new QPlainTextEdit(content);
-    TextArea1->setObjectName(QStringLiteral("TextArea1"));
-    TextArea1->setAccessibleName(QStringLiteral("Engine log"));
-    TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TextArea1->setMaximumBlockCount(kMaxLines);
+    logText = new QPlainTextEdit(content);
+    logText->setObjectName(QStringLiteral("logText"));
+    logText->setAccessibleName(QStringLiteral("Engine log"));
+    logText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    logText->setMaximumBlockCount(kMaxLines);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(TextArea1);
+    layout->addWidget(logText);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { runGuarded("SyslogWindow.Timer1_Action", [this] { Timer1_Action(); }); });
-    Timer1->start();
+    logTimer = new QTimer(this);
+    logTimer->setObjectName(QStringLiteral("logTimer"));
+    logTimer->setInterval(1000);
+    connect(logTimer, &QTimer::timeout, this, [this] { runGuarded("SyslogWindow.logTick", [this] { logTick(); }); });
+    logTimer->start();
     show();
 }
 
@@ -67,19 +66,19 @@ void SyslogWindow::addTextBuffered(const QString &text)
     addText(text);
 }
 
-void SyslogWindow::Timer1_Action()
+void SyslogWindow::logTick()
 {
     const QString text = m_engine.get_syslog_text();
     if (text.isEmpty())
         return;
     appendLogText(text);
-    TextArea1->verticalScrollBar()->setValue(TextArea1->verticalScrollBar()->maximum());
+    logText->verticalScrollBar()->setValue(logText->verticalScrollBar()->maximum());
 }
 
 // The text goes on where the last one ended: no line end is added.
 void SyslogWindow::appendLogText(const QString &text)
 {
-    QTextCursor end(TextArea1->document());
+    QTextCursor end(logText->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text.size() > kMaxCharacters ? text.right(kMaxCharacters) : text);
     dropOldestText();
@@ -88,7 +87,7 @@ void SyslogWindow::appendLogText(const QString &text)
 // The line count is bounded by the view itself; this bounds one very long line.
 void SyslogWindow::dropOldestText()
 {
-    QTextDocument *document = TextArea1->document();
+    QTextDocument *document = logText->document();
     const int excess = document->characterCount() - kMaxCharacters;
     if (excess <= 0)
         return;

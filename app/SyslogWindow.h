@@ -38,15 +38,15 @@ public:
     void addText(const QString &text);
     void addTextBuffered(const QString &text);
     // The log pump: appends the text the engine gathered since the last call.
-    void Timer1_Action();
+    void logTick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QPlainTextEdit *TextArea1 = nullptr;
-    QTimer *Timer1 = nullptr;
+    QPlainTextEdit *logText = nullptr;
+    QTimer *logTimer = nullptr;
 
     void appendLogText(const QString &text);
     void dropOldestText();

@@ -61,7 +61,7 @@ int main(int argc, char **argv)
                 if (!editor->init(path))
                     return 1;
                 editor->resize(window);
-                rv::Canvas *canvas = editor->CanvasImageEdit();
+                rv::Canvas *canvas = editor->imageCanvas();
                 bench::runEventsUntil([&] { return canvas->isVisible() && canvas->width() > window.width() - 40; },
                                       10000);
                 canvas->grab();
@@ -70,7 +70,7 @@ int main(int argc, char **argv)
                 for (int round = 0; round < kRounds; ++round) {
                     for (const Qt::Key key : keys) {
                         const double ms = bench::millisecondsOf([&] {
-                            editor->CanvasImageEdit_KeyDown(key, Qt::ShiftModifier);
+                            editor->imageKeyPressed(key, Qt::ShiftModifier);
                             canvas->grab(); // paints the canvas as the screen would show it
                         });
                         meanMs += ms / (kRounds * std::size(keys));

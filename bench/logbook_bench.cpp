@@ -74,9 +74,8 @@ int main(int argc, char **argv)
 
     std::unique_ptr<rv::LogbookWindow> loggings;
     const auto listed = [&](int rows) {
-        return [&, rows] {
-            return loggings && control<QTableView>(*loggings, "ListboxLoggings")->model()->rowCount() == rows;
-        };
+        return
+            [&, rows] { return loggings && control<QTableView>(*loggings, "entryList")->model()->rowCount() == rows; };
     };
     print("logbook_window_open", entries,
           bench::measureOnUiThread(
@@ -95,9 +94,9 @@ int main(int argc, char **argv)
                                     rv::LogbookStore::currentTimestampText(), 12748.1, {});
               },
               [] { return true; }));
-    control<QTimer>(*loggings, "Timer1")->stop();
+    control<QTimer>(*loggings, "refreshTimer")->stop();
     print("logbook_window_follows_an_entry", entries + 1,
-          bench::measureOnUiThread([&] { loggings->Timer1_Action(); }, listed(entries + 1)));
+          bench::measureOnUiThread([&] { loggings->refreshTick(); }, listed(entries + 1)));
     loggings.reset();
 
     std::unique_ptr<rv::GraphicalScheduleWindow> dayView;
@@ -112,7 +111,7 @@ int main(int argc, char **argv)
               },
               rowsShown));
     print("graphical_day_view_only_logged", entries,
-          bench::measureOnUiThread([&] { control<QCheckBox>(*dayView, "CheckBoxJustLogged")->click(); }, rowsShown));
+          bench::measureOnUiThread([&] { control<QCheckBox>(*dayView, "loggedOnlyBox")->click(); }, rowsShown));
     dayView.reset();
 
     // Another program holds the logbook locked: the entry costs its writer a

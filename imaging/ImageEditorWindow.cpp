@@ -46,10 +46,10 @@ ImageEditorWindow::ImageEditorWindow(const ReceiveSettings &receive) : m_receive
     layOutWindow();
     createControls();
     nameForScreenReaders(*this,
-                         {{"CanvasImageEdit", "Edited image"},
-                          {"PopupMenuRotation", "Rotation"},
-                          {"ScrollBarEditHorizontal", "Scroll image sideways"},
-                          {"ScrollBarEditVertical", "Scroll image"}});
+                         {{"imageCanvas", "Edited image"},
+                          {"rotationPopup", "Rotation"},
+                          {"horizontalScrollBar", "Scroll image sideways"},
+                          {"verticalScrollBar", "Scroll image"}});
     bindHandlers();
     addMenuCommands();
     show();
@@ -84,26 +84,25 @@ void ImageEditorWindow::createControls()
 
     m_canvas = new Canvas(content);
     m_canvas->setFocusPolicy(Qt::StrongFocus);
-    place(m_canvas, "CanvasImageEdit", {0, 46, 666, 444},
+    place(m_canvas, "imageCanvas", {0, 46, 666, 444},
           EdgeLocks::Left | EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
     m_horizontal = makeScrollBar(Qt::Horizontal, content);
-    place(m_horizontal, "ScrollBarEditHorizontal", {0, 492, 666, 15},
+    place(m_horizontal, "horizontalScrollBar", {0, 492, 666, 15},
           EdgeLocks::Left | EdgeLocks::Right | EdgeLocks::Bottom);
     m_vertical = makeScrollBar(Qt::Vertical, content);
-    place(m_vertical, "ScrollBarEditVertical", {668, 46, 15, 444},
-          EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
+    place(m_vertical, "verticalScrollBar", {668, 46, 15, 444}, EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
     m_rotation = new QComboBox(content);
     m_rotation->addItems(kRotationChoices.texts());
     m_rotation->setToolTip(QStringLiteral("Rotate image"));
-    place(m_rotation, "PopupMenuRotation", {576, 20, 80, 20}, kLeftTop);
+    place(m_rotation, "rotationPopup", {576, 20, 80, 20}, kLeftTop);
     m_shiftLabel = makeLabel(content);
-    place(m_shiftLabel, "LabelHorizontalShift", {20, 21, 100, 20}, kLeftTop);
+    place(m_shiftLabel, "shiftLabel", {20, 21, 100, 20}, kLeftTop);
     m_slantLabel = makeLabel(content);
-    place(m_slantLabel, "LabelHorizontalSlant", {151, 21, 100, 20}, kLeftTop);
+    place(m_slantLabel, "slantLabel", {151, 21, 100, 20}, kLeftTop);
     m_topLabel = makeLabel(content);
-    place(m_topLabel, "LabelTopLine", {263, 21, 100, 20}, kLeftTop);
+    place(m_topLabel, "topLineLabel", {263, 21, 100, 20}, kLeftTop);
     m_bottomLabel = makeLabel(content);
-    place(m_bottomLabel, "LabelBottomLine", {375, 21, 100, 20}, kLeftTop);
+    place(m_bottomLabel, "bottomLineLabel", {375, 21, 100, 20}, kLeftTop);
 
     setTabOrder(m_canvas, m_horizontal);
     setTabOrder(m_horizontal, m_vertical);
@@ -120,22 +119,16 @@ void ImageEditorWindow::bindHandlers()
             runHandler(handlerName, [this, handler, value] { (this->*handler)(value); });
         });
     };
-    bind(m_horizontal, &QScrollBar::valueChanged, "ScrollBarEditHorizontal_ValueChanged",
-         &ImageEditorWindow::ScrollBarEditHorizontal_ValueChanged);
-    bind(m_vertical, &QScrollBar::valueChanged, "ScrollBarEditVertical_ValueChanged",
-         &ImageEditorWindow::ScrollBarEditVertical_ValueChanged);
-    bind(m_rotation, &QComboBox::currentIndexChanged, "PopupMenuRotation_Change",
-         &ImageEditorWindow::PopupMenuRotation_Change);
+    bind(m_horizontal, &QScrollBar::valueChanged, "scrolledHorizontally", &ImageEditorWindow::scrolledHorizontally);
+    bind(m_vertical, &QScrollBar::valueChanged, "scrolledVertically", &ImageEditorWindow::scrolledVertically);
+    bind(m_rotation, &QComboBox::currentIndexChanged, "rotationChosen", &ImageEditorWindow::rotationChosen);
 
     auto *events = new ControlEvents(this);
-    events->bindPaint(m_canvas, "CanvasImageEdit_Paint",
-                      std::bind_front(&ImageEditorWindow::CanvasImageEdit_Paint, this));
-    events->bindKeyDown(m_canvas, "CanvasImageEdit_KeyDown",
-                        std::bind_front(&ImageEditorWindow::CanvasImageEdit_KeyDown, this));
-    events->bindMouseWheel(m_canvas, "CanvasImageEdit_MouseWheel",
-                           std::bind_front(&ImageEditorWindow::CanvasImageEdit_MouseWheel, this));
-    events->bindMouseWheel(m_vertical, "ScrollBarEditVertical_MouseWheel",
-                           std::bind_front(&ImageEditorWindow::ScrollBarEditVertical_MouseWheel, this));
+    events->bindPaint(m_canvas, "paintImage", std::bind_front(&ImageEditorWindow::paintImage, this));
+    events->bindKeyDown(m_canvas, "imageKeyPressed", std::bind_front(&ImageEditorWindow::imageKeyPressed, this));
+    events->bindMouseWheel(m_canvas, "imageWheeled", std::bind_front(&ImageEditorWindow::imageWheeled, this));
+    events->bindMouseWheel(m_vertical, "verticalScrollWheeled",
+                           std::bind_front(&ImageEditorWindow::verticalScrollWheeled, this));
 }
 
 void ImageEditorWindow::addMenuCommands()
@@ -195,7 +188,7 @@ void ImageEditorWindow::showLabels()
 
 // ---- Control events ----------------------------------------------------------
 
-void ImageEditorWindow::CanvasImageEdit_Paint(QPainter &g)
+void ImageEditorWindow::paintImage(QPainter &g)
 {
     if (!m_document)
         return;
@@ -222,7 +215,7 @@ void ImageEditorWindow::buildShownPart(const ZoomedDrawing &drawing)
     m_shownPart = part;
 }
 
-bool ImageEditorWindow::CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool ImageEditorWindow::imageKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 {
     if (m_document) {
         m_document->pressKey(key, modifiers);
@@ -240,29 +233,29 @@ bool ImageEditorWindow::moveByWheel(int deltaY)
     return false;
 }
 
-bool ImageEditorWindow::CanvasImageEdit_MouseWheel(int, int, int, int deltaY)
+bool ImageEditorWindow::imageWheeled(int, int, int, int deltaY)
 {
     return moveByWheel(deltaY);
 }
 
-bool ImageEditorWindow::ScrollBarEditVertical_MouseWheel(int, int, int, int deltaY)
+bool ImageEditorWindow::verticalScrollWheeled(int, int, int, int deltaY)
 {
     return moveByWheel(deltaY);
 }
 
-void ImageEditorWindow::ScrollBarEditHorizontal_ValueChanged(int left)
+void ImageEditorWindow::scrolledHorizontally(int left)
 {
     m_scroll.setX(left);
     m_canvas->update();
 }
 
-void ImageEditorWindow::ScrollBarEditVertical_ValueChanged(int top)
+void ImageEditorWindow::scrolledVertically(int top)
 {
     m_scroll.setY(top);
     m_canvas->update();
 }
 
-void ImageEditorWindow::PopupMenuRotation_Change(int row)
+void ImageEditorWindow::rotationChosen(int row)
 {
     if (m_document)
         m_document->setRotation(row);

@@ -43,25 +43,25 @@ public:
     QImage displayPicture();
 
     // ---- Controls, in creation order ------------------------------------
-    Canvas *CanvasImageEdit() const { return m_canvas; }
-    QScrollBar *ScrollBarEditHorizontal() const { return m_horizontal; }
-    QScrollBar *ScrollBarEditVertical() const { return m_vertical; }
-    QComboBox *PopupMenuRotation() const { return m_rotation; }
-    QLabel *LabelHorizontalShift() const { return m_shiftLabel; }
-    QLabel *LabelHorizontalSlant() const { return m_slantLabel; }
-    QLabel *LabelTopLine() const { return m_topLabel; }
-    QLabel *LabelBottomLine() const { return m_bottomLabel; }
+    Canvas *imageCanvas() const { return m_canvas; }
+    QScrollBar *horizontalScrollBar() const { return m_horizontal; }
+    QScrollBar *verticalScrollBar() const { return m_vertical; }
+    QComboBox *rotationPopup() const { return m_rotation; }
+    QLabel *shiftLabel() const { return m_shiftLabel; }
+    QLabel *slantLabel() const { return m_slantLabel; }
+    QLabel *topLineLabel() const { return m_topLabel; }
+    QLabel *bottomLineLabel() const { return m_bottomLabel; }
 
     // ---- Control event handlers, bound in the constructor ----------------
-    void CanvasImageEdit_Paint(QPainter &g);
-    bool CanvasImageEdit_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void paintImage(QPainter &g);
+    bool imageWheeled(int x, int y, int deltaX, int deltaY);
     // Every key typed into the canvas stops here: an editing key changes the
     // picture; any key rewrites the labels and repaints.
-    bool CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void ScrollBarEditHorizontal_ValueChanged(int left);
-    void ScrollBarEditVertical_ValueChanged(int top);
-    bool ScrollBarEditVertical_MouseWheel(int x, int y, int deltaX, int deltaY);
-    void PopupMenuRotation_Change(int row);
+    bool imageKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void scrolledHorizontally(int left);
+    void scrolledVertically(int top);
+    bool verticalScrollWheeled(int x, int y, int deltaX, int deltaY);
+    void rotationChosen(int row);
 
     // ---- Menu commands ----------------------------------------------------
     // "Copy Image": the edited picture at the source's resolution.

@@ -40,18 +40,18 @@ public:
     const std::optional<SatelliteImage> &image() const { return m_image; }
 
     // ---- Controls, in creation order ------------------------------------
-    QListWidget *Listbox1() const { return m_list; }
-    Canvas *Canvas1() const { return m_canvas; }
-    QScrollBar *ScrollBar1() const { return m_scrollBar; }
-    QComboBox *PopupMenuChannel() const { return m_channel; }
-    QCheckBox *CheckBoxMap() const { return m_map; }
+    QListWidget *detailsList() const { return m_list; }
+    Canvas *imageCanvas() const { return m_canvas; }
+    QScrollBar *imageScrollBar() const { return m_scrollBar; }
+    QComboBox *channelPopup() const { return m_channel; }
+    QCheckBox *mapBox() const { return m_map; }
 
     // ---- Control event handlers, bound in the constructor ----------------
-    void Canvas1_Paint(QPainter &g);
+    void paintImage(QPainter &g);
     // Each keeps what its control chose and asks for a repaint.
-    void ScrollBar1_ValueChanged(int top);
-    void PopupMenuChannel_Change(int row);
-    void CheckBoxMap_Action(bool withMap);
+    void scrolled(int top);
+    void channelChosen(int row);
+    void mapToggled(bool withMap);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

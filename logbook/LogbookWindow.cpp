@@ -32,7 +32,7 @@ LogbookWindow::LogbookWindow(WindowCreation, LogbookWindowServices services)
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     createControls();
-    nameForScreenReaders(*this, {{"ListboxLoggings", "Loggings"}});
+    nameForScreenReaders(*this, {{"entryList", "Loggings"}});
     bindHandlers();
     show();
 }
@@ -42,39 +42,39 @@ LogbookWindow::~LogbookWindow() = default;
 void LogbookWindow::createControls()
 {
     loggings = new LoggingsModel(m_logbook, this);
-    ListboxLoggings = new LoggingsListView(this);
-    ListboxLoggings->setObjectName(QStringLiteral("ListboxLoggings"));
-    ListboxLoggings->setModel(loggings);
-    ListboxLoggings->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListboxLoggings->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListboxLoggings->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                     QAbstractItemView::SelectedClicked);
-    ListboxLoggings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListboxLoggings->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListboxLoggings->setContextMenuPolicy(Qt::CustomContextMenu);
-    ListboxLoggings->verticalHeader()->hide();
-    QHeaderView *header = ListboxLoggings->horizontalHeader();
+    entryList = new LoggingsListView(this);
+    entryList->setObjectName(QStringLiteral("entryList"));
+    entryList->setModel(loggings);
+    entryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    entryList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    entryList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::SelectedClicked);
+    entryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    entryList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    entryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    entryList->verticalHeader()->hide();
+    QHeaderView *header = entryList->horizontalHeader();
     header->setSectionsMovable(false);
     for (int column = 0; column < kLogbookFieldCount; ++column) {
         header->setSectionResizeMode(column, column == kStationColumn ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (column != kStationColumn)
             header->resizeSection(column, kColumnWidths[column]);
     }
-    setCentralWidget(ListboxLoggings);
+    setCentralWidget(entryList);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer1->start();
+    refreshTimer = new QTimer(this);
+    refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+    refreshTimer->setInterval(1000);
+    refreshTimer->start();
 }
 
 void LogbookWindow::bindHandlers()
 {
-    connect(Timer1, &QTimer::timeout, this, [this] { runHandler("Timer1_Action", [this] { Timer1_Action(); }); });
-    connect(ListboxLoggings, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        runHandler("ListboxLoggings_ConstructContextualMenu", [this, position] {
-            if (QMenu *menu = ListboxLoggings_ConstructContextualMenu(position))
-                menu->popup(ListboxLoggings->viewport()->mapToGlobal(position));
+    connect(refreshTimer, &QTimer::timeout, this, [this] { runHandler("refreshTick", [this] { refreshTick(); }); });
+    connect(entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        runHandler("buildEntryMenu", [this, position] {
+            if (QMenu *menu = buildEntryMenu(position))
+                menu->popup(entryList->viewport()->mapToGlobal(position));
         });
     });
 }
@@ -103,10 +103,10 @@ void LogbookWindow::refreshList()
     loggings->followChanges();
     numberOfLoggings = m_logbook.numberOfDatabaseRows();
     setWindowTitle(loggingsTitle(numberOfLoggings));
-    ListboxLoggings->scrollToBottom();
+    entryList->scrollToBottom();
 }
 
-void LogbookWindow::Timer1_Action()
+void LogbookWindow::refreshTick()
 {
     if (loggings->behindTheLogbook() && !userIsBusyWithTheList())
         refreshList();
@@ -116,25 +116,24 @@ void LogbookWindow::Timer1_Action()
 // list that changed under it.
 bool LogbookWindow::userIsBusyWithTheList() const
 {
-    return ListboxLoggings->isEditing() || (m_openMenu && m_openMenu->isVisible());
+    return entryList->isEditing() || (m_openMenu && m_openMenu->isVisible());
 }
 
-QMenu *LogbookWindow::ListboxLoggings_ConstructContextualMenu(const QPoint &position)
+QMenu *LogbookWindow::buildEntryMenu(const QPoint &position)
 {
-    const auto record = loggings->recordAt(ListboxLoggings->indexAt(position).row());
+    const auto record = loggings->recordAt(entryList->indexAt(position).row());
     if (!record)
         return nullptr;
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = record->id; // the entry itself, whatever becomes of its row
-    connect(menu->addAction(QStringLiteral("Delete logging")), &QAction::triggered, this, [this, id] {
-        runHandler("ListboxLoggings_ContextualMenuAction", [this, id] { ListboxLoggings_ContextualMenuAction(id); });
-    });
+    connect(menu->addAction(QStringLiteral("Delete logging")), &QAction::triggered, this,
+            [this, id] { runHandler("entryMenuChosen", [this, id] { entryMenuChosen(id); }); });
     m_openMenu = menu;
     return menu;
 }
 
-void LogbookWindow::ListboxLoggings_ContextualMenuAction(int64_t id)
+void LogbookWindow::entryMenuChosen(int64_t id)
 {
     m_logbook.deleteLogEntry(id);
 }

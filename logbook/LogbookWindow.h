@@ -54,13 +54,13 @@ public:
     // entries come and go) and shows its end.
     void refreshList();
     // The once-a-second check for added and deleted entries.
-    void Timer1_Action();
+    void refreshTick();
     // The context menu for the entry under `position` (in the list's
     // viewport), offering "Delete logging" for that entry; nullptr, and no
     // menu, where there is no entry.
-    QMenu *ListboxLoggings_ConstructContextualMenu(const QPoint &position);
+    QMenu *buildEntryMenu(const QPoint &position);
     // Deletes the entry whose menu was chosen; it leaves the list at the next tick.
-    void ListboxLoggings_ContextualMenuAction(int64_t id);
+    void entryMenuChosen(int64_t id);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -68,8 +68,8 @@ protected:
 private:
     // The form's controls and the list's entries: the window's own (tests
     // reach the controls by name).
-    LoggingsListView *ListboxLoggings = nullptr;
-    QTimer *Timer1 = nullptr;
+    LoggingsListView *entryList = nullptr;
+    QTimer *refreshTimer = nullptr;
     LoggingsModel *loggings = nullptr;
     int64_t numberOfLoggings = 0; // the row count the title and the list were last built for
 

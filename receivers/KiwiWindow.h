@@ -42,8 +42,8 @@ public:
     // Builds the command for `kHz`, shows it and, when it is long enough, runs it.
     void init(double kHz);
     // Shows the script's new output.
-    void Timer1_Action();
-    void PushButtonStop_Action();
+    void outputTick();
+    void stopClicked();
     bool closeCommand();
 
     bool scriptIsRunning() const;
@@ -53,13 +53,13 @@ protected:
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QTimer *Timer1 = nullptr;
-    QLabel *Label1 = nullptr; // the script's output
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr; // the command line
-    QPlainTextEdit *TextFieldScriptPath = nullptr;
-    QCheckBox *CheckBoxEcho = nullptr;
-    QPushButton *PushButtonStop = nullptr;
+    QTimer *outputTimer = nullptr;
+    QLabel *scriptOutputLabel = nullptr; // the script's output
+    QLabel *scriptPathCaption = nullptr;
+    QLabel *commandLineLabel = nullptr; // the command line
+    QPlainTextEdit *scriptPathField = nullptr;
+    QCheckBox *echoAudioBox = nullptr;
+    QPushButton *stopButton = nullptr;
 
     void createControls();
     void bindHandlers();

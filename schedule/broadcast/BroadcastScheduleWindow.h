@@ -75,18 +75,18 @@ public:
     void enableMenuItems();
 
     // ---- Control event handlers -----------------------------------------------
-    void Listbox1_DoubleClick();
+    void tuneChosenBroadcast();
     // Fills `menu` for a context click at (x, y) of the list's viewport;
     // false (and an empty menu) when the click is on no row.
-    bool Listbox1_ConstructContextualMenu(QMenu &menu, int x, int y);
+    bool buildBroadcastMenu(QMenu &menu, int x, int y);
     // Carries out the chosen item of that menu.
-    bool Listbox1_ContextualMenuAction(const QAction &hitItem);
-    void Timer1_Action();
-    void TextFieldAlert_TextChange();
-    void Timer2_Action();
-    void TextFieldFreqOffset_TextChange();
-    void CheckBoxAutoSetFreq_Action();
-    void PushButtonRfax_Action();
+    bool broadcastMenuChosen(const QAction &hitItem);
+    void listTick();
+    void alertSecondsEdited();
+    void countdownTick();
+    void frequencyOffsetEdited();
+    void autoTuneToggled();
+    void openPublishedSchedule();
 
     // ---- Menu commands ----------------------------------------------------------
     bool closeCommand();
@@ -117,17 +117,17 @@ protected:
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QTableView *Listbox1 = nullptr;
-    QTimer *Timer1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *TextFieldAlert = nullptr;
-    QLabel *Label2 = nullptr;
-    QTimer *Timer2 = nullptr;
-    QLabel *LabelAlertStatus = nullptr;
-    QLabel *Label3 = nullptr;
-    QLineEdit *TextFieldFreqOffset = nullptr;
-    QCheckBox *CheckBoxAutoSetFreq = nullptr;
-    QPushButton *PushButtonRfax = nullptr;
+    QTableView *broadcastList = nullptr;
+    QTimer *listTimer = nullptr;
+    QLabel *alertCaption = nullptr;
+    QLineEdit *alertSecondsField = nullptr;
+    QLabel *secondsCaption = nullptr;
+    QTimer *countdownTimer = nullptr;
+    QLabel *alertStatusLabel = nullptr;
+    QLabel *frequencyOffsetCaption = nullptr;
+    QLineEdit *frequencyOffsetField = nullptr;
+    QCheckBox *autoTuneBox = nullptr;
+    QPushButton *publishedScheduleButton = nullptr;
 
     void layOutWindow();
     void createControls();

@@ -16,7 +16,7 @@
 
 namespace rv {
 
-void BroadcastScheduleWindow::Listbox1_DoubleClick()
+void BroadcastScheduleWindow::tuneChosenBroadcast()
 {
     const BroadcastRow *row = selectedRow();
     if (!row)
@@ -34,9 +34,9 @@ void BroadcastScheduleWindow::showTuningFailure(const QString &commandShown, con
 
 // Each item carries its number; the window keeps the row the menu was made
 // for, so that a rebuild of the list while the menu is open changes nothing.
-bool BroadcastScheduleWindow::Listbox1_ConstructContextualMenu(QMenu &menu, int x, int y)
+bool BroadcastScheduleWindow::buildBroadcastMenu(QMenu &menu, int x, int y)
 {
-    const QModelIndex index = Listbox1->indexAt(QPoint(x, y));
+    const QModelIndex index = broadcastList->indexAt(QPoint(x, y));
     const BroadcastRow *row = index.isValid() ? m_model.row(index.row()) : nullptr;
     if (!row)
         return false;
@@ -49,7 +49,7 @@ bool BroadcastScheduleWindow::Listbox1_ConstructContextualMenu(QMenu &menu, int 
     return true;
 }
 
-bool BroadcastScheduleWindow::Listbox1_ContextualMenuAction(const QAction &hitItem)
+bool BroadcastScheduleWindow::broadcastMenuChosen(const QAction &hitItem)
 {
     if (!m_contextRow)
         return true;

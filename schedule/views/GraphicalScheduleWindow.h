@@ -62,10 +62,10 @@ public:
     // Whether the logbook is being read for the rows.
     bool readingLogbook() const;
     // Once a second: the UTC time in the title, a repaint at a new minute.
-    void Timer1_Action();
+    void clockTick();
     // Stores the filter setting and rebuilds the rows.
-    void CheckBoxJustLogged_Action(bool checked);
-    void PushButtonRfax_Action();
+    void loggedOnlyToggled(bool checked);
+    void openPublishedSchedule();
 
     const GraphicalScheduleModel &rows() const { return *m_rows; }
 
@@ -74,10 +74,10 @@ protected:
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QTableView *ListboxGraphicalSked = nullptr;
-    QCheckBox *CheckBoxJustLogged = nullptr;
-    QTimer *Timer1 = nullptr;
-    QPushButton *PushButtonRfax = nullptr;
+    QTableView *scheduleTable = nullptr;
+    QCheckBox *loggedOnlyBox = nullptr;
+    QTimer *clockTimer = nullptr;
+    QPushButton *publishedScheduleButton = nullptr;
 
     void layOutWindow();
     void createControls();

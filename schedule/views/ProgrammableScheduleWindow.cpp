@@ -34,7 +34,7 @@ ProgrammableScheduleWindow::ProgrammableScheduleWindow(WindowCreation, const Pro
 {
     layOutWindow();
     createControls();
-    nameForScreenReaders(*this, {{"ListboxProgSked", "Programmable schedule entries"}});
+    nameForScreenReaders(*this, {{"entryList", "Programmable schedule entries"}});
     bindHandlers();
     addMenuCommands();
     show();
@@ -55,34 +55,33 @@ void ProgrammableScheduleWindow::createControls()
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_model = new ProgScheduleModel(this);
-    ListboxProgSked = new QTableView(centralWidget());
-    ListboxProgSked->setObjectName(QStringLiteral("ListboxProgSked"));
-    ListboxProgSked->setMinimumSize(1, 1);
-    ListboxProgSked->setModel(m_model);
-    ListboxProgSked->verticalHeader()->hide();
-    ListboxProgSked->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListboxProgSked->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListboxProgSked->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListboxProgSked->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListboxProgSked->setDragEnabled(false);
-    ListboxProgSked->horizontalHeader()->setSectionsMovable(false);
-    ListboxProgSked->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(ListboxProgSked);
+    entryList = new QTableView(centralWidget());
+    entryList->setObjectName(QStringLiteral("entryList"));
+    entryList->setMinimumSize(1, 1);
+    entryList->setModel(m_model);
+    entryList->verticalHeader()->hide();
+    entryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    entryList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    entryList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    entryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    entryList->setDragEnabled(false);
+    entryList->horizontalHeader()->setSectionsMovable(false);
+    entryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(entryList);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer1->start();
+    triggerTimer = new QTimer(this);
+    triggerTimer->setObjectName(QStringLiteral("triggerTimer"));
+    triggerTimer->setInterval(1000);
+    triggerTimer->start();
 }
 
 void ProgrammableScheduleWindow::bindHandlers()
 {
-    connect(ListboxProgSked, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        runGuarded("ProgrammableScheduleWindow.ListboxProgSked_ConstructContextualMenu",
-                   [&] { showContextMenu(position); });
+    connect(entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        runGuarded("ProgrammableScheduleWindow.buildEntryMenu", [&] { showContextMenu(position); });
     });
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { runGuarded("ProgrammableScheduleWindow.Timer1_Action", [this] { Timer1_Action(); }); });
+    connect(triggerTimer, &QTimer::timeout, this,
+            [this] { runGuarded("ProgrammableScheduleWindow.triggerTick", [this] { triggerTick(); }); });
     connect(&m_tuning, &TuningSequence::commandFinished, this, &ProgrammableScheduleWindow::reportTuningCommand);
 }
 
@@ -98,9 +97,9 @@ void ProgrammableScheduleWindow::addMenuCommands()
 void ProgrammableScheduleWindow::openStep()
 {
     runGuarded("ProgrammableScheduleWindow.openStep", [this] {
-        ColumnWidths::apply(ListboxProgSked, ProgScheduleModel::columnWidths());
-        ListboxProgSked->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        ListboxProgSked->setSortingEnabled(true);
+        ColumnWidths::apply(entryList, ProgScheduleModel::columnWidths());
+        entryList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        entryList->setSortingEnabled(true);
         m_placement.openStep();
     });
 }
@@ -207,7 +206,7 @@ void ProgrammableScheduleWindow::addRow(const ProgrammableEntry &entry)
     m_model->addEntry(entry);
 }
 
-void ProgrammableScheduleWindow::Timer1_Action()
+void ProgrammableScheduleWindow::triggerTick()
 {
     const QDateTime now = m_clock();
     setWindowTitle(ProgScheduleTrigger::windowTitle(now));
@@ -215,9 +214,9 @@ void ProgrammableScheduleWindow::Timer1_Action()
     m_trigger.tick(m_model->entries(), m_model->dueIndex(m_schedule.programmableLeadSeconds), now, settings);
 }
 
-bool ProgrammableScheduleWindow::ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position)
+bool ProgrammableScheduleWindow::buildEntryMenu(QMenu &menu, const QPoint &position)
 {
-    const int row = ListboxProgSked->rowAt(position.y());
+    const int row = entryList->rowAt(position.y());
     if (row < 0 || row >= m_model->rowCount())
         return false;
     for (const ProgScheduleModel::MenuEntry &entry : ProgScheduleModel::menuItems()) {
@@ -227,7 +226,7 @@ bool ProgrammableScheduleWindow::ListboxProgSked_ConstructContextualMenu(QMenu &
     return true;
 }
 
-void ProgrammableScheduleWindow::ListboxProgSked_ContextualMenuAction(const QAction *chosen)
+void ProgrammableScheduleWindow::entryMenuChosen(const QAction *chosen)
 {
     const QVariantList carried = chosen ? chosen->data().toList() : QVariantList{};
     if (carried.size() != 2)
@@ -246,11 +245,10 @@ void ProgrammableScheduleWindow::ListboxProgSked_ContextualMenuAction(const QAct
 void ProgrammableScheduleWindow::showContextMenu(const QPoint &position)
 {
     QMenu menu(this);
-    if (!ListboxProgSked_ConstructContextualMenu(menu, position))
+    if (!buildEntryMenu(menu, position))
         return;
-    const QAction *chosen = menu.exec(ListboxProgSked->viewport()->mapToGlobal(position));
-    runGuarded("ProgrammableScheduleWindow.ListboxProgSked_ContextualMenuAction",
-               [&] { ListboxProgSked_ContextualMenuAction(chosen); });
+    const QAction *chosen = menu.exec(entryList->viewport()->mapToGlobal(position));
+    runGuarded("ProgrammableScheduleWindow.entryMenuChosen", [&] { entryMenuChosen(chosen); });
 }
 
 // The schedule runs unattended, so a failing tuning command is logged rather

@@ -66,11 +66,11 @@ public:
     void addRow(const ProgrammableEntry &entry);
 
     // Once a second: the UTC time in the title, then the due entry fired.
-    void Timer1_Action();
+    void triggerTick();
     // Fills `menu` for a context click at `position` (viewport coordinates)
     // on the list; false, with nothing added, off the rows.
-    bool ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position);
-    void ListboxProgSked_ContextualMenuAction(const QAction *chosen);
+    bool buildEntryMenu(QMenu &menu, const QPoint &position);
+    void entryMenuChosen(const QAction *chosen);
 
     // Writes the entries to the bound file, or to one the user chooses while
     // none is bound. A bound file that held lines which are no entries is
@@ -92,8 +92,8 @@ protected:
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QTableView *ListboxProgSked = nullptr;
-    QTimer *Timer1 = nullptr;
+    QTableView *entryList = nullptr;
+    QTimer *triggerTimer = nullptr;
 
     void layOutWindow();
     void createControls();

@@ -218,12 +218,12 @@ TEST(AppCommands, KiwiRequestRunsTheScriptInOneWindowInFront)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
-    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text() == "arg -f\narg 8680.1"; }))
-        << control<QLabel>(*window, "Label1")->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "scriptOutputLabel")->text() == "arg -f\narg 8680.1"; }))
+        << control<QLabel>(*window, "scriptOutputLabel")->text().toStdString();
 
     App().runKiwiScript(16410.9);
     EXPECT_EQ(rv::existingWindow<rv::KiwiWindow>(), window) << "no second window";
-    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text() == "arg -f\narg 16410.9"; }))
-        << control<QLabel>(*window, "Label1")->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "scriptOutputLabel")->text() == "arg -f\narg 16410.9"; }))
+        << control<QLabel>(*window, "scriptOutputLabel")->text().toStdString();
     window->close();
 }

@@ -101,12 +101,12 @@ TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWrite
     rv::PreferencesWindow *window = rv::existingWindow<rv::PreferencesWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "rigctl F");
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "tuningCommandField")->toPlainText(), "rigctl F");
 
-    control<QPlainTextEdit>(*window, "TextAreaTuningScript")->setPlainText("tune.sh");
+    control<QPlainTextEdit>(*window, "tuningCommandField")->setPlainText("tune.sh");
     ASSERT_TRUE(App().showPreferencesCommand());
     EXPECT_EQ(rv::existingWindow<rv::PreferencesWindow>(), window) << "no second window";
-    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "tune.sh")
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "tuningCommandField")->toPlainText(), "tune.sh")
         << "the open step does not run again";
 
     window->close();

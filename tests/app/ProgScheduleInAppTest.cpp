@@ -104,7 +104,7 @@ TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
     ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
     ProgrammableScheduleWindow *window = App().programmableScheduleWindow();
     window->addRow({"AAA", "8080.5", "935", "Alpha", "Land", ""});
-    QMetaObject::invokeMethod(control<QTimer>(*window, "Timer1"), "timeout");
+    QMetaObject::invokeMethod(control<QTimer>(*window, "triggerTimer"), "timeout");
     EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "frequencyField")->text(), "8080.5");
     EXPECT_EQ(window->windowTitle(), "Programmable Schedule 0935 UTC");
     App().settings().schedule.autoTune = false;

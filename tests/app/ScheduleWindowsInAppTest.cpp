@@ -75,7 +75,7 @@ TEST(BroadcastScheduleWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowFo
     QPointer<rv::KiwiWindow> kiwi = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_FALSE(kiwi.isNull());
     EXPECT_TRUE(kiwi->isVisible());
-    EXPECT_EQ(control<QLabel>(*kiwi, "Label3")->text(), "kiwi -f 4296.1");
+    EXPECT_EQ(control<QLabel>(*kiwi, "commandLineLabel")->text(), "kiwi -f 4296.1");
     EXPECT_FALSE(kiwi->scriptIsRunning());
     kiwi->close();
     App().broadcastScheduleWindow().close();

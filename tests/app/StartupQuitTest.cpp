@@ -318,9 +318,9 @@ TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
     app().runKiwiScript(8680.1);
     rv::KiwiWindow *window = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text().startsWith("sleepers "); }));
-    const qint64 inGroup = control<QLabel>(*window, "Label1")->text().section(' ', 1, 1).toLongLong();
-    const qint64 inSession = control<QLabel>(*window, "Label1")->text().section(' ', 2, 2).toLongLong();
+    ASSERT_TRUE(waitFor([&] { return control<QLabel>(*window, "scriptOutputLabel")->text().startsWith("sleepers "); }));
+    const qint64 inGroup = control<QLabel>(*window, "scriptOutputLabel")->text().section(' ', 1, 1).toLongLong();
+    const qint64 inSession = control<QLabel>(*window, "scriptOutputLabel")->text().section(' ', 2, 2).toLongLong();
     ASSERT_GT(inGroup, 0);
     ASSERT_GT(inSession, 0);
 

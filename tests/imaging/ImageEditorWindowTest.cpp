@@ -52,17 +52,13 @@ QByteArray contents(const QString &path)
 // The picture part of the editor's canvas as shown.
 QImage shown(ImageEditorWindow &editor, QSize size = kPictureSize)
 {
-    return editor.CanvasImageEdit()
-        ->grab()
-        .toImage()
-        .copy(QRect(QPoint(0, 0), size))
-        .convertToFormat(QImage::Format_RGB32);
+    return editor.imageCanvas()->grab().toImage().copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32);
 }
 
 QStringList labels(ImageEditorWindow &editor)
 {
-    return {editor.LabelHorizontalShift()->text(), editor.LabelHorizontalSlant()->text(), editor.LabelTopLine()->text(),
-            editor.LabelBottomLine()->text()};
+    return {editor.shiftLabel()->text(), editor.slantLabel()->text(), editor.topLineLabel()->text(),
+            editor.bottomLineLabel()->text()};
 }
 
 void turnWheel(QWidget *control, QPoint angle)
@@ -101,12 +97,12 @@ TEST_F(ImageEditorWindowTest, OpensThePictureAsItIs)
     ImageEditorWindow &window = editor(picture("fax.PNG", "png"));
     EXPECT_EQ(window.windowTitle(), "fax.PNG");
     EXPECT_EQ(labels(window), QStringList({"Horz: 0", "Slant: 0", "Top: 0", "Bottom: 6"}));
-    EXPECT_EQ(window.ScrollBarEditHorizontal()->maximum(), 8);
-    EXPECT_EQ(window.ScrollBarEditVertical()->maximum(), 6);
+    EXPECT_EQ(window.horizontalScrollBar()->maximum(), 8);
+    EXPECT_EQ(window.verticalScrollBar()->maximum(), 6);
     EXPECT_EQ(shown(window), numbered(kPictureSize));
     EXPECT_EQ(window.centralWidget()->size(), ImageEditorWindow::kDesignSize);
-    EXPECT_EQ(window.CanvasImageEdit()->geometry(), QRect(0, 46, 666, 444));
-    EXPECT_EQ(window.PopupMenuRotation()->toolTip(), "Rotate image");
+    EXPECT_EQ(window.imageCanvas()->geometry(), QRect(0, 46, 666, 444));
+    EXPECT_EQ(window.rotationPopup()->toolTip(), "Rotate image");
 }
 
 TEST_F(ImageEditorWindowTest, EditingKeysChangeThePictureShown)
@@ -133,9 +129,9 @@ TEST_F(ImageEditorWindowTest, EditingKeysChangeThePictureShown)
     for (const auto &c : cases) {
         ImageEditorWindow &window = editor(picture("fax.png", "png"));
         ASSERT_EQ(shown(window), source);
-        QTest::keyClick(window.CanvasImageEdit(), c.key, c.modifiers);
+        QTest::keyClick(window.imageCanvas(), c.key, c.modifiers);
         EXPECT_TRUE(labels(window).contains(c.label)) << c.label << ": " << labels(window).join(", ").toStdString();
-        const QImage canvas = window.CanvasImageEdit()->grab().toImage();
+        const QImage canvas = window.imageCanvas()->grab().toImage();
         const QRgb background = canvas.pixel(100, 100);
         EXPECT_EQ(canvas.pixel(c.at), c.from == kNothing ? background : source.pixel(c.from)) << c.label;
     }
@@ -145,14 +141,14 @@ TEST_F(ImageEditorWindowTest, SlantAddsUpRowByRowAndOtherKeysChangeNothing)
 {
     ImageEditorWindow &window = editor(picture("fax.png", "png", {8, 30}));
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down);
-    EXPECT_EQ(window.LabelHorizontalSlant()->text(), "Slant: 0.003");
+        QTest::keyClick(window.imageCanvas(), Qt::Key_Down);
+    EXPECT_EQ(window.slantLabel()->text(), "Slant: 0.003");
 
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_EQ(window.LabelHorizontalSlant()->text(), "Slant: 0.1");
+    QTest::keyClick(window.imageCanvas(), Qt::Key_Up);
+    QTest::keyClick(window.imageCanvas(), Qt::Key_Up);
+    QTest::keyClick(window.imageCanvas(), Qt::Key_Up);
+    QTest::keyClick(window.imageCanvas(), Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(window.slantLabel()->text(), "Slant: 0.1");
     const QImage source = numbered({8, 30});
     QImage canvas = shown(window, {8, 30});
     EXPECT_EQ(canvas.pixel(0, 10), source.pixel(0, 10)) << "ten steps of 0.1 stay below one pixel";
@@ -161,7 +157,7 @@ TEST_F(ImageEditorWindowTest, SlantAddsUpRowByRowAndOtherKeysChangeNothing)
 
     const QStringList before = labels(window);
     for (Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Space})
-        QTest::keyClick(window.CanvasImageEdit(), key);
+        QTest::keyClick(window.imageCanvas(), key);
     EXPECT_EQ(labels(window), before);
     EXPECT_EQ(shown(window, {8, 30}), canvas);
 }
@@ -171,15 +167,15 @@ TEST_F(ImageEditorWindowTest, RotationZoomAndScrollingPlaceThePicture)
     ImageEditorWindow &window = editor(picture("fax.png", "png"));
     const QImage source = numbered(kPictureSize);
 
-    window.PopupMenuRotation()->setCurrentIndex(1);
+    window.rotationPopup()->setCurrentIndex(1);
     QImage canvas = shown(window, {6, 8});
     EXPECT_EQ(canvas.pixel(5, 0), source.pixel(0, 0)) << "a quarter turn clockwise";
     EXPECT_EQ(canvas.pixel(0, 7), source.pixel(7, 5));
 
-    window.PopupMenuRotation()->setCurrentIndex(0);
+    window.rotationPopup()->setCurrentIndex(0);
     receive.zoomFactor = 2.0;
-    window.ScrollBarEditHorizontal()->setValue(2);
-    window.ScrollBarEditVertical()->setValue(1);
+    window.horizontalScrollBar()->setValue(2);
+    window.verticalScrollBar()->setValue(1);
     canvas = shown(window, {12, 10});
     EXPECT_EQ(canvas.pixel(0, 0), source.pixel(2, 1)) << "the scroll position comes to the corner";
     EXPECT_EQ(canvas.pixel(1, 1), source.pixel(2, 1)) << "each pixel drawn twice as large";
@@ -194,18 +190,18 @@ TEST_F(ImageEditorWindowTest, WhatTheCanvasShowsIsTheEditedPictureWhereverItLook
 {
     const QSize large(900, 1400);
     ImageEditorWindow &window = editor(picture("large.png", "png", large));
-    const QSize canvasSize = window.CanvasImageEdit()->size();
+    const QSize canvasSize = window.imageCanvas()->size();
     // The canvas against the whole edited picture drawn as the editor draws it.
     const auto expectShown = [&](const char *step) {
         const QImage whole = window.displayPicture();
-        const QPoint scroll(window.ScrollBarEditHorizontal()->value(), window.ScrollBarEditVertical()->value());
+        const QPoint scroll(window.horizontalScrollBar()->value(), window.verticalScrollBar()->value());
         const ZoomedDrawing drawing = zoomedDrawing(whole.size(), receive.zoomFactor, scroll);
         QImage expected(canvasSize, QImage::Format_RGB32);
         {
             QPainter painter(&expected);
             painter.drawImage(drawing.target, whole, drawing.source);
         }
-        const QImage canvas = window.CanvasImageEdit()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage canvas = window.imageCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Where the picture lies on the canvas.
         const QRect drawn = QRect(0, 0, int((whole.width() - scroll.x()) * receive.zoomFactor) - 1,
                                   int((whole.height() - scroll.y()) * receive.zoomFactor) - 1) &
@@ -216,39 +212,39 @@ TEST_F(ImageEditorWindowTest, WhatTheCanvasShowsIsTheEditedPictureWhereverItLook
                 ASSERT_EQ(canvas.pixel(x, y), expected.pixel(x, y)) << step << " at " << x << "," << y;
     };
     expectShown("opened");
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(window.imageCanvas(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(window.imageCanvas(), Qt::Key_Right, Qt::ShiftModifier);
     expectShown("slanted and shifted");
-    window.ScrollBarEditVertical()->setValue(1000);
-    window.ScrollBarEditHorizontal()->setValue(500);
+    window.verticalScrollBar()->setValue(1000);
+    window.horizontalScrollBar()->setValue(500);
     expectShown("scrolled");
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+    QTest::keyClick(window.imageCanvas(), Qt::Key_BracketRight);
     expectShown("cropped, scrolled");
-    window.PopupMenuRotation()->setCurrentIndex(3);
-    window.ScrollBarEditVertical()->setValue(200);
-    window.ScrollBarEditHorizontal()->setValue(300);
+    window.rotationPopup()->setCurrentIndex(3);
+    window.verticalScrollBar()->setValue(200);
+    window.horizontalScrollBar()->setValue(300);
     expectShown("turned");
     receive.zoomFactor = 0.5;
-    window.CanvasImageEdit()->update();
+    window.imageCanvas()->update();
     expectShown("zoomed out");
 }
 
 TEST_F(ImageEditorWindowTest, TheWheelMovesTheVerticalBarOnly)
 {
     ImageEditorWindow &window = editor(picture("tall.png", "png", {8, 400}));
-    QScrollBar *vertical = window.ScrollBarEditVertical();
+    QScrollBar *vertical = window.verticalScrollBar();
     const int notch = QApplication::wheelScrollLines();
 
-    turnWheel(window.CanvasImageEdit(), {0, -120}); // one notch towards the user
+    turnWheel(window.imageCanvas(), {0, -120}); // one notch towards the user
     EXPECT_EQ(vertical->value(), notch);
     turnWheel(vertical, {0, -120});
     EXPECT_EQ(vertical->value(), 2 * notch) << "over the bar alike";
-    turnWheel(window.CanvasImageEdit(), {-120, 0});
+    turnWheel(window.imageCanvas(), {-120, 0});
     EXPECT_EQ(vertical->value(), 2 * notch);
-    EXPECT_EQ(window.ScrollBarEditHorizontal()->value(), 0) << "sideways movement moves nothing";
+    EXPECT_EQ(window.horizontalScrollBar()->value(), 0) << "sideways movement moves nothing";
 
     receive.invertScrollWheel = true;
-    turnWheel(window.CanvasImageEdit(), {0, -120});
+    turnWheel(window.imageCanvas(), {0, -120});
     EXPECT_EQ(vertical->value(), notch) << "the setting turns the direction round";
     for (int i = 0; i < 5; ++i)
         turnWheel(vertical, {0, -120});
@@ -260,8 +256,8 @@ TEST_F(ImageEditorWindowTest, CopyPutsTheEditedPictureOnTheClipboard)
     ImageEditorWindow &window = editor(picture("fax.jpg", "jpeg"));
     const QImage loaded = QImage(dir.filePath("fax.jpg")).convertToFormat(QImage::Format_RGB32);
     receive.zoomFactor = 2.0;
-    window.PopupMenuRotation()->setCurrentIndex(3);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+    window.rotationPopup()->setCurrentIndex(3);
+    QTest::keyClick(window.imageCanvas(), Qt::Key_BracketRight);
 
     QGuiApplication::clipboard()->clear();
     EXPECT_TRUE(window.copyImageCommand());
@@ -270,7 +266,7 @@ TEST_F(ImageEditorWindowTest, CopyPutsTheEditedPictureOnTheClipboard)
     EXPECT_EQ(copied.pixel(0, 7), loaded.pixel(0, 1)) << "the first kept row, turned counter-clockwise";
 
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+        QTest::keyClick(window.imageCanvas(), Qt::Key_BracketRight);
     QGuiApplication::clipboard()->clear();
     window.copyImageCommand();
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
@@ -281,7 +277,7 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
 {
     const QString source = picture("fax.png", "png", {300, 200});
     ImageEditorWindow &window = editor(source);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Less);
+    QTest::keyClick(window.imageCanvas(), Qt::Key_Less);
 
     const QString target = dir.filePath("edited.jpg");
     dialogs.saveAnswers = {target};
@@ -308,7 +304,7 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "a cancelled dialog writes and says nothing";
 
     for (int i = 0; i < 10; ++i)
-        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BraceRight);
+        QTest::keyClick(window.imageCanvas(), Qt::Key_BraceRight);
     window.saveEditedImageCommand();
     EXPECT_EQ(dialogs.messages, QStringList{ImageEditDocument::emptyCropMessage()});
     EXPECT_EQ(dialogs.proposedNames.size(), 3) << "nothing to save: no file is asked for";
@@ -351,7 +347,7 @@ TEST_F(ImageEditorWindowTest, ACutOffPictureOpensAndSaysWhereItEnds)
 
     ImageEditorWindow &window = editor(cut);
     EXPECT_EQ(window.windowTitle(), "cut.jpg");
-    EXPECT_EQ(window.ScrollBarEditVertical()->maximum(), 160);
+    EXPECT_EQ(window.verticalScrollBar()->maximum(), 160);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("The picture \"" + cut + "\" is cut off at row "))
         << dialogs.messages[0].toStdString();

@@ -49,7 +49,7 @@ protected:
         window->openStep();
         return *window;
     }
-    rv::LoggingsListView &list() { return *control<rv::LoggingsListView>(*window, "ListboxLoggings"); }
+    rv::LoggingsListView &list() { return *control<rv::LoggingsListView>(*window, "entryList"); }
     // The entries the list shows.
     rv::LoggingsModel &loggings() { return *qobject_cast<rv::LoggingsModel *>(list().model()); }
     int rows() { return loggings().rowCount(); }
@@ -148,7 +148,7 @@ TEST_F(LogbookWindowTest, ListsTheLogbookOldestFirstAndShowsItsEnd)
     open();
     EXPECT_EQ(window->windowTitle(), "0 Loggings");
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(window->ListboxLoggings_ConstructContextualMenu(QPoint(10, 10)), nullptr) << "no menu on an empty list";
+    EXPECT_EQ(window->buildEntryMenu(QPoint(10, 10)), nullptr) << "no menu on an empty list";
 
     add("NMF");
     open();
@@ -289,7 +289,7 @@ TEST_F(LogbookWindowTest, AListThatCannotFollowIsStartedOver)
     }));
     store.openLogbookStore();
     add("NOJ");
-    window->Timer1_Action();
+    window->refreshTick();
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(rows(), 4);
     EXPECT_EQ(cell(2, LogbookField::Callsign), "ELSEWHERE");
@@ -365,10 +365,10 @@ TEST_F(LogbookWindowTest, DeleteLoggingDeletesTheEntryItWasOpenedOn)
         add(call);
     open();
     const QPoint belowTheRows(10, list().visualRect(loggings().index(2, 0)).bottom() + 20);
-    EXPECT_EQ(window->ListboxLoggings_ConstructContextualMenu(belowTheRows), nullptr);
+    EXPECT_EQ(window->buildEntryMenu(belowTheRows), nullptr);
 
     list().selectRow(0);
-    QMenu *menu = window->ListboxLoggings_ConstructContextualMenu(pointOnRow(1)); // not the selected row
+    QMenu *menu = window->buildEntryMenu(pointOnRow(1)); // not the selected row
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "Delete logging");
@@ -377,7 +377,7 @@ TEST_F(LogbookWindowTest, DeleteLoggingDeletesTheEntryItWasOpenedOn)
 
     // While the menu is open the list stays as it is, even when the logbook changes.
     store.deleteLogEntry(loggings().recordAt(0)->id); // NMF, from elsewhere
-    window->Timer1_Action();
+    window->refreshTick();
     EXPECT_EQ(rows(), 3);
     // Were the list listed again now, row 1 would be NOJ.
     window->refreshList();
@@ -398,13 +398,13 @@ TEST_F(LogbookWindowTest, NoReloadUnderAnOpenCellEditor)
     QLineEdit *editor = typeInto(0, LogbookField::Station, "Boston Harbor", false);
     ASSERT_NE(editor, nullptr);
     add("NMG");
-    window->Timer1_Action();
+    window->refreshTick();
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(list().isEditing()) << "the editor stays open";
 
     finishEditing(editor);
     EXPECT_EQ(store.searchLogEntries(-1, {}, {}, "NMF", {}, {}, 0).front()->Station, "Boston Harbor");
-    window->Timer1_Action();
+    window->refreshTick();
     EXPECT_EQ(rows(), 2);
 }
 

@@ -168,35 +168,23 @@ TEST_F(PreferencesWindowTest, TheFormHasItsControlsInTabOrder)
         if (child->isWidgetType())
             names.append(child->objectName());
     // The design's controls; those of settings added since follow them.
-    const QStringList design({"LabelUdpSend",
-                              "TextFieldUdpTxPort",
-                              "LabelUdpRec",
-                              "TextFieldUdpRxPort",
-                              "CheckBoxAutoCopySavedToClipboard",
-                              "CheckBoxLoopback",
-                              "Label1",
-                              "TextFieldStartElevation",
-                              "Label4",
-                              "TextFieldEndElevation",
-                              "Label5",
-                              "TextAreaTuningScript",
-                              "CheckBoxCustomFiltering",
-                              "LabelLength",
-                              "LabelDecay",
-                              "TextFieldLength",
-                              "TextFieldDecay",
-                              "LabelAddress",
-                              "TextFieldAddress",
-                              "PopupMenuRigControl",
-                              "CheckBoxAutoLogFromSked",
-                              "Label6",
-                              "TextFieldProgSkedEarlySecs",
-                              "CheckBoxShowTooltips",
-                              "CheckBoxCheckForUpdates"});
+    const QStringList design({"sendPortCaption",       "sendPortField",
+                              "listenPortCaption",     "listenPortField",
+                              "copyToClipboardBox",    "loopbackBox",
+                              "startElevationCaption", "startElevationField",
+                              "stopElevationCaption",  "stopElevationField",
+                              "tuningCommandCaption",  "tuningCommandField",
+                              "customFilterBox",       "filterLengthCaption",
+                              "filterDecayCaption",    "filterLengthField",
+                              "filterDecayField",      "addressCaption",
+                              "addressField",          "controlTypePopup",
+                              "logFromScheduleBox",    "programmableLeadCaption",
+                              "programmableLeadField", "showTooltipsBox",
+                              "checkForUpdatesBox"});
     EXPECT_EQ(names.mid(0, design.size()), design);
-    EXPECT_EQ(control<QPlainTextEdit>(window, "TextAreaTuningScript")->geometry(), QRect(20, 287, 560, 81));
-    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->count(), 5);
-    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->itemText(4), "SDR# NetRemote");
+    EXPECT_EQ(control<QPlainTextEdit>(window, "tuningCommandField")->geometry(), QRect(20, 287, 560, 81));
+    EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->count(), 5);
+    EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->itemText(4), "SDR# NetRemote");
 }
 
 TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)
@@ -216,29 +204,28 @@ TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)
     state.general.hideTooltips = true;
     state.general.noUpdateCheck = true;
     window.loadSettings(state);
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldUdpTxPort")->text(), "58283");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldUdpRxPort")->text(), "-1");
-    EXPECT_EQ(control<QPlainTextEdit>(window, "TextAreaTuningScript")->toPlainText(), "rigctl -m 2 F\nsecond");
-    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 2);
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldAddress")->text(), "192.168.1.9");
-    EXPECT_TRUE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldStartElevation")->text(), "10");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldEndElevation")->text(), "12.5");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldDecay")->text(), "0.03");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldLength")->text(), "12");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldProgSkedEarlySecs")->text(), "30");
-    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxShowTooltips")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxCheckForUpdates")->isChecked());
-    EXPECT_TRUE(shown(control<QCheckBox>(window, "CheckBoxLoopback")));
-    EXPECT_FALSE(shown(control<QLineEdit>(window, "TextFieldAddress")));
-    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(window, "sendPortField")->text(), "58283");
+    EXPECT_EQ(control<QLineEdit>(window, "listenPortField")->text(), "-1");
+    EXPECT_EQ(control<QPlainTextEdit>(window, "tuningCommandField")->toPlainText(), "rigctl -m 2 F\nsecond");
+    EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->currentIndex(), 2);
+    EXPECT_EQ(control<QLineEdit>(window, "addressField")->text(), "192.168.1.9");
+    EXPECT_TRUE(control<QCheckBox>(window, "loopbackBox")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(window, "startElevationField")->text(), "10");
+    EXPECT_EQ(control<QLineEdit>(window, "stopElevationField")->text(), "12.5");
+    EXPECT_EQ(control<QLineEdit>(window, "filterDecayField")->text(), "0.03");
+    EXPECT_EQ(control<QLineEdit>(window, "filterLengthField")->text(), "12");
+    EXPECT_EQ(control<QLineEdit>(window, "programmableLeadField")->text(), "30");
+    EXPECT_FALSE(control<QCheckBox>(window, "showTooltipsBox")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(window, "checkForUpdatesBox")->isChecked());
+    EXPECT_TRUE(shown(control<QCheckBox>(window, "loopbackBox")));
+    EXPECT_FALSE(shown(control<QLineEdit>(window, "addressField")));
+    EXPECT_TRUE(control<QLineEdit>(window, "filterLengthField")->isEnabled());
 
     state.links.useLoopback = false;
     state.links.controlType = 9;
     window.loadSettings(state);
-    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
-    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 0)
-        << "an unknown type shows No Control";
+    EXPECT_FALSE(control<QCheckBox>(window, "loopbackBox")->isChecked());
+    EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->currentIndex(), 0) << "an unknown type shows No Control";
     close();
     EXPECT_EQ(state.links.controlType, rv::kNoControl) << "and is stored as shown";
 }
@@ -267,44 +254,43 @@ TEST_F(PreferencesWindowTest, TheControlTypeShowsItsLinkControls)
 {
     window.loadSettings(state);
     for (QWidget *control :
-         {(QWidget *)control<QLabel>(window, "LabelAddress"), (QWidget *)control<QLineEdit>(window, "TextFieldAddress"),
-          (QWidget *)control<QLabel>(window, "LabelUdpSend"),
-          (QWidget *)control<QLineEdit>(window, "TextFieldUdpTxPort"),
-          (QWidget *)control<QLabel>(window, "LabelUdpRec"),
-          (QWidget *)control<QLineEdit>(window, "TextFieldUdpRxPort"),
-          (QWidget *)control<QCheckBox>(window, "CheckBoxLoopback")})
+         {(QWidget *)control<QLabel>(window, "addressCaption"), (QWidget *)control<QLineEdit>(window, "addressField"),
+          (QWidget *)control<QLabel>(window, "sendPortCaption"), (QWidget *)control<QLineEdit>(window, "sendPortField"),
+          (QWidget *)control<QLabel>(window, "listenPortCaption"),
+          (QWidget *)control<QLineEdit>(window, "listenPortField"),
+          (QWidget *)control<QCheckBox>(window, "loopbackBox")})
         EXPECT_FALSE(shown(control)) << control->objectName().toStdString();
-    EXPECT_FALSE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
-    EXPECT_FALSE(control<QLabel>(window, "LabelDecay")->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(window, "filterLengthField")->isEnabled());
+    EXPECT_FALSE(control<QLabel>(window, "filterDecayCaption")->isEnabled());
 
     struct Row {
         int type;
         QStringList shownControls;
     };
     const std::vector<Row> rows = {
-        {1, {"LabelUdpSend", "TextFieldUdpTxPort", "LabelUdpRec", "TextFieldUdpRxPort"}},
-        {2, {"CheckBoxLoopback"}},
-        {3, {"LabelAddress", "TextFieldAddress"}},
-        {4, {"LabelAddress", "TextFieldAddress"}},
+        {1, {"sendPortCaption", "sendPortField", "listenPortCaption", "listenPortField"}},
+        {2, {"loopbackBox"}},
+        {3, {"addressCaption", "addressField"}},
+        {4, {"addressCaption", "addressField"}},
         {0, {}},
     };
     for (const Row &row : rows) {
-        control<QComboBox>(window, "PopupMenuRigControl")->setCurrentIndex(row.type);
+        control<QComboBox>(window, "controlTypePopup")->setCurrentIndex(row.type);
         QStringList shownNow;
-        for (QWidget *control : {(QWidget *)control<QLabel>(window, "LabelAddress"),
-                                 (QWidget *)control<QLineEdit>(window, "TextFieldAddress"),
-                                 (QWidget *)control<QLabel>(window, "LabelUdpSend"),
-                                 (QWidget *)control<QLineEdit>(window, "TextFieldUdpTxPort"),
-                                 (QWidget *)control<QLabel>(window, "LabelUdpRec"),
-                                 (QWidget *)control<QLineEdit>(window, "TextFieldUdpRxPort"),
-                                 (QWidget *)control<QCheckBox>(window, "CheckBoxLoopback")})
+        for (QWidget *control : {(QWidget *)control<QLabel>(window, "addressCaption"),
+                                 (QWidget *)control<QLineEdit>(window, "addressField"),
+                                 (QWidget *)control<QLabel>(window, "sendPortCaption"),
+                                 (QWidget *)control<QLineEdit>(window, "sendPortField"),
+                                 (QWidget *)control<QLabel>(window, "listenPortCaption"),
+                                 (QWidget *)control<QLineEdit>(window, "listenPortField"),
+                                 (QWidget *)control<QCheckBox>(window, "loopbackBox")})
             if (shown(control))
                 shownNow.append(control->objectName());
         EXPECT_EQ(shownNow, row.shownControls) << row.type;
     }
-    control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(true);
-    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldDecay")->isEnabled());
-    EXPECT_TRUE(control<QLabel>(window, "LabelLength")->isEnabled());
+    control<QCheckBox>(window, "customFilterBox")->setChecked(true);
+    EXPECT_TRUE(control<QLineEdit>(window, "filterDecayField")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(window, "filterLengthCaption")->isEnabled());
 }
 
 TEST_F(PreferencesWindowTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
@@ -313,18 +299,18 @@ TEST_F(PreferencesWindowTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     state.links.sdrDxSendPort = 1000;
     state.audio.customFilter = true;
     window.loadSettings(state);
-    control<QLineEdit>(window, "TextFieldUdpTxPort")->setText("70000");
-    control<QLineEdit>(window, "TextFieldUdpRxPort")->setText("abc");
-    control<QComboBox>(window, "PopupMenuRigControl")->setCurrentIndex(rv::kSdrDxControl);
-    control<QLineEdit>(window, "TextFieldAddress")->setText("10.0.0.2");
-    control<QCheckBox>(window, "CheckBoxLoopback")->setChecked(true);
-    control<QLineEdit>(window, "TextFieldStartElevation")->setText("7.5 degrees");
-    control<QLineEdit>(window, "TextFieldEndElevation")->setText("-2");
-    control<QLineEdit>(window, "TextFieldProgSkedEarlySecs")->setText("30.7");
-    control<QCheckBox>(window, "CheckBoxShowTooltips")->setChecked(false);
-    control<QCheckBox>(window, "CheckBoxCheckForUpdates")->setChecked(false);
-    control<QPlainTextEdit>(window, "TextAreaTuningScript")->setPlainText("tune.sh\n--fast");
-    control<QCheckBox>(window, "CheckBoxAutoLogFromSked")->setChecked(true);
+    control<QLineEdit>(window, "sendPortField")->setText("70000");
+    control<QLineEdit>(window, "listenPortField")->setText("abc");
+    control<QComboBox>(window, "controlTypePopup")->setCurrentIndex(rv::kSdrDxControl);
+    control<QLineEdit>(window, "addressField")->setText("10.0.0.2");
+    control<QCheckBox>(window, "loopbackBox")->setChecked(true);
+    control<QLineEdit>(window, "startElevationField")->setText("7.5 degrees");
+    control<QLineEdit>(window, "stopElevationField")->setText("-2");
+    control<QLineEdit>(window, "programmableLeadField")->setText("30.7");
+    control<QCheckBox>(window, "showTooltipsBox")->setChecked(false);
+    control<QCheckBox>(window, "checkForUpdatesBox")->setChecked(false);
+    control<QPlainTextEdit>(window, "tuningCommandField")->setPlainText("tune.sh\n--fast");
+    control<QCheckBox>(window, "logFromScheduleBox")->setChecked(true);
     close();
 
     EXPECT_EQ(calls,
@@ -356,8 +342,8 @@ TEST_F(PreferencesWindowTest, FilterLengthAndDecayAreRepairedOnClosing)
         {"12.9", 12, "0.01", 0.01}, {"1", 1, "1", 1.0},    {"24", 24, "abc", 0.03}, {"1e30", 24, "1e999", 0.03},
     };
     for (const Row &row : rows) {
-        control<QLineEdit>(window, "TextFieldLength")->setText(row.length);
-        control<QLineEdit>(window, "TextFieldDecay")->setText(row.decay);
+        control<QLineEdit>(window, "filterLengthField")->setText(row.length);
+        control<QLineEdit>(window, "filterDecayField")->setText(row.decay);
         close();
         EXPECT_EQ(state.audio.filterLength, row.storedLength) << row.length.toStdString();
         EXPECT_EQ(state.audio.filterDecay, row.storedDecay) << row.decay.toStdString();
@@ -377,10 +363,10 @@ TEST_F(PreferencesWindowTest, PortsAndElevationsAreRepairedOnClosing)
         {"90", 90, 90.0}, {"-90", 0, -90.0},     {"90.5", 90, 0.0}, {"-91", 0, 0.0},   {"1e999", 0, 0.0},
     };
     for (const Row &row : rows) {
-        control<QLineEdit>(window, "TextFieldUdpTxPort")->setText(row.typed);
-        control<QLineEdit>(window, "TextFieldUdpRxPort")->setText(row.typed);
-        control<QLineEdit>(window, "TextFieldStartElevation")->setText(row.typed);
-        control<QLineEdit>(window, "TextFieldEndElevation")->setText(row.typed);
+        control<QLineEdit>(window, "sendPortField")->setText(row.typed);
+        control<QLineEdit>(window, "listenPortField")->setText(row.typed);
+        control<QLineEdit>(window, "startElevationField")->setText(row.typed);
+        control<QLineEdit>(window, "stopElevationField")->setText(row.typed);
         close();
         EXPECT_EQ(state.links.sdrDxSendPort, row.port) << row.typed.toStdString();
         EXPECT_EQ(state.links.sdrDxListenPort, row.port) << row.typed.toStdString();
@@ -412,7 +398,7 @@ TEST_F(PreferencesWindowTest, WithoutCustomFilteringNothingIsSentToTheEngine)
 {
     state.audio.customFilter = true;
     window.loadSettings(state);
-    control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(false);
+    control<QCheckBox>(window, "customFilterBox")->setChecked(false);
     close();
     EXPECT_FALSE(state.audio.customFilter);
     EXPECT_FALSE(calls.contains("applyCustomFilter"));

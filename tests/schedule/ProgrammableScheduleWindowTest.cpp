@@ -60,7 +60,7 @@ protected:
     void tickAt(QTime time, int dayOffset = 0)
     {
         now = QDateTime(QDate(2024, 5, 1).addDays(dayOffset), time, Qt::UTC);
-        QMetaObject::invokeMethod(control<QTimer>(window(), "Timer1"), "timeout");
+        QMetaObject::invokeMethod(control<QTimer>(window(), "triggerTimer"), "timeout");
     }
 
     QStringList column(int c)
@@ -300,7 +300,7 @@ TEST_F(ProgWindowTest, EachClickOnAHeadingSortsOnce)
     for (const char *time : {"1000", "930", "0940"})
         window().addRow({"C", "8080", time, "", "", ""});
     window().show();
-    QHeaderView *header = control<QTableView>(window(), "ListboxProgSked")->horizontalHeader();
+    QHeaderView *header = control<QTableView>(window(), "entryList")->horizontalHeader();
     QSignalSpy sorts(&window().entries(), &QAbstractItemModel::layoutChanged);
     const QPoint timeHeading(header->sectionViewportPosition(2) + 5, header->height() / 2);
 
@@ -321,24 +321,24 @@ TEST_F(ProgWindowTest, ContextMenuActsOnTheRowUnderTheMouse)
     for (const char *call : {"A", "B", "C"})
         window().addRow({call, "8080", "935", "", "", ""});
     window().show();
-    QTableView *list = control<QTableView>(window(), "ListboxProgSked");
+    QTableView *list = control<QTableView>(window(), "entryList");
     const QPoint onB = list->visualRect(window().entries().index(1, 0)).center();
 
     QMenu menu;
-    ASSERT_TRUE(window().ListboxProgSked_ConstructContextualMenu(menu, onB));
+    ASSERT_TRUE(window().buildEntryMenu(menu, onB));
     QStringList texts;
     for (const QAction *action : menu.actions())
         texts << action->text();
     EXPECT_EQ(texts, QStringList({"Duplicate entry", "Delete entry"}));
 
-    window().ListboxProgSked_ContextualMenuAction(menu.actions()[0]);
+    window().entryMenuChosen(menu.actions()[0]);
     EXPECT_EQ(column(0), QStringList({"A", "B", "B", "C"}));
-    window().ListboxProgSked_ContextualMenuAction(menu.actions()[1]);
+    window().entryMenuChosen(menu.actions()[1]);
     EXPECT_EQ(column(0), QStringList({"A", "B", "C"}));
 
     QMenu below;
     const QPoint belowRows(5, list->visualRect(window().entries().index(2, 0)).bottom() + 20);
-    EXPECT_FALSE(window().ListboxProgSked_ConstructContextualMenu(below, belowRows));
+    EXPECT_FALSE(window().buildEntryMenu(below, belowRows));
     EXPECT_TRUE(below.actions().isEmpty());
 }
 
@@ -352,7 +352,7 @@ TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
     for (int c = 0; c < 6; ++c)
         headings << w.entries().headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headings, QStringList({"Call", "Freq", "Time", "Station", "Country", "Slant"}));
-    EXPECT_EQ(control<QTableView>(w, "ListboxProgSked")->horizontalHeader()->sectionSize(2), 40);
+    EXPECT_EQ(control<QTableView>(w, "entryList")->horizontalHeader()->sectionSize(2), 40);
 
     w.resize(640, 320);
     EXPECT_EQ(settings.windows.windowWidth[4], 640);
