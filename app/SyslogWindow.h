@@ -37,8 +37,6 @@ public:
     // Both hide the window; the text is not shown.
     void addText(const QString &text);
     void addTextBuffered(const QString &text);
-    // The log pump: appends the text the engine gathered since the last call.
-    void logTick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -48,6 +46,8 @@ private:
     QPlainTextEdit *logText = nullptr;
     QTimer *logTimer = nullptr;
 
+    // The log pump: appends the text the engine gathered since the last call.
+    void logTick();
     void appendLogText(const QString &text);
     void dropOldestText();
 

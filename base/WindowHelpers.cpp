@@ -1,9 +1,12 @@
 #include "base/WindowHelpers.h"
 
+#include "base/Guarded.h"
 #include "base/MenuCommands.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QMainWindow>
+#include <QMenu>
 
 namespace rv {
 
@@ -38,6 +41,25 @@ void nameForScreenReaders(QWidget &window, std::initializer_list<SpokenName> nam
     for (const auto &[control, name] : names)
         if (QWidget *widget = window.findChild<QWidget *>(QLatin1String(control)))
             widget->setAccessibleName(QString::fromUtf8(name));
+}
+
+void bindListMenu(QAbstractItemView *list, const char *buildName, ListMenuBuilder build, const char *choiceName,
+                  ListMenuChoice chosen)
+{
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, list, [=](const QPoint &position) {
+        runHandler(buildName, [&] {
+            auto *menu = new QMenu(list);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            if (!build(*menu, position)) {
+                delete menu;
+                return;
+            }
+            QObject::connect(menu, &QMenu::triggered, list,
+                             [=](QAction *item) { runHandler(choiceName, [&] { chosen(*item); }); });
+            menu->popup(list->viewport()->mapToGlobal(position));
+        });
+    });
 }
 
 } // namespace rv

@@ -96,7 +96,7 @@ int main(int argc, char **argv)
               [] { return true; }));
     control<QTimer>(*loggings, "refreshTimer")->stop();
     print("logbook_window_follows_an_entry", entries + 1,
-          bench::measureOnUiThread([&] { loggings->refreshTick(); }, listed(entries + 1)));
+          bench::measureOnUiThread([&] { runOut(*loggings, "refreshTimer"); }, listed(entries + 1)));
     loggings.reset();
 
     std::unique_ptr<rv::GraphicalScheduleWindow> dayView;

@@ -96,20 +96,20 @@ int main(int argc, char **argv)
             continue;
 
         TickFigures ticks;
-        window->triggerTick(); // indexes the entries
+        runOut(*window, "triggerTimer"); // indexes the entries
         constexpr int kTicks = 300;
         for (int i = 0; i < kTicks; ++i) {
             now = QDateTime(now.date(), QTime(0, 0).addSecs(60 * ((i * 7) % 1440) + 30), QTimeZone::utc());
-            const double ms = bench::millisecondsOf([&] { window->triggerTick(); });
+            const double ms = bench::millisecondsOf([&] { runOut(*window, "triggerTimer"); });
             ticks.nothingDueMeanMs += ms / kTicks;
             ticks.nothingDueMaxMs = std::max(ticks.nothingDueMaxMs, ms);
         }
         now = QDateTime(now.date().addDays(1), QTime(0, 0, 2), QTimeZone::utc()); // a fresh day: the first entry is due
-        ticks.dueMs = bench::millisecondsOf([&] { window->triggerTick(); });
+        ticks.dueMs = bench::millisecondsOf([&] { runOut(*window, "triggerTimer"); });
         control<QTableView>(*window, "entryList")
             ->model()
             ->setData(window->entries().index(0, 2), QStringLiteral("0001"));
-        ticks.afterEditMs = bench::millisecondsOf([&] { window->triggerTick(); });
+        ticks.afterEditMs = bench::millisecondsOf([&] { runOut(*window, "triggerTimer"); });
         std::printf("prog_schedule_tick entries=%d nothing_due_mean_ms=%.3f nothing_due_max_ms=%.3f due_ms=%.3f "
                     "first_after_an_edit_ms=%.3f fired=%d\n",
                     listed, ticks.nothingDueMeanMs, ticks.nothingDueMaxMs, ticks.dueMs, ticks.afterEditMs,

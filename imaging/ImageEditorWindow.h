@@ -42,16 +42,7 @@ public:
     // changed since it was last built.
     QImage displayPicture();
 
-    // ---- Controls, in creation order ------------------------------------
-    Canvas *imageCanvas() const { return m_canvas; }
-    QScrollBar *horizontalScrollBar() const { return m_horizontal; }
-    QScrollBar *verticalScrollBar() const { return m_vertical; }
-    QComboBox *rotationPopup() const { return m_rotation; }
-    QLabel *shiftLabel() const { return m_shiftLabel; }
-    QLabel *slantLabel() const { return m_slantLabel; }
-    QLabel *topLineLabel() const { return m_topLabel; }
-    QLabel *bottomLineLabel() const { return m_bottomLabel; }
-
+private:
     // ---- Control event handlers, bound in the constructor ----------------
     void paintImage(QPainter &g);
     bool imageWheeled(int x, int y, int deltaX, int deltaY);
@@ -70,7 +61,6 @@ public:
     // the source's format; a failed write leaves the file there as it was.
     bool saveEditedImageCommand();
 
-private:
     void layOutWindow();
     void createControls();
     void bindHandlers();
@@ -94,6 +84,7 @@ private:
     std::optional<EditSettings> m_shownSettings;
     QRect m_shownPart;
 
+    // The controls, in creation order; tests reach them by their object names.
     Canvas *m_canvas = nullptr;
     QScrollBar *m_horizontal = nullptr;
     QScrollBar *m_vertical = nullptr;

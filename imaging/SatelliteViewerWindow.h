@@ -33,19 +33,14 @@ public:
     // picture; or lists what could be read and shows why the file cannot be
     // shown. Called once, right after the window is made.
     void openImageFile(const QString &path);
-    // Lets the picture's last row be scrolled to the canvas's bottom edge.
-    void adjustScrollBar();
 
     // The picture shown, when one was opened.
     const std::optional<SatelliteImage> &image() const { return m_image; }
 
-    // ---- Controls, in creation order ------------------------------------
-    QListWidget *detailsList() const { return m_list; }
-    Canvas *imageCanvas() const { return m_canvas; }
-    QScrollBar *imageScrollBar() const { return m_scrollBar; }
-    QComboBox *channelPopup() const { return m_channel; }
-    QCheckBox *mapBox() const { return m_map; }
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
+private:
     // ---- Control event handlers, bound in the constructor ----------------
     void paintImage(QPainter &g);
     // Each keeps what its control chose and asks for a repaint.
@@ -53,10 +48,8 @@ public:
     void channelChosen(int row);
     void mapToggled(bool withMap);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
+    // Lets the picture's last row be scrolled to the canvas's bottom edge.
+    void adjustScrollBar();
     void createControls(QWidget *content);
     void bindHandlers();
 
@@ -67,6 +60,7 @@ private:
     SatelliteChannel m_shownChannel = SatelliteChannel::A;
     bool m_withMap = false;
 
+    // The controls, in creation order; tests reach them by their object names.
     QListWidget *m_list = nullptr;
     Canvas *m_canvas = nullptr;
     QScrollBar *m_scrollBar = nullptr;

@@ -71,12 +71,10 @@ void LogbookWindow::createControls()
 void LogbookWindow::bindHandlers()
 {
     connect(refreshTimer, &QTimer::timeout, this, [this] { runHandler("refreshTick", [this] { refreshTick(); }); });
-    connect(entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        runHandler("buildEntryMenu", [this, position] {
-            if (QMenu *menu = buildEntryMenu(position))
-                menu->popup(entryList->viewport()->mapToGlobal(position));
-        });
-    });
+    bindListMenu(
+        entryList, "buildEntryMenu",
+        [this](QMenu &menu, const QPoint &position) { return buildEntryMenu(menu, position); }, "entryMenuChosen",
+        [this](QAction &item) { entryMenuChosen(item); });
 }
 
 void LogbookWindow::openStep()
@@ -119,23 +117,20 @@ bool LogbookWindow::userIsBusyWithTheList() const
     return entryList->isEditing() || (m_openMenu && m_openMenu->isVisible());
 }
 
-QMenu *LogbookWindow::buildEntryMenu(const QPoint &position)
+bool LogbookWindow::buildEntryMenu(QMenu &menu, const QPoint &position)
 {
     const auto record = loggings->recordAt(entryList->indexAt(position).row());
     if (!record)
-        return nullptr;
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const int64_t id = record->id; // the entry itself, whatever becomes of its row
-    connect(menu->addAction(QStringLiteral("Delete logging")), &QAction::triggered, this,
-            [this, id] { runHandler("entryMenuChosen", [this, id] { entryMenuChosen(id); }); });
-    m_openMenu = menu;
-    return menu;
+        return false;
+    // The item carries the entry itself, whatever becomes of its row.
+    menu.addAction(QStringLiteral("Delete logging"))->setData(QVariant::fromValue<qint64>(record->id));
+    m_openMenu = &menu;
+    return true;
 }
 
-void LogbookWindow::entryMenuChosen(int64_t id)
+void LogbookWindow::entryMenuChosen(const QAction &item)
 {
-    m_logbook.deleteLogEntry(id);
+    m_logbook.deleteLogEntry(item.data().toLongLong());
 }
 
 } // namespace rv

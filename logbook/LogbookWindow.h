@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 
+class QAction;
 class QMenu;
+class QPoint;
 class QTimer;
 
 namespace rv {
@@ -50,17 +52,6 @@ public:
     void openStep();
     // A close by the user clears the open flag; the window always closes.
     bool closeStep(bool quitting);
-    // Brings the list up to the logbook (the rows of added and deleted
-    // entries come and go) and shows its end.
-    void refreshList();
-    // The once-a-second check for added and deleted entries.
-    void refreshTick();
-    // The context menu for the entry under `position` (in the list's
-    // viewport), offering "Delete logging" for that entry; nullptr, and no
-    // menu, where there is no entry.
-    QMenu *buildEntryMenu(const QPoint &position);
-    // Deletes the entry whose menu was chosen; it leaves the list at the next tick.
-    void entryMenuChosen(int64_t id);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -75,6 +66,17 @@ private:
 
     void createControls();
     void bindHandlers();
+    // Brings the list up to the logbook (the rows of added and deleted
+    // entries come and go) and shows its end.
+    void refreshList();
+    // The once-a-second check for added and deleted entries.
+    void refreshTick();
+    // Fills the context menu for the entry under `position` (in the list's
+    // viewport), offering "Delete logging" for that entry; false, and no
+    // menu, where there is no entry.
+    bool buildEntryMenu(QMenu &menu, const QPoint &position);
+    // Deletes the entry whose menu was chosen; it leaves the list at the next tick.
+    void entryMenuChosen(const QAction &item);
     bool userIsBusyWithTheList() const;
 
     LogbookStore &m_logbook;

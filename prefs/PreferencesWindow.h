@@ -42,17 +42,16 @@ public:
     // on every close, quitting or not. Never keeps the window open.
     bool closeStep();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // The open step: copies the settings into the edits and shows them.
     void loadSettings(const Settings &settings);
     // The close step: stores the edits into the settings, each under its
     // repair rule as the preferences file reads it back, and runs the steps in
     // their places.
     void storeSettings(Settings &settings, const PreferencesCloseSteps &steps);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     // Makes the controls, each named by its object name, by which the window
     // and the tests reach it.
     void createControls(QWidget *form);

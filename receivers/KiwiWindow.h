@@ -41,10 +41,6 @@ public:
     bool closeStep();
     // Builds the command for `kHz`, shows it and, when it is long enough, runs it.
     void init(double kHz);
-    // Shows the script's new output.
-    void outputTick();
-    void stopClicked();
-    bool closeCommand();
 
     bool scriptIsRunning() const;
 
@@ -60,6 +56,11 @@ private:
     QPlainTextEdit *scriptPathField = nullptr;
     QCheckBox *echoAudioBox = nullptr;
     QPushButton *stopButton = nullptr;
+
+    // Shows the script's new output.
+    void outputTick();
+    void stopClicked();
+    bool closeCommand();
 
     void createControls();
     void bindHandlers();

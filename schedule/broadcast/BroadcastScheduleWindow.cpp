@@ -170,15 +170,10 @@ void BroadcastScheduleWindow::bindHandlers()
     };
     bind(broadcastList, &QAbstractItemView::doubleClicked, "tuneChosenBroadcast",
          &BroadcastScheduleWindow::tuneChosenBroadcast);
-    connect(broadcastList, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        runHandler("buildBroadcastMenu", [this, position] {
-            QMenu menu(this);
-            if (!buildBroadcastMenu(menu, position.x(), position.y()))
-                return;
-            if (QAction *chosen = menu.exec(broadcastList->viewport()->mapToGlobal(position)))
-                runHandler("broadcastMenuChosen", [this, chosen] { broadcastMenuChosen(*chosen); });
-        });
-    });
+    bindListMenu(
+        broadcastList, "buildBroadcastMenu",
+        [this](QMenu &menu, const QPoint &position) { return buildBroadcastMenu(menu, position.x(), position.y()); },
+        "broadcastMenuChosen", [this](QAction &item) { broadcastMenuChosen(item); });
     bind(listTimer, &QTimer::timeout, "listTick", &BroadcastScheduleWindow::listTick);
     bind(alertSecondsField, &QLineEdit::textChanged, "alertSecondsEdited",
          &BroadcastScheduleWindow::alertSecondsEdited);

@@ -71,30 +71,6 @@ public:
     // the open flag; the slant corrections of the rows are stored. Never
     // keeps the window open.
     bool closeStep(bool quitting);
-    // The window's step of the menu-enabling pass, while it is in front.
-    void enableMenuItems();
-
-    // ---- Control event handlers -----------------------------------------------
-    void tuneChosenBroadcast();
-    // Fills `menu` for a context click at (x, y) of the list's viewport;
-    // false (and an empty menu) when the click is on no row.
-    bool buildBroadcastMenu(QMenu &menu, int x, int y);
-    // Carries out the chosen item of that menu.
-    bool broadcastMenuChosen(const QAction &hitItem);
-    void listTick();
-    void alertSecondsEdited();
-    void countdownTick();
-    void frequencyOffsetEdited();
-    void autoTuneToggled();
-    void openPublishedSchedule();
-
-    // ---- Menu commands ----------------------------------------------------------
-    bool closeCommand();
-    bool copyFrequencyCommand();
-    bool showKiwiSdrCommand();
-
-    // Rebuilds the list for the current UTC time and titles the window with it.
-    void updateList();
 
     // The broadcast list and the selected row (null when none is selected).
     const BroadcastListModel &broadcasts() const { return m_model; }
@@ -128,6 +104,31 @@ private:
     QLineEdit *frequencyOffsetField = nullptr;
     QCheckBox *autoTuneBox = nullptr;
     QPushButton *publishedScheduleButton = nullptr;
+
+    // The window's step of the menu-enabling pass, while it is in front.
+    void enableMenuItems();
+
+    // ---- Control event handlers -----------------------------------------------
+    void tuneChosenBroadcast();
+    // Fills `menu` for a context click at (x, y) of the list's viewport;
+    // false (and an empty menu) when the click is on no row.
+    bool buildBroadcastMenu(QMenu &menu, int x, int y);
+    // Carries out the chosen item of that menu.
+    bool broadcastMenuChosen(const QAction &hitItem);
+    void listTick();
+    void alertSecondsEdited();
+    void countdownTick();
+    void frequencyOffsetEdited();
+    void autoTuneToggled();
+    void openPublishedSchedule();
+
+    // ---- Menu commands ----------------------------------------------------------
+    bool closeCommand();
+    bool copyFrequencyCommand();
+    bool showKiwiSdrCommand();
+
+    // Rebuilds the list for the current UTC time and titles the window with it.
+    void updateList();
 
     void layOutWindow();
     void createControls();

@@ -56,23 +56,20 @@ public:
     // as its box changes). Never keeps the window open.
     bool closeStep(bool quitting);
 
-    // Rebuilds the rows from the schedule and the logged minutes read last,
-    // and starts reading the whole logbook, after which they are built again.
-    void readSchedule();
     // Whether the logbook is being read for the rows.
     bool readingLogbook() const;
-    // Once a second: the UTC time in the title, a repaint at a new minute.
-    void clockTick();
-    // Stores the filter setting and rebuilds the rows.
-    void loggedOnlyToggled(bool checked);
-    void openPublishedSchedule();
-
     const GraphicalScheduleModel &rows() const { return *m_rows; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Once a second: the UTC time in the title, a repaint at a new minute.
+    void clockTick();
+    // Stores the filter setting and rebuilds the rows.
+    void loggedOnlyToggled(bool checked);
+    void openPublishedSchedule();
+
     // The form's controls: the window's own (tests reach them by name).
     QTableView *scheduleTable = nullptr;
     QCheckBox *loggedOnlyBox = nullptr;
@@ -83,6 +80,9 @@ private:
     void createControls();
     void bindHandlers();
     void showRows();
+    // Rebuilds the rows from the schedule and the logged minutes read last,
+    // and starts reading the whole logbook, after which they are built again.
+    void readSchedule();
 
     ScheduleSettings &m_schedule;
     LogbookStore &m_logbook;

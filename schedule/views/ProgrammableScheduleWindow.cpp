@@ -77,9 +77,10 @@ void ProgrammableScheduleWindow::createControls()
 
 void ProgrammableScheduleWindow::bindHandlers()
 {
-    connect(entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        runGuarded("ProgrammableScheduleWindow.buildEntryMenu", [&] { showContextMenu(position); });
-    });
+    bindListMenu(
+        entryList, "ProgrammableScheduleWindow.buildEntryMenu",
+        [this](QMenu &menu, const QPoint &position) { return buildEntryMenu(menu, position); },
+        "ProgrammableScheduleWindow.entryMenuChosen", [this](QAction &item) { entryMenuChosen(item); });
     connect(triggerTimer, &QTimer::timeout, this,
             [this] { runGuarded("ProgrammableScheduleWindow.triggerTick", [this] { triggerTick(); }); });
     connect(&m_tuning, &TuningSequence::commandFinished, this, &ProgrammableScheduleWindow::reportTuningCommand);
@@ -226,9 +227,9 @@ bool ProgrammableScheduleWindow::buildEntryMenu(QMenu &menu, const QPoint &posit
     return true;
 }
 
-void ProgrammableScheduleWindow::entryMenuChosen(const QAction *chosen)
+void ProgrammableScheduleWindow::entryMenuChosen(const QAction &chosen)
 {
-    const QVariantList carried = chosen ? chosen->data().toList() : QVariantList{};
+    const QVariantList carried = chosen.data().toList();
     if (carried.size() != 2)
         return;
     const int row = carried[1].toInt();
@@ -240,15 +241,6 @@ void ProgrammableScheduleWindow::entryMenuChosen(const QAction *chosen)
         m_model->duplicateEntry(row);
         break;
     }
-}
-
-void ProgrammableScheduleWindow::showContextMenu(const QPoint &position)
-{
-    QMenu menu(this);
-    if (!buildEntryMenu(menu, position))
-        return;
-    const QAction *chosen = menu.exec(entryList->viewport()->mapToGlobal(position));
-    runGuarded("ProgrammableScheduleWindow.entryMenuChosen", [&] { entryMenuChosen(chosen); });
 }
 
 // The schedule runs unattended, so a failing tuning command is logged rather

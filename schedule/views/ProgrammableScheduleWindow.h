@@ -59,25 +59,8 @@ public:
     // nothing; a file that could not be read (or is no text, or too large)
     // or gave nothing usable is reported and not bound.
     void openScheduleFile(const QString &path);
-    // Writes the entries to the bound file, keeping the old file when that
-    // fails; whether it wrote them.
-    bool saveScheduleFile();
     // Appends an entry (the broadcast schedule's "add" command).
     void addRow(const ProgrammableEntry &entry);
-
-    // Once a second: the UTC time in the title, then the due entry fired.
-    void triggerTick();
-    // Fills `menu` for a context click at `position` (viewport coordinates)
-    // on the list; false, with nothing added, off the rows.
-    bool buildEntryMenu(QMenu &menu, const QPoint &position);
-    void entryMenuChosen(const QAction *chosen);
-
-    // Writes the entries to the bound file, or to one the user chooses while
-    // none is bound. A bound file that held lines which are no entries is
-    // not overwritten silently: the user chooses another file, agrees to
-    // drop those lines, or cancels.
-    bool saveProgrammableScheduleCommand();
-    bool closeCommand();
 
     const ProgScheduleModel &entries() const { return *m_model; }
     // The file Save writes to; empty while none is bound.
@@ -95,11 +78,28 @@ private:
     QTableView *entryList = nullptr;
     QTimer *triggerTimer = nullptr;
 
+    // Once a second: the UTC time in the title, then the due entry fired.
+    void triggerTick();
+    // Fills `menu` for a context click at `position` (viewport coordinates)
+    // on the list; false, with nothing added, off the rows.
+    bool buildEntryMenu(QMenu &menu, const QPoint &position);
+    void entryMenuChosen(const QAction &chosen);
+
+    // Writes the entries to the bound file, or to one the user chooses while
+    // none is bound. A bound file that held lines which are no entries is
+    // not overwritten silently: the user chooses another file, agrees to
+    // drop those lines, or cancels.
+    bool saveProgrammableScheduleCommand();
+    bool closeCommand();
+
+    // Writes the entries to the bound file, keeping the old file when that
+    // fails; whether it wrote them.
+    bool saveScheduleFile();
+
     void layOutWindow();
     void createControls();
     void bindHandlers();
     void addMenuCommands();
-    void showContextMenu(const QPoint &position);
     void reportTuningCommand(const QString &commandShown, const ProcessOutcome &outcome);
     // The save dialog; whether a file was chosen (it is bound then).
     bool chooseFile();

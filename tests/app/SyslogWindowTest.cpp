@@ -32,7 +32,7 @@ protected:
     {
         engine.setText("syslog", engineText);
         rv::SyslogWindow &window = App().syslogWindow();
-        window.logTick();
+        runOut(window, "logTimer");
         return control<QPlainTextEdit>(window, "logText")->toPlainText();
     }
 

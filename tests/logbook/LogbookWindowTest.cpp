@@ -148,7 +148,7 @@ TEST_F(LogbookWindowTest, ListsTheLogbookOldestFirstAndShowsItsEnd)
     open();
     EXPECT_EQ(window->windowTitle(), "0 Loggings");
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(window->buildEntryMenu(QPoint(10, 10)), nullptr) << "no menu on an empty list";
+    EXPECT_EQ(rightClickList(*window, "entryList", QPoint(10, 10)), nullptr) << "no menu on an empty list";
 
     add("NMF");
     open();
@@ -265,7 +265,7 @@ TEST_F(LogbookWindowTest, TheListFollowsEachChangeRowByRow)
                 ids.erase(at);
             }
         }
-        window->refreshList();
+        runOut(*window, "refreshTimer");
         EXPECT_EQ(resets.count(), 0);
         EXPECT_EQ(rowsChanged.filter(QRegularExpression("^\\+")).size(), c.added);
         EXPECT_EQ(rowsChanged, expected);
@@ -289,7 +289,7 @@ TEST_F(LogbookWindowTest, AListThatCannotFollowIsStartedOver)
     }));
     store.openLogbookStore();
     add("NOJ");
-    window->refreshTick();
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(rows(), 4);
     EXPECT_EQ(cell(2, LogbookField::Callsign), "ELSEWHERE");
@@ -365,22 +365,22 @@ TEST_F(LogbookWindowTest, DeleteLoggingDeletesTheEntryItWasOpenedOn)
         add(call);
     open();
     const QPoint belowTheRows(10, list().visualRect(loggings().index(2, 0)).bottom() + 20);
-    EXPECT_EQ(window->buildEntryMenu(belowTheRows), nullptr);
+    EXPECT_EQ(rightClickList(*window, "entryList", belowTheRows), nullptr);
 
     list().selectRow(0);
-    QMenu *menu = window->buildEntryMenu(pointOnRow(1)); // not the selected row
+    QMenu *menu = rightClickList(*window, "entryList", pointOnRow(1)); // not the selected row
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "Delete logging");
-    menu->popup(list().viewport()->mapToGlobal(pointOnRow(1)));
     ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
 
     // While the menu is open the list stays as it is, even when the logbook changes.
     store.deleteLogEntry(loggings().recordAt(0)->id); // NMF, from elsewhere
-    window->refreshTick();
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 3);
-    // Were the list listed again now, row 1 would be NOJ.
-    window->refreshList();
+    // Once the menu is out of sight the list catches up: row 1 is NOJ now.
+    menu->hide();
+    runOut(*window, "refreshTimer");
     ASSERT_EQ(cell(1, LogbookField::Callsign), "NOJ");
 
     menu->actions()[0]->trigger();
@@ -398,13 +398,13 @@ TEST_F(LogbookWindowTest, NoReloadUnderAnOpenCellEditor)
     QLineEdit *editor = typeInto(0, LogbookField::Station, "Boston Harbor", false);
     ASSERT_NE(editor, nullptr);
     add("NMG");
-    window->refreshTick();
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(list().isEditing()) << "the editor stays open";
 
     finishEditing(editor);
     EXPECT_EQ(store.searchLogEntries(-1, {}, {}, "NMF", {}, {}, 0).front()->Station, "Boston Harbor");
-    window->refreshTick();
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 2);
 }
 

@@ -19,9 +19,9 @@ namespace {
 
 class PreferencesWindowTest : public ::testing::Test {
 protected:
-    // Closes the window onto `state`, keeping the order of the steps and what
-    // the settings held at each.
-    void close()
+    // The close's steps, which keep their order and what the settings held
+    // at each.
+    rv::PreferencesCloseSteps recordingSteps()
     {
         rv::PreferencesCloseSteps steps;
         steps.openReceiverLink = [this] {
@@ -37,14 +37,17 @@ protected:
                              .arg(state.general.hideTooltips));
         };
         steps.applyCustomFilter = [this] { calls.append("applyCustomFilter"); };
-        window.storeSettings(state, steps);
+        return steps;
     }
+
+    // Closes the window onto `state`.
+    void close() { window.closeStep(); }
 
     static bool shown(QWidget *control) { return !control->isHidden(); }
 
     rv::Settings state;
-    rv::PreferencesWindow window{rv::WindowCreation{}, state};
     QStringList calls;
+    rv::PreferencesWindow window{rv::WindowCreation{}, state, recordingSteps()};
 };
 
 // Where each setting lives in `settings`, by the areas' tables.
@@ -144,7 +147,7 @@ TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
         SCOPED_TRACE(row.control);
         const rv::Settings before;
         state = before;
-        window.loadSettings(state);
+        window.openStep();
         QWidget *edited = control<QWidget>(window, row.control);
         const QString shownBefore = shownBy(edited);
         changeAsAUser(edited);
@@ -154,7 +157,7 @@ TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
         EXPECT_EQ(changedPlaces(before, state), std::vector<const void *>{row.setting(state)});
 
         rv::PreferencesWindow reopened{rv::WindowCreation{}, state};
-        reopened.loadSettings(state);
+        reopened.openStep();
         EXPECT_EQ(shownBy(control<QWidget>(reopened, row.control)), shownAfter);
     }
 }
@@ -203,7 +206,7 @@ TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)
     state.schedule.programmableLeadSeconds = 30;
     state.general.hideTooltips = true;
     state.general.noUpdateCheck = true;
-    window.loadSettings(state);
+    window.openStep();
     EXPECT_EQ(control<QLineEdit>(window, "sendPortField")->text(), "58283");
     EXPECT_EQ(control<QLineEdit>(window, "listenPortField")->text(), "-1");
     EXPECT_EQ(control<QPlainTextEdit>(window, "tuningCommandField")->toPlainText(), "rigctl -m 2 F\nsecond");
@@ -223,7 +226,7 @@ TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)
 
     state.links.useLoopback = false;
     state.links.controlType = 9;
-    window.loadSettings(state);
+    window.openStep();
     EXPECT_FALSE(control<QCheckBox>(window, "loopbackBox")->isChecked());
     EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->currentIndex(), 0) << "an unknown type shows No Control";
     close();
@@ -245,14 +248,14 @@ TEST_F(PreferencesWindowTest, ClosingWithoutAnEditKeepsEverySetting)
     state.schedule.tuningCommand = "tune.sh 8680\r\nlog.sh\r"; // line ends of another system
     state.general.hideTooltips = true;
     const rv::Settings before = state;
-    window.loadSettings(state);
+    window.openStep();
     close();
     EXPECT_EQ(state, before);
 }
 
 TEST_F(PreferencesWindowTest, TheControlTypeShowsItsLinkControls)
 {
-    window.loadSettings(state);
+    window.openStep();
     for (QWidget *control :
          {(QWidget *)control<QLabel>(window, "addressCaption"), (QWidget *)control<QLineEdit>(window, "addressField"),
           (QWidget *)control<QLabel>(window, "sendPortCaption"), (QWidget *)control<QLineEdit>(window, "sendPortField"),
@@ -298,7 +301,7 @@ TEST_F(PreferencesWindowTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     state.links.controlType = rv::kEladSw2;
     state.links.sdrDxSendPort = 1000;
     state.audio.customFilter = true;
-    window.loadSettings(state);
+    window.openStep();
     control<QLineEdit>(window, "sendPortField")->setText("70000");
     control<QLineEdit>(window, "listenPortField")->setText("abc");
     control<QComboBox>(window, "controlTypePopup")->setCurrentIndex(rv::kSdrDxControl);
@@ -386,7 +389,7 @@ TEST_F(PreferencesWindowTest, ClosingWithoutAnEditKeepsEveryNumberExactly)
         state.satellite.stopElevation = -value;
         state.audio.filterDecay = std::clamp(value, 0.01, 1.0);
         const rv::Settings opened = state;
-        window.loadSettings(state);
+        window.openStep();
         close();
         EXPECT_EQ(state.satellite.startElevation, opened.satellite.startElevation) << value;
         EXPECT_EQ(state.satellite.stopElevation, opened.satellite.stopElevation) << value;
@@ -397,7 +400,7 @@ TEST_F(PreferencesWindowTest, ClosingWithoutAnEditKeepsEveryNumberExactly)
 TEST_F(PreferencesWindowTest, WithoutCustomFilteringNothingIsSentToTheEngine)
 {
     state.audio.customFilter = true;
-    window.loadSettings(state);
+    window.openStep();
     control<QCheckBox>(window, "customFilterBox")->setChecked(false);
     close();
     EXPECT_FALSE(state.audio.customFilter);

@@ -77,6 +77,13 @@ protected:
             .center();
     }
 
+    // The list's double-click on its current cell, whether or not a row is selected.
+    static void doubleClickCurrentCell(BroadcastScheduleWindow &window)
+    {
+        auto *list = control<QTableView>(window, "broadcastList");
+        emit list->doubleClicked(list->currentIndex());
+    }
+
     static void typeSlant(BroadcastScheduleWindow &window, int row, const QString &slant)
     {
         control<QTableView>(window, "broadcastList")
@@ -237,7 +244,7 @@ TEST_F(BroadcastScheduleWindowTest, TheMinuteTimerRebuildsTheListKeepingTheSelec
     auto window = open();
     select(*window, 1);
     now = utc(13, 21);
-    window->listTick();
+    runOut(*window, "listTimer");
     EXPECT_EQ(window->windowTitle(), "Fax Transmission Schedules 1321 UTC");
     EXPECT_EQ(column(*window, rv::kCallColumn), QStringList({"NOJ", "DDH", "NMC", "DDH"}));
     EXPECT_EQ(window->selectedRowNumber(), 1) << "the selection follows the row number";
@@ -272,7 +279,7 @@ TEST_F(BroadcastScheduleWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsT
     // Automatic frequency setting off: the field and the record stay; the rest still happens.
     control<QCheckBox>(*window, "autoTuneBox")->click();
     target.calls.clear();
-    window->tuneChosenBroadcast();
+    QTest::mouseDClick(control<QTableView>(*window, "broadcastList")->viewport(), Qt::LeftButton, {}, onDdh);
     EXPECT_EQ(target.calls, QStringList({"tune 7878.1", "slant 2"}));
     runner.starts[1].started->finish({rv::ProcessOutcome::Status::Finished, 0, "tuned\n", {}});
     EXPECT_EQ(dialogs.messages.size(), 1) << "a command that succeeds shows nothing";
@@ -280,7 +287,7 @@ TEST_F(BroadcastScheduleWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsT
     // No row selected: nothing at all.
     control<QTableView>(*window, "broadcastList")->clearSelection();
     target.calls.clear();
-    window->tuneChosenBroadcast();
+    doubleClickCurrentCell(*window);
     EXPECT_TRUE(target.calls.isEmpty());
     EXPECT_EQ(runner.starts.size(), 2u);
 }
@@ -290,7 +297,7 @@ TEST_F(BroadcastScheduleWindowTest, ACommandThatCannotStartIsReportedWithItsReas
     services.settings.schedule.tuningCommand = "tune-radio";
     auto window = open();
     select(*window, 0);
-    window->tuneChosenBroadcast();
+    doubleClickCurrentCell(*window);
     runner.starts[0].started->finish({rv::ProcessOutcome::Status::FailedToStart, 0, {}, "no such program"});
     EXPECT_EQ(dialogs.messages, QStringList{"tune-radio 8680.1\nno such program\n\n"});
 }
@@ -300,15 +307,15 @@ TEST_F(BroadcastScheduleWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
     services.logbook.openLogbookStore();
     auto window = open();
     select(*window, 0);
-    QMenu menu;
-    ASSERT_TRUE(window->buildBroadcastMenu(menu, cellCentre(*window, 2, rv::kStationColumn).x(),
-                                           cellCentre(*window, 2, rv::kStationColumn).y()));
-    ASSERT_EQ(menu.actions().size(), 1);
-    EXPECT_EQ(menu.actions()[0]->text(), "Log transmission");
+    QMenu *menu = rightClickList(*window, "broadcastList", cellCentre(*window, 2, rv::kStationColumn));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Log transmission");
 
     now = utc(13, 21, 7); // a rebuild while the menu is open moves the rows
-    window->listTick();
-    window->broadcastMenuChosen(*menu.actions()[0]);
+    runOut(*window, "listTimer");
+    menu->actions()[0]->trigger();
+    menu->close();
     const rv::LogbookRecords logged = services.logbook.searchLogEntries(-1, {}, {}, {}, {}, {}, 0);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0]->Callsign, "NOJ");
@@ -322,43 +329,43 @@ TEST_F(BroadcastScheduleWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
 
     programmableScheduleOpen = true;
     QSignalSpy offered(window.get(), &BroadcastScheduleWindow::programmableEntryOffered);
-    QMenu second;
-    const QPoint onNmc = cellCentre(*window, 2, rv::kCallColumn); // NMC after the rebuild
-    ASSERT_TRUE(window->buildBroadcastMenu(second, onNmc.x(), onNmc.y()));
-    ASSERT_EQ(second.actions().size(), 2);
-    EXPECT_EQ(second.actions()[1]->text(), "Add to programmable schedule window");
-    window->broadcastMenuChosen(*second.actions()[1]);
+    QMenu *second =
+        rightClickList(*window, "broadcastList", cellCentre(*window, 2, rv::kCallColumn)); // NMC after the rebuild
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->actions().size(), 2);
+    EXPECT_EQ(second->actions()[1]->text(), "Add to programmable schedule window");
+    second->actions()[1]->trigger();
+    second->close();
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered[0][0].value<rv::ProgrammableEntry>(),
               (rv::ProgrammableEntry{"NMC", "8680.1", "1200", "Point Reyes", "USA", ""}));
 
-    QMenu below;
     const QRect last = control<QTableView>(*window, "broadcastList")
                            ->visualRect(control<QTableView>(*window, "broadcastList")->model()->index(3, 0));
-    EXPECT_FALSE(window->buildBroadcastMenu(below, last.center().x(), last.bottom() + 20));
-    EXPECT_TRUE(below.actions().isEmpty()) << "no menu below the last row";
+    EXPECT_EQ(rightClickList(*window, "broadcastList", QPoint(last.center().x(), last.bottom() + 20)), nullptr)
+        << "no menu below the last row";
 }
 
 TEST_F(BroadcastScheduleWindowTest, TheStartAlertCountsDownAndAnnouncesTheSelectedBroadcastOnce)
 {
     auto window = open();
     QSignalSpy alerts(window.get(), &BroadcastScheduleWindow::notificationRequested);
-    window->countdownTick();
+    runOut(*window, "countdownTimer");
     EXPECT_TRUE(control<QLabel>(*window, "alertStatusLabel")->text().isEmpty()) << "no row selected";
 
     select(*window, 1); // DDH at 1300, alert at 12:59:00 with the lead of 60 seconds
     now = utc(12, 58, 30);
-    window->countdownTick();
+    runOut(*window, "countdownTimer");
     EXPECT_EQ(control<QLabel>(*window, "alertStatusLabel")->text(), "30 seconds until alert");
     now = utc(12, 58, 59);
-    window->countdownTick();
+    runOut(*window, "countdownTimer");
     now = utc(12, 59, 2); // the ticks skipped the second of the alert
-    window->countdownTick();
+    runOut(*window, "countdownTimer");
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0], QVariantList({"DDH Fax Transmission", "7878.1 kHz", "Hamburg Germany Starts at 1300 UTC"}));
     EXPECT_TRUE(control<QLabel>(*window, "alertStatusLabel")->text().isEmpty());
     now = utc(12, 59, 3);
-    window->countdownTick();
+    runOut(*window, "countdownTimer");
     EXPECT_EQ(alerts.size(), 1) << "announced once";
 }
 
@@ -369,7 +376,7 @@ TEST_F(BroadcastScheduleWindowTest, SlantCorrectionsAreStoredAndComeBackInANewWi
     EXPECT_EQ(column(*window, rv::kSlantColumn), QStringList({"", "1.0002", "", "1.0002"}));
     EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList{"DDH\t7878.1\t1.0002"});
 
-    ASSERT_TRUE(window->closeCommand());
+    ASSERT_TRUE(chooseCommand(*window, "FileClose"));
     EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber]) << "closed by the user";
     window = open();
     EXPECT_EQ(column(*window, rv::kSlantColumn), QStringList({"", "1.0002", "", "1.0002"}));

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "ScheduleFakes.h"
 #include "ScheduleTestFiles.h"
+#include "WindowCommands.h"
 
 #include "FileSizeLimit.h"
 #include "base/Dialogs.h"
@@ -167,17 +168,17 @@ TEST_F(ProgWindowTest, OpenAndSaveRoundTripByteForByte)
 TEST_F(ProgWindowTest, ANewWindowAsksForItsFileUntilOneIsChosen)
 {
     window().addRow({"AAA", "8080", "935", "X", "Y", ""});
-    window().saveProgrammableScheduleCommand(); // cancelled
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow"); // cancelled
     EXPECT_EQ(dialogs.proposedNames, QStringList({"fax-prog-schedule.txt"}));
     EXPECT_EQ(dialogs.proposedFilters, QStringList({"Text File (*.txt)"}));
     EXPECT_TRUE(window().boundFile().isEmpty());
 
     dialogs.saveAnswers = {path("chosen.txt")};
-    window().saveProgrammableScheduleCommand();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(contents(path("chosen.txt")), "AAA\t8080\t935\tX\tY\t\n");
 
     window().addRow({"BBB", "4000", "940", "", "", ""});
-    window().saveProgrammableScheduleCommand();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(dialogs.proposedNames.size(), 2) << "once chosen, the file is kept";
     EXPECT_EQ(contents(path("chosen.txt")), "AAA\t8080\t935\tX\tY\t\nBBB\t4000\t940\t\t\t\n");
 }
@@ -191,7 +192,7 @@ TEST_F(ProgWindowTest, AFailingSaveIsReportedAndKeepsTheOldFile)
         window().addRow({"CALL", "8080.0", "1200", "A station with a long name", "Country", "1.0"});
     {
         FileSizeLimit limit(1000);
-        window().saveProgrammableScheduleCommand();
+        chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     }
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("could not be saved")) << dialogs.messages[0].toStdString();
@@ -222,7 +223,7 @@ TEST_F(ProgWindowTest, AFileThatGaveNothingUsableIsNotBound)
     }
 
     window().openScheduleFile(path("notes.txt"));
-    window().saveProgrammableScheduleCommand(); // the dialog is cancelled
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow"); // the dialog is cancelled
     EXPECT_EQ(dialogs.proposedNames.size(), 1);
     EXPECT_EQ(contents(path("notes.txt")), "Shopping list\nmilk, bread\n");
 }
@@ -241,7 +242,7 @@ TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
     EXPECT_EQ(column(0), QStringList{"AAA"});
 
     dialogs.answer = 2; // Cancel
-    window().saveProgrammableScheduleCommand();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     ASSERT_EQ(dialogs.questions.size(), 1);
     const rv::DialogQuestion &question = dialogs.questions[0];
     EXPECT_TRUE(question.message.startsWith("4 lines of \"" + QDir::toNativeSeparators(path("prog.txt")) + "\""))
@@ -249,27 +250,27 @@ TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
     EXPECT_EQ(question.buttons, QStringList({"Save As...", "Drop and Save", "Cancel"}));
     EXPECT_EQ(contents(path("prog.txt")), original);
     dialogs.answer = -1; // dismissed
-    window().saveProgrammableScheduleCommand();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(contents(path("prog.txt")), original);
 
     dialogs.answer = 0; // Save As, cancelled, then to another file
-    window().saveProgrammableScheduleCommand();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(window().boundFile(), path("prog.txt"));
     dialogs.saveAnswers = {path("copy.txt")};
-    window().saveProgrammableScheduleCommand();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(contents(path("copy.txt")), good);
     EXPECT_EQ(contents(path("prog.txt")), original);
     EXPECT_EQ(window().boundFile(), path("copy.txt"));
     const auto asked = dialogs.questions.size();
-    window().saveProgrammableScheduleCommand();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(dialogs.questions.size(), asked) << "the new file held nothing to lose";
 
     ProgrammableScheduleWindow other(rv::WindowCreation{}, {settings.schedule, settings.windows, target, runner, {}});
     other.openScheduleFile(path("prog.txt"));
     dialogs.answer = 1; // Drop and Save
-    other.saveProgrammableScheduleCommand();
+    chooseCommand(other, "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(contents(path("prog.txt")), good);
-    other.saveProgrammableScheduleCommand();
+    chooseCommand(other, "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(dialogs.questions.size(), asked + 1) << "asked once: the lines are gone";
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -291,7 +292,7 @@ TEST_F(ProgWindowTest, AFileThatIsNotTextIsRefused)
     EXPECT_TRUE(dialogs.messages[0].contains("not a text file")) << dialogs.messages[0].toStdString();
     EXPECT_EQ(window().entries().rowCount(), 0);
     EXPECT_TRUE(window().boundFile().isEmpty());
-    window().saveProgrammableScheduleCommand(); // the dialog is cancelled
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow"); // the dialog is cancelled
     EXPECT_EQ(contents(path("random.bin")), random);
 }
 
@@ -324,22 +325,21 @@ TEST_F(ProgWindowTest, ContextMenuActsOnTheRowUnderTheMouse)
     QTableView *list = control<QTableView>(window(), "entryList");
     const QPoint onB = list->visualRect(window().entries().index(1, 0)).center();
 
-    QMenu menu;
-    ASSERT_TRUE(window().buildEntryMenu(menu, onB));
+    QMenu *menu = rightClickList(window(), "entryList", onB);
+    ASSERT_NE(menu, nullptr);
     QStringList texts;
-    for (const QAction *action : menu.actions())
+    for (const QAction *action : menu->actions())
         texts << action->text();
     EXPECT_EQ(texts, QStringList({"Duplicate entry", "Delete entry"}));
 
-    window().entryMenuChosen(menu.actions()[0]);
+    menu->actions()[0]->trigger();
     EXPECT_EQ(column(0), QStringList({"A", "B", "B", "C"}));
-    window().entryMenuChosen(menu.actions()[1]);
+    menu->actions()[1]->trigger();
     EXPECT_EQ(column(0), QStringList({"A", "B", "C"}));
+    menu->close();
 
-    QMenu below;
     const QPoint belowRows(5, list->visualRect(window().entries().index(2, 0)).bottom() + 20);
-    EXPECT_FALSE(window().buildEntryMenu(below, belowRows));
-    EXPECT_TRUE(below.actions().isEmpty());
+    EXPECT_EQ(rightClickList(window(), "entryList", belowRows), nullptr);
 }
 
 TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
