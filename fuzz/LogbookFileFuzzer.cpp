@@ -2,8 +2,8 @@
 // or one of other columns and types, values of any type in every column (a
 // frequency of "nan", a timestamp of blobs, IDs at the edge of their range),
 // or bytes that are no database at all. The logbook window's list, the
-// graphical schedule's logged minutes, a search, an added entry and edits
-// all take it.
+// graphical schedule's logged minutes, the readers of entries by place and
+// by ID, an added entry and edits all take it.
 #include "FuzzSupport.h"
 #include "logbook/LoggingsModel.h"
 #include "schedule/views/GraphicalSchedule.h"
@@ -159,8 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rv::GraphicalSchedule::build({}, 0.0, minutes, true);
 
     const QString text = QString::fromUtf8(input.ConsumeRandomLengthString(64));
-    store.searchLogEntries(input.ConsumeIntegral<int64_t>(), text, text, text, text, text,
-                           input.ConsumeFloatingPoint<double>());
     store.logEntriesAfter(input.ConsumeIntegral<int64_t>(), input.ConsumeIntegralInRange<int64_t>(-1, 50));
     store.countLogEntriesBelow(input.ConsumeIntegral<int64_t>());
     store.addLogEntry(text, text, text, text, text, input.ConsumeFloatingPoint<double>(), text);

@@ -64,15 +64,6 @@ QVariant storedText(const QString &text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-// A LIKE pattern that matches any value containing `text` literally.
-QString containsPattern(QString text)
-{
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 // Runs a statement; the error, which is not valid when there was none.
 QSqlError execute(const QSqlDatabase &db, const QString &statement)
 {
@@ -82,33 +73,6 @@ QSqlError execute(const QSqlDatabase &db, const QString &statement)
     qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: %1: %2").arg(statement, query.lastError().text());
     return query.lastError();
 }
-
-// The search's conditions with their bound values.
-class SearchConditions {
-public:
-    void add(const QString &condition, const QVariantList &values)
-    {
-        m_conditions.append(condition);
-        m_values.append(values);
-    }
-    void addContains(const QString &column, const QString &text)
-    {
-        if (!text.isEmpty())
-            add(column + QStringLiteral(" LIKE ? ESCAPE '\\'"), {containsPattern(text)});
-    }
-    QString statement() const
-    {
-        QString statement = QStringLiteral("SELECT * FROM Loggings");
-        if (!m_conditions.isEmpty())
-            statement += QStringLiteral(" WHERE ") + m_conditions.join(QStringLiteral(" AND "));
-        return statement;
-    }
-    const QVariantList &values() const { return m_values; }
-
-private:
-    QStringList m_conditions;
-    QVariantList m_values;
-};
 
 // Prepares `statement`, binds `values` to its "?" marks in order and runs it.
 bool runBound(QSqlQuery &query, const QString &statement, const QVariantList &values)
@@ -669,30 +633,6 @@ bool LogbookStore::updateLogField(int64_t id, LogbookField field, const QVariant
     if (!outcome.ok)
         dialogLayer().message(nullptr, kWriteError + outcome.error);
     return outcome.ok && outcome.rowsChanged > 0; // an entry deleted meanwhile takes no edit
-}
-
-LogbookRecords LogbookStore::searchLogEntries(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                              const QString &callsign, const QString &station, const QString &country,
-                                              double freq)
-{
-    SearchConditions conditions;
-    if (id > -1)
-        conditions.add(QStringLiteral("ID= ?"), {QVariant::fromValue<qlonglong>(id)});
-    if (freq > 0)
-        conditions.add(QStringLiteral("Freq= ?"), {freq});
-    if (!rangeStart.isEmpty() && rangeEnd.isEmpty())
-        conditions.add(QStringLiteral("Timestamp >= ?"), {rangeStart});
-    else if (rangeStart.isEmpty() && !rangeEnd.isEmpty())
-        conditions.add(QStringLiteral("Timestamp <= ?"), {rangeEnd});
-    else if (!rangeStart.isEmpty())
-        conditions.add(QStringLiteral("Timestamp BETWEEN ? AND ?"), {rangeStart, rangeEnd});
-    conditions.addContains(QStringLiteral("Callsign"), callsign);
-    conditions.addContains(QStringLiteral("Station"), station);
-    conditions.addContains(QStringLiteral("Country"), country);
-
-    const QString statement = conditions.statement();
-    qCDebug(lcLogbook).noquote() << statement;
-    return selectRecords(statement, conditions.values());
 }
 
 LogbookRecords LogbookStore::logEntriesFrom(int64_t first, int64_t count)

@@ -26,6 +26,9 @@ namespace rv {
 
 using LogbookRecords = std::vector<std::shared_ptr<LogbookRecord>>;
 
+// A count of entries that takes all there are.
+inline constexpr int64_t kAllEntries = -1;
+
 // An entry the store added to the logbook or deleted from it.
 struct LogbookChange {
     enum class Kind { Added, Deleted };
@@ -79,10 +82,6 @@ public:
     int64_t countLogEntries();
     void addLogEntry(const QString &callsign, const QString &station, const QString &country, const QString &timestamp,
                      const QString &timestampEnd, double freq, const QString &notes);
-    // id -1, empty texts and frequency 0 mean "any".
-    LogbookRecords searchLogEntries(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                    const QString &callsign, const QString &station, const QString &country,
-                                    double freq);
     void updateLogEntry(const LogbookRecord *rec);
     // Writes one field of the entry `id` and nothing else; a failure is shown
     // in a message box. True when the entry took the new value.
@@ -125,7 +124,8 @@ public:
     // keeps), and a reader must read the whole logbook again.
     std::optional<std::vector<LogbookChange>> changesSince(int64_t revision) const;
     // The entries in the order of their IDs, `count` of them from the
-    // `first`-th (counted from 0); fewer at the end of the logbook.
+    // `first`-th (counted from 0), or all from there with kAllEntries; fewer
+    // at the end of the logbook.
     LogbookRecords logEntriesFrom(int64_t first, int64_t count);
     // The next `count` entries with IDs above `id`, in the order of their IDs.
     LogbookRecords logEntriesAfter(int64_t id, int64_t count);

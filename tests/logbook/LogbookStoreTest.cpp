@@ -113,7 +113,7 @@ protected:
         store->addLogEntry(callsign, callsign + QStringLiteral(" station"), QStringLiteral("Land"), start, start, freq,
                            QString());
     }
-    rv::LogbookRecords all() { return store->searchLogEntries(-1, {}, {}, {}, {}, {}, 0); }
+    rv::LogbookRecords all() { return store->logEntriesFrom(0, rv::kAllEntries); }
 
     QTemporaryDir dataDir;
     RecordingDialogs dialogs;
@@ -160,7 +160,7 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     edited.Freq = 7795.0;
     edited.Notes = "clear";
     store->updateLogEntry(&edited);
-    rv::LogbookRecords byId = store->searchLogEntries(edited.id, {}, {}, {}, {}, {}, 0);
+    rv::LogbookRecords byId = store->logEntriesAfter(edited.id - 1, 1);
     ASSERT_EQ(byId.size(), 1u);
     EXPECT_EQ(byId[0]->Callsign, "JMH2");
     EXPECT_EQ(byId[0]->Station, "Tokyo");
@@ -267,59 +267,6 @@ TEST_F(LogbookStoreTest, ReopeningReadsTheCountAndListsTheTables)
     EXPECT_FALSE(again.openFailed());
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(diagnostics.mid(0, 4), (QStringList{"", "********* DB opened *********", "", "Loggings"}));
-}
-
-TEST_F(LogbookStoreTest, SearchConditionsAreBoundAndCombined)
-{
-    open();
-    addEntry("NMF", "2024-03-05 07:00:00", 12748.1);  // id 1
-    addEntry("NMG", "2024-03-05 08:00:00", 8503.9);   // id 2
-    addEntry("JMH", "2024-03-05 09:00:00", 12748.1);  // id 3
-    addEntry("50%_X", "2024-03-05 10:00:00", 7795.0); // id 4
-
-    struct Case {
-        const char *what;
-        int64_t id;
-        QString from, until, callsign, station, country;
-        double freq;
-        std::vector<int64_t> ids;
-    };
-    const std::vector<Case> cases = {
-        {"everything", -1, {}, {}, {}, {}, {}, 0, {1, 2, 3, 4}},
-        {"id", 3, {}, {}, {}, {}, {}, 0, {3}},
-        {"id 0", 0, {}, {}, {}, {}, {}, 0, {}},
-        {"frequency", -1, {}, {}, {}, {}, {}, 12748.1, {1, 3}},
-        {"from", -1, "2024-03-05 08:00:00", {}, {}, {}, {}, 0, {2, 3, 4}},
-        {"until", -1, {}, "2024-03-05 08:00:00", {}, {}, {}, 0, {1, 2}},
-        {"between includes both ends", -1, "2024-03-05 08:00:00", "2024-03-05 09:00:00", {}, {}, {}, 0, {2, 3}},
-        {"call sign contains", -1, {}, {}, "NM", {}, {}, 0, {1, 2}},
-        {"frequency and call sign", -1, {}, {}, "NM", {}, {}, 12748.1, {1}},
-        {"station contains", -1, {}, {}, {}, "G sta", {}, 0, {2}},
-        {"country", -1, {}, {}, {}, {}, "and", 0, {1, 2, 3, 4}},
-        {"wildcards are literal", -1, {}, {}, "%_", {}, {}, 0, {4}},
-        {"underscore is literal", -1, {}, {}, "N_F", {}, {}, 0, {}},
-        {"a quote cannot change the statement", -1, {}, {}, "' OR '1'='1", {}, {}, 0, {}},
-        {"nor a quote in a range", -1, {}, "' OR 1=1 --", {}, {}, {}, 0, {}},
-    };
-    for (const Case &c : cases) {
-        std::vector<int64_t> ids;
-        for (const auto &record :
-             store->searchLogEntries(c.id, c.from, c.until, c.callsign, c.station, c.country, c.freq))
-            ids.push_back(record->id);
-        EXPECT_EQ(ids, c.ids) << c.what;
-    }
-    EXPECT_EQ(store->numberOfDatabaseRows(), 4);
-}
-
-TEST_F(LogbookStoreTest, SearchWritesItsStatementWithoutTheValues)
-{
-    open();
-    diagnostics.clear();
-    store->searchLogEntries(-1, {}, {}, {}, {}, {}, 0);
-    store->searchLogEntries(-1, {}, {}, "NMF", {}, {}, 8038.1);
-    EXPECT_EQ(diagnostics,
-              (QStringList{"SELECT * FROM Loggings",
-                           "SELECT * FROM Loggings WHERE Freq= ? AND Callsign LIKE ? ESCAPE '\\'"}));
 }
 
 // A damaged logbook file is never written over: it is moved aside under a

@@ -56,8 +56,8 @@ protected:
     QString cell(int row, LogbookField field) { return loggings().index(row, int(field)).data().toString(); }
     std::shared_ptr<rv::LogbookRecord> stored(int64_t id)
     {
-        const rv::LogbookRecords found = store.searchLogEntries(id, {}, {}, {}, {}, {}, 0);
-        return found.empty() ? nullptr : found.front();
+        const rv::LogbookRecords found = store.logEntriesAfter(id - 1, 1);
+        return found.empty() || found.front()->id != id ? nullptr : found.front();
     }
     // Types `text` into the cell's editor; the editor is left open unless `commit`.
     QLineEdit *typeInto(int row, LogbookField field, const QString &text, bool commit = true)
@@ -248,7 +248,7 @@ TEST_F(LogbookWindowTest, TheListFollowsEachChangeRowByRow)
         });
         // What each change does to the rows of the entries listed before.
         std::vector<int64_t> ids;
-        for (const auto &record : store.searchLogEntries(-1, {}, {}, {}, {}, {}, 0))
+        for (const auto &record : store.logEntriesFrom(0, rv::kAllEntries))
             ids.push_back(record->id);
         const int64_t before = store.entriesRevision();
         c.change();
@@ -269,7 +269,7 @@ TEST_F(LogbookWindowTest, TheListFollowsEachChangeRowByRow)
         EXPECT_EQ(resets.count(), 0);
         EXPECT_EQ(rowsChanged.filter(QRegularExpression("^\\+")).size(), c.added);
         EXPECT_EQ(rowsChanged, expected);
-        const rv::LogbookRecords truth = store.searchLogEntries(-1, {}, {}, {}, {}, {}, 0);
+        const rv::LogbookRecords truth = store.logEntriesFrom(0, rv::kAllEntries);
         ASSERT_EQ(rows(), int(truth.size()));
         for (int row = 0; row < rows(); ++row)
             ASSERT_EQ(model.recordAt(row)->id, truth[size_t(row)]->id) << "row " << row;
@@ -403,7 +403,7 @@ TEST_F(LogbookWindowTest, NoReloadUnderAnOpenCellEditor)
     EXPECT_TRUE(list().isEditing()) << "the editor stays open";
 
     finishEditing(editor);
-    EXPECT_EQ(store.searchLogEntries(-1, {}, {}, "NMF", {}, {}, 0).front()->Station, "Boston Harbor");
+    EXPECT_EQ(store.logEntriesFrom(0, 1).front()->Station, "Boston Harbor") << "NMF";
     runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 2);
 }

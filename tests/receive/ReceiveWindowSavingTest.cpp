@@ -93,7 +93,7 @@ protected:
     }
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
-    rv::LogbookRecords logbook() { return services.logbook.searchLogEntries(-1, {}, {}, {}, {}, {}, 0); }
+    rv::LogbookRecords logbook() { return services.logbook.logEntriesFrom(0, rv::kAllEntries); }
 
     QTemporaryDir dir;
     RecordingEngine engine;

@@ -55,7 +55,7 @@ protected:
 
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
-    rv::LogbookRecords loggedEntries() { return logbook.searchLogEntries(-1, {}, {}, {}, {}, {}, 0); }
+    rv::LogbookRecords loggedEntries() { return logbook.logEntriesFrom(0, rv::kAllEntries); }
 
     RecordingEngine engine;
     QTemporaryDir dir;

@@ -316,7 +316,7 @@ TEST_F(BroadcastScheduleWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
     runOut(*window, "listTimer");
     menu->actions()[0]->trigger();
     menu->close();
-    const rv::LogbookRecords logged = services.logbook.searchLogEntries(-1, {}, {}, {}, {}, {}, 0);
+    const rv::LogbookRecords logged = services.logbook.logEntriesFrom(0, rv::kAllEntries);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0]->Callsign, "NOJ");
     EXPECT_EQ(logged[0]->Station, "Kodiak");

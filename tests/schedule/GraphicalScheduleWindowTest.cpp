@@ -151,7 +151,7 @@ TEST_F(GraphicalWindowTest, ALogbookOfManySlicesIsReadWhole)
                             i < 2 * rv::LoggedMinutesReader::kSliceEntries ? 3998.1 : 7998.1, "AAA"};
     }));
     rv::LoggedMinutes expected;
-    rv::GraphicalSchedule::addLoggedMinutes(expected, logbook.searchLogEntries(-1, {}, {}, {}, {}, {}, 0));
+    rv::GraphicalSchedule::addLoggedMinutes(expected, logbook.logEntriesFrom(0, rv::kAllEntries));
     ASSERT_EQ(expected.size(), 2u);
 
     GraphicalScheduleWindow &w = window();
