@@ -72,7 +72,9 @@ PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, Prefere
 {
     setWindowTitle(QStringLiteral("Preferences"));
     // The program's menu bar and its keys work while the window is in front.
-    createControls(makeFixedContentArea(this, {600, 388}));
+    QWidget *form = makeFixedContentArea(this, {600, 388});
+    createControls(form);
+    tabInReadingOrder(form);
     nameForScreenReaders(*this,
                          {{"sendPortField", "UDP send port"},
                           {"listenPortField", "UDP receive port"},

@@ -47,11 +47,11 @@ struct LinkSettings {
     {
         using S = LinkSettings;
         return std::tuple{
-            setting(&S::sdrDxSendPort, {.place = 42, .stored = Stored::UInt32, .repair = portRule}),
-            setting(&S::sdrDxListenPort, {.place = 43, .stored = Stored::UInt32, .repair = portRule}),
-            setting(&S::sdrUnoCompanionPath, {.place = 44, .stored = Stored::Text}),
-            setting(&S::retiredSdrUnoFlag, {.place = 47, .stored = Stored::RetiredFlag}),
-            setting(&S::useLoopback, {.place = 48, .stored = Stored::FlagWord}),
+            setting<&S::sdrDxSendPort>({.place = 42, .stored = Stored::UInt32, .repair = portRule}),
+            setting<&S::sdrDxListenPort>({.place = 43, .stored = Stored::UInt32, .repair = portRule}),
+            setting<&S::sdrUnoCompanionPath>({.place = 44, .stored = Stored::Text}),
+            setting<&S::retiredSdrUnoFlag>({.place = 47, .stored = Stored::RetiredFlag}),
+            setting<&S::useLoopback>({.place = 48, .stored = Stored::FlagWord}),
             setting(
                 &S::controlAddress,
                 {.place = 55,
@@ -59,14 +59,13 @@ struct LinkSettings {
                  .repair =
                      [](const QString &address) { return address.isEmpty() ? std::nullopt : std::optional(address); },
                  .firstRunDefault = true}),
-            setting(&S::sdrUnoListenPort),
-            setting(&S::sdrUnoSendPort),
-            setting(&S::satelliteReportPort),
-            setting(&S::audioListenerPort),
-            setting(&S::controlType,
-                    {.place = 56,
-                     .stored = Stored::UInt32,
-                     .repair = [](const int64_t &type) { return controlTypeChoices.kept(type); }}),
+            setting<&S::sdrUnoListenPort>(),
+            setting<&S::sdrUnoSendPort>(),
+            setting<&S::satelliteReportPort>(),
+            setting<&S::audioListenerPort>(),
+            setting<&S::controlType>({.place = 56,
+                                      .stored = Stored::UInt32,
+                                      .repair = [](const int64_t &type) { return controlTypeChoices.kept(type); }}),
         };
     }
 

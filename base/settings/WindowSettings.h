@@ -50,10 +50,10 @@ struct WindowSettings {
     {
         using S = WindowSettings;
         return std::tuple{
-            setting(&S::receiveWindowLeft, {.place = 19, .stored = Stored::Int32, .repair = coordinateRule}),
-            setting(&S::receiveWindowTop, {.place = 20, .stored = Stored::Int32, .repair = coordinateRule}),
-            setting(&S::receiveWindowWidth, {.place = 21, .stored = Stored::Int32, .repair = sideRule}),
-            setting(&S::receiveWindowHeight, {.place = 22, .stored = Stored::Int32, .repair = sideRule}),
+            setting<&S::receiveWindowLeft>({.place = 19, .stored = Stored::Int32, .repair = coordinateRule}),
+            setting<&S::receiveWindowTop>({.place = 20, .stored = Stored::Int32, .repair = coordinateRule}),
+            setting<&S::receiveWindowWidth>({.place = 21, .stored = Stored::Int32, .repair = sideRule}),
+            setting<&S::receiveWindowHeight>({.place = 22, .stored = Stored::Int32, .repair = sideRule}),
             WindowTable<S, kWindowSlots>{.wasOpen = &S::windowWasOpen,
                                          .frame = {&S::windowLeft, &S::windowTop, &S::windowWidth, &S::windowHeight},
                                          .frameRepair = {coordinateRule, coordinateRule, sideRule, sideRule},

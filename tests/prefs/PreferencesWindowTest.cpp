@@ -1,19 +1,26 @@
 #include "prefs/PreferencesWindow.h"
 
+#include "base/WindowHelpers.h"
 #include "prefs/PreferencesControls.h"
 
 #include "Controls.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -50,20 +57,22 @@ protected:
     rv::PreferencesWindow window{rv::WindowCreation{}, state, recordingSteps()};
 };
 
-// Where each setting lives in `settings`, by the areas' tables.
-std::vector<const void *> everySettingPlace(const rv::Settings &settings)
+// Where each setting lives in `settings`, by the areas' tables, and how a
+// message names it.
+std::vector<std::pair<const void *, std::string>> everySettingPlace(const rv::Settings &settings)
 {
-    std::vector<const void *> places;
+    std::vector<std::pair<const void *, std::string>> places;
     rv::forEachSettingsRow([&](auto area, const auto &row) {
+        const std::string named = rv::describedRow(row);
         if constexpr (requires { row.member; }) {
-            places.push_back(&(settings.*area.*row.member));
+            places.emplace_back(&(settings.*area.*row.member), named);
         } else if constexpr (requires { row.members; }) {
             for (auto member : row.members)
-                places.push_back(&(settings.*area.*member));
+                places.emplace_back(&(settings.*area.*member), named);
         } else {
-            places.push_back(&(settings.*area.*row.wasOpen));
+            places.emplace_back(&(settings.*area.*row.wasOpen), named);
             for (auto column : row.frame)
-                places.push_back(&(settings.*area.*column));
+                places.emplace_back(&(settings.*area.*column), named);
         }
     });
     return places;
@@ -132,10 +141,10 @@ TEST_F(PreferencesWindowTest, EverySettingHasItsControlOrIsMarkedAsHavingNone)
         where[row.setting(state)].append(row.control);
     for (const rv::SettingPlace &setting : rv::settingsWithoutPreferencesControl())
         where[setting(state)].append("marked as having no control");
-    const std::vector<const void *> places = everySettingPlace(state);
-    for (std::size_t i = 0; i < places.size(); ++i)
-        EXPECT_EQ(where[places[i]].size(), 1)
-            << "setting " << i << " in the order of the areas' tables: " << where[places[i]].join(", ").toStdString();
+    const std::vector<std::pair<const void *, std::string>> places = everySettingPlace(state);
+    for (const auto &[place, named] : places)
+        EXPECT_EQ(where[place].size(), 1)
+            << named << " has: " << (where[place].isEmpty() ? "no control" : where[place].join(", ").toStdString());
     EXPECT_EQ(where.size(), places.size()) << "a row names something that is no setting";
 }
 
@@ -162,29 +171,45 @@ TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
     }
 }
 
-TEST_F(PreferencesWindowTest, TheFormHasItsControlsInTabOrder)
+// Tab goes through the form as it reads: from the top line down, left to
+// right along a line, through every control that takes the focus, once each.
+TEST_F(PreferencesWindowTest, TabMovesThroughTheFormInReadingOrder)
 {
     EXPECT_EQ(window.windowTitle(), "Preferences");
     EXPECT_EQ(window.size(), QSize(600, 388));
-    QStringList names;
-    for (QObject *child : window.centralWidget()->children())
-        if (child->isWidgetType())
-            names.append(child->objectName());
-    // The design's controls; those of settings added since follow them.
-    const QStringList design({"sendPortCaption",       "sendPortField",
-                              "listenPortCaption",     "listenPortField",
-                              "copyToClipboardBox",    "loopbackBox",
-                              "startElevationCaption", "startElevationField",
-                              "stopElevationCaption",  "stopElevationField",
-                              "tuningCommandCaption",  "tuningCommandField",
-                              "customFilterBox",       "filterLengthCaption",
-                              "filterDecayCaption",    "filterLengthField",
-                              "filterDecayField",      "addressCaption",
-                              "addressField",          "controlTypePopup",
-                              "logFromScheduleBox",    "programmableLeadCaption",
-                              "programmableLeadField", "showTooltipsBox",
-                              "checkForUpdatesBox"});
-    EXPECT_EQ(names.mid(0, design.size()), design);
+    window.openStep();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    std::vector<QWidget *> stops;
+    for (QWidget *child : window.centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled())
+            stops.push_back(child);
+    ASSERT_GE(stops.size(), 10u);
+    const auto middle = [](const QWidget *control) { return control->geometry().center().y(); };
+    QWidget *first = *std::min_element(stops.begin(), stops.end(), [&](const QWidget *a, const QWidget *b) {
+        return std::pair(middle(a), a->x()) < std::pair(middle(b), b->x());
+    });
+    first->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == first; }));
+
+    std::vector<QWidget *> visited{first};
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *from = visited.back();
+        QWidget *to = QApplication::focusWidget();
+        const int down = middle(to) - middle(from);
+        EXPECT_TRUE(down >= rv::kSameLine || (std::abs(down) < rv::kSameLine && to->x() > from->x()))
+            << "Tab went from " << from->objectName().toStdString() << " back to " << to->objectName().toStdString();
+        visited.push_back(to);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first) << "round to the first control";
+    std::sort(stops.begin(), stops.end());
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, stops) << "every control once";
+
     EXPECT_EQ(control<QPlainTextEdit>(window, "tuningCommandField")->geometry(), QRect(20, 287, 560, 81));
     EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->count(), 5);
     EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->itemText(4), "SDR# NetRemote");
