@@ -1,6 +1,6 @@
 // The receive window's adjustment and switch controls, the menu commands
-// that do the same, the window's step of the menu-enabling pass and the
-// controls' help texts.
+// that do the same and the window's step of the menu-enabling pass (the
+// controls' help texts are in ReceiveHelpTexts.cpp).
 #include "receive/ReceiveWindow.h"
 
 #include "receive/FaxAdjustments.h"

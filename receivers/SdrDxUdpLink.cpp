@@ -57,9 +57,9 @@ void SdrDxUdpLink::sendText(const QString &text)
     SdrDxDatagram datagram;
     datagram.data = text.toLatin1() + '\0';
     datagram.port = sendPort;
-    datagram.address = listenOnLoopbackOnly ? QStringLiteral("127.0.0.1") : sendAddress();
+    datagram.address = loopbackOnly ? QStringLiteral("127.0.0.1") : sendAddress();
     sendDatagram(datagram);
-    qCDebug(lcLinks).noquote() << (listenOnLoopbackOnly ? QStringLiteral("Loopback: ") + text : text);
+    qCDebug(lcLinks).noquote() << (loopbackOnly ? QStringLiteral("Loopback: ") + text : text);
 }
 
 SdrDxUdpLink::~SdrDxUdpLink() = default;
@@ -74,7 +74,7 @@ void SdrDxUdpLink::replaceListener(QPointer<SdrDxUdpListener> &slot, quint16 lis
     }
     slot = new SdrDxUdpListener(this);
     QObject::connect(slot, &SdrDxUdpListener::received, this, &SdrDxUdpLink::packetReceived);
-    const QHostAddress address(listenOnLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+    const QHostAddress address(loopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
     slot->bindListener(address, listenPort);
 }
 

@@ -48,7 +48,7 @@ ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
         m_udp->sendPort = uno ? m_settings.sdrUnoSendPort : m_settings.sdrDxSendPort;
         m_udp->secondPort = m_settings.satelliteReportPort;
         m_udp->greeting = uno ? QStringLiteral("vrxct:0") : QString();
-        m_udp->listenOnLoopbackOnly = loopback;
+        m_udp->loopbackOnly = loopback;
         return m_udp.get();
     }
     case kEladSw2:

@@ -33,7 +33,7 @@ protected:
     void connectOn(quint16 port)
     {
         link.port = port;
-        link.listenOnLoopbackOnly = true;
+        link.loopbackOnly = true;
         link.connect();
         ASSERT_EQ(link.lastErrorCode(), 0);
     }
@@ -134,7 +134,7 @@ TEST_F(UdpLinkTest, LoopbackListenersAreUnreachableFromOtherAddresses)
     connectOn(kMainPort);
     QUdpSocket probe;
     EXPECT_FALSE(probe.bind(QHostAddress::LocalHost, kMainPort)) << "bound on 127.0.0.1";
-    link.listenOnLoopbackOnly = false;
+    link.loopbackOnly = false;
     link.connect();
     EXPECT_FALSE(probe.bind(QHostAddress::AnyIPv4, kMainPort));
     EXPECT_EQ(link.lastErrorCode(), 0);
@@ -145,7 +145,7 @@ TEST_F(UdpLinkTest, AFailedBindShowsInLastErrorCode)
     QUdpSocket occupant;
     ASSERT_TRUE(occupant.bind(QHostAddress::LocalHost, kMainPort));
     link.port = kMainPort;
-    link.listenOnLoopbackOnly = true;
+    link.loopbackOnly = true;
     link.connect();
     EXPECT_NE(link.lastErrorCode(), 0);
     EXPECT_EQ(link.boundPort(), 0);
