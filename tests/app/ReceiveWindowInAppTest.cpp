@@ -219,7 +219,7 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(ranCommand("EditViewNextSavedImage"));
     EXPECT_FALSE(ranCommand("EditViewPreviousSavedImage"));
-    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(ranCommand("FileStopDecodingAudioFile"));
 
     // The pass run for the key press itself sees the new state.
@@ -241,7 +241,7 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier); // stops the decoding: last
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier); // stops the decoding: last
     EXPECT_TRUE(ranCommand("EditViewNextSavedImage"));
     EXPECT_TRUE(ranCommand("EditViewPreviousSavedImage"));
     EXPECT_TRUE(ranCommand("FileStopDecodingAudioFile"));
