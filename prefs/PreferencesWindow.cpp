@@ -3,6 +3,7 @@
 #include "prefs/PreferencesControls.h"
 
 #include "base/Guarded.h"
+#include "base/NamedPopup.h"
 #include "base/WindowHelpers.h"
 
 #include <QCheckBox>
@@ -133,7 +134,7 @@ void PreferencesWindow::createControls(QWidget *form)
     placed(new QLineEdit(form), "filterDecayField", {457, 148, 50, 22});
     placed(new QLabel(QStringLiteral("Address:"), form), "addressCaption", {336, 52, 62, 20});
     placed(new QLineEdit(form), "addressField", {410, 52, 134, 22});
-    placed(new QComboBox(form), "controlTypePopup", {20, 51, 157, 20})
+    placed(new NamedPopup(form), "controlTypePopup", {20, 51, 157, 20})
         ->addItems(LinkSettings::controlTypeChoices.texts());
     placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), form), "logFromScheduleBox", {20, 181, 211, 20});
     placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), form), "programmableLeadCaption",

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +214,17 @@ TEST_F(PreferencesWindowTest, TabMovesThroughTheFormInReadingOrder)
     EXPECT_EQ(control<QPlainTextEdit>(window, "tuningCommandField")->geometry(), QRect(20, 287, 560, 81));
     EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->count(), 5);
     EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->itemText(4), "SDR# NetRemote");
+}
+
+// The popup without a caption of its own is named by what it chooses.
+TEST_F(PreferencesWindowTest, AScreenReaderHearsTheReceiverControlPopupByWhatItChooses)
+{
+    auto *popup = control<QComboBox>(window, "controlTypePopup");
+    popup->setCurrentIndex(rv::kEladSw2);
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Receiver control");
+    EXPECT_EQ(spoken->text(QAccessible::Value), "Elad SW2");
 }
 
 TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)
