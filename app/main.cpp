@@ -46,7 +46,7 @@ int tellRunningAlready(const QString &settingsFolder)
                        "Switch to its window, or end it if it has stopped responding, then start the program again.")
             .arg(QDir::toNativeSeparators(settingsFolder));
     qCWarning(rv::lcApp).noquote() << text;
-    rv::Dialogs().message(nullptr, text);
+    rv::dialogLayer().message(nullptr, text);
     return kRunningAlreadyStatus;
 }
 
@@ -74,11 +74,11 @@ int main(int argc, char **argv)
     case rv::SingleInstance::Claim::Run:
         break;
     }
-    rv::QuitSignals quitSignals([&app] { app.Quit(rv::QuitRequest::Signal); });
-    const bool opened = rv::runGuarded("App.Event_Open", [&app] { app.Event_Open(); });
+    rv::QuitSignals quitSignals([&app] { app.quitProgram(rv::QuitRequest::Signal); });
+    const bool opened = rv::runGuarded("App.openStep", [&app] { app.openStep(); });
     // A start-up that failed before any window showed leaves nothing to quit from.
     if (!opened && !anyWindowShown())
-        app.Quit();
+        app.quitProgram();
     if (app.hasQuit()) // quitting finished before the event loop started
         return 0;
     return app.exec();

@@ -176,13 +176,13 @@ ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &servic
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
       m_session(services.settings, services.engine, services.logbook)
 {
-    Layout();
-    CreateControls();
-    BindHandlers();
-    AddMenuHandlers();
-    TakeLinkReports();
+    layOutWindow();
+    createControls();
+    bindHandlers();
+    addMenuCommands();
+    takeLinkReports();
     connect(&m_session.audioFileReader(), &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
-        runHandler("AudioFileHandedOver", [&] { AudioFileHandedOver(handover); });
+        runHandler("audioFileHandedOver", [&] { audioFileHandedOver(handover); });
     });
 }
 
@@ -190,7 +190,7 @@ ReceiveWindow::~ReceiveWindow() = default;
 
 // The window's own design values: a resizable titled window whose content
 // area is designed at 876 x 710 and never smaller than 876 x 600.
-void ReceiveWindow::Layout()
+void ReceiveWindow::layOutWindow()
 {
     MenuCommands::instance().attachMenuBar(this);
     auto *content = new QWidget(this);
@@ -206,7 +206,7 @@ void ReceiveWindow::Layout()
 // its design values, help text and spoken name; the events are bound once
 // the form is complete, so building it runs no handler. The keyboard moves
 // through the controls in reading order.
-void ReceiveWindow::CreateControls()
+void ReceiveWindow::createControls()
 {
     QWidget *content = centralWidget();
     auto *edgeLocks = new EdgeLocks(content, kDesignSize);
@@ -221,19 +221,19 @@ void ReceiveWindow::CreateControls()
     setTabOrderByReading(tabStops);
 }
 
-void ReceiveWindow::Event_Open()
+void ReceiveWindow::openStep()
 {
     for (const ReceiveControl &row : receiveControls())
         if (row.opened.method)
             runHandler(row.opened.name, [this, &row] { (this->*row.opened.method)(); });
-    runGuarded("Event_Open", [this] { OpenReception(); });
+    runGuarded("openStep", [this] { openReception(); });
 }
 
 // The close request never keeps the window open when it fails.
 void ReceiveWindow::closeEvent(QCloseEvent *event)
 {
     bool keepOpen = false;
-    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(m_quitting && m_quitting()); });
+    ControlEvents::run("closeStep", [&] { keepOpen = closeStep(m_quitting && m_quitting()); });
     event->setAccepted(!keepOpen);
 }
 

@@ -10,7 +10,7 @@
 
 namespace rv {
 
-void ReceiveWindow::GetSoundDevices()
+void ReceiveWindow::listSoundDevices()
 {
     SoundDeviceList list = SoundInputs::list(m_engine);
     m_soundDevices.devices.insert(m_soundDevices.devices.end(), list.devices.begin(), list.devices.end());
@@ -18,18 +18,18 @@ void ReceiveWindow::GetSoundDevices()
     m_soundDevices.outputIDs.insert(m_soundDevices.outputIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
     m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
     if (!list.hasInputDevice)
-        Dialogs().message(this, SoundInputs::noInputDevicesText());
+        dialogLayer().message(this, SoundInputs::noInputDevicesText());
     SoundInputs::listRows(m_session.input().rows, list);
     const QString standIn = SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio,
-                                                      [this](const QString &text) { SendSdrDxMessage(text); });
+                                                      [this](const QString &text) { sendSdrDxText(text); });
     if (!standIn.isEmpty())
-        Dialogs().message(this, standIn);
-    SayWhetherTheStreamOpens();
-    ShowSoundInputs();
+        dialogLayer().message(this, standIn);
+    sayWhetherTheStreamOpens();
+    showSoundInputs();
 }
 
 // The popup shows the input rows and the row chosen; no handler runs.
-void ReceiveWindow::ShowSoundInputs()
+void ReceiveWindow::showSoundInputs()
 {
     QComboBox *popup = soundInputPopup;
     const QSignalBlocker quiet(popup);
@@ -38,20 +38,20 @@ void ReceiveWindow::ShowSoundInputs()
     popup->setCurrentIndex(m_session.input().rows.chosen());
 }
 
-void ReceiveWindow::ChooseSoundInput(int row)
+void ReceiveWindow::chooseSoundInput(int row)
 {
     SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio,
-                             [this](const QString &text) { SendSdrDxMessage(text); });
-    SayWhetherTheStreamOpens();
+                             [this](const QString &text) { sendSdrDxText(text); });
+    sayWhetherTheStreamOpens();
 }
 
-void ReceiveWindow::SayWhetherTheStreamOpens()
+void ReceiveWindow::sayWhetherTheStreamOpens()
 {
     if (m_session.input().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
-        Dialogs().message(this, StatusTitle::streamNotOpenedText());
+        dialogLayer().message(this, StatusTitle::streamNotOpenedText());
 }
 
-void ReceiveWindow::SetAudioStreamRate(int64_t rate)
+void ReceiveWindow::setAudioStreamRate(int64_t rate)
 {
     SoundInputs::streamRateReported(m_engine, m_session.input(), rate);
 }
@@ -59,37 +59,37 @@ void ReceiveWindow::SetAudioStreamRate(int64_t rate)
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {
-    ChooseSoundInput(soundInputPopup->currentIndex());
+    chooseSoundInput(soundInputPopup->currentIndex());
 }
 
-bool ReceiveWindow::_FileDecodeAudioFile_Action()
+bool ReceiveWindow::decodeAudioFileCommand()
 {
-    const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), RecordingDialog::fileTypes(),
-                                            RecordingDialog::startFolder(m_settings.audio.recordingFolder));
+    const QString path = dialogLayer().openFile(this, QStringLiteral("Decode Audio File"), RecordingDialog::fileTypes(),
+                                                RecordingDialog::startFolder(m_settings.audio.recordingFolder));
     if (path.isEmpty())
         return true;
     m_settings.audio.recordingFolder = RecordingDialog::folderOf(path);
-    DecodeAudioFile(path, 0);
+    decodeAudioFile(path, 0);
     return true;
 }
 
-void ReceiveWindow::DecodeAudioFile(const QString &path, int64_t mode)
+void ReceiveWindow::decodeAudioFile(const QString &path, int64_t mode)
 {
-    m_session.DecodeAudioFile(path, mode);
+    m_session.decodeAudioFile(path, mode);
 }
 
-void ReceiveWindow::AudioFileHandedOver(const AudioFileHandover &handover)
+void ReceiveWindow::audioFileHandedOver(const AudioFileHandover &handover)
 {
-    const QString message = m_session.AudioFileHandedOver(handover);
+    const QString message = m_session.audioFileHandedOver(handover);
     if (!message.isEmpty())
-        Dialogs().message(this, message);
+        dialogLayer().message(this, message);
 }
 
-bool ReceiveWindow::_FileStopDecodingAudioFile_Action()
+bool ReceiveWindow::stopDecodingAudioFileCommand()
 {
-    m_session.StopDecodingAudioFile();
-    MenuCommandAction("FileDecodeAudioFile")->setEnabled(true);
-    MenuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
+    m_session.stopDecodingAudioFile();
+    menuCommandAction("FileDecodeAudioFile")->setEnabled(true);
+    menuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
     return true;
 }
 

@@ -77,7 +77,7 @@ void ReceptionSession::attachBitmap(ReceiveBuffers &buffers)
 ReceptionView ReceptionSession::tick(const TickContext &context)
 {
     ReceptionView view;
-    view.inputLevel = m_engine.GetCurrentInputVolume();
+    view.inputLevel = m_engine.getCurrentInputVolume();
     if (!m_spectrumDb.empty())
         view.spectrumFetched = ReceptionPolling::fetchSpectrum(
             m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
@@ -103,8 +103,8 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
 
 void ReceptionSession::takeLineCountAndMessage(ReceptionView &view)
 {
-    m_fax.lineCount = m_engine.GetFaxLineCount();
-    m_fax.message = m_engine.GetFaxMessage();
+    m_fax.lineCount = m_engine.getFaxLineCount();
+    m_fax.message = m_engine.getFaxMessage();
     if (ReceptionPolling::announcesStart(m_fax.message) && autoMode()) {
         view.scrollToTop = true;
         view.repaintPicture = true;
@@ -123,17 +123,17 @@ QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView 
         in.satelliteWaitsFor = m_settings.satellite.startElevation;
     in.streaming = m_input.isStreamingAudio;
     in.streamOpened = ReceiverLinkDriver::opensAudioStream(m_settings.links);
-    in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.GetNumberOfLostPackets() : 0;
+    in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.getNumberOfLostPackets() : 0;
     in.readingAudioFile = m_readingAudioFile;
     in.decodingAudioFile = m_audioFile.active;
-    in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;
+    in.decodingProgress = m_audioFile.active ? audioFileProgress() : 0.0;
     in.savedImageCount = context.savedImageCount;
     in.savedImageIndex = context.savedImageIndex;
 
     const TitleOutcome out = StatusTitle::compose(in);
     m_fax.message = out.faxMsg;
     if (out.checkPhasing)
-        CheckPhasing(view);
+        stepPhasing(view);
     if (out.decodingFinished)
         m_audioFile.active = false;
     return out.title;
@@ -145,7 +145,7 @@ void ReceptionSession::saveFinishedFax(ReceptionView &view)
     if (finished == 0.0)
         return;
     // The last rows may have been written since the tick counted them.
-    m_fax.lineCount = m_engine.GetFaxLineCount();
+    m_fax.lineCount = m_engine.getFaxLineCount();
     qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
     if (!m_fax.origin.endedWorthSaving(m_fax.lineCount >= ReceiveBuffers::kBitmapHeight)) {
         qCDebug(lcReception) << "A picture begun without a start signal is not saved";
@@ -165,11 +165,11 @@ void ReceptionSession::recordFaxStart()
     Phasing::reset(m_fax.phasing);
 }
 
-void ReceptionSession::CheckPhasing(ReceptionView &view)
+void ReceptionSession::stepPhasing(ReceptionView &view)
 {
     Phasing::check(m_fax.phasing, m_fax.lineCount, m_fax.rawLines.data(), int64_t(m_fax.rawLines.size()),
                    m_settings.receive.slantFactor, [&](int64_t position) {
-                       SetOffset(Phasing::offsetForPosition(position));
+                       setOffset(Phasing::offsetForPosition(position));
                        view.phaseCorrected = true;
                    });
 }
@@ -178,7 +178,7 @@ void ReceptionSession::CheckPhasing(ReceptionView &view)
 
 ReceptionView ReceptionSession::start()
 {
-    m_engine.DoFaxStart();
+    m_engine.doFaxStart();
     m_fax.origin.begunWithoutStartSignal();
     m_fax.phasing.faxHasStarted = false;
     m_satellite.setAutoStartState(1);
@@ -194,7 +194,7 @@ ReceptionView ReceptionSession::start()
 
 void ReceptionSession::stop()
 {
-    m_engine.DoFaxStop();
+    m_engine.doFaxStop();
     m_fax.phasing.faxHasStarted = false;
     m_satellite.setAutoStartState(0);
     m_faxModeStarted = false;
@@ -202,7 +202,7 @@ void ReceptionSession::stop()
 
 void ReceptionSession::clear()
 {
-    m_engine.ClearTheFaxScreen();
+    m_engine.clearTheFaxScreen();
 }
 
 ReceptionView ReceptionSession::saveNow()
@@ -212,34 +212,34 @@ ReceptionView ReceptionSession::saveNow()
 
 // ---- Fax settings ----------------------------------------------------------------
 
-void ReceptionSession::UpdateFaxSettings()
+void ReceptionSession::applyFaxSettings()
 {
     FaxSettings::repair(m_settings.receive);
     FaxSettings::from(m_fax.offset, m_settings.receive).send(m_engine);
 }
 
-void ReceptionSession::SetOffset(int64_t offset)
+void ReceptionSession::setOffset(int64_t offset)
 {
     m_fax.offset = offset;
-    UpdateFaxSettings();
+    applyFaxSettings();
 }
 
-void ReceptionSession::SetFaxLPM()
+void ReceptionSession::sendLinesPerMinute()
 {
-    m_engine.SetLPM(m_settings.receive.linesPerMinute);
+    m_engine.setLpm(m_settings.receive.linesPerMinute);
 }
 
-void ReceptionSession::SetCustomFilter()
+void ReceptionSession::applyCustomFilter()
 {
-    m_engine.SetFaxFilterValues(m_settings.audio.filterLength, m_settings.audio.filterDecay);
+    m_engine.setFaxFilterValues(m_settings.audio.filterLength, m_settings.audio.filterDecay);
 }
 
-void ReceptionSession::SetInputGainLevel(int64_t inputRow, double gain)
+void ReceptionSession::setInputGainLevel(int64_t inputRow, double gain)
 {
-    m_engine.SetInputGain(inputRow, gain);
+    m_engine.setInputGain(inputRow, gain);
 }
 
-void ReceptionSession::SetOutputVolume(double volume)
+void ReceptionSession::setOutputVolume(double volume)
 {
     m_engine.setSoundOutputVolume(volume);
     m_settings.audio.outputVolume = volume;
@@ -247,8 +247,8 @@ void ReceptionSession::SetOutputVolume(double volume)
 
 void ReceptionSession::applyStoredSettings()
 {
-    UpdateFaxSettings();
-    SetFaxLPM();
+    applyFaxSettings();
+    sendLinesPerMinute();
 }
 
 // ---- Saving ----------------------------------------------------------------------
@@ -274,8 +274,8 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
 
     ReceptionView view;
     if (const auto &entry = plan.logEntry)
-        m_logbook.DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
-                                 entry->freq, QString());
+        m_logbook.addLogEntry(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
+                              entry->freq, QString());
     if (!plan.target) {
         if (ask == SaveAsk::ByUser)
             view.messages << ImageSaver::nothingSavedMessage(true);
@@ -283,7 +283,7 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
     }
     if (plan.target->logPath)
         qCDebug(lcReception).noquote() << QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path);
-    const std::optional<AtomicWriteResult> saved = SaveCurrentFaxImage(plan.target->path, view.clipboard);
+    const std::optional<AtomicWriteResult> saved = saveFaxImage(plan.target->path, view.clipboard);
     if (!saved) {
         if (ask == SaveAsk::ByUser)
             view.messages << ImageSaver::nothingSavedMessage(false);
@@ -298,7 +298,7 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
     return view;
 }
 
-std::optional<AtomicWriteResult> ReceptionSession::SaveCurrentFaxImage(const QString &path, QImage &clipboard)
+std::optional<AtomicWriteResult> ReceptionSession::saveFaxImage(const QString &path, QImage &clipboard)
 {
     const QImage picture =
         ImageSaver::renderReceived(m_fax.picture, m_fax.lineCount, m_settings.receive.indexOfCooperation);
@@ -316,7 +316,7 @@ void ReceptionSession::rememberBroadcastForLogging(const LogbookRecord &broadcas
 
 // ---- Satellite mode ----------------------------------------------------------------
 
-void ReceptionSession::SetTheSatelliteDistance(const SatellitePosition &position)
+void ReceptionSession::takeSatellitePosition(const SatellitePosition &position)
 {
     correctForSatelliteRange(position, m_settings.satellite, m_engine);
     m_satellite.report(position, m_faxModeStarted);
@@ -356,7 +356,7 @@ bool ReceptionSession::appendSatelliteTrack(const QString &savedImagePath)
 
 // ---- Recorded audio ------------------------------------------------------------------
 
-bool ReceptionSession::DecodeAudioFile(const QString &path, int64_t mode)
+bool ReceptionSession::decodeAudioFile(const QString &path, int64_t mode)
 {
     if (!m_audioFileReader.start(path, mode))
         return false;
@@ -364,7 +364,7 @@ bool ReceptionSession::DecodeAudioFile(const QString &path, int64_t mode)
     return true;
 }
 
-QString ReceptionSession::AudioFileHandedOver(const AudioFileHandover &handover)
+QString ReceptionSession::audioFileHandedOver(const AudioFileHandover &handover)
 {
     m_readingAudioFile = false;
     if (handover.header)
@@ -374,7 +374,7 @@ QString ReceptionSession::AudioFileHandedOver(const AudioFileHandover &handover)
     return handover.message;
 }
 
-void ReceptionSession::StopDecodingAudioFile()
+void ReceptionSession::stopDecodingAudioFile()
 {
     m_audioFileReader.cancel();
     AudioFileDecoder::stop(m_engine);
@@ -383,7 +383,7 @@ void ReceptionSession::StopDecodingAudioFile()
     m_fax.phasing.faxHasStarted = false;
 }
 
-double ReceptionSession::DecodingFaxBlockStatus()
+double ReceptionSession::audioFileProgress()
 {
     return AudioFileDecoder::progressPercent(m_engine);
 }

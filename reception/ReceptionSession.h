@@ -95,15 +95,15 @@ public:
 
     // ---- Fax settings -----------------------------------------------------
     // Repairs and sends the whole settings tuple with the current offset.
-    void UpdateFaxSettings();
+    void applyFaxSettings();
     // A new phase offset, sent at once.
-    void SetOffset(int64_t offset);
+    void setOffset(int64_t offset);
     // Sends the lines per minute.
-    void SetFaxLPM();
-    void SetCustomFilter();
+    void sendLinesPerMinute();
+    void applyCustomFilter();
     // Sends the gain of the chosen input row.
-    void SetInputGainLevel(int64_t inputRow, double gain);
-    void SetOutputVolume(double volume);
+    void setInputGainLevel(int64_t inputRow, double gain);
+    void setOutputVolume(double volume);
     // The stored settings take effect as the window opens: the settings
     // tuple and the lines per minute.
     void applyStoredSettings();
@@ -115,7 +115,7 @@ public:
     ReceptionView saveWithTimestamp(double startTime);
     // Writes the decoded lines to `path`; nothing when fewer than 2 lines were
     // decoded, else how the write went. The picture goes to `clipboard` when so set.
-    std::optional<AtomicWriteResult> SaveCurrentFaxImage(const QString &path, QImage &clipboard);
+    std::optional<AtomicWriteResult> saveFaxImage(const QString &path, QImage &clipboard);
     // Names and places saved images; its clock and fallback folder can be replaced.
     ImageSaver &imageSaver() { return m_imageSaver; }
     // The broadcast chosen in a schedule, logged with the next saved fax when so set.
@@ -128,7 +128,7 @@ public:
 
     // ---- Satellite mode ---------------------------------------------------
     // A position report of the radio program.
-    void SetTheSatelliteDistance(const SatellitePosition &position);
+    void takeSatellitePosition(const SatellitePosition &position);
     // The automatic start and stop by elevation, once per tick in satellite mode.
     ReceptionView stepSatelliteMode();
     // A satellite reception starts: its start time is taken and its track emptied.
@@ -139,19 +139,19 @@ public:
     // ---- Recorded audio ---------------------------------------------------
     // Starts reading a recorded WAV file, handed to the engine once read.
     // False while another file is still being read.
-    bool DecodeAudioFile(const QString &path, int64_t mode);
+    bool decodeAudioFile(const QString &path, int64_t mode);
     // The reader's result has come back; answers a message for the user, if any.
-    QString AudioFileHandedOver(const AudioFileHandover &handover);
+    QString audioFileHandedOver(const AudioFileHandover &handover);
     // Abandons the file being read or decoded; what is decoded stays, and the
     // phasing of its fax ends.
-    void StopDecodingAudioFile();
+    void stopDecodingAudioFile();
     // Progress of the file being decoded in percent; 0 once it is done.
-    double DecodingFaxBlockStatus();
+    double audioFileProgress();
     // A recorded file is being read, off the user-interface thread, before its
     // handover. It stays so until the session has taken the reader's result.
     bool readingAudioFile() const { return m_readingAudioFile; }
     AudioFileDecoding &audioFile() { return m_audioFile; }
-    // The file reader, whose `finished` the window passes to AudioFileHandedOver.
+    // The file reader, whose `finished` the window passes to audioFileHandedOver.
     AudioFileDecoder &audioFileReader() { return m_audioFileReader; }
 
     // ---- State ------------------------------------------------------------
@@ -172,7 +172,7 @@ private:
     QString statusTitle(const TickContext &context, ReceptionView &view);
     void saveFinishedFax(ReceptionView &view);
     void recordFaxStart();
-    void CheckPhasing(ReceptionView &view);
+    void stepPhasing(ReceptionView &view);
 
     Settings &m_settings;
     EngineClient &m_engine;

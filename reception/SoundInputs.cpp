@@ -25,7 +25,7 @@ void deviceInfo(EngineClient &engine, int64_t index, Block &info, Block &name)
 {
     info.fill(0);
     name.fill(0);
-    engine.GetSoundDeviceInfo(index, info.data(), name.data());
+    engine.getSoundDeviceInfo(index, info.data(), name.data());
     name.back() = 0;
 }
 
@@ -79,7 +79,7 @@ SoundDeviceInfo SoundInputs::deviceFromBlocks(const uint8_t *info, const char *n
 
 SoundDeviceList SoundInputs::list(EngineClient &engine)
 {
-    const int64_t deviceCount = engine.BuildSoundDeviceList();
+    const int64_t deviceCount = engine.buildSoundDeviceList();
     if (inputChannelsOfCountedDevices(engine, deviceCount) < 1)
         return placeholderList();
 
@@ -115,7 +115,7 @@ void SoundInputs::listRows(SoundInputRows &rows, const SoundDeviceList &devices)
 void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, AudioSettings &audio,
                               const SendText &send)
 {
-    engine.StopSoundInput();
+    engine.stopSoundInput();
     state.rows.choose(row);
     const QString text = state.rows.text(state.rows.chosen());
     audio.soundInputDevice = state.rows.storedName(state.rows.chosen());
@@ -157,12 +157,12 @@ QString SoundInputs::standInText(const QString &absent, const QString &used)
 // this window and the device's input starts.
 void SoundInputs::selectDevice(EngineClient &engine, int row, InputState &state, const SendText &send)
 {
-    engine.SetAudioStreamingStatus(0, state.audioStreamRate);
+    engine.setAudioStreamingStatus(0, state.audioStreamRate);
     state.isStreamingAudio = false;
     send(state.vrxChString + QStringLiteral("staud:0"));
     state.vrxChString.clear();
     if (row >= 0)
-        engine.StartSoundInput(row);
+        engine.startSoundInput(row);
 }
 
 // A streaming row: a numbered row first stops the virtual receiver chosen
@@ -178,7 +178,7 @@ void SoundInputs::selectStream(EngineClient &engine, int row, InputState &state,
             send(state.vrxChString + QStringLiteral("staud:0"));
         state.vrxChString = QStringLiteral("%1").arg(receiver, 2, 10, QLatin1Char('0'));
     }
-    engine.SetAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
+    engine.setAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
     state.isStreamingAudio = true;
     send(state.vrxChString + QStringLiteral("staud:1"));
 }
@@ -195,7 +195,7 @@ void SoundInputs::streamRateReported(EngineClient &engine, InputState &state, in
     if (!state.isStreamingAudio || !state.rows.isStreamingRow(row))
         return;
     state.audioStreamRate = usableStreamRate(rate);
-    engine.SetAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
+    engine.setAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
 }
 
 } // namespace rv

@@ -193,7 +193,7 @@ protected:
         services.settings.audio.soundInputDescription = storedDescription;
         services.settings.saving.saveDirectory = QDir::tempPath();
         m_window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-        m_window->Event_Open();
+        m_window->openStep();
         return *m_window;
     }
     QComboBox *inputs() const { return control<QComboBox>(*m_window, "soundInputPopup"); }
@@ -207,7 +207,7 @@ protected:
             for (int64_t *port :
                  {&links.sdrUnoListenPort, &links.sdrUnoSendPort, &links.satelliteReportPort, &links.audioListenerPort})
                 *port = freeUdpPort();
-            m_window->InitSdrDxInterface();
+            m_window->openReceiverLink();
             m_plugin = std::make_unique<FakeUdpProgram>(0);
         }
         m_plugin->sendTo(links.sdrUnoListenPort, "vrxcount:" + QByteArray::number(count) + '\0');

@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<rv::ReceiveWindow> open()
     {
         auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-        window->Event_Open();
+        window->openStep();
         return window;
     }
 
@@ -142,13 +142,13 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
     services.settings.receive.invertFax = true;
     services.settings.receive.freeRun = true;
     services.settings.receive.slantFactor = 0.8;
-    window->UpdateFaxSettings();
+    window->applyFaxSettings();
     EXPECT_EQ(control<QLabel>(*window, "slantLabel")->text(), "1.25");
     EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-25");
 
     services.settings.receive.slantFactor = std::nan("");
     services.settings.receive.faxType = 9;
-    window->UpdateFaxSettings();
+    window->applyFaxSettings();
     EXPECT_EQ(engine.calls(),
               QStringList({"SetFaxSettings(25, 2, 1, 0, 1, 0.812152)", "SetFaxSettings(25, 0, 1, 1, 1, 1.01519)"}))
         << "auto is 0 in satellite mode; a damaged slant and fax type are repaired first";

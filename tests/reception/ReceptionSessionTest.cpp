@@ -121,7 +121,7 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
     };
     settings.satellite.startElevation = 5;
     settings.links.controlType = rv::kSdrUnoPlugin; // the control that opens the stream
-    session.SetTheSatelliteDistance({.distance = 2000, .elevation = 10});
+    session.takeSatellitePosition({.distance = 2000, .elevation = 10});
     for (const Case &c : cases) {
         settings.receive.autoMode = c.faxAuto;
         settings.receive.faxType = c.faxType;
@@ -275,7 +275,7 @@ TEST_F(ReceptionSessionTest, SatellitePicturesAreNeverPhased)
 TEST_F(ReceptionSessionTest, StartAndStop)
 {
     settings.receive.faxType = rv::kFaxTypeSatellite;
-    session.SetTheSatelliteDistance({.distance = 1, .elevation = 1});
+    session.takeSatellitePosition({.distance = 1, .elevation = 1});
     session.satellite().startReception(1.0);
     session.satellite().report({.distance = 2}, true);
     const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
@@ -305,7 +305,7 @@ TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
     engine.setValue("recordPolls", 0);
     QStringList perTick;
     for (double elevation : {4.9, 5.0, 3.0, 2.9}) {
-        session.SetTheSatelliteDistance({.distance = 2000, .elevation = elevation});
+        session.takeSatellitePosition({.distance = 2000, .elevation = elevation});
         engine.clearCalls();
         tick();
         QStringList commands = engine.callsNamed("DoFaxStart") + engine.callsNamed("DoFaxStop");
@@ -325,7 +325,7 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     sked.Country = "USA";
     session.rememberBroadcastForLogging(sked);
     settings.schedule.logFromSchedule = true;
-    logbook.DatabaseOpen();
+    logbook.openLogbookStore();
     const rv::ReceptionView nothingYet = session.saveNow();
     ASSERT_EQ(nothingYet.messages.size(), 1) << "Save pressed before any picture says why nothing was saved";
     EXPECT_TRUE(nothingYet.messages[0].contains("no picture has been received"))
@@ -363,7 +363,7 @@ TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
             session.start();
         } else {
             settings.receive.freeRun = true;
-            session.UpdateFaxSettings();
+            session.applyFaxSettings();
         }
         engine.setValue("lineCount", 21);
         engine.setValue("savedReadyTime", 1700000000);
@@ -441,7 +441,7 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
         std::function<void()> step;
     };
     const Case cases[] = {
-        {"the file stopped", [this] { session.StopDecodingAudioFile(); }},
+        {"the file stopped", [this] { session.stopDecodingAudioFile(); }},
         {"Stop pressed", [this] { session.stop(); }},
         {"Start pressed", [this] { session.start(); }},
         {"a new picture", [this] { engine.setValue("lineCount", 0); }},
@@ -472,14 +472,14 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
 TEST_F(ReceptionSessionTest, SavedSatelliteImageCarriesItsTrack)
 {
     session.start(); // a fax reception: no satellite start
-    session.SetTheSatelliteDistance({1, 1, 1, 1, 1, 1});
+    session.takeSatellitePosition({1, 1, 1, 1, 1, 1});
     ASSERT_EQ(session.satellite().track().size(), 1u);
     session.markSatelliteFaxStart();
     EXPECT_NEAR(session.satellite().receptionStart(), double(std::time(nullptr)), 2.0) << "true UTC seconds";
     EXPECT_TRUE(session.satellite().track().empty());
 
-    session.SetTheSatelliteDistance({1500, 20.5, 50.25, 8.5, 840, 1700000001});
-    session.SetTheSatelliteDistance({1400, 25.5, 49.25, 8.0, 840, 1700000002});
+    session.takeSatellitePosition({1500, 20.5, 50.25, 8.5, 840, 1700000001});
+    session.takeSatellitePosition({1400, 25.5, 49.25, 8.0, 840, 1700000002});
 
     const QString path = dir.filePath("2026-12-12-151500.png");
     {
@@ -506,7 +506,7 @@ TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
 {
     engine.setText("message", "Receiving 120 LPM");
     settings.receive.faxType = rv::kFaxTypeSatellite;
-    session.SetTheSatelliteDistance({980, 12.5, 5.5, -12.25, 850, 77});
+    session.takeSatellitePosition({980, 12.5, 5.5, -12.25, 850, 77});
     session.fax().phasing.faxHasStarted = true;
     engine.setValue("lineCount", 30);
     EXPECT_EQ(tick().title, "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");

@@ -47,8 +47,8 @@ protected:
     }
     void TearDown() override
     {
-        engine.StopFaxDecodeBlock();
-        engine.DoFaxStop();
+        engine.stopFaxDecodeBlock();
+        engine.doFaxStop();
     }
 
     QString images() const { return dir.filePath("images"); }
@@ -69,7 +69,7 @@ protected:
 
     void handOver(const std::vector<int16_t> &audio)
     {
-        engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025);
+        engine.faxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025);
         session.audioFile().active = true;
     }
 
@@ -77,8 +77,8 @@ protected:
     void decodeWav(const QString &path)
     {
         QObject::connect(&session.audioFileReader(), &rv::AudioFileDecoder::finished, &session.audioFileReader(),
-                         [this](const rv::AudioFileHandover &handover) { session.AudioFileHandedOver(handover); });
-        ASSERT_TRUE(session.DecodeAudioFile(path, 0));
+                         [this](const rv::AudioFileHandover &handover) { session.audioFileHandedOver(handover); });
+        ASSERT_TRUE(session.decodeAudioFile(path, 0));
     }
 
     // Ticks every 20 ms until `done` or a minute has passed; each title is kept.
@@ -123,7 +123,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
             session.start();
         } else {
             settings.receive.freeRun = true;
-            session.UpdateFaxSettings();
+            session.applyFaxSettings();
         }
         handOver(noiseThenFax(3.0));
         ASSERT_TRUE(decodingEnds());
@@ -138,7 +138,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
         ASSERT_EQ(imageFiles().size(), 1) << imageFiles().join(' ').toStdString();
         EXPECT_EQ(imageSize(imageFiles().front()).width(), kColumns);
         settings.receive.freeRun = false;
-        session.UpdateFaxSettings();
+        session.applyFaxSettings();
         session.stop();
     }
 }

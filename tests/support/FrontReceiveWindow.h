@@ -25,7 +25,7 @@ protected:
         services.settings.receive.autoMode = false;
         services.settings.saving.saveDirectory = QStringLiteral("/tmp");
         window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-        window->Event_Open();
+        window->openStep();
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
