@@ -397,7 +397,7 @@ TEST_F(ReceptionSessionTest, AFullPictureIsSavedWhateverBeganIt)
                           Case{"satellite", rv::kFaxTypeSatellite, false, true}}) {
         settings.receive.faxType = c.faxType;
         settings.receive.freeRun = c.freeRun;
-        session.UpdateFaxSettings();
+        session.applyFaxSettings();
         if (c.pressStart)
             session.start();
         engine.setValue("lineCount", 3999);
