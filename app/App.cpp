@@ -149,10 +149,14 @@ void App::Event_Open()
     m_prefsReplaceable = ReadPrefs();
     installEventFilter(&m_tooltips);
     AutoQuit = true;
-    m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
-                                                      QStringLiteral("Sync running"));
+    m_buses.whenAnswered([this] {
+        if (!m_quitStarted)
+            m_idleInhibitor =
+                std::make_unique<IdleInhibitor>(m_buses.session(), m_buses.system(), QStringLiteral("Sync running"));
+    });
     DatabaseOpen();
     ShowReceiveWindow();
+    qCDebug(lcApp) << "The receive window shows";
     for (int number : {kSkedWindowNumber, kLoggingsWindowNumber, kGraphicalSkedWindowNumber})
         if (m_settings.windows.windowWasOpen[number])
             ShowSecondaryWindow(number);

@@ -295,19 +295,17 @@ QTimer *makeTimer(const DesignValues &values, QObject *window)
 } // namespace
 
 ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &services)
-    : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
-      m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
+    : m_settings(services.settings), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
-      m_session(services.settings, services.engine, services.logbook)
+      m_session(services.settings, services.engine, services.logbook,
+                {.show = [this](const ReceptionView &view) { Show(view); },
+                 .sendToReceiver = [this](const QString &text) { SendSdrDxMessage(text); }})
 {
     Layout();
     CreateControls();
     BindHandlers();
     AddMenuHandlers();
     TakeLinkReports();
-    connect(&m_session.audioFileReader(), &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
-        runHandler("AudioFileHandedOver", [&] { AudioFileHandedOver(handover); });
-    });
 }
 
 ReceiveWindow::~ReceiveWindow() = default;

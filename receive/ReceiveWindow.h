@@ -95,8 +95,8 @@ public:
     void InitAudioUDPInterface();
 
     // ---- What the window shows -------------------------------------------------
-    // The input devices as the engine listed them when the window opened.
-    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
+    // The input devices as the engine listed them; empty until the list comes.
+    const SoundDeviceList &soundDevices() const { return m_session.soundDevices(); }
     // A recorded file is being read, off the user-interface thread, before
     // its handover to the engine.
     bool readingAudioFile() const { return m_session.readingAudioFile(); }
@@ -245,7 +245,6 @@ private:
     // A new phase offset, sent to the engine at once.
     void SetOffset(int64_t newOffset);
     void SetInputGainLevel(double gain);
-    void ForceStartSoundInput();
 
     // ---- Reports of the receiver links ---------------------------------------
     // Sends one text (without its NUL) over the UDP text link.
@@ -257,15 +256,14 @@ private:
                                  int64_t height, uint64_t timestamp);
 
     // ---- Sound input and recorded audio -----------------------------------
-    // Lists the engine's devices as the input rows and chooses the stored input.
+    // The input rows: the streaming inputs now, the engine's devices once
+    // listed; the stored input is chosen as soon as it has a row.
     void GetSoundDevices();
     // The stream rate reported by the radio program.
     void SetAudioStreamRate(int64_t rate);
     // Starts reading a recorded WAV file, which is handed to the engine once
     // read; `mode` goes to the engine unchanged.
     void DecodeAudioFile(const QString &path, int64_t mode);
-    // The file read has been handed to the engine, or refused.
-    void AudioFileHandedOver(const AudioFileHandover &handover);
 
     // The form's controls, in creation order, kept as CreateControls makes
     // them; tests reach them by their object names, as the user does.
@@ -350,10 +348,6 @@ private:
     void SetDisplayFrame(const QRect &frame);
     // Shows what a step of the reception session answered.
     void Show(const ReceptionView &view);
-    // Chooses an input row (-1 for none) and switches the engine to it.
-    void ChooseSoundInput(int row);
-    // A box when the chosen stream is one the receiver control does not open.
-    void SayWhetherTheStreamOpens();
     // Fills the input popup from the input rows, running no handler.
     void ShowSoundInputs();
     // The slant and offset labels, from the settings and the session.
@@ -379,16 +373,13 @@ private:
     }
 
     Settings &m_settings;
-    EngineClient &m_engine;
-    LogbookStore &m_logbook;
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;
 
     ReceptionSession m_session;
     SavedImageBrowser m_savedImages;
-    SoundDeviceList m_soundDevices; // as the engine listed them when the window opened
-    int64_t m_maxFreq = 0;          // Hz of the strongest spectrum column
+    int64_t m_maxFreq = 0; // Hz of the strongest spectrum column
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
     int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°

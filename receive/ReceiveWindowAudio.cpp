@@ -3,29 +3,15 @@
 #include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
-#include "reception/ReceiverLinkDriver.h"
-#include "reception/StatusTitle.h"
 
 #include <QSignalBlocker>
 
 namespace rv {
 
+// The streaming inputs at once, the sound devices once the session has them.
 void ReceiveWindow::GetSoundDevices()
 {
-    SoundDeviceList list = SoundInputs::list(m_engine);
-    m_soundDevices.devices.insert(m_soundDevices.devices.end(), list.devices.begin(), list.devices.end());
-    m_soundDevices.inputIDs.insert(m_soundDevices.inputIDs.end(), list.inputIDs.begin(), list.inputIDs.end());
-    m_soundDevices.outputIDs.insert(m_soundDevices.outputIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
-    m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
-    if (!list.hasInputDevice)
-        Dialogs().message(this, SoundInputs::noInputDevicesText());
-    SoundInputs::listRows(m_session.input().rows, list);
-    const QString standIn = SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio.soundInputDevice,
-                                                      [this](const QString &text) { SendSdrDxMessage(text); });
-    if (!standIn.isEmpty())
-        Dialogs().message(this, standIn);
-    SayWhetherTheStreamOpens();
-    ShowSoundInputs();
+    Show(m_session.openInput());
 }
 
 // The popup shows the input rows and the row chosen; no handler runs.
@@ -38,28 +24,15 @@ void ReceiveWindow::ShowSoundInputs()
     popup->setCurrentIndex(m_session.input().rows.chosen());
 }
 
-void ReceiveWindow::ChooseSoundInput(int row)
-{
-    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio.soundInputDevice,
-                             [this](const QString &text) { SendSdrDxMessage(text); });
-    SayWhetherTheStreamOpens();
-}
-
-void ReceiveWindow::SayWhetherTheStreamOpens()
-{
-    if (m_session.input().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
-        Dialogs().message(this, StatusTitle::streamNotOpenedText());
-}
-
 void ReceiveWindow::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::streamRateReported(m_engine, m_session.input(), rate);
+    m_session.streamRateReported(rate);
 }
 
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {
-    ChooseSoundInput(soundInputPopup->currentIndex());
+    Show(m_session.chooseInput(soundInputPopup->currentIndex()));
 }
 
 bool ReceiveWindow::_FileDecodeAudioFile_Action()
@@ -76,13 +49,6 @@ bool ReceiveWindow::_FileDecodeAudioFile_Action()
 void ReceiveWindow::DecodeAudioFile(const QString &path, int64_t mode)
 {
     m_session.DecodeAudioFile(path, mode);
-}
-
-void ReceiveWindow::AudioFileHandedOver(const AudioFileHandover &handover)
-{
-    const QString message = m_session.AudioFileHandedOver(handover);
-    if (!message.isEmpty())
-        Dialogs().message(this, message);
 }
 
 bool ReceiveWindow::_FileStopDecodingAudioFile_Action()

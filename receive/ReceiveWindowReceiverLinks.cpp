@@ -45,19 +45,9 @@ void ReceiveWindow::SetSdrDxFreq(double kHz)
     m_links->SetSdrDxFreq(kHz, m_session.input().vrxChString);
 }
 
-// The stored virtual receiver is chosen once it has a row. When the stream
-// chosen has gone, the first row is chosen instead, so the input follows what
-// the popup shows.
 void ReceiveWindow::NumberVRX(int64_t n)
 {
-    using Replaced = SoundInputRows::Replaced;
-    const Replaced replaced = m_session.input().rows.replaceStreamingRows(n);
-    if (const int awaited = SoundInputs::awaitedRow(m_session.input()); awaited >= 0)
-        ChooseSoundInput(awaited);
-    else if (replaced == Replaced::ChoiceGone)
-        ChooseSoundInput(0);
-    if (replaced != Replaced::Nothing)
-        ShowSoundInputs();
+    Show(m_session.virtualReceiversReported(n));
 }
 
 void ReceiveWindow::SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,

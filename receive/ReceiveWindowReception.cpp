@@ -5,7 +5,6 @@
 
 #include "base/Dialogs.h"
 #include "base/WindowHelpers.h"
-#include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
 #include "reception/OpenStep.h"
 #include "reception/ReceiveBuffers.h"
@@ -20,15 +19,13 @@ namespace rv {
 
 void ReceiveWindow::OpenReception()
 {
-    m_session.satellite().awaitReports();
+    m_session.awaitSatelliteReports();
     m_currentDrawRatio = 1.0;
-    ForceStartSoundInput();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
     m_session.attachBuffers(buffers);
 
     SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows, ScreenLayout::current()));
-    m_session.input().audioStreamRate = OpenStep::kStreamRate;
     m_session.SetOffset(0);
     ShowSlantAndOffset();
     GetSoundDevices();
@@ -63,8 +60,7 @@ void ReceiveWindow::SetDisplayFrame(const QRect &frame)
 
 bool ReceiveWindow::Event_CancelClose(bool)
 {
-    const InputState &input = m_session.input();
-    m_links->CloseForWindow(input.isStreamingAudio ? input.vrxChString + QStringLiteral("staud:0") : QString());
+    m_links->CloseForWindow(m_session.streamStopText());
     return false;
 }
 
@@ -89,12 +85,7 @@ void ReceiveWindow::SetCustomFilter()
 
 void ReceiveWindow::SetInputGainLevel(double gain)
 {
-    m_session.SetInputGainLevel(m_session.input().rows.chosen(), gain);
-}
-
-void ReceiveWindow::ForceStartSoundInput()
-{
-    m_engine.StartSoundInput(0);
+    m_session.setInputGain(gain);
 }
 
 // ---- The status tick -----------------------------------------------------------
@@ -123,6 +114,8 @@ void ReceiveWindow::Show(const ReceptionView &view)
     ShowSlantAndOffset();
     if (!view.clipboard.isNull())
         QGuiApplication::clipboard()->setImage(view.clipboard);
+    if (view.inputRowsChanged)
+        ShowSoundInputs();
     for (const QString &message : view.messages)
         Dialogs().message(this, message);
 }

@@ -15,6 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The engine's device listing as plain functions, which any thread may call
+// for the rest of the process (the engine library is never closed).
+struct SoundDeviceCalls {
+    int64_t (*buildList)() = nullptr; // the device count
+    int64_t (*deviceInfo)(int64_t index, void *info, void *name) = nullptr;
+};
+
 // The program's one client of the decoding engine library, which it loads
 // at run time by its SONAME from the folders of the program's run path
 // ($ORIGIN-relative, set by the build), which lead to the engine's private
@@ -57,8 +64,9 @@ public:
     int64_t DoFaxStop();
     int64_t ClearTheFaxScreen();
     int64_t QuitFaxStuff();
-    int64_t BuildSoundDeviceList();
-    int64_t GetSoundDeviceInfo(int64_t index, void *info, void *name);
+    // BuildSoundDeviceList and GetSoundDeviceInfo, resolved now, for a listing
+    // off the user-interface thread (the sound system may take long to answer).
+    SoundDeviceCalls soundDeviceCalls();
     int64_t StartSoundInput(int64_t inputIndex);
     int64_t StopSoundInput();
     int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);

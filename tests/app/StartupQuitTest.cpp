@@ -76,7 +76,7 @@ public:
     }
     void DatabaseOpen() override
     {
-        steps << QString("DatabaseOpen, auto quit %1, activity %2").arg(AutoQuit).arg(idleInhibitor() != nullptr);
+        steps << QString("DatabaseOpen, auto quit %1, activity %2").arg(AutoQuit).arg(buses().asked());
     }
     void CheckForTheLatestVersion() override { steps << "CheckForTheLatestVersion"; }
     bool realReceiveWindow = false;
@@ -247,7 +247,7 @@ TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
                               }));
     RecordingEngine recorder;
     app().Event_Open();
-    ASSERT_TRUE(waitFor([] { return app().idleInhibitor()->isHeld(); }));
+    ASSERT_TRUE(waitFor([] { return app().idleInhibitor() && app().idleInhibitor()->isHeld(); }));
     EXPECT_EQ(app().idleInhibitor()->holder(), rv::IdleInhibitor::Holder::SessionInhibitors);
 
     app().Quit();

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -64,12 +65,21 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
     engine.setDevice(0, oneInput, "Built-in Microphone");
     engine.setValue("deviceCount", 1);
-    const QStringList listingDevices = {"BuildSoundDeviceList()",
-                                        "GetSoundDeviceInfo(0)",
-                                        "GetSoundDeviceInfo(0)",
-                                        "StopSoundInput()",
-                                        "SetAudioStreamingStatus(0, 48000)",
-                                        "StartSoundInput(0)"};
+    // The devices are listed off the window's thread; the stored input is
+    // taken up once their list has come.
+    const QStringList listingDevices = {"BuildSoundDeviceList()", "GetSoundDeviceInfo(0)", "GetSoundDeviceInfo(0)"};
+    const QStringList takingTheStoredInput = {"StopSoundInput()", "SetAudioStreamingStatus(0, 48000)",
+                                              "StartSoundInput(0)"};
+    auto listingCalls = [&] {
+        return engine.calls().filter(QRegularExpression("^(BuildSoundDeviceList|GetSoundDeviceInfo)\\("));
+    };
+    auto otherCalls = [&] {
+        QStringList calls = engine.calls();
+        calls.removeIf([](const QString &call) {
+            return call.startsWith("BuildSoundDeviceList(") || call.startsWith("GetSoundDeviceInfo(");
+        });
+        return calls;
+    };
     auto first = open();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
@@ -80,16 +90,15 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
         "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
         "SetLPM(120)",
     };
-    EXPECT_EQ(engine.calls(),
-              QStringList({
-                  "StartSoundInput(0)",
-                  "CreateFaxBackgroundThread(" + address(buffers.rawLines().data()) + ")",
-              }) + settingsAndStoredControls.mid(0, 1) +
-                  listingDevices + settingsAndStoredControls.mid(1) +
-                  QStringList({
-                      "SetFaxBitmap(" + address(buffers.bitmapFirstRow()) + ", 7240, 4)",
-                      "SetFaxFilterValues(24, 0.03)",
-                  }));
+    const QStringList openCalls =
+        QStringList({"CreateFaxBackgroundThread(" + address(buffers.rawLines().data()) + ")"}) +
+        settingsAndStoredControls +
+        QStringList(
+            {"SetFaxBitmap(" + address(buffers.bitmapFirstRow()) + ", 7240, 4)", "SetFaxFilterValues(24, 0.03)"});
+    EXPECT_EQ(otherCalls(), openCalls) << "the open step waits for no sound device";
+    ASSERT_TRUE(waitFor([&] { return !first->soundDevices().devices.empty(); }));
+    EXPECT_EQ(listingCalls(), listingDevices);
+    EXPECT_EQ(otherCalls(), openCalls + takingTheStoredInput);
     EXPECT_EQ(dialogs.messages, QStringList{rv::OpenStep::missingSaveFolderText()});
     EXPECT_EQ(first->drawRatio(), 1.0);
     EXPECT_EQ(control<QLabel>(*first, "slantLabel")->text(), "1");
@@ -101,9 +110,9 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     services.settings.audio.customFilter = false;
     services.settings.saving.saveDirectory = QStringLiteral("/tmp");
     auto second = open();
-    EXPECT_EQ(engine.calls(),
-              QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices +
-                  settingsAndStoredControls.mid(1))
+    ASSERT_TRUE(waitFor([&] { return !second->soundDevices().devices.empty(); }));
+    EXPECT_EQ(listingCalls(), listingDevices);
+    EXPECT_EQ(otherCalls(), settingsAndStoredControls + takingTheStoredInput)
         << "the engine keeps the buffers and the bitmap it has";
     EXPECT_EQ(dialogs.messages.size(), 1) << "a save folder is set now";
 }
