@@ -402,9 +402,11 @@ void ReceptionSession::devicesListed(const SoundDeviceList &list)
     view.inputRowsChanged = true;
     if (!list.hasInputDevice)
         view.messages << SoundInputs::noInputDevicesText();
+    // With no input chosen yet no stream was started: the radio program is
+    // told nothing of the device taken up, as before its link opened.
     if (m_input.rows.chosen() < 0) {
         const QString standIn =
-            SoundInputs::restoreInput(m_engine, m_input, m_settings.audio.soundInputDevice, m_window.sendToReceiver);
+            SoundInputs::restoreInput(m_engine, m_input, m_settings.audio.soundInputDevice, [](const QString &) {});
         if (!standIn.isEmpty())
             view.messages << standIn;
         sayWhetherTheStreamOpens(view);

@@ -4,10 +4,16 @@
 
 #include <QMetaObject>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
 namespace rv {
+
+namespace {
+std::atomic<int> listingsUnderWay{0};
+} // namespace
 
 // Where a listing's thread leaves its list: the object that waits for it,
 // while it does.
@@ -40,12 +46,16 @@ bool SoundDeviceListing::start(const SoundDeviceCalls &calls)
         return false;
     m_underWay = true;
     m_limit.start();
+    ++listingsUnderWay;
     std::thread([calls, mailbox = m_mailbox] {
         const SoundDeviceList list = SoundInputs::list(calls);
-        const std::lock_guard<std::mutex> lock(mailbox->mutex);
-        if (SoundDeviceListing *owner = mailbox->owner)
-            QMetaObject::invokeMethod(
-                owner, [owner, list] { owner->take(list); }, Qt::QueuedConnection);
+        {
+            const std::lock_guard<std::mutex> lock(mailbox->mutex);
+            if (SoundDeviceListing *owner = mailbox->owner)
+                QMetaObject::invokeMethod(
+                    owner, [owner, list] { owner->take(list); }, Qt::QueuedConnection);
+        }
+        --listingsUnderWay;
     }).detach();
     return true;
 }
@@ -55,6 +65,13 @@ void SoundDeviceListing::take(const SoundDeviceList &list)
     m_limit.stop();
     m_underWay = false;
     emit listed(list);
+}
+
+void SoundDeviceListing::letListingsEnd(int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (listingsUnderWay > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 QString SoundDeviceListing::overdueText(int timeLimitMs)

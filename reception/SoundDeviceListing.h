@@ -35,6 +35,11 @@ public:
 
     static QString overdueText(int timeLimitMs = kTimeLimitMs);
 
+    // Waits up to `ms` for the listings of the process still under way to
+    // end: the process must not end while a sound system loads or unloads
+    // its plug-ins (one that does not answer is left behind, waiting).
+    static void letListingsEnd(int ms);
+
 signals:
     void listed(const rv::SoundDeviceList &list);
     void overdue();

@@ -180,8 +180,10 @@ TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
     const qsizetype stepsOfStartUp = app().steps.size();
     EXPECT_EQ(app().steps.last(), "CheckForTheLatestVersion");
     ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; })) << dialogs.messages.join('\n').toStdString();
-    EXPECT_EQ(dialogs.messages,
-              QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
+    // The sound devices' box comes with their list, which may come before or after the open step's own.
+    QStringList messages = dialogs.messages;
+    messages.sort();
+    EXPECT_EQ(messages, QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
     EXPECT_EQ(dialogs.stepsDone, QList<qsizetype>({stepsOfStartUp, stepsOfStartUp}));
     rv::ReceiveWindow *window = rv::existingWindow<rv::ReceiveWindow>();
     ASSERT_NE(window, nullptr);

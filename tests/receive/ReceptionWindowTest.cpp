@@ -42,7 +42,14 @@ class ReceptionWindowTest : public ::testing::Test {
 protected:
     ReceptionWindowTest() { services.settings.saving.saveDirectory = QStringLiteral("/tmp"); }
 
+    // The window opened, its sound devices listed (off its thread) and its input chosen.
     std::unique_ptr<rv::ReceiveWindow> open()
+    {
+        auto window = openBeforeTheList();
+        EXPECT_TRUE(waitFor([&] { return !window->soundDevices().devices.empty(); }));
+        return window;
+    }
+    std::unique_ptr<rv::ReceiveWindow> openBeforeTheList()
     {
         auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
         window->Event_Open();
@@ -73,14 +80,13 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     auto listingCalls = [&] {
         return engine.calls().filter(QRegularExpression("^(BuildSoundDeviceList|GetSoundDeviceInfo)\\("));
     };
+    // (less the status ticks' polls, which run while the list is awaited)
     auto otherCalls = [&] {
         QStringList calls = engine.calls();
-        calls.removeIf([](const QString &call) {
-            return call.startsWith("BuildSoundDeviceList(") || call.startsWith("GetSoundDeviceInfo(");
-        });
+        calls.removeIf([](const QString &call) { return call.startsWith("Get") || call.startsWith("Build"); });
         return calls;
     };
-    auto first = open();
+    auto first = openBeforeTheList();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
     // The controls show the stored settings, which then take effect: the
@@ -110,7 +116,6 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     services.settings.audio.customFilter = false;
     services.settings.saving.saveDirectory = QStringLiteral("/tmp");
     auto second = open();
-    ASSERT_TRUE(waitFor([&] { return !second->soundDevices().devices.empty(); }));
     EXPECT_EQ(listingCalls(), listingDevices);
     EXPECT_EQ(otherCalls(), settingsAndStoredControls + takingTheStoredInput)
         << "the engine keeps the buffers and the bitmap it has";
@@ -167,6 +172,7 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
 TEST_F(ReceptionWindowTest, StatusTitles)
 {
     auto window = open();
+    engine.clearCalls(); // the ticks while the sound devices were listed
     runOut(*window, "statusTimer");
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving Line: 0");
     EXPECT_EQ(engine.callsNamed("GetFaxSpectrum"), QStringList{"GetFaxSpectrum(246)"});
