@@ -149,11 +149,15 @@ void App::openStep()
     m_prefsReplaceable = readPreferences();
     installEventFilter(&m_tooltips);
     AutoQuit = true;
-    m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
-                                                      QStringLiteral("Sync running"));
-    openLogbookStore();
-    showReceiveWindow();
-    for (int number : {kBroadcastScheduleWindowNumber, kLogbookWindowNumber, kGraphicalScheduleWindowNumber})
+    m_buses.whenAnswered([this] {
+        if (!m_quitStarted)
+            m_idleInhibitor =
+                std::make_unique<IdleInhibitor>(m_buses.session(), m_buses.system(), QStringLiteral("Sync running"));
+    });
+    DatabaseOpen();
+    ShowReceiveWindow();
+    qCDebug(lcApp) << "The receive window shows";
+    for (int number : {kSkedWindowNumber, kLoggingsWindowNumber, kGraphicalSkedWindowNumber})
         if (m_settings.windows.windowWasOpen[number])
             showSecondaryWindow(number);
     if (!m_settings.general.noUpdateCheck)

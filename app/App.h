@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BusConnections.h"
 #include "base/AtomicFile.h"
 #include "base/FileType.h"
 #include "base/ProcessRunner.h"
@@ -195,7 +196,10 @@ public:
     // The map lines the satellite image viewers draw, from the shipped
     // stateline.txt; read and drawn on the first use of the run.
     WorldMap &worldMap();
-    // The idle inhibitor the open step takes for the whole run; the quit releases it.
+    // The message buses, asked at the open step without waiting for them.
+    const BusConnections &buses() const { return m_buses; }
+    // The idle inhibitor taken for the whole run once the buses have
+    // answered (or not); the quit releases it.
     IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
 
 public slots:
@@ -226,6 +230,7 @@ private:
     QPointer<VersionCheck> m_versionCheck;
     TooltipFilter m_tooltips{m_settings.general};
     WindowsOnScreen m_windowsOnScreen;
+    BusConnections m_buses;
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;

@@ -73,11 +73,15 @@ void App::startVersionCheck()
     m_versionCheck->requestLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
 }
 
-void App::sendNotification(const QString &title, const QString &subtitle, const QString &text)
+// Posted once the session bus has answered (or not): one asked for in the
+// first seconds of a run waits for that.
+void App::SendNotification(const QString &title, const QString &subtitle, const QString &text)
 {
-    delete notificationCenter;
-    notificationCenter = new DesktopNotifier(QDBusConnection::sessionBus(), this);
-    notificationCenter->deliverNotification(title, subtitle, text);
+    m_buses.whenAnswered([this, title, subtitle, text] {
+        delete notificationCenter;
+        notificationCenter = new DesktopNotifier(m_buses.session(), this);
+        notificationCenter->deliverNotification(title, subtitle, text);
+    });
 }
 
 void App::showReceiveWindow()

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/ThreadsAtExit.h"
 #include "prefs/PreferencesFile.h"
+#include "reception/SoundDeviceListing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,8 @@ namespace {
 
 // A start that found a running copy which did not answer.
 constexpr int kRunningAlreadyStatus = 1;
+// How long the end waits for a listing of the sound devices under way.
+constexpr int kListingEndMs = 3000;
 
 bool anyWindowShown()
 {
@@ -78,8 +81,8 @@ int main(int argc, char **argv)
     const bool opened = rv::runGuarded("App.openStep", [&app] { app.openStep(); });
     // A start-up that failed before any window showed leaves nothing to quit from.
     if (!opened && !anyWindowShown())
-        app.quitProgram();
-    if (app.hasQuit()) // quitting finished before the event loop started
-        return 0;
-    return app.exec();
+        app.Quit();
+    const int status = app.hasQuit() ? 0 : app.exec(); // quitting may have finished before the event loop started
+    rv::SoundDeviceListing::letListingsEnd(kListingEndMs);
+    return status;
 }

@@ -171,19 +171,17 @@ void keep(ReceiveWindow &, std::monostate, QObject *) { }
 } // namespace
 
 ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &services)
-    : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
-      m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
+    : m_settings(services.settings), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
-      m_session(services.settings, services.engine, services.logbook)
+      m_session(services.settings, services.engine, services.logbook,
+                {.show = [this](const ReceptionView &view) { Show(view); },
+                 .sendToReceiver = [this](const QString &text) { SendSdrDxMessage(text); }})
 {
-    layOutWindow();
-    createControls();
-    bindHandlers();
-    addMenuCommands();
-    takeLinkReports();
-    connect(&m_session.audioFileReader(), &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
-        runHandler("audioFileHandedOver", [&] { audioFileHandedOver(handover); });
-    });
+    Layout();
+    CreateControls();
+    BindHandlers();
+    AddMenuHandlers();
+    TakeLinkReports();
 }
 
 ReceiveWindow::~ReceiveWindow() = default;

@@ -96,8 +96,8 @@ public:
     void openAudioStream();
 
     // ---- What the window shows -------------------------------------------------
-    // The input devices as the engine listed them when the window opened.
-    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
+    // The input devices as the engine listed them; empty until the list comes.
+    const SoundDeviceList &soundDevices() const { return m_session.soundDevices(); }
     // A recorded file is being read, off the user-interface thread, before
     // its handover to the engine.
     bool readingAudioFile() const { return m_session.readingAudioFile(); }
@@ -247,9 +247,8 @@ private:
 
     // ---- Reception adjustments ------------------------------------------------
     // A new phase offset, sent to the engine at once.
-    void setOffset(int64_t newOffset);
-    void setInputGainLevel(double gain);
-    void forceStartSoundInput();
+    void SetOffset(int64_t newOffset);
+    void SetInputGainLevel(double gain);
 
     // ---- Reports of the receiver links ---------------------------------------
     // Sends one text (without its NUL) over the UDP text link.
@@ -261,15 +260,14 @@ private:
                                uint64_t timestamp);
 
     // ---- Sound input and recorded audio -----------------------------------
-    // Lists the engine's devices as the input rows and chooses the stored input.
-    void listSoundDevices();
+    // The input rows: the streaming inputs now, the engine's devices once
+    // listed; the stored input is chosen as soon as it has a row.
+    void GetSoundDevices();
     // The stream rate reported by the radio program.
     void setAudioStreamRate(int64_t rate);
     // Starts reading a recorded WAV file, which is handed to the engine once
     // read; `mode` goes to the engine unchanged.
-    void decodeAudioFile(const QString &path, int64_t mode);
-    // The file read has been handed to the engine, or refused.
-    void audioFileHandedOver(const AudioFileHandover &handover);
+    void DecodeAudioFile(const QString &path, int64_t mode);
 
     // The controls the window's code uses, in creation order, kept as
     // createControls makes them from the control table (ReceiveControlTable.cpp);
@@ -323,11 +321,7 @@ private:
     int menuBarHeight() const;
     void setDisplayFrame(const QRect &frame);
     // Shows what a step of the reception session answered.
-    void showView(const ReceptionView &view);
-    // Chooses an input row (-1 for none) and switches the engine to it.
-    void chooseSoundInput(int row);
-    // A box when the chosen stream is one the receiver control does not open.
-    void sayWhetherTheStreamOpens();
+    void Show(const ReceptionView &view);
     // Fills the input popup from the input rows, running no handler.
     void showSoundInputs();
     // The slant and offset labels, from the settings and the session.
@@ -353,16 +347,13 @@ private:
     }
 
     Settings &m_settings;
-    EngineClient &m_engine;
-    LogbookStore &m_logbook;
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;
 
     ReceptionSession m_session;
     SavedImageBrowser m_savedImages;
-    SoundDeviceList m_soundDevices; // as the engine listed them when the window opened
-    int64_t m_maxFreq = 0;          // Hz of the strongest spectrum column
+    int64_t m_maxFreq = 0; // Hz of the strongest spectrum column
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
     int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°

@@ -3,29 +3,15 @@
 #include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
-#include "reception/ReceiverLinkDriver.h"
-#include "reception/StatusTitle.h"
 
 #include <QSignalBlocker>
 
 namespace rv {
 
-void ReceiveWindow::listSoundDevices()
+// The streaming inputs at once, the sound devices once the session has them.
+void ReceiveWindow::GetSoundDevices()
 {
-    SoundDeviceList list = SoundInputs::list(m_engine);
-    m_soundDevices.devices.insert(m_soundDevices.devices.end(), list.devices.begin(), list.devices.end());
-    m_soundDevices.inputIDs.insert(m_soundDevices.inputIDs.end(), list.inputIDs.begin(), list.inputIDs.end());
-    m_soundDevices.outputIDs.insert(m_soundDevices.outputIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
-    m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
-    if (!list.hasInputDevice)
-        dialogLayer().message(this, SoundInputs::noInputDevicesText());
-    SoundInputs::listRows(m_session.input().rows, list);
-    const QString standIn = SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio,
-                                                      [this](const QString &text) { sendSdrDxText(text); });
-    if (!standIn.isEmpty())
-        dialogLayer().message(this, standIn);
-    sayWhetherTheStreamOpens();
-    showSoundInputs();
+    Show(m_session.openInput());
 }
 
 // The popup shows the input rows and the row chosen; no handler runs.
@@ -38,28 +24,15 @@ void ReceiveWindow::showSoundInputs()
     popup->setCurrentIndex(m_session.input().rows.chosen());
 }
 
-void ReceiveWindow::chooseSoundInput(int row)
+void ReceiveWindow::SetAudioStreamRate(int64_t rate)
 {
-    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio,
-                             [this](const QString &text) { sendSdrDxText(text); });
-    sayWhetherTheStreamOpens();
-}
-
-void ReceiveWindow::sayWhetherTheStreamOpens()
-{
-    if (m_session.input().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
-        dialogLayer().message(this, StatusTitle::streamNotOpenedText());
-}
-
-void ReceiveWindow::setAudioStreamRate(int64_t rate)
-{
-    SoundInputs::streamRateReported(m_engine, m_session.input(), rate);
+    m_session.streamRateReported(rate);
 }
 
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {
-    chooseSoundInput(soundInputPopup->currentIndex());
+    Show(m_session.chooseInput(soundInputPopup->currentIndex()));
 }
 
 bool ReceiveWindow::decodeAudioFileCommand()
@@ -78,14 +51,7 @@ void ReceiveWindow::decodeAudioFile(const QString &path, int64_t mode)
     m_session.decodeAudioFile(path, mode);
 }
 
-void ReceiveWindow::audioFileHandedOver(const AudioFileHandover &handover)
-{
-    const QString message = m_session.audioFileHandedOver(handover);
-    if (!message.isEmpty())
-        dialogLayer().message(this, message);
-}
-
-bool ReceiveWindow::stopDecodingAudioFileCommand()
+bool ReceiveWindow::_FileStopDecodingAudioFile_Action()
 {
     m_session.stopDecodingAudioFile();
     menuCommandAction("FileDecodeAudioFile")->setEnabled(true);

@@ -337,7 +337,7 @@ void ReceiveWindow::clearFrequency()
 void ReceiveWindow::enableMenuItems()
 {
     const ReceiveMenuStates states =
-        ReceiveMenuStates::from(m_settings.receive, m_session.audioFile().active || readingAudioFile(),
+        ReceiveMenuStates::from(m_settings.receive, m_session.decodingAudioFile() || readingAudioFile(),
                                 m_savedImages.switchedOn(), m_savedImages.images().size());
     for (const auto &[item, checked] : states.checkMarks) {
         QAction *action = menuCommandAction(qPrintable(item));

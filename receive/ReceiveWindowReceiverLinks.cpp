@@ -45,19 +45,9 @@ void ReceiveWindow::setSdrDxFrequency(double kHz)
     m_links->setSdrDxFrequency(kHz, m_session.input().vrxChString);
 }
 
-// The stored virtual receiver is chosen once it has a row. When the stream
-// chosen has gone, the first row is chosen instead, so the input follows what
-// the popup shows.
-void ReceiveWindow::listVirtualReceivers(int64_t n)
+void ReceiveWindow::NumberVRX(int64_t n)
 {
-    using Replaced = SoundInputRows::Replaced;
-    const Replaced replaced = m_session.input().rows.replaceStreamingRows(n);
-    if (const int awaited = SoundInputs::awaitedRow(m_session.input()); awaited >= 0)
-        chooseSoundInput(awaited);
-    else if (replaced == Replaced::ChoiceGone)
-        chooseSoundInput(0);
-    if (replaced != Replaced::Nothing)
-        showSoundInputs();
+    Show(m_session.virtualReceiversReported(n));
 }
 
 void ReceiveWindow::takeSatellitePosition(int64_t distanceKm, double elevation, double latitude, double longitude,

@@ -5,7 +5,6 @@
 
 #include "base/Dialogs.h"
 #include "base/WindowHelpers.h"
-#include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
 #include "reception/OpenStep.h"
 #include "reception/ReceiveBuffers.h"
@@ -20,18 +19,16 @@ namespace rv {
 
 void ReceiveWindow::openReception()
 {
-    m_session.satellite().awaitReports();
+    m_session.awaitSatelliteReports();
     m_currentDrawRatio = 1.0;
-    forceStartSoundInput();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
     m_session.attachBuffers(buffers);
 
-    setDisplayFrame(OpenStep::restoredFrame(displayFrame(), m_settings.windows, ScreenLayout::current()));
-    m_session.input().audioStreamRate = OpenStep::kStreamRate;
-    m_session.setOffset(0);
-    showSlantAndOffset();
-    listSoundDevices();
+    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows, ScreenLayout::current()));
+    m_session.SetOffset(0);
+    ShowSlantAndOffset();
+    GetSoundDevices();
     displaySettings();
     m_session.applyStoredSettings();
 
@@ -63,8 +60,7 @@ void ReceiveWindow::setDisplayFrame(const QRect &frame)
 
 bool ReceiveWindow::closeStep(bool)
 {
-    const InputState &input = m_session.input();
-    m_links->closeForWindow(input.isStreamingAudio ? input.vrxChString + QStringLiteral("staud:0") : QString());
+    m_links->CloseForWindow(m_session.streamStopText());
     return false;
 }
 
@@ -89,12 +85,7 @@ void ReceiveWindow::applyCustomFilter()
 
 void ReceiveWindow::setInputGainLevel(double gain)
 {
-    m_session.setInputGainLevel(m_session.input().rows.chosen(), gain);
-}
-
-void ReceiveWindow::forceStartSoundInput()
-{
-    m_engine.startSoundInput(0);
+    m_session.setInputGain(gain);
 }
 
 // ---- The status tick -----------------------------------------------------------
@@ -123,6 +114,8 @@ void ReceiveWindow::showView(const ReceptionView &view)
     showSlantAndOffset();
     if (!view.clipboard.isNull())
         QGuiApplication::clipboard()->setImage(view.clipboard);
+    if (view.inputRowsChanged)
+        ShowSoundInputs();
     for (const QString &message : view.messages)
         dialogLayer().message(this, message);
 }

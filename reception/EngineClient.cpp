@@ -123,13 +123,10 @@ int64_t EngineClient::quitFaxStuff()
 {
     return RV_ENGINE_CALL(QuitFaxStuff);
 }
-int64_t EngineClient::buildSoundDeviceList()
+SoundDeviceCalls EngineClient::soundDeviceCalls()
 {
-    return RV_ENGINE_CALL(BuildSoundDeviceList);
-}
-int64_t EngineClient::getSoundDeviceInfo(int64_t index, void *info, void *name)
-{
-    return RV_ENGINE_CALL(GetSoundDeviceInfo, index, info, name);
+    return {resolve<decltype(::BuildSoundDeviceList)>("BuildSoundDeviceList"),
+            resolve<decltype(::GetSoundDeviceInfo)>("GetSoundDeviceInfo")};
 }
 int64_t EngineClient::startSoundInput(int64_t index)
 {

@@ -15,6 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The engine's device listing as plain functions, which any thread may call
+// for the rest of the process (the engine library is never closed).
+struct SoundDeviceCalls {
+    int64_t (*buildList)() = nullptr; // the device count
+    int64_t (*deviceInfo)(int64_t index, void *info, void *name) = nullptr;
+};
+
 // The program's one client of the decoding engine library, which it loads
 // at run time by its SONAME from the folders of the program's run path
 // ($ORIGIN-relative, set by the build), which lead to the engine's private
@@ -51,18 +58,19 @@ public:
     bool startDecodingOnce(uint8_t *rawLineBuffer);
     bool handBitmapOnce(uint8_t *firstRow, int64_t rowBytes, int64_t pixelBytes);
 
-    int64_t createFaxBackgroundThread(void *rawLineBuffer);
-    int64_t setFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
-    int64_t doFaxStart();
-    int64_t doFaxStop();
-    int64_t clearTheFaxScreen();
-    int64_t quitFaxStuff();
-    int64_t buildSoundDeviceList();
-    int64_t getSoundDeviceInfo(int64_t index, void *info, void *name);
-    int64_t startSoundInput(int64_t inputIndex);
-    int64_t stopSoundInput();
-    int64_t setAudioStreamingStatus(int64_t source, int64_t sampleRate);
-    int64_t setInputGain(int64_t inputRow, double gain);
+    int64_t CreateFaxBackgroundThread(void *rawLineBuffer);
+    int64_t SetFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
+    int64_t DoFaxStart();
+    int64_t DoFaxStop();
+    int64_t ClearTheFaxScreen();
+    int64_t QuitFaxStuff();
+    // BuildSoundDeviceList and GetSoundDeviceInfo, resolved now, for a listing
+    // off the user-interface thread (the sound system may take long to answer).
+    SoundDeviceCalls soundDeviceCalls();
+    int64_t StartSoundInput(int64_t inputIndex);
+    int64_t StopSoundInput();
+    int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
+    int64_t SetInputGain(int64_t inputRow, double gain);
     int64_t setSoundOutputVolume(double volume);
     int64_t setFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
                            double slant);

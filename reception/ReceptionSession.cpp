@@ -1,10 +1,12 @@
 #include "reception/ReceptionSession.h"
 
+#include "base/Guarded.h"
 #include "base/Log.h"
 #include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
+#include "reception/OpenStep.h"
 #include "reception/Phasing.h"
 #include "reception/PositionTrailer.h"
 #include "reception/ReceiveBuffers.h"
@@ -32,11 +34,31 @@ void ReceptionView::add(const ReceptionView &later)
     messages += later.messages;
     if (!later.clipboard.isNull())
         clipboard = later.clipboard;
+    inputRowsChanged = inputRowsChanged || later.inputRowsChanged;
 }
 
-ReceptionSession::ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook)
-    : m_settings(settings), m_engine(engine), m_logbook(logbook), m_audioFileReader(engine)
+ReceptionSession::ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook,
+                                   SessionWindow window)
+    : m_settings(settings), m_engine(engine), m_logbook(logbook), m_window(std::move(window)),
+      m_deviceListing(m_window.deviceListingLimitMs), m_audioFileReader(engine)
 {
+    QObject::connect(
+        &m_deviceListing, &SoundDeviceListing::listed, &m_deviceListing,
+        [this](const SoundDeviceList &list) { runHandler("devicesListed", [&] { devicesListed(list); }); });
+    QObject::connect(&m_deviceListing, &SoundDeviceListing::overdue, &m_deviceListing, [this] {
+        ReceptionView view;
+        view.messages << SoundDeviceListing::overdueText(m_window.deviceListingLimitMs);
+        m_window.show(view);
+    });
+    QObject::connect(&m_audioFileReader, &AudioFileDecoder::finished, &m_audioFileReader,
+                     [this](const AudioFileHandover &handover) {
+                         runHandler("AudioFileHandedOver", [&] {
+                             ReceptionView view;
+                             if (const QString message = AudioFileHandedOver(handover); !message.isEmpty())
+                                 view.messages << message;
+                             m_window.show(view);
+                         });
+                     });
 }
 
 ReceptionSession::~ReceptionSession() = default;
@@ -234,12 +256,7 @@ void ReceptionSession::applyCustomFilter()
     m_engine.setFaxFilterValues(m_settings.audio.filterLength, m_settings.audio.filterDecay);
 }
 
-void ReceptionSession::setInputGainLevel(int64_t inputRow, double gain)
-{
-    m_engine.setInputGain(inputRow, gain);
-}
-
-void ReceptionSession::setOutputVolume(double volume)
+void ReceptionSession::SetOutputVolume(double volume)
 {
     m_engine.setSoundOutputVolume(volume);
     m_settings.audio.outputVolume = volume;
@@ -352,6 +369,97 @@ bool ReceptionSession::appendSatelliteTrack(const QString &savedImagePath)
         qCWarning(lcReception).noquote()
             << QStringLiteral("No position trailer for %1: %2").arg(savedImagePath, result.error);
     return result.appended;
+}
+
+// ---- Sound input ----------------------------------------------------------------------
+
+ReceptionView ReceptionSession::openInput()
+{
+    m_input.audioStreamRate = OpenStep::kStreamRate;
+    SoundInputs::openRows(m_input.rows);
+    ReceptionView view;
+    const QString stored = m_settings.audio.soundInputDevice;
+    if (const int row = m_input.rows.lastRowStoredAs(stored); row >= 0)
+        view = switchInput(row);
+    else
+        m_input.awaitedChoice = stored;
+    m_deviceListing.start(m_engine.soundDeviceCalls());
+    view.inputRowsChanged = true;
+    return view;
+}
+
+// The devices go in front of the streaming rows. An input chosen meanwhile
+// (a stored stream, or the user's choice) stays; else the stored input is
+// taken up now, with what to tell of it.
+void ReceptionSession::devicesListed(const SoundDeviceList &list)
+{
+    qCDebug(lcReception).noquote() << QStringLiteral("Sound devices listed: %1, %2 can record")
+                                          .arg(list.devices.size())
+                                          .arg(list.hasInputDevice ? list.inputIDs.size() : 0);
+    m_soundDevices = list;
+    SoundInputs::listRows(m_input.rows, list);
+    ReceptionView view;
+    view.inputRowsChanged = true;
+    if (!list.hasInputDevice)
+        view.messages << SoundInputs::noInputDevicesText();
+    // With no input chosen yet no stream was started: the radio program is
+    // told nothing of the device taken up, as before its link opened.
+    if (m_input.rows.chosen() < 0) {
+        const QString standIn =
+            SoundInputs::restoreInput(m_engine, m_input, m_settings.audio.soundInputDevice, [](const QString &) {});
+        if (!standIn.isEmpty())
+            view.messages << standIn;
+        sayWhetherTheStreamOpens(view);
+    }
+    m_window.show(view);
+}
+
+ReceptionView ReceptionSession::chooseInput(int row)
+{
+    return switchInput(row);
+}
+
+ReceptionView ReceptionSession::switchInput(int row)
+{
+    SoundInputs::switchInput(m_engine, m_input, row, m_settings.audio.soundInputDevice, m_window.sendToReceiver);
+    ReceptionView view;
+    sayWhetherTheStreamOpens(view);
+    return view;
+}
+
+void ReceptionSession::sayWhetherTheStreamOpens(ReceptionView &view) const
+{
+    if (m_input.isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
+        view.messages << StatusTitle::streamNotOpenedText();
+}
+
+void ReceptionSession::streamRateReported(int64_t rate)
+{
+    SoundInputs::streamRateReported(m_engine, m_input, rate);
+}
+
+ReceptionView ReceptionSession::virtualReceiversReported(int64_t count)
+{
+    using Replaced = SoundInputRows::Replaced;
+    const int chosenBefore = m_input.rows.chosen();
+    const Replaced replaced = m_input.rows.replaceStreamingRows(count);
+    ReceptionView view;
+    if (const int awaited = SoundInputs::awaitedRow(m_input); awaited >= 0)
+        view = switchInput(awaited);
+    else if (replaced == Replaced::ChoiceGone)
+        view = switchInput(0);
+    view.inputRowsChanged = replaced != Replaced::Nothing || m_input.rows.chosen() != chosenBefore;
+    return view;
+}
+
+void ReceptionSession::setInputGain(double gain)
+{
+    m_engine.SetInputGain(m_input.rows.chosen(), gain);
+}
+
+QString ReceptionSession::streamStopText() const
+{
+    return m_input.isStreamingAudio ? m_input.vrxChString + QStringLiteral("staud:0") : QString();
 }
 
 // ---- Recorded audio ------------------------------------------------------------------

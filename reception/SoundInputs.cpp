@@ -21,15 +21,15 @@ uint32_t infoField(const uint8_t *info, int byteOffset)
 
 // One device's blocks, cleared first so that a failed call leaves no
 // earlier device's numbers or name behind.
-void deviceInfo(EngineClient &engine, int64_t index, Block &info, Block &name)
+void deviceInfo(const SoundDeviceCalls &engine, int64_t index, Block &info, Block &name)
 {
     info.fill(0);
     name.fill(0);
-    engine.getSoundDeviceInfo(index, info.data(), name.data());
+    engine.deviceInfo(index, info.data(), name.data());
     name.back() = 0;
 }
 
-int64_t inputChannelsOfCountedDevices(EngineClient &engine, int64_t deviceCount)
+int64_t inputChannelsOfCountedDevices(const SoundDeviceCalls &engine, int64_t deviceCount)
 {
     Block info{};
     Block name{};
@@ -77,9 +77,9 @@ SoundDeviceInfo SoundInputs::deviceFromBlocks(const uint8_t *info, const char *n
     return device;
 }
 
-SoundDeviceList SoundInputs::list(EngineClient &engine)
+SoundDeviceList SoundInputs::list(const SoundDeviceCalls &engine)
 {
-    const int64_t deviceCount = engine.buildSoundDeviceList();
+    const int64_t deviceCount = engine.buildList();
     if (inputChannelsOfCountedDevices(engine, deviceCount) < 1)
         return placeholderList();
 
@@ -102,13 +102,31 @@ SoundDeviceList SoundInputs::list(EngineClient &engine)
 
 void SoundInputs::listRows(SoundInputRows &rows, const SoundDeviceList &devices)
 {
-    rows = {};
+    SoundInputRows listed;
     if (devices.hasInputDevice) {
         for (const int64_t id : devices.inputIDs)
-            rows.addDeviceRow(devices.devices[size_t(id)].name, devices.devices[size_t(id)].storedName());
+            listed.addDeviceRow(devices.devices[size_t(id)].name, devices.devices[size_t(id)].storedName());
     } else {
-        rows.addNoDeviceRow();
+        listed.addNoDeviceRow();
     }
+    int chosen = -1;
+    for (int row = 0; row < rows.count(); ++row) {
+        if (!rows.isStreamingRow(row))
+            continue;
+        if (row == rows.chosen())
+            chosen = listed.count();
+        if (const int64_t receiver = rows.virtualReceiver(row); receiver >= 0)
+            listed.addNumberedStreamingRow(receiver);
+        else
+            listed.addPlainStreamingRow();
+    }
+    listed.choose(chosen);
+    rows = listed;
+}
+
+void SoundInputs::openRows(SoundInputRows &rows)
+{
+    rows = {};
     rows.addPlainStreamingRow();
 }
 

@@ -13,8 +13,9 @@
 namespace rv {
 
 class EngineClient;
+struct SoundDeviceCalls;
 
-// The engine's audio devices as listed once when the receive window opens.
+// The engine's audio devices as listed once a start.
 struct SoundDeviceList {
     std::vector<SoundDeviceInfo> devices; // every device, or the one "None" placeholder
     std::vector<int64_t> inputIDs;        // per device row, its index in devices
@@ -51,14 +52,17 @@ public:
 
     static QString noInputDevicesText();
 
-    // Asks the engine for its devices. Without an input channel among the
-    // counted devices the list is the "None" placeholder.
-    static SoundDeviceList list(EngineClient &engine);
+    // Asks the engine for its devices, on the calling thread, which waits
+    // for the sound system. Without an input channel among the counted
+    // devices the list is the "None" placeholder.
+    static SoundDeviceList list(const SoundDeviceCalls &engine);
     static SoundDeviceInfo deviceFromBlocks(const uint8_t *info, const char *name);
 
-    // The rows for the devices listed, with none chosen: a row per input
-    // device and the plain streaming row, or "None" and the plain streaming
-    // row.
+    // The rows before any device is listed: the plain streaming row.
+    static void openRows(SoundInputRows &rows);
+    // The rows of the devices listed in front of the streaming rows: a row per
+    // input device, or "None". The streaming rows and a choice among them
+    // stay; a choice of any other row is cleared.
     static void listRows(SoundInputRows &rows, const SoundDeviceList &devices);
 
     // Chooses `row` (-1 for none), switches the engine to it and stores it

@@ -106,7 +106,13 @@ DVD_API int64_t QuitFaxStuff(void);
  * with native 32-bit words (id, input channels, output channels, input row,
  * output row, variable gain) and, from byte DVD_DEVICE_SOURCE_NAME, the
  * NUL-ended name the sound server knows a source by (empty for other
- * devices); name1024 with the NUL-ended name shown. */
+ * devices); name1024 with the NUL-ended name shown. BuildSoundDeviceList
+ * asks the sound systems, which may take seconds or, when one of them hangs,
+ * never answer: call it off the user-interface thread. No other call waits
+ * for a listing under way; a second BuildSoundDeviceList meanwhile waits for
+ * it and answers its count. StartSoundInput starts a row of the last list and
+ * never lists (it fails before the first list, and while a listing is under
+ * way). */
 DVD_API int64_t BuildSoundDeviceList(void); /* result: device count */
 DVD_API int64_t GetSoundDeviceInfo(int64_t index, void *info1024, void *name1024);
 DVD_API int64_t StartSoundInput(int64_t inputIndex);

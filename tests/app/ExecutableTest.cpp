@@ -1,5 +1,6 @@
 // Starts the real program from the build tree under the offscreen platform and
 // quits it as the desktop would.
+#include "HoldingSocket.h"
 #include "ProgramHome.h"
 
 #include "base/ShippedData.h"
@@ -88,6 +89,33 @@ struct ProgramRun {
             QThread::msleep(20);
     }
 
+    // Starts the program with --verbose and waits until it answers other
+    // starts: the window is up and the event loop runs. Then ends it with
+    // SIGTERM, as the desktop does, and answers whether all went so.
+    void answersAnotherStartAndQuits()
+    {
+        process.setArguments({"--verbose"});
+        process.start();
+        QByteArray errors;
+        ASSERT_TRUE(readErrorsUntil(process, kAnswering, errors)) << errors.toStdString();
+        std::unique_ptr<QProcess> second = startAgain();
+        ASSERT_TRUE(second->waitForFinished(kWaitMs)) << "the first copy does not answer";
+        EXPECT_EQ(second->exitCode(), 0);
+        ASSERT_TRUE(readErrorsUntil(process, "Another start brought ", errors)) << errors.toStdString();
+        ::kill(pid_t(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "still running after SIGTERM";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFile::exists(lockFile()));
+    }
+
+    void setEnvironment(const QString &name, const QString &value)
+    {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(name, value);
+        process.setProcessEnvironment(environment);
+    }
+
     // The same, then sends it `signal` (a signal that came earlier would be
     // handled after start-up all the same).
     void startAndSignal(int signal)
@@ -122,7 +150,67 @@ struct ProgramRun {
     }
 };
 
+// A PulseAudio server of the test's own, with a null sink whose monitor can
+// be recorded; clients of any user may connect.
+struct PrivateSoundServer {
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+    QString socket;
+
+    PrivateSoundServer()
+    {
+        environment = programEnvironmentIn(home);
+        socket = home.filePath("runtime/pulse/native");
+        if (pulseaudio({"--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
+                        "--load=module-native-protocol-unix auth-anonymous=1",
+                        "--load=module-null-sink sink_name=faxsink", "--load=module-always-sink"})) {
+            QDeadlineTimer started(kWaitMs);
+            while (!QFile::exists(socket) && !started.hasExpired())
+                QThread::msleep(20);
+        }
+    }
+    ~PrivateSoundServer() { pulseaudio({"--kill"}); }
+    bool running() const { return QFile::exists(socket); }
+
+    bool pulseaudio(const QStringList &arguments)
+    {
+        QProcess daemon;
+        daemon.setProcessEnvironment(environment);
+        daemon.start("pulseaudio", arguments);
+        return daemon.waitForFinished(kWaitMs) && daemon.exitStatus() == QProcess::NormalExit && daemon.exitCode() == 0;
+    }
+};
+
 } // namespace
+
+// A sound server that answers the first connection and holds every later one,
+// as one that hangs does: the sound devices cannot be listed, and the program
+// still shows its window, answers other starts and quits on a signal.
+TEST(Executable, ASoundServerThatHoldsItsConnectionsDoesNotHoldUpTheProgram)
+{
+    PrivateSoundServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no PulseAudio server could be started here";
+    ProgramRun run;
+    HoldingSocket proxy(run.home.filePath("held-sound-server"), server.socket, 1);
+    ASSERT_TRUE(proxy.listening());
+    run.setEnvironment("PULSE_SERVER", "unix:" + run.home.filePath("held-sound-server"));
+    run.answersAnotherStartAndQuits();
+    EXPECT_GE(proxy.held(), 1) << "the program asked the sound server more than once";
+}
+
+// A message bus that accepts and never answers, as a bus daemon that has
+// stopped does: the program does without it.
+TEST(Executable, AMessageBusThatNeverAnswersDoesNotHoldUpTheProgram)
+{
+    ProgramRun run;
+    HoldingSocket bus(run.home.filePath("held-bus"));
+    ASSERT_TRUE(bus.listening());
+    run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + run.home.filePath("held-bus"));
+    run.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + run.home.filePath("held-bus"));
+    run.answersAnotherStartAndQuits();
+    EXPECT_GE(bus.held(), 2) << "both buses were asked";
+}
 
 // SIGHUP comes when the terminal or the session that started the program
 // closes: a quit like the others, which writes the preferences and lets go of

@@ -76,7 +76,7 @@ public:
     }
     void openLogbookStore() override
     {
-        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(AutoQuit).arg(idleInhibitor() != nullptr);
+        steps << QString("DatabaseOpen, auto quit %1, activity %2").arg(AutoQuit).arg(buses().asked());
     }
     void startVersionCheck() override { steps << "startVersionCheck"; }
     bool realReceiveWindow = false;
@@ -185,8 +185,10 @@ TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
     const qsizetype stepsOfStartUp = app().steps.size();
     EXPECT_EQ(app().steps.last(), "startVersionCheck");
     ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; })) << dialogs.messages.join('\n').toStdString();
-    EXPECT_EQ(dialogs.messages,
-              QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
+    // The sound devices' box comes with their list, which may come before or after the open step's own.
+    QStringList messages = dialogs.messages;
+    messages.sort();
+    EXPECT_EQ(messages, QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
     EXPECT_EQ(dialogs.stepsDone, QList<qsizetype>({stepsOfStartUp, stepsOfStartUp}));
     rv::ReceiveWindow *window = rv::existingWindow<rv::ReceiveWindow>();
     ASSERT_NE(window, nullptr);
@@ -251,8 +253,8 @@ TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
                                   return call.member() == "Inhibit" ? call.createReply(5u) : call.createReply();
                               }));
     RecordingEngine recorder;
-    app().openStep();
-    ASSERT_TRUE(waitFor([] { return app().idleInhibitor()->isHeld(); }));
+    app().Event_Open();
+    ASSERT_TRUE(waitFor([] { return app().idleInhibitor() && app().idleInhibitor()->isHeld(); }));
     EXPECT_EQ(app().idleInhibitor()->holder(), rv::IdleInhibitor::Holder::SessionInhibitors);
 
     app().quitProgram();

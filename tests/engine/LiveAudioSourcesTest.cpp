@@ -51,6 +51,7 @@ protected:
 TEST_F(LiveAudioSourcesTest, DeviceSamplesBecomeFullScalePcm)
 {
     system_->level = 1.0f; // clipped to the largest 16-bit value
+    sources_->soundInputs().buildList();
     ASSERT_TRUE(sources_->soundInputs().start(0));
     ASSERT_TRUE(waitForMore(2048));
     std::lock_guard<std::mutex> lock(mutex_);
@@ -60,6 +61,7 @@ TEST_F(LiveAudioSourcesTest, DeviceSamplesBecomeFullScalePcm)
 
 TEST_F(LiveAudioSourcesTest, ChoosingTheStreamStopsTheDevice)
 {
+    sources_->soundInputs().buildList();
     sources_->soundInputs().start(0);
     ASSERT_TRUE(waitForMore(1024));
     EXPECT_FALSE(sources_->selectSource(1, 1999)); // refused: the device goes on

@@ -36,7 +36,8 @@ protected:
     ReceiveWindowLinksTest()
     {
         setDevices(engine, {{"Built-in Microphone", 1, 0}});
-        window.openStep();
+        window.Event_Open();
+        EXPECT_TRUE(waitUntil([&] { return !window.soundDevices().devices.empty(); }));
         services.settings.links.controlType = rv::kSdrUnoPlugin;
         services.settings.links.useLoopback = true;
         for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().satelliteReportPort,

@@ -121,11 +121,12 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
     };
     settings.satellite.startElevation = 5;
     settings.links.controlType = rv::kSdrUnoPlugin; // the control that opens the stream
-    session.takeSatellitePosition({.distance = 2000, .elevation = 10});
+    session.SetTheSatelliteDistance({.distance = 2000, .elevation = 10});
+    session.virtualReceiversReported(1); // the row "Streaming 0"
     for (const Case &c : cases) {
         settings.receive.autoMode = c.faxAuto;
         settings.receive.faxType = c.faxType;
-        session.input().isStreamingAudio = c.streaming;
+        session.chooseInput(c.streaming ? 0 : -1);
         session.audioFile().active = c.decodingFile;
         engine.setValue("progress", 40.5);
         engine.clearCalls();

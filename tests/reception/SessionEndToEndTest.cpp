@@ -73,13 +73,9 @@ protected:
         session.audioFile().active = true;
     }
 
-    // Decodes a WAV file as the program does: read and handed over a block at a time.
-    void decodeWav(const QString &path)
-    {
-        QObject::connect(&session.audioFileReader(), &rv::AudioFileDecoder::finished, &session.audioFileReader(),
-                         [this](const rv::AudioFileHandover &handover) { session.audioFileHandedOver(handover); });
-        ASSERT_TRUE(session.decodeAudioFile(path, 0));
-    }
+    // Decodes a WAV file as the program does: read and handed over a block at
+    // a time, the handover taken by the session as it comes.
+    void decodeWav(const QString &path) { ASSERT_TRUE(session.DecodeAudioFile(path, 0)); }
 
     // Ticks every 20 ms until `done` or a minute has passed; each title is kept.
     bool tickUntil(const std::function<bool()> &done)

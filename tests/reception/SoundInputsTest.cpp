@@ -42,7 +42,7 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
 {
     RecordingEngine engine;
     setDevices(engine, {{"Speakers", 0, 2}, {"Built-in Microphone", 1, 0}, {"USB Audio", 2, 2}});
-    const rv::SoundDeviceList list = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList list = SoundInputs::list(engine.client.soundDeviceCalls());
     ASSERT_EQ(list.devices.size(), 3u);
     EXPECT_EQ(list.inputIDs, (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(list.outputIDs, (std::vector<int64_t>{0, 2}));
@@ -54,12 +54,36 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
 
     rv::SoundInputRows rows;
     rows.addDeviceRow("left over");
+    rows.addPlainStreamingRow();
     rows.choose(0);
     SoundInputs::listRows(rows, list);
     EXPECT_EQ(rows.texts(), (QStringList{"Built-in Microphone", "USB Audio", "Streaming"}));
-    EXPECT_EQ(rows.chosen(), -1) << "the window chooses the row itself";
+    EXPECT_EQ(rows.chosen(), -1) << "the session chooses the device row itself";
     EXPECT_EQ(rows.role(1), Role::Device);
     EXPECT_TRUE(rows.isStreamingRow(2));
+}
+
+// A list that comes after the start goes in front of the streaming rows there
+// are by then, and a stream chosen meanwhile stays chosen.
+TEST(SoundInputs, ListedDevicesGoInFrontOfTheStreamingRows)
+{
+    RecordingEngine engine;
+    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 2, 2}});
+    rv::SoundInputRows rows;
+    SoundInputs::openRows(rows);
+    EXPECT_EQ(rows.texts(), QStringList{"Streaming"});
+    rows.replaceStreamingRows(3);
+    rows.choose(1); // "Streaming 1"
+    SoundInputs::listRows(rows, SoundInputs::list(engine.client.soundDeviceCalls()));
+    EXPECT_EQ(rows.texts(),
+              (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0", "Streaming 1", "Streaming 2"}));
+    EXPECT_EQ(rows.chosen(), 3);
+    EXPECT_EQ(rows.virtualReceiver(3), 1);
+
+    setDevices(engine, {{"Speakers", 0, 2}});
+    SoundInputs::listRows(rows, SoundInputs::list(engine.client.soundDeviceCalls()));
+    EXPECT_EQ(rows.texts(), (QStringList{"None", "Streaming 0", "Streaming 1", "Streaming 2"})) << "listed again";
+    EXPECT_EQ(rows.chosen(), 2);
 }
 
 TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
@@ -77,13 +101,14 @@ TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
                 {"i", 0, 1},
                 {"j", 0, 1},
                 {"Late Microphone", 1, 0}});
-    const rv::SoundDeviceList list = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList list = SoundInputs::list(engine.client.soundDeviceCalls());
     EXPECT_FALSE(list.hasInputDevice);
     ASSERT_EQ(list.devices.size(), 1u);
     EXPECT_EQ(list.devices[0].name, "None");
     EXPECT_EQ(list.inputIDs, std::vector<int64_t>{0});
 
     rv::SoundInputRows rows;
+    SoundInputs::openRows(rows);
     SoundInputs::listRows(rows, list);
     EXPECT_EQ(rows.texts(), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(rows.role(0), Role::NoDevice);
@@ -99,11 +124,12 @@ TEST(SoundInputs, SoundServerSourcesAreShownByDescriptionAndKeptByName)
                {{"pulse", 32, 32},
                 {"Monitor of SDR Output", 2, 0, "sdr_sink.monitor"},
                 {"Built-in Audio Analog Stereo", 2, 0, "alsa_input.pci-0000_00_1f.3.analog-stereo"}});
-    const rv::SoundDeviceList devices = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList devices = SoundInputs::list(engine.client.soundDeviceCalls());
     EXPECT_EQ(devices.devices[1].sourceName, "sdr_sink.monitor");
     EXPECT_TRUE(devices.devices[0].sourceName.isEmpty());
 
     Inputs in;
+    SoundInputs::openRows(in.state.rows);
     SoundInputs::listRows(in.state.rows, devices);
     EXPECT_EQ(in.state.rows.texts(),
               (QStringList{"pulse", "Monitor of SDR Output", "Built-in Audio Analog Stereo", "Streaming"}));
@@ -136,9 +162,9 @@ TEST(SoundInputs, TheStoredInputIsChosenAgainAtStart)
 {
     RecordingEngine engine;
     setDevices(engine, {{"Line In", 2, 0}, {"USB Audio", 1, 0}, {"Line In", 2, 0}, {"Streaming Mic", 1, 0}});
-    const rv::SoundDeviceList devices = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList devices = SoundInputs::list(engine.client.soundDeviceCalls());
     setDevices(engine, {{"Speakers", 0, 2}});
-    const rv::SoundDeviceList noDevices = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList noDevices = SoundInputs::list(engine.client.soundDeviceCalls());
     struct Case {
         const rv::SoundDeviceList &list;
         QString stored;
@@ -163,6 +189,7 @@ TEST(SoundInputs, TheStoredInputIsChosenAgainAtStart)
     };
     for (const Case &c : cases) {
         Inputs in;
+        SoundInputs::openRows(in.state.rows);
         SoundInputs::listRows(in.state.rows, c.list);
         in.stored = c.stored;
         const QString told =

@@ -17,28 +17,42 @@ SoundInputs::~SoundInputs()
 
 int64_t SoundInputs::buildList()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return buildListLocked();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (listing_) {
+        if (log_)
+            log_("Sound devices asked for while being listed: the listing under way answers");
+        const uint64_t finished = listings_;
+        listed_.wait(lock, [&] { return listings_ != finished; });
+        return int64_t(list_.size());
+    }
+    listing_ = true;
+    resumeName_ = capturingName_;
+    capture_.stop();
+    capturingName_.clear();
+    lock.unlock();
+    std::vector<SoundDevice> devices = system_->enumerate();
+    lock.lock();
+    takeList(std::move(devices));
+    listing_ = false;
+    ++listings_;
+    listed_.notify_all();
+    return int64_t(list_.size());
 }
 
-int64_t SoundInputs::buildListLocked()
+void SoundInputs::takeList(std::vector<SoundDevice> devices)
 {
-    const bool wasCapturing = !capturingName_.empty();
-    capture_.stop();
-    list_ = SoundDeviceList(system_->enumerate());
-    listed_ = true;
+    const std::string resumeName = std::move(resumeName_);
+    resumeName_.clear();
+    list_ = SoundDeviceList(devices);
     if (log_)
         log_("Sound devices: " + std::to_string(list_.size()) + ", " + std::to_string(list_.inputCount()) +
              " can record");
-    if (wasCapturing) {
-        const std::optional<size_t> row = list_.inputRow(capturingName_);
-        capturingName_.clear();
-        if (row)
-            startLocked(*row);
-        else if (log_)
-            log_("Sound input is gone from the list; capture stopped");
-    }
-    return int64_t(list_.size());
+    if (resumeName.empty())
+        return;
+    if (const std::optional<size_t> row = list_.inputRow(resumeName))
+        startLocked(*row);
+    else if (log_)
+        log_("Sound input is gone from the list; capture stopped");
 }
 
 bool SoundInputs::fillInfo(int64_t index, void *info, void *name) const
@@ -52,8 +66,12 @@ bool SoundInputs::start(int64_t row)
     std::lock_guard<std::mutex> lock(mutex_);
     capture_.stop();
     capturingName_.clear();
-    if (!listed_)
-        buildListLocked();
+    if (listing_) {
+        resumeName_.clear();
+        if (log_)
+            log_("Sound input " + std::to_string(row) + " not started: the devices are being listed");
+        return false;
+    }
     if (row < 0 || size_t(row) >= list_.inputCount()) {
         if (log_)
             log_("No sound input " + std::to_string(row) + " (" + std::to_string(list_.inputCount()) + " listed)");
@@ -76,6 +94,7 @@ void SoundInputs::stop()
     std::lock_guard<std::mutex> lock(mutex_);
     capture_.stop();
     capturingName_.clear();
+    resumeName_.clear();
 }
 
 float SoundInputs::gainOf(const std::string &name) const

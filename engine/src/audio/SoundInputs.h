@@ -8,6 +8,8 @@
 #include "SoundCapture.h"
 #include "SoundDeviceList.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -18,13 +20,17 @@ public:
     SoundInputs(std::unique_ptr<SoundSystem> system, SampleSink sink, LogSink log);
     ~SoundInputs();
 
-    // Lists the devices afresh and returns their number. Capture that was
+    // Lists the devices afresh and returns their number. The sound system may
+    // take long to answer, or never answer: no other call waits for it
+    // meanwhile. A call while another lists waits for that listing and
+    // answers its number, so the system is asked once. Capture that was
     // running goes on from the device of the same name, when it is still there.
     int64_t buildList();
     bool fillInfo(int64_t index, void *info, void *name) const;
 
-    // Captures from the row-th recording device (listing first when nothing
-    // was listed yet). False when there is no such device.
+    // Captures from the row-th recording device of the last list; never
+    // lists. False when there is no such device, or while a listing is
+    // under way (its rows may differ).
     bool start(int64_t row);
     void stop();
 
@@ -35,17 +41,20 @@ public:
     int64_t overruns() const { return capture_.overruns(); }
 
 private:
-    int64_t buildListLocked();
+    void takeList(std::vector<SoundDevice> devices);
     bool startLocked(size_t row);
     float gainOf(const std::string &name) const;
 
     mutable std::mutex mutex_;
+    std::condition_variable listed_;
     std::unique_ptr<SoundSystem> system_;
     LogSink log_;
-    bool listed_ = false;
+    bool listing_ = false;
+    uint64_t listings_ = 0; // listings finished
     SoundDeviceList list_;
     std::map<std::string, float> gains_;
     std::string capturingName_;
+    std::string resumeName_; // captured from before the listing under way, unless stopped since
     SoundCapture capture_;
 };
 

@@ -4,7 +4,9 @@
 
 #include "audio/AudioInputStream.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -41,7 +43,7 @@ class FakeSoundSystem : public audio::SoundSystem {
 public:
     std::vector<audio::SoundDevice> devices;
     std::deque<audio::AudioInputStream::Read> script;
-    int listings = 0;
+    std::atomic<int> listings{0};
     float level = 0.5f;
 
     // Devices opened so far (capture threads open them).
@@ -51,9 +53,25 @@ public:
         return opened_;
     }
 
+    // While held, a listing waits in the sound system (as one waits on a
+    // sound server that never answers) until released.
+    void hold()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = true;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+        released_.notify_all();
+    }
+
     std::vector<audio::SoundDevice> enumerate() override
     {
         ++listings;
+        std::unique_lock<std::mutex> lock(mutex_);
+        released_.wait(lock, [this] { return !held_; });
         return devices;
     }
     std::unique_ptr<audio::AudioInputStream> openInput(const audio::SoundDevice &device, std::string &) override
@@ -65,5 +83,7 @@ public:
 
 private:
     std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
     std::vector<std::string> opened_;
 };
