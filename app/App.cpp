@@ -154,10 +154,10 @@ void App::openStep()
             m_idleInhibitor =
                 std::make_unique<IdleInhibitor>(m_buses.session(), m_buses.system(), QStringLiteral("Sync running"));
     });
-    DatabaseOpen();
-    ShowReceiveWindow();
+    openLogbookStore();
+    showReceiveWindow();
     qCDebug(lcApp) << "The receive window shows";
-    for (int number : {kSkedWindowNumber, kLoggingsWindowNumber, kGraphicalSkedWindowNumber})
+    for (int number : {kBroadcastScheduleWindowNumber, kLogbookWindowNumber, kGraphicalScheduleWindowNumber})
         if (m_settings.windows.windowWasOpen[number])
             showSecondaryWindow(number);
     if (!m_settings.general.noUpdateCheck)

@@ -75,7 +75,7 @@ void App::startVersionCheck()
 
 // Posted once the session bus has answered (or not): one asked for in the
 // first seconds of a run waits for that.
-void App::SendNotification(const QString &title, const QString &subtitle, const QString &text)
+void App::sendNotification(const QString &title, const QString &subtitle, const QString &text)
 {
     m_buses.whenAnswered([this, title, subtitle, text] {
         delete notificationCenter;

@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     const bool opened = rv::runGuarded("App.openStep", [&app] { app.openStep(); });
     // A start-up that failed before any window showed leaves nothing to quit from.
     if (!opened && !anyWindowShown())
-        app.Quit();
+        app.quitProgram();
     const int status = app.hasQuit() ? 0 : app.exec(); // quitting may have finished before the event loop started
     rv::SoundDeviceListing::letListingsEnd(kListingEndMs);
     return status;

@@ -174,14 +174,14 @@ ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &servic
     : m_settings(services.settings), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
       m_session(services.settings, services.engine, services.logbook,
-                {.show = [this](const ReceptionView &view) { Show(view); },
-                 .sendToReceiver = [this](const QString &text) { SendSdrDxMessage(text); }})
+                {.show = [this](const ReceptionView &view) { showView(view); },
+                 .sendToReceiver = [this](const QString &text) { sendSdrDxText(text); }})
 {
-    Layout();
-    CreateControls();
-    BindHandlers();
-    AddMenuHandlers();
-    TakeLinkReports();
+    layOutWindow();
+    createControls();
+    bindHandlers();
+    addMenuCommands();
+    takeLinkReports();
 }
 
 ReceiveWindow::~ReceiveWindow() = default;

@@ -247,8 +247,8 @@ private:
 
     // ---- Reception adjustments ------------------------------------------------
     // A new phase offset, sent to the engine at once.
-    void SetOffset(int64_t newOffset);
-    void SetInputGainLevel(double gain);
+    void setOffset(int64_t newOffset);
+    void setInputGainLevel(double gain);
 
     // ---- Reports of the receiver links ---------------------------------------
     // Sends one text (without its NUL) over the UDP text link.
@@ -262,12 +262,12 @@ private:
     // ---- Sound input and recorded audio -----------------------------------
     // The input rows: the streaming inputs now, the engine's devices once
     // listed; the stored input is chosen as soon as it has a row.
-    void GetSoundDevices();
+    void listSoundDevices();
     // The stream rate reported by the radio program.
     void setAudioStreamRate(int64_t rate);
     // Starts reading a recorded WAV file, which is handed to the engine once
     // read; `mode` goes to the engine unchanged.
-    void DecodeAudioFile(const QString &path, int64_t mode);
+    void decodeAudioFile(const QString &path, int64_t mode);
 
     // The controls the window's code uses, in creation order, kept as
     // createControls makes them from the control table (ReceiveControlTable.cpp);
@@ -321,7 +321,7 @@ private:
     int menuBarHeight() const;
     void setDisplayFrame(const QRect &frame);
     // Shows what a step of the reception session answered.
-    void Show(const ReceptionView &view);
+    void showView(const ReceptionView &view);
     // Fills the input popup from the input rows, running no handler.
     void showSoundInputs();
     // The slant and offset labels, from the settings and the session.

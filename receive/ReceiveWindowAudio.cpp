@@ -9,9 +9,9 @@
 namespace rv {
 
 // The streaming inputs at once, the sound devices once the session has them.
-void ReceiveWindow::GetSoundDevices()
+void ReceiveWindow::listSoundDevices()
 {
-    Show(m_session.openInput());
+    showView(m_session.openInput());
 }
 
 // The popup shows the input rows and the row chosen; no handler runs.
@@ -24,7 +24,7 @@ void ReceiveWindow::showSoundInputs()
     popup->setCurrentIndex(m_session.input().rows.chosen());
 }
 
-void ReceiveWindow::SetAudioStreamRate(int64_t rate)
+void ReceiveWindow::setAudioStreamRate(int64_t rate)
 {
     m_session.streamRateReported(rate);
 }
@@ -32,7 +32,7 @@ void ReceiveWindow::SetAudioStreamRate(int64_t rate)
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {
-    Show(m_session.chooseInput(soundInputPopup->currentIndex()));
+    showView(m_session.chooseInput(soundInputPopup->currentIndex()));
 }
 
 bool ReceiveWindow::decodeAudioFileCommand()
@@ -51,7 +51,7 @@ void ReceiveWindow::decodeAudioFile(const QString &path, int64_t mode)
     m_session.decodeAudioFile(path, mode);
 }
 
-bool ReceiveWindow::_FileStopDecodingAudioFile_Action()
+bool ReceiveWindow::stopDecodingAudioFileCommand()
 {
     m_session.stopDecodingAudioFile();
     menuCommandAction("FileDecodeAudioFile")->setEnabled(true);

@@ -45,9 +45,9 @@ void ReceiveWindow::setSdrDxFrequency(double kHz)
     m_links->setSdrDxFrequency(kHz, m_session.input().vrxChString);
 }
 
-void ReceiveWindow::NumberVRX(int64_t n)
+void ReceiveWindow::listVirtualReceivers(int64_t n)
 {
-    Show(m_session.virtualReceiversReported(n));
+    showView(m_session.virtualReceiversReported(n));
 }
 
 void ReceiveWindow::takeSatellitePosition(int64_t distanceKm, double elevation, double latitude, double longitude,

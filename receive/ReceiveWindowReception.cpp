@@ -25,10 +25,10 @@ void ReceiveWindow::openReception()
     ReceiveBuffers &buffers = ReceiveBuffers::process();
     m_session.attachBuffers(buffers);
 
-    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows, ScreenLayout::current()));
-    m_session.SetOffset(0);
-    ShowSlantAndOffset();
-    GetSoundDevices();
+    setDisplayFrame(OpenStep::restoredFrame(displayFrame(), m_settings.windows, ScreenLayout::current()));
+    m_session.setOffset(0);
+    showSlantAndOffset();
+    listSoundDevices();
     displaySettings();
     m_session.applyStoredSettings();
 
@@ -60,7 +60,7 @@ void ReceiveWindow::setDisplayFrame(const QRect &frame)
 
 bool ReceiveWindow::closeStep(bool)
 {
-    m_links->CloseForWindow(m_session.streamStopText());
+    m_links->closeForWindow(m_session.streamStopText());
     return false;
 }
 
@@ -115,7 +115,7 @@ void ReceiveWindow::showView(const ReceptionView &view)
     if (!view.clipboard.isNull())
         QGuiApplication::clipboard()->setImage(view.clipboard);
     if (view.inputRowsChanged)
-        ShowSoundInputs();
+        showSoundInputs();
     for (const QString &message : view.messages)
         dialogLayer().message(this, message);
 }

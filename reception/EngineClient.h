@@ -58,19 +58,19 @@ public:
     bool startDecodingOnce(uint8_t *rawLineBuffer);
     bool handBitmapOnce(uint8_t *firstRow, int64_t rowBytes, int64_t pixelBytes);
 
-    int64_t CreateFaxBackgroundThread(void *rawLineBuffer);
-    int64_t SetFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
-    int64_t DoFaxStart();
-    int64_t DoFaxStop();
-    int64_t ClearTheFaxScreen();
-    int64_t QuitFaxStuff();
+    int64_t createFaxBackgroundThread(void *rawLineBuffer);
+    int64_t setFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
+    int64_t doFaxStart();
+    int64_t doFaxStop();
+    int64_t clearTheFaxScreen();
+    int64_t quitFaxStuff();
     // BuildSoundDeviceList and GetSoundDeviceInfo, resolved now, for a listing
     // off the user-interface thread (the sound system may take long to answer).
     SoundDeviceCalls soundDeviceCalls();
-    int64_t StartSoundInput(int64_t inputIndex);
-    int64_t StopSoundInput();
-    int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
-    int64_t SetInputGain(int64_t inputRow, double gain);
+    int64_t startSoundInput(int64_t inputIndex);
+    int64_t stopSoundInput();
+    int64_t setAudioStreamingStatus(int64_t source, int64_t sampleRate);
+    int64_t setInputGain(int64_t inputRow, double gain);
     int64_t setSoundOutputVolume(double volume);
     int64_t setFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
                            double slant);

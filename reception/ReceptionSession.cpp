@@ -52,9 +52,9 @@ ReceptionSession::ReceptionSession(Settings &settings, EngineClient &engine, Log
     });
     QObject::connect(&m_audioFileReader, &AudioFileDecoder::finished, &m_audioFileReader,
                      [this](const AudioFileHandover &handover) {
-                         runHandler("AudioFileHandedOver", [&] {
+                         runHandler("audioFileHandedOver", [&] {
                              ReceptionView view;
-                             if (const QString message = AudioFileHandedOver(handover); !message.isEmpty())
+                             if (const QString message = audioFileHandedOver(handover); !message.isEmpty())
                                  view.messages << message;
                              m_window.show(view);
                          });
@@ -256,7 +256,7 @@ void ReceptionSession::applyCustomFilter()
     m_engine.setFaxFilterValues(m_settings.audio.filterLength, m_settings.audio.filterDecay);
 }
 
-void ReceptionSession::SetOutputVolume(double volume)
+void ReceptionSession::setOutputVolume(double volume)
 {
     m_engine.setSoundOutputVolume(volume);
     m_settings.audio.outputVolume = volume;
@@ -454,7 +454,7 @@ ReceptionView ReceptionSession::virtualReceiversReported(int64_t count)
 
 void ReceptionSession::setInputGain(double gain)
 {
-    m_engine.SetInputGain(m_input.rows.chosen(), gain);
+    m_engine.setInputGain(m_input.rows.chosen(), gain);
 }
 
 QString ReceptionSession::streamStopText() const

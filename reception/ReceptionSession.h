@@ -111,9 +111,9 @@ public:
     // A new phase offset, sent at once.
     void setOffset(int64_t offset);
     // Sends the lines per minute.
-    void SetFaxLPM();
-    void SetCustomFilter();
-    void SetOutputVolume(double volume);
+    void sendLinesPerMinute();
+    void applyCustomFilter();
+    void setOutputVolume(double volume);
     // The stored settings take effect as the window opens: the settings
     // tuple and the lines per minute.
     void applyStoredSettings();
@@ -208,7 +208,7 @@ private:
     QString statusTitle(const TickContext &context, ReceptionView &view);
     void saveFinishedFax(ReceptionView &view);
     void recordFaxStart();
-    void CheckPhasing(ReceptionView &view);
+    void stepPhasing(ReceptionView &view);
     void devicesListed(const SoundDeviceList &list);
     ReceptionView switchInput(int row);
     void sayWhetherTheStreamOpens(ReceptionView &view) const;

@@ -76,7 +76,7 @@ public:
     }
     void openLogbookStore() override
     {
-        steps << QString("DatabaseOpen, auto quit %1, activity %2").arg(AutoQuit).arg(buses().asked());
+        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(AutoQuit).arg(buses().asked());
     }
     void startVersionCheck() override { steps << "startVersionCheck"; }
     bool realReceiveWindow = false;
@@ -253,7 +253,7 @@ TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
                                   return call.member() == "Inhibit" ? call.createReply(5u) : call.createReply();
                               }));
     RecordingEngine recorder;
-    app().Event_Open();
+    app().openStep();
     ASSERT_TRUE(waitFor([] { return app().idleInhibitor() && app().idleInhibitor()->isHeld(); }));
     EXPECT_EQ(app().idleInhibitor()->holder(), rv::IdleInhibitor::Holder::SessionInhibitors);
 

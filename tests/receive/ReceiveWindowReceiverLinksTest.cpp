@@ -36,7 +36,7 @@ protected:
     ReceiveWindowLinksTest()
     {
         setDevices(engine, {{"Built-in Microphone", 1, 0}});
-        window.Event_Open();
+        window.openStep();
         EXPECT_TRUE(waitUntil([&] { return !window.soundDevices().devices.empty(); }));
         services.settings.links.controlType = rv::kSdrUnoPlugin;
         services.settings.links.useLoopback = true;

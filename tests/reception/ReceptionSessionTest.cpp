@@ -121,7 +121,7 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
     };
     settings.satellite.startElevation = 5;
     settings.links.controlType = rv::kSdrUnoPlugin; // the control that opens the stream
-    session.SetTheSatelliteDistance({.distance = 2000, .elevation = 10});
+    session.takeSatellitePosition({.distance = 2000, .elevation = 10});
     session.virtualReceiversReported(1); // the row "Streaming 0"
     for (const Case &c : cases) {
         settings.receive.autoMode = c.faxAuto;

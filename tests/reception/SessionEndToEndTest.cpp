@@ -75,7 +75,7 @@ protected:
 
     // Decodes a WAV file as the program does: read and handed over a block at
     // a time, the handover taken by the session as it comes.
-    void decodeWav(const QString &path) { ASSERT_TRUE(session.DecodeAudioFile(path, 0)); }
+    void decodeWav(const QString &path) { ASSERT_TRUE(session.decodeAudioFile(path, 0)); }
 
     // Ticks every 20 ms until `done` or a minute has passed; each title is kept.
     bool tickUntil(const std::function<bool()> &done)
