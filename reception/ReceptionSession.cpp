@@ -405,8 +405,7 @@ void ReceptionSession::devicesListed(const SoundDeviceList &list)
     // With no input chosen yet no stream was started: the radio program is
     // told nothing of the device taken up, as before its link opened.
     if (m_input.rows.chosen() < 0) {
-        const QString standIn =
-            SoundInputs::restoreInput(m_engine, m_input, m_settings.audio.soundInputDevice, [](const QString &) {});
+        const QString standIn = SoundInputs::restoreInput(m_engine, m_input, m_settings.audio, [](const QString &) {});
         if (!standIn.isEmpty())
             view.messages << standIn;
         sayWhetherTheStreamOpens(view);
@@ -421,7 +420,7 @@ ReceptionView ReceptionSession::chooseInput(int row)
 
 ReceptionView ReceptionSession::switchInput(int row)
 {
-    SoundInputs::switchInput(m_engine, m_input, row, m_settings.audio.soundInputDevice, m_window.sendToReceiver);
+    SoundInputs::switchInput(m_engine, m_input, row, m_settings.audio, m_window.sendToReceiver);
     ReceptionView view;
     sayWhetherTheStreamOpens(view);
     return view;

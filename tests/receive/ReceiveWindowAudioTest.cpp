@@ -189,6 +189,7 @@ protected:
                               const QString &storedDescription = {})
     {
         setDevices(engine, devices);
+        services.settings.audio.soundInputDescription = storedDescription;
         services.settings.audio.soundInputDevice = stored;
         opened();
         EXPECT_TRUE(waitUntil([&] { return !m_window->soundDevices().devices.empty(); })) << "the list comes";
