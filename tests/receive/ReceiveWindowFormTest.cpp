@@ -350,6 +350,8 @@ TEST_F(ReceiveWindowFormTest, TabGoesThroughTheControlsInReadingOrderEachNamedIn
 {
     RecordingEngine engine;
     window->openStep();
+    auto *inputs = qobject_cast<QComboBox *>(widget("soundInputPopup"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inputs->currentText() == "None"; })) << "the device list comes";
     show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
