@@ -32,7 +32,9 @@ protected:
 
     ~LiveAudioSourcesTest() override { sources_.reset(); } // capture ends before the sink goes
 
-    bool waitForMore(size_t samples, std::chrono::milliseconds timeout = 2000ms)
+    // Returns as soon as the samples come; the bound only ends a test whose
+    // samples never come, so it allows for a machine under heavy load.
+    bool waitForMore(size_t samples, std::chrono::milliseconds timeout = 30000ms)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         const size_t target = count_ + samples;
