@@ -9,7 +9,8 @@
 // the narrower the channel, the more products are averaged before the angle
 // is taken, and the longer the median over the luminance (see
 // NoiseAdaptation). The control signals are found in the whole channel, which
-// comes out too, as late as the luminance.
+// comes out too, as late as the luminance. Static crashes are held out of the
+// channel before anything else sees it (ImpulseBlanker).
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@
 
 #include "AdaptiveChannel.h"
 #include "DecimatingMixer.h"
+#include "ImpulseBlanker.h"
 #include "NoiseAdaptation.h"
 #include "SignalToNoiseMeter.h"
 
@@ -74,6 +76,7 @@ private:
     float medianLuminance(size_t centre) const;
 
     DecimatingMixer mixer_;
+    ImpulseBlanker blanker_;
     SignalToNoiseMeter snr_;
     AdaptiveChannel channel_;
     NoiseAdaptation adaptation_;

@@ -165,3 +165,62 @@ TEST(FmDemodulator, CentringTheNarrowedChannelKeepsAMistunedSignal)
     clean.setMistuning(-150.0);
     EXPECT_NEAR(demodulatedLevel(clean, tone(1900.0, rate, 0.5)), 0.5, 0.01) << "centring moves no luminance";
 }
+
+namespace {
+
+// A tone of `luminance` that fades 20 dB down after its first second, with,
+// in the trough, static crashes: bursts of 30 samples of noise at 8 times the
+// unfaded tone's rms, every 0.2 s.
+std::vector<float> crashesInAFade(double luminance, double rate)
+{
+    std::vector<float> audio = tone(dvd::kBlackHz + luminance * dvd::kShiftHz, rate, 3.0);
+    std::mt19937 random(9);
+    std::normal_distribution<double> burst(0.0, 8.0 * 0.3 / std::sqrt(2.0));
+    for (size_t n = static_cast<size_t>(rate); n < audio.size(); ++n)
+        audio[n] *= 0.1f;
+    for (double at = 1.3; at < 2.9; at += 0.2)
+        for (auto n = static_cast<size_t>(at * rate); n < static_cast<size_t>(at * rate) + 30; ++n)
+            audio[n] += static_cast<float>(burst(random));
+    return audio;
+}
+
+} // namespace
+
+// A crash in the trough of a fade is hundreds of times the signal: it may
+// spoil the samples it hits, but no more (the discriminator swung to its
+// limits for as long again, and a trellis or a gain learnt from the channel
+// lost the signal for a long while after).
+TEST(FmDemodulator, AStaticCrashInAFadeSpoilsOnlyTheSamplesItHits)
+{
+    for (double rate : {11025.0, 48000.0}) {
+        dvd::FmDemodulator demodulator(rate);
+        dvd::FmDemodulator::Output out;
+        const std::vector<float> audio = crashesInAFade(0.75, rate);
+        demodulator.process(audio.data(), audio.size(), out);
+        // In the trough, the output samples more than a fifth of the scale off.
+        const auto first = static_cast<size_t>(1.2 * demodulator.outputRate());
+        int spoilt = 0;
+        for (size_t n = first; n < out.luminance.size(); ++n)
+            spoilt += std::fabs(out.luminance[n] - 0.75f) > 0.2f ? 1 : 0;
+        const double crashSamples = 30.0 / rate * demodulator.outputRate();
+        EXPECT_LE(spoilt, static_cast<int>(8 * 0.5 * crashSamples)) << rate << " Hz";
+    }
+}
+
+// A rise of the signal is no crash, however steep: a tone that comes up
+// 20 dB at another frequency is followed there within milliseconds.
+TEST(FmDemodulator, FollowsASignalThatRisesSteeply)
+{
+    constexpr double kRate = 11025.0;
+    dvd::FmDemodulator demodulator(kRate);
+    std::vector<float> audio = tone(dvd::kBlackHz, kRate, 1.0);
+    for (float &sample : audio)
+        sample *= 0.1f;
+    const std::vector<float> white = tone(dvd::kWhiteHz, kRate, 1.0);
+    audio.insert(audio.end(), white.begin(), white.end());
+    dvd::FmDemodulator::Output out;
+    demodulator.process(audio.data(), audio.size(), out);
+    const auto risen = static_cast<size_t>((1.0 + 0.015) * demodulator.outputRate() + demodulator.delay());
+    for (size_t n = risen; n < out.luminance.size(); ++n)
+        ASSERT_NEAR(out.luminance[n], 1.0f, 0.1f) << n - risen << " samples after";
+}
