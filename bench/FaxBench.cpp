@@ -704,35 +704,6 @@ void measureShortwave(EngineSession &session, const Picture &chart)
     figure("correlation_10dB_white_margin", receive(session, margined, plain).alignment.correlation);
 }
 
-// Along each row, runs of pixels wrong by more than a quarter of the grey
-// scale where the rows above and below are the same as the row (a thin
-// horizontal line blurred across the rows is no streak): the longest, and
-// how many pixels runs of at least kStreakPixels hold.
-constexpr int kStreakPixels = 16;
-std::pair<int, int64_t> streaks(const std::vector<uint8_t> &received, const Picture &source)
-{
-    int longest = 0;
-    int64_t inStreaks = 0;
-    auto wrong = [&](int x, int y) {
-        const uint8_t sent = source.at(x, y);
-        return source.at(x, y - 1) == sent && source.at(x, y + 1) == sent &&
-            std::abs(received[static_cast<size_t>(y) * source.width + x] - sent) > 64;
-    };
-    for (int y = 1; y + 1 < source.height; ++y) {
-        int run = 0;
-        for (int x = 0; x <= source.width; ++x) {
-            if (x < source.width && wrong(x, y)) {
-                ++run;
-                continue;
-            }
-            longest = std::max(longest, run);
-            inStreaks += run >= kStreakPixels ? run : 0;
-            run = 0;
-        }
-    }
-    return {longest, inStreaks};
-}
-
 // Clicks on a signal fading 20 dB down and back (where its troughs call for
 // the trellis), beside clicks alone and fading alone, on a chart with a
 // real one's fine detail and text: a click damages only the pixels it hits.
@@ -747,10 +718,10 @@ void measureStreaks(EngineSession &session)
         params.fadingDepthDb = fadingDb;
         params.clicksPerSecond = clicks;
         const Outcome outcome = receive(session, chart, params);
-        const auto [longest, inStreaks] =
-            outcome.aligned.empty() ? std::pair<int, int64_t>{-1, -1} : streaks(outcome.aligned, chart);
-        figure("streak_longest_px_20dB_" + name, longest, 0);
-        figure("streak_pixels_20dB_" + name, static_cast<double>(inStreaks), 0);
+        const faxsynth::Streaks found =
+            outcome.aligned.empty() ? faxsynth::Streaks{-1, -1} : faxsynth::streaks(outcome.aligned, chart);
+        figure("streak_longest_px_20dB_" + name, found.longest, 0);
+        figure("streak_pixels_20dB_" + name, static_cast<double>(found.pixels), 0);
         figure("correlation_20dB_detailed_chart_" + name, outcome.alignment.correlation);
     }
 }
@@ -889,8 +860,7 @@ void measureCrashesInFades(EngineSession &session)
             const Outcome outcome = receiveOverChannel(session, chart, params, channel);
             const std::string at =
                 std::string(withCrashes ? "_fades_crashes" : "_fades") + "_seed" + std::to_string(seed);
-            const auto [longest, inStreaks] =
-                outcome.aligned.empty() ? std::pair<int, int64_t>{-1, -1} : streaks(outcome.aligned, chart);
+            const int longest = outcome.aligned.empty() ? -1 : faxsynth::streaks(outcome.aligned, chart).longest;
             washed[withCrashes] = washedOutRows(outcome.aligned, cleanErrors, chart);
             figure("crashes_rows_washed_out" + at, washed[withCrashes], 0);
             figure("crashes_streak_longest_px" + at, longest, 0);

@@ -10,9 +10,8 @@
 namespace dvd {
 
 FmDemodulator::FmDemodulator(double inputRate)
-    : mixer_(inputRate, kCentreHz, NoiseAdaptation::kFullBandwidthHz), blanker_(mixer_.outputRate()),
-      snr_(mixer_.outputRate()), channel_(mixer_.outputRate(), NoiseAdaptation::kFullBandwidthHz),
-      adaptation_(NoiseAdaptation::forSnr(100.0)),
+    : mixer_(inputRate, kCentreHz, NoiseAdaptation::kFullBandwidthHz), blanker_(inputRate), snr_(mixer_.outputRate()),
+      channel_(mixer_.outputRate(), NoiseAdaptation::kFullBandwidthHz), adaptation_(NoiseAdaptation::forSnr(100.0)),
       radiansToLuminance_(static_cast<float>(mixer_.outputRate() / (2.0 * M_PI) / kShiftHz))
 {
 }
@@ -26,15 +25,15 @@ void FmDemodulator::Output::clear()
 
 double FmDemodulator::delay() const
 {
-    return mixer_.delay() +
-        static_cast<double>(blanker_.lookAhead() + AdaptiveChannel::kDelay + kMaxHalfWidth + kMaxMedianHalf) + 0.5;
+    return mixer_.delay() + static_cast<double>(blanker_.lookAhead()) / mixer_.decimation() +
+        static_cast<double>(AdaptiveChannel::kDelay + kMaxHalfWidth + kMaxMedianHalf) + 0.5;
 }
 
 void FmDemodulator::process(const float *audio, size_t count, Output &out)
 {
+    blanker_.process(audio, count, blanked_);
     mixed_.clear();
-    mixer_.process(audio, count, mixed_);
-    blanker_.process(mixed_.data(), mixed_.size());
+    mixer_.process(blanked_.data(), count, mixed_);
     size_t total = mixed_.size();
     narrow_.resize(total);
     whole_.resize(total);

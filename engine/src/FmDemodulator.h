@@ -9,8 +9,8 @@
 // the narrower the channel, the more products are averaged before the angle
 // is taken, and the longer the median over the luminance (see
 // NoiseAdaptation). The control signals are found in the whole channel, which
-// comes out too, as late as the luminance. Static crashes are held out of the
-// channel before anything else sees it (ImpulseBlanker).
+// comes out too, as late as the luminance. Static crashes are taken out of the
+// audio before anything else sees them (ImpulseBlanker).
 #pragma once
 
 #include <array>
@@ -82,6 +82,7 @@ private:
     NoiseAdaptation adaptation_;
     double snrDb_ = -30.0;
     size_t stretchesSeen_ = 0;
+    std::vector<float> blanked_; // the audio, crashes zeroed
     std::vector<std::complex<float>> mixed_;
     std::vector<std::complex<float>> narrow_; // of the adapted channel
     std::vector<std::complex<float>> whole_;  // of the whole channel, as late

@@ -3,18 +3,22 @@
 // and in the trough of a fade far above it: it would swing the discriminator
 // to its limits, pull the noise measurement and the trellis's envelope down
 // for a long while after, and so wash out far more of the picture than the
-// samples it hits. Samples far above the signal's envelope (a single one, or
-// a few together) are replaced, from a little before the first of them (the
-// channel's filters spread a crash; the output comes kLookAheadSeconds late
-// for that) until a little after the last, by the signal as it went on
-// before: its last sample turning on by its last phase step, at the
-// envelope's level. A rise that lasts longer than a
-// crash does is the signal's own (a fade ending, a signal beginning) and is
-// taken up as the envelope.
+// samples it hits.
+//
+// It is found in the audio, where it is shortest (the channel's filter
+// spreads it over its own length): samples far above the audio's recent
+// power (a single one, or a few together) are zeroed from a little before
+// the first of them (the audio comes kLookAheadSeconds late for that) until
+// a little after the last. What the channel makes of the audio around the
+// gap is the signal, its phase intact, fading out where the filter's window
+// reaches the gap: the discriminator spoils only the samples the gap reaches,
+// and the trellis, deciding across it, keeps to the signal on either side
+// (a gap as long as the channel's spread crash would let it take a grey
+// whose phase happens to meet the signal after it). A rise that lasts longer
+// than a crash does is the signal's own (a fade ending, a signal beginning)
+// and is taken up as the audio's level.
 #pragma once
 
-#include <array>
-#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,29 +29,25 @@ class ImpulseBlanker {
 public:
     explicit ImpulseBlanker(double rate);
 
-    // Replaces the crashes in place; the samples come out lookAhead() late.
-    void process(std::complex<float> *samples, size_t count);
+    // Copies the audio into `out` with its crashes zeroed, lookAhead() samples late.
+    void process(const float *audio, size_t count, std::vector<float> &out);
 
     size_t lookAhead() const { return delayed_.size(); }
 
 private:
-    static constexpr size_t kRecent = 4;
+    float zeroed(float sample);
 
-    void hold(std::complex<float> &z);
-
-    float envelopeSmoothing_;                  // per sample
-    size_t guard_;                             // samples held after the last one flagged
-    size_t longest_;                           // samples flagged in a row before they count as the signal's own level
-    float envelope_ = 0.0f;                    // mean power of the signal, crashes left out
-    std::vector<std::complex<float>> delayed_; // ring of the latest input samples, not yet out
+    float smoothing_;            // of the audio's power, per sample
+    float recentSmoothing_;      // ... of its recent power
+    size_t guard_;               // samples zeroed after the last one flagged
+    size_t longest_;             // samples zeroed in a row before a rise counts as the signal's own level
+    float power_ = 0.0f;         // the audio's mean power, crashes left out
+    float recentPower_ = 0.0f;   // ... and with them, over a short while
+    std::vector<float> delayed_; // ring of the latest samples, not yet out
     size_t delayedAt_ = 0;
-    int64_t index_ = 0;      // of the next input sample
-    int64_t holdUntil_ = -1; // output samples up to this input index are held
-    std::array<float, kRecent> recent_{};
-    size_t recentAt_ = 0;
-    size_t flaggedRun_ = 0;
-    std::complex<float> last_{0.0f, 0.0f};
-    std::complex<float> step_{0.0f, 0.0f}; // the last phase steps' products over the envelope, averaged a little
+    int64_t index_ = 0;      // of the next sample in, and of the one that comes out with it
+    int64_t zeroUntil_ = -1; // samples out up to this index are zeroed
+    size_t zeroedRun_ = 0;
 };
 
 } // namespace dvd

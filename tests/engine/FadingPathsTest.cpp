@@ -8,6 +8,7 @@
 #include "EngineSession.h"
 #include "FaxSynth.h"
 #include "HfChannel.h"
+#include "ReferenceFax.h"
 #include "divedovodorodo.h"
 
 namespace {
@@ -48,5 +49,35 @@ TEST(FadingPaths, PhasingLinesPlaceThePictureWhereverTheStartSignalEnds)
         ASSERT_EQ(result.finished.size(), 1u) << c.condition;
         EXPECT_EQ(result.starts, 1) << c.condition;
         EXPECT_NEAR(faxsynth::leftEdge(result.finished[0], chart, params.phasingLines), 0.0, 3.0) << c.condition;
+    }
+}
+
+// Static crashes (5 a second, 30-sample bursts at 8 times the signal's rms)
+// on a chart whose signal fades 20 dB down and back at 20 dB: a crash in a
+// trough is far above the signal, and spoils the pixels it hits, not a
+// stretch of text around them (it took the trellis's and the discriminator's
+// measure of the signal down, and the rest of the trough's lines with it).
+TEST(FadingPaths, StaticCrashesInFadesSpoilOnlyThePixelsTheyHit)
+{
+    const faxsynth::Picture chart = faxsynth::detailedChart(1810, 120);
+    faxsynth::EngineSession session;
+    for (uint32_t seed : {900u, 901u}) {
+        faxsynth::FaxParams params;
+        faxsynth::HfChannelParams channel;
+        channel.slowFadeDb = 20.0;
+        channel.snrDb = 20.0;
+        channel.clicksPerSecond = 5.0;
+        channel.seed = seed;
+        session.configure(1.01519, params.lpm);
+        DoFaxStop();
+        const faxsynth::DecodeResult result = session.decode(
+            faxsynth::throughHfChannel(faxsynth::synthesizeFax(chart, params), params.sampleRate, channel),
+            static_cast<int>(params.sampleRate));
+        ASSERT_EQ(result.finished.size(), 1u) << seed;
+        const faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], chart, params.phasingLines);
+        const faxsynth::Streaks found = faxsynth::streaks(
+            faxsynth::alignedPicture(result.finished[0], alignment, chart.width, chart.height), chart);
+        EXPECT_LE(found.longest, 30) << seed;
+        EXPECT_GT(alignment.correlation, 0.75) << seed;
     }
 }

@@ -362,4 +362,27 @@ double meanAbsoluteError(const std::vector<uint8_t> &a, const std::vector<uint8_
     return sum / n;
 }
 
+Streaks streaks(const std::vector<uint8_t> &received, const Picture &source)
+{
+    Streaks found;
+    auto wrong = [&](int x, int y) {
+        const uint8_t sent = source.at(x, y);
+        return source.at(x, y - 1) == sent && source.at(x, y + 1) == sent &&
+            std::abs(received[static_cast<size_t>(y) * source.width + x] - sent) > 64;
+    };
+    for (int y = 1; y + 1 < source.height; ++y) {
+        int run = 0;
+        for (int x = 0; x <= source.width; ++x) {
+            if (x < source.width && wrong(x, y)) {
+                ++run;
+                continue;
+            }
+            found.longest = std::max(found.longest, run);
+            found.pixels += run >= Streaks::kStreakPixels ? run : 0;
+            run = 0;
+        }
+    }
+    return found;
+}
+
 } // namespace faxsynth

@@ -105,4 +105,16 @@ std::vector<std::string> offAirRecordings();
 double correlation(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 double meanAbsoluteError(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 
+// Along each row of a received picture (the source's size), runs of pixels
+// wrong by more than a quarter of the grey scale where the rows above and
+// below are the same as the row (a thin horizontal line blurred across the
+// rows is no streak): the longest, and how many pixels runs of at least
+// kStreakPixels hold.
+struct Streaks {
+    static constexpr int kStreakPixels = 16;
+    int longest = 0;
+    int64_t pixels = 0;
+};
+Streaks streaks(const std::vector<uint8_t> &received, const Picture &source);
+
 } // namespace faxsynth
