@@ -160,14 +160,17 @@ void App::Event_Open()
         CheckForTheLatestVersion();
 }
 
+// What the program keeps is written before the engine is asked to stop: a
+// sound system that holds the engine up must cost nothing of it.
 bool App::Event_CancelClose()
 {
-    // A failing engine shutdown must not keep the settings from being saved.
-    runGuarded("QuitFaxStuff", [this] { m_engine.QuitFaxStuff(); });
     // Settings that were never read from an existing file must not overwrite it.
     if (m_prefsReplaceable)
         WritePrefs();
     runGuarded("App.keepLogbookEntriesForQuit", [this] { keepLogbookEntriesForQuit(); });
+    runGuarded("QuitFaxStuff", [this] { m_engineLeftThreadsBehind = m_engine.QuitFaxStuff() == 1; });
+    if (m_engineLeftThreadsBehind)
+        qCWarning(lcApp) << "The sound system did not let the engine stop; the program ends without waiting for it";
     return false;
 }
 

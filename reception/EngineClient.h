@@ -61,6 +61,8 @@ public:
     int64_t GetSoundDeviceInfo(int64_t index, void *info, void *name);
     int64_t StartSoundInput(int64_t inputIndex);
     int64_t StopSoundInput();
+    // One of SoundInputState's values (reception/SoundInputWatch.h).
+    int64_t GetSoundInputState();
     int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
     int64_t SetInputGain(int64_t inputRow, double gain);
     int64_t setSoundOutputVolume(double volume);

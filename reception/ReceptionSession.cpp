@@ -83,6 +83,7 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
             m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
             m_spectrumDbAverage.data());
     takeLineCountAndMessage(view);
+    watchSoundInput();
     // A picture that began anew (Start, Clear, the end of a file) ends the
     // phasing of the fax before it.
     if (m_fax.lineCount < m_fax.phasing.lastPhasedLine)
@@ -111,6 +112,20 @@ void ReceptionSession::takeLineCountAndMessage(ReceptionView &view)
     }
 }
 
+// The chosen sound device is started again when the engine has lost it.
+void ReceptionSession::watchSoundInput()
+{
+    const int row = m_input.rows.chosen();
+    if (m_input.isStreamingAudio || row < 0)
+        return;
+    const SoundInputWatch::Step step =
+        m_input.watch.step(SoundInputState(m_engine.GetSoundInputState()), m_input.rows.text(row));
+    if (!step.logLine.isEmpty())
+        qCWarning(lcReception).noquote() << step.logLine;
+    if (step.restart)
+        m_engine.StartSoundInput(row);
+}
+
 QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView &view)
 {
     TitleInputs in;
@@ -124,6 +139,7 @@ QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView 
     in.streaming = m_input.isStreamingAudio;
     in.streamOpened = ReceiverLinkDriver::opensAudioStream(m_settings.links);
     in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.GetNumberOfLostPackets() : 0;
+    in.soundInputTrouble = m_input.watch.titleText();
     in.readingAudioFile = m_readingAudioFile;
     in.decodingAudioFile = m_audioFile.active;
     in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;

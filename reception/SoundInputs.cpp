@@ -119,6 +119,7 @@ void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, 
     state.rows.choose(row);
     storedChoice = state.rows.storedName(state.rows.chosen());
     state.awaitedChoice.clear();
+    state.watch.reset();
     if (state.rows.isStreamingRow(state.rows.chosen()))
         selectStream(engine, state.rows.chosen(), state, send);
     else

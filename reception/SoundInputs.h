@@ -2,6 +2,7 @@
 
 #include "reception/SoundDeviceInfo.h"
 #include "reception/SoundInputRows.h"
+#include "reception/SoundInputWatch.h"
 
 #include <QString>
 
@@ -31,6 +32,8 @@ struct InputState {
     // receiver the radio program has not reported yet): it stays stored until
     // the user chooses, and is chosen when a row of it appears.
     QString awaitedChoice;
+    // Keeps the chosen sound device recording.
+    SoundInputWatch watch;
 };
 
 // The choice between the engine's sound input devices and the UDP audio

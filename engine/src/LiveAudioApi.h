@@ -7,4 +7,9 @@ namespace dvd {
 // satellite recording decodes as APT whichever call comes first.
 void installLiveAudio();
 
+// Whether a sound system still holds a thread inside the engine: a capture
+// thread left behind at a stop, or a caller's thread whose listing of the
+// devices has not returned.
+bool soundSystemsHoldThreads();
+
 } // namespace dvd

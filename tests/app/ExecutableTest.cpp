@@ -1,5 +1,6 @@
 // Starts the real program from the build tree under the offscreen platform and
 // quits it as the desktop would.
+#include "PrivateSoundServer.h"
 #include "ProgramHome.h"
 
 #include "base/ShippedData.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -153,6 +155,63 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
             << "start-up opens (and creates) the logbook";
         EXPECT_FALSE(run.process.readAllStandardError().contains("Preferences read from")) << "debug lines are off";
     }
+}
+
+// A sound server that stops answering (SIGSTOP) while the program records
+// from it holds up no quit: a quit signal writes the preferences and ends
+// the program, its lock and socket let go, though the engine cannot stop its
+// capture.
+TEST(Executable, AQuitSignalEndsTheProgramWhileItsSoundServerIsStopped)
+{
+    PrivateSoundServer server;
+    if (!server.start())
+        GTEST_SKIP() << server.whyNot();
+    ProgramRun run;
+    const QString prefs = run.home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs");
+    rv::Settings settings;
+    settings.general.noUpdateCheck = true;
+    settings.audio.soundInputDevice = QString::fromLatin1(PrivateSoundServer::kSourceName);
+    ASSERT_TRUE(rv::PreferencesFile(prefs).write(settings));
+    QProcessEnvironment environment = run.process.processEnvironment();
+    environment.insert("PULSE_SERVER", QString::fromStdString(server.serverAddress()));
+    run.process.setProcessEnvironment(environment);
+    const ino_t before = inodeOf(prefs);
+
+    run.process.start();
+    ASSERT_TRUE(run.process.waitForStarted(kWaitMs)) << run.process.errorString().toStdString();
+    QDeadlineTimer recording(kWaitMs);
+    while (!server.recordsStreamNamed("radiofax") && !recording.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(server.recordsStreamNamed("radiofax")) << "the program records from the stored input";
+    server.freeze();
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    EXPECT_TRUE(run.process.waitForFinished(kWaitMs)) << "still running with its sound server stopped";
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();
+    EXPECT_EQ(run.process.exitCode(), 0);
+    EXPECT_NE(inodeOf(prefs), before) << "the preferences were not written";
+    EXPECT_FALSE(QFile::exists(run.lockFile()));
+    server.thaw();
+}
+
+// A start-up that waits on something outside the program (here a sound
+// server that takes connections and never answers) keeps the event loop from
+// a quit signal; a second one ends the program at once all the same.
+TEST(Executable, ASecondQuitSignalEndsAStartUpThatWaits)
+{
+    QTemporaryDir sockets;
+    QLocalServer mute;
+    mute.setMaxPendingConnections(64);
+    ASSERT_TRUE(mute.listen(sockets.filePath("native"))) << mute.errorString().toStdString();
+    ProgramRun run;
+    QProcessEnvironment environment = run.process.processEnvironment();
+    environment.insert("PULSE_SERVER", "unix:" + sockets.filePath("native"));
+    run.process.setProcessEnvironment(environment);
+    run.startAndWaitForTheLogbook();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // Two signals of one kind may merge while the first is pending.
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    ::kill(pid_t(run.process.processId()), SIGINT);
+    EXPECT_TRUE(run.process.waitForFinished(kWaitMs)) << "still running after two quit signals";
 }
 
 // A start with nothing wrong (the sound devices listed, JACK and ALSA probed

@@ -490,3 +490,49 @@ TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
         session.tick({.spectrumColumns = 246, .savedImageCount = 3, .savedImageIndex = 1});
     EXPECT_EQ(viewing.title, "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
 }
+
+// A sound device that the engine has lost (its server restarted, the device
+// unplugged) is said in the title and the log and started again by the tick,
+// with the stored choice kept; a stream is no sound device and is left alone.
+TEST_F(ReceptionSessionTest, ALostSoundDeviceIsStartedAgainUntilItRecords)
+{
+    rv::InputState &input = session.input();
+    input.rows.addDeviceRow("USB Audio");
+    input.rows.addDeviceRow("Monitor of FaxSink");
+    input.rows.addPlainStreamingRow();
+    input.rows.choose(1);
+    settings.audio.soundInputDevice = "Monitor of FaxSink";
+    rv::SoundInputWatch::Clock::time_point now{};
+    input.watch.setClock([&now] { return now; });
+    engine.setText("message", "Waiting for start tone");
+    LogCapture log;
+
+    engine.setValue("soundInputState", double(rv::SoundInputState::Lost));
+    EXPECT_EQ(tick().title,
+              "Korvane ZO Rivadur Evu   Waiting for start tone Line: 0  Sound input \"Monitor of "
+              "FaxSink\" lost, trying again");
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith("The sound input \"Monitor of FaxSink\" is lost"))
+        << log.lines[0].toStdString();
+    EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
+    now += rv::SoundInputWatch::kFirstRetry;
+    tick();
+    tick();
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
+
+    engine.setValue("soundInputState", double(rv::SoundInputState::Capturing));
+    EXPECT_EQ(tick().title, "Korvane ZO Rivadur Evu   Waiting for start tone Line: 0");
+    EXPECT_EQ(log.lines.value(1), "The sound input \"Monitor of FaxSink\" records again");
+    EXPECT_EQ(settings.audio.soundInputDevice, "Monitor of FaxSink");
+
+    input.isStreamingAudio = true;
+    input.rows.choose(2);
+    engine.setValue("soundInputState", double(rv::SoundInputState::Lost));
+    engine.clearCalls();
+    now += std::chrono::hours(1);
+    tick();
+    tick();
+    EXPECT_TRUE(engine.callsNamed("GetSoundInputState").isEmpty());
+    EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
+    EXPECT_EQ(log.lines.size(), 2);
+}

@@ -12,33 +12,42 @@ SoundInputs::SoundInputs(std::unique_ptr<SoundSystem> system, SampleSink sink, L
 
 SoundInputs::~SoundInputs()
 {
-    capture_.stop(); // before the sound system goes
+    capture_.stop();
+}
+
+void SoundInputs::log(const std::string &line) const
+{
+    if (log_)
+        log_(line);
 }
 
 int64_t SoundInputs::buildList()
 {
+    std::lock_guard<std::mutex> listing(listingMutex_);
+    listLocked();
     std::lock_guard<std::mutex> lock(mutex_);
-    return buildListLocked();
+    return int64_t(list_.size());
 }
 
-int64_t SoundInputs::buildListLocked()
+void SoundInputs::listLocked()
 {
-    const bool wasCapturing = !capturingName_.empty();
-    capture_.stop();
-    list_ = SoundDeviceList(system_->enumerate());
-    listed_ = true;
-    if (log_)
-        log_("Sound devices: " + std::to_string(list_.size()) + ", " + std::to_string(list_.inputCount()) +
-             " can record");
-    if (wasCapturing) {
-        const std::optional<size_t> row = list_.inputRow(capturingName_);
-        capturingName_.clear();
-        if (row)
-            startLocked(*row);
-        else if (log_)
-            log_("Sound input is gone from the list; capture stopped");
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        listing_ = true;
+        capture_.stop(); // no input is open while the sound systems list their devices
     }
-    return int64_t(list_.size());
+    const std::vector<SoundDevice> devices = system_->enumerate();
+    std::lock_guard<std::mutex> lock(mutex_);
+    listing_ = false;
+    list_ = SoundDeviceList(devices);
+    listed_ = true;
+    log("Sound devices: " + std::to_string(list_.size()) + ", " + std::to_string(list_.inputCount()) + " can record");
+    if (wanted_.empty())
+        return;
+    if (const std::optional<size_t> row = list_.inputRow(wanted_))
+        startLocked(*list_.input(*row));
+    else
+        log("Sound input " + wanted_ + " is gone from the list; capture stopped");
 }
 
 bool SoundInputs::fillInfo(int64_t index, void *info, void *name) const
@@ -49,33 +58,54 @@ bool SoundInputs::fillInfo(int64_t index, void *info, void *name) const
 
 bool SoundInputs::start(int64_t row)
 {
+    if (!listed_) {
+        std::lock_guard<std::mutex> listing(listingMutex_);
+        if (!listed_)
+            listLocked();
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     capture_.stop();
-    capturingName_.clear();
-    if (!listed_)
-        buildListLocked();
+    wanted_.clear();
     if (row < 0 || size_t(row) >= list_.inputCount()) {
-        if (log_)
-            log_("No sound input " + std::to_string(row) + " (" + std::to_string(list_.inputCount()) + " listed)");
+        log("No sound input " + std::to_string(row) + " (" + std::to_string(list_.inputCount()) + " listed)");
         return false;
     }
-    return startLocked(size_t(row));
-}
-
-bool SoundInputs::startLocked(size_t row)
-{
-    const SoundDevice device = *list_.input(row);
-    capturingName_ = device.name;
-    capture_.setGain(gainOf(device.name));
-    capture_.start([this, device](std::string &error) { return system_->openInput(device, error); }, device.name);
+    const SoundDevice &device = *list_.input(size_t(row));
+    wanted_ = device.name;
+    if (!listing_)
+        startLocked(device);
     return true;
 }
 
-void SoundInputs::stop()
+void SoundInputs::startLocked(const SoundDevice &device)
+{
+    capture_.setGain(gainOf(device.name));
+    capture_.start([system = system_, device](std::string &error) { return system->openInput(device, error); },
+                   device.name);
+}
+
+bool SoundInputs::stop()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    capture_.stop();
-    capturingName_.clear();
+    wanted_.clear();
+    return capture_.stop();
+}
+
+SoundCapture::State SoundInputs::state() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (wanted_.empty())
+        return SoundCapture::State::Idle;
+    if (listing_)
+        return SoundCapture::State::Opening;
+    const SoundCapture::State state = capture_.state();
+    return state == SoundCapture::State::Idle ? SoundCapture::State::Lost : state;
+}
+
+bool SoundInputs::listing() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return listing_;
 }
 
 float SoundInputs::gainOf(const std::string &name) const
@@ -92,7 +122,7 @@ bool SoundInputs::setGain(int64_t row, double gain)
     const std::string &name = list_.input(size_t(row))->name;
     const float clamped = float(std::clamp(gain, 0.0, 1.0));
     gains_[name] = clamped;
-    if (name == capturingName_)
+    if (name == wanted_)
         capture_.setGain(clamped);
     return true;
 }
