@@ -53,9 +53,8 @@ protected:
         static int testsInThisProcess = 0;
         if (testsInThisProcess++ > 0)
             GTEST_SKIP() << "needs a process of its own";
-        if (!server.start())
+        if (!server.startForThisProcess())
             GTEST_SKIP() << server.whyNot();
-        qputenv("PULSE_SERVER", QByteArray::fromStdString(server.serverAddress()));
         ::App().engine().useLibrary(QStringLiteral(DVD_LIBRARY_PATH));
         rv::Settings &settings = ::App().settings();
         settings.audio.soundInputDevice = kMonitorStored;

@@ -40,9 +40,8 @@ protected:
         static int testsInThisProcess = 0;
         if (testsInThisProcess++ > 0)
             GTEST_SKIP() << "needs a process of its own";
-        if (!server.start())
+        if (!server.startForThisProcess())
             GTEST_SKIP() << server.whyNot();
-        setenv("PULSE_SERVER", server.serverAddress().c_str(), 1);
         const std::optional<int64_t> found = sinkMonitorRow();
         ASSERT_TRUE(found) << "no source \"" << PrivateSoundServer::kSourceDescription << "\"";
         row = *found;

@@ -79,6 +79,15 @@ public:
     }
     const std::string &whyNot() const { return m_whyNot; }
 
+    // Starts the server as the one this process's sound clients use.
+    bool startForThisProcess()
+    {
+        if (!start())
+            return false;
+        setenv("PULSE_SERVER", serverAddress().c_str(), 1);
+        return true;
+    }
+
     // What PULSE_SERVER must hold for a client to use this server.
     std::string serverAddress() const { return "unix:" + m_folder + "/native"; }
     const std::string &folder() const { return m_folder; }
