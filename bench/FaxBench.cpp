@@ -305,6 +305,59 @@ void measureSpeed(EngineSession &session, const Picture &chart, const std::vecto
     }
 }
 
+// Seconds of audio the engine decodes a second of processor time (all its threads).
+double engineCpuSpeed(EngineSession &session, const std::vector<int16_t> &audio, double rate)
+{
+    session.configure(kNominalSlant, 120);
+    DoFaxStop();
+    const double cpuBefore = processCpuSeconds();
+    const faxsynth::DecodeResult result = session.decode(audio, static_cast<int>(rate), 600.0);
+    const double seconds = processCpuSeconds() - cpuBefore;
+    return result.completed ? static_cast<double>(audio.size()) / rate / seconds : 0.0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? NAN : values[values.size() / 2];
+}
+
+// The engine against the plainest decoder by processor time on clean faxes
+// of a chart with a real one's detail from either encoder (the second with
+// both conventions of the phasing pulse): round after round, each recording
+// by the engine and then by the yardstick, and the median round's ratio, so
+// that what else the machine does falls on both alike.
+void measureSpeedOnEncoders(EngineSession &session, const std::vector<double> &rates)
+{
+    constexpr int kRounds = 7;
+    const Picture chart = faxsynth::detailedChart(1810, 600);
+    for (double rate : rates) {
+        FaxParams params;
+        params.sampleRate = rate;
+        const std::vector<std::pair<std::string, std::vector<int16_t>>> recordings = {
+            {"bench_encoder", faxsynth::synthesizeFax(chart, params)},
+            {"second_encoder", faxsynth::encodeIndependently(chart, params)},
+            {"second_encoder_pulse_straddling",
+             faxsynth::encodeIndependently(chart, params, faxsynth::PhasingPulse::StraddlingLineStart)}};
+        std::vector<std::vector<double>> ratios(recordings.size());
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t r = 0; r < recordings.size(); ++r) {
+                const std::vector<int16_t> &audio = recordings[r].second;
+                const double engine = engineCpuSpeed(session, audio, rate);
+                ratios[r].push_back(engine / plainestDecoderCpuSpeed(audio, rate));
+            }
+        for (size_t r = 0; r < recordings.size(); ++r) {
+            const std::string at = "_" + recordings[r].first + "_" + rateName(rate);
+            const auto [least, most] = std::minmax_element(ratios[r].begin(), ratios[r].end());
+            figure("speed_ratio_to_plainest_decoder_cpu_time_median_of_" + std::to_string(kRounds) + at,
+                   median(ratios[r]), 2, atLeast(rate < 20000.0 ? 1.2 : 1.8));
+            figure("speed_ratio_to_plainest_decoder_cpu_time_least" + at, *least, 2);
+            figure("speed_ratio_to_plainest_decoder_cpu_time_most" + at, *most, 2);
+        }
+        machineLoad("after_speed_rounds_" + rateName(rate));
+    }
+}
+
 // Milliseconds of processor time a second of a fax costs (the least of kSpeedRuns).
 double faxCostMs(EngineSession &session, const Picture &chart, double snr)
 {
@@ -432,45 +485,49 @@ void measureStripes(EngineSession &session)
 }
 
 // Recordings from the second encoder (its own timing conventions, exact
-// phase). Clean ones of pictures with a real chart's fine detail, beside what
-// a plain demodulator with ideal timing makes of the same audio: the
-// correlation with the source where the engine put the picture, and how far
-// its columns lie from where they were sent. Then fine stripes with and
-// without noise.
+// phase, lines not a whole number of samples at 11025 Hz), with the phasing
+// pulse at the line start and straddling it. Clean ones of pictures with a
+// real chart's fine detail, beside what a plain demodulator with ideal timing
+// makes of the same audio: the correlation with the source where the engine
+// put the picture, and how far its columns lie from where they were sent.
+// Then fine stripes with and without noise.
 void measureIndependentEncoder(EngineSession &session)
 {
     constexpr int kPhasingLines = 30;
     const std::vector<std::pair<std::string, Picture>> pictures = {{"chart", faxsynth::detailedChart(1810, 300)},
                                                                    {"bars", faxsynth::barPattern(1810, 100)}};
-    for (double rate : {11025.0, 48000.0})
-        for (const auto &[name, picture] : pictures) {
-            FaxParams params;
-            params.sampleRate = rate;
-            params.phasingLines = kPhasingLines;
-            const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params);
-            session.configure(kNominalSlant, params.lpm);
-            DoFaxStop();
-            const faxsynth::DecodeResult result = session.decode(audio, static_cast<int>(rate), 600.0);
-            const std::string at = "_" + name + "_" + rateName(rate);
-            double placed = 0.0, offset = NAN;
-            if (!result.finished.empty()) {
-                faxsynth::Alignment where;
-                where.firstPictureRow = kPhasingLines;
-                placed = faxsynth::correlation(
-                    faxsynth::alignedPicture(result.finished.front(), where, picture.width, picture.height),
+    using faxsynth::PhasingPulse;
+    for (auto [pulse, pulseName] :
+         {std::pair{PhasingPulse::AtLineStart, ""}, std::pair{PhasingPulse::StraddlingLineStart, "_pulse_straddling"}})
+        for (double rate : {11025.0, 48000.0})
+            for (const auto &[name, picture] : pictures) {
+                FaxParams params;
+                params.sampleRate = rate;
+                params.phasingLines = kPhasingLines;
+                const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, pulse);
+                session.configure(kNominalSlant, params.lpm);
+                DoFaxStop();
+                const faxsynth::DecodeResult result = session.decode(audio, static_cast<int>(rate), 600.0);
+                const std::string at = "_" + name + "_" + rateName(rate) + pulseName;
+                double placed = 0.0, offset = NAN;
+                if (!result.finished.empty()) {
+                    faxsynth::Alignment where;
+                    where.firstPictureRow = kPhasingLines;
+                    placed = faxsynth::correlation(
+                        faxsynth::alignedPicture(result.finished.front(), where, picture.width, picture.height),
+                        picture.grey);
+                    offset = faxsynth::columnOffset(result.finished.front(), picture, kPhasingLines);
+                }
+                const double ideal = faxsynth::correlation(
+                    faxsynth::demodulateWithIdealTiming(audio, rate, faxsynth::independentPictureBegin(params),
+                                                        params.lpm, picture.width, picture.height),
                     picture.grey);
-                offset = faxsynth::columnOffset(result.finished.front(), picture, kPhasingLines);
+                figure("independent_clean_correlation" + at, placed);
+                figure("independent_clean_correlation_ideal_timing_plain" + at, ideal);
+                figure("independent_clean_correlation_shortfall" + at, ideal - placed, 4, atMost(0.01));
+                figure("independent_clean_column_offset" + at, offset, 2);
+                figure("independent_clean_column_shift_px" + at, std::fabs(offset), 2, atMost(0.5));
             }
-            const double ideal = faxsynth::correlation(
-                faxsynth::demodulateWithIdealTiming(audio, rate, faxsynth::independentPictureBegin(params), params.lpm,
-                                                    picture.width, picture.height),
-                picture.grey);
-            figure("independent_clean_correlation" + at, placed);
-            figure("independent_clean_correlation_ideal_timing_plain" + at, ideal);
-            figure("independent_clean_correlation_shortfall" + at, ideal - placed, 4, atMost(0.01));
-            figure("independent_clean_column_offset" + at, offset, 2);
-            figure("independent_clean_column_shift_px" + at, std::fabs(offset), 2, atMost(0.5));
-        }
     // Two-element stripes over 900 columns, clean and where the noise calls
     // for the channel's narrowing and then the trellis; at 5 dB, the least
     // of five noises too.
@@ -966,12 +1023,21 @@ int main(int argc, char **argv)
         {"speed",
          [&] {
              measureSpeed(session, tall, {11025.0, 48000.0});
+             measureSpeedOnEncoders(session, {11025.0, 48000.0});
              measureNoiseSpeed(session);
          }},
         {"cost", [&] { measureCost(session, chart); }},
-        {"speed11025", [&] { measureSpeed(session, tall, {11025.0}); }},
+        {"speed11025",
+         [&] {
+             measureSpeed(session, tall, {11025.0});
+             measureSpeedOnEncoders(session, {11025.0});
+         }},
         {"noisespeed", [&] { measureNoiseSpeed(session); }},
-        {"speed48000", [&] { measureSpeed(session, tall, {48000.0}); }},
+        {"speed48000",
+         [&] {
+             measureSpeed(session, tall, {48000.0});
+             measureSpeedOnEncoders(session, {48000.0});
+         }},
         {"noise", [&] { measureNoise(session, chart); }},
         {"stripes", [&] { measureStripes(session); }},
         {"independent", [&] { measureIndependentEncoder(session); }},

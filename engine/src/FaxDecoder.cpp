@@ -139,6 +139,8 @@ void FaxDecoder::sealFinishedPicture()
 
 void FaxDecoder::endRecording(bool atItsEnd)
 {
+    if (atItsEnd && satellite_ && assembler_.geometry().type == FaxType::Satellite)
+        finishSatellite();
     apply(stateMachine_.onRecordingEnd(atItsEnd && assembler_.lineCount() > 0));
     assembler_.seal();
     clearPending();
@@ -365,6 +367,18 @@ void FaxDecoder::decodeSatellite(const float *audio, size_t count)
 {
     rawBytes_.clear();
     satellite_->process(audio, count, rawBytes_);
+    paintSatelliteLines();
+}
+
+void FaxDecoder::finishSatellite()
+{
+    rawBytes_.clear();
+    satellite_->finish(rawBytes_);
+    paintSatelliteLines();
+}
+
+void FaxDecoder::paintSatelliteLines()
+{
     if (stateMachine_.receiving())
         assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
     if (stateMachine_.receiving() && assembler_.full())

@@ -103,6 +103,8 @@ private:
                         const std::complex<float> *baseband, size_t count);
     double lineSamples() const;
     void decodeSatellite(const float *audio, size_t count);
+    void finishSatellite(); // the lines the end of a recording leaves
+    void paintSatelliteLines();
     size_t lookAhead() const;
     bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
     void rewindTo(int64_t sample);

@@ -33,6 +33,7 @@ void PhasingAligner::begin(double maxShift)
     nextLook_ = lines(kFirstLines);
     maxShift_ = std::min(maxShift, this->maxShift());
     moved_ = 0.0;
+    pulseLead_ = 0.0;
     looked_ = false;
     folding_ = true;
 }
@@ -72,8 +73,17 @@ std::optional<double> PhasingAligner::look()
     std::optional<double> start = pulseStart(mean);
     std::optional<double> shift; // the move still wanted
     if (start)
-        shift = *start * lineSamples_ / static_cast<double>(fold_.size()) + contentLead_ - moved_;
+        shift = *start * lineSamples_ / static_cast<double>(fold_.size()) + contentLead_ + pulseLead_ - moved_;
     if (!looked_) {
+        // A pulse centred on the line start begins half a pulse before it.
+        // Where the start signal places the lines closer than that, the
+        // convention is the one that fits it; otherwise the pulse begins the
+        // line, as most stations send it.
+        const double halfPulse = 0.5 * kPulseShare * lineSamples_;
+        if (shift && maxShift_ < halfPulse && std::fabs(*shift + halfPulse) < std::fabs(*shift)) {
+            pulseLead_ = halfPulse;
+            *shift += halfPulse;
+        }
         // The first move; more lines, folded on, may refine it a little.
         if (shift && std::fabs(*shift) <= maxShift_) {
             looked_ = true;

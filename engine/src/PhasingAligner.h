@@ -7,7 +7,9 @@
 // samples show that pulse far above the noise, and where it begins is where
 // the lines begin. A fold that shows no such pulse (a picture, noise, no
 // phasing) or one further off than the start can be wrong by changes nothing.
-// The reverse polarity (a black pulse on white lines) is found alike.
+// The reverse polarity (a black pulse on white lines) is found alike, and so
+// is a pulse centred on the line start (straddling two lines) where the start
+// signal places the lines closely enough to tell it apart.
 #pragma once
 
 #include <cmath>
@@ -62,8 +64,9 @@ private:
     int64_t samples_ = 0;         // raw samples of the picture so far
     int64_t nextLook_ = 0;        // the fold is looked at when samples_ reaches this
     double maxShift_ = 0.0;
-    double moved_ = 0.0;  // raw samples the picture was moved by
-    bool looked_ = false; // the first move is made
+    double moved_ = 0.0;     // raw samples the picture was moved by
+    double pulseLead_ = 0.0; // how far the pulse begins before the line: 0, or half a pulse
+    bool looked_ = false;    // the first move is made
     bool folding_ = false;
 };
 

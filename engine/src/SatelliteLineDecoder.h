@@ -19,6 +19,9 @@ public:
 
     // audio: count samples scaled to -1..1. Appends raw bytes to raw.
     virtual void process(const float *audio, size_t count, std::vector<uint8_t> &raw) = 0;
+
+    // The recording ended: appends the raw bytes of the lines it left.
+    virtual void finish(std::vector<uint8_t> &raw) = 0;
 };
 
 } // namespace dvd

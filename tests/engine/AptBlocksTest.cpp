@@ -265,34 +265,47 @@ std::vector<float> rangeLine(float dark, float bright, int clicks = 0)
     return line;
 }
 
-void learn(apt::AptLevels &levels, const std::vector<float> &line, int times = 1)
+void learn(apt::AptLevels &levels, const std::vector<float> &line, int times = 1, double telemetry = 0.0)
 {
     for (int i = 0; i < times; ++i)
-        levels.learn({std::span<const float>(line).first(300), std::span<const float>(line).subspan(300)});
+        levels.learn({std::span<const float>(line).first(300), std::span<const float>(line).subspan(300)}, telemetry);
+}
+
+// The telemetry level of line `line` of a cycle that shows wedges 1 to 9
+// between `zero` and `fullScale` from line 0, then mid grey; `noise` is
+// added to every line, and line 20 (in wedge 3) carries a click.
+double wedgeLine(int line, double zero, double fullScale, double noise = 0.0)
+{
+    const int wedge = (line / 8) % 16;
+    const double share = wedge < 8 ? (wedge + 1) / 8.0 : wedge == 8 ? 0.0 : 0.45;
+    const double wobble = noise * std::sin(line * 2.3);
+    return zero + (fullScale - zero) * share + wobble + (line == 20 ? 2.0 : 0.0);
 }
 
 } // namespace
 
-// The levels are the darkest and brightest areas the signal shows, wherever
-// its sync pulses lie: a dark area below them is black, not clipped. Clicks
-// do not move them, a line beyond them widens them at once, and areas that
-// come and go (the wedges) are held through a telemetry cycle, while a
-// lasting change of the audio's gain is followed within a few minutes.
+// Before the telemetry has come by, the levels are the darkest and brightest
+// areas the signal shows, wherever its sync pulses lie: a dark area below
+// them is black, not clipped. Clicks do not move them, a line beyond them
+// widens them within a few lines, and areas that come and go (the wedges)
+// are held through a telemetry cycle, while a lasting change of the audio's
+// gain is followed within a few minutes.
 TEST(AptLevels, FollowTheDarkestAndBrightestAreas)
 {
     apt::AptLevels levels;
     EXPECT_FALSE(levels.known());
     learn(levels, rangeLine(0.13f, 0.87f), 4);
     ASSERT_TRUE(levels.known());
+    EXPECT_FALSE(levels.fromWedges());
     EXPECT_NEAR(levels.black(), 0.13, 1e-6);
     EXPECT_NEAR(levels.white(), 0.87, 1e-6);
 
     learn(levels, rangeLine(0.13f, 0.87f, 2));
     EXPECT_NEAR(levels.white(), 0.87, 1e-6) << "clicks";
 
-    learn(levels, rangeLine(0.05f, 0.95f));
-    EXPECT_NEAR(levels.black(), 0.05, 1e-6) << "a darker line";
-    EXPECT_NEAR(levels.white(), 0.95, 1e-6) << "a brighter line";
+    learn(levels, rangeLine(0.05f, 0.95f), 16);
+    EXPECT_NEAR(levels.black(), 0.05, 0.005) << "a darker line";
+    EXPECT_NEAR(levels.white(), 0.95, 0.005) << "a brighter line";
 
     learn(levels, rangeLine(0.3f, 0.6f), 64);
     EXPECT_LT(levels.black(), 0.05 + 0.5 * 0.25) << "held through half a telemetry cycle";
@@ -306,10 +319,51 @@ TEST(AptLevels, FollowTheDarkestAndBrightestAreas)
     EXPECT_FALSE(levels.known());
 }
 
+// Once wedges 1 to 9 have come by, black is wedge 9 and white wedge 8,
+// whatever the picture's own range, through noise on each line and a click;
+// they are read again each cycle (the audio's gain halved); a staircase that
+// does not end at zero, or whose steps are uneven, is no telemetry.
+TEST(AptLevels, TelemetryWedgesGiveBlackAndWhite)
+{
+    struct Case {
+        const char *name;
+        double noise;
+        std::function<double(int)> telemetry;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"clean", 0.0, [](int l) { return wedgeLine(l, 0.1, 0.9); }, true},
+        {"noisy", 0.02, [](int l) { return wedgeLine(l, 0.1, 0.9, 0.02); }, true},
+        {"no zero wedge", 0.0, [](int l) { return l / 8 % 16 == 8 ? 0.5 : wedgeLine(l, 0.1, 0.9); }, false},
+        {"uneven steps", 0.0, [](int l) { return l / 8 % 16 == 3 ? 0.75 : wedgeLine(l, 0.1, 0.9); }, false},
+        {"a ramp", 0.0, [](int l) { return 0.01 * (l % 100); }, false},
+    };
+    for (const Case &c : cases) {
+        apt::AptLevels levels;
+        const std::vector<float> picture = rangeLine(0.3f, 0.6f);
+        for (int line = 0; line < 71; ++line)
+            learn(levels, picture, 1, c.telemetry(line));
+        EXPECT_FALSE(levels.fromWedges()) << c.name << ": before wedge 9 ends";
+        for (int line = 71; line < 128; ++line)
+            learn(levels, picture, 1, c.telemetry(line));
+        ASSERT_EQ(levels.fromWedges(), c.found) << c.name;
+        if (!c.found)
+            continue;
+        EXPECT_NEAR(levels.black(), 0.1, 0.5 * c.noise + 1e-6) << c.name;
+        EXPECT_NEAR(levels.white(), 0.9, 0.5 * c.noise + 1e-6) << c.name;
+        for (int line = 128; line < 256; ++line) // the next cycle at half the gain
+            learn(levels, picture, 1, 0.5 * c.telemetry(line));
+        EXPECT_NEAR(levels.black(), 0.05, c.noise + 1e-6) << c.name;
+        EXPECT_NEAR(levels.white(), 0.45, c.noise + 1e-6) << c.name;
+        levels.reset();
+        EXPECT_FALSE(levels.fromWedges()) << c.name;
+    }
+}
+
 TEST(AptLevels, LinesTooShortToMeasureTeachNothing)
 {
     apt::AptLevels levels;
     const std::vector<float> shortLine(8, 0.5f);
-    levels.learn({std::span<const float>(shortLine), std::span<const float>()});
+    levels.learn({std::span<const float>(shortLine), std::span<const float>()}, 0.5);
     EXPECT_FALSE(levels.known());
 }

@@ -16,8 +16,8 @@ struct Decoded {
     aptsynth::Evaluation evaluation;
 };
 
-// Feeds the signal in half-second blocks; `beforeBlock` runs before each block
-// with the block's start time in seconds.
+// Feeds the signal in half-second blocks and ends the recording; `beforeBlock`
+// runs before each block with the block's start time in seconds.
 Decoded decode(const Options &options, const std::function<void(apt::AptDecoder &, double)> &beforeBlock = {})
 {
     const aptsynth::Signal signal(options);
@@ -31,6 +31,7 @@ Decoded decode(const Options &options, const std::function<void(apt::AptDecoder 
             beforeBlock(decoder, double(i) / options.sampleRate);
         decoder.process(samples.data() + i, std::min(block, samples.size() - i), options.sampleRate);
     }
+    decoder.finish();
     result.evaluation = aptsynth::evaluate(signal, result.lines);
     return result;
 }
@@ -44,10 +45,10 @@ TEST_P(AptDecoderRate, CleanSignalGivesStraightAlignedChannels)
     options.lines = 40;
     const Decoded decoded = decode(options);
     const aptsynth::Evaluation &e = decoded.evaluation;
-    // Two lines a second: one line per source line less the partial first
-    // one, the last (whose end the next sync would give) and the one before
-    // it (painted once the line after it has come).
-    EXPECT_NEAR(double(decoded.lines.size()), options.lines - 3, 1.0);
+    // One row per whole line of the recording, which begins inside line 0:
+    // the first whole line first, the last one too.
+    EXPECT_EQ(decoded.lines.size(), size_t(options.lines - 1));
+    EXPECT_EQ(e.firstLine, 1);
     ASSERT_GT(e.lines, 30);
     EXPECT_EQ(e.alignedLines, e.lines);
     EXPECT_LT(e.worstShift, 0.5);
@@ -56,6 +57,34 @@ TEST_P(AptDecoderRate, CleanSignalGivesStraightAlignedChannels)
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleRates, AptDecoderRate, testing::Values(8000.0, 11025.0, 22050.0, 44100.0, 48000.0));
+
+// In noise too, every whole line of a recording is painted once, from the
+// first whole line (nothing before it, which the sync search crosses) to the
+// last, wherever in a line the recording begins.
+TEST(AptDecoderRows, EveryWholeLineIsPaintedOnceFromTheFirst)
+{
+    struct Case {
+        double snr;
+        double startWord;
+        uint32_t seed;
+        double rate;
+    };
+    for (const Case &c : {Case{10.0, 500.0, 1, 11025.0}, Case{10.0, 1900.0, 2, 48000.0}, Case{3.0, 500.0, 1, 11025.0},
+                          Case{3.0, 500.0, 2, 11025.0}, Case{3.0, 1200.0, 3, 11025.0}, Case{3.0, 40.0, 4, 11025.0},
+                          Case{3.0, 1850.0, 37, 11025.0}}) {
+        Options options;
+        options.lines = 24;
+        options.snrDb = c.snr;
+        options.startWord = c.startWord;
+        options.seed = c.seed;
+        options.sampleRate = c.rate;
+        options.subcarrierOffsetHz = 30.0;
+        const Decoded decoded = decode(options);
+        EXPECT_EQ(decoded.lines.size(), size_t(options.lines - 1)) << c.snr << " dB, seed " << c.seed;
+        EXPECT_EQ(decoded.evaluation.firstLine, 1) << c.snr << " dB, seed " << c.seed;
+        EXPECT_EQ(decoded.evaluation.alignedLines, decoded.evaluation.lines) << c.snr << " dB, seed " << c.seed;
+    }
+}
 
 class AptDecoderClockError : public testing::TestWithParam<double> { };
 
@@ -86,8 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Ppm, AptDecoderClockError,
 
 // A frame shaped like a real pass, whose sync pulses lie well inside its
 // range (0.12 to 0.85) and whose dark sea reaches pure black: the picture
-// maps linearly onto 0..255, clipped no more than its source, the wedges
-// keep their levels clean and their order in noise.
+// maps linearly onto 0..255, clean clipped no more than its source, and the
+// wedges keep their levels and their order; in noise, which spreads the
+// darkest and brightest areas, the wedges keep their contrast (the
+// telemetry gives black and white).
 TEST(AptDecoderLevels, FrameComesOutLinearAndUnclipped)
 {
     for (double snr : {double(INFINITY), 10.0}) {
@@ -98,12 +129,14 @@ TEST(AptDecoderLevels, FrameComesOutLinearAndUnclipped)
         options.subcarrierOffsetHz = 25.0;
         const aptsynth::Evaluation e = decode(options).evaluation;
         ASSERT_GT(e.lines, 200) << snr << " dB";
-        EXPECT_LT(e.blackShare, e.sourceBlackShare + 0.01) << snr << " dB";
-        EXPECT_LT(e.whiteShare, e.sourceWhiteShare + 0.01) << snr << " dB";
         for (size_t w = 1; w < 8; ++w)
             EXPECT_GT(e.wedges[w], e.wedges[w - 1] + 15.0) << snr << " dB, wedge " << w + 1;
         EXPECT_LT(e.wedges[8] + 15.0, e.wedges[0]) << snr << " dB, wedge 9";
+        EXPECT_GT(e.wedgeGain, std::isfinite(snr) ? 0.95 : 0.9) << snr << " dB";
+        EXPECT_LT(e.wedgeGain, 1.05) << snr << " dB";
         if (!std::isfinite(snr)) {
+            EXPECT_LT(e.blackShare, e.sourceBlackShare + 0.01);
+            EXPECT_LT(e.whiteShare, e.sourceWhiteShare + 0.01);
             EXPECT_NEAR(e.gain, 1.0, 0.06);
             for (size_t w = 0; w < 9; ++w)
                 EXPECT_NEAR(e.wedges[w], e.sourceWedges[w], 16.0) << "wedge " << w + 1;
@@ -193,7 +226,8 @@ TEST(AptDecoder, NoiseAloneStillGivesTwoLinesASecond)
     uint64_t lines = 0;
     apt::AptDecoder decoder([&lines](const uint8_t *) { ++lines; });
     decoder.process(noise.data(), noise.size(), 11025.0);
-    EXPECT_NEAR(double(lines), 39.0, 2.0); // 20 s, less the first line and the look-ahead
+    decoder.finish();
+    EXPECT_NEAR(double(lines), 37.0, 1.0); // 20 s, less the lines held back for a sync
     EXPECT_EQ(decoder.linesDecoded(), lines);
     EXPECT_FALSE(decoder.locked());
 }

@@ -154,35 +154,40 @@ TEST(EngineEndToEnd, TwoPixelStripesKeepTheirContrastOverAnyWidth)
         }
 }
 
-// A clean recording from another encoder (its own timing, exact phase) comes
-// out as sharp as a plain demodulator makes it that is told where every
-// picture element lies, and where it was sent: each raw sample takes its
-// column's own mean frequency from the channel, with no share of its
-// neighbours (the phase steps of the channel's samples each straddled two
-// elements, which blurred the chart by about a column: 0.012 short of the
-// ideal demodulator's correlation).
+// A clean recording from another encoder (its own timing, exact phase, lines
+// of 5512.5 samples) comes out as sharp as a plain demodulator makes it that
+// is told where every picture element lies, and where it was sent, whether
+// its phasing pulse begins each line or straddles the line start: each raw
+// sample takes its column's own mean frequency from the channel, with no
+// share of its neighbours (the phase steps of the channel's samples each
+// straddled two elements, which blurred the chart by about a column: 0.012
+// short of the ideal demodulator's correlation), and a pulse centred on the
+// line start places the lines at its middle (they came 1.7 columns left).
 TEST(EngineEndToEnd, ACleanRecordingKeepsTheDetailOfAnIdealTimingDemodulator)
 {
     constexpr int kPhasingLines = 30;
     EngineSession session;
-    for (const faxsynth::Picture &picture : {faxsynth::detailedChart(1810, 160), faxsynth::barPattern(1810, 60)}) {
-        faxsynth::FaxParams params;
-        params.phasingLines = kPhasingLines;
-        const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params);
-        const faxsynth::DecodeResult result = session.decode(audio, 11025);
-        ASSERT_EQ(result.finished.size(), 1u) << picture.height << " rows";
-        faxsynth::Alignment sent;
-        sent.firstPictureRow = kPhasingLines;
-        const double engine = faxsynth::correlation(
-            faxsynth::alignedPicture(result.finished[0], sent, picture.width, picture.height), picture.grey);
-        const double ideal = faxsynth::correlation(
-            faxsynth::demodulateWithIdealTiming(audio, params.sampleRate, faxsynth::independentPictureBegin(params),
-                                                params.lpm, picture.width, picture.height),
-            picture.grey);
-        EXPECT_GT(engine, ideal - 0.01) << picture.height << " rows";
-        EXPECT_NEAR(faxsynth::columnOffset(result.finished[0], picture, kPhasingLines), 0.0, 0.5)
-            << picture.height << " rows";
-    }
+    for (faxsynth::PhasingPulse pulse :
+         {faxsynth::PhasingPulse::AtLineStart, faxsynth::PhasingPulse::StraddlingLineStart})
+        for (const faxsynth::Picture &picture : {faxsynth::detailedChart(1810, 160), faxsynth::barPattern(1810, 60)}) {
+            const bool straddling = pulse == faxsynth::PhasingPulse::StraddlingLineStart;
+            faxsynth::FaxParams params;
+            params.phasingLines = kPhasingLines;
+            const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, pulse);
+            const faxsynth::DecodeResult result = session.decode(audio, 11025);
+            ASSERT_EQ(result.finished.size(), 1u) << picture.height << " rows, straddling " << straddling;
+            faxsynth::Alignment sent;
+            sent.firstPictureRow = kPhasingLines;
+            const double engine = faxsynth::correlation(
+                faxsynth::alignedPicture(result.finished[0], sent, picture.width, picture.height), picture.grey);
+            const double ideal = faxsynth::correlation(
+                faxsynth::demodulateWithIdealTiming(audio, params.sampleRate, faxsynth::independentPictureBegin(params),
+                                                    params.lpm, picture.width, picture.height),
+                picture.grey);
+            EXPECT_GT(engine, ideal - 0.01) << picture.height << " rows, straddling " << straddling;
+            EXPECT_NEAR(faxsynth::columnOffset(result.finished[0], picture, kPhasingLines), 0.0, 0.5)
+                << picture.height << " rows, straddling " << straddling;
+        }
 }
 
 // Where the discriminator nears its threshold and below, the trellis

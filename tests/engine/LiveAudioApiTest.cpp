@@ -41,7 +41,9 @@ std::vector<std::vector<uint8_t>> bitmapRows(const faxsynth::EngineSession &sess
 }
 
 // A satellite recording decodes as APT even when no live-audio call came
-// first: the file path alone must reach the APT decoder.
+// first: the file path alone must reach the APT decoder. Every whole line of
+// the recording is painted once, the last one too, from the first whole
+// line on.
 TEST(LiveAudioApi, SatelliteModePaintsEachAptLineOnOneAlignedRow)
 {
     faxsynth::EngineSession session;
@@ -60,8 +62,9 @@ TEST(LiveAudioApi, SatelliteModePaintsEachAptLineOnOneAlignedRow)
     ASSERT_TRUE(result.completed);
 
     const int64_t lines = GetFaxLineCount();
-    EXPECT_NEAR(double(lines), options.lines - 1, 2.0); // two rows a second
+    EXPECT_EQ(lines, options.lines - 1); // the recording begins inside line 0
     const aptsynth::Evaluation e = aptsynth::evaluate(signal, bitmapRows(session, lines));
+    EXPECT_EQ(e.firstLine, 1);
     ASSERT_GT(e.lines, 30);
     EXPECT_EQ(e.alignedLines, e.lines);
     EXPECT_GT(e.correlationA, 0.95);

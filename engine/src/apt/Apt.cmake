@@ -10,6 +10,7 @@ add_library(dvd_apt STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AptRangeCorrection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptSatelliteDecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AptSyncCorrelator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AptWedges.cpp
 )
 target_include_directories(dvd_apt PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(dvd_apt PRIVATE ${LIQUID_LIBRARY} PkgConfig::FFTW3F)

@@ -25,6 +25,12 @@ constexpr double kPhaseGain = 0.5;  // share of a measured timing error taken at
 constexpr double kPeriodGain = 0.1; // share taken into the line period
 constexpr double kMaxPeriodError = 0.005;
 constexpr double kEnvelopeKeptInLines = 3.0;
+// Lines before the first sync that are held back: the picture begins with
+// the first whole line of the recording once two syncs a line apart show
+// where the lines lie, unless none come within this many lines.
+constexpr int kHeldLines = 4;
+// A line that begins this little before the recording (in words) is whole.
+constexpr double kWholeLineSlackWords = 2.0;
 // The noise filter works on each channel's picture and telemetry, from the
 // first whole column of the picture on; sync and space keep their edges.
 const int kFilteredFirstColumn = int(std::ceil(kPictureFirstWord / kWordsPerColumn));
@@ -33,6 +39,25 @@ const int kFilteredColumns = kColumnsPerChannel - kFilteredFirstColumn;
 // a word clear of the sync pulses on either side.
 const int kLevelsFirstColumn = int(std::ceil((kSyncWords + 1) / kWordsPerColumn));
 const int kLevelsColumns = int((kWordsPerChannel - 1) / kWordsPerColumn) - kLevelsFirstColumn;
+// Each channel's telemetry, a couple of columns clear of the picture's edge
+// and of the next sync.
+constexpr int kTelemetryMargin = 3;
+const int kTelemetryFirstColumn =
+    int(std::ceil((kWordsPerChannel - kTelemetryWords) / kWordsPerColumn)) + kTelemetryMargin;
+const int kTelemetryColumns = int(kWordsPerChannel / kWordsPerColumn) - kTelemetryMargin - kTelemetryFirstColumn;
+
+// The median of both channels' telemetry columns (wedges 1 to 9 are alike in both).
+double telemetryLevel(const std::array<float, kColumns> &values)
+{
+    std::vector<float> columns;
+    for (int channel = 0; channel < 2; ++channel) {
+        const auto first = values.begin() + channel * kColumnsPerChannel + kTelemetryFirstColumn;
+        columns.insert(columns.end(), first, first + kTelemetryColumns);
+    }
+    const auto middle = columns.begin() + long(columns.size() / 2);
+    std::nth_element(columns.begin(), middle, columns.end());
+    return *middle;
+}
 
 } // namespace
 
@@ -57,6 +82,32 @@ void AptDecoder::reset()
 {
     if (!demodulator_)
         return;
+    restartAt(demodulator_->inputRate());
+}
+
+void AptDecoder::finish()
+{
+    if (!demodulator_)
+        return;
+    // The demodulator's low-pass holds the last samples back: silence
+    // pushes them out, and what comes after them is dropped.
+    const size_t signalEnd = envelope_.samples.size() + size_t(std::lround(demodulator_->delay()));
+    const double decimation = demodulator_->inputRate() / envelopeRate_;
+    const std::vector<float> silence(size_t(std::ceil((demodulator_->delay() + 2.0) * decimation)), 0.0f);
+    demodulator_->process(silence.data(), silence.size(), envelope_.samples, quadrature_.samples);
+    envelope_.truncate(signalEnd);
+    quadrature_.truncate(signalEnd);
+    envelope_.sumNewSamples();
+    quadrature_.sumNewSamples();
+    const double end = origin_ + double(envelope_.samples.size());
+    for (; haveLineStart_ && lineStart_ + 0.5 * period_ <= end; lineStart_ += period_)
+        if (framed(state_, false))
+            measureLine(lineStart_, lineStart_ + period_);
+    if (havePending_) {
+        // The last line has none below it: it stands in for it.
+        const MeasuredLine last = pending_;
+        paintPendingLine(last);
+    }
     restartAt(demodulator_->inputRate());
 }
 
@@ -94,6 +145,9 @@ void AptDecoder::forgetTiming()
     levels_.reset();
     state_ = Sync::Searching;
     misses_ = 0;
+    anchored_ = false;
+    heldLines_ = 0;
+    paintedUntil_ = -INFINITY;
 }
 
 void AptDecoder::takeRangeReports()
@@ -113,11 +167,13 @@ void AptDecoder::decodeAvailableLines()
     if (!haveLineStart_ && !acquireFirstLine())
         return;
     double next = 0.0;
-    while (findNextLine(next)) {
+    bool syncFound = false;
+    for (Sync before = state_; findNextLine(next, syncFound); before = state_) {
         const double expectedEnd = lineStart_ + period_;
         const double tolerance = 2.0 * kTrackWindowWords * period_ / kWordsPerLine + kMaxClockError * period_;
         const bool jumped = std::fabs(next - expectedEnd) > tolerance;
-        paintLine(lineStart_, jumped ? expectedEnd : next);
+        if (framed(before, syncFound))
+            measureLine(lineStart_, jumped ? expectedEnd : next);
         lineStart_ = next;
         dropConsumedEnvelope();
     }
@@ -135,12 +191,37 @@ bool AptDecoder::acquireFirstLine()
     return true;
 }
 
+bool AptDecoder::framed(Sync before, bool syncFound)
+{
+    if (anchored_ || heldLines_ >= kHeldLines)
+        return true;
+    if (before == Sync::Candidate && syncFound) {
+        // A sync found a line after the one that began the search: the
+        // lines lie where they say, the whole ones held back before them too.
+        anchored_ = true;
+        paintWholeLinesBefore(lineStart_);
+        return true;
+    }
+    ++heldLines_;
+    return false;
+}
+
+void AptDecoder::paintWholeLinesBefore(double start)
+{
+    const double earliest = std::max(origin_, -kWholeLineSlackWords * period_ / kWordsPerLine);
+    int lines = 0;
+    while (start - (lines + 1) * period_ >= std::max(earliest, paintedUntil_ - 0.5 * period_))
+        ++lines;
+    for (; lines > 0; --lines)
+        measureLine(start - lines * period_, start - (lines - 1) * period_);
+}
+
 double AptDecoder::clampPeriod(double period) const
 {
     return std::clamp(period, nominalPeriod_ * (1.0 - kMaxPeriodError), nominalPeriod_ * (1.0 + kMaxPeriodError));
 }
 
-bool AptDecoder::findNextLine(double &next)
+bool AptDecoder::findNextLine(double &next, bool &syncFound)
 {
     const double predicted = lineStart_ + period_ + range_->delayChange(lineStart_, lineStart_ + period_);
     double halfWindow = 0.5 * period_;
@@ -154,7 +235,7 @@ bool AptDecoder::findNextLine(double &next)
 
     const SyncMatch match = correlator_->search(envelope_.samples.data(), first, last);
     // Until a lock holds, every sync must be as clear as the one that began it.
-    const bool syncFound = match.score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
+    syncFound = match.score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
     if (!syncFound) {
         next = predicted;
         if (state_ != Sync::Locked || ++misses_ >= kMissesBeforeSearch)
@@ -196,6 +277,12 @@ void AptDecoder::Series::drop(size_t count)
     prefix.erase(prefix.begin(), prefix.begin() + long(count));
 }
 
+void AptDecoder::Series::truncate(size_t count)
+{
+    samples.resize(std::min(samples.size(), count));
+    prefix.resize(std::min(prefix.size(), samples.size() + 1));
+}
+
 void AptDecoder::Series::clear()
 {
     samples.clear();
@@ -212,31 +299,37 @@ double AptDecoder::Series::average(double from, double to) const
     return (integral(to) - integral(from)) / (to - from);
 }
 
-void AptDecoder::paintLine(double start, double end)
+void AptDecoder::measureLine(double start, double end)
 {
+    paintedUntil_ = end;
     const double samplesPerWord = (end - start) / kWordsPerLine;
     const double samplesPerColumn = samplesPerWord * kWordsPerColumn;
+    // Columns past the end of the signal (a recording's last line) are black.
+    const double signalEnd = double(envelope_.samples.size()) - 0.5;
+    const float black = levels_.known() ? float(levels_.black()) : 0.0f;
     for (int c = 0; c < kColumns; ++c) {
         const double from = start - origin_ + c * samplesPerColumn;
-        next_.values[c] = float(envelope_.average(from, from + samplesPerColumn));
-        next_.noise[c] = float(quadrature_.average(from, from + samplesPerColumn));
+        const bool arrived = from + 0.5 * samplesPerColumn <= signalEnd;
+        next_.values[c] = arrived ? float(envelope_.average(from, from + samplesPerColumn)) : black;
+        next_.noise[c] = arrived ? float(quadrature_.average(from, from + samplesPerColumn)) : 0.0f;
     }
     if (havePending_)
-        paintPendingLine();
+        paintPendingLine(next_);
     std::swap(pending_, next_);
     havePending_ = true;
 }
 
-void AptDecoder::paintPendingLine()
+void AptDecoder::paintPendingLine(const MeasuredLine &below)
 {
     for (int channel = 0; channel < 2; ++channel) {
         const int first = channel * kColumnsPerChannel + kFilteredFirstColumn;
         noiseFilters_[channel]->filter(pending_.values.data() + first, pending_.noise.data() + first,
-                                       next_.values.data() + first);
+                                       below.values.data() + first);
     }
     const std::span<const float> values(pending_.values);
     levels_.learn({values.subspan(kLevelsFirstColumn, kLevelsColumns),
-                   values.subspan(kColumnsPerChannel + kLevelsFirstColumn, kLevelsColumns)});
+                   values.subspan(kColumnsPerChannel + kLevelsFirstColumn, kLevelsColumns)},
+                  telemetryLevel(pending_.values));
     const float black = float(levels_.black()), white = float(levels_.white());
     const float scale = white > black ? 255.0f / (white - black) : 0.0f;
     for (int c = 0; c < kColumns; ++c)
@@ -248,7 +341,8 @@ void AptDecoder::paintPendingLine()
 
 void AptDecoder::dropConsumedEnvelope()
 {
-    const double keepFrom = lineStart_ - origin_ - period_;
+    // Until the lines are found, those held back are kept to be painted.
+    const double keepFrom = lineStart_ - origin_ - (anchored_ ? 1 : kHeldLines + 1) * period_;
     if (keepFrom < kEnvelopeKeptInLines * period_)
         return;
     const size_t drop = size_t(keepFrom);

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,11 @@ public:
     // A new reception: forgets the line timing, the levels and the range reports.
     void reset();
 
+    // The recording ended: paints what is left of it (the line waiting for
+    // the one after it, and a last line of which at least half came), then
+    // starts afresh.
+    void finish();
+
     // Satellite range for the range correction; returns false (and ignores the
     // value) unless it is finite, above 0 and at most 10,000 km.
     bool setRangeKm(double km);
@@ -50,15 +56,24 @@ public:
     bool locked() const { return state_ == Sync::Locked; }
 
 private:
+    struct MeasuredLine;
+    enum class Sync {
+        Searching,  // over a whole line
+        Candidate,  // one sync found; the next one, near where it should be, gives the period
+        Confirming, // two found; a third where the period puts it makes the lock
+        Locked      // following the syncs line by line
+    };
     void restartAt(double sampleRate);
     void forgetTiming();
     void takeRangeReports();
     void decodeAvailableLines();
     bool acquireFirstLine();
-    bool findNextLine(double &next);
+    bool findNextLine(double &next, bool &syncFound);
     double clampPeriod(double period) const;
-    void paintLine(double start, double end);
-    void paintPendingLine();
+    bool framed(Sync before, bool syncFound);
+    void paintWholeLinesBefore(double start);
+    void measureLine(double start, double end);
+    void paintPendingLine(const MeasuredLine &below);
     void dropConsumedEnvelope();
 
     // Demodulated samples since origin_, with their running sums for the
@@ -69,6 +84,7 @@ private:
 
         void sumNewSamples();
         void drop(size_t count);
+        void truncate(size_t count);
         void clear();
         // Mean over [from, to) in samples from samples[0]; sample i stands
         // for the stretch [i - 0.5, i + 0.5).
@@ -89,14 +105,11 @@ private:
     double period_ = 0.0;
     double lineStart_ = 0.0;
     bool haveLineStart_ = false;
-    enum class Sync {
-        Searching,  // over a whole line
-        Candidate,  // one sync found; the next one, near where it should be, gives the period
-        Confirming, // two found; a third where the period puts it makes the lock
-        Locked      // following the syncs line by line
-    };
     Sync state_ = Sync::Searching;
     int misses_ = 0;
+    bool anchored_ = false;           // a sync has been found since the reception began
+    int heldLines_ = 0;               // lines before it, held back
+    double paintedUntil_ = -INFINITY; // where the last line painted ends
 
     AptLevels levels_;
 

@@ -26,6 +26,14 @@ void AptSatelliteDecoder::process(const float *audio, size_t count, std::vector<
     raw_ = nullptr;
 }
 
+void AptSatelliteDecoder::finish(std::vector<uint8_t> &raw)
+{
+    raw_ = &raw;
+    decoder_->finish();
+    raw_ = nullptr;
+    lineNumber_ = rawIndex_ = 0;
+}
+
 void AptSatelliteDecoder::appendLine(const uint8_t *columns)
 {
     // The painter shows raw byte trunc(slant * (row * 1810 + column)) at a

@@ -19,6 +19,7 @@ public:
 
     void reset(double sampleRate) override;
     void process(const float *audio, size_t count, std::vector<uint8_t> &raw) override;
+    void finish(std::vector<uint8_t> &raw) override;
 
 private:
     void appendLine(const uint8_t *columns);

@@ -15,6 +15,7 @@ constexpr double kLeadSeconds = 1.0;   // silence before the start signal
 constexpr double kTailSeconds = 0.5;   // silence at the end
 constexpr double kBlackSeconds = 10.0; // black after the stop signal
 constexpr double kAmplitude = 0.45;
+constexpr double kPulseShare = 0.05; // of a line
 
 // The keyed frequency from `time` on, and until when it holds.
 struct Segment {
@@ -24,8 +25,8 @@ struct Segment {
 
 class Keying {
 public:
-    Keying(const Picture &picture, const FaxParams &params)
-        : picture_(picture), params_(params), line_(60.0 / params.lpm), element_(line_ / picture.width)
+    Keying(const Picture &picture, const FaxParams &params, PhasingPulse pulse)
+        : picture_(picture), params_(params), pulse_(pulse), line_(60.0 / params.lpm), element_(line_ / picture.width)
     {
         startEnd_ = kLeadSeconds + params.startSeconds;
         pictureBegin_ = startEnd_ + params.phasingLines * line_;
@@ -45,14 +46,8 @@ public:
             return {0.0, kLeadSeconds};
         if (time < startEnd_)
             return keyed(time, kLeadSeconds, params_.ioc == 288 ? 675.0 : 300.0, startEnd_);
-        if (time < pictureBegin_) {
-            const auto line = std::floor((time - startEnd_) / line_);
-            const double lineStart = startEnd_ + line * line_;
-            const double pulseEnd = lineStart + 0.05 * line_;
-            if (time < pulseEnd)
-                return {kWhite, pulseEnd};
-            return {kBlack, std::min(lineStart + line_, pictureBegin_)};
-        }
+        if (time < pictureBegin_)
+            return phasing(time);
         if (time < stopBegin_) {
             auto index = static_cast<int64_t>(std::floor((time - pictureBegin_) / element_));
             double until = pictureBegin_ + static_cast<double>(index + 1) * element_;
@@ -70,6 +65,22 @@ public:
     }
 
 private:
+    Segment phasing(double time) const
+    {
+        const auto line = std::floor((time - startEnd_) / line_);
+        const double lineStart = startEnd_ + line * line_;
+        const double lineEnd = std::min(lineStart + line_, pictureBegin_);
+        const double pulse = kPulseShare * line_;
+        if (pulse_ == PhasingPulse::AtLineStart)
+            return time < lineStart + pulse ? Segment{kWhite, lineStart + pulse} : Segment{kBlack, lineEnd};
+        // Half the pulse ends a line, the other half begins the next.
+        if (time < lineStart + 0.5 * pulse)
+            return {kWhite, lineStart + 0.5 * pulse};
+        if (time < lineEnd - 0.5 * pulse)
+            return {kBlack, lineEnd - 0.5 * pulse};
+        return {kWhite, lineEnd};
+    }
+
     // Black and white half-cycles of a keying at `rate` from `from`, black first.
     static Segment keyed(double time, double from, double rate, double until)
     {
@@ -83,6 +94,7 @@ private:
 
     const Picture &picture_;
     FaxParams params_;
+    PhasingPulse pulse_;
     double line_, element_;
     double startEnd_, pictureBegin_, stopBegin_, stopEnd_, blackEnd_, end_;
 };
@@ -127,9 +139,9 @@ double independentPictureBegin(const FaxParams &params)
     return kLeadSeconds + params.startSeconds + params.phasingLines * 60.0 / params.lpm;
 }
 
-std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams &params)
+std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams &params, PhasingPulse pulse)
 {
-    const Keying keying(picture, params);
+    const Keying keying(picture, params, pulse);
     const double rate = params.sampleRate;
     const auto count = static_cast<size_t>(keying.end() * rate);
     const double sigma = std::isfinite(params.snrDb)

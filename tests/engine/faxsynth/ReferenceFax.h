@@ -13,13 +13,20 @@
 
 namespace faxsynth {
 
+// Where a phasing line's white pulse (5 % of a line) lies: over the line's
+// first 5 %, or centred on the line's start (its last 2.5 % and the next
+// line's first 2.5 %), as some transmitters send it.
+enum class PhasingPulse { AtLineStart, StraddlingLineStart };
+
 // A radiofax transmission of the picture by the second encoder: silence,
-// the start signal keyed from black, phasing lines (a white pulse 5 % of a
-// line long at each line's start), the picture, the stop signal and black.
-// Honours sampleRate, lpm, ioc, snrDb, phasingLines, the control signals'
-// lengths and seed; its own lead and tail are silence, not noise. Every
-// picture element of a row spans exactly 1 / width of the line.
-std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams &params);
+// the start signal keyed from black, phasing lines (black with a white
+// pulse), the picture, the stop signal and black. Honours sampleRate, lpm,
+// ioc, snrDb, phasingLines, the control signals' lengths and seed; its own
+// lead and tail are silence, not noise. Every picture element of a row spans
+// exactly 1 / width of the line, and the lines keep to time exactly, a whole
+// number of samples or not (5512.5 at 11025 Hz and 120 lines a minute).
+std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams &params,
+                                         PhasingPulse pulse = PhasingPulse::AtLineStart);
 
 // Where the second encoder's picture begins, in seconds from the first sample.
 double independentPictureBegin(const FaxParams &params);

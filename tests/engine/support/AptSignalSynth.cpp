@@ -364,11 +364,21 @@ void measureWedges(const std::vector<ComparedLine> &compared, Evaluation &result
             ++counts[size_t(wedge)];
         }
     }
+    double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
     for (size_t w = 0; w < counts.size(); ++w)
         if (counts[w] > 0) {
-            result.wedges[w] /= counts[w];
-            result.sourceWedges[w] /= counts[w];
+            const double x = result.sourceWedges[w] /= counts[w], y = result.wedges[w] /= counts[w];
+            n += 1.0;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
         }
+    const double variance = sxx - sx * sx / n;
+    if (n < 2.0 || !(variance > 0.0))
+        return;
+    result.wedgeGain = (sxy - sx * sy / n) / variance;
+    result.wedgeOffset = (sy - result.wedgeGain * sx) / n;
 }
 
 // The decoded detail projected on the source's, per unit of the overall gain.
@@ -437,6 +447,7 @@ Evaluation evaluate(const Signal &signal, const std::vector<std::vector<uint8_t>
 {
     Evaluation result;
     const int offset = firstSourceLine(signal, decoded);
+    result.firstLine = offset;
     std::vector<ComparedLine> compared;
     for (size_t j = kSkippedLines; j < decoded.size(); ++j) {
         const int line = int(j) + offset;

@@ -84,8 +84,12 @@ struct Evaluation {
     double blackShare = 0.0, sourceBlackShare = 0.0;
     double whiteShare = 0.0, sourceWhiteShare = 0.0;
     double gain = 0.0, offset = 0.0;
-    // Mean of channel A's telemetry wedges 1 to 9 (0..255), decoded and source.
+    // Mean of channel A's telemetry wedges 1 to 9 (0..255), decoded and source,
+    // and the straight line decoded = gain * source + offset through them.
     std::array<double, 9> wedges{}, sourceWedges{};
+    double wedgeGain = 0.0, wedgeOffset = 0.0;
+    // The source line the first decoded line shows.
+    int firstLine = 0;
     // Share of the source's detail from pixel to pixel kept along the lines
     // and across them (1: all of it; noise, being unrelated, adds nothing).
     double detailAlong = 0.0, detailAcross = 0.0;
