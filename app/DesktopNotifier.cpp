@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -27,8 +28,12 @@ void DesktopNotifier::deliverNotification(const QString &title, const QString &s
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
-    const QVariantMap hints{{QStringLiteral("sound-name"), kSoundName}};
-    call << QCoreApplication::applicationName() << uint(0) << QString() << title << body(subtitle, text)
+    // The desktop ties the notification to the program by its desktop entry,
+    // whose name is the program's icon's name too.
+    const QString desktopEntry = QGuiApplication::desktopFileName();
+    const QVariantMap hints{{QStringLiteral("sound-name"), kSoundName},
+                            {QStringLiteral("desktop-entry"), desktopEntry}};
+    call << QCoreApplication::applicationName() << uint(0) << desktopEntry << title << body(subtitle, text)
          << QStringList() << hints << kServerDecidesExpiry;
     // Asynchronous, so a service that never answers cannot hold up the program.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kReplyTimeoutMs), this);

@@ -17,7 +17,7 @@ public:
     explicit DesktopNotifier(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
     // Posts one notification at once: the title as its summary, the subtitle
-    // and the text as its body.
+    // and the text as its body, with the program's desktop entry and icon.
     void deliverNotification(const QString &title, const QString &subtitle, const QString &text);
 
     // The body as the service takes it: markup characters escaped, the

@@ -60,11 +60,17 @@ MenuItemSpec notAutoEnabled(MenuItemSpec spec)
     return spec;
 }
 
+// Every item has a key of its own. Where two items once shared one, the one
+// the receive window is used with kept it and the other has Shift added:
+// Upcoming Transmissions keeps Ctrl+K (Stop Decoding Audio File acts only
+// while a file is decoded), Free Run Ctrl+F (Copy Frequency serves the
+// schedule window alone) and Auto Ctrl+A (a focused text field selects all
+// with Ctrl+A by itself, before any menu item).
 std::vector<MenuItemSpec> buildDesign()
 {
     return {
         file("FileDecodeAudioFile", "Decode Audio File", "Cmd+O"),
-        file("FileStopDecodingAudioFile", "Stop Decoding Audio File", "Cmd+K"),
+        file("FileStopDecodingAudioFile", "Stop Decoding Audio File", "Cmd+Shift+K"),
         file("FileSetImageSaveDirectory", "Set Image Save Directory..."),
         checkable(file("FileDatedSaveDirectory", "Dated Save Directory")),
         file("FileSaveTimestampedImage", "Save Timestamped Image", "Cmd+S"),
@@ -88,9 +94,9 @@ std::vector<MenuItemSpec> buildDesign()
         edit("EditCopy", "&Copy", "Cmd+C", Kind::StandardEdit),
         edit("EditPaste", "&Paste", "Cmd+V", Kind::StandardEdit),
         edit("EditClear", "&Delete", "", Kind::StandardEdit),
-        edit("EditCopyFrequency", "Copy Frequency", "Cmd+F"),
+        edit("EditCopyFrequency", "Copy Frequency", "Cmd+Shift+F"),
         edit("EditSeparator2", "-", "", Kind::Separator),
-        edit("EditSelectAll", "Select &All", "Cmd+A", Kind::StandardEdit),
+        edit("EditSelectAll", "Select &All", "Cmd+Shift+A", Kind::StandardEdit),
         edit("EditAboutKorvaneZORivadurEvu", "About Korvane ZO Rivadur Evu...", "", Kind::ApplicationMenu),
         edit("EditPreferences", "Preferences...", "", Kind::ApplicationMenu),
         edit("EditTileWindows", "Tile Windows"),
@@ -225,17 +231,10 @@ void MainMenuBar::build()
 {
     for (const MenuTitle &title : kMenus)
         m_menus.push_back({QString::fromLatin1(title.name), QString::fromLatin1(title.text), {}});
-    QHash<QKeySequence, std::vector<QAction *>> byKeys;
     for (const MenuItemSpec &spec : design()) {
         auto menu = std::find_if(m_menus.begin(), m_menus.end(), [&](const Menu &m) { return m.name == spec.menu; });
-        QAction *action = makeAction(spec);
-        menu->items.push_back({spec, action});
-        if (!spec.shortcut.isEmpty())
-            byKeys[keys(spec.shortcut)].push_back(action);
+        menu->items.push_back({spec, makeAction(spec)});
     }
-    for (const auto &group : std::as_const(byKeys)) // each group in bar order
-        if (group.size() > 1)
-            m_sharedKeyGroups.push_back(group);
 }
 
 QAction *MainMenuBar::makeAction(const MenuItemSpec &spec)
@@ -372,21 +371,6 @@ void MainMenuBar::runEnablingPass()
         for (const Item &item : menu.items)
             if (item.spec.kind != Kind::Separator && item.spec.kind != Kind::StandardEdit)
                 takeCommandState(item, front);
-    resolveSharedShortcuts();
-}
-
-// Qt fires no action when two enabled actions share a key. Only the first
-// enabled one of each group keeps a window-wide shortcut; the others keep
-// their key for display, bound to their menus alone.
-void MainMenuBar::resolveSharedShortcuts()
-{
-    for (const auto &group : m_sharedKeyGroups) {
-        auto winner = std::find_if(group.begin(), group.end(),
-                                   [](QAction *action) { return action->isEnabled() && action->isVisible(); });
-        for (QAction *action : group)
-            action->setShortcutContext(winner == group.end() || action == *winner ? Qt::WindowShortcut
-                                                                                  : Qt::WidgetShortcut);
-    }
 }
 
 QAction *MainMenuBar::itemForKeys(const QKeySequence &keys) const

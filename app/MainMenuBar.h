@@ -66,11 +66,9 @@ struct MenuItemSpec {
 // checked, and shows that action's text when it has one. After a command ran,
 // its item takes its action's state again.
 //
-// Shortcuts: "Cmd" is Ctrl, "Option" is Alt. Where several enabled items share
-// a key (Ctrl+K, Ctrl+F, Ctrl+A) the first of them in bar order (File, Edit,
-// Control, top to bottom) acts; a text field with focus keeps its own editing
-// keys. A check-mark item ends with its mark exactly as its handler (or the
-// next enabling pass) leaves it: Qt's own toggle on triggering is undone.
+// Shortcuts: "Cmd" is Ctrl, "Option" is Alt. No two items share a key; a text
+// field with focus keeps its own editing keys (Ctrl+A selects all in it). A check-mark item ends with its mark exactly
+// as its handler (or the next enabling pass) leaves it: Qt's own toggle on triggering is undone.
 //
 // Typical use by a window:
 //   MenuCommands &commands = MenuCommands::instance();
@@ -139,11 +137,9 @@ private:
     void takeCommandState(const Item &item, QWidget *front);
     bool dispatch(const Item &item, QWidget *front);
     void onTriggered(QAction *action);
-    void resolveSharedShortcuts();
 
     std::vector<Menu> m_menus;
     QPointer<QWidget> m_lastActive;
-    std::vector<std::vector<QAction *>> m_sharedKeyGroups; // items sharing one key, in bar order
 };
 
 } // namespace rv

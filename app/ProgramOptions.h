@@ -6,7 +6,7 @@
 namespace rv {
 
 // What the command line asks for. The program takes no arguments of its own
-// beyond these options; Qt's window-system options (-platform, -style, ...)
+// beyond these options; Qt's own options (-platform, -style, -name, ...)
 // are let through to the application object.
 struct ProgramOptions {
     enum class Action {

@@ -6,7 +6,9 @@ cmake_minimum_required(VERSION 3.25)
 
 find_program(CLANG_FORMAT NAMES clang-format-14)
 if(NOT CLANG_FORMAT)
-  message(FATAL_ERROR "clang-format-14 is missing (scripts/setup installs it)")
+  # The test's skip condition (tests/CMakeLists.txt).
+  message(STATUS "Not checked: clang-format-14 is not installed (scripts/setup installs it)")
+  return()
 endif()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}

@@ -65,3 +65,31 @@ function(rivadur_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# rivadur_test_programs([REQUIRED <program>...] [OPTIONAL <program>...])
+# Names the programs that tests run. REQUIRED: a test fails without it;
+# OPTIONAL: the tests that run it skip, saying why, where it is missing.
+# tests/programs-run.txt in the build tree lists them, and
+# scripts/check-build-deps checks that debian/control's Build-Depends brings
+# in the required ones, as a clean build chroot holds nothing else.
+function(rivadur_test_programs)
+  cmake_parse_arguments(P "" "" "REQUIRED;OPTIONAL" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY RIVADUR_REQUIRED_TEST_PROGRAMS ${P_REQUIRED})
+  set_property(GLOBAL APPEND PROPERTY RIVADUR_OPTIONAL_TEST_PROGRAMS ${P_OPTIONAL})
+endfunction()
+
+# Writes tests/programs-run.txt, a program and "required" or "optional" a
+# line (after every folder has named its programs).
+function(rivadur_write_test_programs)
+  set(text "")
+  foreach(need required optional)
+    string(TOUPPER ${need} kind)
+    get_property(programs GLOBAL PROPERTY RIVADUR_${kind}_TEST_PROGRAMS)
+    list(REMOVE_DUPLICATES programs)
+    list(SORT programs)
+    foreach(program IN LISTS programs)
+      string(APPEND text "${program} ${need}\n")
+    endforeach()
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/tests/programs-run.txt "${text}")
+endfunction()

@@ -1,5 +1,7 @@
 #include "imaging/MapVectors.h"
 
+#include "base/RegularFile.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -76,7 +78,9 @@ MapVectors MapVectors::load(const QString &path, QString *problem)
 {
     QFile file(path);
     QString why;
-    if (!file.open(QIODevice::ReadOnly))
+    if (const std::optional<QString> refusal = refusalToRead(path))
+        why = *refusal;
+    else if (!file.open(QIODevice::ReadOnly))
         why = file.errorString();
     else if (file.size() > kMaxFileBytes)
         why = QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes);

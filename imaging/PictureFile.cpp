@@ -1,5 +1,7 @@
 #include "imaging/PictureFile.h"
 
+#include "base/RegularFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -173,6 +175,8 @@ PictureReading readPicture(const QByteArray &bytes, const QByteArray &format, co
 
 PictureReading readPictureFile(const QString &path, const QByteArray &format)
 {
+    if (const std::optional<QString> refusal = refusalToRead(path))
+        return {{}, *refusal};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("The picture \"%1\" cannot be opened: %2.").arg(path, file.errorString())};

@@ -1,5 +1,6 @@
 #include "imaging/SatelliteImage.h"
 
+#include "base/RegularFile.h"
 #include "imaging/MapRaster.h"
 #include "imaging/PictureFile.h"
 
@@ -54,6 +55,8 @@ struct FileBytes {
 
 FileBytes readBounded(const QString &path)
 {
+    if (const std::optional<QString> refusal = refusalToRead(path))
+        return {{}, *refusal};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("The file cannot be read: %1").arg(file.errorString())};

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Log.h"
+#include "base/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,11 @@ LogbookEntries KeptEntriesFile::read(const QDateTime &utcNow, const std::functio
         QFile file(place);
         if (!file.exists())
             continue;
+        // Neither waits on a FIFO nor reads a device without end.
+        if (const std::optional<QString> refusal = refusalToRead(place)) {
+            tell(QStringLiteral("The receptions kept for the logbook cannot be read: %1").arg(*refusal));
+            continue;
+        }
         m_onDisk = true;
         QString error = QStringLiteral("it is too large");
         std::optional<LogbookEntries> entries;

@@ -28,18 +28,26 @@ public:
         QString summary;
         QString body;
         QString soundName;
+        QString appIcon;
+        QString desktopEntry;
     };
     QList<Received> received;
 
 public slots:
-    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+    uint Notify(const QString &, uint, const QString &appIcon, const QString &summary, const QString &body,
                 const QStringList &, const QVariantMap &hints, int)
     {
-        QVariant sound = hints.value("sound-name");
-        if (sound.canConvert<QDBusVariant>())
-            sound = sound.value<QDBusVariant>().variant();
-        received.append({summary, body, sound.toString()});
+        received.append({summary, body, hint(hints, "sound-name"), appIcon, hint(hints, "desktop-entry")});
         return uint(received.size());
+    }
+
+private:
+    static QString hint(const QVariantMap &hints, const char *name)
+    {
+        QVariant value = hints.value(name);
+        if (value.canConvert<QDBusVariant>())
+            value = value.value<QDBusVariant>().variant();
+        return value.toString();
     }
 };
 
@@ -109,6 +117,9 @@ TEST_F(DesktopNotifierOnPrivateBus, NotificationsReachTheServiceWithEscapedBodyA
     EXPECT_EQ(stub.received[0].summary, "NMC Fax Transmission");
     EXPECT_EQ(stub.received[0].body, "8682.0 kHz\nPoint Reyes &lt;USA&gt; Starts at 1430 UTC &amp; more");
     EXPECT_EQ(stub.received[0].soundName, DesktopNotifier::kSoundName);
+    // The desktop entry's name, which names the program's icon too.
+    EXPECT_EQ(stub.received[0].desktopEntry, "org.rivadur.rivadur");
+    EXPECT_EQ(stub.received[0].appIcon, "org.rivadur.rivadur");
     EXPECT_EQ(stub.received[1].summary, "DDH Fax Transmission") << "empty texts are still delivered";
 
     bus.unregisterService("org.freedesktop.Notifications");

@@ -254,13 +254,18 @@ TEST(Executable, AnswersItsOptionsWithoutStartingOrWritingAnything)
     const struct {
         QStringList arguments;
         int status;
-        const char *output; // expected in standard output, or in standard error on failure
+        const char *output;           // expected in standard output, or in standard error on failure
+        const char *absent = nullptr; // not in that output
     } cases[] = {
-        {{"--help"}, 0, "--verbose"},
+        {{"--help"}, 0, "--verbose", "--platform"},
         {{"-h"}, 0, "Usage: rivadur [options]"},
+        // Qt's own options too, without a window system.
+        {{"--help-all"}, 0, "--visual <id>"},
+        {{"--help-all", "-platform", "xcb"}, 0, "Displays help including Qt specific options."},
         {{"--version"}, 0, "rivadur "},
         {{"--verbose", "--version"}, 0, "rivadur "},
-        {{"--bogus"}, 2, "rivadur: Unknown option 'bogus'."},
+        {{"-name", "station", "-visual", "0x21", "--version"}, 0, "rivadur "},
+        {{"--bogus"}, 2, "rivadur: Unknown option 'bogus'.", "Usage:"},
         {{"-x"}, 2, "Unknown option 'x'."},
         {{"picture.wav"}, 2, "rivadur: Unexpected argument 'picture.wav'."},
     };
@@ -280,6 +285,7 @@ TEST(Executable, AnswersItsOptionsWithoutStartingOrWritingAnything)
         const QByteArray output =
             c.status == 0 ? run.process.readAllStandardOutput() : run.process.readAllStandardError();
         EXPECT_TRUE(output.contains(c.output)) << what.toStdString() << ": " << output.toStdString();
+        EXPECT_FALSE(c.absent && output.contains(c.absent)) << what.toStdString() << ": " << output.toStdString();
         EXPECT_EQ(entriesBelow(run.home.path()), homeBefore) << what.toStdString();
         EXPECT_EQ(entriesBelow(run.working.path()), QStringList()) << what.toStdString();
     }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -238,14 +239,29 @@ TEST(MainMenuBar, ShortcutRunsTheEnablingPassFirst)
     commands().setEnablingStep(&front.window, [&] { bar().item("FileStopDecodingAudioFile")->setEnabled(decoding); });
     bar().runEnablingPass();
     decoding = true;
-    QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(stops, 1);
 }
 
-TEST(MainMenuBar, SharedKeyActsOnTheFirstEnabledItemOnly)
+// No key is shown on two items, so the key does what its one item says.
+TEST(MainMenuBar, NoTwoItemsShareAKey)
+{
+    QHash<QKeySequence, QString> owners;
+    for (const rv::MenuItemSpec &spec : MainMenuBar::design()) {
+        if (spec.shortcut.isEmpty())
+            continue;
+        const QKeySequence keys = MainMenuBar::keys(spec.shortcut);
+        EXPECT_FALSE(owners.contains(keys)) << spec.name.toStdString() << " and " << owners.value(keys).toStdString()
+                                            << " share " << keys.toString().toStdString();
+        owners.insert(keys, spec.name);
+    }
+    EXPECT_EQ(owners.size(), 41);
+}
+
+// Each key acts on its own item whatever else is enabled at the time.
+TEST(MainMenuBar, EachKeyActsOnItsOneItem)
 {
     FrontWindow front;
-    bool decoding = true;
     QStringList calls;
     auto record = [&](const char *what) {
         return [&calls, what](int64_t) {
@@ -253,22 +269,43 @@ TEST(MainMenuBar, SharedKeyActsOnTheFirstEnabledItemOnly)
             return true;
         };
     };
-    commands().add(&front.window, "FileStopDecodingAudioFile", record("stop decoding"));
-    commands().add(&front.window, "ControlFreeRun", record("free run"));
-    commands().add(&front.window, "ControlAuto", record("auto"));
+    for (const auto &[name, what] : {std::pair{"FileStopDecodingAudioFile", "stop decoding"},
+                                     {"ControlFreeRun", "free run"},
+                                     {"ControlAuto", "auto"},
+                                     {"EditCopyFrequency", "copy frequency"}})
+        commands().add(&front.window, name, record(what));
     commands().add(rv::MenuCommands::kApplication, "EditUpcomingTransmissions", record("upcoming"));
-    commands().setEnablingStep(&front.window, [&] { bar().item("FileStopDecodingAudioFile")->setEnabled(decoding); });
 
-    QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier);
-    decoding = false;
-    QTest::keyClick(&front.window, Qt::Key_K, Qt::ControlModifier);
-    // Copy Frequency has no handler on this window, so Free Run takes Ctrl+F.
-    QTest::keyClick(&front.window, Qt::Key_F, Qt::ControlModifier);
-    // Without a focused text field Select All cannot act, so Auto takes Ctrl+A.
-    QTest::keyClick(&front.window, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(calls, QStringList({"stop decoding", "upcoming", "free run", "auto"}));
-    EXPECT_EQ(bar().itemForKeys(QKeySequence(Qt::CTRL | Qt::Key_K)), bar().item("EditUpcomingTransmissions"));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *item;
+        const char *call;
+    } cases[] = {
+        {Qt::Key_K, Qt::ControlModifier, "EditUpcomingTransmissions", "upcoming"},
+        {Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, "FileStopDecodingAudioFile", "stop decoding"},
+        {Qt::Key_F, Qt::ControlModifier, "ControlFreeRun", "free run"},
+        {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, "EditCopyFrequency", "copy frequency"},
+        {Qt::Key_A, Qt::ControlModifier, "ControlAuto", "auto"},
+    };
+    for (const auto &c : cases) {
+        calls.clear();
+        QTest::keyClick(&front.window, c.key, c.modifiers);
+        EXPECT_EQ(calls, QStringList{c.call}) << c.call;
+        EXPECT_EQ(bar().itemForKeys(QKeySequence(c.modifiers | c.key)), bar().item(c.item)) << c.call;
+    }
     commands().remove(rv::MenuCommands::kApplication, "EditUpcomingTransmissions");
+    // Select All acts on a focused text field by its own key as well.
+    auto *field = new QLineEdit("frequency", &front.window);
+    front.window.setCentralWidget(field);
+    field->show();
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    field->deselect();
+    calls.clear();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field->selectedText(), "frequency");
+    EXPECT_EQ(calls, QStringList());
 }
 
 TEST(MainMenuBar, TextFieldKeepsItsEditingKeys)

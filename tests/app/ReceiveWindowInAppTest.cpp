@@ -220,7 +220,7 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(ranCommand("_EditViewNextSavedImage_Action"));
     EXPECT_FALSE(ranCommand("_EditViewPreviousSavedImage_Action"));
-    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(ranCommand("_FileStopDecodingAudioFile_Action"));
 
     // The pass run for the key press itself sees the new state.
@@ -242,7 +242,7 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier); // stops the decoding: last
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier); // stops the decoding: last
     EXPECT_TRUE(ranCommand("_EditViewNextSavedImage_Action"));
     EXPECT_TRUE(ranCommand("_EditViewPreviousSavedImage_Action"));
     EXPECT_TRUE(ranCommand("_FileStopDecodingAudioFile_Action"));

@@ -138,6 +138,7 @@ class QuitKey : public Startup, public ::testing::WithParamInterface<WindowInFro
 TEST_F(Startup, OpenStepRunsInOrder)
 {
     app().prefsFile = [] {
+        app().settings().general.noUpdateCheck = false;   // whatever this build's default
         app().settings().windows.windowWasOpen[0] = true; // the log window is never reopened
         app().settings().windows.windowWasOpen[1] = true;
         app().settings().windows.windowWasOpen[3] = true;
@@ -175,6 +176,10 @@ struct StepsAtEachMessage : QuietDialogs {
 TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
 {
     app().realReceiveWindow = true;
+    app().prefsFile = [] {
+        app().settings().general.noUpdateCheck = false; // whatever this build's default
+        return true;
+    };
     StepsAtEachMessage dialogs;
     app().Event_Open();
     const qsizetype stepsOfStartUp = app().steps.size();

@@ -28,6 +28,7 @@ rivadur_add_test(LiveAudioSourcesTest
 target_include_directories(LiveAudioSourcesTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
 
 # Live capture through a real PulseAudio server (skipped, with the reason, where it cannot run).
+rivadur_test_programs(REQUIRED bash OPTIONAL pulseaudio pactl paplay)
 add_executable(live_capture_probe ${CMAKE_CURRENT_LIST_DIR}/live/live_capture_probe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp)
 target_link_libraries(live_capture_probe PRIVATE apt_signal_synth faxsynth divedovodorodo)

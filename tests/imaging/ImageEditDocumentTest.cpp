@@ -1,5 +1,6 @@
 #include "imaging/ImageEditDocument.h"
 #include "FileSizeLimit.h"
+#include "NotAFile.h"
 
 #include "base/Log.h"
 
@@ -128,6 +129,19 @@ TEST_F(ImageEditDocumentTest, RefusesWhatItCannotOpenWithAMessage)
         const ImageEditOpening opening = ImageEditDocument::open(c.path);
         EXPECT_FALSE(opening.document) << c.path.toStdString();
         EXPECT_TRUE(opening.error.startsWith(c.error)) << opening.error.toStdString();
+    }
+}
+
+// A FIFO, a link to a device or a folder named like a picture is refused by
+// name without being opened: a FIFO would hold the window up for ever, and
+// /dev/zero would fill the memory.
+TEST_F(ImageEditDocumentTest, SomethingElseThanAFileIsRefusedWithoutBeingOpened)
+{
+    for (const NotAFile &thing : notFilesIn(dir.path(), "picture.png")) {
+        const ImageEditOpening opening =
+            readingWithoutOpening(thing, [&thing] { return ImageEditDocument::open(thing.path); });
+        EXPECT_FALSE(opening.document) << thing.kind;
+        EXPECT_EQ(opening.error, thing.path + " is " + thing.kind + ", not a file; it was not read.");
     }
 }
 

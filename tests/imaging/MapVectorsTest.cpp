@@ -1,4 +1,5 @@
 #include "imaging/MapVectors.h"
+#include "NotAFile.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,12 @@ TEST(MapVectors, LoadingAFileItCannotUseGivesNoLinesAndSaysWhy)
     QString problem;
     EXPECT_EQ(shapes(MapVectors::load(good, &problem)), Shapes{"1 2; 3 4"});
     EXPECT_TRUE(problem.isEmpty());
+    for (const NotAFile &thing : notFilesIn(dir.path(), "lines.txt")) {
+        problem.clear();
+        EXPECT_TRUE(
+            readingWithoutOpening(thing, [&] { return MapVectors::load(thing.path, &problem); }).lines().empty());
+        EXPECT_TRUE(problem.contains(thing.path + " is " + thing.kind)) << problem.toStdString();
+    }
     for (const QString &path : {dir.filePath("missing.txt"), huge, dir.path()}) {
         problem.clear();
         EXPECT_TRUE(MapVectors::load(path, &problem).lines().empty()) << path.toStdString();

@@ -1,5 +1,6 @@
 #include "imaging/SatelliteImage.h"
 #include "ImagingFixtures.h"
+#include "NotAFile.h"
 #include "imaging/MapRaster.h"
 #include "reception/PositionTrailer.h"
 
@@ -143,6 +144,18 @@ TEST_F(SatelliteImageTest, RefusesFilesItCannotShowWithAMessage)
         EXPECT_FALSE(opened.image) << c.name;
         EXPECT_TRUE(opened.error.contains(QLatin1String(c.error))) << c.name << ": " << opened.error.toStdString();
         EXPECT_EQ(opened.listRows.size(), c.listRows) << c.name;
+    }
+}
+
+// The viewer neither waits on a FIFO nor reads a device without end.
+TEST_F(SatelliteImageTest, SomethingElseThanAFileIsRefusedWithoutBeingOpened)
+{
+    for (const NotAFile &thing : notFilesIn(dir.path(), "pass.png")) {
+        const SatelliteImageOpening opened =
+            readingWithoutOpening(thing, [&] { return openSatelliteImage(thing.path, map); });
+        EXPECT_FALSE(opened.image) << thing.kind;
+        EXPECT_TRUE(opened.error.contains(thing.path + " is " + thing.kind + ", not a file"))
+            << opened.error.toStdString();
     }
 }
 

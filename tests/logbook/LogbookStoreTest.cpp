@@ -2,9 +2,11 @@
 
 #include "FileSizeLimit.h"
 #include "LogCapture.h"
+#include "NotAFile.h"
 #include "PermissionsApply.h"
 #include "QtPrinters.h"
 #include "base/Dialogs.h"
+#include "logbook/KeptEntriesFile.h"
 
 #include <gtest/gtest.h>
 
@@ -837,6 +839,26 @@ TEST_F(LogbookStoreTest, KeptEntriesAreNeverDropped)
         << dialogs.messages[0].toStdString();
     EXPECT_EQ(QFileInfo(kept + ".damaged-2026-12-13T05-00-00Z").size(), 34);
     EXPECT_EQ(store->waitingEntries(), 0);
+}
+
+// A FIFO, a link to a device or a folder in the kept entries' place is named
+// and left where it is: the start neither waits for a writer nor reads for ever.
+TEST(KeptEntriesFile, SomethingElseThanAFileIsRefusedWithoutBeingOpened)
+{
+    QTemporaryDir dir;
+    for (const NotAFile &thing : notFilesIn(dir.path(), "waiting.json")) {
+        rv::KeptEntriesFile kept([&thing] { return QStringList{thing.path}; });
+        QStringList told;
+        const rv::LogbookEntries entries = readingWithoutOpening(thing, [&] {
+            return kept.read(QDateTime::currentDateTimeUtc(), [&told](const QString &text) { told << text; });
+        });
+        EXPECT_TRUE(entries.empty()) << thing.kind;
+        EXPECT_EQ(told,
+                  QStringList{"The receptions kept for the logbook cannot be read: " + thing.path + " is " +
+                              thing.kind + ", not a file; it was not read."});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 3)
+            << "nothing moved aside";
+    }
 }
 
 TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)
