@@ -54,6 +54,8 @@ public:
     {
         if (m_folder.empty())
             return fail("no temporary folder");
+        if (!runToEnd({"paplay", "--version"}))
+            return fail("paplay cannot be run (package pulseaudio-utils)");
         const std::string runtime = m_folder + "/pulse";
         const std::vector<std::string> environment = {"PATH=" + std::string(getenvOr("PATH", "/usr/bin:/bin")),
                                                       "HOME=" + m_folder, "XDG_RUNTIME_DIR=" + m_folder,
