@@ -324,9 +324,11 @@ double median(std::vector<double> values)
 
 // The engine against the plainest decoder by processor time on clean faxes
 // of a chart with a real one's detail from either encoder (the second with
-// both conventions of the phasing pulse): round after round, each recording
-// by the engine and then by the yardstick, and the median round's ratio, so
-// that what else the machine does falls on both alike.
+// both conventions of the phasing pulse, with the carrier's phase jumping
+// wherever the frequency changes, as plain encoders write it, and with a DC
+// offset): round after round, each recording by the engine and then by the
+// yardstick, and the median round's ratio, so that what else the machine
+// does falls on both alike.
 void measureSpeedOnEncoders(EngineSession &session, const std::vector<double> &rates)
 {
     constexpr int kRounds = 7;
@@ -338,7 +340,10 @@ void measureSpeedOnEncoders(EngineSession &session, const std::vector<double> &r
             {"bench_encoder", faxsynth::synthesizeFax(chart, params)},
             {"second_encoder", faxsynth::encodeIndependently(chart, params)},
             {"second_encoder_pulse_straddling",
-             faxsynth::encodeIndependently(chart, params, faxsynth::PhasingPulse::StraddlingLineStart)}};
+             faxsynth::encodeIndependently(chart, params, {.pulse = faxsynth::PhasingPulse::StraddlingLineStart})},
+            {"second_encoder_phase_jumps", faxsynth::encodeIndependently(chart, params, {.phaseJumps = true})},
+            {"second_encoder_dc_offset_quarter_scale",
+             faxsynth::encodeIndependently(chart, params, {.dcOffset = 0.25})}};
         std::vector<std::vector<double>> ratios(recordings.size());
         for (int round = 0; round < kRounds; ++round)
             for (size_t r = 0; r < recordings.size(); ++r) {
@@ -504,7 +509,7 @@ void measureIndependentEncoder(EngineSession &session)
                 FaxParams params;
                 params.sampleRate = rate;
                 params.phasingLines = kPhasingLines;
-                const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, pulse);
+                const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, {.pulse = pulse});
                 session.configure(kNominalSlant, params.lpm);
                 DoFaxStop();
                 const faxsynth::DecodeResult result = session.decode(audio, static_cast<int>(rate), 600.0);

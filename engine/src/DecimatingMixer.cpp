@@ -13,6 +13,10 @@ namespace dvd {
 namespace {
 constexpr float kStopbandDb = 50.0f;
 constexpr double kMinTransitionHz = 300.0;
+// A recording's DC offset lies in the channel's transition band at the lower
+// rates (1900 Hz below the centre) and would read as noise: a running mean
+// this slow is taken off the audio first.
+constexpr double kDcCutoffHz = 5.0;
 } // namespace
 
 unsigned DecimatingMixer::decimationFor(double inputRate)
@@ -21,7 +25,8 @@ unsigned DecimatingMixer::decimationFor(double inputRate)
 }
 
 DecimatingMixer::DecimatingMixer(double inputRate, double centreHz, double passHz)
-    : inputRate_(inputRate), decimation_(decimationFor(inputRate))
+    : inputRate_(inputRate), decimation_(decimationFor(inputRate)),
+      dcSmoothing_(1.0 - std::exp(-2.0 * M_PI * kDcCutoffHz / inputRate))
 {
     // What lies beyond the output rate less the pass band folds into the band.
     double outRate = outputRate();
@@ -53,7 +58,11 @@ DecimatingMixer::DecimatingMixer(double inputRate, double centreHz, double passH
 
 void DecimatingMixer::process(const float *audio, size_t count, std::vector<std::complex<float>> &out)
 {
-    history_.insert(history_.end(), audio, audio + count);
+    history_.reserve(history_.size() + count + kDotLanes);
+    for (size_t i = 0; i < count; ++i) {
+        dc_ += dcSmoothing_ * (audio[i] - dc_);
+        history_.push_back(static_cast<float>(audio[i] - dc_));
+    }
     // Room for the padded dot products to read past the newest sample.
     size_t available = history_.size();
     history_.resize(available + kDotLanes, 0.0f);

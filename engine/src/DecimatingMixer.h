@@ -5,7 +5,8 @@
 // raw rate of 120 lines a minute (3675 Hz at 11025 and 44100 Hz, 3692 Hz at
 // 48000 Hz, 4000 Hz at 8000 Hz), so that the raw samples need no more than a
 // small fractional step. The cost per input sample is about the same at any
-// input rate.
+// input rate. A slow running mean (a recording's DC offset) is taken off the
+// audio first.
 #pragma once
 
 #include <complex>
@@ -43,6 +44,8 @@ private:
     std::complex<double> downStep_;       // mixing phasor's turn from one output to the next
     std::complex<double> down_{1.0, 0.0}; // e^{-jwn} for history_[nextOutput_]
     unsigned sinceRenormalised_ = 0;
+    double dcSmoothing_; // of the running mean taken off the audio
+    double dc_ = 0.0;
 };
 
 } // namespace dvd

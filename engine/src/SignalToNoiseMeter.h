@@ -3,12 +3,15 @@
 // M4 = E|z|^4: S = sqrt(2 M2^2 - M4), N = M2 - S. The picture carried in the
 // frequency does not enter, so fine detail never reads as noise. Measured
 // over short stretches and taken as the median of the latest few, so that a
-// click or the bottom of a fade moves it only briefly.
+// click or the bottom of a fade moves it only briefly. Brief dips of the
+// envelope that a clean signal shows where its phase jumps are no noise:
+// where the envelope's median spread reads far cleaner, that is taken.
 #pragma once
 
 #include <complex>
 #include <cstddef>
 #include <deque>
+#include <vector>
 
 namespace dvd {
 
@@ -36,6 +39,7 @@ private:
     size_t count_ = 0;
     double m2_ = 0.0;
     double m4_ = 0.0;
+    std::vector<float> magnitudes_; // the envelope over the stretch under way
     std::deque<double> recent_;
     double ratio_;
     size_t stretches_ = 0;

@@ -173,7 +173,7 @@ TEST(EngineEndToEnd, ACleanRecordingKeepsTheDetailOfAnIdealTimingDemodulator)
             const bool straddling = pulse == faxsynth::PhasingPulse::StraddlingLineStart;
             faxsynth::FaxParams params;
             params.phasingLines = kPhasingLines;
-            const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, pulse);
+            const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, {.pulse = pulse});
             const faxsynth::DecodeResult result = session.decode(audio, 11025);
             ASSERT_EQ(result.finished.size(), 1u) << picture.height << " rows, straddling " << straddling;
             faxsynth::Alignment sent;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "EngineConstants.h"
 #include "FaxSynth.h"
 #include "FmDemodulator.h"
+#include "ReferenceFax.h"
 
 namespace {
 
@@ -91,31 +93,46 @@ TEST(FmDemodulator, ProducesTheAudioRateDividedDownToTheRawRate)
 }
 
 // Only noise narrows the channel: a clean chart and clean 2-pixel stripes
-// over the whole line keep the whole channel (fine detail is not noise),
-// while a noisy chart gets the narrow channel, averaging and a median.
+// over the whole line keep the whole channel (fine detail is not noise), and
+// so does a clean detailed chart whose carrier's phase jumps at every change
+// of frequency (the envelope dips there) or that carries a large DC offset,
+// while a noisy chart gets the narrow channel, averaging and a median, and
+// the same phase jumps in noise at 12 dB a narrower channel.
 TEST(FmDemodulator, NarrowsTheChannelForNoiseAndNeverForDetail)
 {
     faxsynth::Picture chart = faxsynth::testChart(1810, 30);
     faxsynth::Picture stripes = chart;
     faxsynth::drawStripes(stripes, 0, 1810, 0, 30);
+    const faxsynth::Picture detailed = faxsynth::detailedChart(1810, 30);
     struct Case {
         const char *name;
         const faxsynth::Picture &picture;
         double snrDb;
         bool narrowed;
+        std::optional<faxsynth::EncoderStyle> secondEncoder;
     };
-    for (const Case &c : {Case{"clean chart", chart, INFINITY, false}, Case{"clean stripes", stripes, INFINITY, false},
-                          Case{"stripes at 30 dB", stripes, 30.0, false}, Case{"chart at 0 dB", chart, 0.0, true}}) {
+    for (const Case &c :
+         {Case{"clean chart", chart, INFINITY, false, std::nullopt},
+          Case{"clean stripes", stripes, INFINITY, false, std::nullopt},
+          Case{"stripes at 30 dB", stripes, 30.0, false, std::nullopt},
+          Case{"chart at 0 dB", chart, 0.0, true, std::nullopt},
+          Case{"clean phase jumps", detailed, INFINITY, false, faxsynth::EncoderStyle{.phaseJumps = true}},
+          Case{"clean DC offset", detailed, INFINITY, false, faxsynth::EncoderStyle{.dcOffset = 0.25}},
+          Case{"phase jumps at 12 dB", detailed, 12.0, true, faxsynth::EncoderStyle{.phaseJumps = true}}}) {
         faxsynth::FaxParams params;
         params.snrDb = c.snrDb;
         params.startSeconds = 0.0;
         params.phasingLines = 0;
-        std::vector<float> samples = samplesOf(faxsynth::synthesizeFax(c.picture, params));
+        std::vector<float> samples =
+            samplesOf(c.secondEncoder ? faxsynth::encodeIndependently(c.picture, params, *c.secondEncoder)
+                                      : faxsynth::synthesizeFax(c.picture, params));
         dvd::FmDemodulator demodulator(params.sampleRate);
         dvd::FmDemodulator::Output out;
         demodulator.process(samples.data(), samples.size() / 2, out); // inside the picture
         const dvd::NoiseAdaptation &a = demodulator.adaptation();
-        if (c.narrowed) {
+        if (c.narrowed && c.secondEncoder) {
+            EXPECT_LT(a.bandwidthHz, dvd::NoiseAdaptation::kFullBandwidthHz) << c.name;
+        } else if (c.narrowed) {
             EXPECT_LE(a.bandwidthHz, 600.0) << c.name;
             EXPECT_GE(a.halfWidth, 0.8) << c.name;
             EXPECT_EQ(a.medianHalf, dvd::NoiseAdaptation::kMaxMedianHalf) << c.name;

@@ -139,9 +139,9 @@ double independentPictureBegin(const FaxParams &params)
     return kLeadSeconds + params.startSeconds + params.phasingLines * 60.0 / params.lpm;
 }
 
-std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams &params, PhasingPulse pulse)
+std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams &params, const EncoderStyle &style)
 {
-    const Keying keying(picture, params, pulse);
+    const Keying keying(picture, params, style.pulse);
     const double rate = params.sampleRate;
     const auto count = static_cast<size_t>(keying.end() * rate);
     const double sigma = std::isfinite(params.snrDb)
@@ -163,7 +163,9 @@ std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams
             time = until;
         }
         cycles -= std::floor(cycles);
-        double value = keying.at(now).hz > 0.0 ? kAmplitude * std::cos(2.0 * M_PI * cycles) : 0.0;
+        const double hz = keying.at(now).hz;
+        const double turns = style.phaseJumps ? hz * now : cycles;
+        double value = style.dcOffset + (hz > 0.0 ? kAmplitude * std::cos(2.0 * M_PI * turns) : 0.0);
         if (sigma > 0.0)
             value += sigma * gauss(random);
         out[n] = static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 32767.0 / 32768.0) * 32768.0));

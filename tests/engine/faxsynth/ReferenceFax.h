@@ -18,6 +18,16 @@ namespace faxsynth {
 // line's first 2.5 %), as some transmitters send it.
 enum class PhasingPulse { AtLineStart, StraddlingLineStart };
 
+// How the second encoder writes the audio, where encoders differ.
+struct EncoderStyle {
+    PhasingPulse pulse = PhasingPulse::AtLineStart;
+    // The carrier's phase is the frequency times the time since the first
+    // sample, as a plain encoder computes it, so it jumps wherever the
+    // frequency changes (instead of the keyed frequency's exact integral).
+    bool phaseJumps = false;
+    double dcOffset = 0.0; // of full scale, on every sample
+};
+
 // A radiofax transmission of the picture by the second encoder: silence,
 // the start signal keyed from black, phasing lines (black with a white
 // pulse), the picture, the stop signal and black. Honours sampleRate, lpm,
@@ -26,7 +36,7 @@ enum class PhasingPulse { AtLineStart, StraddlingLineStart };
 // exactly 1 / width of the line, and the lines keep to time exactly, a whole
 // number of samples or not (5512.5 at 11025 Hz and 120 lines a minute).
 std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams &params,
-                                         PhasingPulse pulse = PhasingPulse::AtLineStart);
+                                         const EncoderStyle &style = {});
 
 // Where the second encoder's picture begins, in seconds from the first sample.
 double independentPictureBegin(const FaxParams &params);
