@@ -37,8 +37,8 @@ QString nextPortalToken()
 } // namespace
 
 IdleInhibitor::IdleInhibitor(const QDBusConnection &sessionBus, const QDBusConnection &systemBus, const QString &reason,
-                             QObject *parent)
-    : QObject(parent), m_sessionBus(sessionBus), m_systemBus(systemBus), m_reason(reason)
+                             std::chrono::milliseconds answerWait, QObject *parent)
+    : QObject(parent), m_sessionBus(sessionBus), m_systemBus(systemBus), m_reason(reason), m_answerWait(answerWait)
 {
     askPortal();
 }
@@ -58,9 +58,10 @@ void IdleInhibitor::release()
     m_holder = Holder::Nobody;
 }
 
-void IdleInhibitor::watch(const QDBusPendingCall &call, void (IdleInhibitor::*answer)(QDBusPendingCallWatcher *))
+void IdleInhibitor::ask(const QDBusConnection &bus, const QDBusMessage &call,
+                        void (IdleInhibitor::*answer)(QDBusPendingCallWatcher *))
 {
-    auto *watcher = new QDBusPendingCallWatcher(call, this);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, int(m_answerWait.count())), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answer](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
         (this->*answer)(finished);
@@ -88,13 +89,18 @@ void IdleInhibitor::askPortal()
         kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
     const QVariantMap options{{QStringLiteral("reason"), m_reason}, {QStringLiteral("handle_token"), token}};
     inhibit << QString() << kPortalSuspendAndIdle << options;
-    watch(m_sessionBus.asyncCall(inhibit), &IdleInhibitor::portalAnswered);
+    ask(m_sessionBus, inhibit, &IdleInhibitor::portalAnswered);
 }
 
 void IdleInhibitor::portalAnswered(QDBusPendingCallWatcher *call)
 {
     QDBusPendingReply<QDBusObjectPath> reply = *call;
     if (!reply.isValid() || m_portalRefused) {
+        // A portal that did not answer in time may still take the inhibition
+        // when it comes round to the call: the close, sent after it, gives it
+        // back then.
+        if (reply.error().type() == QDBusError::NoReply)
+            sendPortalClose(m_expectedPortalRequest);
         if (!m_released)
             askSessionInhibitors();
         return;
@@ -132,10 +138,14 @@ void IdleInhibitor::closePortalRequest()
 {
     if (m_portalRequest.isEmpty())
         return;
-    QDBusMessage close = QDBusMessage::createMethodCall(kPortalService, m_portalRequest, kPortalRequestInterface,
-                                                        QStringLiteral("Close"));
+    sendPortalClose(m_portalRequest);
     m_portalRequest.clear();
-    m_sessionBus.send(close);
+}
+
+void IdleInhibitor::sendPortalClose(const QString &request)
+{
+    m_sessionBus.send(
+        QDBusMessage::createMethodCall(kPortalService, request, kPortalRequestInterface, QStringLiteral("Close")));
 }
 
 void IdleInhibitor::askSessionInhibitors()
@@ -144,11 +154,11 @@ void IdleInhibitor::askSessionInhibitors()
     QDBusMessage screenSaver = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
                                                               kScreenSaverService, QStringLiteral("Inhibit"));
     screenSaver << kApplicationName << m_reason;
-    watch(m_sessionBus.asyncCall(screenSaver), &IdleInhibitor::screenSaverAnswered);
+    ask(m_sessionBus, screenSaver, &IdleInhibitor::screenSaverAnswered);
     QDBusMessage power = QDBusMessage::createMethodCall(kPowerManagementService, kPowerManagementPath,
                                                         kPowerManagementInterface, QStringLiteral("Inhibit"));
     power << kApplicationName << m_reason;
-    watch(m_sessionBus.asyncCall(power), &IdleInhibitor::powerManagementAnswered);
+    ask(m_sessionBus, power, &IdleInhibitor::powerManagementAnswered);
 }
 
 void IdleInhibitor::screenSaverAnswered(QDBusPendingCallWatcher *call)
@@ -202,7 +212,7 @@ void IdleInhibitor::askLogind()
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("idle") << kApplicationName << m_reason << QStringLiteral("block");
-    watch(m_systemBus.asyncCall(inhibit), &IdleInhibitor::logindAnswered);
+    ask(m_systemBus, inhibit, &IdleInhibitor::logindAnswered);
 }
 
 void IdleInhibitor::logindAnswered(QDBusPendingCallWatcher *call)

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <optional>
 
+class QDBusMessage;
 class QDBusPendingCallWatcher;
 
 namespace rv {
@@ -19,8 +21,10 @@ namespace rv {
 //  2. the freedesktop screen saver and power management inhibitors of the
 //     session, whichever of them answer;
 //  3. an "idle" lock of systemd-logind on the system bus.
-// Asking does not block start-up; where nobody answers nothing happens and
-// nothing is reported. release() (and the end of the object) gives back what
+// Asking does not block start-up; a service that has not answered within
+// the answer wait is passed over for the next one (it lets go of a hold it
+// took late once the program leaves the bus); where nobody answers nothing
+// happens and nothing is reported. release() (and the end of the object) gives back what
 // is held without waiting for any answer, so that a desktop slow to answer
 // never holds up the quit (the services also let go of a hold once the
 // program has left the bus); a hold that arrives after release() is given
@@ -31,8 +35,10 @@ public:
     enum class Holder { Nobody, Portal, SessionInhibitors, Logind };
     Q_ENUM(Holder)
 
+    static constexpr std::chrono::milliseconds kAnswerWait{3000};
+
     IdleInhibitor(const QDBusConnection &sessionBus, const QDBusConnection &systemBus, const QString &reason,
-                  QObject *parent = nullptr);
+                  std::chrono::milliseconds answerWait = kAnswerWait, QObject *parent = nullptr);
     ~IdleInhibitor() override;
 
     Holder holder() const { return m_holder; }
@@ -58,17 +64,21 @@ private:
     void askLogind();
     void sessionInhibitorAnswered();
     void settle(Holder holder);
-    void watch(const QDBusPendingCall &call, void (IdleInhibitor::*answer)(QDBusPendingCallWatcher *));
+    // Calls without waiting; `answer` gets the reply, or an error once the answer wait is over.
+    void ask(const QDBusConnection &bus, const QDBusMessage &call,
+             void (IdleInhibitor::*answer)(QDBusPendingCallWatcher *));
     void portalAnswered(QDBusPendingCallWatcher *call);
     void screenSaverAnswered(QDBusPendingCallWatcher *call);
     void powerManagementAnswered(QDBusPendingCallWatcher *call);
     void logindAnswered(QDBusPendingCallWatcher *call);
     void closePortalRequest();
+    void sendPortalClose(const QString &request);
     void uninhibit(const QString &service, const QString &path, const QString &interface, std::optional<uint> &cookie);
 
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
     QString m_reason;
+    std::chrono::milliseconds m_answerWait;
     Holder m_holder = Holder::Nobody;
     bool m_answered = false;
     bool m_released = false;

@@ -3,6 +3,7 @@
 #include "prefs/PreferencesControls.h"
 
 #include "base/Guarded.h"
+#include "base/NamedPopup.h"
 #include "base/WindowHelpers.h"
 
 #include <QCheckBox>
@@ -130,7 +131,7 @@ void PreferencesWindow::CreateControls(QWidget *form)
     placed(new QLineEdit(form), "TextFieldDecay", {457, 148, 50, 22});
     placed(new QLabel(QStringLiteral("Address:"), form), "LabelAddress", {336, 52, 62, 20});
     placed(new QLineEdit(form), "TextFieldAddress", {410, 52, 134, 22});
-    placed(new QComboBox(form), "PopupMenuRigControl", {20, 51, 157, 20})
+    placed(new NamedPopup(form), "PopupMenuRigControl", {20, 51, 157, 20})
         ->addItems(LinkSettings::controlTypeChoices.texts());
     placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), form), "CheckBoxAutoLogFromSked",
            {20, 181, 211, 20});

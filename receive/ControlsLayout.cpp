@@ -2,63 +2,6 @@
 
 namespace rv {
 
-const QStringList &ControlsLayout::panelControlNames()
-{
-    static const QStringList names = {
-        "slantRightLittleButton",
-        "shiftLeftLittleButton",
-        "shiftLeftButton",
-        "shiftLeftLotButton",
-        "slantRightButton",
-        "slantRightLotButton",
-        "slantLeftLittleButton",
-        "slantLeftButton",
-        "slantLeftLotButton",
-        "shiftRightLittleButton",
-        "shiftRightButton",
-        "shiftRightLotButton",
-        "clearButton",
-        "saveButton",
-        "startButton",
-        "stopButton",
-        "zoomInButton",
-        "zoomOutButton",
-        "iocPopup",
-        "modePopup",
-        "inputDeviceCaption",
-        "volumeCaption",
-        "gainCaption",
-        "slantCaption",
-        "offsetCaption",
-        "spectrumCaption",
-        "maxFrequencyLabel",
-        "offsetLabel",
-        "slantLabel",
-        "spectrumCanvas",
-        "soundInputPopup",
-        "autoModeBox",
-        "autoSaveBox",
-        "freeRunBox",
-        "invertBox",
-        "inputLevelBar",
-        "inputGainSlider",
-        "saveFormatPopup",
-        "scheduleButton",
-        "slantResetButton",
-        "offsetResetButton",
-        "rotationPopup",
-        "frequencyField",
-        "clearFrequencyButton",
-        "lpmPopup",
-        "rangeCorrectionBox",
-        "zoomResetButton",
-        "kHzCaption",
-        "frequencyCaption",
-        "debugInfoLabel",
-    };
-    return names;
-}
-
 ImageFrames ControlsLayout::hidden(const ImageFrames &f)
 {
     ImageFrames out;

@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <QString>
-#include <QStringList>
 
 namespace rv {
 
@@ -14,18 +13,13 @@ struct ImageFrames {
 };
 
 // The two layouts of the receive window: with the control panel above the
-// image, and image only, where the canvas and its scroll bars take over the
-// panel's band at the top and the margin at the left. Tops and lefts are set
-// to fixed places; widths and heights change by the band and the margin, so
-// the right and bottom edges stay where they are.
+// image, and image only (the controls' rows say which are in the panel), where the canvas and its scroll bars take over
+// the panel's band at the top and the margin at the left. Tops and lefts are set to fixed places; widths and heights
+// change by the band and the margin, so the right and bottom edges stay where they are.
 class ControlsLayout {
 public:
     static constexpr int kPanelHeight = 219;
     static constexpr int kLeftMargin = 20;
-
-    // The object names of the 50 panel controls, in the order they are
-    // switched.
-    static const QStringList &panelControlNames();
 
     static ImageFrames hidden(const ImageFrames &shownFrames);
     static ImageFrames shown(const ImageFrames &hiddenFrames);

@@ -38,6 +38,7 @@ class QPainter;
 namespace rv {
 
 class ControlEvents;
+struct ReceiveControl;
 class LogbookRecord;
 class EngineClient;
 class LogbookStore;
@@ -118,11 +119,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The control table names the controls' members and handlers.
+    friend const std::vector<ReceiveControl> &receiveControls();
+
     // ---- Control event handlers -----------------------------------------
-    // Each says what its control's event does and is connected to the
-    // event in ReceiveWindowBindings.cpp; the controls' help texts are their Qt tooltips
-    // (ReceiveHelpTexts.cpp). Wheel, mouse-down and menu handlers answer
-    // whether they handled the event.
+    // Each says what its control's event does and is bound to the event by
+    // the control's row of the control table (ReceiveControlTable.cpp),
+    // which also holds the control's help text, its Qt tooltip. Wheel,
+    // mouse-down and menu handlers answer whether they handled the event.
     void soundInputChosen();
 
     void inputGainMoved();
@@ -267,31 +271,17 @@ private:
     // The file read has been handed to the engine, or refused.
     void AudioFileHandedOver(const AudioFileHandover &handover);
 
-    // The form's controls, in creation order, kept as CreateControls makes
-    // them; tests reach them by their object names, as the user does.
+    // The controls the window's code uses, in creation order, kept as
+    // CreateControls makes them from the control table (ReceiveControlTable.cpp);
+    // tests reach every control by its object name, as the user does.
     QComboBox *soundInputPopup = nullptr;
     QSlider *inputGainSlider = nullptr;
     QProgressBar *inputLevelBar = nullptr;
-    QTimer *statusTimer = nullptr;
     Canvas *faxImageCanvas = nullptr;
-    QLabel *spectrumCaption = nullptr;
     QLabel *maxFrequencyLabel = nullptr;
     Canvas *spectrumCanvas = nullptr;
     QLabel *slantLabel = nullptr;
-    QPushButton *slantRightLittleButton = nullptr;
-    QPushButton *slantRightButton = nullptr;
-    QPushButton *slantRightLotButton = nullptr;
-    QPushButton *slantLeftLittleButton = nullptr;
-    QPushButton *slantLeftButton = nullptr;
-    QPushButton *slantLeftLotButton = nullptr;
     QLabel *offsetLabel = nullptr;
-    QPushButton *shiftRightLittleButton = nullptr;
-    QPushButton *shiftRightButton = nullptr;
-    QPushButton *shiftRightLotButton = nullptr;
-    QPushButton *shiftLeftLittleButton = nullptr;
-    QPushButton *shiftLeftButton = nullptr;
-    QPushButton *shiftLeftLotButton = nullptr;
-    QTimer *refreshTimer = nullptr;
     QScrollBar *verticalScrollBar = nullptr;
     QPushButton *zoomOutButton = nullptr;
     QPushButton *zoomInButton = nullptr;
@@ -304,40 +294,24 @@ private:
     QComboBox *saveFormatPopup = nullptr;
     QPushButton *saveButton = nullptr;
     QCheckBox *freeRunBox = nullptr;
-    QLabel *inputDeviceCaption = nullptr;
-    QLabel *volumeCaption = nullptr;
-    QLabel *gainCaption = nullptr;
-    QLabel *slantCaption = nullptr;
-    QLabel *offsetCaption = nullptr;
     QPushButton *startButton = nullptr;
     QPushButton *stopButton = nullptr;
     QScrollBar *horizontalScrollBar = nullptr;
-    QPushButton *slantResetButton = nullptr;
-    QPushButton *offsetResetButton = nullptr;
     QComboBox *lpmPopup = nullptr;
     QComboBox *rotationPopup = nullptr;
-    QPushButton *scheduleButton = nullptr;
     QCheckBox *rangeCorrectionBox = nullptr;
-    QPushButton *zoomResetButton = nullptr;
     QLineEdit *frequencyField = nullptr;
-    QLabel *kHzCaption = nullptr;
-    QLabel *frequencyCaption = nullptr;
-    QPushButton *clearFrequencyButton = nullptr;
     QLabel *debugInfoLabel = nullptr;
 
     // Building the form: the menu bar and the window's own design values,
     // then the controls, each with its design values before its events are bound.
     void Layout();
     void CreateControls();
-    // Keeps a pointer to each control the form made.
-    void keepControls();
-    void setTabOrder(const std::vector<std::pair<int, QWidget *>> &tabStops);
-    void nameControlsForScreenReaders();
     void TakeLinkReports();
-    // Connects each control event to its handler.
+    // Connects each control event to its handler, as the control table says.
     void BindHandlers();
-    template <class Sender, class Signal>
-    void connectHandler(Sender *sender, Signal signal, const char *handlerName, void (ReceiveWindow::*handler)());
+    void bindChange(const ReceiveControl &row, QObject *control);
+    void bindControlEvents(const ReceiveControl &row, QWidget *control);
 
     // The reception part of the open step.
     void OpenReception();

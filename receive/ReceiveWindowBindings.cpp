@@ -1,12 +1,13 @@
 // How the receive window's controls and menu items reach its handlers: each
-// control event runs the handler connected to it here, each menu command the
-// window's method named after its item ("_" item "_Action"), guarded by
-// runHandler under the handler's name.
+// control event runs the handler its row of the control table names, each
+// menu command the window's method named after its item ("_" item
+// "_Action"), guarded by runHandler under the handler's name.
 #include "receive/ReceiveWindow.h"
 
 #include "base/ControlEvents.h"
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
+#include "receive/ReceiveControl.h"
 
 #include <QAction>
 #include <QTimer>
@@ -35,82 +36,72 @@ struct MenuCommandBinding {
 
 } // namespace
 
-// Runs `handler` whenever `sender` emits `signal`.
-template <class Sender, class Signal>
-void ReceiveWindow::connectHandler(Sender *sender, Signal signal, const char *handlerName,
-                                   void (ReceiveWindow::*handler)())
-{
-    connect(sender, signal, this,
-            [this, handlerName, handler] { runHandler(handlerName, [this, handler] { (this->*handler)(); }); });
-}
-
 // Qt's own signals for what Qt signals (a click, a box or popup that changes,
-// also when set in code, a slider that moves, a timer); ControlEvents for the
-// events Qt has no signal for (wheel, mouse down, paint, the right-click menu).
+// also when set in code, a slider that moves, an edited text, a timer);
+// ControlEvents for the events Qt has no signal for (wheel, mouse down,
+// paint, the right-click menu).
 void ReceiveWindow::BindHandlers()
 {
-    connectHandler(soundInputPopup, &QComboBox::currentIndexChanged, "soundInputChosen",
-                   &ReceiveWindow::soundInputChosen);
-    connectHandler(inputGainSlider, &QSlider::valueChanged, "inputGainMoved", &ReceiveWindow::inputGainMoved);
-    connectHandler(statusTimer, &QTimer::timeout, "statusTick", &ReceiveWindow::statusTick);
-    connectHandler(slantRightLittleButton, &QPushButton::clicked, "slantRightALittle",
-                   &ReceiveWindow::slantRightALittle);
-    connectHandler(slantRightButton, &QPushButton::clicked, "slantRight", &ReceiveWindow::slantRight);
-    connectHandler(slantRightLotButton, &QPushButton::clicked, "slantRightALot", &ReceiveWindow::slantRightALot);
-    connectHandler(slantLeftLittleButton, &QPushButton::clicked, "slantLeftALittle", &ReceiveWindow::slantLeftALittle);
-    connectHandler(slantLeftButton, &QPushButton::clicked, "slantLeft", &ReceiveWindow::slantLeft);
-    connectHandler(slantLeftLotButton, &QPushButton::clicked, "slantLeftALot", &ReceiveWindow::slantLeftALot);
-    connectHandler(shiftRightLittleButton, &QPushButton::clicked, "shiftRightALittle",
-                   &ReceiveWindow::shiftRightALittle);
-    connectHandler(shiftRightButton, &QPushButton::clicked, "shiftRight", &ReceiveWindow::shiftRight);
-    connectHandler(shiftRightLotButton, &QPushButton::clicked, "shiftRightALot", &ReceiveWindow::shiftRightALot);
-    connectHandler(shiftLeftLittleButton, &QPushButton::clicked, "shiftLeftALittle", &ReceiveWindow::shiftLeftALittle);
-    connectHandler(shiftLeftButton, &QPushButton::clicked, "shiftLeft", &ReceiveWindow::shiftLeft);
-    connectHandler(shiftLeftLotButton, &QPushButton::clicked, "shiftLeftALot", &ReceiveWindow::shiftLeftALot);
-    connectHandler(refreshTimer, &QTimer::timeout, "refreshTick", &ReceiveWindow::refreshTick);
-    connectHandler(verticalScrollBar, &QScrollBar::valueChanged, "scrolledVertically",
-                   &ReceiveWindow::scrolledVertically);
-    connectHandler(zoomOutButton, &QPushButton::clicked, "zoomOutClicked", &ReceiveWindow::zoomOutClicked);
-    connectHandler(zoomInButton, &QPushButton::clicked, "zoomInClicked", &ReceiveWindow::zoomInClicked);
-    connectHandler(clearButton, &QPushButton::clicked, "clearClicked", &ReceiveWindow::clearClicked);
-    connectHandler(modePopup, &QComboBox::currentIndexChanged, "modeChosen", &ReceiveWindow::modeChosen);
-    connectHandler(iocPopup, &QComboBox::currentIndexChanged, "iocChosen", &ReceiveWindow::iocChosen);
-    connectHandler(autoSaveBox, &QCheckBox::toggled, "autoSaveToggled", &ReceiveWindow::autoSaveToggled);
-    connectHandler(autoModeBox, &QCheckBox::toggled, "autoModeToggled", &ReceiveWindow::autoModeToggled);
-    connectHandler(invertBox, &QCheckBox::toggled, "invertToggled", &ReceiveWindow::invertToggled);
-    connectHandler(saveFormatPopup, &QComboBox::currentIndexChanged, "saveFormatChosen",
-                   &ReceiveWindow::saveFormatChosen);
-    connectHandler(saveButton, &QPushButton::clicked, "saveClicked", &ReceiveWindow::saveClicked);
-    connectHandler(freeRunBox, &QCheckBox::toggled, "freeRunToggled", &ReceiveWindow::freeRunToggled);
-    connectHandler(startButton, &QPushButton::clicked, "startClicked", &ReceiveWindow::startClicked);
-    connectHandler(stopButton, &QPushButton::clicked, "stopClicked", &ReceiveWindow::stopClicked);
-    connectHandler(horizontalScrollBar, &QScrollBar::valueChanged, "scrolledHorizontally",
-                   &ReceiveWindow::scrolledHorizontally);
-    connectHandler(slantResetButton, &QPushButton::clicked, "resetSlant", &ReceiveWindow::resetSlant);
-    connectHandler(offsetResetButton, &QPushButton::clicked, "resetOffset", &ReceiveWindow::resetOffset);
-    connectHandler(lpmPopup, &QComboBox::currentIndexChanged, "lpmChosen", &ReceiveWindow::lpmChosen);
-    connectHandler(rotationPopup, &QComboBox::currentIndexChanged, "rotationChosen", &ReceiveWindow::rotationChosen);
-    connectHandler(scheduleButton, &QPushButton::clicked, "openSchedule", &ReceiveWindow::openSchedule);
-    connectHandler(rangeCorrectionBox, &QCheckBox::toggled, "rangeCorrectionToggled",
-                   &ReceiveWindow::rangeCorrectionToggled);
-    connectHandler(zoomResetButton, &QPushButton::clicked, "zoomResetClicked", &ReceiveWindow::zoomResetClicked);
-    connectHandler(clearFrequencyButton, &QPushButton::clicked, "clearFrequency", &ReceiveWindow::clearFrequency);
-    connectHandler(frequencyField, &QLineEdit::textChanged, "frequencyEdited", &ReceiveWindow::frequencyEdited);
+    for (const ReceiveControl &row : receiveControls()) {
+        QObject *control = findChild<QObject *>(QLatin1String(row.name));
+        if (row.changed.method)
+            bindChange(row, control);
+        if (auto *widget = qobject_cast<QWidget *>(control))
+            bindControlEvents(row, widget);
+    }
+}
 
+void ReceiveWindow::bindChange(const ReceiveControl &row, QObject *control)
+{
+    const auto handler = row.changed;
+    const auto run = [this, handler] { runHandler(handler.name, [this, handler] { (this->*handler.method)(); }); };
+    switch (row.kind) {
+    case ReceiveControlKind::PushButton:
+        connect(qobject_cast<QPushButton *>(control), &QPushButton::clicked, this, run);
+        break;
+    case ReceiveControlKind::CheckBox:
+        connect(qobject_cast<QCheckBox *>(control), &QCheckBox::toggled, this, run);
+        break;
+    case ReceiveControlKind::PopupMenu:
+        connect(qobject_cast<QComboBox *>(control), &QComboBox::currentIndexChanged, this, run);
+        break;
+    case ReceiveControlKind::Slider:
+    case ReceiveControlKind::VerticalScrollBar:
+    case ReceiveControlKind::HorizontalScrollBar:
+        connect(qobject_cast<QAbstractSlider *>(control), &QAbstractSlider::valueChanged, this, run);
+        break;
+    case ReceiveControlKind::TextField:
+        connect(qobject_cast<QLineEdit *>(control), &QLineEdit::textChanged, this, run);
+        break;
+    case ReceiveControlKind::Timer:
+        connect(qobject_cast<QTimer *>(control), &QTimer::timeout, this, run);
+        break;
+    case ReceiveControlKind::ProgressBar:
+    case ReceiveControlKind::Canvas:
+    case ReceiveControlKind::Label:
+        Q_UNREACHABLE(); // none of these signals a change of its own
+    }
+}
+
+void ReceiveWindow::bindControlEvents(const ReceiveControl &row, QWidget *control)
+{
     ControlEvents &events = *m_events;
-    events.bindMouseWheel(inputGainSlider, "inputGainWheeled", std::bind_front(&ReceiveWindow::inputGainWheeled, this));
-    events.bindMouseWheel(faxImageCanvas, "faxImageWheeled", std::bind_front(&ReceiveWindow::faxImageWheeled, this));
-    events.bindMouseWheel(verticalScrollBar, "verticalScrollWheeled",
-                          std::bind_front(&ReceiveWindow::verticalScrollWheeled, this));
-    events.bindMouseDown(slantLabel, "copySlantText", std::bind_front(&ReceiveWindow::copySlantText, this));
-    events.bindPaint(faxImageCanvas, "paintFaxImage", std::bind_front(&ReceiveWindow::paintFaxImage, this));
-    events.bindPaint(spectrumCanvas, "paintSpectrum", std::bind_front(&ReceiveWindow::paintSpectrum, this));
-    // Both paint every pixel they cover, so nothing under them is repainted with them.
-    faxImageCanvas->setAttribute(Qt::WA_OpaquePaintEvent);
-    spectrumCanvas->setAttribute(Qt::WA_OpaquePaintEvent);
-    events.bindMenuBuild(spectrumCanvas, "buildSpectrumMenu", std::bind_front(&ReceiveWindow::buildSpectrumMenu, this));
-    events.bindMenuChoice(spectrumCanvas, "spectrumMenuChosen",
-                          std::bind_front(&ReceiveWindow::spectrumMenuChosen, this));
+    if (row.wheeled.method)
+        events.bindMouseWheel(control, row.wheeled.name, std::bind_front(row.wheeled.method, this));
+    if (row.pressed.method)
+        events.bindMouseDown(control, row.pressed.name, std::bind_front(row.pressed.method, this));
+    auto *canvas = qobject_cast<Canvas *>(control);
+    if (!canvas)
+        return;
+    if (row.painted.method) {
+        events.bindPaint(canvas, row.painted.name, std::bind_front(row.painted.method, this));
+        // A painted canvas paints every pixel it covers, so nothing under it is repainted with it.
+        canvas->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    if (row.menuBuilt.method)
+        events.bindMenuBuild(canvas, row.menuBuilt.name, std::bind_front(row.menuBuilt.method, this));
+    if (row.menuChosen.method)
+        events.bindMenuChoice(canvas, row.menuChosen.name, std::bind_front(row.menuChosen.method, this));
 }
 
 // Each command runs under its own name; the menu bar offers a command that

@@ -5,6 +5,7 @@
 #include "base/Dialogs.h"
 #include "receive/ControlsLayout.h"
 #include "receive/FrequencyPlot.h"
+#include "receive/ReceiveControl.h"
 
 #include <QAction>
 #include <QMenu>
@@ -198,12 +199,21 @@ bool ReceiveWindow::spectrumMenuChosen(QAction &hitItem)
 
 // ---- Hiding the controls ----------------------------------------------------------
 
+namespace {
+// An empty label stays hidden when the controls are shown (clearDebugInfo).
+bool isEmptyLabel(const QWidget *control)
+{
+    const auto *label = qobject_cast<const QLabel *>(control);
+    return label && label->text().isEmpty();
+}
+} // namespace
+
 bool ReceiveWindow::_EditHideControls_Action()
 {
     m_controlsHidden = !m_controlsHidden;
-    for (const QString &name : ControlsLayout::panelControlNames())
-        if (auto *control = findChild<QWidget *>(name))
-            control->setVisible(!m_controlsHidden);
+    for (const ReceiveControl &row : receiveControls())
+        if (auto *control = findChild<QWidget *>(QLatin1String(row.name)); control && row.inPanel)
+            control->setVisible(!m_controlsHidden && !isEmptyLabel(control));
     const ImageFrames now{faxImageCanvas->geometry(), verticalScrollBar->geometry(), horizontalScrollBar->geometry()};
     const ImageFrames next = m_controlsHidden ? ControlsLayout::hidden(now) : ControlsLayout::shown(now);
     faxImageCanvas->setGeometry(next.canvas);

@@ -25,7 +25,7 @@ int64_t replyField(const QByteArray &reply, qsizetype at)
 }
 } // namespace
 
-ELadFdmSw2Link::ELadFdmSw2Link(QObject *parent) : TcpReceiverLink(QStringLiteral("Elad socket error "), parent) { }
+ELadFdmSw2Link::ELadFdmSw2Link(QObject *parent) : TcpReceiverLink(QStringLiteral("Elad"), parent) { }
 
 void ELadFdmSw2Link::init()
 {
@@ -77,10 +77,15 @@ void ELadFdmSw2Link::received(const QByteArray &bytes)
 }
 
 // A reply cut off by the end of a connection is never completed by the next.
+// The program at the other end may have been started again: its frequency
+// and span are unknown until it reports them, so the next tuning sets both.
 void ELadFdmSw2Link::connectionBegan()
 {
     recBuf.clear();
     m_droppingOverlongReply = false;
+    currentFreq = 0;
+    minFreq = 0;
+    maxFreq = 0;
 }
 
 // Replies end with ";" and may arrive in pieces or several in one read. A

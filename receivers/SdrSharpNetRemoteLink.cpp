@@ -20,10 +20,7 @@ constexpr QByteArrayView kFrequencyResult = R"(Result":"OK","Method":"Frequency"
 constexpr std::array<QByteArrayView, 10> kDetectors{"AM", "AM", "NFM", "USB", "LSB", "CW", "CW", "WFM", "LSB", "USB"};
 } // namespace
 
-SdrSharpNetRemoteLink::SdrSharpNetRemoteLink(QObject *parent)
-    : TcpReceiverLink(QStringLiteral("Sdr# socket error "), parent)
-{
-}
+SdrSharpNetRemoteLink::SdrSharpNetRemoteLink(QObject *parent) : TcpReceiverLink(QStringLiteral("Sdr#"), parent) { }
 
 void SdrSharpNetRemoteLink::SendString(const QByteArray &cmd)
 {

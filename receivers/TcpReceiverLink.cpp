@@ -5,24 +5,36 @@
 
 #include <QHostAddress>
 
+#include <utility>
+
 namespace rv {
 
-TcpReceiverLink::TcpReceiverLink(QString errorLine, QObject *parent)
-    : ReceiverLink(parent), m_socket(this), m_errorLine(std::move(errorLine))
+TcpReceiverLink::TcpReceiverLink(QString name, QObject *parent)
+    : ReceiverLink(parent), m_socket(this), m_name(std::move(name)), m_retryTimer(this)
 {
     connect(&m_socket, &QTcpSocket::readyRead, this,
             [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); }); });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { Event_Error(); });
     connect(&m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::ConnectedState)
-            connectionBegan();
+        runGuarded("TcpReceiverLink.StateChanged", [this, state] { socketStateChanged(state); });
     });
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this,
+            [this] { runGuarded("TcpReceiverLink.Retry", [this] { retry(); }); });
     // The socket holds no more than a few turns' worth: the rest waits in the system.
     m_socket.setReadBufferSize(4 * kBytesPerTurn);
 }
 
+// The socket's end is no loss to tell or retry: it outlives the timer and the name.
+TcpReceiverLink::~TcpReceiverLink()
+{
+    m_socket.disconnect(this);
+}
+
 void TcpReceiverLink::start()
 {
+    m_lastKHz.reset();
+    m_lastMode.reset();
     Connect();
     init();
 }
@@ -30,6 +42,19 @@ void TcpReceiverLink::start()
 void TcpReceiverLink::stop()
 {
     active = false;
+    m_retryTimer.stop();
+}
+
+void TcpReceiverLink::tune(double kHz)
+{
+    m_lastKHz = kHz;
+    SendFreq(kHz);
+}
+
+void TcpReceiverLink::setMode(int64_t mode)
+{
+    m_lastMode = mode;
+    SendMode(mode);
 }
 
 void TcpReceiverLink::Connect()
@@ -37,8 +62,78 @@ void TcpReceiverLink::Connect()
     const bool samePeer = m_socket.peerName() == address && m_socket.peerPort() == port;
     if (m_socket.state() != QAbstractSocket::UnconnectedState && samePeer)
         return;
+    m_connected = false; // leaving a connection on purpose is no loss
     m_socket.abort();
+    m_retryTimer.stop();
+    retryWaits.reset();
     m_socket.connectToHost(address, port);
+}
+
+void TcpReceiverLink::socketStateChanged(QAbstractSocket::SocketState state)
+{
+    if (state == QAbstractSocket::ConnectedState)
+        connected();
+    else if (state == QAbstractSocket::UnconnectedState)
+        disconnected();
+}
+
+void TcpReceiverLink::connected()
+{
+    m_connected = true;
+    m_retryTimer.stop();
+    retryWaits.reset();
+    qCInfo(lcLinks).noquote() << QStringLiteral("%1 link connected to %2").arg(m_name, peer());
+    connectionBegan();
+    retune();
+}
+
+// A connection that ended, or an attempt that failed.
+void TcpReceiverLink::disconnected()
+{
+    if (std::exchange(m_connected, false))
+        qCInfo(lcLinks).noquote() << QStringLiteral("%1 link lost its connection to %2").arg(m_name, peer());
+    if (active)
+        retryLater();
+}
+
+void TcpReceiverLink::retryLater()
+{
+    if (m_retryTimer.isActive())
+        return;
+    const bool firstFailure = retryWaits.atFirst();
+    const auto wait = retryWaits.next();
+    const QString line = QStringLiteral("%1 link finds no receiver program at %2; trying again in %3 ms")
+                             .arg(m_name, peer())
+                             .arg(wait.count());
+    // The first failed attempt of an outage is told; the ones after it only in the diagnostic lines.
+    if (firstFailure)
+        qCInfo(lcLinks).noquote() << line;
+    else
+        qCDebug(lcLinks).noquote() << line;
+    m_retryTimer.start(wait);
+}
+
+void TcpReceiverLink::retry()
+{
+    if (active && m_socket.state() == QAbstractSocket::UnconnectedState)
+        m_socket.connectToHost(address, port);
+}
+
+// A new connection may lead to a receiver program that has forgotten the
+// tuning, or never had it: the last one asked is sent again.
+void TcpReceiverLink::retune()
+{
+    if (!active)
+        return;
+    if (m_lastKHz)
+        SendFreq(*m_lastKHz);
+    if (m_lastMode)
+        SendMode(*m_lastMode);
+}
+
+QString TcpReceiverLink::peer() const
+{
+    return QStringLiteral("%1:%2").arg(address).arg(port);
 }
 
 QTimer *TcpReceiverLink::makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name)
@@ -101,7 +196,7 @@ void TcpReceiverLink::readOnNextTurn()
 
 void TcpReceiverLink::Event_Error()
 {
-    qCDebug(lcLinks).noquote() << m_errorLine + QString::number(int(m_socket.error()));
+    qCDebug(lcLinks).noquote() << m_name + QStringLiteral(" socket error ") + QString::number(int(m_socket.error()));
 }
 
 } // namespace rv

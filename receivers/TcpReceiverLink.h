@@ -1,6 +1,7 @@
 #pragma once
 
 #include "receivers/ReceiverLink.h"
+#include "receivers/ReconnectBackoff.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 namespace rv {
 
@@ -21,22 +23,34 @@ namespace rv {
 // inactive (the connection stays). What arrives is read at most
 // kBytesPerTurn at a time, one read per turn of the event loop, so that a
 // peer that floods the link never holds up the windows.
+//
+// While the link is active, a receiver program that is not running yet, or
+// that ends or restarts, is tried again and again, after waits that double
+// from `retryWaits`' first to its longest; the log says when the connection
+// is lost and when it is made. Each new connection gets the last tuning asked
+// since the link was started, so a receiver program that restarts is tuned
+// back.
 class TcpReceiverLink : public ReceiverLink {
     Q_OBJECT
 public:
     static constexpr int kPollPeriodMs = 1000;
     static constexpr int kSendPeriodMs = 100;
     static constexpr qint64 kBytesPerTurn = 64 * 1024;
+    static constexpr std::chrono::milliseconds kFirstRetryWait{1000};
+    static constexpr std::chrono::milliseconds kLongestRetryWait{30000};
 
     QString address; // the receiver program's computer
     quint16 port = 0;
     bool active = false;
     QList<QByteArray> sendBuf; // oldest command first, each exactly as written
+    ReconnectBackoff retryWaits{kFirstRetryWait, kLongestRetryWait};
+
+    ~TcpReceiverLink() override;
 
     void start() override;
     void stop() override;
-    void tune(double kHz) override { SendFreq(kHz); }
-    void setMode(int64_t mode) override { SendMode(mode); }
+    void tune(double kHz) override;
+    void setMode(int64_t mode) override;
 
     // Connects to `address` and `port` without waiting. A connection to the
     // same place that is open or opening is kept; any other is dropped first.
@@ -52,32 +66,46 @@ public:
     void SendTimerRun();         // writes the oldest queued command
 
     bool hasTimers() const { return theTimer && sendTimer; }
+    bool retryPending() const { return m_retryTimer.isActive(); }
     QAbstractSocket::SocketState socketState() const { return m_socket.state(); }
 
 protected:
-    // `errorLine` begins the diagnostic line of a socket error.
-    explicit TcpReceiverLink(QString errorLine, QObject *parent = nullptr);
+    // `name` begins the link's lines in the log ("Elad", "Sdr#").
+    explicit TcpReceiverLink(QString name, QObject *parent = nullptr);
 
     // Appends a whole command to the queue while the link is active.
     void queue(const QByteArray &command);
 
     // Handles the text of one read; called only while the link is active.
     virtual void received(const QByteArray &bytes) = 0;
-    // A connection began: nothing read before belongs to what comes now. (A
-    // connection that ended may still have bytes waiting to be read.)
+    // A connection began: nothing read before belongs to what comes now (a
+    // connection that ended may still have bytes waiting to be read), and
+    // the receiver program may be another one or the same one started again.
     virtual void connectionBegan() { }
 
 private:
     void Event_DataAvailable();
     void readOnNextTurn();
     void Event_Error();
+    void socketStateChanged(QAbstractSocket::SocketState state);
+    void connected();
+    void disconnected();
+    void retryLater();
+    void retry();
+    void retune();
+    QString peer() const;
     QTimer *makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name);
 
     QTcpSocket m_socket;
-    QString m_errorLine;
+    QString m_name;
     QPointer<QTimer> theTimer;
     QPointer<QTimer> sendTimer;
+    QTimer m_retryTimer;
     bool m_readScheduled = false;
+    bool m_connected = false;
+    // The last tuning asked since the link was started, for a new connection.
+    std::optional<double> m_lastKHz;
+    std::optional<int64_t> m_lastMode;
 };
 
 } // namespace rv

@@ -11,6 +11,9 @@
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 
+#include <chrono>
+#include <functional>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -124,10 +127,21 @@ protected:
         return ::poll(&readEnd, 1, 0) == 0;
     }
 
-    // A refusing portal answers twice: first with its request, then that it could not take the inhibition.
-    std::unique_ptr<rv::IdleInhibitor> inhibit(Holder expected)
+    // A service that takes every call and never answers one; the portal's request is noted all the same.
+    void serveSilently(const QString &service, const QString &path)
     {
-        auto inhibitor = std::make_unique<rv::IdleInhibitor>(session, system, "Sync running");
+        ASSERT_TRUE(desktop.serve(service, path, [this](const QDBusMessage &call, const QDBusConnection &) {
+            if (call.member() == "Inhibit" && call.interface() == "org.freedesktop.portal.Inhibit")
+                portalRequestGiven = portalRequest(call);
+            return QDBusMessage();
+        }));
+    }
+
+    // A refusing portal answers twice: first with its request, then that it could not take the inhibition.
+    std::unique_ptr<rv::IdleInhibitor> inhibit(Holder expected,
+                                               std::chrono::milliseconds answerWait = rv::IdleInhibitor::kAnswerWait)
+    {
+        auto inhibitor = std::make_unique<rv::IdleInhibitor>(session, system, "Sync running", answerWait);
         EXPECT_TRUE(waitFor([&] { return inhibitor->hasAnswered() && inhibitor->holder() == expected; }));
         return inhibitor;
     }
@@ -247,3 +261,73 @@ TEST_F(IdleInhibitorOnPrivateBus, AHoldThatArrivesAfterTheReleaseIsGivenBack)
     EXPECT_EQ(desktop.calls().value(1), portalRequestGiven + " org.freedesktop.portal.Request.Close()");
     EXPECT_FALSE(inhibitor->isHeld());
 }
+
+// A service that takes the call and never answers is passed over for the next
+// one once the answer wait is over, whichever step of the line it is.
+enum class Service { Absent, Holds, Silent };
+
+struct SilentService {
+    const char *name;
+    Service portal, screenSaver, powerManagement, logind;
+    Holder holder;
+    QStringList released; // what release() sends
+};
+
+void PrintTo(const SilentService &each, std::ostream *out)
+{
+    *out << each.name;
+}
+
+class IdleInhibitorPassesOver : public IdleInhibitorOnPrivateBus, public ::testing::WithParamInterface<SilentService> {
+protected:
+    void serve(Service how, const QString &service, const QString &path, const std::function<void()> &holds)
+    {
+        if (how == Service::Holds)
+            holds();
+        else if (how == Service::Silent)
+            serveSilently(service, path);
+    }
+};
+
+TEST_P(IdleInhibitorPassesOver, AServiceThatNeverAnswers)
+{
+    const SilentService &each = GetParam();
+    serve(each.portal, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", [this] { servePortal(); });
+    serve(each.screenSaver, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+          [this] { serveScreenSaver(); });
+    serve(each.powerManagement, "org.freedesktop.PowerManagement", "/org/freedesktop/PowerManagement/Inhibit",
+          [this] { servePowerManagement(); });
+    serve(each.logind, "org.freedesktop.login1", "/org/freedesktop/login1", [this] { serveLogind(); });
+
+    // Long enough for a service that answers on a busy machine, short enough for a test.
+    auto inhibitor = inhibit(each.holder, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(inhibitor->hasAnswered());
+    if (each.holder == Holder::Logind) {
+        EXPECT_TRUE(logindLockOpen());
+    }
+    if (each.portal == Service::Silent) {
+        ASSERT_FALSE(portalRequestGiven.isEmpty());
+        EXPECT_TRUE(waitFor([&] {
+            return desktop.calls().contains(portalRequestGiven + " org.freedesktop.portal.Request.Close()");
+        })) << "a hold the portal takes late is given back";
+    }
+
+    const qsizetype callsBefore = desktop.calls().size();
+    inhibitor->release();
+    EXPECT_TRUE(waitFor([&] { return desktop.calls().size() >= callsBefore + each.released.size(); }));
+    EXPECT_EQ(desktop.calls().mid(callsBefore), each.released);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, IdleInhibitorPassesOver,
+    ::testing::Values(SilentService{"SilentPortalThenTheSessionHolds", Service::Silent, Service::Holds, Service::Holds,
+                                    Service::Holds, Holder::SessionInhibitors,
+                                    QStringList{kScreenSaverRelease, kPowerRelease}},
+                      SilentService{"SilentScreenSaverPowerManagementHolds", Service::Absent, Service::Silent,
+                                    Service::Holds, Service::Holds, Holder::SessionInhibitors,
+                                    QStringList{kPowerRelease}},
+                      SilentService{"SilentPortalAndSessionThenLogind", Service::Silent, Service::Silent,
+                                    Service::Silent, Service::Holds, Holder::Logind, QStringList{}},
+                      SilentService{"NobodyAnswers", Service::Silent, Service::Silent, Service::Silent, Service::Silent,
+                                    Holder::Nobody, QStringList{}}),
+    [](const ::testing::TestParamInfo<SilentService> &each) { return std::string(each.param.name); });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -197,6 +198,17 @@ TEST_F(PreferencesWindowTest, TheFormHasItsControlsInTabOrder)
     EXPECT_EQ(control<QPlainTextEdit>(window, "TextAreaTuningScript")->geometry(), QRect(20, 287, 560, 81));
     EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->count(), 5);
     EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->itemText(4), "SDR# NetRemote");
+}
+
+// The popup without a caption of its own is named by what it chooses.
+TEST_F(PreferencesWindowTest, AScreenReaderHearsTheReceiverControlPopupByWhatItChooses)
+{
+    auto *popup = control<QComboBox>(window, "PopupMenuRigControl");
+    popup->setCurrentIndex(rv::kEladSw2);
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Receiver control");
+    EXPECT_EQ(spoken->text(QAccessible::Value), "Elad SW2");
 }
 
 TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)

@@ -28,13 +28,9 @@ TEST(ControlsLayout, HidingGivesTheImageThePanelBandAndShowingRestoresIt)
     EXPECT_EQ(shown.horizontalScrollBar, QRect(20, 784, 962, 15));
 }
 
-TEST(ControlsLayout, FiftyDistinctPanelControlsAndTheMenuText)
+// Which controls the panel holds is shown by hiding them (ReceptionWindowTest).
+TEST(ControlsLayout, TheMenuTextNamesTheNextAction)
 {
-    const QStringList &names = ControlsLayout::panelControlNames();
-    EXPECT_EQ(names.size(), 50);
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 50);
-    for (const char *image : {"faxImageCanvas", "verticalScrollBar", "horizontalScrollBar"})
-        EXPECT_FALSE(names.contains(image));
     EXPECT_EQ(ControlsLayout::menuText(false), "Hide Controls");
     EXPECT_EQ(ControlsLayout::menuText(true), "Show Controls");
 }

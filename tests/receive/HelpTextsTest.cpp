@@ -1,7 +1,7 @@
 // The receive window's help texts: which control shows which text, and the
 // user's choice to see none.
 #include "base/TooltipFilter.h"
-#include "receive/ReceiveHelpTexts.h"
+#include "receive/ReceiveControl.h"
 #include "receive/ReceiveWindow.h"
 
 #include "TestServices.h"
@@ -38,6 +38,15 @@ bool tooltipGoesAway()
     return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000);
 }
 
+// The help text of a control's row in the control table, or an empty text.
+QString helpTextOf(const QString &controlName)
+{
+    for (const rv::ReceiveControl &row : rv::receiveControls())
+        if (controlName == QLatin1String(row.name))
+            return QString::fromUtf8(row.help);
+    return {};
+}
+
 class HelpTextsTest : public ::testing::Test {
 protected:
     HelpTextsTest()
@@ -69,9 +78,8 @@ TEST_F(HelpTextsTest, EachControlShowsItsOwnHelpTextAndOnlyThat)
 {
     std::vector<QWidget *> withText, withoutText;
     for (QWidget *widget : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        (rv::ReceiveHelpTexts::forControl(qPrintable(widget->objectName())).isEmpty() ? withoutText : withText)
-            .push_back(widget);
-    EXPECT_EQ(withText.size(), rv::ReceiveHelpTexts::all().size()) << "a help text names no control";
+        (helpTextOf(widget->objectName()).isEmpty() ? withoutText : withText).push_back(widget);
+    EXPECT_EQ(withText.size(), 41u);
     for (QWidget *widget : withoutText) {
         hover(widget);
         EXPECT_FALSE(QToolTip::isVisible()) << widget->objectName().toStdString();
@@ -79,8 +87,7 @@ TEST_F(HelpTextsTest, EachControlShowsItsOwnHelpTextAndOnlyThat)
     for (QWidget *widget : withText) {
         hover(widget);
         EXPECT_TRUE(QToolTip::isVisible()) << widget->objectName().toStdString();
-        EXPECT_EQ(QToolTip::text(), rv::ReceiveHelpTexts::forControl(qPrintable(widget->objectName())))
-            << widget->objectName().toStdString();
+        EXPECT_EQ(QToolTip::text(), helpTextOf(widget->objectName())) << widget->objectName().toStdString();
     }
 }
 
@@ -95,12 +102,14 @@ TEST_F(HelpTextsTest, LeavingTheControlHidesItsText)
 TEST_F(HelpTextsTest, HiddenTooltipsShowNothingAndTheChoiceActsAtTheNextEnter)
 {
     services.settings.general.hideTooltips = true;
-    for (const auto &[name, text] : rv::ReceiveHelpTexts::all()) {
-        hover(control(name));
-        EXPECT_FALSE(QToolTip::isVisible()) << name;
-        leave(control(name));
+    for (const rv::ReceiveControl &row : rv::receiveControls()) {
+        if (!row.help)
+            continue;
+        hover(control(row.name));
+        EXPECT_FALSE(QToolTip::isVisible()) << row.name;
+        leave(control(row.name));
     }
     services.settings.general.hideTooltips = false;
     hover(control("faxImageCanvas"));
-    EXPECT_EQ(QToolTip::text(), rv::ReceiveHelpTexts::forControl("faxImageCanvas"));
+    EXPECT_EQ(QToolTip::text(), "Received Image");
 }

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "base/Guarded.h"
+#include "receive/ReceiveControl.h"
 #include "receive/ReceiveWindow.h"
 
 #include "QuietDialogs.h"
@@ -9,75 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
-
-// Every handled event: its control, the event and the handler it runs.
-// (Help texts are the controls' tooltips, with no handler of their own.)
-struct HandledEvent {
-    const char *control;
-    const char *event;
-    const char *handler;
-};
-const HandledEvent kHandlers[] = {
-    {"soundInputPopup", "Change", "soundInputChosen"},
-    {"inputGainSlider", "ValueChanged", "inputGainMoved"},
-    {"inputGainSlider", "MouseWheel", "inputGainWheeled"},
-    {"statusTimer", "Action", "statusTick"},
-    {"faxImageCanvas", "Paint", "paintFaxImage"},
-    {"faxImageCanvas", "MouseWheel", "faxImageWheeled"},
-    {"spectrumCanvas", "Paint", "paintSpectrum"},
-    {"spectrumCanvas", "ConstructContextualMenu", "buildSpectrumMenu"},
-    {"spectrumCanvas", "ContextualMenuAction", "spectrumMenuChosen"},
-    {"slantLabel", "MouseDown", "copySlantText"},
-    {"slantRightLittleButton", "Action", "slantRightALittle"},
-    {"slantRightButton", "Action", "slantRight"},
-    {"slantRightLotButton", "Action", "slantRightALot"},
-    {"slantLeftLittleButton", "Action", "slantLeftALittle"},
-    {"slantLeftButton", "Action", "slantLeft"},
-    {"slantLeftLotButton", "Action", "slantLeftALot"},
-    {"shiftRightLittleButton", "Action", "shiftRightALittle"},
-    {"shiftRightButton", "Action", "shiftRight"},
-    {"shiftRightLotButton", "Action", "shiftRightALot"},
-    {"shiftLeftLittleButton", "Action", "shiftLeftALittle"},
-    {"shiftLeftButton", "Action", "shiftLeft"},
-    {"shiftLeftLotButton", "Action", "shiftLeftALot"},
-    {"refreshTimer", "Action", "refreshTick"},
-    {"verticalScrollBar", "ValueChanged", "scrolledVertically"},
-    {"verticalScrollBar", "MouseWheel", "verticalScrollWheeled"},
-    {"zoomOutButton", "Action", "zoomOutClicked"},
-    {"zoomInButton", "Action", "zoomInClicked"},
-    {"clearButton", "Action", "clearClicked"},
-    {"modePopup", "Change", "modeChosen"},
-    {"iocPopup", "Change", "iocChosen"},
-    {"autoSaveBox", "Action", "autoSaveToggled"},
-    {"autoModeBox", "Action", "autoModeToggled"},
-    {"invertBox", "Action", "invertToggled"},
-    {"saveFormatPopup", "Change", "saveFormatChosen"},
-    {"saveButton", "Action", "saveClicked"},
-    {"freeRunBox", "Action", "freeRunToggled"},
-    {"startButton", "Action", "startClicked"},
-    {"stopButton", "Action", "stopClicked"},
-    {"horizontalScrollBar", "ValueChanged", "scrolledHorizontally"},
-    {"slantResetButton", "Action", "resetSlant"},
-    {"offsetResetButton", "Action", "resetOffset"},
-    {"lpmPopup", "Change", "lpmChosen"},
-    {"rotationPopup", "Change", "rotationChosen"},
-    {"scheduleButton", "Action", "openSchedule"},
-    {"rangeCorrectionBox", "Action", "rangeCorrectionToggled"},
-    {"zoomResetButton", "Action", "zoomResetClicked"},
-    {"clearFrequencyButton", "Action", "clearFrequency"},
-    {"debugInfoLabel", "Open", "clearDebugInfo"},
-};
 
 // A receive window built directly (not through its accessor), with a record
 // of every handler that runs.
@@ -191,9 +139,49 @@ void fire(rv::ReceiveWindow &window, QObject *control, const QString &event)
     } else if (event == "ContextualMenuAction") {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
             menu->actions().value(0)->trigger();
+    } else if (event == "Edit") {
+        auto *field = qobject_cast<QLineEdit *>(control);
+        field->setText(field->text() + "1");
     } else if (event == "Open") {
         window.Event_Open();
     }
+}
+
+// The event Qt signals for a control of this kind, as `fire` makes it happen.
+const char *changeEvent(rv::ReceiveControlKind kind)
+{
+    using Kind = rv::ReceiveControlKind;
+    switch (kind) {
+    case Kind::PopupMenu:
+        return "Change";
+    case Kind::Slider:
+    case Kind::VerticalScrollBar:
+    case Kind::HorizontalScrollBar:
+        return "ValueChanged";
+    case Kind::TextField:
+        return "Edit";
+    default:
+        return "Action";
+    }
+}
+
+// Every event a control's row binds, with the name of the handler it runs.
+std::vector<std::pair<QString, const char *>> boundEvents(const rv::ReceiveControl &row)
+{
+    const std::pair<const char *, const char *> all[] = {
+        {changeEvent(row.kind), row.changed.name},
+        {"MouseWheel", row.wheeled.name},
+        {"MouseDown", row.pressed.name},
+        {"Paint", row.painted.name},
+        {"ConstructContextualMenu", row.menuBuilt.name},
+        {"ContextualMenuAction", row.menuChosen.name},
+        {"Open", row.opened.name},
+    };
+    std::vector<std::pair<QString, const char *>> bound;
+    for (const auto &[event, handler] : all)
+        if (handler)
+            bound.emplace_back(QString::fromLatin1(event), handler);
+    return bound;
 }
 
 } // namespace
@@ -276,19 +264,54 @@ TEST_F(ReceiveWindowFormTest, ImageAreaFollowsTheWindowDownToTheMinimumSize)
     expectFramesKeptExcept(designed, {});
 }
 
+// Each event that a control's row of the control table binds runs that
+// row's handler. (Which handler belongs to which control is shown by what
+// the controls do: EachButtonDoesWhatItsCaptionSays below, and
+// FaxControlsTest for the slant, offset, box and popup controls.)
 TEST_F(ReceiveWindowFormTest, EveryHandledEventRunsItsHandler)
 {
-    ASSERT_EQ(std::size(kHandlers), 48u);
-    for (const HandledEvent &handled : kHandlers) {
-        const QString event = QString::fromLatin1(handled.event);
-        if (event == "ContextualMenuAction")
-            fire(*window, control(handled.control), "ConstructContextualMenu"); // the menu it is chosen from
-        ran.clear();
-        fire(*window, control(handled.control), event);
-        if (QWidget *menu = QApplication::activePopupWidget())
-            menu->close(); // the spectrum's colour menu
-        // A handler may move another control, whose own handler then runs.
-        EXPECT_EQ(ran.value(0), QString::fromLatin1(handled.handler)) << handled.control << " " << handled.event;
+    int handled = 0;
+    for (const rv::ReceiveControl &row : rv::receiveControls())
+        for (const auto &[event, handler] : boundEvents(row)) {
+            if (event == "ContextualMenuAction")
+                fire(*window, control(row.name), "ConstructContextualMenu"); // the menu it is chosen from
+            ran.clear();
+            fire(*window, control(row.name), event);
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close(); // the spectrum's colour menu
+            // A handler may move another control, whose own handler then runs.
+            EXPECT_EQ(ran.value(0), QString::fromLatin1(handler)) << row.name << " " << event.toStdString();
+            ++handled;
+        }
+    EXPECT_EQ(handled, 49);
+}
+
+// Each button does what its caption says: two buttons bound to each other's
+// handlers fail here.
+TEST_F(ReceiveWindowFormTest, EachButtonDoesWhatItsCaptionSays)
+{
+    RecordingEngine engine;
+    window->Event_Open();
+    double &zoom = services.settings.receive.zoomFactor;
+    const auto click = [this](const char *button) { ::control<QPushButton>(*window, button)->click(); };
+    struct Case {
+        const char *button;
+        std::function<void()> before;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"zoomInButton", [&] { zoom = 1.0; }, [&] { return zoom > 1.0; }},
+        {"zoomOutButton", [&] { zoom = 1.0; }, [&] { return zoom < 1.0; }},
+        {"zoomResetButton", [&] { zoom = 2.0; }, [&] { return zoom == 1.0; }},
+        {"startButton", [] {}, [&] { return window->receptionStarted(); }},
+        {"stopButton", [&] { click("startButton"); }, [&] { return !window->receptionStarted(); }},
+        {"clearButton", [] {}, [&] { return engine.calls() == QStringList{"ClearTheFaxScreen()"}; }},
+    };
+    for (const Case &c : cases) {
+        c.before();
+        engine.clearCalls();
+        click(c.button);
+        EXPECT_TRUE(c.done()) << c.button << ": " << engine.calls().join(", ").toStdString();
     }
 }
 
@@ -317,4 +340,79 @@ TEST_F(ReceiveWindowFormTest, ANewWindowStartsWithEmptyState)
     EXPECT_FALSE(window->receptionStarted());
     EXPECT_EQ(window->owedRepaints(), 0);
     EXPECT_FALSE(window->controlsHidden());
+}
+
+// The Tab key goes through the controls as the eye reads the window, line
+// by line from the top, each from the left; a screen reader hears each by a
+// name in words and, where it has one, its value (a popup's row, a slider's
+// place), and no empty text.
+TEST_F(ReceiveWindowFormTest, TabGoesThroughTheControlsInReadingOrderEachNamedInWords)
+{
+    RecordingEngine engine;
+    window->Event_Open();
+    show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget *first = widget("soundInputPopup");
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
+
+    QStringList heard;
+    QWidget *focused = first;
+    do {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(focused);
+        heard << spoken->text(QAccessible::Name) + " | " + spoken->text(QAccessible::Value);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+    } while (focused && focused != first && heard.size() < 100);
+
+    const QStringList expected = {
+        "Input device | None",
+        "Gain | 100",
+        "IOC | 576",
+        "Mode | Gray ",
+        "Sked | ",
+        "Slant Left Most | ",
+        "Slant Left More | ",
+        "Slant Left | ",
+        "Slant Right | ",
+        "Slant Right More | ",
+        "Slant Right Most | ",
+        "Reset Slant | ",
+        "Shift Left Most | ",
+        "Shift Left More | ",
+        "Shift Left | ",
+        "Shift Right | ",
+        "Shift Right More | ",
+        "Shift Right Most | ",
+        "Reset Offset | ",
+        "Invert | ",
+        "Free Run | ",
+        "Auto | ",
+        "Auto Save | ",
+        "Save format | JPG",
+        "Save | ",
+        "Rotation | 0°",
+        "Range Correction | ",
+        "Frequency | ",
+        "Void | ",
+        "Zoom Reset | ",
+        "Zoom In | ",
+        "Zoom Out | ",
+        "Clear | ",
+        "Start | ",
+        "Stop | ",
+        "Lines per minute | 120 LPM",
+        "Scroll image | 0",
+        "Scroll image sideways | 0",
+    };
+    EXPECT_EQ(heard.join("\n").toStdString(), expected.join("\n").toStdString());
+
+    // Nothing on the form is exposed without a text.
+    for (QWidget *control : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible())
+            continue;
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(control);
+        EXPECT_FALSE(spoken->text(QAccessible::Name).trimmed().isEmpty()) << control->objectName().toStdString();
+    }
 }

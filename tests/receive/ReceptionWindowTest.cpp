@@ -262,6 +262,18 @@ TEST_F(ReceptionWindowTest, ReceptionCommandsFromButtonsAndMenu)
     EXPECT_EQ(engine.calls(), QStringList({"DoFaxStart()", "ClearTheFaxScreen()", "DoFaxStop()"}));
 }
 
+namespace {
+// The object names of the content area's controls that are shown, in creation order.
+QStringList visibleControls(const rv::ReceiveWindow &window)
+{
+    QStringList names;
+    for (const QWidget *control : window.centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control->isVisible())
+            names << control->objectName();
+    return names;
+}
+} // namespace
+
 TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
 {
     auto window = open();
@@ -271,21 +283,22 @@ TEST_F(ReceptionWindowTest, HidingAndShowingTheControls)
     QAction *item = rv::MenuCommands::instance().command(window.get(), "EditHideControls");
     ASSERT_NE(item, nullptr);
 
+    const QStringList visibleBefore = visibleControls(*window);
+    EXPECT_GE(visibleBefore.size(), 50);
     EXPECT_TRUE(chooseCommand(*window, "EditHideControls"));
     EXPECT_TRUE(window->controlsHidden());
     EXPECT_EQ(control<rv::Canvas>(*window, "faxImageCanvas")->geometry(), QRect(0, 0, 859, 694));
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->geometry(), QRect(854, 0, 20, 694));
     EXPECT_EQ(control<QScrollBar>(*window, "horizontalScrollBar")->geometry(), QRect(0, 694, 858, 15));
-    EXPECT_FALSE(control<QPushButton>(*window, "startButton")->isVisible());
-    EXPECT_FALSE(control<rv::Canvas>(*window, "spectrumCanvas")->isVisible());
-    EXPECT_TRUE(control<rv::Canvas>(*window, "faxImageCanvas")->isVisible());
+    EXPECT_EQ(visibleControls(*window), QStringList({"faxImageCanvas", "verticalScrollBar", "horizontalScrollBar"}))
+        << "every control of the panel is hidden";
     EXPECT_EQ(item->text(), "Show Controls");
 
     EXPECT_TRUE(chooseCommand(*window, "EditHideControls"));
     EXPECT_EQ(control<rv::Canvas>(*window, "faxImageCanvas")->geometry(), QRect(20, 219, 839, 475));
     EXPECT_EQ(control<QScrollBar>(*window, "verticalScrollBar")->geometry(), QRect(854, 219, 20, 475));
     EXPECT_EQ(control<QScrollBar>(*window, "horizontalScrollBar")->geometry(), QRect(20, 694, 838, 15));
-    EXPECT_TRUE(control<QPushButton>(*window, "startButton")->isVisible());
+    EXPECT_EQ(visibleControls(*window), visibleBefore);
     EXPECT_EQ(item->text(), "Hide Controls");
 
     // Resized while hidden: showing gives the design layout of the new size.

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
 using namespace rv;
 
 namespace {
@@ -269,4 +274,153 @@ TEST(TcpReceiverLink, ReconnectKeepsAnOpenConnectionToTheSamePlace)
     sdr.port = other.port();
     sdr.Connect();
     EXPECT_TRUE(other.waitForConnection()) << "a new address or port makes a new connection";
+}
+
+TEST(ReconnectBackoff, WaitsDoubleUpToTheLongestAndStartOverAfterAReset)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        milliseconds first, longest;
+        std::vector<int> waits;
+    };
+    const Case cases[] = {
+        {milliseconds(1000), milliseconds(30000), {1000, 2000, 4000, 8000, 16000, 30000, 30000}},
+        {milliseconds(50), milliseconds(400), {50, 100, 200, 400, 400}},
+        {milliseconds(500), milliseconds(100), {500, 500}}, // a longest below the first is the first
+    };
+    for (const Case &c : cases) {
+        ReconnectBackoff backoff(c.first, c.longest);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(backoff.atFirst());
+            std::vector<int> waits;
+            for (size_t i = 0; i < c.waits.size(); ++i)
+                waits.push_back(int(backoff.next().count()));
+            EXPECT_EQ(waits, c.waits) << "round " << round;
+            backoff.reset();
+        }
+    }
+}
+
+namespace {
+using namespace std::chrono_literals;
+
+// The two TCP links, each with what tune(kHz) then setMode(3) put on the wire.
+struct TcpLinkKind {
+    const char *name;
+    std::function<std::unique_ptr<TcpReceiverLink>()> make;
+    std::function<QByteArray(int64_t hz)> tuning;
+};
+
+const std::vector<TcpLinkKind> &tcpLinkKinds()
+{
+    static const std::vector<TcpLinkKind> kinds{
+        {"Elad", [] { return std::make_unique<ELadFdmSw2Link>(); },
+         [](int64_t hz) {
+             const QByteArray digits = QByteArray::number(hz).rightJustified(11, '0');
+             return "CF00" + digits + ";FX00" + digits + ";MD003;";
+         }},
+        {"Sdr#", [] { return std::make_unique<SdrSharpNetRemoteLink>(); },
+         [](int64_t hz) {
+             return R"({"Command": "Set", "Method": "Frequency", "Value": )" +
+                 QByteArray::number(hz).rightJustified(11, '0') +
+                 R"(}{"Command": "Set", "Method": "DetectorType", "Value":"USB"})";
+         }},
+    };
+    return kinds;
+}
+
+// A link chosen as the receive window chooses it, with short waits between
+// attempts so that the tests need not wait a second for each.
+std::unique_ptr<TcpReceiverLink> chosenLink(const TcpLinkKind &kind, quint16 port)
+{
+    auto link = kind.make();
+    link->retryWaits = ReconnectBackoff(50ms, 400ms);
+    link->address = "127.0.0.1";
+    link->port = port;
+    link->start();
+    return link;
+}
+
+void tune(ReceiverLink &link, double kHz)
+{
+    link.tune(kHz);
+    link.setMode(3);
+}
+
+bool waitForLine(const QStringList &lines, const QString &text)
+{
+    return waitUntil([&] { return !lines.filter(text).isEmpty(); });
+}
+} // namespace
+
+// The receiver program is started after the link was chosen: the link keeps
+// trying, each wait twice the one before up to the longest, reaches it when
+// it comes and sends it the tuning asked in the meantime.
+TEST(TcpReceiverLink, AReceiverProgramStartedLaterIsReachedAndTuned)
+{
+    for (const TcpLinkKind &kind : tcpLinkKinds()) {
+        SCOPED_TRACE(kind.name);
+        LogCapture log;
+        const quint16 port = FakeTcpProgram().port(); // free, and nothing listens there now
+        auto link = chosenLink(kind, port);
+        tune(*link, 14100.0);
+        ASSERT_TRUE(waitForLine(log.lines, "trying again in 400 ms"));
+        const QStringList waits = log.lines.filter(" link finds no receiver program at 127.0.0.1:");
+        ASSERT_GE(waits.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(waits[i].endsWith(QStringLiteral("trying again in %1 ms").arg(50 << i)))
+                << waits[i].toStdString();
+
+        FakeTcpProgram program(port);
+        ASSERT_TRUE(program.waitForConnection());
+        EXPECT_TRUE(waitUntil([&] { return program.received.contains(kind.tuning(14100000)); }));
+        EXPECT_TRUE(
+            waitForLine(log.lines, QStringLiteral("%1 link connected to 127.0.0.1:%2").arg(kind.name).arg(port)));
+    }
+}
+
+// The receiver program ends and starts again: the log says the link lost it,
+// the link reaches the new one, tunes it back to the last tuning asked and
+// carries the next tuning too.
+TEST(TcpReceiverLink, AReceiverProgramThatRestartsIsReachedAgainAndTunedBack)
+{
+    for (const TcpLinkKind &kind : tcpLinkKinds()) {
+        SCOPED_TRACE(kind.name);
+        LogCapture log;
+        auto first = std::make_unique<FakeTcpProgram>();
+        const quint16 port = first->port();
+        auto link = chosenLink(kind, port);
+        ASSERT_TRUE(first->waitForConnection());
+        tune(*link, 14100.0);
+        ASSERT_TRUE(waitUntil([&] { return first->received.contains(kind.tuning(14100000)); }));
+
+        first->server.close();
+        first->connection->disconnectFromHost();
+        ASSERT_TRUE(waitForLine(
+            log.lines, QStringLiteral("%1 link lost its connection to 127.0.0.1:%2").arg(kind.name).arg(port)));
+        first.reset();
+
+        FakeTcpProgram second(port);
+        ASSERT_TRUE(second.waitForConnection());
+        EXPECT_TRUE(waitUntil([&] { return second.received.contains(kind.tuning(14100000)); })) << "tuned back";
+        tune(*link, 7880.0);
+        EXPECT_TRUE(waitUntil([&] { return second.received.contains(kind.tuning(7880000)); }));
+        EXPECT_EQ(log.lines.filter(QStringLiteral("%1 link connected to").arg(kind.name)).size(), 2);
+    }
+}
+
+// A link that another receiver control replaced leaves a lost connection lost.
+TEST(TcpReceiverLink, ALinkNoLongerChosenIsNotTriedAgain)
+{
+    for (const TcpLinkKind &kind : tcpLinkKinds()) {
+        SCOPED_TRACE(kind.name);
+        FakeTcpProgram program;
+        auto link = chosenLink(kind, program.port());
+        ASSERT_TRUE(program.waitForConnection());
+        link->stop();
+        program.server.close();
+        program.connection->disconnectFromHost();
+        ASSERT_TRUE(waitUntil([&] { return link->socketState() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_FALSE(link->retryPending());
+    }
 }

@@ -70,13 +70,14 @@ public:
     QByteArrayList received;
 };
 
-// A receiver program's TCP server on 127.0.0.1 at a free port: it keeps
-// every byte it receives and can answer on the connection.
+// A receiver program's TCP server on 127.0.0.1 at a free port, or at the
+// port given (to start one again where another was): it keeps every byte it
+// receives and can answer on the connection.
 class FakeTcpProgram {
 public:
-    FakeTcpProgram()
+    explicit FakeTcpProgram(quint16 atPort = 0)
     {
-        server.listen(QHostAddress::LocalHost, 0);
+        server.listen(QHostAddress::LocalHost, atPort);
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
             connection = server.nextPendingConnection();
             QObject::connect(connection, &QTcpSocket::readyRead, [this] { received += connection->readAll(); });
