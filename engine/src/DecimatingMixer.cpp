@@ -26,7 +26,7 @@ unsigned DecimatingMixer::decimationFor(double inputRate)
 
 DecimatingMixer::DecimatingMixer(double inputRate, double centreHz, double passHz)
     : inputRate_(inputRate), decimation_(decimationFor(inputRate)),
-      dcSmoothing_(1.0 - std::exp(-2.0 * M_PI * kDcCutoffHz / inputRate))
+      dcSmoothing_(static_cast<float>(1.0 - std::exp(-2.0 * M_PI * kDcCutoffHz / inputRate)))
 {
     // What lies beyond the output rate less the pass band folds into the band.
     double outRate = outputRate();
@@ -58,14 +58,17 @@ DecimatingMixer::DecimatingMixer(double inputRate, double centreHz, double passH
 
 void DecimatingMixer::process(const float *audio, size_t count, std::vector<std::complex<float>> &out)
 {
-    history_.reserve(history_.size() + count + kDotLanes);
-    for (size_t i = 0; i < count; ++i) {
-        dc_ += dcSmoothing_ * (audio[i] - dc_);
-        history_.push_back(static_cast<float>(audio[i] - dc_));
-    }
-    // Room for the padded dot products to read past the newest sample.
-    size_t available = history_.size();
+    // The audio less its running mean, with room for the padded dot
+    // products to read past the newest sample.
+    const size_t available = history_.size() + count;
     history_.resize(available + kDotLanes, 0.0f);
+    float *fresh = history_.data() + (available - count);
+    float dc = dc_;
+    for (size_t i = 0; i < count; ++i) {
+        dc += dcSmoothing_ * (audio[i] - dc);
+        fresh[i] = audio[i] - dc;
+    }
+    dc_ = dc;
     size_t first = out.size();
     if (nextOutput_ < available)
         out.resize(first + (available - 1 - nextOutput_) / decimation_ + 1);
