@@ -13,7 +13,7 @@
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes independent
 // detection alignment falsestarts offair hf streaks mistuning slant formats latency
-// repaint storm quit). A figure that must keep to a bound has it printed beside it;
+// repaint storm fullpicture quit). A figure that must keep to a bound has it printed beside it;
 // the machine's load is printed first and last.
 #include <sched.h>
 #include <unistd.h>
@@ -938,6 +938,39 @@ void measureRepaint(EngineSession &session)
     figure("settings_repaint_rows_decoded_meanwhile", static_cast<double>(mostRows), 0);
 }
 
+// A 40-minute recording (the bitmap holds 33 minutes at 120 lines a minute)
+// in free run, after Start and in satellite mode: the full picture is reported
+// finished and the next one begins, which the recording's end finishes too.
+void measureFullPictures(EngineSession &session)
+{
+    constexpr double kRate = 8000.0;
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(40.0 * 60.0, kRate, 10.0, 41);
+    struct Mode {
+        const char *name;
+        int64_t faxType;
+        int64_t freeRun;
+        bool pressStart;
+    };
+    for (const Mode &mode :
+         {Mode{"free_run", 0, 1, false}, Mode{"after_start", 0, 0, true}, Mode{"satellite", 2, 0, true}}) {
+        SetFaxSettings(0, mode.faxType, 0, 0, mode.freeRun, kNominalSlant);
+        SetLPM(120);
+        DoFaxStop();
+        if (mode.pressStart)
+            DoFaxStart();
+        const faxsynth::DecodeResult result = session.decode(noise, static_cast<int>(kRate), 600.0);
+        const auto full =
+            std::count_if(result.finished.begin(), result.finished.end(),
+                          [](const faxsynth::ReceivedFax &fax) { return fax.lineCount == EngineSession::kRows; });
+        const std::string at = std::string("_40min_") + mode.name;
+        figure("full_pictures_finished" + at, static_cast<double>(full), 0, atLeast(1));
+        figure("pictures_finished" + at, static_cast<double>(result.finished.size()), 0, atLeast(2));
+        figure("rows_of_the_next_picture" + at,
+               result.finished.size() > 1 ? static_cast<double>(result.finished.back().lineCount) : 0.0, 0);
+    }
+    DoFaxStop();
+}
+
 // How fast a long recording decodes (free run: rows from the first sample),
 // alone and while a caller changes every setting and sends commands as fast
 // as it can, and how many calls a second that caller makes. The test of the
@@ -1058,6 +1091,7 @@ int main(int argc, char **argv)
         {"latency", [&] { measureLatency(); }},
         {"repaint", [&] { measureRepaint(session); }},
         {"storm", [&] { measureSettingsStorm(); }},
+        {"fullpicture", [&] { measureFullPictures(session); }},
         {"quit", [&] { measureQuit(); }},
     };
     for (const auto &[name, measure] : all)

@@ -15,16 +15,19 @@ namespace rv {
 // with a start signal does. Start pressed and Free Run begin a picture without
 // one, holding whatever the input brings; when a start signal then arrives,
 // the engine ends that picture and begins the fax. A picture without a start
-// signal is not saved automatically when it ends; the fax is, whole.
+// signal is not saved automatically when it ends; the fax is, whole. A
+// picture that filled the bitmap is saved whatever began it (Start, Free Run,
+// satellite reception): reception goes on into the next one, and an
+// unattended station keeps every stretch of it.
 class PictureOrigin {
 public:
     // The engine reported a start signal: its picture is a fax.
     void startSignalSeen() { m_startSignal = true; }
     // Start was pressed: a new picture begins without a start signal.
     void begunWithoutStartSignal() { m_startSignal = false; }
-    // The picture has ended; whether it is worth saving. The next one holds
-    // no fax until its start signal is seen.
-    bool endedWorthSaving() { return std::exchange(m_startSignal, false); }
+    // The picture has ended, `full` when it filled the bitmap; whether it is
+    // worth saving. The next one holds no fax until its start signal is seen.
+    bool endedWorthSaving(bool full) { return std::exchange(m_startSignal, false) || full; }
 
 private:
     bool m_startSignal = false;

@@ -163,7 +163,7 @@ void ReceptionSession::saveFinishedFax(ReceptionView &view)
     // The last rows may have been written since the tick counted them.
     m_fax.lineCount = m_engine.GetFaxLineCount();
     qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
-    if (!m_fax.origin.endedWorthSaving()) {
+    if (!m_fax.origin.endedWorthSaving(m_fax.lineCount >= ReceiveBuffers::kBitmapHeight)) {
         qCDebug(lcReception) << "A picture begun without a start signal is not saved";
         return;
     }

@@ -37,6 +37,14 @@
  * Log text, status texts and the spectrum are copied into the caller's block
  * during the call; samples handed to FaxDecodeBlock are copied during it.
  *
+ * Full pictures. A picture that fills the bitmap (or the raw line buffer) is
+ * reported finished in every mode. Automatic mode then waits for the next
+ * start signal; after DoFaxStart, in free run and in satellite mode the next
+ * picture begins once the full one has been seen (see Waits), so reception
+ * goes on. In automatic mode with free run, a stretch of free run between
+ * faxes is reported finished only when it holds at least 120 rows or fills
+ * the bitmap: the few rows around the signals are no picture of their own.
+ *
  * Start and finished times. GetFaxStartTime reports the start of the picture
  * now in the buffers: from the moment that picture begins until the time is
  * read or the next picture begins, once. GetFaxSavedReadyTime reports each
@@ -162,8 +170,10 @@ DVD_API int64_t GetCurrentInputVolume(void);  /* result: 0..32767 */
 DVD_API int64_t GetNumberOfLostPackets(void); /* result: lost datagrams */
 DVD_API int64_t get_syslog_text(void *text1100000);
 
-/* Recorded audio: 16-bit mono samples, copied during the call, decoded
- * faster than real time as if they came from a sound card; 2000..384000 Hz;
+/* Recorded audio: 1..2^32 16-bit mono samples, copied during the call,
+ * decoded faster than real time as if they came from a sound card;
+ * 2000..384000 Hz; the picture is the same however a recording is cut into
+ * blocks;
  * live audio is set aside meanwhile. Progress is in tenths of a percent, at
  * least 1 until the last sample is decoded, then 0; it stands still while a
  * finished picture waits to be read (see Waits above). The last sample ends

@@ -22,6 +22,19 @@ int64_t refuse(const std::string &why)
     return -1;
 }
 
+// What is wrong with a count of samples handed over, or nothing.
+std::string sampleCountFault(int64_t count, int64_t most)
+{
+    const std::string given = " (" + std::to_string(count) + ")";
+    if (count == 0)
+        return "no samples to decode" + given;
+    if (count < 0)
+        return "a negative number of samples" + given;
+    if (count > most)
+        return "too many samples" + given + ", at most " + std::to_string(most);
+    return {};
+}
+
 } // namespace
 
 Engine &Engine::instance()
@@ -149,12 +162,12 @@ int64_t Engine::createBackgroundThread(void *rawLineBuffer)
     return status;
 }
 
-int64_t Engine::setBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes)
+int64_t Engine::setBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes, int64_t rows)
 {
-    if (!BitmapTarget::isUsable(firstRow, rowBytes, pixelBytes))
+    if (!BitmapTarget::isUsable(firstRow, rowBytes, pixelBytes, rows))
         return refuse("SetFaxBitmap: unusable bitmap (row bytes " + std::to_string(rowBytes) + ", pixel bytes " +
-                      std::to_string(pixelBytes) + ")");
-    BitmapTarget bitmap{static_cast<uint8_t *>(firstRow), rowBytes, pixelBytes};
+                      std::to_string(pixelBytes) + ", rows " + std::to_string(rows) + ")");
+    BitmapTarget bitmap{static_cast<uint8_t *>(firstRow), rowBytes, pixelBytes, rows};
     return post(RequestKind::Command, [bitmap](FaxDecoder &decoder) { decoder.setBitmap(bitmap); });
 }
 
@@ -306,7 +319,7 @@ bool Engine::flushFile()
 int64_t Engine::decodeFile(int64_t sampleCount, const void *samples16, int64_t mode, int64_t sampleRate)
 {
     if (!samples16)
-        return refuse("FaxDecodeBlock: no samples to decode");
+        return refuse("FaxDecodeBlock: no sample block given");
     std::lock_guard lock(fileMutex_);
     if (startFileLocked("FaxDecodeBlock", sampleCount, mode, sampleRate) != 0)
         return -1;
@@ -329,8 +342,8 @@ int64_t Engine::startFileLocked(const char *caller, int64_t totalSamples, int64_
     const std::string name = caller;
     if (!running())
         return refuse(name + ": engine is shut down");
-    if (totalSamples <= 0 || totalSamples > kMaxFileSamples)
-        return refuse(name + ": no samples to decode (" + std::to_string(totalSamples) + ")");
+    if (const std::string fault = sampleCountFault(totalSamples, kMaxFileSamples); !fault.empty())
+        return refuse(name + ": " + fault);
     if (!isValidSampleRate(static_cast<double>(sampleRate)))
         return refuse(name + ": sample rate " + std::to_string(sampleRate) + " Hz refused");
     if (mode != 0)
@@ -346,8 +359,10 @@ int64_t Engine::decodeFileBlock(int64_t sampleCount, const void *samples16)
 {
     if (!running())
         return refuse("FaxDecodeNextBlock: engine is shut down");
-    if (!samples16 || sampleCount <= 0)
-        return refuse("FaxDecodeNextBlock: no samples (" + std::to_string(sampleCount) + ")");
+    if (!samples16)
+        return refuse("FaxDecodeNextBlock: no sample block given");
+    if (const std::string fault = sampleCountFault(sampleCount, kMaxFileSamples); !fault.empty())
+        return refuse("FaxDecodeNextBlock: " + fault);
     std::lock_guard lock(fileMutex_);
     switch (fileDecoder_->append(static_cast<const int16_t *>(samples16), static_cast<size_t>(sampleCount))) {
     case FileDecoder::Taken::Yes:

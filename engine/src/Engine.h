@@ -55,7 +55,8 @@ public:
 
     // Buffers.
     int64_t createBackgroundThread(void *rawLineBuffer);
-    int64_t setBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
+    // The C interface's bitmap has kRows rows; the engine's own tests may give fewer.
+    int64_t setBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes, int64_t rows = kRows);
 
     // Commands and settings: checked here, applied in order by the worker.
     int64_t startFax();

@@ -79,7 +79,7 @@ void FaxDecoder::setModes(bool autoMode, bool freeRun)
     // seen, as decoding does: settings sent meanwhile (the program phasing the
     // fax it is about to save) must not clear it from the buffers.
     if (!latches_.finishedUnseen())
-        apply(stateMachine_.resumeFreeRun());
+        apply(stateMachine_.resume());
     publishStatus();
 }
 
@@ -145,6 +145,7 @@ void FaxDecoder::endRecording(bool atItsEnd)
     assembler_.seal();
     clearPending();
     events_.clear();
+    audio_.clear();
     inputRate_ = 0.0; // the next audio configures the decoder anew
 }
 
@@ -157,8 +158,10 @@ void FaxDecoder::configureFor(double rate)
 {
     if (rate == inputRate_)
         return;
-    if (demodulator_)
-        drain(false, 0); // what the old rate gave becomes picture first
+    if (demodulator_) { // what the old rate gave becomes picture first
+        decodeHeldAudio();
+        drain(false, 0);
+    }
     inputRate_ = rate;
     demodulator_ = std::make_unique<FmDemodulator>(rate);
     workingRate_ = demodulator_->outputRate();
@@ -187,27 +190,52 @@ void FaxDecoder::configureFor(double rate)
 size_t FaxDecoder::process(const int16_t *samples, size_t count, double rate, bool pauseAfterFinish)
 {
     configureFor(rate);
+    // A recording is decoded chunk by chunk of its own stream, however the
+    // caller cuts it: samples short of a whole chunk wait for the next call
+    // (or the flush at its end), and the picture is written only before each
+    // chunk, so the picture is the same for any blocks. Live audio is decoded
+    // as it comes, to its last sample.
+    const bool recording = pauseAfterFinish;
     size_t consumed = 0;
-    while (consumed < count) {
-        if (!drain(pauseAfterFinish, lookAhead()) && pauseAfterFinish)
+    while (true) {
+        if (audio_.size() == kChunk || (!recording && consumed == count && !audio_.empty())) {
+            if (!drain(pauseAfterFinish, lookAhead()) && pauseAfterFinish)
+                break;
+            decodeHeldAudio();
+        }
+        if (consumed == count)
             break;
-        size_t n = std::min(kChunk, count - consumed);
-        audio_.resize(n);
+        const size_t held = audio_.size();
+        const size_t n = std::min(kChunk - held, count - consumed);
+        audio_.resize(held + n);
         for (size_t i = 0; i < n; ++i)
-            audio_[i] = static_cast<float>(samples[consumed + i]) * (1.0f / 32768.0f);
-        if (assembler_.geometry().type == FaxType::Satellite && satellite_)
-            decodeSatellite(audio_.data(), n);
-        else
-            demodulate(audio_.data(), n);
+            audio_[held + i] = static_cast<float>(samples[consumed + i]) * (1.0f / 32768.0f);
         consumed += n;
     }
-    drain(pauseAfterFinish, lookAhead());
+    if (!recording)
+        drain(pauseAfterFinish, lookAhead());
     return consumed;
 }
 
 bool FaxDecoder::flush(bool pauseAfterFinish)
 {
+    if (!audio_.empty()) { // the recording's last samples, short of a chunk
+        if (!drain(pauseAfterFinish, lookAhead()) && pauseAfterFinish)
+            return false;
+        decodeHeldAudio();
+    }
     return drain(pauseAfterFinish, 0);
+}
+
+void FaxDecoder::decodeHeldAudio()
+{
+    if (audio_.empty())
+        return;
+    if (assembler_.geometry().type == FaxType::Satellite && satellite_)
+        decodeSatellite(audio_.data(), audio_.size());
+    else
+        demodulate(audio_.data(), audio_.size());
+    audio_.clear();
 }
 
 void FaxDecoder::demodulate(const float *audio, size_t count)
@@ -413,7 +441,7 @@ bool FaxDecoder::drain(bool pauseAfterFinish, size_t keepBack)
             forgetWrittenSamples();
             return false;
         }
-        apply(stateMachine_.resumeFreeRun());
+        apply(stateMachine_.resume());
         int64_t position = pendingFirstIndex_;
         if (applyDueEvent(position))
             continue;
@@ -520,11 +548,8 @@ void FaxDecoder::apply(const FaxTransition &transition)
     if (wasReceiving_ && !stateMachine_.receiving())
         assembler_.endPicture();
     wasReceiving_ = stateMachine_.receiving();
-    if (transition.latchFinished) {
-        finishedPicture_ = assembler_.picture();
-        latches_.latchFinished(unixSecondsNow());
-        logLine("Fax finished after " + std::to_string(assembler_.lineCount()) + " lines");
-    }
+    if (transition.latchFinished)
+        reportFinished();
     if (transition.beginPicture) {
         if (!transition.latchStart)
             latches_.dropStart(); // an unread start belongs to the picture that ends here
@@ -545,6 +570,20 @@ void FaxDecoder::apply(const FaxTransition &transition)
         logLine("Start signal detected");
     }
     publishStatus();
+}
+
+void FaxDecoder::reportFinished()
+{
+    const std::string lines = std::to_string(assembler_.lineCount()) + " lines";
+    const bool worthReporting =
+        !stateMachine_.freeRunBetweenFaxes() || assembler_.full() || assembler_.lineCount() >= kLeastFreeRunRows;
+    if (!worthReporting) {
+        logLine("Free run between faxes ended after " + lines);
+        return;
+    }
+    finishedPicture_ = assembler_.picture();
+    latches_.latchFinished(unixSecondsNow());
+    logLine("Fax finished after " + lines);
 }
 
 void FaxDecoder::publishStatus()

@@ -45,6 +45,11 @@ public:
     // start: the picture is held back up to this much longer meanwhile, so
     // that the next picture does not clear the bitmap before it is saved.
     static constexpr double kLiveHoldSeconds = 5.0;
+    // In automatic mode free run only fills the time between faxes (the
+    // signals' surroundings, a pause): such a stretch is reported finished as
+    // a picture of its own only from this many rows on (a fax sent without a
+    // start signal), or when it fills the bitmap.
+    static constexpr int64_t kLeastFreeRunRows = 120;
 
     explicit FaxDecoder(FaxTimeLatches &latches);
     ~FaxDecoder();
@@ -61,10 +66,11 @@ public:
     void stopCommand();
     void clearCommand();
 
-    // Decodes 16-bit samples at rate. With pauseAfterFinish it stops right
-    // after a finished fax until the program has seen it, and returns how many
-    // samples it took (0 while waiting); otherwise it takes them all and holds
-    // the picture back for at most kLiveHoldSeconds.
+    // Decodes 16-bit samples at rate. With pauseAfterFinish (a recording) it
+    // stops right after a finished fax until the program has seen it, and
+    // returns how many samples it took (0 while waiting); the picture does not
+    // depend on how the recording is cut into calls. Otherwise (live audio) it
+    // takes them all and holds the picture back for at most kLiveHoldSeconds.
     size_t process(const int16_t *samples, size_t count, double rate, bool pauseAfterFinish);
 
     // Decodes the held-back signal (end of a file). True when all is done.
@@ -92,6 +98,7 @@ public:
 
 private:
     void configureFor(double rate);
+    void decodeHeldAudio();
     void demodulate(const float *audio, size_t count);
     void processPicture();
     void keepDetail(float *luminance, const std::complex<float> *baseband, size_t count);
@@ -113,6 +120,9 @@ private:
     void writePicture(size_t count);
     void forgetWrittenSamples();
     void apply(const FaxTransition &transition);
+    // Latches the finished time of the picture that just ended, unless it was
+    // a short stretch of free run between faxes.
+    void reportFinished();
     void publishStatus();
     size_t pendingCount() const { return pending_.size() - pendingRead_; }
     void dropPending(size_t count);
@@ -145,7 +155,7 @@ private:
     double inputRate_ = 0.0;
     double workingRate_ = kRawRate;
 
-    std::vector<float> audio_;
+    std::vector<float> audio_; // a recording's samples short of a whole chunk wait here
     FmDemodulator::Output demodulated_;
     std::vector<uint8_t> rawBytes_;
     std::vector<ControlEvent> events_;

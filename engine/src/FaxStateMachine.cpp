@@ -9,17 +9,23 @@ void FaxStateMachine::setModes(bool autoMode, bool freeRun)
     startHeld_ = startHeld_ && autoMode;
 }
 
-FaxTransition FaxStateMachine::resumeFreeRun()
+FaxTransition FaxStateMachine::resume()
 {
-    if (freeRun_ && !startHeld_ && status_ != FaxStatus::Receiving && status_ != FaxStatus::Full)
-        return begin(false);
-    return {};
+    const bool afterFull = status_ == FaxStatus::Full && goesOnWhenFull_;
+    const bool freeRunIdle = freeRun_ && !startHeld_ && status_ != FaxStatus::Receiving && status_ != FaxStatus::Full;
+    if (!afterFull && !freeRunIdle)
+        return {};
+    FaxTransition transition = begin(false);
+    resumed_ = true;
+    return transition;
 }
 
 FaxTransition FaxStateMachine::begin(bool latchStart)
 {
     status_ = FaxStatus::Receiving;
     startHeld_ = false;
+    goesOnWhenFull_ = false;
+    resumed_ = false;
     FaxTransition transition;
     transition.beginPicture = true;
     transition.latchStart = latchStart;
@@ -69,7 +75,8 @@ FaxTransition FaxStateMachine::onPictureFull()
 {
     if (status_ != FaxStatus::Receiving)
         return {};
-    return finish(FaxStatus::Full, autoMode_);
+    goesOnWhenFull_ = !autoMode_ || freeRun_;
+    return finish(FaxStatus::Full, true);
 }
 
 FaxTransition FaxStateMachine::onRecordingEnd(bool report)
@@ -81,8 +88,10 @@ FaxTransition FaxStateMachine::onRecordingEnd(bool report)
 
 FaxTransition FaxStateMachine::onClear()
 {
-    if (status_ == FaxStatus::Full)
+    if (status_ == FaxStatus::Full) { // the user's picture from now on
         status_ = FaxStatus::Receiving;
+        goesOnWhenFull_ = resumed_ = false;
+    }
     return {};
 }
 

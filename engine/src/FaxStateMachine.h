@@ -1,6 +1,9 @@
 // Reception state of the fax decoder: idle, receiving or holding a full
 // picture, driven by control signals (automatic mode), the Start and Stop
 // commands and a full picture. Each input returns what the decoder must do.
+// A full picture is finished in every mode; automatic mode then waits for the
+// next start signal, while reception after Start, free run and satellite
+// reception go on into the next picture once the decoder resumes.
 #pragma once
 
 #include <string>
@@ -19,8 +22,9 @@ class FaxStateMachine {
 public:
     void setModes(bool autoMode, bool freeRun);
 
-    // Free run: an idle decoder receives again (a new picture).
-    FaxTransition resumeFreeRun();
+    // Free run, or reception that goes on after a full picture: an idle
+    // decoder receives again (a new picture).
+    FaxTransition resume();
 
     // While receiving, a start signal first only finishes the current picture;
     // offered again, it begins the next one (free run waits for it meanwhile).
@@ -38,6 +42,10 @@ public:
     bool receiving() const { return status_ == FaxStatus::Receiving; }
     bool autoMode() const { return autoMode_; }
     bool freeRun() const { return freeRun_; }
+    // The picture under way, or the one that ended last, is free run between
+    // faxes: automatic mode, and the picture began without a start signal or
+    // the Start command.
+    bool freeRunBetweenFaxes() const { return autoMode_ && resumed_; }
 
 private:
     FaxTransition begin(bool latchStart);
@@ -46,7 +54,9 @@ private:
     FaxStatus status_ = FaxStatus::Waiting;
     bool autoMode_ = false;
     bool freeRun_ = false;
-    bool startHeld_ = false; // a start signal finished a picture and begins the next
+    bool startHeld_ = false;      // a start signal finished a picture and begins the next
+    bool goesOnWhenFull_ = false; // the full picture is followed by the next
+    bool resumed_ = false;        // the picture began by resume()
 };
 
 // The status text shown for a status; startShown selects the text that marks

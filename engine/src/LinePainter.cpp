@@ -13,10 +13,10 @@ bool PaintGeometry::isUsableSlant(double slant)
     return std::isfinite(slant) && slant >= kMinSlant && slant <= kMaxSlant;
 }
 
-bool BitmapTarget::isUsable(const void *firstRow, int64_t rowBytes, int64_t pixelBytes)
+bool BitmapTarget::isUsable(const void *firstRow, int64_t rowBytes, int64_t pixelBytes, int64_t rows)
 {
     return firstRow != nullptr && pixelBytes >= 1 && pixelBytes <= kMaxPixelBytes &&
-        rowBytes >= kColumns * pixelBytes && rowBytes <= kMaxRowBytes;
+        rowBytes >= kColumns * pixelBytes && rowBytes <= kMaxRowBytes && rows >= 1 && rows <= kRows;
 }
 
 int64_t rawIndexFor(const PaintGeometry &geometry, int64_t row, int64_t column)
@@ -62,7 +62,7 @@ uint8_t *rowStart(const BitmapTarget &bitmap, int64_t row)
 void paintRow(const BitmapTarget &bitmap, int64_t row, const uint8_t *raw, size_t rawCount,
               const PaintGeometry &geometry)
 {
-    if (!bitmap.valid() || row < 0 || row >= kRows)
+    if (!bitmap.valid() || row < 0 || row >= bitmap.rows)
         return;
     uint8_t *pixel = rowStart(bitmap, row);
     uint8_t lookup[256];
@@ -87,7 +87,7 @@ void paintRow(const BitmapTarget &bitmap, int64_t row, const uint8_t *raw, size_
 
 void fillRowBackground(const BitmapTarget &bitmap, int64_t row)
 {
-    if (!bitmap.valid() || row < 0 || row >= kRows)
+    if (!bitmap.valid() || row < 0 || row >= bitmap.rows)
         return;
     uint8_t *pixel = rowStart(bitmap, row);
     if (bitmap.pixelBytes == 4 && kBackgroundGrey == 0xFF) { // white and opaque: every byte 0xFF

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "EngineConstants.h"
+
 namespace dvd {
 
 enum class FaxType { Grey = 0, TwoLevel = 1, Satellite = 2 };
@@ -26,13 +28,14 @@ struct BitmapTarget {
     uint8_t *firstRow = nullptr;
     int64_t rowBytes = 0;
     int64_t pixelBytes = 0;
+    int64_t rows = kRows; // a picture ends full at the last of them
 
     bool valid() const { return firstRow != nullptr; }
     static constexpr int64_t kMaxPixelBytes = 16;
     static constexpr int64_t kMaxRowBytes = 65536;
     // A bitmap description the engine can use: a pointer, 1..16 bytes a pixel,
-    // rows wide enough for the 1810 columns and no wider than 64 KiB.
-    static bool isUsable(const void *firstRow, int64_t rowBytes, int64_t pixelBytes);
+    // rows wide enough for the 1810 columns and no wider than 64 KiB, 1..4000 rows.
+    static bool isUsable(const void *firstRow, int64_t rowBytes, int64_t pixelBytes, int64_t rows = kRows);
 };
 
 constexpr uint8_t kBackgroundGrey = 255;

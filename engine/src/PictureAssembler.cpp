@@ -18,7 +18,7 @@ void PictureAssembler::setBitmap(const BitmapTarget &bitmap)
 {
     bitmap_ = bitmap;
     forgetRows();
-    clearBitmap(kRows); // whatever the new block held
+    clearBitmap(bitmap_.rows); // whatever the new block held
     paintReadyRows();
 }
 
@@ -79,7 +79,7 @@ void PictureAssembler::appendRaw(const uint8_t *bytes, size_t count)
 void PictureAssembler::endPicture()
 {
     int64_t row = lineCount_.load(std::memory_order_relaxed);
-    if (!bitmap_.valid() || !raw_ || row >= kRows)
+    if (!bitmap_.valid() || !raw_ || row >= bitmap_.rows)
         return;
     int64_t first = rawIndexFor(geometry_, row, 0);
     int64_t needed = lastRawIndexOfRow(geometry_, row) + 1 - first;
@@ -92,7 +92,7 @@ void PictureAssembler::endPicture()
 
 bool PictureAssembler::full() const
 {
-    return lineCount() >= kRows || rawCount_ >= kRawBytes;
+    return lineCount() >= bitmap_.rows || rawCount_ >= kRawBytes;
 }
 
 void PictureAssembler::paintReadyRows()
@@ -100,7 +100,7 @@ void PictureAssembler::paintReadyRows()
     if (!bitmap_.valid() || !raw_)
         return;
     int64_t row = lineCount_.load(std::memory_order_relaxed);
-    while (row < kRows && lastRawIndexOfRow(geometry_, row) < static_cast<int64_t>(rawCount_)) {
+    while (row < bitmap_.rows && lastRawIndexOfRow(geometry_, row) < static_cast<int64_t>(rawCount_)) {
         paintRow(bitmap_, row, raw_, rawCount_, geometry_);
         ++row;
         paintedRows_ = std::max(paintedRows_, row);

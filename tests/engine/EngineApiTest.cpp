@@ -100,6 +100,30 @@ TEST(EngineApi, RefusesHostileValuesWithoutWritingAnything)
     EXPECT_EQ(std::count(small.begin(), small.end(), 0x5A), 16);
 }
 
+// A sample count refused says in the log what was wrong with it, for a
+// recording whole, announced or in blocks.
+TEST(EngineApi, ARefusedSampleCountSaysWhatWasWrong)
+{
+    std::vector<int16_t> samples(16, 0);
+    struct Case {
+        int64_t count;
+        const char *says;
+    };
+    for (const Case &c : {Case{0, "no samples to decode (0)"}, Case{-5, "a negative number of samples (-5)"},
+                          Case{int64_t{1} << 40, "too many samples (1099511627776), at most 4294967296"}}) {
+        std::vector<char> text(DVD_SYSLOG_BLOCK, 0);
+        get_syslog_text(text.data()); // what was logged before
+        EXPECT_LT(FaxDecodeBlock(c.count, samples.data(), 0, 11025), 0) << c.count;
+        EXPECT_LT(StartFaxDecodeBlocks(c.count, 0, 11025), 0) << c.count;
+        EXPECT_LT(FaxDecodeNextBlock(c.count, samples.data()), 0) << c.count;
+        get_syslog_text(text.data());
+        const std::string log = text.data();
+        for (const std::string caller : {"FaxDecodeBlock", "StartFaxDecodeBlocks", "FaxDecodeNextBlock"})
+            EXPECT_NE(log.find(caller + ": " + c.says), std::string::npos) << log;
+    }
+    EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
+}
+
 TEST(EngineApi, LiveAudioCallsAreSafe)
 {
     std::vector<char> info(1024, 1), name(1024, 1);
@@ -136,7 +160,7 @@ TEST(EngineApi, ProgressRunsFromHandOverToTheLastSample)
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 11025), 0);
     EXPECT_GE(StillDecodingFaxBlock(), 1.0);
     EXPECT_LE(StillDecodingFaxBlock(), 1000.0);
-    ASSERT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }));
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() == 0.0; }));
 }
 
 TEST(EngineApi, StopAbandonsTheFile)
@@ -144,7 +168,7 @@ TEST(EngineApi, StopAbandonsTheFile)
     EngineSession session;
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1200.0, 8000.0, 10.0, 6);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(eventually([] { return StillDecodingFaxBlock() >= 2.0; })) << "decoding under way";
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() >= 2.0; })) << "decoding under way";
     EXPECT_EQ(StopFaxDecodeBlock(), 0);
     EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
 }
@@ -154,7 +178,7 @@ TEST(EngineApi, MeasuresInputLevelAndSpectrum)
     EngineSession session;
     std::vector<int16_t> tone = toneSamples(2300.0, 48000.0, 2.0, 12000.0);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(tone.size()), tone.data(), 0, 48000), 0);
-    ASSERT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }));
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() == 0.0; }));
     EXPECT_NEAR(static_cast<double>(GetCurrentInputVolume()), 12000.0, 10.0);
     EXPECT_EQ(GetCurrentInputVolume(), 0) << "peak since the last call";
     std::vector<double> spectrum(246);
@@ -203,9 +227,10 @@ TEST(EngineApi, SettingsChangeRepaintsTheReceivedRows)
     std::vector<int16_t> fax = faxsynth::synthesizeFax(picture, params);
     faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(fax.size()), fax.data(), 0, 11025), 0);
-    ASSERT_TRUE(
-        eventually([&] { return StillDecodingFaxBlock() >= 1000.0 * timeline.stopSignalBegin / timeline.total; }));
-    ASSERT_TRUE(eventually([] { return message().rfind("Stop tone received", 0) == 0; })) << "the stop signal is found";
+    ASSERT_TRUE(faxsynth::whileEngineMoves(
+        [&] { return StillDecodingFaxBlock() >= 1000.0 * timeline.stopSignalBegin / timeline.total; }));
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return message().rfind("Stop tone received", 0) == 0; }))
+        << "the stop signal is found";
     int64_t lines = GetFaxLineCount();
     ASSERT_NEAR(static_cast<double>(lines), 50.0, 2.0);
     const std::vector<uint8_t> &raw = session.rawBuffer();
@@ -234,20 +259,6 @@ TEST(EngineApi, SettingsChangeRepaintsTheReceivedRows)
     std::vector<char> unused(DVD_TEXT_BLOCK);
     EXPECT_NE(GetFaxSavedReadyTime(unused.data()), 0);
     EXPECT_EQ(GetFaxLineCount(), lines);
-}
-
-TEST(EngineApi, StopsPaintingAtTheLastRowAndReportsTheFinishedPicture)
-{
-    EngineSession session;
-    session.configure(1.01519, 120, true);
-    SetFaxSettings(0, 0, 0, 1, 1, 1.01519); // automatic, free run: receives from the first sample
-    std::vector<int16_t> noise = faxsynth::synthesizeNoise(2010.0, 8000.0, 20.0, 9);
-    faxsynth::DecodeResult result = session.decode(noise, 8000);
-    ASSERT_TRUE(result.completed);
-    EXPECT_EQ(GetFaxLineCount(), EngineSession::kRows);
-    ASSERT_EQ(result.finished.size(), 1u);
-    EXPECT_EQ(result.finished[0].lineCount, EngineSession::kRows);
-    EXPECT_EQ(message().rfind("Picture full", 0), 0u);
 }
 
 TEST(EngineApi, LibraryExportsTheInterfaceAndNothingElse)

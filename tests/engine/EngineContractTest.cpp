@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "EngineSession.h"
-#include "Eventually.h"
 #include "FaxSynth.h"
 #include "ReferenceFax.h"
 #include "divedovodorodo.h"
@@ -166,14 +165,12 @@ void decodeInSteps(const std::vector<int16_t> &audio, const std::function<void()
         if (answer == 0)
             at += count;
         const double handed = 1000.0 * double(at) / total;
-        ASSERT_TRUE(eventually(
-            [&] {
-                look();
-                const double progress = StillDecodingFaxBlock();
-                return progress == 0.0 || progress >= handed;
-            },
-            60s))
-            << "decoding stalled at " << StillDecodingFaxBlock() / 10.0 << "%";
+        ASSERT_TRUE(faxsynth::whileEngineMoves([&] {
+            look();
+            const double progress = StillDecodingFaxBlock();
+            return progress == 0.0 || progress >= handed;
+        })) << "decoding stalled at "
+            << StillDecodingFaxBlock() / 10.0 << "%";
     }
 }
 
@@ -211,12 +208,10 @@ TEST(EngineContract, NothingIsWrittenIntoAPictureOnceItsEndIsReported)
         decodeInSteps(audio, look);
         if (::testing::Test::HasFatalFailure())
             return;
-        ASSERT_TRUE(eventually(
-            [&] {
-                look();
-                return reported;
-            },
-            60s));
+        ASSERT_TRUE(faxsynth::whileEngineMoves([&] {
+            look();
+            return reported;
+        }));
         ASSERT_GE(call, int64_t(audio.size() / kStep)) << "changes all through the fax";
         // The caller goes on changing settings while the rest of the
         // recording (the stop signal) is decoded, and after.
@@ -237,13 +232,11 @@ TEST(EngineContract, ACallerThatNeverReadsAStartGetsEveryFaxFinished)
     CallerBuffers buffers;
     ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
     int finished = 0;
-    EXPECT_TRUE(eventually(
-        [&] {
-            finished += pollFinished() != 0 ? 1 : 0;
-            return StillDecodingFaxBlock() == 0.0;
-        },
-        30s))
-        << "decoding stalled at " << StillDecodingFaxBlock() / 10.0 << "% with " << GetFaxLineCount() << " lines";
+    EXPECT_TRUE(faxsynth::whileEngineMoves([&] {
+        finished += pollFinished() != 0 ? 1 : 0;
+        return StillDecodingFaxBlock() == 0.0;
+    })) << "decoding stalled at "
+        << StillDecodingFaxBlock() / 10.0 << "% with " << GetFaxLineCount() << " lines";
     finished += pollFinished() != 0 ? 1 : 0;
     EXPECT_EQ(finished, 2);
 }
@@ -331,15 +324,13 @@ TEST(EngineContract, ACallerThatNeverReadsAFinishGetsTheWholeRecordingDecoded)
     ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
     int starts = 0;
     double progress = 0.0;
-    EXPECT_TRUE(eventually(
-        [&] {
-            starts += pollStart() != 0 ? 1 : 0;
-            GetFaxLineCount();
-            progress = std::max(progress, StillDecodingFaxBlock());
-            return StillDecodingFaxBlock() == 0.0;
-        },
-        120s))
-        << "decoding stood still at " << progress / 10.0 << "% after " << starts << " start(s)";
+    EXPECT_TRUE(faxsynth::whileEngineMoves([&] {
+        starts += pollStart() != 0 ? 1 : 0;
+        GetFaxLineCount();
+        progress = std::max(progress, StillDecodingFaxBlock());
+        return StillDecodingFaxBlock() == 0.0;
+    })) << "decoding stood still at "
+        << progress / 10.0 << "% after " << starts << " start(s)";
     starts += pollStart() != 0 ? 1 : 0;
     EXPECT_EQ(starts, 3);
 }
@@ -365,9 +356,10 @@ TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
     for (int fax = 0; fax < 2; ++fax) {
         SCOPED_TRACE(fax);
         // Busy: nothing is read until the whole fax is decoded.
-        ASSERT_TRUE(eventually(
-            [&] { return StillDecodingFaxBlock() >= stopTenths[fax] && message().rfind("Stop tone", 0) == 0; }, 30s))
-            << GetFaxLineCount() << " lines at " << StillDecodingFaxBlock() / 10.0 << "%";
+        ASSERT_TRUE(faxsynth::whileEngineMoves([&] {
+            return StillDecodingFaxBlock() >= stopTenths[fax] && message().rfind("Stop tone", 0) == 0;
+        })) << GetFaxLineCount()
+            << " lines at " << StillDecodingFaxBlock() / 10.0 << "%";
         const int64_t lines = GetFaxLineCount();
         EXPECT_NEAR(double(lines), double(faxLines), 2.0);
         EXPECT_NE(pollStart(), 0) << "the start is kept with its fax";
@@ -391,7 +383,7 @@ TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
         SetFaxSettings(0, 0, 0, 1, 0, kSlant);
         EXPECT_EQ(pollStart(), 0) << "no start before the next fax begins";
     }
-    EXPECT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }, 30s));
+    EXPECT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() == 0.0; }));
 }
 
 // With Free Run on, the engine paints between faxes; a fax it has finished
@@ -411,20 +403,19 @@ TEST(EngineContract, FreeRunWaitsForAFinishedFaxToBeRead)
     SetFaxSettings(0, 0, 0, 1, 1, kSlant);
     ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
     // Free run's picture of the noise before the fax ends at its start signal.
-    ASSERT_TRUE(eventually(
-        [&] {
-            pollFinished();
-            return pollStart() != 0;
-        },
-        30s));
-    ASSERT_TRUE(
-        eventually([&] { return StillDecodingFaxBlock() >= stopTenths && message().rfind("Stop tone", 0) == 0; }, 30s))
-        << GetFaxLineCount() << " lines at " << StillDecodingFaxBlock() / 10.0 << "%";
+    ASSERT_TRUE(faxsynth::whileEngineMoves([&] {
+        pollFinished();
+        return pollStart() != 0;
+    }));
+    ASSERT_TRUE(faxsynth::whileEngineMoves([&] {
+        return StillDecodingFaxBlock() >= stopTenths && message().rfind("Stop tone", 0) == 0;
+    })) << GetFaxLineCount()
+        << " lines at " << StillDecodingFaxBlock() / 10.0 << "%";
     for (int64_t offset : {10, 20, 30})
         ASSERT_EQ(SetFaxSettings(offset, 0, 0, 1, 1, kSlant), 0);
     EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0) << "the fax is still in the buffers";
     // The stop tone has begun; the fax is finished once it has been heard out.
-    ASSERT_TRUE(eventually([] { return pollFinished() != 0; }, 30s));
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return pollFinished() != 0; }));
     EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0);
-    EXPECT_TRUE(eventually([] { return StillDecodingFaxBlock() == 0.0; }, 30s));
+    EXPECT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() == 0.0; }));
 }

@@ -100,32 +100,35 @@ TEST(EngineEndToEnd, EveryFaxOfAFileIsKeptUntilTheProgramHasSeenIt)
 }
 
 // A recording handed over in blocks, the engine taking each when it has room,
-// decodes to the pictures it gives when handed over whole: the same rows,
-// and grey levels that differ no more than two decodes of the whole may (a
-// grey level here and there).
+// decodes to the very pictures it gives when handed over whole, bit for bit,
+// however the blocks cut it (the program hands a 24-bit file over in blocks of
+// 349525 samples): on a clean signal and at 0 dB, where the decoder narrows
+// its channel and decides by the trellis.
 TEST(EngineEndToEnd, ARecordingInBlocksDecodesToThePicturesItGivesWhole)
 {
-    const std::vector<int16_t> samples = TwoFaxes(15.0).samples;
-    const auto meanDifference = [](const faxsynth::ReceivedFax &a, const faxsynth::ReceivedFax &b) {
-        double sum = 0;
-        for (size_t i = 0; i < a.grey.size(); ++i)
-            sum += std::abs(int(a.grey[i]) - int(b.grey[i]));
-        return sum / double(std::max<size_t>(a.grey.size(), 1));
+    const auto differingPixels = [](const faxsynth::ReceivedFax &a, const faxsynth::ReceivedFax &b) {
+        size_t count = 0;
+        for (size_t i = 0; i < std::min(a.grey.size(), b.grey.size()); ++i)
+            count += a.grey[i] != b.grey[i] ? 1 : 0;
+        return count;
     };
 
-    EngineSession session;
-    const faxsynth::DecodeResult whole = session.decode(samples, 11025);
-    ASSERT_TRUE(whole.completed);
-    ASSERT_EQ(whole.finished.size(), 2u);
-    for (size_t blockSamples : {size_t{100003}, size_t{1} << 19, samples.size()}) {
-        const faxsynth::DecodeResult blocks = session.decode(samples, 11025, 120.0, {}, blockSamples);
-        ASSERT_TRUE(blocks.completed) << blockSamples;
-        EXPECT_EQ(blocks.starts, whole.starts) << blockSamples;
-        ASSERT_EQ(blocks.finished.size(), whole.finished.size()) << blockSamples;
-        for (size_t i = 0; i < whole.finished.size(); ++i) {
-            ASSERT_EQ(blocks.finished[i].lineCount, whole.finished[i].lineCount) << blockSamples;
-            EXPECT_LT(meanDifference(blocks.finished[i], whole.finished[i]), 2.0)
-                << "picture " << i << ", blocks of " << blockSamples;
+    for (double snr : {15.0, 0.0}) {
+        const std::vector<int16_t> samples = TwoFaxes(snr).samples;
+        EngineSession session;
+        const faxsynth::DecodeResult whole = session.decode(samples, 11025);
+        ASSERT_TRUE(whole.completed);
+        ASSERT_EQ(whole.finished.size(), 2u) << snr << " dB";
+        for (size_t blockSamples : {size_t{777}, size_t{4095}, size_t{100000}, size_t{349525}, samples.size()}) {
+            const faxsynth::DecodeResult blocks = session.decode(samples, 11025, 120.0, {}, blockSamples);
+            ASSERT_TRUE(blocks.completed) << blockSamples;
+            EXPECT_EQ(blocks.starts, whole.starts) << blockSamples;
+            ASSERT_EQ(blocks.finished.size(), whole.finished.size()) << blockSamples;
+            for (size_t i = 0; i < whole.finished.size(); ++i) {
+                ASSERT_EQ(blocks.finished[i].lineCount, whole.finished[i].lineCount) << blockSamples;
+                EXPECT_EQ(differingPixels(blocks.finished[i], whole.finished[i]), 0u)
+                    << "picture " << i << " at " << snr << " dB, blocks of " << blockSamples;
+            }
         }
     }
 }
@@ -213,7 +216,8 @@ TEST(EngineEndToEnd, AWeakFaxComesOutOfAFreshEngine)
 // ALE, HFDL, digital modes, receiver noise) holds no start and no stop:
 // waiting in Auto mode, the engine begins no picture in any of it; with Free
 // Run on as well, the picture free run paints ends only with the recording
-// (a stop signal heard would end it before).
+// (a stop signal heard would end it before), and is reported finished when it
+// is long enough to be a picture of its own.
 TEST(EngineEndToEnd, OffAirAudioThatIsNotFaxHoldsNoStartAndNoStop)
 {
     const std::vector<std::string> paths = faxsynth::offAirRecordings();
@@ -230,7 +234,12 @@ TEST(EngineEndToEnd, OffAirAudioThatIsNotFaxHoldsNoStartAndNoStop)
             const faxsynth::DecodeResult result = session.decode(recording.samples, recording.sampleRate);
             ASSERT_TRUE(result.completed);
             EXPECT_EQ(result.starts, 0);
-            EXPECT_EQ(result.finished.size(), freeRun ? 1u : 0u);
+            const double rows = 2.0 * static_cast<double>(recording.samples.size()) / recording.sampleRate;
+            const bool aPicture = freeRun && rows >= 120.0;
+            EXPECT_EQ(result.finished.size(), aPicture ? 1u : 0u) << rows << " rows";
+            if (freeRun) {
+                EXPECT_NEAR(static_cast<double>(GetFaxLineCount()), rows, 2.0) << "the whole recording, one picture";
+            }
             for (const std::string &text : result.messages)
                 EXPECT_EQ(text.rfind("Stop tone", 0), std::string::npos) << text;
         }
@@ -317,26 +326,33 @@ TEST(EngineEndToEnd, PictureEndsWhereTheStopSignalBegins)
 
 // Automatic mode with free run: free run paints the lead-in until the start
 // signal finishes that picture and begins the fax; the stop signal ends the
-// fax and free run paints on until the recording ends, which finishes that
-// picture too.
+// fax and free run paints on until the recording ends. Each fax is finished
+// once; a stretch of free run between faxes only when it is long enough to be
+// a picture of its own (a fax sent without a start signal), not the few rows
+// around the signals.
 TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
 {
     faxsynth::Picture picture = faxsynth::testChart(1810, 60);
-    faxsynth::FaxParams params;
-    params.phasingLines = 20;
-    EngineSession session;
-    SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
-    faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
-    ASSERT_TRUE(result.completed) << "the recording never finished";
-    EXPECT_EQ(result.starts, 1);
-    ASSERT_EQ(result.finished.size(), 3u);
-    double leadLines = 2.0 * (params.leadSeconds + params.startSeconds);
-    EXPECT_NEAR(static_cast<double>(result.finished[0].lineCount), leadLines, 2.0);
-    EXPECT_NEAR(static_cast<double>(result.finished[1].lineCount), params.phasingLines + picture.height, 2.0);
-    EXPECT_GT(faxsynth::alignWithSource(result.finished[1], picture, params.phasingLines).correlation, 0.9);
-    const double tailLines = 2.0 * (params.stopSeconds + params.blackAfterStopSeconds + params.tailSeconds);
-    EXPECT_GT(result.finished[2].lineCount, 10) << "free run paints after the fax";
-    EXPECT_LE(static_cast<double>(result.finished[2].lineCount), tailLines + 2.0);
+    for (double leadSeconds : {2.0, 70.0}) {
+        faxsynth::FaxParams params;
+        params.phasingLines = 20;
+        params.leadSeconds = leadSeconds;
+        EngineSession session;
+        SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
+        faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
+        ASSERT_TRUE(result.completed) << "the recording never finished";
+        EXPECT_EQ(result.starts, 1);
+        const double leadLines = 2.0 * (params.leadSeconds + params.startSeconds);
+        const bool leadIsAPicture = leadLines >= 120.0;
+        ASSERT_EQ(result.finished.size(), leadIsAPicture ? 2u : 1u) << leadSeconds << " s before the fax";
+        if (leadIsAPicture) {
+            EXPECT_NEAR(static_cast<double>(result.finished.front().lineCount), leadLines, 2.0);
+        }
+        const faxsynth::ReceivedFax &fax = result.finished.back();
+        EXPECT_NEAR(static_cast<double>(fax.lineCount), params.phasingLines + picture.height, 2.0);
+        EXPECT_GT(faxsynth::alignWithSource(fax, picture, params.phasingLines).correlation, 0.9);
+        EXPECT_GT(GetFaxLineCount(), 10) << "free run paints after the fax";
+    }
 }
 
 // A recording cut off inside a fax ends that fax: at its end the fax is
@@ -377,13 +393,11 @@ TEST(EngineEndToEnd, ARecordingCutInsideAFaxEndsItAndTheNextStartsClear)
             ASSERT_EQ(StartFaxDecodeBlocks(static_cast<int64_t>(whole.size()), 0, 11025), 0);
             ASSERT_EQ(FaxDecodeNextBlock(static_cast<int64_t>(cut.size()), cut.data()), 0);
             const double cutTenths = 1000.0 * static_cast<double>(cut.size()) / static_cast<double>(whole.size());
-            ASSERT_TRUE(eventually(
-                [&] {
-                    poll();
-                    return StillDecodingFaxBlock() >= cutTenths;
-                },
-                120s))
-                << c.name << ": decoded " << StillDecodingFaxBlock() / 10.0 << "% of " << cutTenths / 10.0 << "%";
+            ASSERT_TRUE(faxsynth::whileEngineMoves([&] {
+                poll();
+                return StillDecodingFaxBlock() >= cutTenths;
+            })) << c.name
+                << ": decoded " << StillDecodingFaxBlock() / 10.0 << "% of " << cutTenths / 10.0 << "%";
             ASSERT_EQ(StopFaxDecodeBlock(), 0);
             poll();
         } else {
@@ -425,7 +439,7 @@ TEST(EngineEndToEnd, QuitStopsEveryThreadAndLeavesTheBuffersAlone)
     SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1500.0, 8000.0, 10.0, 11);
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 10; })) << "rows to repaint";
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return GetFaxLineCount() >= 10; })) << "rows to repaint";
     SetFaxSettings(10, 0, 1, 1, 1, 1.0); // a repaint may be under way
 
     EXPECT_EQ(quitWithoutHanging(), 0);
@@ -464,7 +478,7 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
     std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
     const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(eventually([] { return GetFaxLineCount() >= 500; }, kStalled))
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return GetFaxLineCount() >= 500; }))
         << GetFaxLineCount() / secondsSince(began) << " rows a second before the storm";
 
     std::atomic<bool> storming{true};
@@ -476,12 +490,14 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
     // Enough calls that a queue keeping every request (four a call) would
     // pass the memory bound; where the resident size tells nothing, a storm.
     constexpr int64_t kStormCalls = kResidentMemoryTellsUse ? 1'000'000 : 20'000;
-    const bool decodedAndCalled = eventually(
-        [&] {
-            const bool decoded = GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0;
-            return decoded && calls.load() >= kStormCalls;
-        },
-        kStalled);
+    // The caller's calls count as news too: they stop only when the engine hangs.
+    faxsynth::EngineStallWatch watch(60.0);
+    bool decodedAndCalled = false;
+    while (!decodedAndCalled && watch.moving(calls.load())) {
+        const bool decoded = GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0;
+        decodedAndCalled = decoded && calls.load() >= kStormCalls;
+        std::this_thread::sleep_for(2ms);
+    }
     const double stormSeconds = secondsSince(stormBegan);
     EXPECT_TRUE(decodedAndCalled) << "in " << stormSeconds
                                   << " s of the storm: " << (GetFaxLineCount() - linesBefore) / stormSeconds

@@ -3,14 +3,42 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine.h"
 #include "Eventually.h"
 #include "FaxSynth.h"
 #include "ResidentMemory.h"
+#include "SatelliteLineDecoder.h"
+#include "divedovodorodo.h"
 
 namespace {
+
+// Stands in for the APT decoder: mid grey at the raw rate, whatever it hears.
+class GreySatelliteLines : public dvd::SatelliteLineDecoder {
+public:
+    void reset(double sampleRate) override
+    {
+        rawPerSample_ = dvd::kRawRate / sampleRate;
+        owed_ = 0.0;
+    }
+    void process(const float *, size_t count, std::vector<uint8_t> &raw) override
+    {
+        owed_ += static_cast<double>(count) * rawPerSample_;
+        const auto whole = static_cast<size_t>(owed_);
+        raw.insert(raw.end(), whole, 128);
+        owed_ -= static_cast<double>(whole);
+    }
+    void finish(std::vector<uint8_t> &) override { }
+
+private:
+    double rawPerSample_ = 0.0;
+    double owed_ = 0.0;
+};
 
 struct EngineFixture : testing::Test {
     EngineFixture() : raw(dvd::kRawBytes), bitmap(static_cast<size_t>(dvd::kColumns) * dvd::kRows * 4)
@@ -35,6 +63,61 @@ struct EngineFixture : testing::Test {
 };
 
 } // namespace
+
+// A picture that fills the bitmap (a short one here: 30 rows, 15 seconds at
+// 120 lines a minute) is reported finished in every mode, and reception goes
+// on into the next picture, except in automatic mode, which waits for the
+// next start signal. A stretch of free run between faxes shorter than a
+// picture is not reported. The program reads each finished time as it
+// comes; the test ends when the engine reports the recording decoded.
+TEST(EngineFullPicture, IsFinishedInEveryModeAndTheNextBegins)
+{
+    constexpr int64_t kShortRows = 30;
+    constexpr double kRate = 8000.0;
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(40.0, kRate, 10.0, 3); // 80 rows
+    struct Case {
+        const char *mode;
+        dvd::FaxSettingsTuple settings;
+        bool pressStart;
+        std::vector<int64_t> finishedRows;
+        const char *statusAtEnd;
+    };
+    const std::vector<Case> cases = {
+        {"free run", {0, 0, 0, 0, 1, dvd::kRawPerColumn}, false, {30, 30, 20}, "Stopped"},
+        {"after Start", {0, 0, 0, 0, 0, dvd::kRawPerColumn}, true, {30, 30, 20}, "Stopped"},
+        {"satellite", {0, 2, 0, 0, 0, dvd::kRawPerColumn}, true, {30, 30, 20}, "Stopped"},
+        {"automatic free run", {0, 0, 0, 1, 1, dvd::kRawPerColumn}, false, {30, 30}, "Stopped"},
+        {"automatic after Start", {0, 0, 0, 1, 0, dvd::kRawPerColumn}, true, {30}, "Picture full"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::vector<uint8_t> raw(dvd::kRawBytes);
+        std::vector<uint8_t> bitmap(static_cast<size_t>(dvd::kColumns) * kShortRows * 4);
+        dvd::Engine engine;
+        engine.createBackgroundThread(raw.data());
+        ASSERT_EQ(engine.setBitmap(bitmap.data(), dvd::kColumns * 4, 4, kShortRows), 0);
+        engine.setSatelliteDecoder(std::make_unique<GreySatelliteLines>());
+        engine.setSettings(c.settings);
+        if (c.pressStart)
+            engine.startFax();
+        ASSERT_EQ(engine.decodeFile(static_cast<int64_t>(noise.size()), noise.data(), 0, static_cast<int64_t>(kRate)),
+                  0);
+        std::vector<int64_t> finishedRows;
+        for (bool decoding = true; decoding;) {
+            decoding = engine.fileProgress() != 0.0; // the last finished time is read after the end
+            if (engine.takeFinishedTime() != 0)
+                finishedRows.push_back(engine.lineCount());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(finishedRows.size(), c.finishedRows.size()) << testing::PrintToString(finishedRows);
+        for (size_t i = 0; i < finishedRows.size(); ++i)
+            EXPECT_NEAR(static_cast<double>(finishedRows[i]), static_cast<double>(c.finishedRows[i]), 2.0)
+                << "picture " << i; // a row may be lost where one picture ends and the next begins
+        std::vector<char> text(DVD_TEXT_BLOCK);
+        engine.message(text.data(), text.size());
+        EXPECT_EQ(std::string(text.data()).rfind(c.statusAtEnd, 0), 0u) << text.data();
+    }
+}
 
 TEST_F(EngineFixture, LiveAudioIsDecodedLikeAFileWithoutWaiting)
 {

@@ -44,28 +44,77 @@ TEST(FaxStateMachine, ManualModeIgnoresSignalsAndObeysCommands)
     EXPECT_EQ(machine.status(), FaxStatus::Stopped);
 }
 
-TEST(FaxStateMachine, FullPictureStopsPaintingAndLatchesInAutomaticModeOnly)
+// A full picture is finished in every mode. Automatic mode then waits for the
+// next start signal; after Start, in free run (with automatic mode too) and in
+// satellite reception (sent as not automatic) reception goes on into the next
+// picture when the decoder resumes. Clear takes the full picture up again.
+TEST(FaxStateMachine, AFullPictureIsFinishedInEveryModeAndOnlyAutomaticModeWaitsAfterIt)
 {
-    for (bool autoMode : {true, false}) {
+    struct Case {
+        const char *mode;
+        bool autoMode;
+        bool freeRun;
+        bool goesOn;
+    };
+    for (const Case &c : {Case{"automatic", true, false, false}, Case{"after Start", false, false, true},
+                          Case{"free run", false, true, true}, Case{"automatic free run", true, true, true}}) {
         FaxStateMachine machine;
-        machine.setModes(autoMode, false);
+        machine.setModes(c.autoMode, c.freeRun);
         machine.onStartCommand();
-        EXPECT_EQ(machine.onPictureFull().latchFinished, autoMode);
-        EXPECT_EQ(machine.status(), FaxStatus::Full);
-        machine.onClear();
-        EXPECT_TRUE(machine.receiving());
+        const dvd::FaxTransition full = machine.onPictureFull();
+        EXPECT_TRUE(full.latchFinished && !full.beginPicture) << c.mode;
+        EXPECT_EQ(machine.status(), FaxStatus::Full) << c.mode;
+        EXPECT_FALSE(machine.onPictureFull().latchFinished) << c.mode << ": finished twice";
+        const dvd::FaxTransition next = machine.resume();
+        EXPECT_EQ(next.beginPicture, c.goesOn) << c.mode;
+        EXPECT_FALSE(next.latchStart || next.latchFinished) << c.mode;
+        EXPECT_EQ(machine.receiving(), c.goesOn) << c.mode;
+        EXPECT_FALSE(machine.resume().beginPicture) << c.mode << ": the next picture begins once";
+        if (!c.goesOn) {
+            machine.onClear();
+            EXPECT_TRUE(machine.receiving()) << c.mode;
+        }
     }
+    FaxStateMachine stopped;
+    stopped.setModes(false, false);
+    stopped.onStartCommand();
+    stopped.onPictureFull();
+    stopped.onStopCommand();
+    EXPECT_FALSE(stopped.resume().beginPicture) << "Stop ends reception after a full picture";
+}
+
+// In automatic mode, what free run paints between faxes is told apart from
+// the faxes and from what Start begins.
+TEST(FaxStateMachine, FreeRunBetweenFaxesIsToldApart)
+{
+    FaxStateMachine machine;
+    machine.setModes(true, true);
+    machine.resume();
+    EXPECT_TRUE(machine.freeRunBetweenFaxes());
+    machine.onStartSignal();
+    EXPECT_TRUE(machine.freeRunBetweenFaxes()) << "the stretch the start signal ended";
+    machine.onStartSignal();
+    EXPECT_FALSE(machine.freeRunBetweenFaxes()) << "the fax";
+    machine.onPictureFull();
+    machine.resume();
+    EXPECT_TRUE(machine.freeRunBetweenFaxes()) << "free run after a full fax";
+    machine.onStartCommand();
+    EXPECT_FALSE(machine.freeRunBetweenFaxes()) << "Start pressed";
+    machine.onStopSignal();
+    machine.resume();
+    machine.setModes(false, true);
+    EXPECT_FALSE(machine.freeRunBetweenFaxes()) << "free run alone";
 }
 
 TEST(FaxStateMachine, FreeRunNeverStaysIdle)
 {
     FaxStateMachine machine;
     machine.setModes(true, true);
-    EXPECT_TRUE(machine.resumeFreeRun().beginPicture);
+    EXPECT_TRUE(machine.resume().beginPicture);
     EXPECT_FALSE(machine.onStopCommand().beginPicture);
     EXPECT_TRUE(machine.receiving());
     EXPECT_TRUE(machine.onStopSignal().latchFinished);
-    EXPECT_TRUE(machine.resumeFreeRun().beginPicture);
+    EXPECT_TRUE(machine.resume().beginPicture);
 }
 
 // Automatic mode and free run together: start and stop signals work as in
@@ -76,28 +125,28 @@ TEST(FaxStateMachine, AutomaticFreeRunFinishesThePictureOnceAndBeginsTheFax)
 {
     FaxStateMachine machine;
     machine.setModes(true, true);
-    ASSERT_TRUE(machine.resumeFreeRun().beginPicture);
+    ASSERT_TRUE(machine.resume().beginPicture);
 
     dvd::FaxTransition finished = machine.onStartSignal();
     EXPECT_TRUE(finished.latchFinished && !finished.beginPicture);
-    EXPECT_FALSE(machine.resumeFreeRun().beginPicture) << "free run took the fax's place";
+    EXPECT_FALSE(machine.resume().beginPicture) << "free run took the fax's place";
     dvd::FaxTransition fax = machine.onStartSignal();
     EXPECT_TRUE(fax.beginPicture && fax.latchStart && !fax.latchFinished);
     EXPECT_TRUE(machine.receiving());
 
     EXPECT_TRUE(machine.onStopSignal().latchFinished);
-    EXPECT_TRUE(machine.resumeFreeRun().beginPicture) << "free run paints between faxes";
+    EXPECT_TRUE(machine.resume().beginPicture) << "free run paints between faxes";
 }
 
 TEST(FaxStateMachine, AStartHeldForTheNextPictureIsDroppedWhenAutomaticModeEnds)
 {
     FaxStateMachine machine;
     machine.setModes(true, true);
-    machine.resumeFreeRun();
+    machine.resume();
     machine.onStartSignal();
     machine.setModes(false, true);
     EXPECT_FALSE(machine.onStartSignal().beginPicture);
-    EXPECT_TRUE(machine.resumeFreeRun().beginPicture);
+    EXPECT_TRUE(machine.resume().beginPicture);
 }
 
 TEST(FaxStateMachine, OnlyTheNewStartTextBeginsWithStart)

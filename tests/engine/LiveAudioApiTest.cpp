@@ -109,26 +109,30 @@ TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
     });
 
     // Polls as the program does, until free run has painted on past the stop
-    // signal (4 s, 8 rows) into the black after it, the whole stream sent.
+    // signal (4 s, 8 rows) into the black after it, a picture begun after the
+    // fax, the whole stream sent.
     int starts = 0;
     std::vector<faxsynth::ReceivedFax> finished;
+    bool afterTheFax = false;
     std::vector<char> block(DVD_TEXT_BLOCK);
     const bool pastTheStop = eventually(
         [&] {
             if (GetFaxSavedReadyTime(block.data()) != 0) // its rows are all counted by now
                 finished.push_back(session.snapshot(GetFaxLineCount()));
             starts += GetFaxStartTime(block.data()) != 0 ? 1 : 0;
-            return sent && finished.size() >= 2 && GetFaxLineCount() >= 12;
+            const int64_t lines = GetFaxLineCount();
+            afterTheFax = afterTheFax || (!finished.empty() && lines < finished.back().lineCount);
+            return sent && afterTheFax && lines >= 12;
         },
         60s);
     radio.join();
     EXPECT_TRUE(pastTheStop) << finished.size() << " finished, " << GetFaxLineCount() << " rows";
 
     EXPECT_EQ(starts, 1);
-    EXPECT_EQ(finished.size(), 2u) << "the lead-in painted by free run, then the fax";
-    if (finished.size() == 2) {
-        EXPECT_NEAR(double(finished[1].lineCount), params.phasingLines + picture.height, 2.0);
-        EXPECT_GT(faxsynth::alignWithSource(finished[1], picture, params.phasingLines).correlation, 0.9);
+    EXPECT_EQ(finished.size(), 1u) << "the fax; the few rows of free run before it are no picture of their own";
+    if (finished.size() == 1) {
+        EXPECT_NEAR(double(finished[0].lineCount), params.phasingLines + picture.height, 2.0);
+        EXPECT_GT(faxsynth::alignWithSource(finished[0], picture, params.phasingLines).correlation, 0.9);
     }
     EXPECT_EQ(quitWithoutHanging(), 0);
 }

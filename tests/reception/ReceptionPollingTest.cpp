@@ -68,10 +68,11 @@ TEST(ReceptionPolling, TheSameSpectrumAgainIsNoNewFrame)
 }
 
 // Only a picture that began with a start signal is a fax worth saving; Start
-// pressed and Free Run begin pictures of whatever the input brings.
-TEST(PictureOrigin, OnlyAPictureBegunByAStartSignalIsWorthSaving)
+// pressed and Free Run begin pictures of whatever the input brings, saved
+// only when they fill the bitmap.
+TEST(PictureOrigin, OnlyAPictureBegunByAStartSignalOrFullIsWorthSaving)
 {
-    enum Step { StartPressed, StartSignal, Ends };
+    enum Step { StartPressed, StartSignal, Ends, EndsFull };
     struct Case {
         const char *what;
         std::vector<Step> steps;
@@ -84,6 +85,8 @@ TEST(PictureOrigin, OnlyAPictureBegunByAStartSignalIsWorthSaving)
         {"Free Run, then a fax", {Ends, StartSignal, Ends}, {false, true}},
         {"Start pressed during a fax", {StartSignal, StartPressed, Ends}, {false}},
         {"the picture after a fax", {StartSignal, Ends, Ends}, {true, false}},
+        {"Start pressed, full", {StartPressed, EndsFull, Ends}, {true, false}},
+        {"Free Run, full, then a fax", {EndsFull, EndsFull, StartSignal, Ends}, {true, true, true}},
     };
     for (const Case &c : cases) {
         rv::PictureOrigin origin;
@@ -94,7 +97,7 @@ TEST(PictureOrigin, OnlyAPictureBegunByAStartSignalIsWorthSaving)
             else if (step == StartSignal)
                 origin.startSignalSeen();
             else
-                worth.push_back(origin.endedWorthSaving());
+                worth.push_back(origin.endedWorthSaving(step == EndsFull));
         }
         EXPECT_EQ(worth, c.worth) << c.what;
     }

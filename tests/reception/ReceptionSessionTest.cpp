@@ -382,6 +382,40 @@ TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
     }
 }
 
+// A picture that fills the bitmap is saved with Auto and Auto Save whatever
+// began it (Start, Free Run, satellite reception), as the engine goes on
+// into the next picture; what a start signal ends short of that is not.
+TEST_F(ReceptionSessionTest, AFullPictureIsSavedWhateverBeganIt)
+{
+    struct Case {
+        const char *how;
+        int faxType;
+        bool freeRun;
+        bool pressStart;
+    };
+    for (const Case &c : {Case{"Start", 0, false, true}, Case{"Free Run", 0, true, false},
+                          Case{"satellite", rv::kFaxTypeSatellite, false, true}}) {
+        settings.receive.faxType = c.faxType;
+        settings.receive.freeRun = c.freeRun;
+        session.UpdateFaxSettings();
+        if (c.pressStart)
+            session.start();
+        engine.setValue("lineCount", 3999);
+        engine.setValue("savedReadyTime", 1700000000);
+        tick();
+        EXPECT_TRUE(imageFiles().isEmpty()) << c.how << ": short of full";
+        engine.setValue("lineCount", rv::ReceiveBuffers::kBitmapHeight);
+        engine.setValue("savedReadyTime", 1700002000);
+        tick();
+        ASSERT_EQ(imageFiles().size(), 1) << c.how;
+        EXPECT_EQ(QImageReader(images() + "/" + imageFiles().value(0)).size(),
+                  QSize(1810, rv::ReceiveBuffers::kBitmapHeight))
+            << c.how;
+        for (const QString &file : imageFiles())
+            QFile::remove(images() + "/" + file);
+    }
+}
+
 // The engine may write a fax's last rows between the tick's line count and
 // its report that the fax is finished: the picture saved holds them.
 TEST_F(ReceptionSessionTest, AFinishedFaxIsSavedWithTheRowsWrittenUntilItsFinish)

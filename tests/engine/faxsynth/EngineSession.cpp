@@ -80,13 +80,14 @@ ReceivedFax EngineSession::snapshot(int64_t lines) const
     return fax;
 }
 
-DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds,
+DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int sampleRate, double stallSeconds,
                                    const std::function<void()> &onPoll, size_t blockSamples)
 {
     DecodeResult result;
     char block[DVD_TEXT_BLOCK];
-    auto began = std::chrono::steady_clock::now();
+    const auto began = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
+    EngineStallWatch watch(stallSeconds);
     std::jthread feeder;
     if (blockSamples == 0) {
         if (FaxDecodeBlock(static_cast<int64_t>(samples.size()), samples.data(), 0, sampleRate) != 0)
@@ -107,7 +108,7 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
             }
         });
     }
-    while (elapsed() < timeLimitSeconds) {
+    while (watch.moving(static_cast<int64_t>(result.messages.size() + result.finished.size()) + result.starts)) {
         std::this_thread::sleep_for(kPoll);
         GetFaxMessage(block);
         if (result.messages.empty() || result.messages.back() != block)
@@ -138,6 +139,30 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
     if (GetFaxStartTime(block) != 0)
         ++result.starts;
     return result;
+}
+
+bool EngineStallWatch::moving(int64_t counted)
+{
+    const double progress = StillDecodingFaxBlock();
+    const int64_t lines = GetFaxLineCount();
+    const auto now = std::chrono::steady_clock::now();
+    if (progress != progress_ || lines != lines_ || counted != counted_)
+        lastNews_ = now;
+    progress_ = progress;
+    lines_ = lines;
+    counted_ = counted;
+    return std::chrono::duration<double>(now - lastNews_).count() < stallSeconds_;
+}
+
+bool whileEngineMoves(const std::function<bool()> &condition, double stallSeconds)
+{
+    EngineStallWatch watch(stallSeconds);
+    while (!condition()) {
+        if (!watch.moving())
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
 }
 
 void stormSettings(const std::atomic<bool> &storming, std::atomic<int64_t> &rounds)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,7 +26,7 @@ struct DecodeResult {
     std::vector<std::string> messages; // status texts seen, without repeats in a row
     std::vector<ReceivedFax> finished;
     double wallSeconds = 0.0;
-    bool completed = false; // progress reached 0 within the time limit
+    bool completed = false; // progress reached 0: the engine reported the recording decoded
 };
 
 struct Alignment {
@@ -46,12 +47,15 @@ public:
     // Sends the settings tuple (slant as the engine takes it) and the LPM.
     void configure(double slant, int lpm, bool autoMode = true, int64_t offset = 0);
 
-    // Decodes a recording as the program does; onPoll runs at every poll,
-    // after its reads.
+    // Decodes a recording as the program does, until the engine reports it
+    // decoded, however long that takes on a busy machine; onPoll runs at
+    // every poll, after its reads. It gives up (the recording stopped, not
+    // completed) only when the engine reports nothing new (progress, a line,
+    // a start or finished time, a status text) for `stallSeconds`: a hang.
     // With `blockSamples`, the recording goes over in blocks of that many
     // samples from a thread of its own, each offered again while the engine
     // has no room for it; else in one call.
-    DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double timeLimitSeconds = 280.0,
+    DecodeResult decode(const std::vector<int16_t> &samples, int sampleRate, double stallSeconds = 120.0,
                         const std::function<void()> &onPoll = {}, size_t blockSamples = 0);
 
     const std::vector<uint8_t> &rawBuffer() const { return raw_; }
@@ -64,6 +68,28 @@ private:
     std::vector<uint8_t> &raw_;
     std::vector<uint8_t> &bitmap_;
 };
+
+// Tells a hang from a busy machine: the engine is moving while its decoding
+// progress, its line count or what the caller counts besides keeps changing.
+class EngineStallWatch {
+public:
+    explicit EngineStallWatch(double stallSeconds) : stallSeconds_(stallSeconds) { }
+    // Takes note of what the engine reports now; false once nothing has
+    // changed for the stall bound.
+    bool moving(int64_t counted = 0);
+
+private:
+    double stallSeconds_;
+    std::chrono::steady_clock::time_point lastNews_ = std::chrono::steady_clock::now();
+    double progress_ = -1.0;
+    int64_t lines_ = -1;
+    int64_t counted_ = -1;
+};
+
+// Waits until a condition holds for as long as the engine is moving: a busy
+// machine only makes the wait longer; it gives up when nothing has changed
+// for `stallSeconds`, which only a hang does.
+bool whileEngineMoves(const std::function<bool()> &condition, double stallSeconds = 60.0);
 
 // An unthrottled caller: changes every setting (free run on) and sends a
 // command, round after round as fast as it can, until `storming` is cleared;
