@@ -86,15 +86,15 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] {
         if (AutoQuit)
-            Quit();
+            quitProgram();
     });
     // Qt's own quit: the session is ending.
-    connect(this, &QCoreApplication::aboutToQuit, this, [this] { Quit(QuitRequest::SessionEnd); });
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] { quitProgram(QuitRequest::SessionEnd); });
     // Every window opens within a screen, whatever frame it was made or stored with.
     installEventFilter(&m_windowsOnScreen);
     MainMenuBar::instance();
     m_windowOrder = std::make_unique<WindowOrder>();
-    _ApplicationAddMenuHandlers();
+    addApplicationMenuCommands();
 }
 
 // A version check that has not deleted itself goes before the application
@@ -105,32 +105,32 @@ App::~App()
     delete m_versionCheck;
 }
 
-void App::_ApplicationAddMenuHandlers()
+void App::addApplicationMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
     auto bind = [this, &commands](const char *name, bool (App::*command)()) {
         commands.add(MenuCommands::kApplication, QString::fromLatin1(name),
                      [this, command](int64_t) { return (this->*command)(); });
     };
-    bind("EditAboutKorvaneZORivadurEvu", &App::_EditAboutKorvaneZORivadurEvu_Action);
-    bind("FileDatedSaveDirectory", &App::_FileDatedSaveDirectory_Action);
-    bind("EditPreferences", &App::_EditPreferences_Action);
-    bind("FileOpenSatelliteImage", &App::_FileOpenSatelliteImage_Action);
-    bind("EditLoggingWindow", &App::_EditLoggingWindow_Action);
-    bind("EditUpcomingTransmissions", &App::_EditUpcomingTransmissions_Action);
-    bind("EditOpenRfaxScheduleInBrowser", &App::_EditOpenRfaxScheduleInBrowser_Action);
-    bind("EditGraphicalScheduleWindow", &App::_EditGraphicalScheduleWindow_Action);
-    bind("FileNewProgrammableScheduleWindow", &App::_FileNewProgrammableScheduleWindow_Action);
-    bind("FileOpenProgrammableScheduleWindow", &App::_FileOpenProgrammableScheduleWindow_Action);
+    bind("EditAboutKorvaneZORivadurEvu", &App::showAboutCommand);
+    bind("FileDatedSaveDirectory", &App::folderPerDayCommand);
+    bind("EditPreferences", &App::showPreferencesCommand);
+    bind("FileOpenSatelliteImage", &App::openSatelliteImageCommand);
+    bind("EditLoggingWindow", &App::showLogbookCommand);
+    bind("EditUpcomingTransmissions", &App::showBroadcastScheduleCommand);
+    bind("EditOpenRfaxScheduleInBrowser", &App::browsePublishedScheduleCommand);
+    bind("EditGraphicalScheduleWindow", &App::showGraphicalScheduleCommand);
+    bind("FileNewProgrammableScheduleWindow", &App::newProgrammableScheduleCommand);
+    bind("FileOpenProgrammableScheduleWindow", &App::openProgrammableScheduleCommand);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileEditReceivedImage"),
-                 [this](int64_t index) { return _FileEditReceivedImage_Action(index); });
-    bind("EditTileWindows", &App::_EditTileWindows_Action);
-    bind("FileClose", &App::_FileClose_Action);
+                 [this](int64_t index) { return editReceivedImageCommand(index); });
+    bind("EditTileWindows", &App::cascadeWindowsCommand);
+    bind("FileClose", &App::closeCommand);
     commands.add(MenuCommands::kApplication, QStringLiteral("FileQuit"), [this](int64_t) {
-        Quit();
+        quitProgram();
         return true;
     });
-    commands.setEnablingStep(MenuCommands::kApplication, [this] { Event_EnableMenuItems(); });
+    commands.setEnablingStep(MenuCommands::kApplication, [this] { enableMenuItems(); });
 }
 
 void App::makeFileTypes()
@@ -142,39 +142,43 @@ void App::makeFileTypes()
 
 // Start-up runs to its end without waiting for anyone: its messages show
 // from the event loop, after the windows.
-void App::Event_Open()
+void App::openStep()
 {
     MessagesAfterThisStep messagesAfterwards;
     makeFileTypes();
-    m_prefsReplaceable = ReadPrefs();
+    m_prefsReplaceable = readPreferences();
     installEventFilter(&m_tooltips);
     AutoQuit = true;
-    m_idleInhibitor = std::make_unique<IdleInhibitor>(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
-                                                      QStringLiteral("Sync running"));
-    DatabaseOpen();
-    ShowReceiveWindow();
-    for (int number : {kSkedWindowNumber, kLoggingsWindowNumber, kGraphicalSkedWindowNumber})
+    m_buses.whenAnswered([this] {
+        if (!m_quitStarted)
+            m_idleInhibitor =
+                std::make_unique<IdleInhibitor>(m_buses.session(), m_buses.system(), QStringLiteral("Sync running"));
+    });
+    openLogbookStore();
+    showReceiveWindow();
+    qCDebug(lcApp) << "The receive window shows";
+    for (int number : {kBroadcastScheduleWindowNumber, kLogbookWindowNumber, kGraphicalScheduleWindowNumber})
         if (m_settings.windows.windowWasOpen[number])
-            ShowSecondaryWindow(number);
+            showSecondaryWindow(number);
     if (!m_settings.general.noUpdateCheck)
-        CheckForTheLatestVersion();
+        startVersionCheck();
 }
 
 // What the program keeps is written before the engine is asked to stop: a
 // sound system that holds the engine up must cost nothing of it.
-bool App::Event_CancelClose()
+bool App::closeStep()
 {
     // Settings that were never read from an existing file must not overwrite it.
     if (m_prefsReplaceable)
-        WritePrefs();
+        writePreferences();
     runGuarded("App.keepLogbookEntriesForQuit", [this] { keepLogbookEntriesForQuit(); });
-    runGuarded("QuitFaxStuff", [this] { m_engineLeftThreadsBehind = m_engine.QuitFaxStuff() == 1; });
+    runGuarded("QuitFaxStuff", [this] { m_engineLeftThreadsBehind = m_engine.quitFaxStuff() == 1; });
     if (m_engineLeftThreadsBehind)
         qCWarning(lcApp) << "The sound system did not let the engine stop; the program ends without waiting for it";
     return false;
 }
 
-void App::Quit(QuitRequest from)
+void App::quitProgram(QuitRequest from)
 {
     if (m_quitStarted)
         return;
@@ -183,7 +187,7 @@ void App::Quit(QuitRequest from)
     if (m_versionCheck)
         m_versionCheck->abort();
     closeWindowsForQuit();
-    runGuarded("App.Event_CancelClose", [this] { Event_CancelClose(); });
+    runGuarded("App.closeStep", [this] { closeStep(); });
     if (m_idleInhibitor)
         m_idleInhibitor->release();
     m_quitFinished = true;
@@ -225,7 +229,7 @@ void App::closeWindowsForQuit()
     }
 }
 
-void App::LaunchUdoUdp()
+void App::launchSdrUnoCompanion()
 {
     const QString &path = m_settings.links.sdrUnoCompanionPath;
     if (path.size() < 5)

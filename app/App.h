@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BusConnections.h"
 #include "base/AtomicFile.h"
 #include "base/FileType.h"
 #include "base/ProcessRunner.h"
@@ -68,16 +69,16 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 
 // The application object: owns the settings of the run and the program-wide
 // services (the logbook store, the idle inhibitor, the notifier, the file
-// types), runs start-up (Event_Open) and quit (Quit, Event_CancelClose), binds
+// types), runs start-up (openStep) and quit (Quit, closeStep), binds
 // the application-wide menu commands, and makes the windows, handing each the
 // settings and services it needs. Reached through the global accessor ::App(),
 // which only the application layer and tests use.
 //
-// Quitting: Quit() runs the quit sequence once, whichever way quitting starts
+// Quitting: quitProgram() runs the quit sequence once, whichever way quitting starts
 // (the Quit command, the last window closed, SIGTERM/SIGINT/SIGHUP, Qt's own quit):
 // a version check still under way is ended, every open window is closed (a window's close step can tell from
 // isQuitting() that the application is quitting, so that it keeps its open
-// flag and stores its fields in the settings), then Event_CancelClose writes
+// flag and stores its fields in the settings), then closeStep writes
 // the preferences, keeps the logbook entries that still wait (after one last,
 // bounded try to log them) and shuts the engine down, then the event loop
 // ends.
@@ -113,14 +114,14 @@ public:
     DesktopNotifier *notificationCenter = nullptr;
 
     // The start-up sequence; run once, before the event loop dispatches user events.
-    void Event_Open();
+    void openStep();
     // Writes the preferences, keeps the logbook entries still waiting for the
     // next start and shuts the decoding engine down; never cancels (returns false).
-    bool Event_CancelClose();
+    bool closeStep();
     // The application's own step of the menu-enabling pass.
-    void Event_EnableMenuItems();
+    void enableMenuItems();
 
-    void Quit(QuitRequest from = QuitRequest::User);
+    void quitProgram(QuitRequest from = QuitRequest::User);
     bool isQuitting() const { return m_quitStarted; }
     // True once the quit sequence has run to its end.
     bool hasQuit() const { return m_quitFinished; }
@@ -132,46 +133,46 @@ public:
     // Application-wide menu commands; each returns true when it carried the
     // command out. A command is bound to its item once it is built: an item
     // that nothing serves stays disabled.
-    bool _EditAboutKorvaneZORivadurEvu_Action();
-    bool _FileDatedSaveDirectory_Action();
-    bool _EditPreferences_Action();
-    bool _FileOpenSatelliteImage_Action();
-    bool _EditLoggingWindow_Action();
-    bool _EditUpcomingTransmissions_Action();
-    bool _EditOpenRfaxScheduleInBrowser_Action();
-    bool _EditGraphicalScheduleWindow_Action();
-    bool _FileNewProgrammableScheduleWindow_Action();
-    bool _FileOpenProgrammableScheduleWindow_Action();
-    bool _FileEditReceivedImage_Action(int64_t index);
-    bool _EditTileWindows_Action();
+    bool showAboutCommand();
+    bool folderPerDayCommand();
+    bool showPreferencesCommand();
+    bool openSatelliteImageCommand();
+    bool showLogbookCommand();
+    bool showBroadcastScheduleCommand();
+    bool browsePublishedScheduleCommand();
+    bool showGraphicalScheduleCommand();
+    bool newProgrammableScheduleCommand();
+    bool openProgrammableScheduleCommand();
+    bool editReceivedImageCommand(int64_t index);
+    bool cascadeWindowsCommand();
     // Closes the front window, for a window that has no Close of its own, so
     // that every window closes from the keyboard (Ctrl+W).
-    bool _FileClose_Action();
+    bool closeCommand();
 
     // Starts the companion program at sdrUnoCompanionPath unless a process of
     // that name runs already.
-    void LaunchUdoUdp();
+    void launchSdrUnoCompanion();
 
     // Entry points of neighbouring parts of the program.
     // Reads the preferences file into the settings; true when the file may be
     // replaced at quit (it was read, or there was none).
-    virtual bool ReadPrefs();
+    virtual bool readPreferences();
     // Writes the settings to the preferences file; a failure keeps the old
     // file and is shown in a message, or only logged when a quit the user did
     // not ask for is under way.
-    virtual AtomicWriteResult WritePrefs();
-    virtual void DatabaseOpen();
+    virtual AtomicWriteResult writePreferences();
+    virtual void openLogbookStore();
     // Starts the version check, unless the program is quitting; it belongs
     // to the application object, and quitting ends a check still under way
     // at once, whatever the network does.
-    virtual void CheckForTheLatestVersion();
+    virtual void startVersionCheck();
     // Posts a desktop notification at once (the schedule's start alert).
-    virtual void SendNotification(const QString &title, const QString &subtitle, const QString &text);
+    virtual void sendNotification(const QString &title, const QString &subtitle, const QString &text);
     // Shows the receive window (its first reference creates and opens it).
-    virtual void ShowReceiveWindow();
+    virtual void showReceiveWindow();
     // Shows the secondary window of that window number (schedule, logbook or
     // graphical schedule), creating it on first reference.
-    virtual void ShowSecondaryWindow(int windowNumber);
+    virtual void showSecondaryWindow(int windowNumber);
 
     // The windows: the first reference creates and opens one, after a close
     // the next reference creates a new one.
@@ -194,12 +195,15 @@ public:
     // when there is nothing to bring forward.
     bool bringToFront();
 
-    // The logbook, made on first use; DatabaseOpen opens it.
+    // The logbook, made on first use; openLogbookStore opens it.
     LogbookStore &logbook();
     // The map lines the satellite image viewers draw, from the shipped
     // stateline.txt; read and drawn on the first use of the run.
     WorldMap &worldMap();
-    // The idle inhibitor the open step takes for the whole run; the quit releases it.
+    // The message buses, asked at the open step without waiting for them.
+    const BusConnections &buses() const { return m_buses; }
+    // The idle inhibitor taken for the whole run once the buses have
+    // answered (or not); the quit releases it.
     IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
 
 public slots:
@@ -208,7 +212,7 @@ public slots:
     void runKiwiScript(double kHz);
 
 private:
-    void _ApplicationAddMenuHandlers();
+    void addApplicationMenuCommands();
     void makeFileTypes();
     void showFrontWindow();
     void closeWindowsForQuit();
@@ -230,6 +234,7 @@ private:
     QPointer<VersionCheck> m_versionCheck;
     TooltipFilter m_tooltips{m_settings.general};
     WindowsOnScreen m_windowsOnScreen;
+    BusConnections m_buses;
     std::unique_ptr<IdleInhibitor> m_idleInhibitor;
     std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;

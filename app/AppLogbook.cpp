@@ -13,9 +13,9 @@ LogbookStore &App::logbook()
     return *m_logbook;
 }
 
-void App::DatabaseOpen()
+void App::openLogbookStore()
 {
-    logbook().DatabaseOpen();
+    logbook().openLogbookStore();
 }
 
 void App::keepLogbookEntriesForQuit()

@@ -31,7 +31,7 @@ void App::showInFront(QWidget &window)
 
 // One programmable schedule window at a time: while it is open, the commands
 // that make one are not in the File menu.
-void App::Event_EnableMenuItems()
+void App::enableMenuItems()
 {
     for (const char *name : {"FileNewProgrammableScheduleWindow", "FileOpenProgrammableScheduleWindow"})
         if (QAction *item = MainMenuBar::instance().item(QString::fromLatin1(name)))
@@ -40,20 +40,20 @@ void App::Event_EnableMenuItems()
 
 // "OK" ends the box; "Visit Website" opens the product's page, the download
 // page the version check offers.
-bool App::_EditAboutKorvaneZORivadurEvu_Action()
+bool App::showAboutCommand()
 {
     DialogQuestion about;
     about.message = LongVersion; // "Korvane ZO Rivadur Evu " and the release text
     about.buttons = {QStringLiteral("OK"), QStringLiteral("Visit Website")};
     about.icon = DialogQuestion::Icon::Information;
-    if (Dialogs().ask(nullptr, about) == 1)
+    if (dialogLayer().ask(nullptr, about) == 1)
         openInBrowser(QUrl(VersionCheck::kDefaultDownloadPage));
     return true;
 }
 
 // The item's check mark shows the setting; saving puts each image into a
 // sub-folder of the day while it is set.
-bool App::_FileDatedSaveDirectory_Action()
+bool App::folderPerDayCommand()
 {
     bool &dated = m_settings.saving.folderPerDay;
     dated = !dated;
@@ -62,52 +62,52 @@ bool App::_FileDatedSaveDirectory_Action()
     return true;
 }
 
-bool App::_EditPreferences_Action()
+bool App::showPreferencesCommand()
 {
     showInFront(preferencesWindow());
     return true;
 }
 
 // Each file opens in a new viewer; any number may be open.
-bool App::_FileOpenSatelliteImage_Action()
+bool App::openSatelliteImageCommand()
 {
-    const QString path = Dialogs().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString(), QString());
+    const QString path = dialogLayer().openFile(nullptr, QStringLiteral("Open Satellite Image"), QString(), QString());
     if (path.isEmpty())
         return true;
     auto *viewer = new SatelliteViewerWindow(worldMap());
-    viewer->OpenImageFile(path);
+    viewer->openImageFile(path);
     return true;
 }
 
-bool App::_EditLoggingWindow_Action()
+bool App::showLogbookCommand()
 {
     showInFront(logbookWindow());
     return true;
 }
 
-bool App::_EditUpcomingTransmissions_Action()
+bool App::showBroadcastScheduleCommand()
 {
     showInFront(broadcastScheduleWindow());
     return true;
 }
 
-bool App::_EditOpenRfaxScheduleInBrowser_Action()
+bool App::browsePublishedScheduleCommand()
 {
     openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()));
     return true;
 }
 
-bool App::_EditGraphicalScheduleWindow_Action()
+bool App::showGraphicalScheduleCommand()
 {
-    ShowSecondaryWindow(kGraphicalSkedWindowNumber);
+    showSecondaryWindow(kGraphicalScheduleWindowNumber);
     return true;
 }
 
 // Each file opens in a new editor, placed at 10, 100; any number may be open.
-bool App::_FileEditReceivedImage_Action(int64_t)
+bool App::editReceivedImageCommand(int64_t)
 {
     const QString path =
-        Dialogs().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString(), QString());
+        dialogLayer().openFile(nullptr, QStringLiteral("Open And Edit Received Image"), QString(), QString());
     if (path.isEmpty())
         return true;
     auto *editor = new ImageEditorWindow(m_settings.receive);
@@ -123,7 +123,7 @@ WorldMap &App::worldMap()
     return *m_worldMap;
 }
 
-bool App::_FileClose_Action()
+bool App::closeCommand()
 {
     if (QWidget *front = MainMenuBar::instance().frontmostWindow())
         front->close();
@@ -132,7 +132,7 @@ bool App::_FileClose_Action()
 
 // Cascades the open windows, front to back, from (400, 400) towards the top
 // left, each given the focus in turn; their sizes stay.
-bool App::_EditTileWindows_Action()
+bool App::cascadeWindowsCommand()
 {
     const QList<QWidget *> windows = m_windowOrder->frontToBack();
     for (int position = 0; position < windows.size(); ++position) {

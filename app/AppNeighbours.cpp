@@ -24,7 +24,7 @@
 
 namespace rv {
 
-bool App::ReadPrefs()
+bool App::readPreferences()
 {
     using Outcome = PreferencesFile::ReadOutcome;
     const QString path = preferencesFilePath();
@@ -32,10 +32,10 @@ bool App::ReadPrefs()
     const Outcome outcome = PreferencesFile(path).read(m_settings, &why);
     qCDebug(lcPrefs).noquote() << "Preferences read from" << path << "outcome" << int(outcome);
     if (outcome == Outcome::Unreadable)
-        Dialogs().message(nullptr,
-                          QStringLiteral("The preferences file %1 could not be read (%2). The program runs "
-                                         "with its default settings and leaves the file as it is.")
-                              .arg(QDir::toNativeSeparators(path), why));
+        dialogLayer().message(nullptr,
+                              QStringLiteral("The preferences file %1 could not be read (%2). The program runs "
+                                             "with its default settings and leaves the file as it is.")
+                                  .arg(QDir::toNativeSeparators(path), why));
     if (outcome == Outcome::Whole || outcome == Outcome::Truncated) {
         if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
             item->setChecked(m_settings.saving.folderPerDay);
@@ -43,7 +43,7 @@ bool App::ReadPrefs()
     return outcome != Outcome::Unreadable;
 }
 
-AtomicWriteResult App::WritePrefs()
+AtomicWriteResult App::writePreferences()
 {
     const QString path = preferencesFilePath();
     const AtomicWriteResult result = PreferencesFile(path).write(m_settings);
@@ -60,27 +60,31 @@ AtomicWriteResult App::WritePrefs()
 void App::tellUnlessQuitUnattended(const QString &text)
 {
     if (!isQuitting() || m_quitRequest == QuitRequest::User)
-        Dialogs().message(nullptr, text);
+        dialogLayer().message(nullptr, text);
 }
 
 // A check is never begun once a quit was asked for.
-void App::CheckForTheLatestVersion()
+void App::startVersionCheck()
 {
     if (m_quitStarted)
         return;
     m_versionCheck = new VersionCheck(m_settings.general, ProgramVersion{MajorVersion, MinorVersion, BugVersion},
                                       versionServerAddress, this);
-    m_versionCheck->CheckForLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
+    m_versionCheck->requestLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
 }
 
-void App::SendNotification(const QString &title, const QString &subtitle, const QString &text)
+// Posted once the session bus has answered (or not): one asked for in the
+// first seconds of a run waits for that.
+void App::sendNotification(const QString &title, const QString &subtitle, const QString &text)
 {
-    delete notificationCenter;
-    notificationCenter = new DesktopNotifier(QDBusConnection::sessionBus(), this);
-    notificationCenter->deliverNotification(title, subtitle, text);
+    m_buses.whenAnswered([this, title, subtitle, text] {
+        delete notificationCenter;
+        notificationCenter = new DesktopNotifier(m_buses.session(), this);
+        notificationCenter->deliverNotification(title, subtitle, text);
+    });
 }
 
-void App::ShowReceiveWindow()
+void App::showReceiveWindow()
 {
     receiveWindow().show();
 }
@@ -113,10 +117,10 @@ PreferencesWindow &App::preferencesWindow()
         };
     };
     PreferencesCloseSteps steps;
-    steps.InitSdrDxInterface = onReceiveWindow(&ReceiveWindow::InitSdrDxInterface);
-    steps.InitAudioUDPInterface = onReceiveWindow(&ReceiveWindow::InitAudioUDPInterface);
-    steps.WritePrefs = [this] { WritePrefs(); };
-    steps.SetCustomFilter = onReceiveWindow(&ReceiveWindow::SetCustomFilter);
+    steps.openReceiverLink = onReceiveWindow(&ReceiveWindow::openReceiverLink);
+    steps.openAudioStream = onReceiveWindow(&ReceiveWindow::openAudioStream);
+    steps.writePreferences = [this] { writePreferences(); };
+    steps.applyCustomFilter = onReceiveWindow(&ReceiveWindow::applyCustomFilter);
     return singleWindow<PreferencesWindow>(m_settings, steps);
 }
 
@@ -141,16 +145,16 @@ GraphicalScheduleWindow &App::graphicalScheduleWindow()
                                   m_utcClock, [this] { return isQuitting(); }});
 }
 
-void App::ShowSecondaryWindow(int windowNumber)
+void App::showSecondaryWindow(int windowNumber)
 {
     switch (windowNumber) {
-    case kSkedWindowNumber:
+    case kBroadcastScheduleWindowNumber:
         showInFront(broadcastScheduleWindow());
         break;
-    case kLoggingsWindowNumber:
+    case kLogbookWindowNumber:
         logbookWindow().show();
         break;
-    case kGraphicalSkedWindowNumber:
+    case kGraphicalScheduleWindowNumber:
         showInFront(graphicalScheduleWindow());
         break;
     default:

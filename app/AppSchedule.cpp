@@ -30,12 +30,12 @@ BroadcastScheduleWindow &App::broadcastScheduleWindow()
     services.programmableScheduleOpen = [this] { return !m_programmableScheduleWindow.isNull(); };
     BroadcastScheduleWindow &window = singleWindow<BroadcastScheduleWindow>(services);
     if (&window != existing) {
-        connect(&window, &BroadcastScheduleWindow::notificationRequested, this, &App::SendNotification);
+        connect(&window, &BroadcastScheduleWindow::notificationRequested, this, &App::sendNotification);
         connect(&window, &BroadcastScheduleWindow::kiwiSdrRequested, this, &App::runKiwiScript);
         connect(&window, &BroadcastScheduleWindow::programmableEntryOffered, this,
                 [this](const ProgrammableEntry &entry) {
                     if (m_programmableScheduleWindow)
-                        m_programmableScheduleWindow->AddARow(entry);
+                        m_programmableScheduleWindow->addRow(entry);
                 });
     }
     return window;
@@ -57,25 +57,25 @@ ProgrammableScheduleWindow &App::newProgScheduleWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &ProgrammableScheduleWindow::closing, this, [this] { m_programmableScheduleWindow = nullptr; });
     m_programmableScheduleWindow = window;
-    window->Event_Open();
+    window->openStep();
     return *window;
 }
 
-bool App::_FileNewProgrammableScheduleWindow_Action()
+bool App::newProgrammableScheduleCommand()
 {
     showInFront(newProgScheduleWindow());
     return true;
 }
 
 // The chosen file's entries are in the list before the window shows.
-bool App::_FileOpenProgrammableScheduleWindow_Action()
+bool App::openProgrammableScheduleCommand()
 {
     const QString path =
-        Dialogs().openFile(nullptr, QStringLiteral("Open Programmable Schedule"), QString(), QString());
+        dialogLayer().openFile(nullptr, QStringLiteral("Open Programmable Schedule"), QString(), QString());
     if (path.isEmpty())
         return true;
     ProgrammableScheduleWindow &window = newProgScheduleWindow();
-    window.OpenProgSkedFile(path);
+    window.openScheduleFile(path);
     showInFront(window);
     return true;
 }

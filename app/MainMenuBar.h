@@ -73,8 +73,8 @@ struct MenuItemSpec {
 // Typical use by a window:
 //   MenuCommands &commands = MenuCommands::instance();
 //   commands.attachMenuBar(this);
-//   commands.add(this, "ControlStart", [this](int64_t index) { return _ControlStart_Action(index); });
-//   commands.setEnablingStep(this, [this] { Event_EnableMenuItems(); });
+//   commands.add(this, "ControlStart", [this](int64_t index) { return startCommand(index); });
+//   commands.setEnablingStep(this, [this] { enableMenuItems(); });
 class MainMenuBar : public QObject {
     Q_OBJECT
 public:

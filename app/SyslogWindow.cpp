@@ -16,70 +16,69 @@ namespace rv {
 SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient &engine,
                            std::function<bool()> quitting)
     : QMainWindow(nullptr, Qt::Window), m_engine(engine), m_quitting(std::move(quitting)),
-      m_placement(this, kLogWindowNumber, windows)
+      m_placement(this, kSyslogWindowNumber, windows)
 {
     setWindowTitle(QStringLiteral("SysLog"));
     // The program's menu bar and its keys work while the window is in front.
     QWidget *content = makeContentArea(this, {600, 400}, {64, 64}, {32000, 32000});
 
-    TextArea1 = new QPlainTextEdit(content);
-    TextArea1->setObjectName(QStringLiteral("TextArea1"));
-    TextArea1->setAccessibleName(QStringLiteral("Engine log"));
-    TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TextArea1->setMaximumBlockCount(kMaxLines);
+    logText = new QPlainTextEdit(content);
+    logText->setObjectName(QStringLiteral("logText"));
+    logText->setAccessibleName(QStringLiteral("Engine log"));
+    logText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    logText->setMaximumBlockCount(kMaxLines);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(TextArea1);
+    layout->addWidget(logText);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { runGuarded("SyslogWindow.Timer1_Action", [this] { Timer1_Action(); }); });
-    Timer1->start();
+    logTimer = new QTimer(this);
+    logTimer->setObjectName(QStringLiteral("logTimer"));
+    logTimer->setInterval(1000);
+    connect(logTimer, &QTimer::timeout, this, [this] { runGuarded("SyslogWindow.logTick", [this] { logTick(); }); });
+    logTimer->start();
     show();
 }
 
-void SyslogWindow::Event_Open()
+void SyslogWindow::openStep()
 {
-    m_placement.Event_Open();
+    m_placement.openStep();
 }
 
-bool SyslogWindow::Event_CancelClose(bool quitting)
+bool SyslogWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     return false;
 }
 
 void SyslogWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("SyslogWindow.Event_CancelClose", [this] { Event_CancelClose(m_quitting()); });
+    runGuarded("SyslogWindow.closeStep", [this] { closeStep(m_quitting()); });
     event->accept();
 }
 
-void SyslogWindow::AddString(const QString &)
+void SyslogWindow::addText(const QString &)
 {
     hide();
 }
 
-void SyslogWindow::AddStringBuffered(const QString &text)
+void SyslogWindow::addTextBuffered(const QString &text)
 {
-    AddString(text);
+    addText(text);
 }
 
-void SyslogWindow::Timer1_Action()
+void SyslogWindow::logTick()
 {
     const QString text = m_engine.get_syslog_text();
     if (text.isEmpty())
         return;
     appendLogText(text);
-    TextArea1->verticalScrollBar()->setValue(TextArea1->verticalScrollBar()->maximum());
+    logText->verticalScrollBar()->setValue(logText->verticalScrollBar()->maximum());
 }
 
 // The text goes on where the last one ended: no line end is added.
 void SyslogWindow::appendLogText(const QString &text)
 {
-    QTextCursor end(TextArea1->document());
+    QTextCursor end(logText->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text.size() > kMaxCharacters ? text.right(kMaxCharacters) : text);
     dropOldestText();
@@ -88,7 +87,7 @@ void SyslogWindow::appendLogText(const QString &text)
 // The line count is bounded by the view itself; this bounds one very long line.
 void SyslogWindow::dropOldestText()
 {
-    QTextDocument *document = TextArea1->document();
+    QTextDocument *document = logText->document();
     const int excess = document->characterCount() - kMaxCharacters;
     if (excess <= 0)
         return;

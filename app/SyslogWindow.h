@@ -17,7 +17,7 @@ class EngineClient;
 
 // The log window "SysLog": once a second it appends the decoding engine's new
 // log text to a plain-text view that keeps only the newest lines. No command
-// opens it; AddString creates it hidden. Window number 0 of the placement memory.
+// opens it; addText creates it hidden. Window number 0 of the placement memory.
 class SyslogWindow : public QMainWindow {
     Q_OBJECT
 
@@ -31,23 +31,23 @@ public:
     SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient &engine, std::function<bool()> quitting);
 
     // Goes back to the saved frame of window number 0 and sets its open flag.
-    void Event_Open();
+    void openStep();
     // A close by the user clears the open flag; the window always closes.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
     // Both hide the window; the text is not shown.
-    void AddString(const QString &text);
-    void AddStringBuffered(const QString &text);
-    // The log pump: appends the text the engine gathered since the last call.
-    void Timer1_Action();
+    void addText(const QString &text);
+    void addTextBuffered(const QString &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QPlainTextEdit *TextArea1 = nullptr;
-    QTimer *Timer1 = nullptr;
+    QPlainTextEdit *logText = nullptr;
+    QTimer *logTimer = nullptr;
 
+    // The log pump: appends the text the engine gathered since the last call.
+    void logTick();
     void appendLogText(const QString &text);
     void dropOldestText();
 

@@ -108,7 +108,7 @@ std::optional<QString> VersionCheck::offeredVersion(const QByteArray &body)
     return word;
 }
 
-void VersionCheck::CheckForLatestVersion(int64_t number, const QString &downloadPage)
+void VersionCheck::requestLatestVersion(int64_t number, const QString &downloadPage)
 {
     OS = kLinuxLetter;
     osVersion = osVersionDigits(QSysInfo::productVersion()).left(4);
@@ -220,11 +220,11 @@ void VersionCheck::replyFinished()
     }
     readSome();
     if (!m_tooLong)
-        Event_PageReceived(m_body);
+        pageReceived(m_body);
     finish();
 }
 
-void VersionCheck::Event_PageReceived(const QByteArray &body)
+void VersionCheck::pageReceived(const QByteArray &body)
 {
     if (const auto newVersion = offeredVersion(body))
         offer(*newVersion);
@@ -237,7 +237,7 @@ void VersionCheck::offer(const QString &newVersion)
                                       "browser to open the download page so you can get a copy?")
                            .arg(newVersion);
     question.buttons = {QStringLiteral("Yes"), QStringLiteral("Not Now"), QStringLiteral("Skip This Version")};
-    switch (Dialogs().ask(nullptr, question)) {
+    switch (dialogLayer().ask(nullptr, question)) {
     case kYes:
         openInBrowser(QUrl(downloadUrl));
         break;

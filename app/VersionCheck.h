@@ -59,9 +59,9 @@ public:
     void setHostLookup(HostLookup lookup) { m_lookup = std::move(lookup); }
 
     // Builds the version query code and starts the request; returns at once.
-    void CheckForLatestVersion(int64_t programNumber, const QString &downloadPage);
+    void requestLatestVersion(int64_t programNumber, const QString &downloadPage);
     // Judges a successful reply's body and offers a newer version.
-    void Event_PageReceived(const QByteArray &body);
+    void pageReceived(const QByteArray &body);
     // Ends a request still under way at once, offering nothing (the program
     // quits); the object then deletes itself as after any exchange.
     void abort();

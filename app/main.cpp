@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/ThreadsAtExit.h"
 #include "prefs/PreferencesFile.h"
+#include "reception/SoundDeviceListing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,8 @@ namespace {
 
 // A start that found a running copy which did not answer.
 constexpr int kRunningAlreadyStatus = 1;
+// How long the end waits for a listing of the sound devices under way.
+constexpr int kListingEndMs = 3000;
 
 bool anyWindowShown()
 {
@@ -47,7 +50,7 @@ int tellRunningAlready(const QString &settingsFolder)
                        "Switch to its window, or end it if it has stopped responding, then start the program again.")
             .arg(QDir::toNativeSeparators(settingsFolder));
     qCWarning(rv::lcApp).noquote() << text;
-    rv::Dialogs().message(nullptr, text);
+    rv::dialogLayer().message(nullptr, text);
     return kRunningAlreadyStatus;
 }
 
@@ -66,14 +69,12 @@ int runAsTheOneCopy(rv::App &app)
     case rv::SingleInstance::Claim::Run:
         break;
     }
-    rv::QuitSignals quitSignals([&app] { app.Quit(rv::QuitRequest::Signal); });
-    const bool opened = rv::runGuarded("App.Event_Open", [&app] { app.Event_Open(); });
+    rv::QuitSignals quitSignals([&app] { app.quitProgram(rv::QuitRequest::Signal); });
+    const bool opened = rv::runGuarded("App.openStep", [&app] { app.openStep(); });
     // A start-up that failed before any window showed leaves nothing to quit from.
     if (!opened && !anyWindowShown())
-        app.Quit();
-    if (app.hasQuit()) // quitting finished before the event loop started
-        return 0;
-    return app.exec();
+        app.quitProgram();
+    return app.hasQuit() ? 0 : app.exec(); // quitting may have finished before the event loop started
 }
 
 } // namespace
@@ -92,9 +93,11 @@ int main(int argc, char **argv)
     rv::App app(argc, argv);
     const int status = runAsTheOneCopy(app);
     // A quit whose engine shutdown left a thread behind in a sound system that
-    // does not answer ends here: what the program keeps is written, and the
-    // exit-time teardown would pull the engine away under that thread.
-    if (app.engineLeftThreadsBehind()) {
+    // does not answer, or whose listing of the sound devices has not ended,
+    // ends here: what the program keeps is written, and the exit-time
+    // teardown would pull the engine and the sound system's plug-ins away
+    // under that thread.
+    if (app.engineLeftThreadsBehind() || !rv::SoundDeviceListing::letListingsEnd(kListingEndMs)) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

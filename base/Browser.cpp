@@ -80,9 +80,9 @@ bool openInBrowser(const QUrl &address, QWidget *parent)
 {
     const QPointer<QWidget> over(parent); // the window may be gone when xdg-open fails
     const auto cannotOpen = [over, address] {
-        Dialogs().message(over.data(),
-                          QStringLiteral("No web browser could be started to open %1. Is one installed?")
-                              .arg(address.toDisplayString()));
+        dialogLayer().message(over.data(),
+                              QStringLiteral("No web browser could be started to open %1. Is one installed?")
+                                  .arg(address.toDisplayString()));
     };
     const UrlOpener &opener = installedOpener();
     const bool opened = opener ? opener(address) : openOnDesktop(address, kBrowserStartWatch, cannotOpen);

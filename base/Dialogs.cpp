@@ -107,7 +107,7 @@ DialogLayer *&installedLayer()
 void showFromTheEventLoop(QWidget *parent, const QString &text)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), [over = QPointer<QWidget>(parent), text] {
-        runGuarded("Dialogs.heldMessage", [&] { Dialogs().message(over.data(), text); });
+        runGuarded("Dialogs.heldMessage", [&] { dialogLayer().message(over.data(), text); });
     });
 }
 
@@ -148,7 +148,7 @@ private:
 } // namespace
 
 MessagesAfterThisStep::MessagesAfterThisStep()
-    : m_previous(installedLayer()), m_holding(std::make_unique<HoldingLayer>(Dialogs()))
+    : m_previous(installedLayer()), m_holding(std::make_unique<HoldingLayer>(dialogLayer()))
 {
     installedLayer() = m_holding.get();
 }
@@ -159,14 +159,14 @@ MessagesAfterThisStep::~MessagesAfterThisStep()
     m_holding.reset();
 }
 
-DialogLayer &Dialogs()
+DialogLayer &dialogLayer()
 {
     static QtDialogLayer qtLayer;
     DialogLayer *layer = installedLayer();
     return layer ? *layer : qtLayer;
 }
 
-void SetDialogLayer(DialogLayer *layer)
+void setDialogLayer(DialogLayer *layer)
 {
     installedLayer() = layer;
 }

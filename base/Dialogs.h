@@ -42,9 +42,9 @@ public:
 };
 
 // The layer in use: the real Qt dialogs unless a test installed its own.
-DialogLayer &Dialogs();
+DialogLayer &dialogLayer();
 // Installs a replacement layer (nullptr restores the real dialogs); the caller keeps ownership.
-void SetDialogLayer(DialogLayer *layer);
+void setDialogLayer(DialogLayer *layer);
 
 // While it lives, the message boxes of the step under way wait: each is shown
 // from the event loop, in order, once the step has ended. A start-up or a

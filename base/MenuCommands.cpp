@@ -56,7 +56,7 @@ MenuCommands::Outcome MenuCommands::run(const QObject *owner, const QString &ite
         return Outcome::NoCommand;
     const Handler handler = found->commands.value(itemName).handler;
     bool handled = false;
-    const QByteArray name = ('_' + itemName + QLatin1String("_Action")).toUtf8();
+    const QByteArray name = itemName.toUtf8();
     if (!runGuarded(name.constData(), [&] { handled = handler(index); }))
         return Outcome::Failed;
     return handled ? Outcome::Handled : Outcome::Declined;
@@ -73,7 +73,7 @@ void MenuCommands::runEnablingStep(const QObject *owner)
     if (found == m_owners.cend() || !found->enablingStep)
         return;
     const EnablingStep step = found->enablingStep;
-    runGuarded(owner ? "Event_EnableMenuItems" : "App.Event_EnableMenuItems", step);
+    runGuarded(owner ? "enableMenuItems" : "App.enableMenuItems", step);
 }
 
 void MenuCommands::attachMenuBar(QMainWindow *window)

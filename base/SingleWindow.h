@@ -21,7 +21,7 @@ template <class W> QPointer<W> &singleWindowSlot()
 
 // The single instance of window class W: the first reference creates the
 // window (from `arguments`, what the window needs of the program) and
-// registers it before its open step (W::Event_Open) runs, so an open step
+// registers it before its open step (W::openStep) runs, so an open step
 // that refers to its own window reaches it; after the window has closed (it
 // deletes itself on close) the next reference creates a new one.
 template <class W, class... Arguments> W &singleWindow(Arguments &&...arguments)
@@ -31,7 +31,7 @@ template <class W, class... Arguments> W &singleWindow(Arguments &&...arguments)
         auto *window = new W(WindowCreation{}, std::forward<Arguments>(arguments)...);
         window->setAttribute(Qt::WA_DeleteOnClose);
         instance = window;
-        window->Event_Open();
+        window->openStep();
     }
     return *instance;
 }

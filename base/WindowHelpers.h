@@ -3,11 +3,16 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
 
+class QAbstractItemView;
+class QAction;
 class QMainWindow;
+class QMenu;
+class QPoint;
 class QSize;
 class QWidget;
 
@@ -31,5 +36,22 @@ using SpokenName = std::pair<const char *, const char *>;
 // "R", a popup's current row) or that have none (a field, a list, a canvas);
 // their help texts (tooltips) stay their descriptions.
 void nameForScreenReaders(QWidget &window, std::initializer_list<SpokenName> names);
+
+// Chains the controls of `form` that take the focus by Tab in reading order:
+// line by line from the top, left to right along a line. Controls whose
+// middles lie less than kSameLine pixels apart vertically share a line (a
+// caption, its field and a box beside them are rarely placed to the pixel).
+inline constexpr int kSameLine = 10;
+void tabInReadingOrder(QWidget *form);
+
+// A list's right-click menu: `build` fills a new menu for the point of the
+// list's viewport that was clicked and answers whether there is one to show;
+// the menu then pops up without blocking, and the item chosen in it goes to
+// `chosen`. Each runs as a handler under its name; a menu deletes itself
+// once closed.
+using ListMenuBuilder = std::function<bool(QMenu &menu, const QPoint &position)>;
+using ListMenuChoice = std::function<void(QAction &item)>;
+void bindListMenu(QAbstractItemView *list, const char *buildName, ListMenuBuilder build, const char *choiceName,
+                  ListMenuChoice chosen);
 
 } // namespace rv

@@ -159,19 +159,19 @@ WindowPlacement::WindowPlacement(QWidget *window, int windowNumber, WindowSettin
     window->installEventFilter(this);
 }
 
-void WindowPlacement::Event_Open()
+void WindowPlacement::openStep()
 {
-    SetOurPositionFromSaved();
+    restoreSavedFrame();
     m_state.windowWasOpen[m_number] = true;
 }
 
-void WindowPlacement::Event_CancelClose(bool quitting)
+void WindowPlacement::closeStep(bool quitting)
 {
     if (!quitting)
         m_state.windowWasOpen[m_number] = false;
 }
 
-void WindowPlacement::SetOurPositionFromSaved()
+void WindowPlacement::restoreSavedFrame()
 {
     const WindowFrame saved{m_state.windowLeft[m_number], m_state.windowTop[m_number], m_state.windowWidth[m_number],
                             m_state.windowHeight[m_number]};

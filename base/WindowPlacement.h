@@ -81,17 +81,17 @@ protected:
 // is set; once restored, every move and resize records its frame; a close that
 // is not part of quitting clears the open flag.
 //
-// A window keeps one as a member and calls Event_Open from its open step and
-// Event_CancelClose from its close step; moves and resizes are seen by the
+// A window keeps one as a member and calls openStep from its open step and
+// closeStep from its close step; moves and resizes are seen by the
 // placement itself.
 class WindowPlacement : public QObject {
     Q_OBJECT
 public:
     WindowPlacement(QWidget *window, int windowNumber, WindowSettings &settings);
 
-    void Event_Open();
-    void Event_CancelClose(bool quitting);
-    void SetOurPositionFromSaved();
+    void openStep();
+    void closeStep(bool quitting);
+    void restoreSavedFrame();
     bool didSetOurPositionFromSaved() const { return m_restored; }
 
 protected:

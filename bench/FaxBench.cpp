@@ -3,7 +3,8 @@
 // figure a line: speed and memory, what waiting and weak signals cost, picture
 // quality against noise, fine detail, start and stop detection, false starts
 // on noise and on real off-air audio, shortwave impairments and the streaks
-// clicks on a fading signal draw,
+// clicks on a fading signal draw, phasing and pictures over fading multipath
+// and static crashes in fades,
 // mistuning, slant, 60 lines a minute and IOC 288, how far behind live
 // audio the start and the lines come, how soon a settings change shows while
 // a recording decodes, how fast a recording decodes during a storm of
@@ -12,7 +13,7 @@
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes independent
-// detection alignment falsestarts offair hf streaks mistuning slant formats latency
+// detection alignment falsestarts offair hf streaks multipath crashes mistuning slant formats latency
 // repaint storm fullpicture quit). A figure that must keep to a bound has it printed beside it;
 // the machine's load is printed first and last.
 #include <sched.h>
@@ -42,6 +43,7 @@
 #include "Engine.h"
 #include "EngineSession.h"
 #include "FaxSynth.h"
+#include "HfChannel.h"
 #include "ReferenceFax.h"
 #include "divedovodorodo.h"
 
@@ -753,6 +755,155 @@ void measureStreaks(EngineSession &session)
     }
 }
 
+// A fax over the channel: synthesised clean, then sent through it.
+Outcome receiveOverChannel(EngineSession &session, const Picture &picture, const FaxParams &params,
+                           const faxsynth::HfChannelParams &channel)
+{
+    session.configure(kNominalSlant, params.lpm);
+    DoFaxStop();
+    const std::vector<int16_t> audio =
+        faxsynth::throughHfChannel(faxsynth::synthesizeFax(picture, params), params.sampleRate, channel);
+    Outcome outcome;
+    outcome.audioSeconds = static_cast<double>(audio.size()) / params.sampleRate;
+    outcome.result = session.decode(audio, static_cast<int>(params.sampleRate), 600.0);
+    if (!outcome.result.finished.empty()) {
+        const faxsynth::ReceivedFax &fax = outcome.result.finished.front();
+        outcome.alignment = faxsynth::alignWithSource(fax, picture, params.phasingLines);
+        outcome.aligned = faxsynth::alignedPicture(fax, outcome.alignment, picture.width, picture.height);
+    }
+    return outcome;
+}
+
+// The correlation of a received picture with its source where the engine
+// placed it: its left edge at `edge`, its first row after the phasing lines,
+// each within a few columns or rows.
+double placedCorrelation(const faxsynth::ReceivedFax &fax, const Picture &source, int phasingLines, double edge)
+{
+    double best = 0.0;
+    for (int rowShift = -2; rowShift <= 2; ++rowShift)
+        for (int columnShift = -4; columnShift <= 4; ++columnShift) {
+            faxsynth::Alignment at;
+            at.pulseColumn = static_cast<int>(std::lround(edge)) + columnShift;
+            at.firstPictureRow = phasingLines + rowShift;
+            best = std::max(
+                best,
+                faxsynth::correlation(faxsynth::alignedPicture(fax, at, source.width, source.height), source.grey));
+        }
+    return best;
+}
+
+// A 300-line chart over two fading paths under each standard condition, at
+// 10 and 20 dB, five seeds each: where the picture's left edge lands (the
+// phasing), whether its start and stop are found, and how well the picture
+// correlates where it is.
+void measureMultipath(EngineSession &session)
+{
+    const Picture chart = faxsynth::testChart(1810, 300);
+    constexpr int kSeeds = 5;
+    constexpr double kPhasedPx = 3.0;
+    int phasedRuns = 0, runs = 0;
+    for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
+        for (double snr : {10.0, 20.0}) {
+            int phased = 0, started = 0, stopped = 0;
+            double worst = 0.0, leastCorrelation = 1.0, sumCorrelation = 0.0;
+            for (int seed = 0; seed < kSeeds; ++seed) {
+                FaxParams params;
+                faxsynth::HfChannelParams channel;
+                channel.condition = condition;
+                channel.snrDb = snr;
+                channel.seed = static_cast<uint32_t>(700 + seed);
+                const Outcome outcome = receiveOverChannel(session, chart, params, channel);
+                const std::string at = "_" + condition.name + "_" + dbName(snr) + "_seed" + std::to_string(seed);
+                double offset = NAN, placed = 0.0;
+                if (!outcome.result.finished.empty()) {
+                    offset = faxsynth::leftEdge(outcome.result.finished.front(), chart, params.phasingLines);
+                    placed = placedCorrelation(outcome.result.finished.front(), chart, params.phasingLines, offset);
+                }
+                figure("multipath_left_edge_px" + at, offset, 1);
+                const bool stopSeen = outcome.result.finished.size() == 1 &&
+                    std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + chart.height)) <= 3;
+                phased += std::fabs(offset) <= kPhasedPx ? 1 : 0;
+                worst = std::max(worst, std::isnan(offset) ? INFINITY : std::fabs(offset));
+                started += outcome.result.starts == 1 ? 1 : 0;
+                stopped += stopSeen ? 1 : 0;
+                leastCorrelation = std::min(leastCorrelation, placed);
+                sumCorrelation += placed;
+            }
+            const std::string at = "_" + condition.name + "_" + dbName(snr);
+            figure("multipath_phased_within_3px_of_5" + at, phased, 0, atLeast(kSeeds));
+            figure("multipath_left_edge_worst_px" + at, worst, 1);
+            figure("multipath_start_found_of_5" + at, started, 0, atLeast(kSeeds));
+            figure("multipath_stop_found_of_5" + at, stopped, 0, atLeast(kSeeds));
+            figure("multipath_correlation_least" + at, leastCorrelation);
+            figure("multipath_correlation_mean" + at, sumCorrelation / kSeeds);
+            phasedRuns += phased;
+            runs += kSeeds;
+        }
+    figure("multipath_phased_within_3px_of_" + std::to_string(runs), phasedRuns, 0, atLeast(runs));
+}
+
+// Each row's mean absolute grey error against the source.
+std::vector<double> rowErrors(const std::vector<uint8_t> &received, const Picture &source)
+{
+    std::vector<double> errors(static_cast<size_t>(source.height), 255.0);
+    if (received.empty())
+        return errors;
+    for (int y = 0; y < source.height; ++y) {
+        double sum = 0.0;
+        for (int x = 0; x < source.width; ++x)
+            sum += std::abs(received[static_cast<size_t>(y) * source.width + x] - source.at(x, y));
+        errors[static_cast<size_t>(y)] = sum / source.width;
+    }
+    return errors;
+}
+
+// Rows of a received picture that noise has washed out: rows whose mean
+// error exceeds that of the clean signal's picture by a quarter of the grey
+// scale.
+int washedOutRows(const std::vector<uint8_t> &received, const std::vector<double> &cleanErrors, const Picture &source)
+{
+    const std::vector<double> errors = rowErrors(received, source);
+    int rows = 0;
+    for (size_t y = 0; y < errors.size(); ++y)
+        rows += errors[y] > cleanErrors[y] + 64.0 ? 1 : 0;
+    return rows;
+}
+
+// Static crashes (30-sample bursts at 8 times the signal's rms, five a
+// second) on a signal fading 20 dB down and back, at 20 dB: rows washed out
+// and the longest damaged streak, beside the fades alone, over a few seeds.
+void measureCrashesInFades(EngineSession &session)
+{
+    const Picture chart = faxsynth::detailedChart(1810, 400);
+    const std::vector<double> cleanErrors = rowErrors(receive(session, chart, FaxParams{}).aligned, chart);
+    int mostRatioFailures = 0, longestStreak = 0;
+    for (uint32_t seed = 0; seed < 3; ++seed) {
+        int washed[2] = {0, 0};
+        for (int withCrashes = 0; withCrashes < 2; ++withCrashes) {
+            FaxParams params;
+            faxsynth::HfChannelParams channel;
+            channel.slowFadeDb = 20.0;
+            channel.snrDb = 20.0;
+            channel.clicksPerSecond = withCrashes ? 5.0 : 0.0;
+            channel.seed = 900 + seed;
+            const Outcome outcome = receiveOverChannel(session, chart, params, channel);
+            const std::string at =
+                std::string(withCrashes ? "_fades_crashes" : "_fades") + "_seed" + std::to_string(seed);
+            const auto [longest, inStreaks] =
+                outcome.aligned.empty() ? std::pair<int, int64_t>{-1, -1} : streaks(outcome.aligned, chart);
+            washed[withCrashes] = washedOutRows(outcome.aligned, cleanErrors, chart);
+            figure("crashes_rows_washed_out" + at, washed[withCrashes], 0);
+            figure("crashes_streak_longest_px" + at, longest, 0);
+            figure("crashes_correlation" + at, outcome.alignment.correlation);
+            if (withCrashes)
+                longestStreak = std::max(longestStreak, longest);
+        }
+        mostRatioFailures += washed[1] > 2 * std::max(1, washed[0]) ? 1 : 0;
+    }
+    figure("crashes_runs_washing_out_over_twice_the_fades_rows_of_3", mostRatioFailures, 0, atMost(0));
+    figure("crashes_streak_longest_px_of_all", longestStreak, 0, atMost(20));
+}
+
 void measureMistuning(EngineSession &session, const Picture &chart)
 {
     for (double mistune : {-50.0, 0.0, 50.0}) {
@@ -1085,6 +1236,8 @@ int main(int argc, char **argv)
         {"offair", [&] { measureOffAir(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},
         {"streaks", [&] { measureStreaks(session); }},
+        {"multipath", [&] { measureMultipath(session); }},
+        {"crashes", [&] { measureCrashesInFades(session); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},
         {"formats", [&] { measureFormats(session); }},

@@ -69,7 +69,7 @@ bool handOverWhole(rv::EngineClient &engine, const QString &path)
     while (reader.next(block) && !block.empty())
         samples.insert(samples.end(), block.begin(), block.end());
     return !samples.empty() &&
-        engine.FaxDecodeBlock(int64_t(samples.size()), samples.data(), 0, reader.recording().header.sampleRate) == 0;
+        engine.faxDecodeBlock(int64_t(samples.size()), samples.data(), 0, reader.recording().header.sampleRate) == 0;
 }
 
 struct Figures {
@@ -90,7 +90,7 @@ Figures measure(rv::EngineClient &engine, const std::function<bool()> &start, co
     clock.start();
     bench::EventLoopGapProbe probe;
     figures.handedOver = start();
-    bench::runEventsUntil([&] { return !handingOver() && engine.StillDecodingFaxBlock() == 0.0; }, 3600 * 1000);
+    bench::runEventsUntil([&] { return !handingOver() && engine.stillDecodingFaxBlock() == 0.0; }, 3600 * 1000);
     figures.longestStallMs = probe.longestMs();
     figures.seconds = double(clock.nsecsElapsed()) / 1e9;
     figures.extraMiB = bench::extraMiBSince(before);
@@ -121,9 +121,9 @@ int main(int argc, char **argv)
     rv::EngineClient engine; // the real engine of the build tree
     using Buffers = rv::ReceiveBuffers;
     std::vector<uint8_t> raw(Buffers::kRawLineBytes), bitmap(size_t(Buffers::kBitmapRowBytes) * Buffers::kBitmapHeight);
-    engine.CreateFaxBackgroundThread(raw.data());
-    engine.SetFaxBitmap(bitmap.data(), Buffers::kBitmapRowBytes, Buffers::kBitmapPixelBytes);
-    engine.SetFaxSettings(0, 0, 0, 0, 1, 1.0); // free run: every line is painted
+    engine.createFaxBackgroundThread(raw.data());
+    engine.setFaxBitmap(bitmap.data(), Buffers::kBitmapRowBytes, Buffers::kBitmapPixelBytes);
+    engine.setFaxSettings(0, 0, 0, 0, 1, 1.0); // free run: every line is painted
     QTemporaryDir folder;
     for (qint64 mib : sizesMib) {
         const QString path = folder.filePath(QStringLiteral("recording.wav"));
@@ -150,6 +150,6 @@ int main(int argc, char **argv)
                   [&] { return decoder.reading() || decoder.handingOver(); }));
         QFile::remove(path);
     }
-    engine.QuitFaxStuff();
+    engine.quitFaxStuff();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
                 if (!editor->init(path))
                     return 1;
                 editor->resize(window);
-                rv::Canvas *canvas = editor->CanvasImageEdit();
+                auto *canvas = editor->findChild<rv::Canvas *>(QStringLiteral("imageCanvas"));
                 bench::runEventsUntil([&] { return canvas->isVisible() && canvas->width() > window.width() - 40; },
                                       10000);
                 canvas->grab();
@@ -70,7 +71,8 @@ int main(int argc, char **argv)
                 for (int round = 0; round < kRounds; ++round) {
                     for (const Qt::Key key : keys) {
                         const double ms = bench::millisecondsOf([&] {
-                            editor->CanvasImageEdit_KeyDown(key, Qt::ShiftModifier);
+                            QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier);
+                            QApplication::sendEvent(canvas, &press);
                             canvas->grab(); // paints the canvas as the screen would show it
                         });
                         meanMs += ms / (kRounds * std::size(keys));

@@ -48,8 +48,8 @@ bool writeLogbook(rv::LogbookStore &store, const std::vector<rv::ScheduleEntry> 
         const QDateTime start =
             firstDay.addDays(i / int(broadcasts.size())).addSecs(60 * ((b.start / 100) * 60 + b.start % 100));
         const QDateTime end = start.addSecs(60 * 20);
-        return QVariantList{rv::LogbookStore::DateToTimestampString(start),
-                            rv::LogbookStore::DateToTimestampString(end), b.carrierKHz - 1.9, b.callsign};
+        return QVariantList{rv::LogbookStore::timestampText(start), rv::LogbookStore::timestampText(end),
+                            b.carrierKHz - 1.9, b.callsign};
     });
 }
 
@@ -65,25 +65,24 @@ int main(int argc, char **argv)
     rv::ScheduleSource schedule(QStringLiteral(RIVADUR_SOURCE_DIR "/resources/sked.txt"));
     const std::vector<rv::ScheduleEntry> broadcasts = rv::scheduleEntries(schedule.text());
     rv::LogbookStore store(folder.path());
-    store.DatabaseOpen();
+    store.openLogbookStore();
     if (broadcasts.empty() || !writeLogbook(store, broadcasts, entries)) {
         std::printf("logbook_bench: could not write a logbook of %d entries\n", entries);
         return 1;
     }
-    store.DatabaseOpen(); // counts the entries written
+    store.openLogbookStore(); // counts the entries written
 
     std::unique_ptr<rv::LogbookWindow> loggings;
     const auto listed = [&](int rows) {
-        return [&, rows] {
-            return loggings && control<QTableView>(*loggings, "ListboxLoggings")->model()->rowCount() == rows;
-        };
+        return
+            [&, rows] { return loggings && control<QTableView>(*loggings, "entryList")->model()->rowCount() == rows; };
     };
     print("logbook_window_open", entries,
           bench::measureOnUiThread(
               [&] {
                   loggings = std::make_unique<rv::LogbookWindow>(rv::WindowCreation{},
                                                                  rv::LogbookWindowServices{store, settings.windows});
-                  loggings->Event_Open();
+                  loggings->openStep();
               },
               listed(entries)));
 
@@ -91,13 +90,13 @@ int main(int argc, char **argv)
     print("logbook_entry_written", entries,
           bench::measureOnUiThread(
               [&] {
-                  store.DatabaseAddLog("NMF", "Boston", "USA", rv::LogbookStore::CurrentDateToTimestampString(),
-                                       rv::LogbookStore::CurrentDateToTimestampString(), 12748.1, {});
+                  store.addLogEntry("NMF", "Boston", "USA", rv::LogbookStore::currentTimestampText(),
+                                    rv::LogbookStore::currentTimestampText(), 12748.1, {});
               },
               [] { return true; }));
-    control<QTimer>(*loggings, "Timer1")->stop();
+    control<QTimer>(*loggings, "refreshTimer")->stop();
     print("logbook_window_follows_an_entry", entries + 1,
-          bench::measureOnUiThread([&] { loggings->Timer1_Action(); }, listed(entries + 1)));
+          bench::measureOnUiThread([&] { runOut(*loggings, "refreshTimer"); }, listed(entries + 1)));
     loggings.reset();
 
     std::unique_ptr<rv::GraphicalScheduleWindow> dayView;
@@ -108,11 +107,11 @@ int main(int argc, char **argv)
                   dayView = std::make_unique<rv::GraphicalScheduleWindow>(
                       rv::WindowCreation{},
                       rv::GraphicalScheduleServices{settings.schedule, settings.windows, store, schedule});
-                  dayView->Event_Open();
+                  dayView->openStep();
               },
               rowsShown));
     print("graphical_day_view_only_logged", entries,
-          bench::measureOnUiThread([&] { control<QCheckBox>(*dayView, "CheckBoxJustLogged")->click(); }, rowsShown));
+          bench::measureOnUiThread([&] { control<QCheckBox>(*dayView, "loggedOnlyBox")->click(); }, rowsShown));
     dayView.reset();
 
     // Another program holds the logbook locked: the entry costs its writer a
@@ -126,8 +125,8 @@ int main(int argc, char **argv)
         print("logbook_entry_meets_a_lock", entries + 1,
               bench::measureOnUiThread(
                   [&] {
-                      store.DatabaseAddLog("NMF", "Boston", "USA", rv::LogbookStore::CurrentDateToTimestampString(),
-                                           rv::LogbookStore::CurrentDateToTimestampString(), 12748.1, {});
+                      store.addLogEntry("NMF", "Boston", "USA", rv::LogbookStore::currentTimestampText(),
+                                        rv::LogbookStore::currentTimestampText(), 12748.1, {});
                   },
                   [] { return true; }));
         // The program quits while the lock holds: one last, bounded try, then
@@ -137,7 +136,7 @@ int main(int argc, char **argv)
         QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
         other.close();
     }
-    store.DatabaseOpen(); // the entry written after all
+    store.openLogbookStore(); // the entry written after all
     QSqlDatabase::removeDatabase(QStringLiteral("another program"));
     return 0;
 }

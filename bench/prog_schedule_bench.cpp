@@ -80,11 +80,11 @@ int main(int argc, char **argv)
         const bench::UiFigures open = bench::measureOnUiThread(
             [&] {
                 window = std::make_unique<rv::ProgrammableScheduleWindow>(rv::WindowCreation{}, services);
-                window->Event_Open();
-                window->OpenProgSkedFile(path);
+                window->openStep();
+                window->openScheduleFile(path);
             },
             [] { return true; });
-        control<QTimer>(*window, "Timer1")->stop();
+        control<QTimer>(*window, "triggerTimer")->stop();
         const int listed = window->entries().rowCount();
         std::printf("prog_schedule_open entries_in_file=%d file_mib=%.1f entries_listed=%d messages=%d open_ms=%.1f "
                     "longest_ui_stall_ms=%.1f extra_memory_mib=%.1f\n",
@@ -96,20 +96,20 @@ int main(int argc, char **argv)
             continue;
 
         TickFigures ticks;
-        window->Timer1_Action(); // indexes the entries
+        runOut(*window, "triggerTimer"); // indexes the entries
         constexpr int kTicks = 300;
         for (int i = 0; i < kTicks; ++i) {
             now = QDateTime(now.date(), QTime(0, 0).addSecs(60 * ((i * 7) % 1440) + 30), QTimeZone::utc());
-            const double ms = bench::millisecondsOf([&] { window->Timer1_Action(); });
+            const double ms = bench::millisecondsOf([&] { runOut(*window, "triggerTimer"); });
             ticks.nothingDueMeanMs += ms / kTicks;
             ticks.nothingDueMaxMs = std::max(ticks.nothingDueMaxMs, ms);
         }
         now = QDateTime(now.date().addDays(1), QTime(0, 0, 2), QTimeZone::utc()); // a fresh day: the first entry is due
-        ticks.dueMs = bench::millisecondsOf([&] { window->Timer1_Action(); });
-        control<QTableView>(*window, "ListboxProgSked")
+        ticks.dueMs = bench::millisecondsOf([&] { runOut(*window, "triggerTimer"); });
+        control<QTableView>(*window, "entryList")
             ->model()
             ->setData(window->entries().index(0, 2), QStringLiteral("0001"));
-        ticks.afterEditMs = bench::millisecondsOf([&] { window->Timer1_Action(); });
+        ticks.afterEditMs = bench::millisecondsOf([&] { runOut(*window, "triggerTimer"); });
         std::printf("prog_schedule_tick entries=%d nothing_due_mean_ms=%.3f nothing_due_max_ms=%.3f due_ms=%.3f "
                     "first_after_an_edit_ms=%.3f fired=%d\n",
                     listed, ticks.nothingDueMeanMs, ticks.nothingDueMaxMs, ticks.dueMs, ticks.afterEditMs,

@@ -46,7 +46,7 @@ int runProgramOnce(int argc, char **argv)
     rv::letQtThreadsEndBeforeTheLeakCheck();
     QuietDialogs dialogs; // start-up's boxes are answered at once
     rv::App app(argc, argv);
-    app.Event_Open();
+    app.openStep();
     QTimer::singleShot(kIdleMs, &app, [&app] {
         std::printf("%lld\n", static_cast<long long>(monotonicNs()));
         std::fflush(stdout);

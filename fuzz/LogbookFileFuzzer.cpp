@@ -2,8 +2,8 @@
 // or one of other columns and types, values of any type in every column (a
 // frequency of "nan", a timestamp of blobs, IDs at the edge of their range),
 // or bytes that are no database at all. The logbook window's list, the
-// graphical schedule's logged minutes, a search, an added entry and edits
-// all take it.
+// graphical schedule's logged minutes, the readers of entries by place and
+// by ID, an added entry and edits all take it.
 #include "FuzzSupport.h"
 #include "logbook/LoggingsModel.h"
 #include "schedule/views/GraphicalSchedule.h"
@@ -101,7 +101,7 @@ void writeLogbook(const QString &file, FuzzedDataProvider &input)
 std::vector<rv::LogbookRecord> everyEntry(rv::LogbookStore &store)
 {
     std::vector<rv::LogbookRecord> entries;
-    for (const auto &record : store.DatabaseRange(0, int64_t(1) << 20))
+    for (const auto &record : store.logEntriesFrom(0, int64_t(1) << 20))
         entries.push_back(*record);
     return entries;
 }
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::startQt();
     static NoDialogs dialogs;
-    rv::SetDialogLayer(&dialogs);
+    rv::setDialogLayer(&dialogs);
     FuzzedDataProvider input(data, size);
     static QTemporaryDir dataFolder;
     const QString folder = QDir(dataFolder.path()).filePath(QStringLiteral("KVS REDED"));
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeLogbook(QDir(folder).filePath(QStringLiteral("KVS-REDED-Logbook.sqlite")), input);
 
     rv::LogbookStore store(dataFolder.path());
-    store.DatabaseOpen();
+    store.openLogbookStore();
     rv::LoggingsModel model(store);
     model.reload();
     for (int row = 0; row < model.rowCount(); ++row)
@@ -155,15 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             model.data(model.index(row, column), Qt::EditRole);
         }
     rv::LoggedMinutes minutes;
-    rv::GraphicalSchedule::addLoggedMinutes(minutes, store.DatabaseRange(0, 1000));
+    rv::GraphicalSchedule::addLoggedMinutes(minutes, store.logEntriesFrom(0, 1000));
     rv::GraphicalSchedule::build({}, 0.0, minutes, true);
 
     const QString text = QString::fromUtf8(input.ConsumeRandomLengthString(64));
-    store.DatabaseSearch(input.ConsumeIntegral<int64_t>(), text, text, text, text, text,
-                         input.ConsumeFloatingPoint<double>());
-    store.DatabaseAfter(input.ConsumeIntegral<int64_t>(), input.ConsumeIntegralInRange<int64_t>(-1, 50));
-    store.DatabaseCountBelow(input.ConsumeIntegral<int64_t>());
-    store.DatabaseAddLog(text, text, text, text, text, input.ConsumeFloatingPoint<double>(), text);
+    store.logEntriesAfter(input.ConsumeIntegral<int64_t>(), input.ConsumeIntegralInRange<int64_t>(-1, 50));
+    store.countLogEntriesBelow(input.ConsumeIntegral<int64_t>());
+    store.addLogEntry(text, text, text, text, text, input.ConsumeFloatingPoint<double>(), text);
     model.followChanges();
     if (model.rowCount() > 0) {
         // An edit changes the one cell edited, of the one entry edited, and nothing else.

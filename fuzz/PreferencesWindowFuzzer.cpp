@@ -14,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rv::Settings settings;
     rv::PreferencesRecord::decode(fuzz::bytesOf(data, size), settings);
     const rv::Settings read = settings;
-    window.loadSettings(settings);
-    window.storeSettings(settings, {});
-    if (fuzz::reportDifferences(read, settings) > 0)
+    shown = settings;
+    window.openStep();
+    window.closeStep();
+    if (fuzz::reportDifferences(read, shown) > 0)
         std::abort();
     return 0;
 }

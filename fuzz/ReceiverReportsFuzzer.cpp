@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         !(std::abs(parsed.position.latitude) <= 90 && std::abs(parsed.position.elevation) <= 90))
         std::abort();
     rv::SdrDxUdpLink udpLink([] { return QHostAddress(QHostAddress::LocalHost); });
-    udpLink.NewPacket(report);
+    udpLink.packetReceived(report);
 
     rv::ELadFdmSw2Link elad;
     elad.active = true; // commands queue; nothing is connected, so nothing is sent
     while (input.remaining_bytes() > 0)
-        elad.ReadDataStateMachine(QByteArray::fromStdString(input.ConsumeRandomLengthString(512)));
-    elad.SendFreq(kHz);
+        elad.readReplyText(QByteArray::fromStdString(input.ConsumeRandomLengthString(512)));
+    elad.sendFrequency(kHz);
     rv::elevenDigitHertz(rv::roundedHertz(kHz));
     return 0;
 }

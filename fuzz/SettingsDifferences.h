@@ -43,7 +43,7 @@ inline int reportDifferences(const rv::Settings &first, const rv::Settings &seco
             if (sameSetting(a, b))
                 return;
             ++differences;
-            std::fprintf(stderr, "the setting at place %d differs\n", row.place);
+            std::fprintf(stderr, "%s differs\n", rv::describedRow(row).c_str());
             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, QString>)
                 std::fprintf(stderr, "  \"%s\"\n  \"%s\"\n", escaped(a).c_str(), escaped(b).c_str());
             else if constexpr (std::is_arithmetic_v<std::decay_t<decltype(a)>>)

@@ -43,21 +43,21 @@ QLabel *makeLabel(QWidget *parent)
 ImageEditorWindow::ImageEditorWindow(const ReceiveSettings &receive) : m_receive(receive)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    Layout();
-    CreateControls();
+    layOutWindow();
+    createControls();
     nameForScreenReaders(*this,
-                         {{"CanvasImageEdit", "Edited image"},
-                          {"PopupMenuRotation", "Rotation"},
-                          {"ScrollBarEditHorizontal", "Scroll image sideways"},
-                          {"ScrollBarEditVertical", "Scroll image"}});
-    BindHandlers();
-    AddMenuHandlers();
+                         {{"imageCanvas", "Edited image"},
+                          {"rotationPopup", "Rotation"},
+                          {"horizontalScrollBar", "Scroll image sideways"},
+                          {"verticalScrollBar", "Scroll image"}});
+    bindHandlers();
+    addMenuCommands();
     show();
 }
 
 // ---- Form ----------------------------------------------------------------
 
-void ImageEditorWindow::Layout()
+void ImageEditorWindow::layOutWindow()
 {
     MenuCommands::instance().attachMenuBar(this);
     auto *content = new QWidget(this);
@@ -71,7 +71,7 @@ void ImageEditorWindow::Layout()
 
 // The controls in tab order, each at its design frame, following the edges
 // of the content area that it is locked to.
-void ImageEditorWindow::CreateControls()
+void ImageEditorWindow::createControls()
 {
     QWidget *content = centralWidget();
     content->resize(kDesignSize);
@@ -84,26 +84,25 @@ void ImageEditorWindow::CreateControls()
 
     m_canvas = new Canvas(content);
     m_canvas->setFocusPolicy(Qt::StrongFocus);
-    place(m_canvas, "CanvasImageEdit", {0, 46, 666, 444},
+    place(m_canvas, "imageCanvas", {0, 46, 666, 444},
           EdgeLocks::Left | EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
     m_horizontal = makeScrollBar(Qt::Horizontal, content);
-    place(m_horizontal, "ScrollBarEditHorizontal", {0, 492, 666, 15},
+    place(m_horizontal, "horizontalScrollBar", {0, 492, 666, 15},
           EdgeLocks::Left | EdgeLocks::Right | EdgeLocks::Bottom);
     m_vertical = makeScrollBar(Qt::Vertical, content);
-    place(m_vertical, "ScrollBarEditVertical", {668, 46, 15, 444},
-          EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
+    place(m_vertical, "verticalScrollBar", {668, 46, 15, 444}, EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
     m_rotation = new QComboBox(content);
     m_rotation->addItems(kRotationChoices.texts());
     m_rotation->setToolTip(QStringLiteral("Rotate image"));
-    place(m_rotation, "PopupMenuRotation", {576, 20, 80, 20}, kLeftTop);
+    place(m_rotation, "rotationPopup", {576, 20, 80, 20}, kLeftTop);
     m_shiftLabel = makeLabel(content);
-    place(m_shiftLabel, "LabelHorizontalShift", {20, 21, 100, 20}, kLeftTop);
+    place(m_shiftLabel, "shiftLabel", {20, 21, 100, 20}, kLeftTop);
     m_slantLabel = makeLabel(content);
-    place(m_slantLabel, "LabelHorizontalSlant", {151, 21, 100, 20}, kLeftTop);
+    place(m_slantLabel, "slantLabel", {151, 21, 100, 20}, kLeftTop);
     m_topLabel = makeLabel(content);
-    place(m_topLabel, "LabelTopLine", {263, 21, 100, 20}, kLeftTop);
+    place(m_topLabel, "topLineLabel", {263, 21, 100, 20}, kLeftTop);
     m_bottomLabel = makeLabel(content);
-    place(m_bottomLabel, "LabelBottomLine", {375, 21, 100, 20}, kLeftTop);
+    place(m_bottomLabel, "bottomLineLabel", {375, 21, 100, 20}, kLeftTop);
 
     setTabOrder(m_canvas, m_horizontal);
     setTabOrder(m_horizontal, m_vertical);
@@ -113,44 +112,38 @@ void ImageEditorWindow::CreateControls()
 
 // Qt's signals for the scroll bars and the popup; ControlEvents for the
 // events Qt has no signal for (paint, keys, wheel).
-void ImageEditorWindow::BindHandlers()
+void ImageEditorWindow::bindHandlers()
 {
     const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
         connect(sender, signal, this, [this, handlerName, handler](int value) {
             runHandler(handlerName, [this, handler, value] { (this->*handler)(value); });
         });
     };
-    bind(m_horizontal, &QScrollBar::valueChanged, "ScrollBarEditHorizontal_ValueChanged",
-         &ImageEditorWindow::ScrollBarEditHorizontal_ValueChanged);
-    bind(m_vertical, &QScrollBar::valueChanged, "ScrollBarEditVertical_ValueChanged",
-         &ImageEditorWindow::ScrollBarEditVertical_ValueChanged);
-    bind(m_rotation, &QComboBox::currentIndexChanged, "PopupMenuRotation_Change",
-         &ImageEditorWindow::PopupMenuRotation_Change);
+    bind(m_horizontal, &QScrollBar::valueChanged, "scrolledHorizontally", &ImageEditorWindow::scrolledHorizontally);
+    bind(m_vertical, &QScrollBar::valueChanged, "scrolledVertically", &ImageEditorWindow::scrolledVertically);
+    bind(m_rotation, &QComboBox::currentIndexChanged, "rotationChosen", &ImageEditorWindow::rotationChosen);
 
     auto *events = new ControlEvents(this);
-    events->bindPaint(m_canvas, "CanvasImageEdit_Paint",
-                      std::bind_front(&ImageEditorWindow::CanvasImageEdit_Paint, this));
-    events->bindKeyDown(m_canvas, "CanvasImageEdit_KeyDown",
-                        std::bind_front(&ImageEditorWindow::CanvasImageEdit_KeyDown, this));
-    events->bindMouseWheel(m_canvas, "CanvasImageEdit_MouseWheel",
-                           std::bind_front(&ImageEditorWindow::CanvasImageEdit_MouseWheel, this));
-    events->bindMouseWheel(m_vertical, "ScrollBarEditVertical_MouseWheel",
-                           std::bind_front(&ImageEditorWindow::ScrollBarEditVertical_MouseWheel, this));
+    events->bindPaint(m_canvas, "paintImage", std::bind_front(&ImageEditorWindow::paintImage, this));
+    events->bindKeyDown(m_canvas, "imageKeyPressed", std::bind_front(&ImageEditorWindow::imageKeyPressed, this));
+    events->bindMouseWheel(m_canvas, "imageWheeled", std::bind_front(&ImageEditorWindow::imageWheeled, this));
+    events->bindMouseWheel(m_vertical, "verticalScrollWheeled",
+                           std::bind_front(&ImageEditorWindow::verticalScrollWheeled, this));
 }
 
-void ImageEditorWindow::AddMenuHandlers()
+void ImageEditorWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
     const auto add = [&](const char *item, bool (ImageEditorWindow::*command)()) {
-        const QByteArray name = '_' + QByteArray(item) + "_Action";
+        const QByteArray name = QByteArray(item);
         commands.add(this, QLatin1String(item), [this, name, command](int64_t) {
             bool done = false;
             runHandler(name, [&] { done = (this->*command)(); });
             return done;
         });
     };
-    add("EditCopyImage", &ImageEditorWindow::_EditCopyImage_Action);
-    add("FileSaveEditedImage", &ImageEditorWindow::_FileSaveEditedImage_Action);
+    add("EditCopyImage", &ImageEditorWindow::copyImageCommand);
+    add("FileSaveEditedImage", &ImageEditorWindow::saveEditedImageCommand);
 }
 
 // ---- Opening ---------------------------------------------------------------
@@ -159,7 +152,7 @@ bool ImageEditorWindow::init(const QString &path)
 {
     ImageEditOpening opening = ImageEditDocument::open(path);
     if (!opening.document) {
-        Dialogs().message(this, opening.error);
+        dialogLayer().message(this, opening.error);
         close();
         return false;
     }
@@ -169,7 +162,7 @@ bool ImageEditorWindow::init(const QString &path)
     showLabels();
     setWindowTitle(m_document->fileName());
     if (!opening.warning.isEmpty())
-        Dialogs().message(this, opening.warning);
+        dialogLayer().message(this, opening.warning);
     return true;
 }
 
@@ -195,7 +188,7 @@ void ImageEditorWindow::showLabels()
 
 // ---- Control events ----------------------------------------------------------
 
-void ImageEditorWindow::CanvasImageEdit_Paint(QPainter &g)
+void ImageEditorWindow::paintImage(QPainter &g)
 {
     if (!m_document)
         return;
@@ -222,7 +215,7 @@ void ImageEditorWindow::buildShownPart(const ZoomedDrawing &drawing)
     m_shownPart = part;
 }
 
-bool ImageEditorWindow::CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool ImageEditorWindow::imageKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 {
     if (m_document) {
         m_document->pressKey(key, modifiers);
@@ -234,35 +227,35 @@ bool ImageEditorWindow::CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers m
 
 // The wheel moves the vertical bar only, the other way round when so set;
 // the bar keeps its value within its range.
-bool ImageEditorWindow::MoveByWheel(int deltaY)
+bool ImageEditorWindow::moveByWheel(int deltaY)
 {
     m_vertical->setValue(m_scroll.y() + (m_receive.invertScrollWheel ? -deltaY : deltaY));
     return false;
 }
 
-bool ImageEditorWindow::CanvasImageEdit_MouseWheel(int, int, int, int deltaY)
+bool ImageEditorWindow::imageWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(deltaY);
+    return moveByWheel(deltaY);
 }
 
-bool ImageEditorWindow::ScrollBarEditVertical_MouseWheel(int, int, int, int deltaY)
+bool ImageEditorWindow::verticalScrollWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(deltaY);
+    return moveByWheel(deltaY);
 }
 
-void ImageEditorWindow::ScrollBarEditHorizontal_ValueChanged(int left)
+void ImageEditorWindow::scrolledHorizontally(int left)
 {
     m_scroll.setX(left);
     m_canvas->update();
 }
 
-void ImageEditorWindow::ScrollBarEditVertical_ValueChanged(int top)
+void ImageEditorWindow::scrolledVertically(int top)
 {
     m_scroll.setY(top);
     m_canvas->update();
 }
 
-void ImageEditorWindow::PopupMenuRotation_Change(int row)
+void ImageEditorWindow::rotationChosen(int row)
 {
     if (m_document)
         m_document->setRotation(row);
@@ -271,33 +264,34 @@ void ImageEditorWindow::PopupMenuRotation_Change(int row)
 
 // ---- Menu commands -------------------------------------------------------------
 
-bool ImageEditorWindow::_EditCopyImage_Action()
+bool ImageEditorWindow::copyImageCommand()
 {
     if (!m_document)
         return true;
     const QImage picture = displayPicture();
     if (picture.isNull())
-        Dialogs().message(this, ImageEditDocument::emptyCropMessage());
+        dialogLayer().message(this, ImageEditDocument::emptyCropMessage());
     else
         QGuiApplication::clipboard()->setImage(picture);
     return true;
 }
 
-bool ImageEditorWindow::_FileSaveEditedImage_Action()
+bool ImageEditorWindow::saveEditedImageCommand()
 {
     if (!m_document)
         return true;
     if (displayPicture().isNull()) {
-        Dialogs().message(this, ImageEditDocument::emptyCropMessage());
+        dialogLayer().message(this, ImageEditDocument::emptyCropMessage());
         return true;
     }
     // The source's name in the source's folder: accepting it replaces the source.
-    const QString target = Dialogs().saveFile(this, QStringLiteral("Save Edited Image"), m_document->path(), QString());
+    const QString target =
+        dialogLayer().saveFile(this, QStringLiteral("Save Edited Image"), m_document->path(), QString());
     if (target.isEmpty())
         return true;
     const QString error = m_document->saveAs(target);
     if (!error.isEmpty())
-        Dialogs().message(this, error);
+        dialogLayer().message(this, error);
     return true;
 }
 

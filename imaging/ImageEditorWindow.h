@@ -42,41 +42,31 @@ public:
     // changed since it was last built.
     QImage displayPicture();
 
-    // ---- Controls, in creation order ------------------------------------
-    Canvas *CanvasImageEdit() const { return m_canvas; }
-    QScrollBar *ScrollBarEditHorizontal() const { return m_horizontal; }
-    QScrollBar *ScrollBarEditVertical() const { return m_vertical; }
-    QComboBox *PopupMenuRotation() const { return m_rotation; }
-    QLabel *LabelHorizontalShift() const { return m_shiftLabel; }
-    QLabel *LabelHorizontalSlant() const { return m_slantLabel; }
-    QLabel *LabelTopLine() const { return m_topLabel; }
-    QLabel *LabelBottomLine() const { return m_bottomLabel; }
-
+private:
     // ---- Control event handlers, bound in the constructor ----------------
-    void CanvasImageEdit_Paint(QPainter &g);
-    bool CanvasImageEdit_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void paintImage(QPainter &g);
+    bool imageWheeled(int x, int y, int deltaX, int deltaY);
     // Every key typed into the canvas stops here: an editing key changes the
     // picture; any key rewrites the labels and repaints.
-    bool CanvasImageEdit_KeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void ScrollBarEditHorizontal_ValueChanged(int left);
-    void ScrollBarEditVertical_ValueChanged(int top);
-    bool ScrollBarEditVertical_MouseWheel(int x, int y, int deltaX, int deltaY);
-    void PopupMenuRotation_Change(int row);
+    bool imageKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void scrolledHorizontally(int left);
+    void scrolledVertically(int top);
+    bool verticalScrollWheeled(int x, int y, int deltaX, int deltaY);
+    void rotationChosen(int row);
 
     // ---- Menu commands ----------------------------------------------------
     // "Copy Image": the edited picture at the source's resolution.
-    bool _EditCopyImage_Action();
+    bool copyImageCommand();
     // "Save Edited Image...": asks where, then writes the edited picture in
     // the source's format; a failed write leaves the file there as it was.
-    bool _FileSaveEditedImage_Action();
+    bool saveEditedImageCommand();
 
-private:
-    void Layout();
-    void CreateControls();
-    void BindHandlers();
-    void AddMenuHandlers();
+    void layOutWindow();
+    void createControls();
+    void bindHandlers();
+    void addMenuCommands();
     void showLabels();
-    bool MoveByWheel(int deltaY);
+    bool moveByWheel(int deltaY);
     // Builds the part of the edited picture that the canvas shows, if it is
     // not built already, so an editing key costs what the canvas shows, not
     // what the picture holds.
@@ -94,6 +84,7 @@ private:
     std::optional<EditSettings> m_shownSettings;
     QRect m_shownPart;
 
+    // The controls, in creation order; tests reach them by their object names.
     Canvas *m_canvas = nullptr;
     QScrollBar *m_horizontal = nullptr;
     QScrollBar *m_vertical = nullptr;

@@ -32,33 +32,26 @@ public:
     // Reads the picture and its trailer, lists the trailer, and shows the
     // picture; or lists what could be read and shows why the file cannot be
     // shown. Called once, right after the window is made.
-    void OpenImageFile(const QString &path);
-    // Lets the picture's last row be scrolled to the canvas's bottom edge.
-    void AdjustScrollBar();
+    void openImageFile(const QString &path);
 
     // The picture shown, when one was opened.
     const std::optional<SatelliteImage> &image() const { return m_image; }
-
-    // ---- Controls, in creation order ------------------------------------
-    QListWidget *Listbox1() const { return m_list; }
-    Canvas *Canvas1() const { return m_canvas; }
-    QScrollBar *ScrollBar1() const { return m_scrollBar; }
-    QComboBox *PopupMenuChannel() const { return m_channel; }
-    QCheckBox *CheckBoxMap() const { return m_map; }
-
-    // ---- Control event handlers, bound in the constructor ----------------
-    void Canvas1_Paint(QPainter &g);
-    // Each keeps what its control chose and asks for a repaint.
-    void ScrollBar1_ValueChanged(int top);
-    void PopupMenuChannel_Change(int row);
-    void CheckBoxMap_Action(bool withMap);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void CreateControls(QWidget *content);
-    void BindHandlers();
+    // ---- Control event handlers, bound in the constructor ----------------
+    void paintImage(QPainter &g);
+    // Each keeps what its control chose and asks for a repaint.
+    void scrolled(int top);
+    void channelChosen(int row);
+    void mapToggled(bool withMap);
+
+    // Lets the picture's last row be scrolled to the canvas's bottom edge.
+    void adjustScrollBar();
+    void createControls(QWidget *content);
+    void bindHandlers();
 
     WorldMap &m_worldMap;
     std::optional<SatelliteImage> m_image;
@@ -67,6 +60,7 @@ private:
     SatelliteChannel m_shownChannel = SatelliteChannel::A;
     bool m_withMap = false;
 
+    // The controls, in creation order; tests reach them by their object names.
     QListWidget *m_list = nullptr;
     Canvas *m_canvas = nullptr;
     QScrollBar *m_scrollBar = nullptr;

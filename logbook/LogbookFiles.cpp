@@ -27,7 +27,7 @@ const QString kCountry = QStringLiteral("Country");
 const QString kNotes = QStringLiteral("Notes");
 
 // JSON has no infinity or NaN: those go as their text.
-QJsonValue frequencyValue(double freq)
+QJsonValue frequencyJson(double freq)
 {
     return std::isfinite(freq) ? QJsonValue(freq) : QJsonValue(QString::number(freq));
 }
@@ -57,7 +57,7 @@ QByteArray encodeKeptEntries(const LogbookEntries &entries)
     for (const LogbookEntry &entry : entries)
         list.append(QJsonObject{{kTimestamp, entry.timestamp},
                                 {kTimestampEnd, entry.timestampEnd},
-                                {kFreq, frequencyValue(entry.freq)},
+                                {kFreq, frequencyJson(entry.freq)},
                                 {kCallsign, entry.callsign},
                                 {kStation, entry.station},
                                 {kCountry, entry.country},

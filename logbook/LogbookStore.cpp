@@ -64,15 +64,6 @@ QVariant storedText(const QString &text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-// A LIKE pattern that matches any value containing `text` literally.
-QString containsPattern(QString text)
-{
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 // Runs a statement; the error, which is not valid when there was none.
 QSqlError execute(const QSqlDatabase &db, const QString &statement)
 {
@@ -82,33 +73,6 @@ QSqlError execute(const QSqlDatabase &db, const QString &statement)
     qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: %1: %2").arg(statement, query.lastError().text());
     return query.lastError();
 }
-
-// The search's conditions with their bound values.
-class SearchConditions {
-public:
-    void add(const QString &condition, const QVariantList &values)
-    {
-        m_conditions.append(condition);
-        m_values.append(values);
-    }
-    void addContains(const QString &column, const QString &text)
-    {
-        if (!text.isEmpty())
-            add(column + QStringLiteral(" LIKE ? ESCAPE '\\'"), {containsPattern(text)});
-    }
-    QString statement() const
-    {
-        QString statement = QStringLiteral("SELECT * FROM Loggings");
-        if (!m_conditions.isEmpty())
-            statement += QStringLiteral(" WHERE ") + m_conditions.join(QStringLiteral(" AND "));
-        return statement;
-    }
-    const QVariantList &values() const { return m_values; }
-
-private:
-    QStringList m_conditions;
-    QVariantList m_values;
-};
 
 // Prepares `statement`, binds `values` to its "?" marks in order and runs it.
 bool runBound(QSqlQuery &query, const QString &statement, const QVariantList &values)
@@ -223,7 +187,7 @@ QStringList LogbookStore::keptEntriesPlaces() const
     return {QDir(folder).filePath(kKeptEntriesName), QDir(programFolder).filePath(kKeptEntriesName)};
 }
 
-void LogbookStore::DatabaseOpen()
+void LogbookStore::openLogbookStore()
 {
     WriteOutcome opened = openLogbook();
     if (opened.wait == Wait::Damaged)
@@ -266,7 +230,7 @@ LogbookStore::WriteOutcome LogbookStore::openLogbook()
     m_gDBError = !opened.ok;
     if (opened.ok) {
         m_openedFile = identityOf(file);
-        m_numberOfDatabaseRows = DatabaseNumberOfRows();
+        m_numberOfDatabaseRows = countLogEntries();
     }
     // Another file, or the same one changed meanwhile: readers list it again.
     if (m_openedFile != fileBefore || m_numberOfDatabaseRows != rowsBefore) {
@@ -345,17 +309,17 @@ void LogbookStore::dropConnection()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void LogbookStore::DatabaseDelete()
+void LogbookStore::startEmptyLogbook()
 {
     dropConnection();
     QDir().mkpath(logbookFolder());
     const QString file = logbookFile();
     if (QFileInfo::exists(file) && !QFile::remove(file))
         qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: cannot delete %1").arg(file);
-    DatabaseOpen();
+    openLogbookStore();
 }
 
-int64_t LogbookStore::DatabaseNumberOfRows()
+int64_t LogbookStore::countLogEntries()
 {
     QSqlQuery query(m_dbSQL);
     if (!query.exec(kCountRows) || !query.next())
@@ -391,9 +355,8 @@ LogbookStore::WriteOutcome LogbookStore::write(const QString &statement, const Q
     return WriteOutcome::success(rowsChanged, insertedId);
 }
 
-void LogbookStore::DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
-                                  const QString &timestamp, const QString &timestampEnd, double freq,
-                                  const QString &notes)
+void LogbookStore::addLogEntry(const QString &callsign, const QString &station, const QString &country,
+                               const QString &timestamp, const QString &timestampEnd, double freq, const QString &notes)
 {
     if (!m_dbSQL.isValid()) {
         qCWarning(lcLogbook).noquote() << QStringLiteral("Logbook: never opened, not logged: %1").arg(callsign);
@@ -564,7 +527,7 @@ void LogbookStore::tell(const QString &text) const
     if (m_quitting)
         qCWarning(lcLogbook).noquote() << text;
     else
-        Dialogs().message(nullptr, text);
+        dialogLayer().message(nullptr, text);
 }
 
 QString LogbookStore::lostFileNotice() const
@@ -614,14 +577,14 @@ QString LogbookStore::unwritableReason() const
     return QStringLiteral("it is read-only");
 }
 
-void LogbookStore::DatabaseDeleteLog(int64_t id)
+void LogbookStore::deleteLogEntry(int64_t id)
 {
     if (id < 1)
         return;
     const WriteOutcome outcome =
         write(QStringLiteral("DELETE FROM Loggings WHERE ID = ?"), {QVariant::fromValue<qlonglong>(id)});
     if (!outcome.ok) {
-        Dialogs().message(nullptr, kDeleteError + outcome.error);
+        dialogLayer().message(nullptr, kDeleteError + outcome.error);
         return;
     }
     m_numberOfDatabaseRows = std::max<int64_t>(0, m_numberOfDatabaseRows - outcome.rowsChanged);
@@ -646,7 +609,7 @@ std::optional<std::vector<LogbookChange>> LogbookStore::changesSince(int64_t rev
     return std::vector<LogbookChange>(m_changes.begin() + (revision - m_changesAfter), m_changes.end());
 }
 
-void LogbookStore::DatabaseUpdateRecord(const LogbookRecord *rec)
+void LogbookStore::updateLogEntry(const LogbookRecord *rec)
 {
     if (!rec || rec->id < 1)
         return;
@@ -657,10 +620,10 @@ void LogbookStore::DatabaseUpdateRecord(const LogbookRecord *rec)
                storedText(rec->Station), storedText(rec->Country), storedText(rec->Notes),
                QVariant::fromValue<qlonglong>(rec->id)});
     if (!outcome.ok)
-        Dialogs().message(nullptr, kWriteError + outcome.error);
+        dialogLayer().message(nullptr, kWriteError + outcome.error);
 }
 
-bool LogbookStore::DatabaseUpdateField(int64_t id, LogbookField field, const QVariant &value)
+bool LogbookStore::updateLogField(int64_t id, LogbookField field, const QVariant &value)
 {
     if (id < 1)
         return false;
@@ -668,47 +631,23 @@ bool LogbookStore::DatabaseUpdateField(int64_t id, LogbookField field, const QVa
                                        {value.typeId() == QMetaType::QString ? storedText(value.toString()) : value,
                                         QVariant::fromValue<qlonglong>(id)});
     if (!outcome.ok)
-        Dialogs().message(nullptr, kWriteError + outcome.error);
+        dialogLayer().message(nullptr, kWriteError + outcome.error);
     return outcome.ok && outcome.rowsChanged > 0; // an entry deleted meanwhile takes no edit
 }
 
-LogbookRecords LogbookStore::DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                            const QString &callsign, const QString &station, const QString &country,
-                                            double freq)
-{
-    SearchConditions conditions;
-    if (id > -1)
-        conditions.add(QStringLiteral("ID= ?"), {QVariant::fromValue<qlonglong>(id)});
-    if (freq > 0)
-        conditions.add(QStringLiteral("Freq= ?"), {freq});
-    if (!rangeStart.isEmpty() && rangeEnd.isEmpty())
-        conditions.add(QStringLiteral("Timestamp >= ?"), {rangeStart});
-    else if (rangeStart.isEmpty() && !rangeEnd.isEmpty())
-        conditions.add(QStringLiteral("Timestamp <= ?"), {rangeEnd});
-    else if (!rangeStart.isEmpty())
-        conditions.add(QStringLiteral("Timestamp BETWEEN ? AND ?"), {rangeStart, rangeEnd});
-    conditions.addContains(QStringLiteral("Callsign"), callsign);
-    conditions.addContains(QStringLiteral("Station"), station);
-    conditions.addContains(QStringLiteral("Country"), country);
-
-    const QString statement = conditions.statement();
-    qCDebug(lcLogbook).noquote() << statement;
-    return selectRecords(statement, conditions.values());
-}
-
-LogbookRecords LogbookStore::DatabaseRange(int64_t first, int64_t count)
+LogbookRecords LogbookStore::logEntriesFrom(int64_t first, int64_t count)
 {
     return selectRecords(QStringLiteral("SELECT * FROM Loggings ORDER BY ID LIMIT ? OFFSET ?"),
                          {QVariant::fromValue<qlonglong>(count), QVariant::fromValue<qlonglong>(first)});
 }
 
-LogbookRecords LogbookStore::DatabaseAfter(int64_t id, int64_t count)
+LogbookRecords LogbookStore::logEntriesAfter(int64_t id, int64_t count)
 {
     return selectRecords(QStringLiteral("SELECT * FROM Loggings WHERE ID > ? ORDER BY ID LIMIT ?"),
                          {QVariant::fromValue<qlonglong>(id), QVariant::fromValue<qlonglong>(count)});
 }
 
-int64_t LogbookStore::DatabaseCountBelow(int64_t id)
+int64_t LogbookStore::countLogEntriesBelow(int64_t id)
 {
     QSqlQuery query(m_dbSQL);
     if (!runBound(query, QStringLiteral("SELECT COUNT(ID) FROM Loggings WHERE ID < ?"),
@@ -732,7 +671,7 @@ LogbookRecords LogbookStore::selectRecords(const QString &statement, const QVari
     return records;
 }
 
-QString LogbookStore::DateToTimestampString(const QDateTime &d)
+QString LogbookStore::timestampText(const QDateTime &d)
 {
     if (!d.isValid())
         return {};
@@ -748,9 +687,9 @@ QString LogbookStore::DateToTimestampString(const QDateTime &d)
         .arg(time.second(), 2, 10, zero);
 }
 
-QString LogbookStore::CurrentDateToTimestampString()
+QString LogbookStore::currentTimestampText()
 {
-    return DateToTimestampString(QDateTime::currentDateTimeUtc());
+    return timestampText(QDateTime::currentDateTimeUtc());
 }
 
 } // namespace rv

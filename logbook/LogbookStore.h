@@ -26,6 +26,9 @@ namespace rv {
 
 using LogbookRecords = std::vector<std::shared_ptr<LogbookRecord>>;
 
+// A count of entries that takes all there are.
+inline constexpr int64_t kAllEntries = -1;
+
 // An entry the store added to the logbook or deleted from it.
 struct LogbookChange {
     enum class Kind { Added, Deleted };
@@ -72,24 +75,21 @@ public:
     LogbookStore(const LogbookStore &) = delete;
     LogbookStore &operator=(const LogbookStore &) = delete;
 
-    void DatabaseOpen();
+    void openLogbookStore();
     // Starts over with a new, empty logbook file.
-    void DatabaseDelete();
-    void DatabaseDeleteLog(int64_t id);
-    int64_t DatabaseNumberOfRows();
-    void DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
-                        const QString &timestamp, const QString &timestampEnd, double freq, const QString &notes);
-    // id -1, empty texts and frequency 0 mean "any".
-    LogbookRecords DatabaseSearch(int64_t id, const QString &rangeStart, const QString &rangeEnd,
-                                  const QString &callsign, const QString &station, const QString &country, double freq);
-    void DatabaseUpdateRecord(const LogbookRecord *rec);
+    void startEmptyLogbook();
+    void deleteLogEntry(int64_t id);
+    int64_t countLogEntries();
+    void addLogEntry(const QString &callsign, const QString &station, const QString &country, const QString &timestamp,
+                     const QString &timestampEnd, double freq, const QString &notes);
+    void updateLogEntry(const LogbookRecord *rec);
     // Writes one field of the entry `id` and nothing else; a failure is shown
     // in a message box. True when the entry took the new value.
-    bool DatabaseUpdateField(int64_t id, LogbookField field, const QVariant &value);
+    bool updateLogField(int64_t id, LogbookField field, const QVariant &value);
 
     // "YYYY-MM-DD HH:MM:SS" of the fields the date shows in its own zone; empty for an invalid date.
-    static QString DateToTimestampString(const QDateTime &d);
-    static QString CurrentDateToTimestampString();
+    static QString timestampText(const QDateTime &d);
+    static QString currentTimestampText();
 
     QString logbookFolder() const;
     QString logbookFile() const;
@@ -124,13 +124,14 @@ public:
     // keeps), and a reader must read the whole logbook again.
     std::optional<std::vector<LogbookChange>> changesSince(int64_t revision) const;
     // The entries in the order of their IDs, `count` of them from the
-    // `first`-th (counted from 0); fewer at the end of the logbook.
-    LogbookRecords DatabaseRange(int64_t first, int64_t count);
+    // `first`-th (counted from 0), or all from there with kAllEntries; fewer
+    // at the end of the logbook.
+    LogbookRecords logEntriesFrom(int64_t first, int64_t count);
     // The next `count` entries with IDs above `id`, in the order of their IDs.
-    LogbookRecords DatabaseAfter(int64_t id, int64_t count);
+    LogbookRecords logEntriesAfter(int64_t id, int64_t count);
     // How many entries have an ID below `id`: the place of the entry `id`
     // in the order of the IDs.
-    int64_t DatabaseCountBelow(int64_t id);
+    int64_t countLogEntriesBelow(int64_t id);
     // True when the last opening failed (entries wait for the next one then).
     bool openFailed() const { return m_gDBError; }
     // Entries kept for a logbook that is locked or not open.

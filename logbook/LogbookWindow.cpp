@@ -23,7 +23,7 @@ constexpr int kStationColumn = int(LogbookField::Station);
 
 LogbookWindow::LogbookWindow(WindowCreation, LogbookWindowServices services)
     : m_logbook(services.logbook), m_quitting(std::move(services.quitting)),
-      m_placement(this, kLoggingsWindowNumber, services.windows)
+      m_placement(this, kLogbookWindowNumber, services.windows)
 {
     MenuCommands::instance().attachMenuBar(this);
     setWindowTitle(QStringLiteral("Loggings"));
@@ -31,112 +31,106 @@ LogbookWindow::LogbookWindow(WindowCreation, LogbookWindowServices services)
     resize(1000, 400 + menuBarHeight);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
-    CreateControls();
-    nameForScreenReaders(*this, {{"ListboxLoggings", "Loggings"}});
-    BindHandlers();
+    createControls();
+    nameForScreenReaders(*this, {{"entryList", "Loggings"}});
+    bindHandlers();
     show();
 }
 
 LogbookWindow::~LogbookWindow() = default;
 
-void LogbookWindow::CreateControls()
+void LogbookWindow::createControls()
 {
     loggings = new LoggingsModel(m_logbook, this);
-    ListboxLoggings = new LoggingsListView(this);
-    ListboxLoggings->setObjectName(QStringLiteral("ListboxLoggings"));
-    ListboxLoggings->setModel(loggings);
-    ListboxLoggings->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListboxLoggings->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListboxLoggings->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                     QAbstractItemView::SelectedClicked);
-    ListboxLoggings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListboxLoggings->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListboxLoggings->setContextMenuPolicy(Qt::CustomContextMenu);
-    ListboxLoggings->verticalHeader()->hide();
-    QHeaderView *header = ListboxLoggings->horizontalHeader();
+    entryList = new LoggingsListView(this);
+    entryList->setObjectName(QStringLiteral("entryList"));
+    entryList->setModel(loggings);
+    entryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    entryList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    entryList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::SelectedClicked);
+    entryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    entryList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    entryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    entryList->verticalHeader()->hide();
+    QHeaderView *header = entryList->horizontalHeader();
     header->setSectionsMovable(false);
     for (int column = 0; column < kLogbookFieldCount; ++column) {
         header->setSectionResizeMode(column, column == kStationColumn ? QHeaderView::Stretch : QHeaderView::Fixed);
         if (column != kStationColumn)
             header->resizeSection(column, kColumnWidths[column]);
     }
-    setCentralWidget(ListboxLoggings);
+    setCentralWidget(entryList);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer1->start();
+    refreshTimer = new QTimer(this);
+    refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+    refreshTimer->setInterval(1000);
+    refreshTimer->start();
 }
 
-void LogbookWindow::BindHandlers()
+void LogbookWindow::bindHandlers()
 {
-    connect(Timer1, &QTimer::timeout, this, [this] { runHandler("Timer1_Action", [this] { Timer1_Action(); }); });
-    connect(ListboxLoggings, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        runHandler("ListboxLoggings_ConstructContextualMenu", [this, position] {
-            if (QMenu *menu = ListboxLoggings_ConstructContextualMenu(position))
-                menu->popup(ListboxLoggings->viewport()->mapToGlobal(position));
-        });
-    });
+    connect(refreshTimer, &QTimer::timeout, this, [this] { runHandler("refreshTick", [this] { refreshTick(); }); });
+    bindListMenu(
+        entryList, "buildEntryMenu",
+        [this](QMenu &menu, const QPoint &position) { return buildEntryMenu(menu, position); }, "entryMenuChosen",
+        [this](QAction &item) { entryMenuChosen(item); });
 }
 
-void LogbookWindow::Event_Open()
+void LogbookWindow::openStep()
 {
-    m_placement.Event_Open();
+    m_placement.openStep();
     loggings->reload();
-    RefreshLoggingsList();
+    refreshList();
 }
 
-bool LogbookWindow::Event_CancelClose(bool quitting)
+bool LogbookWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     return false;
 }
 
 void LogbookWindow::closeEvent(QCloseEvent *event)
 {
-    runHandler("Event_CancelClose", [this] { Event_CancelClose(m_quitting()); });
+    runHandler("closeStep", [this] { closeStep(m_quitting()); });
     event->accept();
 }
 
-void LogbookWindow::RefreshLoggingsList()
+void LogbookWindow::refreshList()
 {
     loggings->followChanges();
     numberOfLoggings = m_logbook.numberOfDatabaseRows();
     setWindowTitle(loggingsTitle(numberOfLoggings));
-    ListboxLoggings->scrollToBottom();
+    entryList->scrollToBottom();
 }
 
-void LogbookWindow::Timer1_Action()
+void LogbookWindow::refreshTick()
 {
     if (loggings->behindTheLogbook() && !userIsBusyWithTheList())
-        RefreshLoggingsList();
+        refreshList();
 }
 
 // A reload would close the cell editor or leave the open menu pointing at a
 // list that changed under it.
 bool LogbookWindow::userIsBusyWithTheList() const
 {
-    return ListboxLoggings->isEditing() || (m_openMenu && m_openMenu->isVisible());
+    return entryList->isEditing() || (m_openMenu && m_openMenu->isVisible());
 }
 
-QMenu *LogbookWindow::ListboxLoggings_ConstructContextualMenu(const QPoint &position)
+bool LogbookWindow::buildEntryMenu(QMenu &menu, const QPoint &position)
 {
-    const auto record = loggings->recordAt(ListboxLoggings->indexAt(position).row());
+    const auto record = loggings->recordAt(entryList->indexAt(position).row());
     if (!record)
-        return nullptr;
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const int64_t id = record->id; // the entry itself, whatever becomes of its row
-    connect(menu->addAction(QStringLiteral("Delete logging")), &QAction::triggered, this, [this, id] {
-        runHandler("ListboxLoggings_ContextualMenuAction", [this, id] { ListboxLoggings_ContextualMenuAction(id); });
-    });
-    m_openMenu = menu;
-    return menu;
+        return false;
+    // The item carries the entry itself, whatever becomes of its row.
+    menu.addAction(QStringLiteral("Delete logging"))->setData(QVariant::fromValue<qint64>(record->id));
+    m_openMenu = &menu;
+    return true;
 }
 
-void LogbookWindow::ListboxLoggings_ContextualMenuAction(int64_t id)
+void LogbookWindow::entryMenuChosen(const QAction &item)
 {
-    m_logbook.DatabaseDeleteLog(id);
+    m_logbook.deleteLogEntry(item.data().toLongLong());
 }
 
 } // namespace rv

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 
+class QAction;
 class QMenu;
+class QPoint;
 class QTimer;
 
 namespace rv {
@@ -47,20 +49,9 @@ public:
     ~LogbookWindow() override;
 
     // Goes back to the saved frame, sets the open flag and lists the logbook.
-    void Event_Open();
+    void openStep();
     // A close by the user clears the open flag; the window always closes.
-    bool Event_CancelClose(bool quitting);
-    // Brings the list up to the logbook (the rows of added and deleted
-    // entries come and go) and shows its end.
-    void RefreshLoggingsList();
-    // The once-a-second check for added and deleted entries.
-    void Timer1_Action();
-    // The context menu for the entry under `position` (in the list's
-    // viewport), offering "Delete logging" for that entry; nullptr, and no
-    // menu, where there is no entry.
-    QMenu *ListboxLoggings_ConstructContextualMenu(const QPoint &position);
-    // Deletes the entry whose menu was chosen; it leaves the list at the next tick.
-    void ListboxLoggings_ContextualMenuAction(int64_t id);
+    bool closeStep(bool quitting);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -68,13 +59,24 @@ protected:
 private:
     // The form's controls and the list's entries: the window's own (tests
     // reach the controls by name).
-    LoggingsListView *ListboxLoggings = nullptr;
-    QTimer *Timer1 = nullptr;
+    LoggingsListView *entryList = nullptr;
+    QTimer *refreshTimer = nullptr;
     LoggingsModel *loggings = nullptr;
     int64_t numberOfLoggings = 0; // the row count the title and the list were last built for
 
-    void CreateControls();
-    void BindHandlers();
+    void createControls();
+    void bindHandlers();
+    // Brings the list up to the logbook (the rows of added and deleted
+    // entries come and go) and shows its end.
+    void refreshList();
+    // The once-a-second check for added and deleted entries.
+    void refreshTick();
+    // Fills the context menu for the entry under `position` (in the list's
+    // viewport), offering "Delete logging" for that entry; false, and no
+    // menu, where there is no entry.
+    bool buildEntryMenu(QMenu &menu, const QPoint &position);
+    // Deletes the entry whose menu was chosen; it leaves the list at the next tick.
+    void entryMenuChosen(const QAction &item);
     bool userIsBusyWithTheList() const;
 
     LogbookStore &m_logbook;

@@ -97,7 +97,7 @@ int LoggingsModel::rowOfDeleted(const std::vector<LogbookChange> &changes, size_
             if (page.records[i]->id == id)
                 return number * kPageRows + int(i);
     }
-    int64_t row = m_store.DatabaseCountBelow(id);
+    int64_t row = m_store.countLogEntriesBelow(id);
     for (size_t later = index + 1; later < changes.size(); ++later) {
         if (changes[later].id < id)
             row += changes[later].kind == LogbookChange::Kind::Deleted ? 1 : -1;
@@ -124,7 +124,7 @@ const std::shared_ptr<LogbookRecord> &LoggingsModel::entryAt(int row) const
             });
             m_pages.erase(oldest);
         }
-        page = m_pages.emplace(number, Page{m_store.DatabaseRange(int64_t(number) * kPageRows, kPageRows), 0}).first;
+        page = m_pages.emplace(number, Page{m_store.logEntriesFrom(int64_t(number) * kPageRows, kPageRows), 0}).first;
     }
     page->second.lastUse = ++m_uses;
     const size_t at = size_t(row - number * kPageRows);
@@ -176,7 +176,7 @@ bool LoggingsModel::setData(const QModelIndex &index, const QVariant &value, int
     if (value.toString() == cellText(record, field))
         return true; // an editor closed without a change writes nothing (a rounded frequency stays exact)
     const std::optional<QVariant> stored = editedFieldValue(field, value.toString());
-    if (!stored || !m_store.DatabaseUpdateField(record.id, field, *stored)) {
+    if (!stored || !m_store.updateLogField(record.id, field, *stored)) {
         emit dataChanged(index, index); // the view shows the kept value again
         return false;
     }

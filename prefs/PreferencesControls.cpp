@@ -21,7 +21,7 @@ template <class Control> struct ControlKind;
 
 template <> struct ControlKind<QLineEdit> {
     using Shown = QString;
-    static constexpr const char *event = "TextChange";
+    static constexpr const char *event = "Edited";
     static void show(QLineEdit *field, const QString &text) { field->setText(text); }
     template <class Edit> static void onEdit(QLineEdit *field, QObject *context, Edit edit)
     {
@@ -31,7 +31,7 @@ template <> struct ControlKind<QLineEdit> {
 
 template <> struct ControlKind<QPlainTextEdit> {
     using Shown = QString;
-    static constexpr const char *event = "TextChange";
+    static constexpr const char *event = "Edited";
     static void show(QPlainTextEdit *area, const QString &text) { area->setPlainText(text); }
     template <class Edit> static void onEdit(QPlainTextEdit *area, QObject *context, Edit edit)
     {
@@ -41,7 +41,7 @@ template <> struct ControlKind<QPlainTextEdit> {
 
 template <> struct ControlKind<QCheckBox> {
     using Shown = bool;
-    static constexpr const char *event = "Action";
+    static constexpr const char *event = "Toggled";
     static void show(QCheckBox *box, bool checked) { box->setChecked(checked); }
     template <class Edit> static void onEdit(QCheckBox *box, QObject *context, Edit edit)
     {
@@ -51,7 +51,7 @@ template <> struct ControlKind<QCheckBox> {
 
 template <> struct ControlKind<QComboBox> {
     using Shown = int;
-    static constexpr const char *event = "Change";
+    static constexpr const char *event = "Chosen";
     static void show(QComboBox *popup, int row) { popup->setCurrentIndex(row); }
     template <class Edit> static void onEdit(QComboBox *popup, QObject *context, Edit edit)
     {
@@ -85,7 +85,7 @@ PreferencesControl bound(const char *name, Area Settings::*area, T Area::*member
         Kind::show(asKind<Control>(control), shown(settings.*area.*member));
     };
     row.bindEdit = [area, member, edited, name](QWidget *control, QObject *context, Settings &edits) {
-        const QByteArray handler = QByteArrayLiteral("PreferencesWindow.") + name + '_' + Kind::event;
+        const QByteArray handler = QByteArrayLiteral("PreferencesWindow.") + name + Kind::event;
         Kind::onEdit(asKind<Control>(control), context, [area, member, edited, handler, &edits](const auto &value) {
             runGuarded(handler.constData(), [&] { edits.*area.*member = edited(value); });
         });
@@ -155,26 +155,26 @@ const std::vector<PreferencesControl> &preferencesControls()
 {
     using S = Settings;
     static const std::vector<PreferencesControl> rows = {
-        bound<QLineEdit>("TextFieldUdpTxPort", &S::links, &LinkSettings::sdrDxSendPort, integerText, integerFrom),
-        bound<QLineEdit>("TextFieldUdpRxPort", &S::links, &LinkSettings::sdrDxListenPort, integerText, integerFrom),
-        bound<QPlainTextEdit>("TextAreaTuningScript", &S::schedule, &ScheduleSettings::tuningCommand, same, same),
-        bound<QCheckBox>("CheckBoxLoopback", &S::links, &LinkSettings::useLoopback, same, same),
-        bound<QCheckBox>("CheckBoxAutoCopySavedToClipboard", &S::saving, &SavingSettings::copyToClipboard, same, same),
-        bound<QCheckBox>("CheckBoxAutoLogFromSked", &S::schedule, &ScheduleSettings::logFromSchedule, same, same),
-        bound<QLineEdit>("TextFieldAddress", &S::links, &LinkSettings::controlAddress, same, same, kChoosesTheLink),
-        bound<QComboBox>("PopupMenuRigControl", &S::links, &LinkSettings::controlType, controlTypeRow, controlTypeOfRow,
+        bound<QLineEdit>("sendPortField", &S::links, &LinkSettings::sdrDxSendPort, integerText, integerFrom),
+        bound<QLineEdit>("listenPortField", &S::links, &LinkSettings::sdrDxListenPort, integerText, integerFrom),
+        bound<QPlainTextEdit>("tuningCommandField", &S::schedule, &ScheduleSettings::tuningCommand, same, same),
+        bound<QCheckBox>("loopbackBox", &S::links, &LinkSettings::useLoopback, same, same),
+        bound<QCheckBox>("copyToClipboardBox", &S::saving, &SavingSettings::copyToClipboard, same, same),
+        bound<QCheckBox>("logFromScheduleBox", &S::schedule, &ScheduleSettings::logFromSchedule, same, same),
+        bound<QLineEdit>("addressField", &S::links, &LinkSettings::controlAddress, same, same, kChoosesTheLink),
+        bound<QComboBox>("controlTypePopup", &S::links, &LinkSettings::controlType, controlTypeRow, controlTypeOfRow,
                          kChoosesTheLink),
-        bound<QLineEdit>("TextFieldStartElevation", &S::satellite, &SatelliteSettings::startElevation, decimalText,
+        bound<QLineEdit>("startElevationField", &S::satellite, &SatelliteSettings::startElevation, decimalText,
                          numberFrom),
-        bound<QLineEdit>("TextFieldEndElevation", &S::satellite, &SatelliteSettings::stopElevation, decimalText,
+        bound<QLineEdit>("stopElevationField", &S::satellite, &SatelliteSettings::stopElevation, decimalText,
                          numberFrom),
-        bound<QLineEdit>("TextFieldDecay", &S::audio, &AudioSettings::filterDecay, decimalText, numberFrom),
-        bound<QLineEdit>("TextFieldLength", &S::audio, &AudioSettings::filterLength, integerText, integerFrom),
-        bound<QCheckBox>("CheckBoxCustomFiltering", &S::audio, &AudioSettings::customFilter, same, same),
-        bound<QLineEdit>("TextFieldProgSkedEarlySecs", &S::schedule, &ScheduleSettings::programmableLeadSeconds,
-                         integerText, integerFrom),
-        bound<QCheckBox>("CheckBoxShowTooltips", &S::general, &GeneralSettings::hideTooltips, opposite, opposite),
-        bound<QCheckBox>("CheckBoxCheckForUpdates", &S::general, &GeneralSettings::noUpdateCheck, opposite, opposite),
+        bound<QLineEdit>("filterDecayField", &S::audio, &AudioSettings::filterDecay, decimalText, numberFrom),
+        bound<QLineEdit>("filterLengthField", &S::audio, &AudioSettings::filterLength, integerText, integerFrom),
+        bound<QCheckBox>("customFilterBox", &S::audio, &AudioSettings::customFilter, same, same),
+        bound<QLineEdit>("programmableLeadField", &S::schedule, &ScheduleSettings::programmableLeadSeconds, integerText,
+                         integerFrom),
+        bound<QCheckBox>("showTooltipsBox", &S::general, &GeneralSettings::hideTooltips, opposite, opposite),
+        bound<QCheckBox>("checkForUpdatesBox", &S::general, &GeneralSettings::noUpdateCheck, opposite, opposite),
     };
     return rows;
 }
@@ -191,8 +191,8 @@ const std::vector<SettingPlace> &settingsWithoutPreferencesControl()
                      &ReceiveSettings::faxType, &ReceiveSettings::invertFax, &ReceiveSettings::indexOfCooperation,
                      &ReceiveSettings::autoMode, &ReceiveSettings::autoSave, &ReceiveSettings::freeRun,
                      &ReceiveSettings::linesPerMinute, &ReceiveSettings::invertScrollWheel),
-            placesOf(&S::audio, &AudioSettings::soundInputDevice, &AudioSettings::soundOutputDevice,
-                     &AudioSettings::outputVolume, &AudioSettings::recordingFolder),
+            placesOf(&S::audio, &AudioSettings::soundInputDevice, &AudioSettings::soundInputDescription,
+                     &AudioSettings::soundOutputDevice, &AudioSettings::outputVolume, &AudioSettings::recordingFolder),
             placesOf(&S::saving, &SavingSettings::saveDirectory, &SavingSettings::saveFormat,
                      &SavingSettings::folderPerDay),
             placesOf(&S::satellite, &SatelliteSettings::rangeCorrection),

@@ -26,8 +26,8 @@ constexpr int kLinkControls = 7;
 
 // The seven link controls, and which of them each receiver-control type shows.
 constexpr std::array<const char *, kLinkControls> kLinkControlNames = {
-    "LabelAddress", "TextFieldAddress",   "LabelUdpSend",    "TextFieldUdpTxPort",
-    "LabelUdpRec",  "TextFieldUdpRxPort", "CheckBoxLoopback"};
+    "addressCaption",    "addressField",    "sendPortCaption", "sendPortField",
+    "listenPortCaption", "listenPortField", "loopbackBox"};
 struct ShownLinkControls {
     int64_t type;
     std::array<bool, kLinkControls> shown;
@@ -73,28 +73,30 @@ PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, Prefere
 {
     setWindowTitle(QStringLiteral("Preferences"));
     // The program's menu bar and its keys work while the window is in front.
-    CreateControls(makeFixedContentArea(this, {600, 388}));
+    QWidget *form = makeFixedContentArea(this, {600, 388});
+    createControls(form);
+    tabInReadingOrder(form);
     nameForScreenReaders(*this,
-                         {{"TextFieldUdpTxPort", "UDP send port"},
-                          {"TextFieldUdpRxPort", "UDP receive port"},
-                          {"TextFieldAddress", "Address"},
-                          {"TextFieldStartElevation", "Satellite auto start minimum elevation"},
-                          {"TextFieldEndElevation", "End minimum elevation"},
-                          {"TextFieldLength", "Filter length"},
-                          {"TextFieldDecay", "Filter decay"},
-                          {"TextFieldProgSkedEarlySecs", "Programmable schedule early start seconds"},
-                          {"TextAreaTuningScript", "Frequency tuning script"},
-                          {"PopupMenuRigControl", "Receiver control"}});
-    BindHandlers();
+                         {{"sendPortField", "UDP send port"},
+                          {"listenPortField", "UDP receive port"},
+                          {"addressField", "Address"},
+                          {"startElevationField", "Satellite auto start minimum elevation"},
+                          {"stopElevationField", "End minimum elevation"},
+                          {"filterLengthField", "Filter length"},
+                          {"filterDecayField", "Filter decay"},
+                          {"programmableLeadField", "Programmable schedule early start seconds"},
+                          {"tuningCommandField", "Frequency tuning script"},
+                          {"controlTypePopup", "Receiver control"}});
+    bindHandlers();
     show();
 }
 
-void PreferencesWindow::Event_Open()
+void PreferencesWindow::openStep()
 {
     loadSettings(m_settings);
 }
 
-bool PreferencesWindow::Event_CancelClose()
+bool PreferencesWindow::closeStep()
 {
     storeSettings(m_settings, m_closeSteps);
     return false;
@@ -103,54 +105,55 @@ bool PreferencesWindow::Event_CancelClose()
 // Quitting or not, the close step is the same.
 void PreferencesWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("PreferencesWindow.Event_CancelClose", [this] { Event_CancelClose(); });
+    runGuarded("PreferencesWindow.closeStep", [this] { closeStep(); });
     event->accept();
 }
 
-void PreferencesWindow::CreateControls(QWidget *form)
+void PreferencesWindow::createControls(QWidget *form)
 {
-    placed(new QLabel(QStringLiteral("UDP Send Port:"), form), "LabelUdpSend", {20, 85, 100, 20});
-    placed(new QLineEdit(form), "TextFieldUdpTxPort", {132, 84, 80, 22});
-    placed(new QLabel(QStringLiteral("UDP Rcv Port:"), form), "LabelUdpRec", {336, 85, 100, 20});
-    placed(new QLineEdit(form), "TextFieldUdpRxPort", {457, 84, 80, 22});
-    placed(new QCheckBox(QStringLiteral("Auto copy saved image to clipboard"), form),
-           "CheckBoxAutoCopySavedToClipboard", {20, 20, 399, 20});
-    placed(new QCheckBox(QStringLiteral("Loopback"), form), "CheckBoxLoopback", {203, 52, 100, 20});
-    placed(new QLabel(QStringLiteral("Satellite Auto Start Min Elevation:"), form), "Label1", {20, 117, 211, 20});
-    placed(new QLineEdit(form), "TextFieldStartElevation", {232, 116, 50, 22});
-    placed(new QLabel(QStringLiteral("End Min Elevation:"), form), "Label4", {336, 117, 120, 20});
-    placed(new QLineEdit(form), "TextFieldEndElevation", {457, 116, 50, 22});
-    placed(new QLabel(QStringLiteral("Frequency tuning script:"), form), "Label5", {20, 255, 211, 20});
-    auto *tuningCommand = placed(new QPlainTextEdit(form), "TextAreaTuningScript", {20, 287, 560, 81});
+    placed(new QLabel(QStringLiteral("UDP Send Port:"), form), "sendPortCaption", {20, 85, 100, 20});
+    placed(new QLineEdit(form), "sendPortField", {132, 84, 80, 22});
+    placed(new QLabel(QStringLiteral("UDP Rcv Port:"), form), "listenPortCaption", {336, 85, 100, 20});
+    placed(new QLineEdit(form), "listenPortField", {457, 84, 80, 22});
+    placed(new QCheckBox(QStringLiteral("Auto copy saved image to clipboard"), form), "copyToClipboardBox",
+           {20, 20, 399, 20});
+    placed(new QCheckBox(QStringLiteral("Loopback"), form), "loopbackBox", {203, 52, 100, 20});
+    placed(new QLabel(QStringLiteral("Satellite Auto Start Min Elevation:"), form), "startElevationCaption",
+           {20, 117, 211, 20});
+    placed(new QLineEdit(form), "startElevationField", {232, 116, 50, 22});
+    placed(new QLabel(QStringLiteral("End Min Elevation:"), form), "stopElevationCaption", {336, 117, 120, 20});
+    placed(new QLineEdit(form), "stopElevationField", {457, 116, 50, 22});
+    placed(new QLabel(QStringLiteral("Frequency tuning script:"), form), "tuningCommandCaption", {20, 255, 211, 20});
+    auto *tuningCommand = placed(new QPlainTextEdit(form), "tuningCommandField", {20, 287, 560, 81});
     tuningCommand->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tuningCommand->setTabChangesFocus(true);
-    placed(new QCheckBox(QStringLiteral("Custom Filtering"), form), "CheckBoxCustomFiltering", {20, 149, 131, 20});
-    placed(new QLabel(QStringLiteral("Length:"), form), "LabelLength", {174, 149, 57, 20});
-    placed(new QLabel(QStringLiteral("Decay:"), form), "LabelDecay", {336, 149, 100, 20});
-    placed(new QLineEdit(form), "TextFieldLength", {232, 148, 50, 22});
-    placed(new QLineEdit(form), "TextFieldDecay", {457, 148, 50, 22});
-    placed(new QLabel(QStringLiteral("Address:"), form), "LabelAddress", {336, 52, 62, 20});
-    placed(new QLineEdit(form), "TextFieldAddress", {410, 52, 134, 22});
-    placed(new NamedPopup(form), "PopupMenuRigControl", {20, 51, 157, 20})
+    placed(new QCheckBox(QStringLiteral("Custom Filtering"), form), "customFilterBox", {20, 149, 131, 20});
+    placed(new QLabel(QStringLiteral("Length:"), form), "filterLengthCaption", {174, 149, 57, 20});
+    placed(new QLabel(QStringLiteral("Decay:"), form), "filterDecayCaption", {336, 149, 100, 20});
+    placed(new QLineEdit(form), "filterLengthField", {232, 148, 50, 22});
+    placed(new QLineEdit(form), "filterDecayField", {457, 148, 50, 22});
+    placed(new QLabel(QStringLiteral("Address:"), form), "addressCaption", {336, 52, 62, 20});
+    placed(new QLineEdit(form), "addressField", {410, 52, 134, 22});
+    placed(new NamedPopup(form), "controlTypePopup", {20, 51, 157, 20})
         ->addItems(LinkSettings::controlTypeChoices.texts());
-    placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), form), "CheckBoxAutoLogFromSked",
-           {20, 181, 211, 20});
-    placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), form), "Label6", {20, 213, 200, 20});
-    placed(new QLineEdit(form), "TextFieldProgSkedEarlySecs", {232, 212, 50, 22});
-    placed(new QCheckBox(QStringLiteral("Show help tool tips"), form), "CheckBoxShowTooltips", {336, 181, 208, 20});
-    placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), form), "CheckBoxCheckForUpdates",
+    placed(new QCheckBox(QStringLiteral("Auto Log From Schedule"), form), "logFromScheduleBox", {20, 181, 211, 20});
+    placed(new QLabel(QStringLiteral("Prog schedule early start (secs):"), form), "programmableLeadCaption",
+           {20, 213, 200, 20});
+    placed(new QLineEdit(form), "programmableLeadField", {232, 212, 50, 22});
+    placed(new QCheckBox(QStringLiteral("Show help tool tips"), form), "showTooltipsBox", {336, 181, 208, 20});
+    placed(new QCheckBox(QStringLiteral("Check for a newer version at start-up"), form), "checkForUpdatesBox",
            {336, 213, 250, 20});
 }
 
-void PreferencesWindow::BindHandlers()
+void PreferencesWindow::bindHandlers()
 {
     for (const PreferencesControl &row : preferencesControls())
         row.bindEdit(controlNamed(*this, row.control), this, m_edits);
-    connect(controlNamed<QCheckBox>(*this, "CheckBoxCustomFiltering"), &QCheckBox::toggled, this, [this](bool checked) {
+    connect(controlNamed<QCheckBox>(*this, "customFilterBox"), &QCheckBox::toggled, this, [this](bool checked) {
         runGuarded("PreferencesWindow.enableFilterFields", [&] { enableFilterFields(checked); });
     });
-    connect(controlNamed<QComboBox>(*this, "PopupMenuRigControl"), &QComboBox::currentIndexChanged, this,
-            [this] { runGuarded("PreferencesWindow.SetControlVisibility", [this] { SetControlVisibility(); }); });
+    connect(controlNamed<QComboBox>(*this, "controlTypePopup"), &QComboBox::currentIndexChanged, this,
+            [this] { runGuarded("PreferencesWindow.showControlsOfLinkType", [this] { showControlsOfLinkType(); }); });
 }
 
 // The controls show the settings without running their handlers; the edits
@@ -166,7 +169,7 @@ void PreferencesWindow::loadSettings(const Settings &settings)
         for (const PreferencesControl &row : preferencesControls())
             row.show(controlNamed(*this, row.control), settings);
     }
-    SetControlVisibility();
+    showControlsOfLinkType();
     enableFilterFields(settings.audio.customFilter);
 }
 
@@ -179,24 +182,24 @@ void PreferencesWindow::storeSettings(Settings &settings, const PreferencesClose
     };
     // The link is re-opened with the new ports before the new type and address are stored.
     storeRows(false);
-    runStep(steps.InitSdrDxInterface);
+    runStep(steps.openReceiverLink);
     storeRows(true);
-    runStep(steps.InitAudioUDPInterface);
-    runStep(steps.InitSdrDxInterface);
-    runStep(steps.WritePrefs);
+    runStep(steps.openAudioStream);
+    runStep(steps.openReceiverLink);
+    runStep(steps.writePreferences);
     if (settings.audio.customFilter)
-        runStep(steps.SetCustomFilter);
+        runStep(steps.applyCustomFilter);
 }
 
 void PreferencesWindow::enableFilterFields(bool customFilter)
 {
-    for (const char *name : {"LabelDecay", "LabelLength", "TextFieldDecay", "TextFieldLength"})
+    for (const char *name : {"filterDecayCaption", "filterLengthCaption", "filterDecayField", "filterLengthField"})
         controlNamed(*this, name)->setEnabled(customFilter);
 }
 
 // The link controls of the receiver-control type chosen (a type no row shows
 // is edited as the row shown).
-void PreferencesWindow::SetControlVisibility()
+void PreferencesWindow::showControlsOfLinkType()
 {
     const int64_t type = LinkSettings::controlTypeChoices.shownValue(m_edits.links.controlType);
     const auto shown = std::find_if(kShownLinkControls.begin(), kShownLinkControls.end(),

@@ -12,10 +12,10 @@ namespace rv {
 // What closing the Preferences window asks of the rest of the program, in the
 // order the close step calls them; a step left empty is skipped.
 struct PreferencesCloseSteps {
-    std::function<void()> InitSdrDxInterface;
-    std::function<void()> InitAudioUDPInterface;
-    std::function<void()> WritePrefs;
-    std::function<void()> SetCustomFilter;
+    std::function<void()> openReceiverLink;
+    std::function<void()> openAudioStream;
+    std::function<void()> writePreferences;
+    std::function<void()> applyCustomFilter;
 };
 
 // The Preferences window: the receiver link, clipboard copy, satellite
@@ -37,32 +37,31 @@ public:
     PreferencesWindow(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps = {});
 
     // Copies the settings into the controls.
-    void Event_Open();
+    void openStep();
     // Stores the edits into the settings and runs the close steps; the same
     // on every close, quitting or not. Never keeps the window open.
-    bool Event_CancelClose();
+    bool closeStep();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // The open step: copies the settings into the edits and shows them.
     void loadSettings(const Settings &settings);
     // The close step: stores the edits into the settings, each under its
     // repair rule as the preferences file reads it back, and runs the steps in
     // their places.
     void storeSettings(Settings &settings, const PreferencesCloseSteps &steps);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     // Makes the controls, each named by its object name, by which the window
     // and the tests reach it.
-    void CreateControls(QWidget *form);
+    void createControls(QWidget *form);
     // Each bound control writes its changes to the edits; the custom-filter
     // box and the popup also run their rules.
-    void BindHandlers();
+    void bindHandlers();
     // The length and decay fields take part only while custom filtering is on.
     void enableFilterFields(bool customFilter);
     // Shows the link controls of the receiver-control type in the edits.
-    void SetControlVisibility();
+    void showControlsOfLinkType();
 
     Settings &m_settings;
     PreferencesCloseSteps m_closeSteps;

@@ -27,13 +27,13 @@ bool ReceiveTuningTarget::receiverControlChosen() const
 
 void ReceiveTuningTarget::tuneReceiver(double kHz)
 {
-    m_window().SetSdrDxFreq(kHz);
+    m_window().setSdrDxFrequency(kHz);
 }
 
 void ReceiveTuningTarget::setSlantAndResendFaxSettings(double slantFactor)
 {
     m_settings.receive.slantFactor = slantFactor;
-    m_window().UpdateFaxSettings();
+    m_window().applyFaxSettings();
 }
 
 } // namespace rv

@@ -171,26 +171,24 @@ void keep(ReceiveWindow &, std::monostate, QObject *) { }
 } // namespace
 
 ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &services)
-    : m_settings(services.settings), m_engine(services.engine), m_logbook(services.logbook),
-      m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
+    : m_settings(services.settings), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
-      m_session(services.settings, services.engine, services.logbook)
+      m_session(services.settings, services.engine, services.logbook,
+                {.show = [this](const ReceptionView &view) { showView(view); },
+                 .sendToReceiver = [this](const QString &text) { sendSdrDxText(text); }})
 {
-    Layout();
-    CreateControls();
-    BindHandlers();
-    AddMenuHandlers();
-    TakeLinkReports();
-    connect(&m_session.audioFileReader(), &AudioFileDecoder::finished, this, [this](const AudioFileHandover &handover) {
-        runHandler("AudioFileHandedOver", [&] { AudioFileHandedOver(handover); });
-    });
+    layOutWindow();
+    createControls();
+    bindHandlers();
+    addMenuCommands();
+    takeLinkReports();
 }
 
 ReceiveWindow::~ReceiveWindow() = default;
 
 // The window's own design values: a resizable titled window whose content
 // area is designed at 876 x 710 and never smaller than 876 x 600.
-void ReceiveWindow::Layout()
+void ReceiveWindow::layOutWindow()
 {
     MenuCommands::instance().attachMenuBar(this);
     auto *content = new QWidget(this);
@@ -206,7 +204,7 @@ void ReceiveWindow::Layout()
 // its design values, help text and spoken name; the events are bound once
 // the form is complete, so building it runs no handler. The keyboard moves
 // through the controls in reading order.
-void ReceiveWindow::CreateControls()
+void ReceiveWindow::createControls()
 {
     QWidget *content = centralWidget();
     auto *edgeLocks = new EdgeLocks(content, kDesignSize);
@@ -221,19 +219,19 @@ void ReceiveWindow::CreateControls()
     setTabOrderByReading(tabStops);
 }
 
-void ReceiveWindow::Event_Open()
+void ReceiveWindow::openStep()
 {
     for (const ReceiveControl &row : receiveControls())
         if (row.opened.method)
             runHandler(row.opened.name, [this, &row] { (this->*row.opened.method)(); });
-    runGuarded("Event_Open", [this] { OpenReception(); });
+    runGuarded("openStep", [this] { openReception(); });
 }
 
 // The close request never keeps the window open when it fails.
 void ReceiveWindow::closeEvent(QCloseEvent *event)
 {
     bool keepOpen = false;
-    ControlEvents::run("Event_CancelClose", [&] { keepOpen = Event_CancelClose(m_quitting && m_quitting()); });
+    ControlEvents::run("closeStep", [&] { keepOpen = closeStep(m_quitting && m_quitting()); });
     event->setAccepted(!keepOpen);
 }
 

@@ -72,7 +72,7 @@ public:
 
     // The open step: runs once, after the form is built and before the
     // window is shown. The controls' own open handlers run first.
-    void Event_Open();
+    void openStep();
 
 signals:
     // The "Sked" button asks for the schedule window.
@@ -86,18 +86,18 @@ public:
     // Shows a frequency in kHz in the frequency field, as if typed there.
     void setFrequencyText(const QString &text);
     // Tunes the receiver to `kHz` in USB over the chosen link.
-    void SetSdrDxFreq(double kHz);
+    void setSdrDxFrequency(double kHz);
     // Sends the fax settings and shows the slant and offset they hold.
-    void UpdateFaxSettings();
-    void SetCustomFilter();
+    void applyFaxSettings();
+    void applyCustomFilter();
     // Opens the link of the receiver-control choice and switches the others off.
-    void InitSdrDxInterface();
+    void openReceiverLink();
     // Starts the engine's UDP audio listener for the sdrUNO choice.
-    void InitAudioUDPInterface();
+    void openAudioStream();
 
     // ---- What the window shows -------------------------------------------------
-    // The input devices as the engine listed them when the window opened.
-    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
+    // The input devices as the engine listed them; empty until the list comes.
+    const SoundDeviceList &soundDevices() const { return m_session.soundDevices(); }
     // A recorded file is being read, off the user-interface thread, before
     // its handover to the engine.
     bool readingAudioFile() const { return m_session.readingAudioFile(); }
@@ -200,79 +200,77 @@ private:
 
     // ---- Menu commands and window events ----------------------------------
     // Binds each menu command below to the menu item of its name.
-    void AddMenuHandlers();
+    void addMenuCommands();
     // The window's step of the menu-enabling pass, while it is in front.
-    void Event_EnableMenuItems();
+    void enableMenuItems();
     // The close request, also when the program quits; true keeps the window open.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
 
     // Each is named after its menu item and answers whether it carried the
     // command out.
-    bool _EditCopyImage_Action();
-    bool _FileSetImageSaveDirectory_Action();
-    bool _FileDecodeAudioFile_Action();
-    bool _ControlShiftLeft_Action();
-    bool _ControlShiftLeftMore_Action();
-    bool _ControlShiftLeftMost_Action(int64_t index);
-    bool _ControlShiftRight_Action();
-    bool _ControlShiftRightMore_Action();
-    bool _ControlShiftRightMost_Action();
-    bool _ControlSlantLeft_Action();
-    bool _ControlSlantLeftMost_Action();
-    bool _ControlSlantLeftMore_Action();
-    bool _ControlSlantRight_Action();
-    bool _ControlSlantRightMore_Action();
-    bool _ControlSlantRightMost_Action();
-    bool _ControlZoomIn_Action();
-    bool _ControlZoomOut_Action();
-    bool _FileSaveTimestampedImage_Action();
-    bool _ControlStart_Action(int64_t index);
-    bool _ControlStop_Action(int64_t index);
-    bool _ControlClear_Action();
-    bool _ControlAuto_Action();
-    bool _ControlAutoSave_Action();
-    bool _ControlFreeRun_Action();
-    bool _ControlInvert_Action();
-    bool _EditHideControls_Action();
-    bool _FileStopDecodingAudioFile_Action();
-    bool _EditZoomReset_Action();
-    bool _EditViewSavedImages_Action();
-    bool _EditViewNextSavedImage_Action();
-    bool _EditViewPreviousSavedImage_Action();
+    bool copyImageCommand();
+    bool chooseSaveFolderCommand();
+    bool decodeAudioFileCommand();
+    bool shiftLeftCommand();
+    bool shiftLeftMoreCommand();
+    bool shiftLeftMostCommand(int64_t index);
+    bool shiftRightCommand();
+    bool shiftRightMoreCommand();
+    bool shiftRightMostCommand();
+    bool slantLeftCommand();
+    bool slantLeftMostCommand();
+    bool slantLeftMoreCommand();
+    bool slantRightCommand();
+    bool slantRightMoreCommand();
+    bool slantRightMostCommand();
+    bool zoomInCommand();
+    bool zoomOutCommand();
+    bool saveTimestampedImageCommand();
+    bool startCommand(int64_t index);
+    bool stopCommand(int64_t index);
+    bool clearCommand();
+    bool autoModeCommand();
+    bool autoSaveCommand();
+    bool freeRunCommand();
+    bool invertCommand();
+    bool hideControlsCommand();
+    bool stopDecodingAudioFileCommand();
+    bool zoomResetCommand();
+    bool viewSavedImagesCommand();
+    bool viewNextSavedImageCommand();
+    bool viewPreviousSavedImageCommand();
 
     // ---- Viewing saved images -----------------------------------------------
     // Draws the saved image being viewed; the canvas paint hands over to it
     // while saved images are being viewed.
-    void PaintSavedImage(QPainter &g);
+    void paintSavedImage(QPainter &g);
 
     // ---- Reception adjustments ------------------------------------------------
     // A new phase offset, sent to the engine at once.
-    void SetOffset(int64_t newOffset);
-    void SetInputGainLevel(double gain);
-    void ForceStartSoundInput();
+    void setOffset(int64_t newOffset);
+    void setInputGainLevel(double gain);
 
     // ---- Reports of the receiver links ---------------------------------------
     // Sends one text (without its NUL) over the UDP text link.
-    void SendSdrDxMessage(const QString &text);
+    void sendSdrDxText(const QString &text);
     // Lists one "Streaming <i>" input per virtual receiver of the radio program.
-    void NumberVRX(int64_t n);
+    void listVirtualReceivers(int64_t n);
     // One satellite position report of the radio program.
-    void SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
-                                 int64_t height, uint64_t timestamp);
+    void takeSatellitePosition(int64_t distanceKm, double elevation, double latitude, double longitude, int64_t height,
+                               uint64_t timestamp);
 
     // ---- Sound input and recorded audio -----------------------------------
-    // Lists the engine's devices as the input rows and chooses the stored input.
-    void GetSoundDevices();
+    // The input rows: the streaming inputs now, the engine's devices once
+    // listed; the stored input is chosen as soon as it has a row.
+    void listSoundDevices();
     // The stream rate reported by the radio program.
-    void SetAudioStreamRate(int64_t rate);
+    void setAudioStreamRate(int64_t rate);
     // Starts reading a recorded WAV file, which is handed to the engine once
     // read; `mode` goes to the engine unchanged.
-    void DecodeAudioFile(const QString &path, int64_t mode);
-    // The file read has been handed to the engine, or refused.
-    void AudioFileHandedOver(const AudioFileHandover &handover);
+    void decodeAudioFile(const QString &path, int64_t mode);
 
     // The controls the window's code uses, in creation order, kept as
-    // CreateControls makes them from the control table (ReceiveControlTable.cpp);
+    // createControls makes them from the control table (ReceiveControlTable.cpp);
     // tests reach every control by its object name, as the user does.
     QComboBox *soundInputPopup = nullptr;
     QSlider *inputGainSlider = nullptr;
@@ -305,47 +303,43 @@ private:
 
     // Building the form: the menu bar and the window's own design values,
     // then the controls, each with its design values before its events are bound.
-    void Layout();
-    void CreateControls();
-    void TakeLinkReports();
+    void layOutWindow();
+    void createControls();
+    void takeLinkReports();
     // Connects each control event to its handler, as the control table says.
-    void BindHandlers();
+    void bindHandlers();
     void bindChange(const ReceiveControl &row, QObject *control);
     void bindControlEvents(const ReceiveControl &row, QWidget *control);
 
     // The reception part of the open step.
-    void OpenReception();
+    void openReception();
     // Fills every control that shows a setting from the settings, running no handler.
     void displaySettings();
     // The window's frame as the preferences keep it: the content area's
     // size at the window's position.
-    QRect DisplayFrame() const;
-    int MenuBarHeight() const;
-    void SetDisplayFrame(const QRect &frame);
+    QRect displayFrame() const;
+    int menuBarHeight() const;
+    void setDisplayFrame(const QRect &frame);
     // Shows what a step of the reception session answered.
-    void Show(const ReceptionView &view);
-    // Chooses an input row (-1 for none) and switches the engine to it.
-    void ChooseSoundInput(int row);
-    // A box when the chosen stream is one the receiver control does not open.
-    void SayWhetherTheStreamOpens();
+    void showView(const ReceptionView &view);
     // Fills the input popup from the input rows, running no handler.
-    void ShowSoundInputs();
+    void showSoundInputs();
     // The slant and offset labels, from the settings and the session.
-    void ShowSlantAndOffset();
-    DisplayOptions CurrentDisplayOptions() const;
-    void SetZoom(double zoom);
-    bool MoveByWheel(QAbstractSlider *control, int value, int deltaY);
+    void showSlantAndOffset();
+    DisplayOptions currentDisplayOptions() const;
+    void setZoom(double zoom);
+    bool moveByWheel(QAbstractSlider *control, int value, int deltaY);
 
     // Adjustments: each new slant factor or offset goes to the engine at
     // once; a button also asks the refresh for one whole-picture repaint.
-    void SetSlant(double slantFactor);
-    void SetSlantAndRepaint(double slantFactor);
-    void SetOffsetAndRepaint(int64_t newOffset);
+    void setSlant(double slantFactor);
+    void setSlantAndRepaint(double slantFactor);
+    void setOffsetAndRepaint(int64_t newOffset);
     // A menu toggle of a switch: flips the stored flag and shows it.
-    void ToggleSwitch(bool &on);
+    void toggleSwitch(bool &on);
 
     // The window's own action for the menu item of that name.
-    QAction *MenuCommandAction(const char *itemName) const;
+    QAction *menuCommandAction(const char *itemName) const;
 
     template <typename Control> Control *control(const char *name) const
     {
@@ -353,16 +347,13 @@ private:
     }
 
     Settings &m_settings;
-    EngineClient &m_engine;
-    LogbookStore &m_logbook;
     std::function<bool()> m_quitting;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;
 
     ReceptionSession m_session;
     SavedImageBrowser m_savedImages;
-    SoundDeviceList m_soundDevices; // as the engine listed them when the window opened
-    int64_t m_maxFreq = 0;          // Hz of the strongest spectrum column
+    int64_t m_maxFreq = 0; // Hz of the strongest spectrum column
     int64_t m_forceInvalidate = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
     int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°

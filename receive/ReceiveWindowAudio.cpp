@@ -3,33 +3,19 @@
 #include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
-#include "reception/ReceiverLinkDriver.h"
-#include "reception/StatusTitle.h"
 
 #include <QSignalBlocker>
 
 namespace rv {
 
-void ReceiveWindow::GetSoundDevices()
+// The streaming inputs at once, the sound devices once the session has them.
+void ReceiveWindow::listSoundDevices()
 {
-    SoundDeviceList list = SoundInputs::list(m_engine);
-    m_soundDevices.devices.insert(m_soundDevices.devices.end(), list.devices.begin(), list.devices.end());
-    m_soundDevices.inputIDs.insert(m_soundDevices.inputIDs.end(), list.inputIDs.begin(), list.inputIDs.end());
-    m_soundDevices.outputIDs.insert(m_soundDevices.outputIDs.end(), list.outputIDs.begin(), list.outputIDs.end());
-    m_soundDevices.hasInputDevice = m_soundDevices.hasInputDevice || list.hasInputDevice;
-    if (!list.hasInputDevice)
-        Dialogs().message(this, SoundInputs::noInputDevicesText());
-    SoundInputs::listRows(m_session.input().rows, list);
-    const QString standIn = SoundInputs::restoreInput(m_engine, m_session.input(), m_settings.audio.soundInputDevice,
-                                                      [this](const QString &text) { SendSdrDxMessage(text); });
-    if (!standIn.isEmpty())
-        Dialogs().message(this, standIn);
-    SayWhetherTheStreamOpens();
-    ShowSoundInputs();
+    showView(m_session.openInput());
 }
 
 // The popup shows the input rows and the row chosen; no handler runs.
-void ReceiveWindow::ShowSoundInputs()
+void ReceiveWindow::showSoundInputs()
 {
     QComboBox *popup = soundInputPopup;
     const QSignalBlocker quiet(popup);
@@ -38,58 +24,38 @@ void ReceiveWindow::ShowSoundInputs()
     popup->setCurrentIndex(m_session.input().rows.chosen());
 }
 
-void ReceiveWindow::ChooseSoundInput(int row)
+void ReceiveWindow::setAudioStreamRate(int64_t rate)
 {
-    SoundInputs::switchInput(m_engine, m_session.input(), row, m_settings.audio.soundInputDevice,
-                             [this](const QString &text) { SendSdrDxMessage(text); });
-    SayWhetherTheStreamOpens();
-}
-
-void ReceiveWindow::SayWhetherTheStreamOpens()
-{
-    if (m_session.input().isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
-        Dialogs().message(this, StatusTitle::streamNotOpenedText());
-}
-
-void ReceiveWindow::SetAudioStreamRate(int64_t rate)
-{
-    SoundInputs::streamRateReported(m_engine, m_session.input(), rate);
+    m_session.streamRateReported(rate);
 }
 
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {
-    ChooseSoundInput(soundInputPopup->currentIndex());
+    showView(m_session.chooseInput(soundInputPopup->currentIndex()));
 }
 
-bool ReceiveWindow::_FileDecodeAudioFile_Action()
+bool ReceiveWindow::decodeAudioFileCommand()
 {
-    const QString path = Dialogs().openFile(this, QStringLiteral("Decode Audio File"), RecordingDialog::fileTypes(),
-                                            RecordingDialog::startFolder(m_settings.audio.recordingFolder));
+    const QString path = dialogLayer().openFile(this, QStringLiteral("Decode Audio File"), RecordingDialog::fileTypes(),
+                                                RecordingDialog::startFolder(m_settings.audio.recordingFolder));
     if (path.isEmpty())
         return true;
     m_settings.audio.recordingFolder = RecordingDialog::folderOf(path);
-    DecodeAudioFile(path, 0);
+    decodeAudioFile(path, 0);
     return true;
 }
 
-void ReceiveWindow::DecodeAudioFile(const QString &path, int64_t mode)
+void ReceiveWindow::decodeAudioFile(const QString &path, int64_t mode)
 {
-    m_session.DecodeAudioFile(path, mode);
+    m_session.decodeAudioFile(path, mode);
 }
 
-void ReceiveWindow::AudioFileHandedOver(const AudioFileHandover &handover)
+bool ReceiveWindow::stopDecodingAudioFileCommand()
 {
-    const QString message = m_session.AudioFileHandedOver(handover);
-    if (!message.isEmpty())
-        Dialogs().message(this, message);
-}
-
-bool ReceiveWindow::_FileStopDecodingAudioFile_Action()
-{
-    m_session.StopDecodingAudioFile();
-    MenuCommandAction("FileDecodeAudioFile")->setEnabled(true);
-    MenuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
+    m_session.stopDecodingAudioFile();
+    menuCommandAction("FileDecodeAudioFile")->setEnabled(true);
+    menuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
     return true;
 }
 

@@ -40,7 +40,7 @@ struct MenuCommandBinding {
 // also when set in code, a slider that moves, an edited text, a timer);
 // ControlEvents for the events Qt has no signal for (wheel, mouse down,
 // paint, the right-click menu).
-void ReceiveWindow::BindHandlers()
+void ReceiveWindow::bindHandlers()
 {
     for (const ReceiveControl &row : receiveControls()) {
         QObject *control = findChild<QObject *>(QLatin1String(row.name));
@@ -106,44 +106,44 @@ void ReceiveWindow::bindControlEvents(const ReceiveControl &row, QWidget *contro
 
 // Each command runs under its own name; the menu bar offers a command that
 // answers false to the application object next.
-void ReceiveWindow::AddMenuHandlers()
+void ReceiveWindow::addMenuCommands()
 {
     static const std::vector<MenuCommandBinding> bindings = {
-        {"EditCopyImage", &ReceiveWindow::_EditCopyImage_Action},
-        {"FileSetImageSaveDirectory", &ReceiveWindow::_FileSetImageSaveDirectory_Action},
-        {"FileDecodeAudioFile", &ReceiveWindow::_FileDecodeAudioFile_Action},
-        {"ControlShiftLeft", &ReceiveWindow::_ControlShiftLeft_Action},
-        {"ControlShiftLeftMore", &ReceiveWindow::_ControlShiftLeftMore_Action},
-        {"ControlShiftLeftMost", &ReceiveWindow::_ControlShiftLeftMost_Action},
-        {"ControlShiftRight", &ReceiveWindow::_ControlShiftRight_Action},
-        {"ControlShiftRightMore", &ReceiveWindow::_ControlShiftRightMore_Action},
-        {"ControlShiftRightMost", &ReceiveWindow::_ControlShiftRightMost_Action},
-        {"ControlSlantLeft", &ReceiveWindow::_ControlSlantLeft_Action},
-        {"ControlSlantLeftMost", &ReceiveWindow::_ControlSlantLeftMost_Action},
-        {"ControlSlantLeftMore", &ReceiveWindow::_ControlSlantLeftMore_Action},
-        {"ControlSlantRight", &ReceiveWindow::_ControlSlantRight_Action},
-        {"ControlSlantRightMore", &ReceiveWindow::_ControlSlantRightMore_Action},
-        {"ControlSlantRightMost", &ReceiveWindow::_ControlSlantRightMost_Action},
-        {"ControlZoomIn", &ReceiveWindow::_ControlZoomIn_Action},
-        {"ControlZoomOut", &ReceiveWindow::_ControlZoomOut_Action},
-        {"FileSaveTimestampedImage", &ReceiveWindow::_FileSaveTimestampedImage_Action},
-        {"ControlStart", &ReceiveWindow::_ControlStart_Action},
-        {"ControlStop", &ReceiveWindow::_ControlStop_Action},
-        {"ControlClear", &ReceiveWindow::_ControlClear_Action},
-        {"ControlAuto", &ReceiveWindow::_ControlAuto_Action},
-        {"ControlAutoSave", &ReceiveWindow::_ControlAutoSave_Action},
-        {"ControlFreeRun", &ReceiveWindow::_ControlFreeRun_Action},
-        {"ControlInvert", &ReceiveWindow::_ControlInvert_Action},
-        {"EditHideControls", &ReceiveWindow::_EditHideControls_Action},
-        {"FileStopDecodingAudioFile", &ReceiveWindow::_FileStopDecodingAudioFile_Action},
-        {"EditZoomReset", &ReceiveWindow::_EditZoomReset_Action},
-        {"EditViewSavedImages", &ReceiveWindow::_EditViewSavedImages_Action},
-        {"EditViewNextSavedImage", &ReceiveWindow::_EditViewNextSavedImage_Action},
-        {"EditViewPreviousSavedImage", &ReceiveWindow::_EditViewPreviousSavedImage_Action},
+        {"EditCopyImage", &ReceiveWindow::copyImageCommand},
+        {"FileSetImageSaveDirectory", &ReceiveWindow::chooseSaveFolderCommand},
+        {"FileDecodeAudioFile", &ReceiveWindow::decodeAudioFileCommand},
+        {"ControlShiftLeft", &ReceiveWindow::shiftLeftCommand},
+        {"ControlShiftLeftMore", &ReceiveWindow::shiftLeftMoreCommand},
+        {"ControlShiftLeftMost", &ReceiveWindow::shiftLeftMostCommand},
+        {"ControlShiftRight", &ReceiveWindow::shiftRightCommand},
+        {"ControlShiftRightMore", &ReceiveWindow::shiftRightMoreCommand},
+        {"ControlShiftRightMost", &ReceiveWindow::shiftRightMostCommand},
+        {"ControlSlantLeft", &ReceiveWindow::slantLeftCommand},
+        {"ControlSlantLeftMost", &ReceiveWindow::slantLeftMostCommand},
+        {"ControlSlantLeftMore", &ReceiveWindow::slantLeftMoreCommand},
+        {"ControlSlantRight", &ReceiveWindow::slantRightCommand},
+        {"ControlSlantRightMore", &ReceiveWindow::slantRightMoreCommand},
+        {"ControlSlantRightMost", &ReceiveWindow::slantRightMostCommand},
+        {"ControlZoomIn", &ReceiveWindow::zoomInCommand},
+        {"ControlZoomOut", &ReceiveWindow::zoomOutCommand},
+        {"FileSaveTimestampedImage", &ReceiveWindow::saveTimestampedImageCommand},
+        {"ControlStart", &ReceiveWindow::startCommand},
+        {"ControlStop", &ReceiveWindow::stopCommand},
+        {"ControlClear", &ReceiveWindow::clearCommand},
+        {"ControlAuto", &ReceiveWindow::autoModeCommand},
+        {"ControlAutoSave", &ReceiveWindow::autoSaveCommand},
+        {"ControlFreeRun", &ReceiveWindow::freeRunCommand},
+        {"ControlInvert", &ReceiveWindow::invertCommand},
+        {"EditHideControls", &ReceiveWindow::hideControlsCommand},
+        {"FileStopDecodingAudioFile", &ReceiveWindow::stopDecodingAudioFileCommand},
+        {"EditZoomReset", &ReceiveWindow::zoomResetCommand},
+        {"EditViewSavedImages", &ReceiveWindow::viewSavedImagesCommand},
+        {"EditViewNextSavedImage", &ReceiveWindow::viewNextSavedImageCommand},
+        {"EditViewPreviousSavedImage", &ReceiveWindow::viewPreviousSavedImageCommand},
     };
     MenuCommands &commands = MenuCommands::instance();
     for (const MenuCommandBinding &binding : bindings) {
-        const QByteArray name = '_' + QByteArray(binding.item) + "_Action";
+        const QByteArray name = QByteArray(binding.item);
         commands.add(this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
             bool done = false;
             runHandler(name, [&] {
@@ -156,11 +156,10 @@ void ReceiveWindow::AddMenuHandlers()
             return done;
         });
     }
-    commands.setEnablingStep(this,
-                             [this] { runHandler("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+    commands.setEnablingStep(this, [this] { runHandler("enableMenuItems", [this] { enableMenuItems(); }); });
 }
 
-QAction *ReceiveWindow::MenuCommandAction(const char *itemName) const
+QAction *ReceiveWindow::menuCommandAction(const char *itemName) const
 {
     return MenuCommands::instance().command(this, QLatin1String(itemName));
 }

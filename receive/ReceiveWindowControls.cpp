@@ -1,6 +1,6 @@
 // The receive window's adjustment and switch controls, the menu commands
-// that do the same, the window's step of the menu-enabling pass and the
-// controls' help texts.
+// that do the same and the window's step of the menu-enabling pass (the
+// controls' help texts are in ReceiveHelpTexts.cpp).
 #include "receive/ReceiveWindow.h"
 
 #include "receive/FaxAdjustments.h"
@@ -18,160 +18,160 @@ using Step = FaxAdjustments;
 
 // ---- Slant -------------------------------------------------------------------
 
-void ReceiveWindow::SetSlant(double slantFactor)
+void ReceiveWindow::setSlant(double slantFactor)
 {
     m_settings.receive.slantFactor = slantFactor;
-    UpdateFaxSettings();
+    applyFaxSettings();
 }
 
-void ReceiveWindow::SetSlantAndRepaint(double slantFactor)
+void ReceiveWindow::setSlantAndRepaint(double slantFactor)
 {
-    SetSlant(slantFactor);
+    setSlant(slantFactor);
     m_forceInvalidate = 1;
 }
 
 void ReceiveWindow::slantLeftALittle()
 {
-    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantButtonStep);
+    setSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantButtonStep);
 }
 void ReceiveWindow::slantLeft()
 {
-    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantMoreStep);
+    setSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantMoreStep);
 }
 void ReceiveWindow::slantLeftALot()
 {
-    SetSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantMostStep);
+    setSlantAndRepaint(m_settings.receive.slantFactor + Step::kSlantMostStep);
 }
 void ReceiveWindow::slantRightALittle()
 {
-    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantButtonStep);
+    setSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantButtonStep);
 }
 void ReceiveWindow::slantRight()
 {
-    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantMoreStep);
+    setSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantMoreStep);
 }
 void ReceiveWindow::slantRightALot()
 {
-    SetSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantMostStep);
+    setSlantAndRepaint(m_settings.receive.slantFactor - Step::kSlantMostStep);
 }
 void ReceiveWindow::resetSlant()
 {
-    SetSlantAndRepaint(Step::kNoSlant);
+    setSlantAndRepaint(Step::kNoSlant);
 }
 
-bool ReceiveWindow::_ControlSlantLeft_Action()
+bool ReceiveWindow::slantLeftCommand()
 {
-    SetSlant(m_settings.receive.slantFactor + Step::kSlantMenuStep);
+    setSlant(m_settings.receive.slantFactor + Step::kSlantMenuStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantLeftMore_Action()
+bool ReceiveWindow::slantLeftMoreCommand()
 {
-    SetSlant(m_settings.receive.slantFactor + Step::kSlantMoreStep);
+    setSlant(m_settings.receive.slantFactor + Step::kSlantMoreStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantLeftMost_Action()
+bool ReceiveWindow::slantLeftMostCommand()
 {
-    SetSlant(m_settings.receive.slantFactor + Step::kSlantMostStep);
+    setSlant(m_settings.receive.slantFactor + Step::kSlantMostStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantRight_Action()
+bool ReceiveWindow::slantRightCommand()
 {
-    SetSlant(m_settings.receive.slantFactor - Step::kSlantMenuStep);
+    setSlant(m_settings.receive.slantFactor - Step::kSlantMenuStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantRightMore_Action()
+bool ReceiveWindow::slantRightMoreCommand()
 {
-    SetSlant(m_settings.receive.slantFactor - Step::kSlantMoreStep);
+    setSlant(m_settings.receive.slantFactor - Step::kSlantMoreStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlSlantRightMost_Action()
+bool ReceiveWindow::slantRightMostCommand()
 {
-    SetSlant(m_settings.receive.slantFactor - Step::kSlantMostStep);
+    setSlant(m_settings.receive.slantFactor - Step::kSlantMostStep);
     return true;
 }
 
 // ---- Offset ------------------------------------------------------------------
 
-void ReceiveWindow::SetOffset(int64_t newOffset)
+void ReceiveWindow::setOffset(int64_t newOffset)
 {
-    m_session.SetOffset(newOffset);
-    ShowSlantAndOffset();
+    m_session.setOffset(newOffset);
+    showSlantAndOffset();
 }
 
-void ReceiveWindow::SetOffsetAndRepaint(int64_t newOffset)
+void ReceiveWindow::setOffsetAndRepaint(int64_t newOffset)
 {
-    SetOffset(newOffset);
+    setOffset(newOffset);
     m_forceInvalidate = 1;
 }
 
 void ReceiveWindow::shiftLeftALittle()
 {
-    SetOffsetAndRepaint(m_session.fax().offset + Step::kShiftStep);
+    setOffsetAndRepaint(m_session.fax().offset + Step::kShiftStep);
 }
 void ReceiveWindow::shiftLeft()
 {
-    SetOffsetAndRepaint(m_session.fax().offset + Step::kShiftMoreStep);
+    setOffsetAndRepaint(m_session.fax().offset + Step::kShiftMoreStep);
 }
 void ReceiveWindow::shiftLeftALot()
 {
-    SetOffsetAndRepaint(m_session.fax().offset + Step::kShiftMostStep);
+    setOffsetAndRepaint(m_session.fax().offset + Step::kShiftMostStep);
 }
 void ReceiveWindow::shiftRightALittle()
 {
-    SetOffsetAndRepaint(m_session.fax().offset - Step::kShiftStep);
+    setOffsetAndRepaint(m_session.fax().offset - Step::kShiftStep);
 }
 void ReceiveWindow::shiftRight()
 {
-    SetOffsetAndRepaint(m_session.fax().offset - Step::kShiftMoreStep);
+    setOffsetAndRepaint(m_session.fax().offset - Step::kShiftMoreStep);
 }
 void ReceiveWindow::shiftRightALot()
 {
-    SetOffsetAndRepaint(m_session.fax().offset - Step::kShiftMostStep);
+    setOffsetAndRepaint(m_session.fax().offset - Step::kShiftMostStep);
 }
 void ReceiveWindow::resetOffset()
 {
-    SetOffsetAndRepaint(0);
+    setOffsetAndRepaint(0);
 }
 
-bool ReceiveWindow::_ControlShiftLeft_Action()
+bool ReceiveWindow::shiftLeftCommand()
 {
-    SetOffset(m_session.fax().offset + Step::kShiftStep);
+    setOffset(m_session.fax().offset + Step::kShiftStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlShiftLeftMore_Action()
+bool ReceiveWindow::shiftLeftMoreCommand()
 {
-    SetOffset(m_session.fax().offset + Step::kShiftMoreStep);
+    setOffset(m_session.fax().offset + Step::kShiftMoreStep);
     return true;
 }
 
 // The item carries an index, which the command does not need.
-bool ReceiveWindow::_ControlShiftLeftMost_Action(int64_t)
+bool ReceiveWindow::shiftLeftMostCommand(int64_t)
 {
-    SetOffset(m_session.fax().offset + Step::kShiftMostStep);
+    setOffset(m_session.fax().offset + Step::kShiftMostStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlShiftRight_Action()
+bool ReceiveWindow::shiftRightCommand()
 {
-    SetOffset(m_session.fax().offset - Step::kShiftStep);
+    setOffset(m_session.fax().offset - Step::kShiftStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlShiftRightMore_Action()
+bool ReceiveWindow::shiftRightMoreCommand()
 {
-    SetOffset(m_session.fax().offset - Step::kShiftMoreStep);
+    setOffset(m_session.fax().offset - Step::kShiftMoreStep);
     return true;
 }
 
-bool ReceiveWindow::_ControlShiftRightMost_Action()
+bool ReceiveWindow::shiftRightMostCommand()
 {
-    SetOffset(m_session.fax().offset - Step::kShiftMostStep);
+    setOffset(m_session.fax().offset - Step::kShiftMostStep);
     return true;
 }
 
@@ -200,7 +200,7 @@ void ReceiveWindow::displaySettings()
     showFlag(autoSaveBox, receive.autoSave);
     showFlag(freeRunBox, receive.freeRun);
     showFlag(rangeCorrectionBox, m_settings.satellite.rangeCorrection);
-    ShowSlantAndOffset();
+    showSlantAndOffset();
 }
 
 // ---- Popup menus -------------------------------------------------------------
@@ -208,7 +208,7 @@ void ReceiveWindow::displaySettings()
 void ReceiveWindow::modeChosen()
 {
     m_settings.receive.faxType = ReceiveSettings::faxTypeChoices.valueOf(modePopup->currentIndex());
-    UpdateFaxSettings();
+    applyFaxSettings();
 }
 
 // The IOC only matters to painting and saving, which read it when they run.
@@ -220,7 +220,7 @@ void ReceiveWindow::iocChosen()
 void ReceiveWindow::lpmChosen()
 {
     m_settings.receive.linesPerMinute = ReceiveSettings::lpmChoices.valueOf(lpmPopup->currentIndex());
-    m_session.SetFaxLPM();
+    m_session.sendLinesPerMinute();
 }
 
 void ReceiveWindow::saveFormatChosen()
@@ -233,7 +233,7 @@ void ReceiveWindow::saveFormatChosen()
 void ReceiveWindow::autoModeToggled()
 {
     m_settings.receive.autoMode = autoModeBox->isChecked();
-    UpdateFaxSettings();
+    applyFaxSettings();
 }
 
 // Only the save step reads it.
@@ -245,13 +245,13 @@ void ReceiveWindow::autoSaveToggled()
 void ReceiveWindow::invertToggled()
 {
     m_settings.receive.invertFax = invertBox->isChecked();
-    UpdateFaxSettings();
+    applyFaxSettings();
 }
 
 void ReceiveWindow::freeRunToggled()
 {
     m_settings.receive.freeRun = freeRunBox->isChecked();
-    UpdateFaxSettings();
+    applyFaxSettings();
 }
 
 // Read when the receiver link reports a satellite's range.
@@ -261,36 +261,36 @@ void ReceiveWindow::rangeCorrectionToggled()
 }
 
 // A menu toggle flips its switch; the box shows the new state.
-void ReceiveWindow::ToggleSwitch(bool &on)
+void ReceiveWindow::toggleSwitch(bool &on)
 {
     on = !on;
     displaySettings();
 }
 
-bool ReceiveWindow::_ControlAuto_Action()
+bool ReceiveWindow::autoModeCommand()
 {
-    ToggleSwitch(m_settings.receive.autoMode);
-    UpdateFaxSettings();
+    toggleSwitch(m_settings.receive.autoMode);
+    applyFaxSettings();
     return true;
 }
 
-bool ReceiveWindow::_ControlAutoSave_Action()
+bool ReceiveWindow::autoSaveCommand()
 {
-    ToggleSwitch(m_settings.receive.autoSave);
+    toggleSwitch(m_settings.receive.autoSave);
     return true;
 }
 
-bool ReceiveWindow::_ControlInvert_Action()
+bool ReceiveWindow::invertCommand()
 {
-    ToggleSwitch(m_settings.receive.invertFax);
-    UpdateFaxSettings();
+    toggleSwitch(m_settings.receive.invertFax);
+    applyFaxSettings();
     return true;
 }
 
-bool ReceiveWindow::_ControlFreeRun_Action()
+bool ReceiveWindow::freeRunCommand()
 {
-    ToggleSwitch(m_settings.receive.freeRun);
-    UpdateFaxSettings();
+    toggleSwitch(m_settings.receive.freeRun);
+    applyFaxSettings();
     return true;
 }
 
@@ -299,7 +299,7 @@ bool ReceiveWindow::_ControlFreeRun_Action()
 // The slider runs from 0 to 100 and reports every value while dragged.
 void ReceiveWindow::inputGainMoved()
 {
-    SetInputGainLevel(inputGainSlider->value() / 100.0);
+    setInputGainLevel(inputGainSlider->value() / 100.0);
 }
 
 // Copies the slant as shown, in the unit a broadcast's skew uses; the click
@@ -334,18 +334,18 @@ void ReceiveWindow::clearFrequency()
 
 // ---- Menu enabling -------------------------------------------------------------
 
-void ReceiveWindow::Event_EnableMenuItems()
+void ReceiveWindow::enableMenuItems()
 {
     const ReceiveMenuStates states =
-        ReceiveMenuStates::from(m_settings.receive, m_session.audioFile().active || readingAudioFile(),
+        ReceiveMenuStates::from(m_settings.receive, m_session.decodingAudioFile() || readingAudioFile(),
                                 m_savedImages.switchedOn(), m_savedImages.images().size());
     for (const auto &[item, checked] : states.checkMarks) {
-        QAction *action = MenuCommandAction(qPrintable(item));
+        QAction *action = menuCommandAction(qPrintable(item));
         action->setCheckable(true);
         action->setChecked(checked);
     }
     for (const auto &[item, enabled] : states.enabled)
-        MenuCommandAction(qPrintable(item))->setEnabled(enabled);
+        menuCommandAction(qPrintable(item))->setEnabled(enabled);
 }
 
 } // namespace rv

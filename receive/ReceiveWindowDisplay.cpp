@@ -38,7 +38,7 @@ const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 
 // ---- Picture -----------------------------------------------------------------
 
-DisplayOptions ReceiveWindow::CurrentDisplayOptions() const
+DisplayOptions ReceiveWindow::currentDisplayOptions() const
 {
     return DisplayOptions{m_settings.receive.zoomFactor, m_settings.receive.indexOfCooperation, m_rotation,
                           m_scroll.x(), m_scroll.y()};
@@ -47,7 +47,7 @@ DisplayOptions ReceiveWindow::CurrentDisplayOptions() const
 void ReceiveWindow::paintFaxImage(QPainter &g)
 {
     if (m_savedImages.viewing()) {
-        PaintSavedImage(g);
+        paintSavedImage(g);
         return;
     }
     const QColor background = palette().color(QPalette::Window);
@@ -57,20 +57,20 @@ void ReceiveWindow::paintFaxImage(QPainter &g)
         return;
     }
     m_currentDrawRatio = FaxImageView::paintLive(g, faxImageCanvas->size(), background, fax.picture, fax.lineCount,
-                                                 CurrentDisplayOptions());
+                                                 currentDisplayOptions());
 }
 
 void ReceiveWindow::refreshTick()
 {
     const RefreshRequest request =
         FaxImageView::refresh(faxImageCanvas->size(), m_session.fax().picture.size(), m_session.fax().lineCount,
-                              CurrentDisplayOptions(), m_forceInvalidate, m_refreshedLines);
+                              currentDisplayOptions(), m_forceInvalidate, m_refreshedLines);
     // A saved image shown meanwhile does not change (leaving it repaints all).
     if (request.wholeCanvas && !m_savedImages.viewing())
         faxImageCanvas->update();
     else if (!request.band.isEmpty() && !m_savedImages.viewing())
         faxImageCanvas->update(request.band);
-    const QRect frame = DisplayFrame();
+    const QRect frame = displayFrame();
     m_settings.windows.receiveWindowLeft = frame.x();
     m_settings.windows.receiveWindowTop = frame.y();
     m_settings.windows.receiveWindowWidth = frame.width();
@@ -97,7 +97,7 @@ void ReceiveWindow::rotationChosen()
 
 // The wheel moves a control on from `value`; the control keeps it in its
 // range and its change handler runs.
-bool ReceiveWindow::MoveByWheel(QAbstractSlider *control, int value, int deltaY)
+bool ReceiveWindow::moveByWheel(QAbstractSlider *control, int value, int deltaY)
 {
     control->setValue(value + (m_settings.receive.invertScrollWheel ? -deltaY : deltaY));
     return false;
@@ -105,23 +105,23 @@ bool ReceiveWindow::MoveByWheel(QAbstractSlider *control, int value, int deltaY)
 
 bool ReceiveWindow::faxImageWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(verticalScrollBar, m_scroll.y(), deltaY);
+    return moveByWheel(verticalScrollBar, m_scroll.y(), deltaY);
 }
 
 bool ReceiveWindow::verticalScrollWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(verticalScrollBar, m_scroll.y(), deltaY);
+    return moveByWheel(verticalScrollBar, m_scroll.y(), deltaY);
 }
 
 // The slider's own wheel moves it on from where it stands.
 bool ReceiveWindow::inputGainWheeled(int, int, int, int deltaY)
 {
-    return MoveByWheel(inputGainSlider, inputGainSlider->value(), deltaY);
+    return moveByWheel(inputGainSlider, inputGainSlider->value(), deltaY);
 }
 
 // ---- Zoom --------------------------------------------------------------------
 
-void ReceiveWindow::SetZoom(double zoom)
+void ReceiveWindow::setZoom(double zoom)
 {
     m_settings.receive.zoomFactor = zoom;
     faxImageCanvas->update();
@@ -129,34 +129,34 @@ void ReceiveWindow::SetZoom(double zoom)
 
 void ReceiveWindow::zoomInClicked()
 {
-    SetZoom(ZoomRule::zoomedIn(m_settings.receive.zoomFactor));
+    setZoom(ZoomRule::zoomedIn(m_settings.receive.zoomFactor));
 }
 
 void ReceiveWindow::zoomOutClicked()
 {
-    SetZoom(ZoomRule::zoomedOut(m_settings.receive.zoomFactor));
+    setZoom(ZoomRule::zoomedOut(m_settings.receive.zoomFactor));
 }
 
 void ReceiveWindow::zoomResetClicked()
 {
-    SetZoom(1.0);
+    setZoom(1.0);
 }
 
-bool ReceiveWindow::_ControlZoomIn_Action()
+bool ReceiveWindow::zoomInCommand()
 {
     zoomInButton->click();
     return true;
 }
 
-bool ReceiveWindow::_ControlZoomOut_Action()
+bool ReceiveWindow::zoomOutCommand()
 {
     zoomOutButton->click();
     return true;
 }
 
-bool ReceiveWindow::_EditZoomReset_Action()
+bool ReceiveWindow::zoomResetCommand()
 {
-    SetZoom(1.0);
+    setZoom(1.0);
     return true;
 }
 
@@ -191,7 +191,7 @@ bool ReceiveWindow::spectrumMenuChosen(QAction &hitItem)
         return true;
     const SpectrumColorChoice &choice = spectrumColorChoices()[size_t(number - 1)];
     QColor &setting = m_settings.spectrum.*choice.setting;
-    const QColor picked = Dialogs().pickColor(this, QString::fromUtf8(choice.prompt), setting);
+    const QColor picked = dialogLayer().pickColor(this, QString::fromUtf8(choice.prompt), setting);
     if (picked.isValid())
         setting = picked;
     return true;
@@ -208,7 +208,7 @@ bool isEmptyLabel(const QWidget *control)
 }
 } // namespace
 
-bool ReceiveWindow::_EditHideControls_Action()
+bool ReceiveWindow::hideControlsCommand()
 {
     m_controlsHidden = !m_controlsHidden;
     for (const ReceiveControl &row : receiveControls())
@@ -219,7 +219,7 @@ bool ReceiveWindow::_EditHideControls_Action()
     faxImageCanvas->setGeometry(next.canvas);
     verticalScrollBar->setGeometry(next.verticalScrollBar);
     horizontalScrollBar->setGeometry(next.horizontalScrollBar);
-    MenuCommandAction("EditHideControls")->setText(ControlsLayout::menuText(m_controlsHidden));
+    menuCommandAction("EditHideControls")->setText(ControlsLayout::menuText(m_controlsHidden));
     return true;
 }
 

@@ -10,60 +10,50 @@
 namespace rv {
 
 // The receiver links' reports reach the window's handlers.
-void ReceiveWindow::TakeLinkReports()
+void ReceiveWindow::takeLinkReports()
 {
     connect(m_links.get(), &ReceiverLinkDriver::streamRateReported, this,
-            [this](int64_t rate) { runHandler("SetAudioStreamRate", [&] { SetAudioStreamRate(rate); }); });
+            [this](int64_t rate) { runHandler("setAudioStreamRate", [&] { setAudioStreamRate(rate); }); });
     connect(m_links.get(), &ReceiverLinkDriver::virtualReceiversReported, this,
-            [this](int64_t count) { runHandler("NumberVRX", [&] { NumberVRX(count); }); });
+            [this](int64_t count) { runHandler("listVirtualReceivers", [&] { listVirtualReceivers(count); }); });
     connect(m_links.get(), &ReceiverLinkDriver::satellitePositionReported, this, [this](const SatellitePosition &p) {
-        runHandler("SetTheSatelliteDistance", [&] {
-            SetTheSatelliteDistance(p.distance, p.elevation, p.latitude, p.longitude, p.height, p.timestamp);
+        runHandler("takeSatellitePosition", [&] {
+            takeSatellitePosition(p.distance, p.elevation, p.latitude, p.longitude, p.height, p.timestamp);
         });
     });
 }
 
-void ReceiveWindow::InitSdrDxInterface()
+void ReceiveWindow::openReceiverLink()
 {
-    m_links->InitSdrDxInterface();
+    m_links->openReceiverLink();
 }
 
-void ReceiveWindow::InitAudioUDPInterface()
+void ReceiveWindow::openAudioStream()
 {
-    const QString problem = m_links->InitAudioUDPInterface();
+    const QString problem = m_links->openAudioStream();
     if (!problem.isEmpty())
-        Dialogs().message(this, problem);
+        dialogLayer().message(this, problem);
 }
 
-void ReceiveWindow::SendSdrDxMessage(const QString &text)
+void ReceiveWindow::sendSdrDxText(const QString &text)
 {
-    m_links->SendSdrDxMessage(text);
+    m_links->sendSdrDxText(text);
 }
 
-void ReceiveWindow::SetSdrDxFreq(double kHz)
+void ReceiveWindow::setSdrDxFrequency(double kHz)
 {
-    m_links->SetSdrDxFreq(kHz, m_session.input().vrxChString);
+    m_links->setSdrDxFrequency(kHz, m_session.input().vrxChString);
 }
 
-// The stored virtual receiver is chosen once it has a row. When the stream
-// chosen has gone, the first row is chosen instead, so the input follows what
-// the popup shows.
-void ReceiveWindow::NumberVRX(int64_t n)
+void ReceiveWindow::listVirtualReceivers(int64_t n)
 {
-    using Replaced = SoundInputRows::Replaced;
-    const Replaced replaced = m_session.input().rows.replaceStreamingRows(n);
-    if (const int awaited = SoundInputs::awaitedRow(m_session.input()); awaited >= 0)
-        ChooseSoundInput(awaited);
-    else if (replaced == Replaced::ChoiceGone)
-        ChooseSoundInput(0);
-    if (replaced != Replaced::Nothing)
-        ShowSoundInputs();
+    showView(m_session.virtualReceiversReported(n));
 }
 
-void ReceiveWindow::SetTheSatelliteDistance(int64_t distanceKm, double elevation, double latitude, double longitude,
-                                            int64_t height, uint64_t timestamp)
+void ReceiveWindow::takeSatellitePosition(int64_t distanceKm, double elevation, double latitude, double longitude,
+                                          int64_t height, uint64_t timestamp)
 {
-    m_session.SetTheSatelliteDistance({distanceKm, elevation, latitude, longitude, height, timestamp});
+    m_session.takeSatellitePosition({distanceKm, elevation, latitude, longitude, height, timestamp});
 }
 
 } // namespace rv

@@ -5,7 +5,6 @@
 
 #include "base/Dialogs.h"
 #include "base/WindowHelpers.h"
-#include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
 #include "reception/OpenStep.h"
 #include "reception/ReceiveBuffers.h"
@@ -18,95 +17,87 @@ namespace rv {
 
 // ---- Open and close --------------------------------------------------------
 
-void ReceiveWindow::OpenReception()
+void ReceiveWindow::openReception()
 {
-    m_session.satellite().awaitReports();
+    m_session.awaitSatelliteReports();
     m_currentDrawRatio = 1.0;
-    ForceStartSoundInput();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
     m_session.attachBuffers(buffers);
 
-    SetDisplayFrame(OpenStep::restoredFrame(DisplayFrame(), m_settings.windows, ScreenLayout::current()));
-    m_session.input().audioStreamRate = OpenStep::kStreamRate;
-    m_session.SetOffset(0);
-    ShowSlantAndOffset();
-    GetSoundDevices();
+    setDisplayFrame(OpenStep::restoredFrame(displayFrame(), m_settings.windows, ScreenLayout::current()));
+    m_session.setOffset(0);
+    showSlantAndOffset();
+    listSoundDevices();
     displaySettings();
     m_session.applyStoredSettings();
 
     if (!tryToOpenNativePath(m_settings.saving.saveDirectory))
-        Dialogs().message(this, OpenStep::missingSaveFolderText());
+        dialogLayer().message(this, OpenStep::missingSaveFolderText());
     m_session.attachBitmap(buffers);
 
-    InitSdrDxInterface();
-    InitAudioUDPInterface();
+    openReceiverLink();
+    openAudioStream();
     if (m_settings.audio.customFilter)
-        SetCustomFilter();
+        applyCustomFilter();
 }
 
-int ReceiveWindow::MenuBarHeight() const
+int ReceiveWindow::menuBarHeight() const
 {
     return menuWidget() ? menuWidget()->sizeHint().height() : 0;
 }
 
-QRect ReceiveWindow::DisplayFrame() const
+QRect ReceiveWindow::displayFrame() const
 {
-    return QRect(geometry().topLeft(), size() - QSize(0, MenuBarHeight()));
+    return QRect(geometry().topLeft(), size() - QSize(0, menuBarHeight()));
 }
 
-void ReceiveWindow::SetDisplayFrame(const QRect &frame)
+void ReceiveWindow::setDisplayFrame(const QRect &frame)
 {
     move(frame.topLeft());
-    resize(frame.width(), frame.height() + MenuBarHeight());
+    resize(frame.width(), frame.height() + menuBarHeight());
 }
 
-bool ReceiveWindow::Event_CancelClose(bool)
+bool ReceiveWindow::closeStep(bool)
 {
-    const InputState &input = m_session.input();
-    m_links->CloseForWindow(input.isStreamingAudio ? input.vrxChString + QStringLiteral("staud:0") : QString());
+    m_links->closeForWindow(m_session.streamStopText());
     return false;
 }
 
 // ---- Settings --------------------------------------------------------------
 
-void ReceiveWindow::UpdateFaxSettings()
+void ReceiveWindow::applyFaxSettings()
 {
-    m_session.UpdateFaxSettings();
-    ShowSlantAndOffset();
+    m_session.applyFaxSettings();
+    showSlantAndOffset();
 }
 
-void ReceiveWindow::ShowSlantAndOffset()
+void ReceiveWindow::showSlantAndOffset()
 {
     slantLabel->setText(FaxSettings::slantLabelText(m_settings.receive.slantFactor));
     offsetLabel->setText(FaxSettings::from(m_session.fax().offset, m_settings.receive).offsetLabelText());
 }
 
-void ReceiveWindow::SetCustomFilter()
+void ReceiveWindow::applyCustomFilter()
 {
-    m_session.SetCustomFilter();
+    m_session.applyCustomFilter();
 }
 
-void ReceiveWindow::SetInputGainLevel(double gain)
+void ReceiveWindow::setInputGainLevel(double gain)
 {
-    m_session.SetInputGainLevel(m_session.input().rows.chosen(), gain);
-}
-
-void ReceiveWindow::ForceStartSoundInput()
-{
-    m_engine.StartSoundInput(0);
+    m_session.setInputGain(gain);
 }
 
 // ---- The status tick -----------------------------------------------------------
 
 void ReceiveWindow::statusTick()
 {
-    Show(m_session.tick({.spectrumColumns = spectrumCanvas->width(),
-                         .savedImageCount = int64_t(m_savedImages.images().size()),
-                         .savedImageIndex = m_savedImages.position()}));
+    showView(m_session.tick({.spectrumColumns = spectrumCanvas->width(),
+                             .savedImageCount = int64_t(m_savedImages.images().size()),
+                             .savedImageIndex = m_savedImages.position()}));
 }
 
-void ReceiveWindow::Show(const ReceptionView &view)
+void ReceiveWindow::showView(const ReceptionView &view)
 {
     if (view.inputLevel)
         inputLevelBar->setValue(int(*view.inputLevel));
@@ -120,18 +111,20 @@ void ReceiveWindow::Show(const ReceptionView &view)
         faxImageCanvas->update();
     if (view.phaseCorrected)
         m_forceInvalidate = 1;
-    ShowSlantAndOffset();
+    showSlantAndOffset();
     if (!view.clipboard.isNull())
         QGuiApplication::clipboard()->setImage(view.clipboard);
+    if (view.inputRowsChanged)
+        showSoundInputs();
     for (const QString &message : view.messages)
-        Dialogs().message(this, message);
+        dialogLayer().message(this, message);
 }
 
 // ---- Reception commands ------------------------------------------------------
 
 void ReceiveWindow::startClicked()
 {
-    Show(m_session.start());
+    showView(m_session.start());
 }
 
 void ReceiveWindow::stopClicked()
@@ -146,19 +139,19 @@ void ReceiveWindow::clearClicked()
     faxImageCanvas->update();
 }
 
-bool ReceiveWindow::_ControlStart_Action(int64_t)
+bool ReceiveWindow::startCommand(int64_t)
 {
     startButton->click();
     return true;
 }
 
-bool ReceiveWindow::_ControlStop_Action(int64_t)
+bool ReceiveWindow::stopCommand(int64_t)
 {
     stopButton->click();
     return true;
 }
 
-bool ReceiveWindow::_ControlClear_Action()
+bool ReceiveWindow::clearCommand()
 {
     clearButton->click();
     return true;

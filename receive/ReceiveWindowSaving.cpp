@@ -18,10 +18,10 @@ namespace rv {
 
 void ReceiveWindow::saveClicked()
 {
-    Show(m_session.saveNow());
+    showView(m_session.saveNow());
 }
 
-bool ReceiveWindow::_FileSaveTimestampedImage_Action()
+bool ReceiveWindow::saveTimestampedImageCommand()
 {
     saveButton->click();
     return true;
@@ -32,20 +32,20 @@ void ReceiveWindow::rememberBroadcastForLogging(const LogbookRecord &broadcast)
     m_session.rememberBroadcastForLogging(broadcast);
 }
 
-bool ReceiveWindow::_FileSetImageSaveDirectory_Action()
+bool ReceiveWindow::chooseSaveFolderCommand()
 {
     const QString current = ImageSaver::resolveNativePath(m_settings.saving.saveDirectory);
     const QString start = QFileInfo(current).isDir() ? current : QString();
-    const QString chosen = Dialogs().selectFolder(this, QStringLiteral("Receive Image Directory"), start);
+    const QString chosen = dialogLayer().selectFolder(this, QStringLiteral("Receive Image Directory"), start);
     if (!chosen.isEmpty())
         m_settings.saving.saveDirectory = QDir::toNativeSeparators(chosen);
     return true;
 }
 
-bool ReceiveWindow::_EditViewSavedImages_Action()
+bool ReceiveWindow::viewSavedImagesCommand()
 {
     m_savedImages.toggleViewing(m_settings.saving.saveDirectory);
-    QAction *item = MenuCommandAction("EditViewSavedImages");
+    QAction *item = menuCommandAction("EditViewSavedImages");
     item->setCheckable(true);
     item->setChecked(m_savedImages.switchedOn());
     faxImageCanvas->update();
@@ -54,35 +54,35 @@ bool ReceiveWindow::_EditViewSavedImages_Action()
 
 // Another picture takes the whole canvas: nothing of the one before may stay
 // under it.
-bool ReceiveWindow::_EditViewNextSavedImage_Action()
+bool ReceiveWindow::viewNextSavedImageCommand()
 {
     m_savedImages.next();
     faxImageCanvas->update();
     return true;
 }
 
-bool ReceiveWindow::_EditViewPreviousSavedImage_Action()
+bool ReceiveWindow::viewPreviousSavedImageCommand()
 {
     m_savedImages.previous();
     faxImageCanvas->update();
     return true;
 }
 
-void ReceiveWindow::PaintSavedImage(QPainter &g)
+void ReceiveWindow::paintSavedImage(QPainter &g)
 {
     const QImage image = m_savedImages.currentImage();
     if (image.isNull()) {
         g.fillRect(faxImageCanvas->rect(), palette().color(QPalette::Window));
         return;
     }
-    const DisplayOptions options = CurrentDisplayOptions();
+    const DisplayOptions options = currentDisplayOptions();
     // A turned saved image shows at most its first 10000 rows, as the live picture does.
     const int64_t rows =
         options.rotation == 0 ? image.height() : std::min<int64_t>(image.height(), FaxImageView::kMaxTurnedRows);
     FaxImageView::paint(g, faxImageCanvas->size(), palette().color(QPalette::Window), image, rows, options);
 }
 
-bool ReceiveWindow::_EditCopyImage_Action()
+bool ReceiveWindow::copyImageCommand()
 {
     const QImage viewed = m_savedImages.currentImage();
     const QImage copy = ImageCopy::build(m_session.fax().picture, m_session.fax().lineCount, viewed, m_rotation,

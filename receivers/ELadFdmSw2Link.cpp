@@ -33,47 +33,47 @@ void ELadFdmSw2Link::init()
     TcpReceiverLink::init();
 }
 
-void ELadFdmSw2Link::SendString(const QByteArray &cmd)
+void ELadFdmSw2Link::sendCommand(const QByteArray &cmd)
 {
     queue(cmd + ';');
 }
 
-void ELadFdmSw2Link::SendFreq(double kHz)
+void ELadFdmSw2Link::sendFrequency(double kHz)
 {
-    qCDebug(lcLinks).noquote() << QStringLiteral("Elad SendFreq %1").arg(kHz, 0, 'g', 15);
+    qCDebug(lcLinks).noquote() << QStringLiteral("Elad sendFrequency %1").arg(kHz, 0, 'g', 15);
     const int64_t hz = truncatedHertz(kHz);
     if (hz == currentFreq)
         return;
     if (hz < minFreq || hz > maxFreq)
-        SetLocalOscillatorFreq(hz);
-    SendString("FX00" + elevenDigitHertz(hz));
+        setLocalOscillatorFrequency(hz);
+    sendCommand("FX00" + elevenDigitHertz(hz));
     currentFreq = hz;
 }
 
-void ELadFdmSw2Link::SetLocalOscillatorFreq(int64_t hz)
+void ELadFdmSw2Link::setLocalOscillatorFrequency(int64_t hz)
 {
-    SendString("CF00" + elevenDigitHertz(hz));
+    sendCommand("CF00" + elevenDigitHertz(hz));
     currentFreq = hz;
     loFreq = hz;
     minFreq = hz + minSpectrum;
     maxFreq = hz + maxSpectrum;
 }
 
-void ELadFdmSw2Link::SendMode(int64_t mode)
+void ELadFdmSw2Link::sendMode(int64_t mode)
 {
     const char digit = mode >= 0 && mode < int64_t(kModeDigits.size()) ? kModeDigits[size_t(mode)] : '0';
-    SendString(QByteArray("MD00") + digit);
+    sendCommand(QByteArray("MD00") + digit);
 }
 
-void ELadFdmSw2Link::TimerRun()
+void ELadFdmSw2Link::pollReceiver()
 {
-    SendString("GS03");
-    SendString("FX00");
+    sendCommand("GS03");
+    sendCommand("FX00");
 }
 
 void ELadFdmSw2Link::received(const QByteArray &bytes)
 {
-    ReadDataStateMachine(bytes);
+    readReplyText(bytes);
 }
 
 // A reply cut off by the end of a connection is never completed by the next.
@@ -90,14 +90,14 @@ void ELadFdmSw2Link::connectionBegan()
 
 // Replies end with ";" and may arrive in pieces or several in one read. A
 // reply that grows past kMaxReplyLength is dropped up to its ";".
-void ELadFdmSw2Link::ReadDataStateMachine(const QByteArray &text)
+void ELadFdmSw2Link::readReplyText(const QByteArray &text)
 {
     const QByteArrayView rest(text);
     qsizetype from = 0;
     for (qsizetype end; (end = rest.indexOf(';', from)) >= 0; from = end + 1) {
         appendToReply(rest.sliced(from, end - from));
         if (!m_droppingOverlongReply)
-            StateMachineParse();
+            parseReplies();
         recBuf.clear();
         m_droppingOverlongReply = false;
     }
@@ -116,7 +116,7 @@ void ELadFdmSw2Link::appendToReply(QByteArrayView piece)
     recBuf.append(piece);
 }
 
-void ELadFdmSw2Link::StateMachineParse()
+void ELadFdmSw2Link::parseReplies()
 {
     if (recBuf.startsWith("GS03")) {
         loFreq = replyField(recBuf, kLoFreqAt);

@@ -29,17 +29,17 @@ public:
     int64_t currentFreq = 0; // last requested or reported, Hz
 
     void init() override;
-    void SendFreq(double kHz) override;
-    void SendMode(int64_t mode) override;
-    void TimerRun() override;
-    void SendString(const QByteArray &cmd);
-    void SetLocalOscillatorFreq(int64_t hz);
-    void ReadDataStateMachine(const QByteArray &text);
+    void sendFrequency(double kHz) override;
+    void sendMode(int64_t mode) override;
+    void pollReceiver() override;
+    void sendCommand(const QByteArray &cmd);
+    void setLocalOscillatorFrequency(int64_t hz);
+    void readReplyText(const QByteArray &text);
 
 private:
     void received(const QByteArray &bytes) override;
     void connectionBegan() override;
-    void StateMachineParse();
+    void parseReplies();
     // Adds a piece of the reply under way, dropping a reply that grows too long.
     void appendToReply(QByteArrayView piece);
 

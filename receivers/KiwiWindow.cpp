@@ -45,23 +45,23 @@ KiwiWindow::KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &pr
       m_settings(settings), m_edits(settings), m_processes(processes)
 {
     setWindowTitle(QStringLiteral("KiwiSDR Python Sound Script"));
-    CreateControls();
-    nameForScreenReaders(*this, {{"TextFieldScriptPath", "KiwiSDR script"}});
-    BindHandlers();
-    AddMenuHandlers();
+    createControls();
+    nameForScreenReaders(*this, {{"scriptPathField", "KiwiSDR script"}});
+    bindHandlers();
+    addMenuCommands();
     show();
 }
 
 KiwiWindow::~KiwiWindow() = default;
 
-void KiwiWindow::CreateControls()
+void KiwiWindow::createControls()
 {
     QWidget *content = makeFixedContentArea(this, kContentSize);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    Timer1->start();
+    outputTimer = new QTimer(this);
+    outputTimer->setObjectName(QStringLiteral("outputTimer"));
+    outputTimer->setInterval(100);
+    outputTimer->start();
 
     auto label = [content](const char *name, const QString &text, const QRect &frame) {
         auto *made = new QLabel(text, content);
@@ -70,64 +70,62 @@ void KiwiWindow::CreateControls()
         made->setGeometry(frame);
         return made;
     };
-    Label1 = label("Label1", QStringLiteral("Connecting..."), QRect(20, 173, 560, 111));
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label2 = label("Label2", QStringLiteral("Script path:"), QRect(20, 11, 100, 20));
-    Label3 = label("Label3", QStringLiteral("Untitled"), QRect(20, 296, 560, 82));
-    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label3->setWordWrap(true);
-    Label3->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    scriptOutputLabel = label("scriptOutputLabel", QStringLiteral("Connecting..."), QRect(20, 173, 560, 111));
+    scriptOutputLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scriptOutputLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    scriptPathCaption = label("scriptPathCaption", QStringLiteral("Script path:"), QRect(20, 11, 100, 20));
+    commandLineLabel = label("commandLineLabel", QStringLiteral("Untitled"), QRect(20, 296, 560, 82));
+    commandLineLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    commandLineLabel->setWordWrap(true);
+    commandLineLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    TextFieldScriptPath = new QPlainTextEdit(content);
-    TextFieldScriptPath->setObjectName(QStringLiteral("TextFieldScriptPath"));
-    TextFieldScriptPath->setGeometry(107, 10, 473, 88);
-    TextFieldScriptPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scriptPathField = new QPlainTextEdit(content);
+    scriptPathField->setObjectName(QStringLiteral("scriptPathField"));
+    scriptPathField->setGeometry(107, 10, 473, 88);
+    scriptPathField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    CheckBoxEcho = new QCheckBox(QStringLiteral("Echo Audio"), content);
-    CheckBoxEcho->setObjectName(QStringLiteral("CheckBoxEcho"));
-    CheckBoxEcho->setGeometry(20, 110, 142, 20);
+    echoAudioBox = new QCheckBox(QStringLiteral("Echo Audio"), content);
+    echoAudioBox->setObjectName(QStringLiteral("echoAudioBox"));
+    echoAudioBox->setGeometry(20, 110, 142, 20);
 
-    PushButtonStop = new QPushButton(QStringLiteral("Stop"), content);
-    PushButtonStop->setObjectName(QStringLiteral("PushButtonStop"));
-    PushButtonStop->setGeometry(480, 135, 100, 28);
-    PushButtonStop->setToolTip(QStringLiteral("Stop the script"));
-    PushButtonStop->setEnabled(false);
+    stopButton = new QPushButton(QStringLiteral("Stop"), content);
+    stopButton->setObjectName(QStringLiteral("stopButton"));
+    stopButton->setGeometry(480, 135, 100, 28);
+    stopButton->setToolTip(QStringLiteral("Stop the script"));
+    stopButton->setEnabled(false);
 }
 
-void KiwiWindow::BindHandlers()
+void KiwiWindow::bindHandlers()
 {
-    connect(Timer1, &QTimer::timeout, this, [this] { runHandler("Timer1_Action", [this] { Timer1_Action(); }); });
-    connect(PushButtonStop, &QPushButton::clicked, this,
-            [this] { runHandler("PushButtonStop_Action", [this] { PushButtonStop_Action(); }); });
-    connect(TextFieldScriptPath, &QPlainTextEdit::textChanged, this, [this] {
-        runHandler("TextFieldScriptPath_TextChange",
-                   [this] { m_edits.kiwiScriptPath = TextFieldScriptPath->toPlainText(); });
+    connect(outputTimer, &QTimer::timeout, this, [this] { runHandler("outputTick", [this] { outputTick(); }); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { runHandler("stopClicked", [this] { stopClicked(); }); });
+    connect(scriptPathField, &QPlainTextEdit::textChanged, this, [this] {
+        runHandler("scriptPathEdited", [this] { m_edits.kiwiScriptPath = scriptPathField->toPlainText(); });
     });
-    connect(CheckBoxEcho, &QCheckBox::toggled, this, [this](bool checked) {
-        runHandler("CheckBoxEcho_Action", [this, checked] { m_edits.kiwiScriptEcho = checked; });
+    connect(echoAudioBox, &QCheckBox::toggled, this, [this](bool checked) {
+        runHandler("echoAudioToggled", [this, checked] { m_edits.kiwiScriptEcho = checked; });
     });
 }
 
-void KiwiWindow::AddMenuHandlers()
+void KiwiWindow::addMenuCommands()
 {
     MenuCommands::instance().add(this, QStringLiteral("FileClose"), [this](int64_t) {
         bool done = false;
-        runHandler("_FileClose_Action", [&] { done = _FileClose_Action(); });
+        runHandler("FileClose", [&] { done = closeCommand(); });
         return done;
     });
 }
 
-void KiwiWindow::Event_Open()
+void KiwiWindow::openStep()
 {
     m_edits = m_settings;
-    const QSignalBlocker quietPath(TextFieldScriptPath);
-    const QSignalBlocker quietEcho(CheckBoxEcho);
-    TextFieldScriptPath->setPlainText(m_edits.kiwiScriptPath);
-    CheckBoxEcho->setChecked(m_edits.kiwiScriptEcho);
+    const QSignalBlocker quietPath(scriptPathField);
+    const QSignalBlocker quietEcho(echoAudioBox);
+    scriptPathField->setPlainText(m_edits.kiwiScriptPath);
+    echoAudioBox->setChecked(m_edits.kiwiScriptEcho);
 }
 
-bool KiwiWindow::Event_CancelClose()
+bool KiwiWindow::closeStep()
 {
     m_settings.kiwiScriptPath = m_edits.kiwiScriptPath;
     m_settings.kiwiScriptEcho = m_edits.kiwiScriptEcho;
@@ -136,12 +134,12 @@ bool KiwiWindow::Event_CancelClose()
 
 void KiwiWindow::closeEvent(QCloseEvent *event)
 {
-    runHandler("Event_CancelClose", [this] { Event_CancelClose(); });
+    runHandler("closeStep", [this] { closeStep(); });
     stopScript();
     event->accept();
 }
 
-bool KiwiWindow::_FileClose_Action()
+bool KiwiWindow::closeCommand()
 {
     close();
     return true;
@@ -151,28 +149,28 @@ void KiwiWindow::init(double kHz)
 {
     stopScript();
     const KiwiCommand kiwi = kiwiCommand(m_settings, kHz);
-    Label3->setText(kiwi.shownLine);
+    commandLineLabel->setText(kiwi.shownLine);
     if (!kiwi.runnable) {
-        Label1->setText(kiwi.notRun);
+        scriptOutputLabel->setText(kiwi.notRun);
         return;
     }
     mShell = m_processes.start(kiwi.command, scriptOutputOptions());
     connect(mShell.get(), &RunningCommand::outputReceived, this, [this] { m_newOutput = true; });
-    connect(mShell.get(), &RunningCommand::finished, this, [this] { PushButtonStop->setEnabled(false); });
-    PushButtonStop->setEnabled(mShell->isRunning());
+    connect(mShell.get(), &RunningCommand::finished, this, [this] { stopButton->setEnabled(false); });
+    stopButton->setEnabled(mShell->isRunning());
 }
 
-void KiwiWindow::Timer1_Action()
+void KiwiWindow::outputTick()
 {
     if (!mShell || !m_newOutput)
         return;
     m_newOutput = false;
     const QString output = newestLines(mShell->output(), kShownLines);
     if (!output.isEmpty())
-        Label1->setText(output);
+        scriptOutputLabel->setText(output);
 }
 
-void KiwiWindow::PushButtonStop_Action()
+void KiwiWindow::stopClicked()
 {
     if (mShell)
         mShell->stop();
@@ -187,7 +185,7 @@ bool KiwiWindow::scriptIsRunning() const
 void KiwiWindow::stopScript()
 {
     mShell.reset();
-    PushButtonStop->setEnabled(false);
+    stopButton->setEnabled(false);
 }
 
 } // namespace rv

@@ -36,15 +36,11 @@ public:
     ~KiwiWindow() override;
 
     // Copies the settings into the edits and shows them.
-    void Event_Open();
+    void openStep();
     // Stores the edits into the settings; the window always closes.
-    bool Event_CancelClose();
+    bool closeStep();
     // Builds the command for `kHz`, shows it and, when it is long enough, runs it.
     void init(double kHz);
-    // Shows the script's new output.
-    void Timer1_Action();
-    void PushButtonStop_Action();
-    bool _FileClose_Action();
 
     bool scriptIsRunning() const;
 
@@ -53,17 +49,22 @@ protected:
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QTimer *Timer1 = nullptr;
-    QLabel *Label1 = nullptr; // the script's output
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr; // the command line
-    QPlainTextEdit *TextFieldScriptPath = nullptr;
-    QCheckBox *CheckBoxEcho = nullptr;
-    QPushButton *PushButtonStop = nullptr;
+    QTimer *outputTimer = nullptr;
+    QLabel *scriptOutputLabel = nullptr; // the script's output
+    QLabel *scriptPathCaption = nullptr;
+    QLabel *commandLineLabel = nullptr; // the command line
+    QPlainTextEdit *scriptPathField = nullptr;
+    QCheckBox *echoAudioBox = nullptr;
+    QPushButton *stopButton = nullptr;
 
-    void CreateControls();
-    void BindHandlers();
-    void AddMenuHandlers();
+    // Shows the script's new output.
+    void outputTick();
+    void stopClicked();
+    bool closeCommand();
+
+    void createControls();
+    void bindHandlers();
+    void addMenuCommands();
     void stopScript();
 
     KiwiSettings &m_settings;

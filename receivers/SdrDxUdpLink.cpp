@@ -37,7 +37,7 @@ void SdrDxUdpLink::start()
     if (port < kLowestListenPort || !networkPort(port))
         return;
     connect();
-    qCDebug(lcLinks).noquote() << QStringLiteral("connect %1").arg(LastErrorCode());
+    qCDebug(lcLinks).noquote() << QStringLiteral("connect %1").arg(lastErrorCode());
     if (!greeting.isEmpty())
         sendText(greeting);
 }
@@ -57,9 +57,9 @@ void SdrDxUdpLink::sendText(const QString &text)
     SdrDxDatagram datagram;
     datagram.data = text.toLatin1() + '\0';
     datagram.port = sendPort;
-    datagram.address = listenOnLoopbackOnly ? QStringLiteral("127.0.0.1") : BroadcastAddress();
-    Write(datagram);
-    qCDebug(lcLinks).noquote() << (listenOnLoopbackOnly ? QStringLiteral("Loopback: ") + text : text);
+    datagram.address = loopbackOnly ? QStringLiteral("127.0.0.1") : sendAddress();
+    sendDatagram(datagram);
+    qCDebug(lcLinks).noquote() << (loopbackOnly ? QStringLiteral("Loopback: ") + text : text);
 }
 
 SdrDxUdpLink::~SdrDxUdpLink() = default;
@@ -73,8 +73,8 @@ void SdrDxUdpLink::replaceListener(QPointer<SdrDxUdpListener> &slot, quint16 lis
         slot->deleteLater();
     }
     slot = new SdrDxUdpListener(this);
-    QObject::connect(slot, &SdrDxUdpListener::received, this, &SdrDxUdpLink::NewPacket);
-    const QHostAddress address(listenOnLoopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+    QObject::connect(slot, &SdrDxUdpListener::received, this, &SdrDxUdpLink::packetReceived);
+    const QHostAddress address(loopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
     slot->bindListener(address, listenPort);
 }
 
@@ -94,7 +94,7 @@ void SdrDxUdpLink::close()
 
 // The message goes out through the main listener while it is bound, and in
 // every case its copy is handed on; a message for no port goes nowhere.
-void SdrDxUdpLink::Write(const SdrDxDatagram &datagram)
+void SdrDxUdpLink::sendDatagram(const SdrDxDatagram &datagram)
 {
     const std::optional<quint16> to = networkPort(datagram.port);
     if (!to) {
@@ -114,7 +114,7 @@ void writeReceived(const QString &label, const QByteArray &text)
 }
 } // namespace
 
-void SdrDxUdpLink::NewPacket(const QByteArray &text)
+void SdrDxUdpLink::packetReceived(const QByteArray &text)
 {
     const SdrDxReport report = parseSdrDxReport(text);
     switch (report.kind) {
@@ -139,12 +139,12 @@ void SdrDxUdpLink::NewPacket(const QByteArray &text)
     }
 }
 
-QString SdrDxUdpLink::BroadcastAddress() const
+QString SdrDxUdpLink::sendAddress() const
 {
     return theSocket ? m_broadcastAddress().toString() : QString();
 }
 
-int64_t SdrDxUdpLink::LastErrorCode() const
+int64_t SdrDxUdpLink::lastErrorCode() const
 {
     return theSocket ? theSocket->lastErrorCode() : 0;
 }

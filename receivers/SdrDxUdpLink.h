@@ -45,12 +45,14 @@ public:
 
     // The configuration the next start uses. A port outside 1 to 65535 is
     // never used.
-    int64_t port = 0;                  // main listener's port
-    int64_t secondPort = 0;            // second listener's port
-    bool listenOnLoopbackOnly = false; // bind 127.0.0.1 instead of every interface
-    int64_t sendPort = 0;              // where texts go
-    QString greeting;                  // sent after each start, if any
-    QString channelPrefix;             // put before the tuning texts
+    int64_t port = 0;       // main listener's port
+    int64_t secondPort = 0; // second listener's port
+    // Listen on 127.0.0.1 and send texts there, instead of listening on every
+    // interface and sending to the interfaces' broadcast address.
+    bool loopbackOnly = false;
+    int64_t sendPort = 0;  // where texts go
+    QString greeting;      // sent after each start, if any
+    QString channelPrefix; // put before the tuning texts
     SentCopy sentCopy;
 
     // Closes the main listener, then binds both listeners when `port` can be
@@ -65,11 +67,11 @@ public:
 
     void connect();
     void close();
-    void Write(const SdrDxDatagram &datagram);
-    void NewPacket(const QByteArray &text);
+    void sendDatagram(const SdrDxDatagram &datagram);
+    void packetReceived(const QByteArray &text);
 
-    QString BroadcastAddress() const;
-    int64_t LastErrorCode() const;
+    QString sendAddress() const;
+    int64_t lastErrorCode() const;
 
     // The main listener's local port while it is bound, else 0.
     quint16 boundPort() const;

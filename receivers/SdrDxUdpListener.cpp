@@ -16,8 +16,8 @@ int64_t errorCode(QAbstractSocket::SocketError error)
 
 SdrDxUdpListener::SdrDxUdpListener(QObject *parent) : QObject(parent), m_socket(this)
 {
-    connect(&m_socket, &QUdpSocket::readyRead, this, &SdrDxUdpListener::Event_DataAvailable);
-    connect(&m_socket, &QUdpSocket::errorOccurred, this, &SdrDxUdpListener::Event_Error);
+    connect(&m_socket, &QUdpSocket::readyRead, this, &SdrDxUdpListener::dataArrived);
+    connect(&m_socket, &QUdpSocket::errorOccurred, this, &SdrDxUdpListener::socketFailed);
 }
 
 void SdrDxUdpListener::bindListener(const QHostAddress &address, quint16 port)
@@ -35,7 +35,7 @@ void SdrDxUdpListener::writeDatagram(const QByteArray &data, const QHostAddress 
 // on a bounded number of them, one message each, each on its own guard. The
 // socket stays readable while datagrams are left, so the next turn of the
 // event loop signals again for the rest.
-void SdrDxUdpListener::Event_DataAvailable()
+void SdrDxUdpListener::dataArrived()
 {
     for (int taken = 0; taken < kDatagramsPerTurn && m_socket.hasPendingDatagrams(); ++taken) {
         const QByteArray text = m_socket.receiveDatagram().data();
@@ -43,8 +43,8 @@ void SdrDxUdpListener::Event_DataAvailable()
     }
 }
 
-// Socket errors of the text link are only kept for LastErrorCode.
-void SdrDxUdpListener::Event_Error(QAbstractSocket::SocketError error)
+// Socket errors of the text link are only kept for lastErrorCode.
+void SdrDxUdpListener::socketFailed(QAbstractSocket::SocketError error)
 {
     m_lastErrorCode = errorCode(error);
 }

@@ -33,8 +33,8 @@ signals:
     void received(const QByteArray &text);
 
 private:
-    void Event_DataAvailable();
-    void Event_Error(QAbstractSocket::SocketError error);
+    void dataArrived();
+    void socketFailed(QAbstractSocket::SocketError error);
 
     QUdpSocket m_socket;
     int64_t m_lastErrorCode = 0;

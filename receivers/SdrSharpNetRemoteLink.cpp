@@ -22,28 +22,28 @@ constexpr std::array<QByteArrayView, 10> kDetectors{"AM", "AM", "NFM", "USB", "L
 
 SdrSharpNetRemoteLink::SdrSharpNetRemoteLink(QObject *parent) : TcpReceiverLink(QStringLiteral("Sdr#"), parent) { }
 
-void SdrSharpNetRemoteLink::SendString(const QByteArray &cmd)
+void SdrSharpNetRemoteLink::sendCommand(const QByteArray &cmd)
 {
     queue(cmd);
 }
 
-void SdrSharpNetRemoteLink::SendFreq(double kHz)
+void SdrSharpNetRemoteLink::sendFrequency(double kHz)
 {
     const int64_t hz = truncatedHertz(kHz);
     currentFreq = double(hz);
-    SendString(kTunePrefix.toByteArray() + elevenDigitHertz(hz) + kTuneSuffix.toByteArray());
+    sendCommand(kTunePrefix.toByteArray() + elevenDigitHertz(hz) + kTuneSuffix.toByteArray());
 }
 
-void SdrSharpNetRemoteLink::SendMode(int64_t mode)
+void SdrSharpNetRemoteLink::sendMode(int64_t mode)
 {
     if (mode < 0 || mode >= int64_t(kDetectors.size()))
         return;
-    SendString(kDetectorPrefix.toByteArray() + kDetectors[size_t(mode)].toByteArray() + kDetectorSuffix.toByteArray());
+    sendCommand(kDetectorPrefix.toByteArray() + kDetectors[size_t(mode)].toByteArray() + kDetectorSuffix.toByteArray());
 }
 
-void SdrSharpNetRemoteLink::TimerRun()
+void SdrSharpNetRemoteLink::pollReceiver()
 {
-    SendString(kFrequencyPoll.toByteArray());
+    sendCommand(kFrequencyPoll.toByteArray());
 }
 
 void SdrSharpNetRemoteLink::received(const QByteArray &bytes)

@@ -16,10 +16,10 @@ public:
 
     double currentFreq = 0.0; // Hz, always whole
 
-    void SendFreq(double kHz) override;
-    void SendMode(int64_t mode) override;
-    void TimerRun() override;
-    void SendString(const QByteArray &cmd);
+    void sendFrequency(double kHz) override;
+    void sendMode(int64_t mode) override;
+    void pollReceiver() override;
+    void sendCommand(const QByteArray &cmd);
 
 private:
     void received(const QByteArray &bytes) override;

@@ -13,8 +13,8 @@ TcpReceiverLink::TcpReceiverLink(QString name, QObject *parent)
     : ReceiverLink(parent), m_socket(this), m_name(std::move(name)), m_retryTimer(this)
 {
     connect(&m_socket, &QTcpSocket::readyRead, this,
-            [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); }); });
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { Event_Error(); });
+            [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { dataArrived(); }); });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { socketFailed(); });
     connect(&m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         runGuarded("TcpReceiverLink.StateChanged", [this, state] { socketStateChanged(state); });
     });
@@ -35,7 +35,7 @@ void TcpReceiverLink::start()
 {
     m_lastKHz.reset();
     m_lastMode.reset();
-    Connect();
+    connectToProgram();
     init();
 }
 
@@ -48,16 +48,16 @@ void TcpReceiverLink::stop()
 void TcpReceiverLink::tune(double kHz)
 {
     m_lastKHz = kHz;
-    SendFreq(kHz);
+    sendFrequency(kHz);
 }
 
 void TcpReceiverLink::setMode(int64_t mode)
 {
     m_lastMode = mode;
-    SendMode(mode);
+    sendMode(mode);
 }
 
-void TcpReceiverLink::Connect()
+void TcpReceiverLink::connectToProgram()
 {
     const bool samePeer = m_socket.peerName() == address && m_socket.peerPort() == port;
     if (m_socket.state() != QAbstractSocket::UnconnectedState && samePeer)
@@ -126,9 +126,9 @@ void TcpReceiverLink::retune()
     if (!active)
         return;
     if (m_lastKHz)
-        SendFreq(*m_lastKHz);
+        sendFrequency(*m_lastKHz);
     if (m_lastMode)
-        SendMode(*m_lastMode);
+        sendMode(*m_lastMode);
 }
 
 QString TcpReceiverLink::peer() const
@@ -149,9 +149,9 @@ QTimer *TcpReceiverLink::makeTimer(int periodMs, void (TcpReceiverLink::*action)
 void TcpReceiverLink::init()
 {
     if (!theTimer)
-        theTimer = makeTimer(kPollPeriodMs, &TcpReceiverLink::TimerRun, "TcpReceiverLink.TimerRun");
+        theTimer = makeTimer(kPollPeriodMs, &TcpReceiverLink::pollReceiver, "TcpReceiverLink.pollReceiver");
     if (!sendTimer)
-        sendTimer = makeTimer(kSendPeriodMs, &TcpReceiverLink::SendTimerRun, "TcpReceiverLink.SendTimerRun");
+        sendTimer = makeTimer(kSendPeriodMs, &TcpReceiverLink::sendQueuedCommand, "TcpReceiverLink.sendQueuedCommand");
     active = true;
 }
 
@@ -163,7 +163,7 @@ void TcpReceiverLink::queue(const QByteArray &command)
 
 // One command leaves the queue per tick whatever the connection's state; it
 // is written only while connected (a socket that is not open takes nothing).
-void TcpReceiverLink::SendTimerRun()
+void TcpReceiverLink::sendQueuedCommand()
 {
     if (!active || sendBuf.isEmpty())
         return;
@@ -174,7 +174,7 @@ void TcpReceiverLink::SendTimerRun()
 
 // Qt signals arriving bytes once for all that wait: what one turn leaves
 // is read on the next.
-void TcpReceiverLink::Event_DataAvailable()
+void TcpReceiverLink::dataArrived()
 {
     const QByteArray bytes = m_socket.read(kBytesPerTurn);
     if (active && !bytes.isEmpty())
@@ -190,11 +190,11 @@ void TcpReceiverLink::readOnNextTurn()
     m_readScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_readScheduled = false;
-        runGuarded("TcpReceiverLink.DataAvailable", [this] { Event_DataAvailable(); });
+        runGuarded("TcpReceiverLink.DataAvailable", [this] { dataArrived(); });
     });
 }
 
-void TcpReceiverLink::Event_Error()
+void TcpReceiverLink::socketFailed()
 {
     qCDebug(lcLinks).noquote() << m_name + QStringLiteral(" socket error ") + QString::number(int(m_socket.error()));
 }

@@ -54,16 +54,16 @@ public:
 
     // Connects to `address` and `port` without waiting. A connection to the
     // same place that is open or opening is kept; any other is dropped first.
-    void Connect();
+    void connectToProgram();
 
     // Makes the poll and send timers where missing and makes the link active.
     virtual void init();
 
-    virtual void SendFreq(double kHz) = 0;
-    virtual void SendMode(int64_t mode) = 0;
+    virtual void sendFrequency(double kHz) = 0;
+    virtual void sendMode(int64_t mode) = 0;
 
-    virtual void TimerRun() = 0; // the poll, every second
-    void SendTimerRun();         // writes the oldest queued command
+    virtual void pollReceiver() = 0; // the poll, every second
+    void sendQueuedCommand();        // writes the oldest queued command
 
     bool hasTimers() const { return theTimer && sendTimer; }
     bool retryPending() const { return m_retryTimer.isActive(); }
@@ -84,9 +84,9 @@ protected:
     virtual void connectionBegan() { }
 
 private:
-    void Event_DataAvailable();
+    void dataArrived();
     void readOnNextTurn();
-    void Event_Error();
+    void socketFailed();
     void socketStateChanged(QAbstractSocket::SocketState state);
     void connected();
     void disconnected();

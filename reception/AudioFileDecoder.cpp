@@ -70,7 +70,7 @@ bool cancelled(const std::atomic<bool> *cancel)
 bool handBlockOver(EngineClient &engine, const std::vector<int16_t> &block, const std::atomic<bool> *cancel)
 {
     for (;;) {
-        const int64_t taken = engine.FaxDecodeNextBlock(int64_t(block.size()), block.data());
+        const int64_t taken = engine.faxDecodeNextBlock(int64_t(block.size()), block.data());
         if (taken == 0)
             return true;
         if (taken < 0 || cancelled(cancel))
@@ -156,7 +156,7 @@ void AudioFileDecoder::handOver(EngineClient &engine, const QString &path, int64
         if (!reader.next(block)) {
             const QString unreadable = refusalMessage(reader.recording(), path);
             if (started) {
-                engine.StopFaxDecodeBlock();
+                engine.stopFaxDecodeBlock();
                 report({false, std::nullopt, unreadable + QStringLiteral(" Decoding stopped there.")});
                 return;
             }
@@ -166,7 +166,7 @@ void AudioFileDecoder::handOver(EngineClient &engine, const QString &path, int64
         if (block.empty())
             return; // the whole file is handed over
         if (!started) {
-            if (engine.StartFaxDecodeBlocks(header.frameCount(), mode, header.sampleRate) != 0) {
+            if (engine.startFaxDecodeBlocks(header.frameCount(), mode, header.sampleRate) != 0) {
                 handover.message = QStringLiteral("The decoding engine did not take the file \"%1\"; the log window "
                                                   "says why.")
                                        .arg(QDir::toNativeSeparators(path));
@@ -180,7 +180,7 @@ void AudioFileDecoder::handOver(EngineClient &engine, const QString &path, int64
             report(handover);
     }
     if (started && cancelled(cancel))
-        engine.StopFaxDecodeBlock();
+        engine.stopFaxDecodeBlock();
     if (!handover.handedOver)
         report(handover);
 }
@@ -199,12 +199,12 @@ AudioFileHandover AudioFileDecoder::decode(EngineClient &engine, const QString &
 
 double AudioFileDecoder::progressPercent(EngineClient &engine)
 {
-    return std::round(engine.StillDecodingFaxBlock()) / 10.0;
+    return std::round(engine.stillDecodingFaxBlock()) / 10.0;
 }
 
 void AudioFileDecoder::stop(EngineClient &engine)
 {
-    engine.StopFaxDecodeBlock();
+    engine.stopFaxDecodeBlock();
 }
 
 } // namespace rv

@@ -105,56 +105,52 @@ void *EngineClient::symbol(const char *name)
 // arguments unchanged.
 #define RV_ENGINE_CALL(name, ...) resolve<decltype(::name)>(#name)(__VA_ARGS__)
 
-int64_t EngineClient::CreateFaxBackgroundThread(void *raw)
+int64_t EngineClient::createFaxBackgroundThread(void *raw)
 {
     return RV_ENGINE_CALL(CreateFaxBackgroundThread, raw);
 }
-int64_t EngineClient::SetFaxBitmap(void *row, int64_t rowBytes, int64_t pixelBytes)
+int64_t EngineClient::setFaxBitmap(void *row, int64_t rowBytes, int64_t pixelBytes)
 {
     return RV_ENGINE_CALL(SetFaxBitmap, row, rowBytes, pixelBytes);
 }
-int64_t EngineClient::DoFaxStart()
+int64_t EngineClient::doFaxStart()
 {
     return RV_ENGINE_CALL(DoFaxStart);
 }
-int64_t EngineClient::DoFaxStop()
+int64_t EngineClient::doFaxStop()
 {
     return RV_ENGINE_CALL(DoFaxStop);
 }
-int64_t EngineClient::ClearTheFaxScreen()
+int64_t EngineClient::clearTheFaxScreen()
 {
     return RV_ENGINE_CALL(ClearTheFaxScreen);
 }
-int64_t EngineClient::QuitFaxStuff()
+int64_t EngineClient::quitFaxStuff()
 {
     return RV_ENGINE_CALL(QuitFaxStuff);
 }
-int64_t EngineClient::BuildSoundDeviceList()
+SoundDeviceCalls EngineClient::soundDeviceCalls()
 {
-    return RV_ENGINE_CALL(BuildSoundDeviceList);
+    return {resolve<decltype(::BuildSoundDeviceList)>("BuildSoundDeviceList"),
+            resolve<decltype(::GetSoundDeviceInfo)>("GetSoundDeviceInfo")};
 }
-int64_t EngineClient::GetSoundDeviceInfo(int64_t index, void *info, void *name)
-{
-    return RV_ENGINE_CALL(GetSoundDeviceInfo, index, info, name);
-}
-int64_t EngineClient::StartSoundInput(int64_t index)
+int64_t EngineClient::startSoundInput(int64_t index)
 {
     return RV_ENGINE_CALL(StartSoundInput, index);
 }
-int64_t EngineClient::StopSoundInput()
+int64_t EngineClient::stopSoundInput()
 {
     return RV_ENGINE_CALL(StopSoundInput);
 }
-
-int64_t EngineClient::GetSoundInputState()
+int64_t EngineClient::getSoundInputState()
 {
     return RV_ENGINE_CALL(GetSoundInputState);
 }
-int64_t EngineClient::SetAudioStreamingStatus(int64_t source, int64_t rate)
+int64_t EngineClient::setAudioStreamingStatus(int64_t source, int64_t rate)
 {
     return RV_ENGINE_CALL(SetAudioStreamingStatus, source, rate);
 }
-int64_t EngineClient::SetInputGain(int64_t row, double gain)
+int64_t EngineClient::setInputGain(int64_t row, double gain)
 {
     return RV_ENGINE_CALL(SetInputGain, row, gain);
 }
@@ -162,54 +158,54 @@ int64_t EngineClient::setSoundOutputVolume(double volume)
 {
     return RV_ENGINE_CALL(setSoundOutputVolume, volume);
 }
-int64_t EngineClient::SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
+int64_t EngineClient::setFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
                                      double slant)
 {
     return RV_ENGINE_CALL(SetFaxSettings, offset, faxType, invert, autoMode, freeRun, slant);
 }
-int64_t EngineClient::SetLPM(int64_t lpm)
+int64_t EngineClient::setLpm(int64_t lpm)
 {
     return RV_ENGINE_CALL(SetLPM, lpm);
 }
-int64_t EngineClient::SetFaxFilterValues(int64_t length, double decay)
+int64_t EngineClient::setFaxFilterValues(int64_t length, double decay)
 {
     return RV_ENGINE_CALL(SetFaxFilterValues, length, decay);
 }
-int64_t EngineClient::SetAptSatelliteRange(double km)
+int64_t EngineClient::setAptSatelliteRange(double km)
 {
     return RV_ENGINE_CALL(SetAptSatelliteRange, km);
 }
-int64_t EngineClient::GetFaxLineCount()
+int64_t EngineClient::getFaxLineCount()
 {
     return RV_ENGINE_CALL(GetFaxLineCount);
 }
 // Each block is fresh and zero-filled; a text is read up to its first NUL.
-QString EngineClient::GetFaxMessage()
+QString EngineClient::getFaxMessage()
 {
     std::array<char, kTextBlockBytes> text{};
     RV_ENGINE_CALL(GetFaxMessage, text.data());
     return QString::fromUtf8(text.data(), qsizetype(strnlen(text.data(), text.size())));
 }
-int64_t EngineClient::GetFaxSavedReadyTime()
+int64_t EngineClient::getFaxSavedReadyTime()
 {
     std::array<char, kTextBlockBytes> unused{};
     return RV_ENGINE_CALL(GetFaxSavedReadyTime, unused.data());
 }
-int64_t EngineClient::GetFaxStartTime()
+int64_t EngineClient::getFaxStartTime()
 {
     std::array<char, kTextBlockBytes> unused{};
     return RV_ENGINE_CALL(GetFaxStartTime, unused.data());
 }
-int64_t EngineClient::GetFaxSpectrum(int64_t points, int64_t low, int64_t high, int64_t floorDb, int64_t ceilingDb,
+int64_t EngineClient::getFaxSpectrum(int64_t points, int64_t low, int64_t high, int64_t floorDb, int64_t ceilingDb,
                                      double *out)
 {
     return RV_ENGINE_CALL(GetFaxSpectrum, points, low, high, floorDb, ceilingDb, out);
 }
-int64_t EngineClient::GetCurrentInputVolume()
+int64_t EngineClient::getCurrentInputVolume()
 {
     return RV_ENGINE_CALL(GetCurrentInputVolume);
 }
-int64_t EngineClient::GetNumberOfLostPackets()
+int64_t EngineClient::getNumberOfLostPackets()
 {
     return RV_ENGINE_CALL(GetNumberOfLostPackets);
 }
@@ -219,35 +215,35 @@ QString EngineClient::get_syslog_text()
     RV_ENGINE_CALL(get_syslog_text, block.data());
     return QString::fromUtf8(block.data(), qsizetype(strnlen(block.data(), block.size())));
 }
-int64_t EngineClient::FaxDecodeBlock(int64_t count, const void *samples, int64_t mode, int64_t rate)
+int64_t EngineClient::faxDecodeBlock(int64_t count, const void *samples, int64_t mode, int64_t rate)
 {
     return RV_ENGINE_CALL(FaxDecodeBlock, count, samples, mode, rate);
 }
-int64_t EngineClient::StartFaxDecodeBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate)
+int64_t EngineClient::startFaxDecodeBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate)
 {
     return RV_ENGINE_CALL(StartFaxDecodeBlocks, totalSamples, mode, sampleRate);
 }
-int64_t EngineClient::FaxDecodeNextBlock(int64_t sampleCount, const void *samples)
+int64_t EngineClient::faxDecodeNextBlock(int64_t sampleCount, const void *samples)
 {
     return RV_ENGINE_CALL(FaxDecodeNextBlock, sampleCount, samples);
 }
-double EngineClient::StillDecodingFaxBlock()
+double EngineClient::stillDecodingFaxBlock()
 {
     return RV_ENGINE_CALL(StillDecodingFaxBlock);
 }
-int64_t EngineClient::StopFaxDecodeBlock()
+int64_t EngineClient::stopFaxDecodeBlock()
 {
     return RV_ENGINE_CALL(StopFaxDecodeBlock);
 }
-int64_t EngineClient::CreateUdpAudioListener(int64_t port, int64_t loopback)
+int64_t EngineClient::createUdpAudioListener(int64_t port, int64_t loopback)
 {
     return RV_ENGINE_CALL(CreateUdpAudioListener, port, loopback);
 }
-int64_t EngineClient::CloseUdpAudioListener()
+int64_t EngineClient::closeUdpAudioListener()
 {
     return RV_ENGINE_CALL(CloseUdpAudioListener);
 }
-int64_t EngineClient::SendUdpCommand(const QByteArray &bytes, int64_t port)
+int64_t EngineClient::sendUdpCommand(const QByteArray &bytes, int64_t port)
 {
     return RV_ENGINE_CALL(SendUdpCommand, bytes.constData(), bytes.size(), port);
 }
@@ -258,7 +254,7 @@ bool EngineClient::startDecodingOnce(uint8_t *rawLineBuffer)
 {
     if (m_decodingStarted)
         return false;
-    CreateFaxBackgroundThread(rawLineBuffer);
+    createFaxBackgroundThread(rawLineBuffer);
     m_decodingStarted = true;
     return true;
 }
@@ -267,7 +263,7 @@ bool EngineClient::handBitmapOnce(uint8_t *firstRow, int64_t rowBytes, int64_t p
 {
     if (m_bitmapHanded)
         return false;
-    SetFaxBitmap(firstRow, rowBytes, pixelBytes);
+    setFaxBitmap(firstRow, rowBytes, pixelBytes);
     m_bitmapHanded = true;
     return true;
 }

@@ -15,6 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The engine's device listing as plain functions, which any thread may call
+// for the rest of the process (the engine library is never closed).
+struct SoundDeviceCalls {
+    int64_t (*buildList)() = nullptr; // the device count
+    int64_t (*deviceInfo)(int64_t index, void *info, void *name) = nullptr;
+};
+
 // The program's one client of the decoding engine library, which it loads
 // at run time by its SONAME from the folders of the program's run path
 // ($ORIGIN-relative, set by the build), which lead to the engine's private
@@ -51,48 +58,49 @@ public:
     bool startDecodingOnce(uint8_t *rawLineBuffer);
     bool handBitmapOnce(uint8_t *firstRow, int64_t rowBytes, int64_t pixelBytes);
 
-    int64_t CreateFaxBackgroundThread(void *rawLineBuffer);
-    int64_t SetFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
-    int64_t DoFaxStart();
-    int64_t DoFaxStop();
-    int64_t ClearTheFaxScreen();
-    int64_t QuitFaxStuff();
-    int64_t BuildSoundDeviceList();
-    int64_t GetSoundDeviceInfo(int64_t index, void *info, void *name);
-    int64_t StartSoundInput(int64_t inputIndex);
-    int64_t StopSoundInput();
+    int64_t createFaxBackgroundThread(void *rawLineBuffer);
+    int64_t setFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelBytes);
+    int64_t doFaxStart();
+    int64_t doFaxStop();
+    int64_t clearTheFaxScreen();
+    int64_t quitFaxStuff();
+    // BuildSoundDeviceList and GetSoundDeviceInfo, resolved now, for a listing
+    // off the user-interface thread (the sound system may take long to answer).
+    SoundDeviceCalls soundDeviceCalls();
+    int64_t startSoundInput(int64_t inputIndex);
+    int64_t stopSoundInput();
     // One of SoundInputState's values (reception/SoundInputWatch.h).
-    int64_t GetSoundInputState();
-    int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
-    int64_t SetInputGain(int64_t inputRow, double gain);
+    int64_t getSoundInputState();
+    int64_t setAudioStreamingStatus(int64_t source, int64_t sampleRate);
+    int64_t setInputGain(int64_t inputRow, double gain);
     int64_t setSoundOutputVolume(double volume);
-    int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
+    int64_t setFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun,
                            double slant);
-    int64_t SetLPM(int64_t lpm);
-    int64_t SetFaxFilterValues(int64_t length, double decay);
-    int64_t SetAptSatelliteRange(double rangeKm);
-    int64_t GetFaxLineCount();
+    int64_t setLpm(int64_t lpm);
+    int64_t setFaxFilterValues(int64_t length, double decay);
+    int64_t setAptSatelliteRange(double rangeKm);
+    int64_t getFaxLineCount();
     // The NUL-ended status text.
-    QString GetFaxMessage();
+    QString getFaxMessage();
     // Seconds since 1970 of a fax finished (started) since the last call, else 0.
-    int64_t GetFaxSavedReadyTime();
-    int64_t GetFaxStartTime();
-    int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
+    int64_t getFaxSavedReadyTime();
+    int64_t getFaxStartTime();
+    int64_t getFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
                            double *out);
-    int64_t GetCurrentInputVolume();
-    int64_t GetNumberOfLostPackets();
+    int64_t getCurrentInputVolume();
+    int64_t getNumberOfLostPackets();
     // The log text gathered since the last call.
     QString get_syslog_text();
-    int64_t FaxDecodeBlock(int64_t sampleCount, const void *samples, int64_t mode, int64_t sampleRate);
+    int64_t faxDecodeBlock(int64_t sampleCount, const void *samples, int64_t mode, int64_t sampleRate);
     // A recording in blocks: 0 taken, 1 no room yet (offer it again later), -1 refused.
-    int64_t StartFaxDecodeBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate);
-    int64_t FaxDecodeNextBlock(int64_t sampleCount, const void *samples);
-    double StillDecodingFaxBlock();
-    int64_t StopFaxDecodeBlock();
-    int64_t CreateUdpAudioListener(int64_t port, int64_t loopback);
-    int64_t CloseUdpAudioListener();
+    int64_t startFaxDecodeBlocks(int64_t totalSamples, int64_t mode, int64_t sampleRate);
+    int64_t faxDecodeNextBlock(int64_t sampleCount, const void *samples);
+    double stillDecodingFaxBlock();
+    int64_t stopFaxDecodeBlock();
+    int64_t createUdpAudioListener(int64_t port, int64_t loopback);
+    int64_t closeUdpAudioListener();
     // Sends `bytes` (a text and its NUL) to `port` on the engine's own socket.
-    int64_t SendUdpCommand(const QByteArray &bytes, int64_t port);
+    int64_t sendUdpCommand(const QByteArray &bytes, int64_t port);
 
 private:
     void *symbol(const char *name);

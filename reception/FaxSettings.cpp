@@ -52,7 +52,7 @@ QString FaxSettings::offsetLabelText() const
 
 void FaxSettings::send(EngineClient &engine) const
 {
-    engine.SetFaxSettings(offset, faxType, invert, autoMode, freeRun, slant);
+    engine.setFaxSettings(offset, faxType, invert, autoMode, freeRun, slant);
 }
 
 } // namespace rv

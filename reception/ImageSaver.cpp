@@ -78,8 +78,8 @@ std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &r
     return AutoLogEntry{sked.Callsign,
                         sked.Station,
                         sked.Country,
-                        LogbookStore::DateToTimestampString(receptionUtc),
-                        LogbookStore::DateToTimestampString(m_clock().toUTC()),
+                        LogbookStore::timestampText(receptionUtc),
+                        LogbookStore::timestampText(m_clock().toUTC()),
                         freq};
 }
 

@@ -26,7 +26,7 @@ void ReceiverLinkDriver::makeLinks()
     if (m_udp)
         return;
     m_udp = std::make_unique<SdrDxUdpLink>(m_broadcastAddress);
-    m_udp->sentCopy = [this](const QByteArray &bytes, int64_t port) { m_engine.SendUdpCommand(bytes, port); };
+    m_udp->sentCopy = [this](const QByteArray &bytes, int64_t port) { m_engine.sendUdpCommand(bytes, port); };
     connect(m_udp.get(), &ReceiverLink::streamRateReported, this, &ReceiverLinkDriver::streamRateReported);
     connect(m_udp.get(), &ReceiverLink::virtualReceiversReported, this, &ReceiverLinkDriver::virtualReceiversReported);
     connect(m_udp.get(), &ReceiverLink::satellitePositionReported, this,
@@ -48,7 +48,7 @@ ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
         m_udp->sendPort = uno ? m_settings.sdrUnoSendPort : m_settings.sdrDxSendPort;
         m_udp->secondPort = m_settings.satelliteReportPort;
         m_udp->greeting = uno ? QStringLiteral("vrxct:0") : QString();
-        m_udp->listenOnLoopbackOnly = loopback;
+        m_udp->loopbackOnly = loopback;
         return m_udp.get();
     }
     case kEladSw2:
@@ -64,10 +64,10 @@ ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
     }
 }
 
-void ReceiverLinkDriver::InitSdrDxInterface()
+void ReceiverLinkDriver::openReceiverLink()
 {
     const int64_t type = m_settings.controlType;
-    qCDebug(lcLinks).noquote() << QStringLiteral("InitSdrDxInterface %1").arg(type);
+    qCDebug(lcLinks).noquote() << QStringLiteral("openReceiverLink %1").arg(type);
     makeLinks();
     ReceiverLink *chosen = linkFor(type);
     for (ReceiverLink *link : std::initializer_list<ReceiverLink *>{m_udp.get(), m_elad.get(), m_sdrSharp.get()})
@@ -82,12 +82,12 @@ bool ReceiverLinkDriver::opensAudioStream(const LinkSettings &settings)
     return settings.controlType == kSdrUnoPlugin;
 }
 
-QString ReceiverLinkDriver::InitAudioUDPInterface()
+QString ReceiverLinkDriver::openAudioStream()
 {
-    qCDebug(lcLinks) << "InitAudioUDPInterface";
+    qCDebug(lcLinks) << "openAudioStream";
     if (!opensAudioStream(m_settings))
         return {};
-    const int64_t result = m_engine.CreateUdpAudioListener(m_settings.audioListenerPort, m_settings.useLoopback);
+    const int64_t result = m_engine.createUdpAudioListener(m_settings.audioListenerPort, m_settings.useLoopback);
     qCDebug(lcLinks).noquote() << QStringLiteral("CreateUdpAudioListener %1").arg(result);
     if (result >= 0)
         return {};
@@ -101,17 +101,17 @@ QString ReceiverLinkDriver::InitAudioUDPInterface()
         .arg(reason);
 }
 
-void ReceiverLinkDriver::CloseForWindow(const QString &lastText)
+void ReceiverLinkDriver::closeForWindow(const QString &lastText)
 {
     qCDebug(lcLinks) << "CloseUdpAudioListener";
-    m_engine.CloseUdpAudioListener();
+    m_engine.closeUdpAudioListener();
     if (!lastText.isEmpty())
-        SendSdrDxMessage(lastText);
+        sendSdrDxText(lastText);
     if (ReceiverLink *udp = m_udp.get())
         udp->stop();
 }
 
-void ReceiverLinkDriver::SendSdrDxMessage(const QString &text)
+void ReceiverLinkDriver::sendSdrDxText(const QString &text)
 {
     if (!m_udp)
         return;
@@ -119,9 +119,9 @@ void ReceiverLinkDriver::SendSdrDxMessage(const QString &text)
         chosen->sendText(text);
 }
 
-void ReceiverLinkDriver::SetSdrDxFreq(double kHz, const QString &vrxChString)
+void ReceiverLinkDriver::setSdrDxFrequency(double kHz, const QString &vrxChString)
 {
-    qCDebug(lcLinks).noquote() << QStringLiteral("SetSdrDxFreq %1").arg(kHz, 0, 'g', 15);
+    qCDebug(lcLinks).noquote() << QStringLiteral("setSdrDxFrequency %1").arg(kHz, 0, 'g', 15);
     if (!m_udp)
         return;
     ReceiverLink *chosen = linkFor(m_settings.controlType);

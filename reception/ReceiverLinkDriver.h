@@ -35,20 +35,20 @@ public:
                        SdrDxUdpLink::BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
     ~ReceiverLinkDriver() override;
 
-    void InitSdrDxInterface();
+    void openReceiverLink();
     // Opens the engine's UDP audio listener when the receiver control chosen
     // asks for it. Answers what to tell the user when its port could not be
     // opened (taken by another program, or by this one started twice), else
     // an empty text.
-    QString InitAudioUDPInterface();
-    void SendSdrDxMessage(const QString &text);
-    void SetSdrDxFreq(double kHz, const QString &vrxChString);
+    QString openAudioStream();
+    void sendSdrDxText(const QString &text);
+    void setSdrDxFrequency(double kHz, const QString &vrxChString);
     // The receive window closes: the engine's UDP audio listener closes, the
     // radio program gets `lastText` when there is one (a stream it should
     // stop), and the UDP text link stops. The TCP links stay open.
-    void CloseForWindow(const QString &lastText);
+    void closeForWindow(const QString &lastText);
 
-    // The links (nullptr until the first InitSdrDxInterface).
+    // The links (nullptr until the first openReceiverLink).
     SdrDxUdpLink *udpLink() const { return m_udp.get(); }
     ELadFdmSw2Link *eladLink() const { return m_elad.get(); }
     SdrSharpNetRemoteLink *sdrSharpLink() const { return m_sdrSharp.get(); }

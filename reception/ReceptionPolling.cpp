@@ -21,12 +21,12 @@ bool ReceptionPolling::announcesStart(const QString &faxMsg)
 
 double ReceptionPolling::finishedFaxTime(EngineClient &engine)
 {
-    return toDateSeconds(engine.GetFaxSavedReadyTime());
+    return toDateSeconds(engine.getFaxSavedReadyTime());
 }
 
 double ReceptionPolling::newStartTime(EngineClient &engine)
 {
-    return toDateSeconds(engine.GetFaxStartTime());
+    return toDateSeconds(engine.getFaxStartTime());
 }
 
 double ReceptionPolling::nowDateSeconds()
@@ -44,7 +44,7 @@ bool ReceptionPolling::fetchSpectrum(EngineClient &engine, int64_t canvasWidth, 
     const int64_t points = spectrumPoints(canvasWidth);
     // A refused request leaves the block as it was: the same frame again.
     std::vector<double> fresh(current, current + points);
-    engine.GetFaxSpectrum(points, 800, 2600, -120, 0, fresh.data());
+    engine.getFaxSpectrum(points, 800, 2600, -120, 0, fresh.data());
     if (std::equal(fresh.begin(), fresh.end(), current))
         return false;
     std::copy(fresh.begin(), fresh.end(), current);

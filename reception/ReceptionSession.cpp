@@ -1,10 +1,12 @@
 #include "reception/ReceptionSession.h"
 
+#include "base/Guarded.h"
 #include "base/Log.h"
 #include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
+#include "reception/OpenStep.h"
 #include "reception/Phasing.h"
 #include "reception/PositionTrailer.h"
 #include "reception/ReceiveBuffers.h"
@@ -32,11 +34,31 @@ void ReceptionView::add(const ReceptionView &later)
     messages += later.messages;
     if (!later.clipboard.isNull())
         clipboard = later.clipboard;
+    inputRowsChanged = inputRowsChanged || later.inputRowsChanged;
 }
 
-ReceptionSession::ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook)
-    : m_settings(settings), m_engine(engine), m_logbook(logbook), m_audioFileReader(engine)
+ReceptionSession::ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook,
+                                   SessionWindow window)
+    : m_settings(settings), m_engine(engine), m_logbook(logbook), m_window(std::move(window)),
+      m_deviceListing(m_window.deviceListingLimitMs), m_audioFileReader(engine)
 {
+    QObject::connect(
+        &m_deviceListing, &SoundDeviceListing::listed, &m_deviceListing,
+        [this](const SoundDeviceList &list) { runHandler("devicesListed", [&] { devicesListed(list); }); });
+    QObject::connect(&m_deviceListing, &SoundDeviceListing::overdue, &m_deviceListing, [this] {
+        ReceptionView view;
+        view.messages << SoundDeviceListing::overdueText(m_window.deviceListingLimitMs);
+        m_window.show(view);
+    });
+    QObject::connect(&m_audioFileReader, &AudioFileDecoder::finished, &m_audioFileReader,
+                     [this](const AudioFileHandover &handover) {
+                         runHandler("audioFileHandedOver", [&] {
+                             ReceptionView view;
+                             if (const QString message = audioFileHandedOver(handover); !message.isEmpty())
+                                 view.messages << message;
+                             m_window.show(view);
+                         });
+                     });
 }
 
 ReceptionSession::~ReceptionSession() = default;
@@ -77,7 +99,7 @@ void ReceptionSession::attachBitmap(ReceiveBuffers &buffers)
 ReceptionView ReceptionSession::tick(const TickContext &context)
 {
     ReceptionView view;
-    view.inputLevel = m_engine.GetCurrentInputVolume();
+    view.inputLevel = m_engine.getCurrentInputVolume();
     if (!m_spectrumDb.empty())
         view.spectrumFetched = ReceptionPolling::fetchSpectrum(
             m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
@@ -104,26 +126,29 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
 
 void ReceptionSession::takeLineCountAndMessage(ReceptionView &view)
 {
-    m_fax.lineCount = m_engine.GetFaxLineCount();
-    m_fax.message = m_engine.GetFaxMessage();
+    m_fax.lineCount = m_engine.getFaxLineCount();
+    m_fax.message = m_engine.getFaxMessage();
     if (ReceptionPolling::announcesStart(m_fax.message) && autoMode()) {
         view.scrollToTop = true;
         view.repaintPicture = true;
     }
 }
 
-// The chosen sound device is started again when the engine has lost it.
+// The chosen sound device is taken up again when the engine has lost it,
+// from a fresh list: a sound server that restarted, or a device plugged in
+// again, may have its devices in other rows. Until its row comes back no
+// row is chosen, and the tick goes on trying.
 void ReceptionSession::watchSoundInput()
 {
     const int row = m_input.rows.chosen();
-    if (m_input.isStreamingAudio || row < 0)
+    if (m_input.isStreamingAudio || (row < 0 && !m_input.watch.takingUpAgain()))
         return;
     const SoundInputWatch::Step step =
-        m_input.watch.step(SoundInputState(m_engine.GetSoundInputState()), m_input.rows.text(row));
+        m_input.watch.step(SoundInputState(m_engine.getSoundInputState()), m_input.rows.text(row));
     if (!step.logLine.isEmpty())
         qCWarning(lcReception).noquote() << step.logLine;
     if (step.restart)
-        m_engine.StartSoundInput(row);
+        m_deviceListing.start(m_engine.soundDeviceCalls());
 }
 
 QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView &view)
@@ -138,18 +163,18 @@ QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView 
         in.satelliteWaitsFor = m_settings.satellite.startElevation;
     in.streaming = m_input.isStreamingAudio;
     in.streamOpened = ReceiverLinkDriver::opensAudioStream(m_settings.links);
-    in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.GetNumberOfLostPackets() : 0;
+    in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.getNumberOfLostPackets() : 0;
     in.soundInputTrouble = m_input.watch.titleText();
     in.readingAudioFile = m_readingAudioFile;
     in.decodingAudioFile = m_audioFile.active;
-    in.decodingProgress = m_audioFile.active ? DecodingFaxBlockStatus() : 0.0;
+    in.decodingProgress = m_audioFile.active ? audioFileProgress() : 0.0;
     in.savedImageCount = context.savedImageCount;
     in.savedImageIndex = context.savedImageIndex;
 
     const TitleOutcome out = StatusTitle::compose(in);
     m_fax.message = out.faxMsg;
     if (out.checkPhasing)
-        CheckPhasing(view);
+        stepPhasing(view);
     if (out.decodingFinished)
         m_audioFile.active = false;
     return out.title;
@@ -161,7 +186,7 @@ void ReceptionSession::saveFinishedFax(ReceptionView &view)
     if (finished == 0.0)
         return;
     // The last rows may have been written since the tick counted them.
-    m_fax.lineCount = m_engine.GetFaxLineCount();
+    m_fax.lineCount = m_engine.getFaxLineCount();
     qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
     if (!m_fax.origin.endedWorthSaving(m_fax.lineCount >= ReceiveBuffers::kBitmapHeight)) {
         qCDebug(lcReception) << "A picture begun without a start signal is not saved";
@@ -181,11 +206,11 @@ void ReceptionSession::recordFaxStart()
     Phasing::reset(m_fax.phasing);
 }
 
-void ReceptionSession::CheckPhasing(ReceptionView &view)
+void ReceptionSession::stepPhasing(ReceptionView &view)
 {
     Phasing::check(m_fax.phasing, m_fax.lineCount, m_fax.rawLines.data(), int64_t(m_fax.rawLines.size()),
                    m_settings.receive.slantFactor, [&](int64_t position) {
-                       SetOffset(Phasing::offsetForPosition(position));
+                       setOffset(Phasing::offsetForPosition(position));
                        view.phaseCorrected = true;
                    });
 }
@@ -194,7 +219,7 @@ void ReceptionSession::CheckPhasing(ReceptionView &view)
 
 ReceptionView ReceptionSession::start()
 {
-    m_engine.DoFaxStart();
+    m_engine.doFaxStart();
     m_fax.origin.begunWithoutStartSignal();
     m_fax.phasing.faxHasStarted = false;
     m_satellite.setAutoStartState(1);
@@ -210,7 +235,7 @@ ReceptionView ReceptionSession::start()
 
 void ReceptionSession::stop()
 {
-    m_engine.DoFaxStop();
+    m_engine.doFaxStop();
     m_fax.phasing.faxHasStarted = false;
     m_satellite.setAutoStartState(0);
     m_faxModeStarted = false;
@@ -218,7 +243,7 @@ void ReceptionSession::stop()
 
 void ReceptionSession::clear()
 {
-    m_engine.ClearTheFaxScreen();
+    m_engine.clearTheFaxScreen();
 }
 
 ReceptionView ReceptionSession::saveNow()
@@ -228,34 +253,29 @@ ReceptionView ReceptionSession::saveNow()
 
 // ---- Fax settings ----------------------------------------------------------------
 
-void ReceptionSession::UpdateFaxSettings()
+void ReceptionSession::applyFaxSettings()
 {
     FaxSettings::repair(m_settings.receive);
     FaxSettings::from(m_fax.offset, m_settings.receive).send(m_engine);
 }
 
-void ReceptionSession::SetOffset(int64_t offset)
+void ReceptionSession::setOffset(int64_t offset)
 {
     m_fax.offset = offset;
-    UpdateFaxSettings();
+    applyFaxSettings();
 }
 
-void ReceptionSession::SetFaxLPM()
+void ReceptionSession::sendLinesPerMinute()
 {
-    m_engine.SetLPM(m_settings.receive.linesPerMinute);
+    m_engine.setLpm(m_settings.receive.linesPerMinute);
 }
 
-void ReceptionSession::SetCustomFilter()
+void ReceptionSession::applyCustomFilter()
 {
-    m_engine.SetFaxFilterValues(m_settings.audio.filterLength, m_settings.audio.filterDecay);
+    m_engine.setFaxFilterValues(m_settings.audio.filterLength, m_settings.audio.filterDecay);
 }
 
-void ReceptionSession::SetInputGainLevel(int64_t inputRow, double gain)
-{
-    m_engine.SetInputGain(inputRow, gain);
-}
-
-void ReceptionSession::SetOutputVolume(double volume)
+void ReceptionSession::setOutputVolume(double volume)
 {
     m_engine.setSoundOutputVolume(volume);
     m_settings.audio.outputVolume = volume;
@@ -263,8 +283,8 @@ void ReceptionSession::SetOutputVolume(double volume)
 
 void ReceptionSession::applyStoredSettings()
 {
-    UpdateFaxSettings();
-    SetFaxLPM();
+    applyFaxSettings();
+    sendLinesPerMinute();
 }
 
 // ---- Saving ----------------------------------------------------------------------
@@ -290,8 +310,8 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
 
     ReceptionView view;
     if (const auto &entry = plan.logEntry)
-        m_logbook.DatabaseAddLog(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
-                                 entry->freq, QString());
+        m_logbook.addLogEntry(entry->callsign, entry->station, entry->country, entry->timestamp, entry->timestampEnd,
+                              entry->freq, QString());
     if (!plan.target) {
         if (ask == SaveAsk::ByUser)
             view.messages << ImageSaver::nothingSavedMessage(true);
@@ -299,7 +319,7 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
     }
     if (plan.target->logPath)
         qCDebug(lcReception).noquote() << QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path);
-    const std::optional<AtomicWriteResult> saved = SaveCurrentFaxImage(plan.target->path, view.clipboard);
+    const std::optional<AtomicWriteResult> saved = saveFaxImage(plan.target->path, view.clipboard);
     if (!saved) {
         if (ask == SaveAsk::ByUser)
             view.messages << ImageSaver::nothingSavedMessage(false);
@@ -314,7 +334,7 @@ ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
     return view;
 }
 
-std::optional<AtomicWriteResult> ReceptionSession::SaveCurrentFaxImage(const QString &path, QImage &clipboard)
+std::optional<AtomicWriteResult> ReceptionSession::saveFaxImage(const QString &path, QImage &clipboard)
 {
     const QImage picture =
         ImageSaver::renderReceived(m_fax.picture, m_fax.lineCount, m_settings.receive.indexOfCooperation);
@@ -332,7 +352,7 @@ void ReceptionSession::rememberBroadcastForLogging(const LogbookRecord &broadcas
 
 // ---- Satellite mode ----------------------------------------------------------------
 
-void ReceptionSession::SetTheSatelliteDistance(const SatellitePosition &position)
+void ReceptionSession::takeSatellitePosition(const SatellitePosition &position)
 {
     correctForSatelliteRange(position, m_settings.satellite, m_engine);
     m_satellite.report(position, m_faxModeStarted);
@@ -370,9 +390,105 @@ bool ReceptionSession::appendSatelliteTrack(const QString &savedImagePath)
     return result.appended;
 }
 
+// ---- Sound input ----------------------------------------------------------------------
+
+ReceptionView ReceptionSession::openInput()
+{
+    m_input.audioStreamRate = OpenStep::kStreamRate;
+    SoundInputs::openRows(m_input.rows);
+    ReceptionView view;
+    const QString stored = m_settings.audio.soundInputDevice;
+    if (const int row = m_input.rows.lastRowStoredAs(stored); row >= 0)
+        view = switchInput(row);
+    else
+        m_input.awaitedChoice = stored;
+    m_deviceListing.start(m_engine.soundDeviceCalls());
+    view.inputRowsChanged = true;
+    return view;
+}
+
+// The devices go in front of the streaming rows. A lost device is taken up
+// again when it is among them. An input chosen meanwhile (a stored stream,
+// or the user's choice) stays; else the stored input is taken up now, with
+// what to tell of it.
+void ReceptionSession::devicesListed(const SoundDeviceList &list)
+{
+    qCDebug(lcReception).noquote() << QStringLiteral("Sound devices listed: %1, %2 can record")
+                                          .arg(list.devices.size())
+                                          .arg(list.hasInputDevice ? list.inputIDs.size() : 0);
+    m_soundDevices = list;
+    SoundInputs::listRows(m_input.rows, list);
+    ReceptionView view;
+    view.inputRowsChanged = true;
+    if (m_input.watch.takingUpAgain()) {
+        SoundInputs::takeUpLostDevice(m_engine, m_input, m_settings.audio);
+    } else {
+        if (!list.hasInputDevice)
+            view.messages << SoundInputs::noInputDevicesText();
+        // With no input chosen yet no stream was started: the radio program is
+        // told nothing of the device taken up, as before its link opened.
+        if (m_input.rows.chosen() < 0) {
+            const QString standIn =
+                SoundInputs::restoreInput(m_engine, m_input, m_settings.audio, [](const QString &) {});
+            if (!standIn.isEmpty())
+                view.messages << standIn;
+            sayWhetherTheStreamOpens(view);
+        }
+    }
+    m_window.show(view);
+}
+
+ReceptionView ReceptionSession::chooseInput(int row)
+{
+    return switchInput(row);
+}
+
+ReceptionView ReceptionSession::switchInput(int row)
+{
+    SoundInputs::switchInput(m_engine, m_input, row, m_settings.audio, m_window.sendToReceiver);
+    ReceptionView view;
+    sayWhetherTheStreamOpens(view);
+    return view;
+}
+
+void ReceptionSession::sayWhetherTheStreamOpens(ReceptionView &view) const
+{
+    if (m_input.isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
+        view.messages << StatusTitle::streamNotOpenedText();
+}
+
+void ReceptionSession::streamRateReported(int64_t rate)
+{
+    SoundInputs::streamRateReported(m_engine, m_input, rate);
+}
+
+ReceptionView ReceptionSession::virtualReceiversReported(int64_t count)
+{
+    using Replaced = SoundInputRows::Replaced;
+    const int chosenBefore = m_input.rows.chosen();
+    const Replaced replaced = m_input.rows.replaceStreamingRows(count);
+    ReceptionView view;
+    if (const int awaited = SoundInputs::awaitedRow(m_input); awaited >= 0)
+        view = switchInput(awaited);
+    else if (replaced == Replaced::ChoiceGone)
+        view = switchInput(0);
+    view.inputRowsChanged = replaced != Replaced::Nothing || m_input.rows.chosen() != chosenBefore;
+    return view;
+}
+
+void ReceptionSession::setInputGain(double gain)
+{
+    m_engine.setInputGain(m_input.rows.chosen(), gain);
+}
+
+QString ReceptionSession::streamStopText() const
+{
+    return m_input.isStreamingAudio ? m_input.vrxChString + QStringLiteral("staud:0") : QString();
+}
+
 // ---- Recorded audio ------------------------------------------------------------------
 
-bool ReceptionSession::DecodeAudioFile(const QString &path, int64_t mode)
+bool ReceptionSession::decodeAudioFile(const QString &path, int64_t mode)
 {
     if (!m_audioFileReader.start(path, mode))
         return false;
@@ -380,7 +496,7 @@ bool ReceptionSession::DecodeAudioFile(const QString &path, int64_t mode)
     return true;
 }
 
-QString ReceptionSession::AudioFileHandedOver(const AudioFileHandover &handover)
+QString ReceptionSession::audioFileHandedOver(const AudioFileHandover &handover)
 {
     m_readingAudioFile = false;
     if (handover.header)
@@ -390,7 +506,7 @@ QString ReceptionSession::AudioFileHandedOver(const AudioFileHandover &handover)
     return handover.message;
 }
 
-void ReceptionSession::StopDecodingAudioFile()
+void ReceptionSession::stopDecodingAudioFile()
 {
     m_audioFileReader.cancel();
     AudioFileDecoder::stop(m_engine);
@@ -399,7 +515,7 @@ void ReceptionSession::StopDecodingAudioFile()
     m_fax.phasing.faxHasStarted = false;
 }
 
-double ReceptionSession::DecodingFaxBlockStatus()
+double ReceptionSession::audioFileProgress()
 {
     return AudioFileDecoder::progressPercent(m_engine);
 }

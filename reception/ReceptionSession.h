@@ -5,6 +5,7 @@
 #include "reception/ImageSaver.h"
 #include "reception/ReceivedFax.h"
 #include "reception/SatelliteMode.h"
+#include "reception/SoundDeviceListing.h"
 #include "reception/SoundInputs.h"
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,9 +42,19 @@ struct ReceptionView {
     bool phaseCorrected = false;       // phasing moved the picture: one whole repaint owed
     QStringList messages;              // for the user, one box each
     QImage clipboard;                  // a saved picture that the settings want on the clipboard
+    bool inputRowsChanged = false;     // the input rows, or the row chosen, changed
 
     // Adds what a later step asks for.
     void add(const ReceptionView &later);
+};
+
+// What a reception session needs of its window: where to show what it
+// answers outside the steps the window asks for (the device list that comes
+// in, a recorded file handed over), and the link to the radio program.
+struct SessionWindow {
+    std::function<void(const ReceptionView &)> show = [](const ReceptionView &) {};
+    SoundInputs::SendText sendToReceiver = [](const QString &) {};
+    int deviceListingLimitMs = SoundDeviceListing::kTimeLimitMs;
 };
 
 // One reception as the receive window drives it, without the window: the
@@ -54,7 +66,7 @@ struct ReceptionView {
 // answers what the window must show.
 class ReceptionSession {
 public:
-    ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook);
+    ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook, SessionWindow window = {});
     ~ReceptionSession();
     ReceptionSession(const ReceptionSession &) = delete;
     ReceptionSession &operator=(const ReceptionSession &) = delete;
@@ -95,15 +107,13 @@ public:
 
     // ---- Fax settings -----------------------------------------------------
     // Repairs and sends the whole settings tuple with the current offset.
-    void UpdateFaxSettings();
+    void applyFaxSettings();
     // A new phase offset, sent at once.
-    void SetOffset(int64_t offset);
+    void setOffset(int64_t offset);
     // Sends the lines per minute.
-    void SetFaxLPM();
-    void SetCustomFilter();
-    // Sends the gain of the chosen input row.
-    void SetInputGainLevel(int64_t inputRow, double gain);
-    void SetOutputVolume(double volume);
+    void sendLinesPerMinute();
+    void applyCustomFilter();
+    void setOutputVolume(double volume);
     // The stored settings take effect as the window opens: the settings
     // tuple and the lines per minute.
     void applyStoredSettings();
@@ -115,7 +125,7 @@ public:
     ReceptionView saveWithTimestamp(double startTime);
     // Writes the decoded lines to `path`; nothing when fewer than 2 lines were
     // decoded, else how the write went. The picture goes to `clipboard` when so set.
-    std::optional<AtomicWriteResult> SaveCurrentFaxImage(const QString &path, QImage &clipboard);
+    std::optional<AtomicWriteResult> saveFaxImage(const QString &path, QImage &clipboard);
     // Names and places saved images; its clock and fallback folder can be replaced.
     ImageSaver &imageSaver() { return m_imageSaver; }
     // The broadcast chosen in a schedule, logged with the next saved fax when so set.
@@ -127,8 +137,10 @@ public:
     const QString &frequencyText() const { return m_frequencyText; }
 
     // ---- Satellite mode ---------------------------------------------------
+    // The open step: no position report has come yet.
+    void awaitSatelliteReports() { m_satellite.awaitReports(); }
     // A position report of the radio program.
-    void SetTheSatelliteDistance(const SatellitePosition &position);
+    void takeSatellitePosition(const SatellitePosition &position);
     // The automatic start and stop by elevation, once per tick in satellite mode.
     ReceptionView stepSatelliteMode();
     // A satellite reception starts: its start time is taken and its track emptied.
@@ -136,29 +148,53 @@ public:
     // Appends the position trailer to an image just saved; answers whether it was appended.
     bool appendSatelliteTrack(const QString &savedImagePath);
 
+    // ---- Sound input --------------------------------------------------------
+    // The open step: the stream rate and the streaming row, a stored stream
+    // taken up at once, and the sound devices listed off this thread. The
+    // stored device is taken up when the list comes; a list that does not
+    // come within the time limit is said, and taken up whenever it comes.
+    ReceptionView openInput();
+    // The user's choice of an input row (-1 for none): the engine is switched to it.
+    ReceptionView chooseInput(int row);
+    // A stream rate reported by the radio program.
+    void streamRateReported(int64_t rate);
+    // The radio program's virtual receivers: one streaming row each, the
+    // stored receiver chosen once it has one, the first row when the stream
+    // chosen has gone.
+    ReceptionView virtualReceiversReported(int64_t count);
+    // Sends the gain of the chosen input.
+    void setInputGain(double gain);
+    // What stops the stream chosen, for the radio program; empty with a device chosen.
+    QString streamStopText() const;
+    const InputState &input() const { return m_input; }
+    // The devices as the engine listed them; empty until the list comes.
+    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
+    bool listingSoundDevices() const { return m_deviceListing.underWay(); }
+
     // ---- Recorded audio ---------------------------------------------------
+    // The file read is handed over, or refused, off this thread: its message,
+    // if any, goes to the window's `show`.
     // Starts reading a recorded WAV file, handed to the engine once read.
     // False while another file is still being read.
-    bool DecodeAudioFile(const QString &path, int64_t mode);
+    bool decodeAudioFile(const QString &path, int64_t mode);
     // The reader's result has come back; answers a message for the user, if any.
-    QString AudioFileHandedOver(const AudioFileHandover &handover);
+    QString audioFileHandedOver(const AudioFileHandover &handover);
     // Abandons the file being read or decoded; what is decoded stays, and the
     // phasing of its fax ends.
-    void StopDecodingAudioFile();
+    void stopDecodingAudioFile();
     // Progress of the file being decoded in percent; 0 once it is done.
-    double DecodingFaxBlockStatus();
+    double audioFileProgress();
     // A recorded file is being read, off the user-interface thread, before its
     // handover. It stays so until the session has taken the reader's result.
     bool readingAudioFile() const { return m_readingAudioFile; }
+    // From the handover until the engine reports the file done, or it is stopped.
+    bool decodingAudioFile() const { return m_audioFile.active; }
     AudioFileDecoding &audioFile() { return m_audioFile; }
-    // The file reader, whose `finished` the window passes to AudioFileHandedOver.
-    AudioFileDecoder &audioFileReader() { return m_audioFileReader; }
 
     // ---- State ------------------------------------------------------------
     ReceivedFax &fax() { return m_fax; }
     const ReceivedFax &fax() const { return m_fax; }
     SatelliteTracking &satellite() { return m_satellite; }
-    InputState &input() { return m_input; }
     std::span<const double> spectrum() const { return m_spectrumDb; }
     std::span<const double> spectrumAverage() const { return m_spectrumDbAverage; }
 
@@ -173,15 +209,21 @@ private:
     QString statusTitle(const TickContext &context, ReceptionView &view);
     void saveFinishedFax(ReceptionView &view);
     void recordFaxStart();
-    void CheckPhasing(ReceptionView &view);
+    void stepPhasing(ReceptionView &view);
+    void devicesListed(const SoundDeviceList &list);
+    ReceptionView switchInput(int row);
+    void sayWhetherTheStreamOpens(ReceptionView &view) const;
 
     Settings &m_settings;
     EngineClient &m_engine;
     LogbookStore &m_logbook;
+    SessionWindow m_window;
 
     ReceivedFax m_fax;
     SatelliteTracking m_satellite;
     InputState m_input;
+    SoundDeviceList m_soundDevices;
+    SoundDeviceListing m_deviceListing;
     AudioFileDecoding m_audioFile;
     AudioFileDecoder m_audioFileReader;
     bool m_readingAudioFile = false;

@@ -33,7 +33,7 @@ void correctForSatelliteRange(const SatellitePosition &position, const Satellite
                               EngineClient &engine)
 {
     if (settings.rangeCorrection)
-        engine.SetAptSatelliteRange(double(position.distance));
+        engine.setAptSatelliteRange(double(position.distance));
 }
 
 SatelliteAutoStep satelliteAutoStep(const SatelliteAutoInputs &in)

@@ -19,7 +19,7 @@ enum class SoundInputState : int64_t {
 
 // Keeps the chosen sound input recording: from the engine's reports it
 // notices an input that is lost (its sound server ended or restarted, its
-// device was unplugged) and has it started again, after 1 s and then after
+// device was unplugged) and has it taken up again, after 1 s and then after
 // pauses that double up to 10 s, until it records; an input whose sound
 // system does not answer is waited for, since it records again by itself
 // when it answers. Each change is told once, for the log, and while there
@@ -32,7 +32,7 @@ public:
 
     // What one report asks for.
     struct Step {
-        bool restart = false; // start the input again now
+        bool restart = false; // take the input up again now
         QString logLine;      // a change to log, when there is one
     };
 
@@ -42,6 +42,8 @@ public:
     Step step(SoundInputState state, const QString &name);
     // For the window title while there is trouble; empty when there is none.
     QString titleText() const;
+    // The input is lost and is being taken up again.
+    bool takingUpAgain() const { return m_trouble == Trouble::Lost; }
 
     // Tests put a clock of their own.
     void setClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }

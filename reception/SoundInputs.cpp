@@ -21,15 +21,15 @@ uint32_t infoField(const uint8_t *info, int byteOffset)
 
 // One device's blocks, cleared first so that a failed call leaves no
 // earlier device's numbers or name behind.
-void deviceInfo(EngineClient &engine, int64_t index, Block &info, Block &name)
+void deviceInfo(const SoundDeviceCalls &engine, int64_t index, Block &info, Block &name)
 {
     info.fill(0);
     name.fill(0);
-    engine.GetSoundDeviceInfo(index, info.data(), name.data());
+    engine.deviceInfo(index, info.data(), name.data());
     name.back() = 0;
 }
 
-int64_t inputChannelsOfCountedDevices(EngineClient &engine, int64_t deviceCount)
+int64_t inputChannelsOfCountedDevices(const SoundDeviceCalls &engine, int64_t deviceCount)
 {
     Block info{};
     Block name{};
@@ -77,9 +77,9 @@ SoundDeviceInfo SoundInputs::deviceFromBlocks(const uint8_t *info, const char *n
     return device;
 }
 
-SoundDeviceList SoundInputs::list(EngineClient &engine)
+SoundDeviceList SoundInputs::list(const SoundDeviceCalls &engine)
 {
-    const int64_t deviceCount = engine.BuildSoundDeviceList();
+    const int64_t deviceCount = engine.buildList();
     if (inputChannelsOfCountedDevices(engine, deviceCount) < 1)
         return placeholderList();
 
@@ -102,22 +102,42 @@ SoundDeviceList SoundInputs::list(EngineClient &engine)
 
 void SoundInputs::listRows(SoundInputRows &rows, const SoundDeviceList &devices)
 {
-    rows = {};
+    SoundInputRows listed;
     if (devices.hasInputDevice) {
         for (const int64_t id : devices.inputIDs)
-            rows.addDeviceRow(devices.devices[size_t(id)].name, devices.devices[size_t(id)].storedName());
+            listed.addDeviceRow(devices.devices[size_t(id)].name, devices.devices[size_t(id)].storedName());
     } else {
-        rows.addNoDeviceRow();
+        listed.addNoDeviceRow();
     }
+    int chosen = -1;
+    for (int row = 0; row < rows.count(); ++row) {
+        if (!rows.isStreamingRow(row))
+            continue;
+        if (row == rows.chosen())
+            chosen = listed.count();
+        if (const int64_t receiver = rows.virtualReceiver(row); receiver >= 0)
+            listed.addNumberedStreamingRow(receiver);
+        else
+            listed.addPlainStreamingRow();
+    }
+    listed.choose(chosen);
+    rows = listed;
+}
+
+void SoundInputs::openRows(SoundInputRows &rows)
+{
+    rows = {};
     rows.addPlainStreamingRow();
 }
 
-void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, QString &storedChoice,
+void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, AudioSettings &audio,
                               const SendText &send)
 {
-    engine.StopSoundInput();
+    engine.stopSoundInput();
     state.rows.choose(row);
-    storedChoice = state.rows.storedName(state.rows.chosen());
+    const QString text = state.rows.text(state.rows.chosen());
+    audio.soundInputDevice = state.rows.storedName(state.rows.chosen());
+    audio.soundInputDescription = text == audio.soundInputDevice ? QString() : text;
     state.awaitedChoice.clear();
     state.watch.reset();
     if (state.rows.isStreamingRow(state.rows.chosen()))
@@ -126,18 +146,29 @@ void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, 
         selectDevice(engine, state.rows.chosen(), state, send);
 }
 
-QString SoundInputs::restoreInput(EngineClient &engine, InputState &state, QString &storedChoice, const SendText &send)
+QString SoundInputs::restoreInput(EngineClient &engine, InputState &state, AudioSettings &audio, const SendText &send)
 {
-    const QString stored = storedChoice;
+    const QString stored = audio.soundInputDevice;
+    const QString description = audio.soundInputDescription;
     const int row = state.rows.lastRowStoredAs(stored);
-    switchInput(engine, state, std::max(row, 0), storedChoice, send);
+    switchInput(engine, state, std::max(row, 0), audio, send);
     if (row >= 0 || stored.isEmpty() || stored == SoundInputRows::noDeviceText())
         return {};
-    storedChoice = stored;
+    audio.soundInputDevice = stored;
+    audio.soundInputDescription = description;
     state.awaitedChoice = stored;
     if (SoundInputRows::namesAReceiver(stored))
         return {};
-    return standInText(stored, state.rows.text(state.rows.chosen()));
+    return standInText(description.isEmpty() ? stored : description, state.rows.text(state.rows.chosen()));
+}
+
+void SoundInputs::takeUpLostDevice(EngineClient &engine, InputState &state, const AudioSettings &audio)
+{
+    const int row = state.rows.lastRowStoredAs(audio.soundInputDevice);
+    if (row < 0 || state.rows.isStreamingRow(row))
+        return;
+    state.rows.choose(row);
+    engine.startSoundInput(row);
 }
 
 int SoundInputs::awaitedRow(const InputState &state)
@@ -154,12 +185,12 @@ QString SoundInputs::standInText(const QString &absent, const QString &used)
 // this window and the device's input starts.
 void SoundInputs::selectDevice(EngineClient &engine, int row, InputState &state, const SendText &send)
 {
-    engine.SetAudioStreamingStatus(0, state.audioStreamRate);
+    engine.setAudioStreamingStatus(0, state.audioStreamRate);
     state.isStreamingAudio = false;
     send(state.vrxChString + QStringLiteral("staud:0"));
     state.vrxChString.clear();
     if (row >= 0)
-        engine.StartSoundInput(row);
+        engine.startSoundInput(row);
 }
 
 // A streaming row: a numbered row first stops the virtual receiver chosen
@@ -175,7 +206,7 @@ void SoundInputs::selectStream(EngineClient &engine, int row, InputState &state,
             send(state.vrxChString + QStringLiteral("staud:0"));
         state.vrxChString = QStringLiteral("%1").arg(receiver, 2, 10, QLatin1Char('0'));
     }
-    engine.SetAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
+    engine.setAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
     state.isStreamingAudio = true;
     send(state.vrxChString + QStringLiteral("staud:1"));
 }
@@ -192,7 +223,7 @@ void SoundInputs::streamRateReported(EngineClient &engine, InputState &state, in
     if (!state.isStreamingAudio || !state.rows.isStreamingRow(row))
         return;
     state.audioStreamRate = usableStreamRate(rate);
-    engine.SetAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
+    engine.setAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
 }
 
 } // namespace rv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/settings/AudioSettings.h"
 #include "reception/SoundDeviceInfo.h"
 #include "reception/SoundInputRows.h"
 #include "reception/SoundInputWatch.h"
@@ -13,8 +14,9 @@
 namespace rv {
 
 class EngineClient;
+struct SoundDeviceCalls;
 
-// The engine's audio devices as listed once when the receive window opens.
+// The engine's audio devices as listed once a start.
 struct SoundDeviceList {
     std::vector<SoundDeviceInfo> devices; // every device, or the one "None" placeholder
     std::vector<int64_t> inputIDs;        // per device row, its index in devices
@@ -53,19 +55,23 @@ public:
 
     static QString noInputDevicesText();
 
-    // Asks the engine for its devices. Without an input channel among the
-    // counted devices the list is the "None" placeholder.
-    static SoundDeviceList list(EngineClient &engine);
+    // Asks the engine for its devices, on the calling thread, which waits
+    // for the sound system. Without an input channel among the counted
+    // devices the list is the "None" placeholder.
+    static SoundDeviceList list(const SoundDeviceCalls &engine);
     static SoundDeviceInfo deviceFromBlocks(const uint8_t *info, const char *name);
 
-    // The rows for the devices listed, with none chosen: a row per input
-    // device and the plain streaming row, or "None" and the plain streaming
-    // row.
+    // The rows before any device is listed: the plain streaming row.
+    static void openRows(SoundInputRows &rows);
+    // The rows of the devices listed in front of the streaming rows: a row per
+    // input device, or "None". The streaming rows and a choice among them
+    // stay; a choice of any other row is cleared.
     static void listRows(SoundInputRows &rows, const SoundDeviceList &devices);
 
-    // Chooses `row` (-1 for none), switches the engine to it and stores the
-    // row's text as the chosen input. Texts for the radio program go to `send`.
-    static void switchInput(EngineClient &engine, InputState &state, int row, QString &storedChoice,
+    // Chooses `row` (-1 for none), switches the engine to it and stores it
+    // as the chosen input (a sound server's source by its name, with its row's
+    // text beside). Texts for the radio program go to `send`.
+    static void switchInput(EngineClient &engine, InputState &state, int row, AudioSettings &audio,
                             const SendText &send);
 
     // Chooses the stored input again at start: the last row stored as it, of
@@ -74,7 +80,11 @@ public:
     // it (nothing while a virtual receiver is awaited, which the radio program
     // reports once it is reached). Nothing stored, or "None" now that there
     // are devices, takes the first row.
-    static QString restoreInput(EngineClient &engine, InputState &state, QString &storedChoice, const SendText &send);
+    // The user's words name the absent input: the row's text it was chosen by.
+    static QString restoreInput(EngineClient &engine, InputState &state, AudioSettings &audio, const SendText &send);
+    // Starts the stored device again, lost before this list, once the list
+    // has a row of it; the choice stays stored and its watch goes on.
+    static void takeUpLostDevice(EngineClient &engine, InputState &state, const AudioSettings &audio);
     // The row of the awaited input, once there is one; else -1.
     static int awaitedRow(const InputState &state);
     static QString standInText(const QString &absent, const QString &used);

@@ -20,9 +20,9 @@ struct GeneralSettings {
     {
         using S = GeneralSettings;
         return std::tuple{
-            setting(&S::hideTooltips, {.place = 7, .stored = Stored::Flag}),
-            setting(&S::noUpdateCheck, {.place = 57, .stored = Stored::Flag}),
-            setting(&S::skippedUpdateVersion, {.place = 58, .stored = Stored::UInt32}),
+            setting<&S::hideTooltips>({.place = 7, .stored = Stored::Flag}),
+            setting<&S::noUpdateCheck>({.place = 57, .stored = Stored::Flag}),
+            setting<&S::skippedUpdateVersion>({.place = 58, .stored = Stored::UInt32}),
         };
     }
 

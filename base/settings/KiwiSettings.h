@@ -15,8 +15,8 @@ struct KiwiSettings {
     {
         using S = KiwiSettings;
         return std::tuple{
-            setting(&S::kiwiScriptPath, {.place = 39, .stored = Stored::Text, .firstRunDefault = true}),
-            setting(&S::kiwiScriptEcho, {.place = 40, .stored = Stored::Flag}),
+            setting<&S::kiwiScriptPath>({.place = 39, .stored = Stored::Text, .firstRunDefault = true}),
+            setting<&S::kiwiScriptEcho>({.place = 40, .stored = Stored::Flag}),
         };
     }
 

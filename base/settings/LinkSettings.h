@@ -33,9 +33,11 @@ struct LinkSettings {
     QString controlAddress = QStringLiteral("127.0.0.1"); // computer running ELAD FDM-SW2 or SDR#
     int64_t sdrDxSendPort = 0;                            // SdrDx: the port texts go to
     int64_t sdrDxListenPort = 0;                          // SdrDx: the port reports come in on
-    bool useLoopback = false;                             // texts go to 127.0.0.1
-    QString sdrUnoCompanionPath;                          // an auxiliary program, only kept
-    bool retiredSdrUnoFlag = false;                       // an older flag for the sdrUNO choice
+    // The links and the audio stream listen on 127.0.0.1 only, and texts go
+    // to 127.0.0.1 instead of the broadcast address.
+    bool useLoopback = false;
+    QString sdrUnoCompanionPath;    // an auxiliary program, only kept
+    bool retiredSdrUnoFlag = false; // an older flag for the sdrUNO choice
     // The fixed ports of the sdrUNO plug-in and the engine's audio stream;
     // not kept, settings only so that tests can use free ports.
     int64_t sdrUnoListenPort = 58283;
@@ -47,26 +49,24 @@ struct LinkSettings {
     {
         using S = LinkSettings;
         return std::tuple{
-            setting(&S::sdrDxSendPort, {.place = 42, .stored = Stored::UInt32, .repair = portRule}),
-            setting(&S::sdrDxListenPort, {.place = 43, .stored = Stored::UInt32, .repair = portRule}),
-            setting(&S::sdrUnoCompanionPath, {.place = 44, .stored = Stored::Text}),
-            setting(&S::retiredSdrUnoFlag, {.place = 47, .stored = Stored::RetiredFlag}),
-            setting(&S::useLoopback, {.place = 48, .stored = Stored::FlagWord}),
-            setting(
-                &S::controlAddress,
+            setting<&S::sdrDxSendPort>({.place = 42, .stored = Stored::UInt32, .repair = portRule}),
+            setting<&S::sdrDxListenPort>({.place = 43, .stored = Stored::UInt32, .repair = portRule}),
+            setting<&S::sdrUnoCompanionPath>({.place = 44, .stored = Stored::Text}),
+            setting<&S::retiredSdrUnoFlag>({.place = 47, .stored = Stored::RetiredFlag}),
+            setting<&S::useLoopback>({.place = 48, .stored = Stored::FlagWord}),
+            setting<&S::controlAddress>(
                 {.place = 55,
                  .stored = Stored::Text,
                  .repair =
                      [](const QString &address) { return address.isEmpty() ? std::nullopt : std::optional(address); },
                  .firstRunDefault = true}),
-            setting(&S::sdrUnoListenPort),
-            setting(&S::sdrUnoSendPort),
-            setting(&S::satelliteReportPort),
-            setting(&S::audioListenerPort),
-            setting(&S::controlType,
-                    {.place = 56,
-                     .stored = Stored::UInt32,
-                     .repair = [](const int64_t &type) { return controlTypeChoices.kept(type); }}),
+            setting<&S::sdrUnoListenPort>(),
+            setting<&S::sdrUnoSendPort>(),
+            setting<&S::satelliteReportPort>(),
+            setting<&S::audioListenerPort>(),
+            setting<&S::controlType>({.place = 56,
+                                      .stored = Stored::UInt32,
+                                      .repair = [](const int64_t &type) { return controlTypeChoices.kept(type); }}),
         };
     }
 

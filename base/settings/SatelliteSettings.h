@@ -24,9 +24,9 @@ struct SatelliteSettings {
     {
         using S = SatelliteSettings;
         return std::tuple{
-            setting(&S::startElevation, {.place = 49, .stored = Stored::Real, .repair = elevationRule}),
-            setting(&S::stopElevation, {.place = 50, .stored = Stored::Real, .repair = elevationRule}),
-            setting(&S::rangeCorrection, {.place = 51, .stored = Stored::FlagWord}),
+            setting<&S::startElevation>({.place = 49, .stored = Stored::Real, .repair = elevationRule}),
+            setting<&S::stopElevation>({.place = 50, .stored = Stored::Real, .repair = elevationRule}),
+            setting<&S::rangeCorrection>({.place = 51, .stored = Stored::FlagWord}),
         };
     }
 

@@ -27,13 +27,12 @@ struct SavingSettings {
     {
         using S = SavingSettings;
         return std::tuple{
-            setting(&S::saveDirectory, {.place = 16, .stored = Stored::Text}),
-            setting(&S::saveFormat,
-                    {.place = 17,
-                     .stored = Stored::UInt32,
-                     .repair = [](const int64_t &format) { return saveFormatChoices.kept(format); }}),
-            setting(&S::folderPerDay, {.place = 37, .stored = Stored::Flag}),
-            setting(&S::copyToClipboard, {.place = 46, .stored = Stored::Flag}),
+            setting<&S::saveDirectory>({.place = 16, .stored = Stored::Text}),
+            setting<&S::saveFormat>({.place = 17,
+                                     .stored = Stored::UInt32,
+                                     .repair = [](const int64_t &format) { return saveFormatChoices.kept(format); }}),
+            setting<&S::folderPerDay>({.place = 37, .stored = Stored::Flag}),
+            setting<&S::copyToClipboard>({.place = 46, .stored = Stored::Flag}),
         };
     }
 

@@ -45,19 +45,19 @@ struct ScheduleSettings {
     {
         using S = ScheduleSettings;
         return std::tuple{
-            setting(&S::alertLeadSeconds,
-                    {.place = 36, .stored = Stored::Int32, .repair = alertRule, .firstRunDefault = true}),
-            setting(&S::frequencyOffsetKHz,
-                    {.place = 38,
-                     .stored = Stored::Real,
-                     .repair = [](const double &kHz) { return std::isfinite(kHz) ? std::optional(kHz) : std::nullopt; },
-                     .firstRunDefault = true}),
-            setting(&S::tuningCommand, {.place = 41, .stored = Stored::Text}),
-            setting(&S::broadcastSkews, {.place = 45, .stored = Stored::TextList, .repair = skewsRule}),
-            setting(&S::autoTune, {.place = 60, .stored = Stored::Flag}),
-            setting(&S::logFromSchedule, {.place = 61, .stored = Stored::Flag}),
-            setting(&S::graphicalScheduleLoggedOnly, {.place = 62, .stored = Stored::Flag}),
-            setting(&S::programmableLeadSeconds),
+            setting<&S::alertLeadSeconds>(
+                {.place = 36, .stored = Stored::Int32, .repair = alertRule, .firstRunDefault = true}),
+            setting<&S::frequencyOffsetKHz>(
+                {.place = 38,
+                 .stored = Stored::Real,
+                 .repair = [](const double &kHz) { return std::isfinite(kHz) ? std::optional(kHz) : std::nullopt; },
+                 .firstRunDefault = true}),
+            setting<&S::tuningCommand>({.place = 41, .stored = Stored::Text}),
+            setting<&S::broadcastSkews>({.place = 45, .stored = Stored::TextList, .repair = skewsRule}),
+            setting<&S::autoTune>({.place = 60, .stored = Stored::Flag}),
+            setting<&S::logFromSchedule>({.place = 61, .stored = Stored::Flag}),
+            setting<&S::graphicalScheduleLoggedOnly>({.place = 62, .stored = Stored::Flag}),
+            setting<&S::programmableLeadSeconds>(),
         };
     }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -56,19 +58,42 @@ template <class T> struct Keeping {
     bool firstRunDefault = false;
 };
 
+// The name of the member `Member` points to, with its class, as the compiler
+// spells the pointer: "SavingSettings::folderPerDay" for
+// &rv::SavingSettings::folderPerDay. It names a setting in messages.
+template <auto Member> consteval std::string_view memberName()
+{
+    // GCC: "... [with auto Member = &rv::SavingSettings::folderPerDay; ...]";
+    // clang: "... [Member = &rv::SavingSettings::folderPerDay]".
+    std::string_view spelled = __PRETTY_FUNCTION__;
+    spelled.remove_prefix(spelled.find("Member = &") + std::string_view("Member = &").size());
+    spelled = spelled.substr(0, spelled.find_first_of(";]"));
+    if (spelled.starts_with("rv::"))
+        spelled.remove_prefix(std::string_view("rv::").size());
+    return spelled;
+}
+
 // One row of an area's settings table: the setting (a member of the area,
-// whose initializer is its default) and how it is kept.
+// whose initializer is its default), its name and how it is kept.
 template <class Area, class T> struct Setting : Keeping<T> {
     T Area::*member;
+    std::string_view name;
 };
 
-// A row as the tables write it, `setting(&S::slantFactor, {.place = 9, ...})`:
+// A row as the tables write it, `setting<&S::slantFactor>({.place = 9, ...})`:
 // the member's type gives the row's, so every compiler of the language's
 // current standard takes it (designated initializers do not deduce a class
 // template's arguments before clang 17).
-template <class Area, class T> constexpr Setting<Area, T> setting(T Area::*member, Keeping<T> keeping = {})
+template <class Pointer> struct MemberPointer;
+template <class Area, class T> struct MemberPointer<T Area::*> {
+    using Row = Setting<Area, T>;
+    using Value = T;
+};
+template <auto Member>
+constexpr typename MemberPointer<decltype(Member)>::Row
+setting(Keeping<typename MemberPointer<decltype(Member)>::Value> keeping = {})
 {
-    return {keeping, member};
+    return {keeping, Member, memberName<Member>()};
 }
 
 // Colours kept together: red, green and blue of each as UInt32, taking the
@@ -90,6 +115,19 @@ template <class Area, std::size_t N> struct WindowTable {
     std::array<RepairRule<int64_t>, 4> frameRepair;
     int place;
 };
+
+// How a message names a row of an area's table: a setting by its area, its
+// member and its field, "SavingSettings::folderPerDay, field 37"; a colour
+// set or the window table by its first field.
+template <class Row> std::string describedRow(const Row &row)
+{
+    if constexpr (requires { row.name; })
+        return std::string(row.name) + ", field " + std::to_string(row.place);
+    else if constexpr (requires { row.members; })
+        return "the colours from field " + std::to_string(row.firstPlace);
+    else
+        return "the window table, field " + std::to_string(row.place);
+}
 
 // What `value` becomes for the setting `member` under its table's repair rule.
 template <class Area, class T> T repairedSetting(T Area::*member, const T &value)

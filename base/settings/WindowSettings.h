@@ -13,11 +13,11 @@ inline constexpr int kWindowSlots = 21;
 
 // Window numbers of the placement memory.
 enum WindowNumber : int {
-    kLogWindowNumber = 0,
-    kSkedWindowNumber = 1,
-    kLoggingsWindowNumber = 2,
-    kGraphicalSkedWindowNumber = 3,
-    kProgSkedWindowNumber = 4,
+    kSyslogWindowNumber = 0,
+    kBroadcastScheduleWindowNumber = 1,
+    kLogbookWindowNumber = 2,
+    kGraphicalScheduleWindowNumber = 3,
+    kProgrammableScheduleWindowNumber = 4,
 };
 
 // Where the windows were: the receive window's frame, and the open flag and
@@ -50,10 +50,10 @@ struct WindowSettings {
     {
         using S = WindowSettings;
         return std::tuple{
-            setting(&S::receiveWindowLeft, {.place = 19, .stored = Stored::Int32, .repair = coordinateRule}),
-            setting(&S::receiveWindowTop, {.place = 20, .stored = Stored::Int32, .repair = coordinateRule}),
-            setting(&S::receiveWindowWidth, {.place = 21, .stored = Stored::Int32, .repair = sideRule}),
-            setting(&S::receiveWindowHeight, {.place = 22, .stored = Stored::Int32, .repair = sideRule}),
+            setting<&S::receiveWindowLeft>({.place = 19, .stored = Stored::Int32, .repair = coordinateRule}),
+            setting<&S::receiveWindowTop>({.place = 20, .stored = Stored::Int32, .repair = coordinateRule}),
+            setting<&S::receiveWindowWidth>({.place = 21, .stored = Stored::Int32, .repair = sideRule}),
+            setting<&S::receiveWindowHeight>({.place = 22, .stored = Stored::Int32, .repair = sideRule}),
             WindowTable<S, kWindowSlots>{.wasOpen = &S::windowWasOpen,
                                          .frame = {&S::windowLeft, &S::windowTop, &S::windowWidth, &S::windowHeight},
                                          .frameRepair = {coordinateRule, coordinateRule, sideRule, sideRule},

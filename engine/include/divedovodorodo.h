@@ -100,12 +100,12 @@ DVD_API int64_t DoFaxStart(void);
 DVD_API int64_t DoFaxStop(void);
 DVD_API int64_t ClearTheFaxScreen(void);
 /* Returns within a few seconds whatever the sound systems do. Result: 0, or
- * 1 when a sound system still holds a thread inside the engine: a capture
- * thread that a server which does not answer held at the stop (it was left
- * behind, ends by itself and touches nothing of the caller's), or a caller's
- * BuildSoundDeviceList that has not returned. The engine library must then
- * stay loaded, so the caller should end the process without its exit-time
- * teardown (_exit) once it has written what it keeps. */
+ * 1 when a sound system still holds a capture thread inside the engine: one
+ * that a server which does not answer held at the stop (it was left behind,
+ * ends by itself and touches nothing of the caller's). The engine library
+ * must then stay loaded, so the caller should end the process without its
+ * exit-time teardown (_exit) once it has written what it keeps; so too while
+ * a BuildSoundDeviceList of the caller's has not returned. */
 DVD_API int64_t QuitFaxStuff(void);
 
 /* Sound devices and audio sources: PortAudio's devices, then the sound
@@ -113,7 +113,13 @@ DVD_API int64_t QuitFaxStuff(void);
  * with native 32-bit words (id, input channels, output channels, input row,
  * output row, variable gain) and, from byte DVD_DEVICE_SOURCE_NAME, the
  * NUL-ended name the sound server knows a source by (empty for other
- * devices); name1024 with the NUL-ended name shown. */
+ * devices); name1024 with the NUL-ended name shown. BuildSoundDeviceList
+ * asks the sound systems, which may take seconds or, when one of them hangs,
+ * never answer: call it off the user-interface thread. No other call waits
+ * for a listing under way; a second BuildSoundDeviceList meanwhile waits for
+ * it and answers its count. StartSoundInput starts a row of the last list and
+ * never lists (it fails before the first list, and while a listing is under
+ * way). */
 DVD_API int64_t BuildSoundDeviceList(void); /* result: device count */
 DVD_API int64_t GetSoundDeviceInfo(int64_t index, void *info1024, void *name1024);
 DVD_API int64_t StartSoundInput(int64_t inputIndex);

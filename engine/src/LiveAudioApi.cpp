@@ -89,7 +89,7 @@ void installLiveAudio()
 
 bool soundSystemsHoldThreads()
 {
-    return audio::SoundCapture::threadsLeftBehind() > 0 || sources().soundInputs().listing();
+    return audio::SoundCapture::threadsLeftBehind() > 0;
 }
 
 } // namespace dvd

@@ -7,9 +7,8 @@ namespace dvd {
 // satellite recording decodes as APT whichever call comes first.
 void installLiveAudio();
 
-// Whether a sound system still holds a thread inside the engine: a capture
-// thread left behind at a stop, or a caller's thread whose listing of the
-// devices has not returned.
+// Whether a sound system still holds a capture thread that a stop left
+// behind inside the engine.
 bool soundSystemsHoldThreads();
 
 } // namespace dvd

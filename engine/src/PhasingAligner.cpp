@@ -16,12 +16,24 @@ constexpr double kWidthTolerance = 0.3;
 // A second look refines a move by at least this much and at most that much.
 constexpr double kSmallestMove = 1.0;
 constexpr double kLargestRefinement = 12.0;
+// A line's noise is never taken below this (raw units: the quantisation and
+// the sampler's ripple), so that clean lines weigh alike.
+constexpr double kLeastNoise = 2.0;
+// A line counts fully while its noise is at most kFullNoiseToMedian times
+// the median line's, and less and less up to kMostNoiseToMedian times, where
+// it is refused: a fade broke it. (Weighing the lines that arrived by their
+// noise as well would favour one path of a signal that arrives over two.)
+constexpr double kFullNoiseToMedian = 1.5;
+constexpr double kMostNoiseToMedian = 3.0;
+// Most of the lines' weight must lie with the lines whose own pulse lies
+// within half a pulse's width of the fold's.
+constexpr double kConclusiveShare = 0.8;
 
 } // namespace
 
 PhasingAligner::PhasingAligner(double lineSamples, double contentLead)
     : lineSamples_(lineSamples), contentLead_(contentLead), fold_(static_cast<size_t>(std::ceil(lineSamples)), 0.0),
-      weights_(fold_.size(), 0.0)
+      weights_(fold_.size(), 0.0), line_(fold_.size(), 0.0), lineWeights_(fold_.size(), 0.0)
 {
 }
 
@@ -29,6 +41,11 @@ void PhasingAligner::begin(double maxShift)
 {
     std::fill(fold_.begin(), fold_.end(), 0.0);
     std::fill(weights_.begin(), weights_.end(), 0.0);
+    std::fill(line_.begin(), line_.end(), 0.0);
+    std::fill(lineWeights_.begin(), lineWeights_.end(), 0.0);
+    lineIndex_ = 0;
+    noises_.clear();
+    votes_.clear();
     samples_ = 0;
     nextLook_ = lines(kFirstLines);
     maxShift_ = std::min(maxShift, this->maxShift());
@@ -44,16 +61,20 @@ std::optional<double> PhasingAligner::add(const uint8_t *raw, size_t count)
     for (size_t i = 0; i < count && folding_; ++i) {
         // Shared between the two bins either side of the sample's place in its
         // line, as the picture lay before it was moved.
-        double at = std::fmod(static_cast<double>(samples_++) + moved_, lineSamples_);
-        at = (at < 0.0 ? at + lineSamples_ : at) * scale;
-        auto bin = static_cast<size_t>(at);
-        double share = at - static_cast<double>(bin);
+        const double placed = static_cast<double>(samples_++) + moved_;
+        const auto line = static_cast<int64_t>(std::floor(placed / lineSamples_));
+        if (line != lineIndex_) {
+            foldLine();
+            lineIndex_ = line;
+        }
+        double at = (placed - static_cast<double>(line) * lineSamples_) * scale;
+        auto bin = std::min(static_cast<size_t>(at), fold_.size() - 1);
+        double share = std::clamp(at - static_cast<double>(bin), 0.0, 1.0);
         size_t next = (bin + 1) % fold_.size();
-        bin %= fold_.size();
-        fold_[bin] += (1.0 - share) * raw[i];
-        weights_[bin] += 1.0 - share;
-        fold_[next] += share * raw[i];
-        weights_[next] += share;
+        line_[bin] += (1.0 - share) * raw[i];
+        lineWeights_[bin] += 1.0 - share;
+        line_[next] += share * raw[i];
+        lineWeights_[next] += share;
         if (samples_ < nextLook_)
             continue;
         if (std::optional<double> shift = look()) {
@@ -63,6 +84,85 @@ std::optional<double> PhasingAligner::add(const uint8_t *raw, size_t count)
         }
     }
     return std::nullopt;
+}
+
+void PhasingAligner::foldLine()
+{
+    // The line's values where it has samples, its level (median) and its
+    // noise (the median distance from that level; a phasing line is flat
+    // beside its pulse, a faded one scattered).
+    std::vector<double> values(line_.size(), 0.0), known;
+    known.reserve(line_.size());
+    for (size_t b = 0; b < line_.size(); ++b)
+        if (lineWeights_[b] > 0.0) {
+            values[b] = line_[b] / lineWeights_[b];
+            known.push_back(values[b]);
+        }
+    if (known.size() < line_.size() / 2) {
+        // A piece of a line (the picture's first, or the one a move cut).
+        std::fill(line_.begin(), line_.end(), 0.0);
+        std::fill(lineWeights_.begin(), lineWeights_.end(), 0.0);
+        return;
+    }
+    auto median = [](std::vector<double> &v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double level = median(known);
+    for (double &v : known)
+        v = std::fabs(v - level);
+    const double noise = std::max(kLeastNoise, 1.4826 * median(known));
+    noises_.push_back(noise);
+    std::vector<double> noises = noises_;
+    const double typical = median(noises);
+    const double weight = std::clamp(
+        (kMostNoiseToMedian * typical - noise) / ((kMostNoiseToMedian - kFullNoiseToMedian) * typical), 0.0, 1.0);
+    for (size_t b = 0; b < line_.size(); ++b) {
+        fold_[b] += weight * line_[b];
+        weights_[b] += weight * lineWeights_[b];
+    }
+    if (weight > 0.0)
+        votes_.push_back({static_cast<double>(linePulse(values, level)), weight});
+    std::fill(line_.begin(), line_.end(), 0.0);
+    std::fill(lineWeights_.begin(), lineWeights_.end(), 0.0);
+}
+
+size_t PhasingAligner::linePulse(const std::vector<double> &values, double level) const
+{
+    const size_t n = values.size();
+    const auto width = static_cast<size_t>(std::lround(kPulseShare * static_cast<double>(n)));
+    double window = 0.0;
+    for (size_t i = 0; i < width; ++i)
+        window += values[i] - level;
+    double best = -1.0;
+    size_t first = 0;
+    for (size_t s = 0; s < n; ++s) {
+        if (std::fabs(window) > best) {
+            best = std::fabs(window);
+            first = s;
+        }
+        window += values[(s + width) % n] - values[s];
+    }
+    return first;
+}
+
+bool PhasingAligner::conclusive(double start) const
+{
+    // start: where the fold's pulse begins, in bins (signed).
+    const auto n = static_cast<double>(fold_.size());
+    const double width = kPulseShare * n;
+    double total = 0.0, agreeing = 0.0;
+    int lines = 0;
+    for (const Vote &vote : votes_) {
+        double apart = std::fmod(std::fabs(vote.start - start), n);
+        apart = std::min(apart, n - apart);
+        total += vote.weight;
+        if (apart <= 0.5 * width) {
+            agreeing += vote.weight;
+            ++lines;
+        }
+    }
+    return lines >= kConclusiveLines && agreeing >= kConclusiveShare * total;
 }
 
 std::optional<double> PhasingAligner::look()
@@ -77,15 +177,18 @@ std::optional<double> PhasingAligner::look()
     if (!looked_) {
         // A pulse centred on the line start begins half a pulse before it.
         // Where the start signal places the lines closer than that, the
-        // convention is the one that fits it; otherwise the pulse begins the
-        // line, as most stations send it.
+        // convention is the one that fits it; otherwise (and where only many
+        // lines agreeing can place the picture) the pulse begins the line,
+        // as most stations send it.
         const double halfPulse = 0.5 * kPulseShare * lineSamples_;
-        if (shift && maxShift_ < halfPulse && std::fabs(*shift + halfPulse) < std::fabs(*shift)) {
+        if (shift && maxShift_ < halfPulse && std::fabs(*shift + halfPulse) < std::fabs(*shift) &&
+            std::fabs(*shift + halfPulse) <= maxShift_) {
             pulseLead_ = halfPulse;
             *shift += halfPulse;
         }
         // The first move; more lines, folded on, may refine it a little.
-        if (shift && std::fabs(*shift) <= maxShift_) {
+        // Beyond the bound the start sets, only when many lines agree.
+        if (shift && (std::fabs(*shift) <= maxShift_ || (std::fabs(*shift) <= maxShift() && conclusive(*start)))) {
             looked_ = true;
             moved_ += *shift;
             nextLook_ = samples_ + lines(kFirstLines);

@@ -6,7 +6,12 @@
 // a black line: folded over a number of lines at the line length, the raw
 // samples show that pulse far above the noise, and where it begins is where
 // the lines begin. A fold that shows no such pulse (a picture, noise, no
-// phasing) or one further off than the start can be wrong by changes nothing.
+// phasing) or one further off than the start can be wrong by changes nothing,
+// unless many lines each show the pulse where the fold does (a start signal
+// that fades can end hundreds of samples off).
+// Fading leaves some lines at or below the noise: each line is weighed by how
+// much of it arrived, from its noise (its spread about its own level) against
+// the median line's, and a line far noisier than the others is refused.
 // The reverse polarity (a black pulse on white lines) is found alike, and so
 // is a pulse centred on the line start (straddling two lines) where the start
 // signal places the lines closely enough to tell it apart.
@@ -31,6 +36,10 @@ public:
     static constexpr int kFirstLines = 8;
     static constexpr int kMoreLines = 4;
     static constexpr int kLastLine = 24;
+    // Lines that must each show the pulse where the fold does (and most of
+    // the lines' weight with them) before the fold may move a picture
+    // further than its start can be wrong by, up to maxShift().
+    static constexpr int kConclusiveLines = 12;
     // The furthest a picture's start is ever moved: half a line either way.
     double maxShift() const { return 0.5 * lineSamples_; }
 
@@ -55,14 +64,28 @@ public:
 
 private:
     std::optional<double> look();
+    void foldLine();
+    // Where the line under way shows a pulse, in bins (the window a pulse
+    // wide that stands out most from the line's level).
+    size_t linePulse(const std::vector<double> &values, double level) const;
+    bool conclusive(double start) const;
     int64_t lines(int count) const { return static_cast<int64_t>(std::ceil(count * lineSamples_)); }
 
     double lineSamples_;
     double contentLead_;
     std::vector<double> fold_;    // the raw samples at each position of the line, summed
     std::vector<double> weights_; // ... and how much of them each position took
-    int64_t samples_ = 0;         // raw samples of the picture so far
-    int64_t nextLook_ = 0;        // the fold is looked at when samples_ reaches this
+    std::vector<double> line_;    // the same for the line under way alone
+    std::vector<double> lineWeights_;
+    int64_t lineIndex_ = 0;      // of the line under way, as the picture lay before it was moved
+    std::vector<double> noises_; // each line's noise (standard deviation, raw units)
+    struct Vote {
+        double start;  // where the line shows its pulse, in bins
+        double weight; // the line's in the fold
+    };
+    std::vector<Vote> votes_;
+    int64_t samples_ = 0;  // raw samples of the picture so far
+    int64_t nextLook_ = 0; // the fold is looked at when samples_ reaches this
     double maxShift_ = 0.0;
     double moved_ = 0.0;     // raw samples the picture was moved by
     double pulseLead_ = 0.0; // how far the pulse begins before the line: 0, or half a pulse

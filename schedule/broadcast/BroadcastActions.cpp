@@ -16,7 +16,7 @@ std::vector<MenuItem> menuItems(bool programmableScheduleOpen)
 
 TransmissionLog transmissionLog(const BroadcastRow &row, const QDateTime &utcNow)
 {
-    const QString now = LogbookStore::DateToTimestampString(utcNow.toUTC());
+    const QString now = LogbookStore::timestampText(utcNow.toUTC());
     return {row.callsign, row.station, row.country, now, now, row.frequencyKHz(), QString()};
 }
 

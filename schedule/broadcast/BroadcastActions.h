@@ -40,12 +40,12 @@ struct TransmissionLog {
 TransmissionLog transmissionLog(const BroadcastRow &row, const QDateTime &utcNow);
 
 // Adds the transmission to a logbook (the logbook store or anything with its
-// DatabaseAddLog).
+// addLogEntry).
 template <class Logbook> void logTransmission(Logbook &logbook, const BroadcastRow &row, const QDateTime &utcNow)
 {
     const TransmissionLog log = transmissionLog(row, utcNow);
-    logbook.DatabaseAddLog(log.callsign, log.station, log.country, log.timestamp, log.timestampEnd, log.freqKHz,
-                           log.notes);
+    logbook.addLogEntry(log.callsign, log.station, log.country, log.timestamp, log.timestampEnd, log.freqKHz,
+                        log.notes);
 }
 
 // The programmable schedule entry of "Add to programmable schedule window":

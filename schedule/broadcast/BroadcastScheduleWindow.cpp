@@ -80,16 +80,17 @@ BroadcastScheduleWindow::BroadcastScheduleWindow(WindowCreation, const Broadcast
     : m_settings(services.settings), m_logbook(services.logbook), m_clock(services.clock),
       m_quitting(services.quitting), m_programmableScheduleOpen(services.programmableScheduleOpen),
       m_tuning(services.tuningTarget, services.processRunner),
-      m_placement(this, kSkedWindowNumber, services.settings.windows)
+      m_placement(this, kBroadcastScheduleWindowNumber, services.settings.windows)
 {
     m_model.setEntries(scheduleEntries(services.scheduleText));
-    Layout();
-    CreateControls();
-    nameForScreenReaders(
-        *this,
-        {{"Listbox1", "Broadcasts"}, {"TextFieldAlert", "Alert seconds"}, {"TextFieldFreqOffset", "Frequency offset"}});
-    BindHandlers();
-    AddMenuHandlers();
+    layOutWindow();
+    createControls();
+    nameForScreenReaders(*this,
+                         {{"broadcastList", "Broadcasts"},
+                          {"alertSecondsField", "Alert seconds"},
+                          {"frequencyOffsetField", "Frequency offset"}});
+    bindHandlers();
+    addMenuCommands();
     show();
 }
 
@@ -97,112 +98,108 @@ BroadcastScheduleWindow::~BroadcastScheduleWindow() = default;
 
 // A resizable titled window whose content area is designed at 650 x 400 and
 // never smaller than 650 x 200.
-void BroadcastScheduleWindow::Layout()
+void BroadcastScheduleWindow::layOutWindow()
 {
     makeContentArea(this, kDesignSize, kMinimumSize, kMaximumSize);
     setWindowTitle(QStringLiteral("Fax Transmission Schedules"));
 }
 
-void BroadcastScheduleWindow::CreateControls()
+void BroadcastScheduleWindow::createControls()
 {
     QWidget *content = centralWidget();
     auto *edges = new EdgeLocks(content, kDesignSize);
 
-    Listbox1 = placed(new QTableView(content), "Listbox1", {0, 30, 650, 370});
-    Listbox1->setModel(&m_model);
-    Listbox1->setItemDelegate(new BroadcastRowDelegate(Listbox1));
-    Listbox1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Listbox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    Listbox1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    Listbox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Listbox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Listbox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Listbox1->setTabKeyNavigation(false);
-    Listbox1->setWordWrap(false);
-    Listbox1->verticalHeader()->hide();
-    Listbox1->horizontalHeader()->setSectionsMovable(false);
-    Listbox1->horizontalHeader()->setSectionsClickable(false);
-    edges->lock(Listbox1, kAllEdges);
+    broadcastList = placed(new QTableView(content), "broadcastList", {0, 30, 650, 370});
+    broadcastList->setModel(&m_model);
+    broadcastList->setItemDelegate(new BroadcastRowDelegate(broadcastList));
+    broadcastList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    broadcastList->setSelectionMode(QAbstractItemView::SingleSelection);
+    broadcastList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    broadcastList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    broadcastList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    broadcastList->setContextMenuPolicy(Qt::CustomContextMenu);
+    broadcastList->setTabKeyNavigation(false);
+    broadcastList->setWordWrap(false);
+    broadcastList->verticalHeader()->hide();
+    broadcastList->horizontalHeader()->setSectionsMovable(false);
+    broadcastList->horizontalHeader()->setSectionsClickable(false);
+    edges->lock(broadcastList, kAllEdges);
 
-    Timer1 = makeTimer(60000, Qt::CoarseTimer, this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    listTimer = makeTimer(60000, Qt::CoarseTimer, this);
+    listTimer->setObjectName(QStringLiteral("listTimer"));
 
-    Label1 = placed(makeLabel(QStringLiteral("Alert:"), content), "Label1", {7, 8, 39, 16});
-    TextFieldAlert = placed(makeTextField(content), "TextFieldAlert", {50, 5, 50, 22});
-    TextFieldAlert->setToolTip(QStringLiteral("Sends a notification this many seconds before a sked starts"));
-    Label2 = placed(makeLabel(QStringLiteral("sec"), content), "Label2", {105, 6, 30, 20});
+    alertCaption = placed(makeLabel(QStringLiteral("Alert:"), content), "alertCaption", {7, 8, 39, 16});
+    alertSecondsField = placed(makeTextField(content), "alertSecondsField", {50, 5, 50, 22});
+    alertSecondsField->setToolTip(QStringLiteral("Sends a notification this many seconds before a sked starts"));
+    secondsCaption = placed(makeLabel(QStringLiteral("sec"), content), "secondsCaption", {105, 6, 30, 20});
 
     // The countdown must see every second, so it asks for a precise timer.
-    Timer2 = makeTimer(1000, Qt::PreciseTimer, this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
+    countdownTimer = makeTimer(1000, Qt::PreciseTimer, this);
+    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
 
-    LabelAlertStatus = placed(makeLabel(QStringLiteral("-"), content), "LabelAlertStatus", {490, 6, 149, 20});
-    edges->lock(LabelAlertStatus, kTopRight);
-    Label3 = placed(makeLabel(QStringLiteral("Freq Offset:"), content), "Label3", {145, 6, 76, 20});
-    TextFieldFreqOffset = placed(makeTextField(content), "TextFieldFreqOffset", {220, 5, 60, 22});
-    TextFieldFreqOffset->setToolTip(QStringLiteral("Tuning offset added to carrier frequency, -1.9 is default"));
-    CheckBoxAutoSetFreq =
-        placed(new QCheckBox(QStringLiteral("Auto Set Freq"), content), "CheckBoxAutoSetFreq", {285, 6, 108, 20});
-    CheckBoxAutoSetFreq->setToolTip(QStringLiteral("Automatically set the frequency when a schedule starts"));
-    PushButtonRfax = placed(new QPushButton(QStringLiteral("Rfax"), content), "PushButtonRfax", {405, 6, 50, 20});
-    PushButtonRfax->setAutoDefault(false);
-    PushButtonRfax->setDefault(false);
-    PushButtonRfax->setToolTip(QStringLiteral("Open the latest NOAA rfax.pdf file online"));
+    alertStatusLabel = placed(makeLabel(QStringLiteral("-"), content), "alertStatusLabel", {490, 6, 149, 20});
+    edges->lock(alertStatusLabel, kTopRight);
+    frequencyOffsetCaption =
+        placed(makeLabel(QStringLiteral("Freq Offset:"), content), "frequencyOffsetCaption", {145, 6, 76, 20});
+    frequencyOffsetField = placed(makeTextField(content), "frequencyOffsetField", {220, 5, 60, 22});
+    frequencyOffsetField->setToolTip(QStringLiteral("Tuning offset added to carrier frequency, -1.9 is default"));
+    autoTuneBox = placed(new QCheckBox(QStringLiteral("Auto Set Freq"), content), "autoTuneBox", {285, 6, 108, 20});
+    autoTuneBox->setToolTip(QStringLiteral("Automatically set the frequency when a schedule starts"));
+    publishedScheduleButton =
+        placed(new QPushButton(QStringLiteral("Rfax"), content), "publishedScheduleButton", {405, 6, 50, 20});
+    publishedScheduleButton->setAutoDefault(false);
+    publishedScheduleButton->setDefault(false);
+    publishedScheduleButton->setToolTip(QStringLiteral("Open the latest NOAA rfax.pdf file online"));
 
-    const QList<QWidget *> strip{
-        Label1, TextFieldAlert, Label2, Label3, TextFieldFreqOffset, CheckBoxAutoSetFreq, PushButtonRfax};
+    const QList<QWidget *> strip{alertCaption,           alertSecondsField,    secondsCaption,
+                                 frequencyOffsetCaption, frequencyOffsetField, autoTuneBox,
+                                 publishedScheduleButton};
     for (QWidget *control : strip)
         edges->lock(control, kLeftTop);
-    QWidget::setTabOrder(Listbox1, TextFieldAlert);
-    QWidget::setTabOrder(TextFieldAlert, TextFieldFreqOffset);
-    QWidget::setTabOrder(TextFieldFreqOffset, CheckBoxAutoSetFreq);
-    QWidget::setTabOrder(CheckBoxAutoSetFreq, PushButtonRfax);
+    QWidget::setTabOrder(broadcastList, alertSecondsField);
+    QWidget::setTabOrder(alertSecondsField, frequencyOffsetField);
+    QWidget::setTabOrder(frequencyOffsetField, autoTuneBox);
+    QWidget::setTabOrder(autoTuneBox, publishedScheduleButton);
 }
 
-void BroadcastScheduleWindow::BindHandlers()
+void BroadcastScheduleWindow::bindHandlers()
 {
     auto bind = [this](auto *sender, auto signal, const char *name, void (BroadcastScheduleWindow::*handler)()) {
         connect(sender, signal, this,
                 [this, name, handler] { runHandler(name, [this, handler] { (this->*handler)(); }); });
     };
-    bind(Listbox1, &QAbstractItemView::doubleClicked, "Listbox1_DoubleClick",
-         &BroadcastScheduleWindow::Listbox1_DoubleClick);
-    connect(Listbox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        runHandler("Listbox1_ConstructContextualMenu", [this, position] {
-            QMenu menu(this);
-            if (!Listbox1_ConstructContextualMenu(menu, position.x(), position.y()))
-                return;
-            if (QAction *chosen = menu.exec(Listbox1->viewport()->mapToGlobal(position)))
-                runHandler("Listbox1_ContextualMenuAction", [this, chosen] { Listbox1_ContextualMenuAction(*chosen); });
-        });
-    });
-    bind(Timer1, &QTimer::timeout, "Timer1_Action", &BroadcastScheduleWindow::Timer1_Action);
-    bind(TextFieldAlert, &QLineEdit::textChanged, "TextFieldAlert_TextChange",
-         &BroadcastScheduleWindow::TextFieldAlert_TextChange);
-    bind(Timer2, &QTimer::timeout, "Timer2_Action", &BroadcastScheduleWindow::Timer2_Action);
-    bind(TextFieldFreqOffset, &QLineEdit::textChanged, "TextFieldFreqOffset_TextChange",
-         &BroadcastScheduleWindow::TextFieldFreqOffset_TextChange);
-    bind(CheckBoxAutoSetFreq, &QCheckBox::toggled, "CheckBoxAutoSetFreq_Action",
-         &BroadcastScheduleWindow::CheckBoxAutoSetFreq_Action);
-    bind(PushButtonRfax, &QPushButton::clicked, "PushButtonRfax_Action",
-         &BroadcastScheduleWindow::PushButtonRfax_Action);
+    bind(broadcastList, &QAbstractItemView::doubleClicked, "tuneChosenBroadcast",
+         &BroadcastScheduleWindow::tuneChosenBroadcast);
+    bindListMenu(
+        broadcastList, "buildBroadcastMenu",
+        [this](QMenu &menu, const QPoint &position) { return buildBroadcastMenu(menu, position.x(), position.y()); },
+        "broadcastMenuChosen", [this](QAction &item) { broadcastMenuChosen(item); });
+    bind(listTimer, &QTimer::timeout, "listTick", &BroadcastScheduleWindow::listTick);
+    bind(alertSecondsField, &QLineEdit::textChanged, "alertSecondsEdited",
+         &BroadcastScheduleWindow::alertSecondsEdited);
+    bind(countdownTimer, &QTimer::timeout, "countdownTick", &BroadcastScheduleWindow::countdownTick);
+    bind(frequencyOffsetField, &QLineEdit::textChanged, "frequencyOffsetEdited",
+         &BroadcastScheduleWindow::frequencyOffsetEdited);
+    bind(autoTuneBox, &QCheckBox::toggled, "autoTuneToggled", &BroadcastScheduleWindow::autoTuneToggled);
+    bind(publishedScheduleButton, &QPushButton::clicked, "openPublishedSchedule",
+         &BroadcastScheduleWindow::openPublishedSchedule);
 
     connect(&m_model, &BroadcastListModel::storedSkewsChanged, this,
             [this](const QStringList &skews) { m_settings.schedule.broadcastSkews = skews; });
-    connect(&m_tuning, &TuningSequence::commandFinished, this, &BroadcastScheduleWindow::ShowTuningFailure);
+    connect(&m_tuning, &TuningSequence::commandFinished, this, &BroadcastScheduleWindow::showTuningFailure);
 }
 
 // ---- Life ---------------------------------------------------------------------
 
-void BroadcastScheduleWindow::Event_Open()
+void BroadcastScheduleWindow::openStep()
 {
-    runHandler("Event_Open", [this] {
-        m_placement.Event_Open();
-        ColumnWidths::apply(Listbox1, BroadcastListModel::columnWidths());
+    runHandler("openStep", [this] {
+        m_placement.openStep();
+        ColumnWidths::apply(broadcastList, BroadcastListModel::columnWidths());
         m_model.setStoredSkews(m_settings.schedule.broadcastSkews);
         m_model.setFrequencyOffset(m_settings.schedule.frequencyOffsetKHz);
         showSettings();
-        UpdateList();
+        updateList();
     });
 }
 
@@ -210,75 +207,75 @@ void BroadcastScheduleWindow::Event_Open()
 // as its text reads.
 void BroadcastScheduleWindow::showSettings()
 {
-    const QSignalBlocker quietAlert(TextFieldAlert);
-    const QSignalBlocker quietOffset(TextFieldFreqOffset);
-    const QSignalBlocker quietAutoSet(CheckBoxAutoSetFreq);
-    TextFieldAlert->setText(QString::number(m_settings.schedule.alertLeadSeconds));
-    TextFieldFreqOffset->setText(plainNumberText(m_settings.schedule.frequencyOffsetKHz));
-    CheckBoxAutoSetFreq->setChecked(m_settings.schedule.autoTune);
+    const QSignalBlocker quietAlert(alertSecondsField);
+    const QSignalBlocker quietOffset(frequencyOffsetField);
+    const QSignalBlocker quietAutoSet(autoTuneBox);
+    alertSecondsField->setText(QString::number(m_settings.schedule.alertLeadSeconds));
+    frequencyOffsetField->setText(plainNumberText(m_settings.schedule.frequencyOffsetKHz));
+    autoTuneBox->setChecked(m_settings.schedule.autoTune);
 }
 
-bool BroadcastScheduleWindow::Event_CancelClose(bool quitting)
+bool BroadcastScheduleWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     m_model.storeSkewsFromRows();
     return false;
 }
 
 void BroadcastScheduleWindow::closeEvent(QCloseEvent *event)
 {
-    runHandler("Event_CancelClose", [this] { Event_CancelClose(m_quitting && m_quitting()); });
+    runHandler("closeStep", [this] { closeStep(m_quitting && m_quitting()); });
     event->accept();
 }
 
 // ---- The list and the top strip ------------------------------------------------
 
-void BroadcastScheduleWindow::UpdateList()
+void BroadcastScheduleWindow::updateList()
 {
     const QDateTime now = m_clock();
     setWindowTitle(broadcastListTitle(now));
     m_model.rebuild(now);
 }
 
-void BroadcastScheduleWindow::Timer1_Action()
+void BroadcastScheduleWindow::listTick()
 {
-    UpdateList();
+    updateList();
 }
 
-void BroadcastScheduleWindow::TextFieldAlert_TextChange()
+void BroadcastScheduleWindow::alertSecondsEdited()
 {
-    m_settings.schedule.alertLeadSeconds = storableLead(integerValue(TextFieldAlert->text()));
+    m_settings.schedule.alertLeadSeconds = storableLead(integerValue(alertSecondsField->text()));
 }
 
-void BroadcastScheduleWindow::Timer2_Action()
+void BroadcastScheduleWindow::countdownTick()
 {
     const AlertTick tick = m_alert.tick(selectedRow(), m_clock(), m_settings.schedule.alertLeadSeconds);
     if (tick.notification)
         emit notificationRequested(tick.notification->title, tick.notification->subtitle, tick.notification->text);
-    LabelAlertStatus->setText(tick.status);
+    alertStatusLabel->setText(tick.status);
 }
 
-void BroadcastScheduleWindow::TextFieldFreqOffset_TextChange()
+void BroadcastScheduleWindow::frequencyOffsetEdited()
 {
-    const double offset = frequencyValue(TextFieldFreqOffset->text());
+    const double offset = frequencyValue(frequencyOffsetField->text());
     m_settings.schedule.frequencyOffsetKHz = offset;
     m_model.setFrequencyOffset(offset);
-    UpdateList();
+    updateList();
 }
 
-void BroadcastScheduleWindow::CheckBoxAutoSetFreq_Action()
+void BroadcastScheduleWindow::autoTuneToggled()
 {
-    m_settings.schedule.autoTune = CheckBoxAutoSetFreq->isChecked();
+    m_settings.schedule.autoTune = autoTuneBox->isChecked();
 }
 
-void BroadcastScheduleWindow::PushButtonRfax_Action()
+void BroadcastScheduleWindow::openPublishedSchedule()
 {
     openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()), this);
 }
 
 int BroadcastScheduleWindow::selectedRowNumber() const
 {
-    const QItemSelection selection = Listbox1->selectionModel()->selection();
+    const QItemSelection selection = broadcastList->selectionModel()->selection();
     return selection.isEmpty() ? -1 : selection.first().top();
 }
 

@@ -66,35 +66,11 @@ public:
     // The open step: the saved frame and the open flag, the list's columns,
     // the settings copied into the controls (whose handlers then run), and
     // the first rebuild of the list.
-    void Event_Open();
+    void openStep();
     // The close step, also when the program quits: a close by the user clears
     // the open flag; the slant corrections of the rows are stored. Never
     // keeps the window open.
-    bool Event_CancelClose(bool quitting);
-    // The window's step of the menu-enabling pass, while it is in front.
-    void Event_EnableMenuItems();
-
-    // ---- Control event handlers -----------------------------------------------
-    void Listbox1_DoubleClick();
-    // Fills `menu` for a context click at (x, y) of the list's viewport;
-    // false (and an empty menu) when the click is on no row.
-    bool Listbox1_ConstructContextualMenu(QMenu &menu, int x, int y);
-    // Carries out the chosen item of that menu.
-    bool Listbox1_ContextualMenuAction(const QAction &hitItem);
-    void Timer1_Action();
-    void TextFieldAlert_TextChange();
-    void Timer2_Action();
-    void TextFieldFreqOffset_TextChange();
-    void CheckBoxAutoSetFreq_Action();
-    void PushButtonRfax_Action();
-
-    // ---- Menu commands ----------------------------------------------------------
-    bool _FileClose_Action();
-    bool _EditCopyFrequency_Action();
-    bool _EditKiwiSDR_Action();
-
-    // Rebuilds the list for the current UTC time and titles the window with it.
-    void UpdateList();
+    bool closeStep(bool quitting);
 
     // The broadcast list and the selected row (null when none is selected).
     const BroadcastListModel &broadcasts() const { return m_model; }
@@ -117,25 +93,50 @@ protected:
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QTableView *Listbox1 = nullptr;
-    QTimer *Timer1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *TextFieldAlert = nullptr;
-    QLabel *Label2 = nullptr;
-    QTimer *Timer2 = nullptr;
-    QLabel *LabelAlertStatus = nullptr;
-    QLabel *Label3 = nullptr;
-    QLineEdit *TextFieldFreqOffset = nullptr;
-    QCheckBox *CheckBoxAutoSetFreq = nullptr;
-    QPushButton *PushButtonRfax = nullptr;
+    QTableView *broadcastList = nullptr;
+    QTimer *listTimer = nullptr;
+    QLabel *alertCaption = nullptr;
+    QLineEdit *alertSecondsField = nullptr;
+    QLabel *secondsCaption = nullptr;
+    QTimer *countdownTimer = nullptr;
+    QLabel *alertStatusLabel = nullptr;
+    QLabel *frequencyOffsetCaption = nullptr;
+    QLineEdit *frequencyOffsetField = nullptr;
+    QCheckBox *autoTuneBox = nullptr;
+    QPushButton *publishedScheduleButton = nullptr;
 
-    void Layout();
-    void CreateControls();
-    void BindHandlers();
-    void AddMenuHandlers();
+    // The window's step of the menu-enabling pass, while it is in front.
+    void enableMenuItems();
+
+    // ---- Control event handlers -----------------------------------------------
+    void tuneChosenBroadcast();
+    // Fills `menu` for a context click at (x, y) of the list's viewport;
+    // false (and an empty menu) when the click is on no row.
+    bool buildBroadcastMenu(QMenu &menu, int x, int y);
+    // Carries out the chosen item of that menu.
+    bool broadcastMenuChosen(const QAction &hitItem);
+    void listTick();
+    void alertSecondsEdited();
+    void countdownTick();
+    void frequencyOffsetEdited();
+    void autoTuneToggled();
+    void openPublishedSchedule();
+
+    // ---- Menu commands ----------------------------------------------------------
+    bool closeCommand();
+    bool copyFrequencyCommand();
+    bool showKiwiSdrCommand();
+
+    // Rebuilds the list for the current UTC time and titles the window with it.
+    void updateList();
+
+    void layOutWindow();
+    void createControls();
+    void bindHandlers();
+    void addMenuCommands();
     // Fills the top strip from the settings, running no handler.
     void showSettings();
-    void ShowTuningFailure(const QString &commandShown, const ProcessOutcome &outcome);
+    void showTuningFailure(const QString &commandShown, const ProcessOutcome &outcome);
     bool kiwiSdrConnected() const;
 
     Settings &m_settings;

@@ -16,7 +16,7 @@
 
 namespace rv {
 
-void BroadcastScheduleWindow::Listbox1_DoubleClick()
+void BroadcastScheduleWindow::tuneChosenBroadcast()
 {
     const BroadcastRow *row = selectedRow();
     if (!row)
@@ -26,17 +26,17 @@ void BroadcastScheduleWindow::Listbox1_DoubleClick()
                                {schedule.autoTune, schedule.tuningCommand, kTuningCommandTimeLimit});
 }
 
-void BroadcastScheduleWindow::ShowTuningFailure(const QString &commandShown, const ProcessOutcome &outcome)
+void BroadcastScheduleWindow::showTuningFailure(const QString &commandShown, const ProcessOutcome &outcome)
 {
     if (!outcome.succeeded())
-        Dialogs().message(this, TuningSequence::failureMessage(commandShown, outcome));
+        dialogLayer().message(this, TuningSequence::failureMessage(commandShown, outcome));
 }
 
 // Each item carries its number; the window keeps the row the menu was made
 // for, so that a rebuild of the list while the menu is open changes nothing.
-bool BroadcastScheduleWindow::Listbox1_ConstructContextualMenu(QMenu &menu, int x, int y)
+bool BroadcastScheduleWindow::buildBroadcastMenu(QMenu &menu, int x, int y)
 {
-    const QModelIndex index = Listbox1->indexAt(QPoint(x, y));
+    const QModelIndex index = broadcastList->indexAt(QPoint(x, y));
     const BroadcastRow *row = index.isValid() ? m_model.row(index.row()) : nullptr;
     if (!row)
         return false;
@@ -49,7 +49,7 @@ bool BroadcastScheduleWindow::Listbox1_ConstructContextualMenu(QMenu &menu, int 
     return true;
 }
 
-bool BroadcastScheduleWindow::Listbox1_ContextualMenuAction(const QAction &hitItem)
+bool BroadcastScheduleWindow::broadcastMenuChosen(const QAction &hitItem)
 {
     if (!m_contextRow)
         return true;
@@ -67,18 +67,17 @@ bool BroadcastScheduleWindow::Listbox1_ContextualMenuAction(const QAction &hitIt
 
 // ---- Menu commands ----------------------------------------------------------------
 
-void BroadcastScheduleWindow::AddMenuHandlers()
+void BroadcastScheduleWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
-    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return _FileClose_Action(); });
-    commands.add(this, QStringLiteral("EditCopyFrequency"), [this](int64_t) { return _EditCopyFrequency_Action(); });
-    commands.add(this, QStringLiteral("EditKiwiSDR"), [this](int64_t) { return _EditKiwiSDR_Action(); });
-    commands.setEnablingStep(this,
-                             [this] { runHandler("Event_EnableMenuItems", [this] { Event_EnableMenuItems(); }); });
+    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return closeCommand(); });
+    commands.add(this, QStringLiteral("EditCopyFrequency"), [this](int64_t) { return copyFrequencyCommand(); });
+    commands.add(this, QStringLiteral("EditKiwiSDR"), [this](int64_t) { return showKiwiSdrCommand(); });
+    commands.setEnablingStep(this, [this] { runHandler("enableMenuItems", [this] { enableMenuItems(); }); });
 }
 
 // KiwiSDR only while a row is selected and something takes the request.
-void BroadcastScheduleWindow::Event_EnableMenuItems()
+void BroadcastScheduleWindow::enableMenuItems()
 {
     if (QAction *kiwi = MenuCommands::instance().command(this, QStringLiteral("EditKiwiSDR")))
         kiwi->setEnabled(selectedRow() && kiwiSdrConnected());
@@ -89,20 +88,20 @@ bool BroadcastScheduleWindow::kiwiSdrConnected() const
     return isSignalConnected(QMetaMethod::fromSignal(&BroadcastScheduleWindow::kiwiSdrRequested));
 }
 
-bool BroadcastScheduleWindow::_FileClose_Action()
+bool BroadcastScheduleWindow::closeCommand()
 {
     close();
     return true;
 }
 
-bool BroadcastScheduleWindow::_EditCopyFrequency_Action()
+bool BroadcastScheduleWindow::copyFrequencyCommand()
 {
     if (const BroadcastRow *row = selectedRow())
         QGuiApplication::clipboard()->setText(BroadcastActions::copiedFrequency(*row));
     return true;
 }
 
-bool BroadcastScheduleWindow::_EditKiwiSDR_Action()
+bool BroadcastScheduleWindow::showKiwiSdrCommand()
 {
     if (const BroadcastRow *row = selectedRow())
         emit kiwiSdrRequested(row->frequencyKHz());

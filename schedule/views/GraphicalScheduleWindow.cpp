@@ -26,12 +26,12 @@ namespace rv {
 GraphicalScheduleWindow::GraphicalScheduleWindow(WindowCreation, const GraphicalScheduleServices &services)
     : m_schedule(services.schedule), m_logbook(services.logbook), m_scheduleSource(services.scheduleSource),
       m_clock(services.clock), m_quitting(services.quitting),
-      m_placement(this, kGraphicalSkedWindowNumber, services.windows)
+      m_placement(this, kGraphicalScheduleWindowNumber, services.windows)
 {
-    Layout();
-    CreateControls();
-    nameForScreenReaders(*this, {{"ListboxGraphicalSked", "Scheduled and logged minutes"}});
-    BindHandlers();
+    layOutWindow();
+    createControls();
+    nameForScreenReaders(*this, {{"scheduleTable", "Scheduled and logged minutes"}});
+    bindHandlers();
     show();
 }
 
@@ -39,7 +39,7 @@ GraphicalScheduleWindow::~GraphicalScheduleWindow() = default;
 
 // The shared menu bar, then a resizable window whose content area is designed
 // at 848 x 400.
-void GraphicalScheduleWindow::Layout()
+void GraphicalScheduleWindow::layOutWindow()
 {
     makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000});
     setWindowTitle(QStringLiteral("Graphical Schedule and Loggings"));
@@ -47,7 +47,7 @@ void GraphicalScheduleWindow::Layout()
 
 // The list fills the content area below the strip; the check box and the
 // button keep their design places whatever the width.
-void GraphicalScheduleWindow::CreateControls()
+void GraphicalScheduleWindow::createControls()
 {
     QWidget *content = centralWidget();
     auto *layout = new QVBoxLayout(content);
@@ -55,83 +55,83 @@ void GraphicalScheduleWindow::CreateControls()
 
     m_rows = new GraphicalScheduleModel(this);
     m_reader = new LoggedMinutesReader(m_logbook, this);
-    ListboxGraphicalSked = new QTableView(content);
-    ListboxGraphicalSked->setObjectName(QStringLiteral("ListboxGraphicalSked"));
-    ListboxGraphicalSked->setMinimumSize(1, 1);
-    ListboxGraphicalSked->setModel(m_rows);
-    ListboxGraphicalSked->setItemDelegate(new GraphicalScheduleDelegate(*m_rows, m_clock, ListboxGraphicalSked));
-    ListboxGraphicalSked->horizontalHeader()->hide();
-    ListboxGraphicalSked->verticalHeader()->hide();
-    ColumnWidths::apply(ListboxGraphicalSked, GraphicalScheduleModel::columnWidths());
-    ListboxGraphicalSked->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ListboxGraphicalSked->setShowGrid(false);
-    ListboxGraphicalSked->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListboxGraphicalSked->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListboxGraphicalSked->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListboxGraphicalSked->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListboxGraphicalSked->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(ListboxGraphicalSked);
+    scheduleTable = new QTableView(content);
+    scheduleTable->setObjectName(QStringLiteral("scheduleTable"));
+    scheduleTable->setMinimumSize(1, 1);
+    scheduleTable->setModel(m_rows);
+    scheduleTable->setItemDelegate(new GraphicalScheduleDelegate(*m_rows, m_clock, scheduleTable));
+    scheduleTable->horizontalHeader()->hide();
+    scheduleTable->verticalHeader()->hide();
+    ColumnWidths::apply(scheduleTable, GraphicalScheduleModel::columnWidths());
+    scheduleTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    scheduleTable->setShowGrid(false);
+    scheduleTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scheduleTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scheduleTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    scheduleTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    scheduleTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(scheduleTable);
 
-    CheckBoxJustLogged = new QCheckBox(QStringLiteral("Only show logged"), content);
-    CheckBoxJustLogged->setObjectName(QStringLiteral("CheckBoxJustLogged"));
-    CheckBoxJustLogged->setGeometry(11, 7, 143, 20);
+    loggedOnlyBox = new QCheckBox(QStringLiteral("Only show logged"), content);
+    loggedOnlyBox->setObjectName(QStringLiteral("loggedOnlyBox"));
+    loggedOnlyBox->setGeometry(11, 7, 143, 20);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer1->start();
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("clockTimer"));
+    clockTimer->setInterval(1000);
+    clockTimer->start();
 
-    PushButtonRfax = new QPushButton(QStringLiteral("Rfax"), content);
-    PushButtonRfax->setObjectName(QStringLiteral("PushButtonRfax"));
-    PushButtonRfax->setGeometry(748, 7, 50, 20);
-    PushButtonRfax->setAutoDefault(false);
+    publishedScheduleButton = new QPushButton(QStringLiteral("Rfax"), content);
+    publishedScheduleButton->setObjectName(QStringLiteral("publishedScheduleButton"));
+    publishedScheduleButton->setGeometry(748, 7, 50, 20);
+    publishedScheduleButton->setAutoDefault(false);
 
-    QWidget::setTabOrder(ListboxGraphicalSked, CheckBoxJustLogged);
-    QWidget::setTabOrder(CheckBoxJustLogged, PushButtonRfax);
+    QWidget::setTabOrder(scheduleTable, loggedOnlyBox);
+    QWidget::setTabOrder(loggedOnlyBox, publishedScheduleButton);
 }
 
-void GraphicalScheduleWindow::BindHandlers()
+void GraphicalScheduleWindow::bindHandlers()
 {
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { runGuarded("GraphicalScheduleWindow.Timer1_Action", [this] { Timer1_Action(); }); });
-    connect(CheckBoxJustLogged, &QCheckBox::toggled, this, [this](bool checked) {
-        runGuarded("GraphicalScheduleWindow.CheckBoxJustLogged_Action", [&] { CheckBoxJustLogged_Action(checked); });
+    connect(clockTimer, &QTimer::timeout, this,
+            [this] { runGuarded("GraphicalScheduleWindow.clockTick", [this] { clockTick(); }); });
+    connect(loggedOnlyBox, &QCheckBox::toggled, this, [this](bool checked) {
+        runGuarded("GraphicalScheduleWindow.loggedOnlyToggled", [&] { loggedOnlyToggled(checked); });
     });
     connect(m_reader, &LoggedMinutesReader::finished, this, [this](const LoggedMinutes &minutes) {
         m_logged = minutes;
         runGuarded("GraphicalScheduleWindow.showRows", [this] { showRows(); });
     });
-    connect(PushButtonRfax, &QPushButton::clicked, this, [this] {
-        runGuarded("GraphicalScheduleWindow.PushButtonRfax_Action", [this] { PushButtonRfax_Action(); });
+    connect(publishedScheduleButton, &QPushButton::clicked, this, [this] {
+        runGuarded("GraphicalScheduleWindow.openPublishedSchedule", [this] { openPublishedSchedule(); });
     });
 }
 
-void GraphicalScheduleWindow::Event_Open()
+void GraphicalScheduleWindow::openStep()
 {
-    runGuarded("GraphicalScheduleWindow.Event_Open", [this] {
+    runGuarded("GraphicalScheduleWindow.openStep", [this] {
         {
-            const QSignalBlocker quiet(CheckBoxJustLogged);
-            CheckBoxJustLogged->setChecked(m_schedule.graphicalScheduleLoggedOnly);
+            const QSignalBlocker quiet(loggedOnlyBox);
+            loggedOnlyBox->setChecked(m_schedule.graphicalScheduleLoggedOnly);
         }
-        ListboxGraphicalSked->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
-        ParseSked();
-        m_placement.Event_Open();
+        scheduleTable->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
+        readSchedule();
+        m_placement.openStep();
     });
 }
 
-bool GraphicalScheduleWindow::Event_CancelClose(bool quitting)
+bool GraphicalScheduleWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     return false;
 }
 
 void GraphicalScheduleWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("GraphicalScheduleWindow.Event_CancelClose", [this] { Event_CancelClose(m_quitting && m_quitting()); });
+    runGuarded("GraphicalScheduleWindow.closeStep", [this] { closeStep(m_quitting && m_quitting()); });
     event->accept();
 }
 
-void GraphicalScheduleWindow::ParseSked()
+void GraphicalScheduleWindow::readSchedule()
 {
     m_reader->start();
     showRows();
@@ -148,7 +148,7 @@ void GraphicalScheduleWindow::showRows()
                                              m_logged, m_schedule.graphicalScheduleLoggedOnly));
 }
 
-void GraphicalScheduleWindow::Timer1_Action()
+void GraphicalScheduleWindow::clockTick()
 {
     const QDateTime now = m_clock().toUTC();
     setWindowTitle(GraphicalSchedule::windowTitle(now));
@@ -156,16 +156,16 @@ void GraphicalScheduleWindow::Timer1_Action()
     if (minute == m_lastMinute)
         return;
     m_lastMinute = minute;
-    ListboxGraphicalSked->viewport()->update();
+    scheduleTable->viewport()->update();
 }
 
-void GraphicalScheduleWindow::CheckBoxJustLogged_Action(bool checked)
+void GraphicalScheduleWindow::loggedOnlyToggled(bool checked)
 {
     m_schedule.graphicalScheduleLoggedOnly = checked;
-    ParseSked();
+    readSchedule();
 }
 
-void GraphicalScheduleWindow::PushButtonRfax_Action()
+void GraphicalScheduleWindow::openPublishedSchedule()
 {
     openInBrowser(QUrl(BroadcastActions::publishedScheduleAddress()), this);
 }

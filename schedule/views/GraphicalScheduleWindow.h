@@ -51,38 +51,38 @@ public:
 
     // The open step: the filter from its setting, the rows, the saved frame
     // and the open flag.
-    void Event_Open();
+    void openStep();
     // A close by the user clears the open flag (the filter setting is stored
     // as its box changes). Never keeps the window open.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
 
-    // Rebuilds the rows from the schedule and the logged minutes read last,
-    // and starts reading the whole logbook, after which they are built again.
-    void ParseSked();
     // Whether the logbook is being read for the rows.
     bool readingLogbook() const;
-    // Once a second: the UTC time in the title, a repaint at a new minute.
-    void Timer1_Action();
-    // Stores the filter setting and rebuilds the rows.
-    void CheckBoxJustLogged_Action(bool checked);
-    void PushButtonRfax_Action();
-
     const GraphicalScheduleModel &rows() const { return *m_rows; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The form's controls: the window's own (tests reach them by name).
-    QTableView *ListboxGraphicalSked = nullptr;
-    QCheckBox *CheckBoxJustLogged = nullptr;
-    QTimer *Timer1 = nullptr;
-    QPushButton *PushButtonRfax = nullptr;
+    // Once a second: the UTC time in the title, a repaint at a new minute.
+    void clockTick();
+    // Stores the filter setting and rebuilds the rows.
+    void loggedOnlyToggled(bool checked);
+    void openPublishedSchedule();
 
-    void Layout();
-    void CreateControls();
-    void BindHandlers();
+    // The form's controls: the window's own (tests reach them by name).
+    QTableView *scheduleTable = nullptr;
+    QCheckBox *loggedOnlyBox = nullptr;
+    QTimer *clockTimer = nullptr;
+    QPushButton *publishedScheduleButton = nullptr;
+
+    void layOutWindow();
+    void createControls();
+    void bindHandlers();
     void showRows();
+    // Rebuilds the rows from the schedule and the logged minutes read last,
+    // and starts reading the whole logbook, after which they are built again.
+    void readSchedule();
 
     ScheduleSettings &m_schedule;
     LogbookStore &m_logbook;

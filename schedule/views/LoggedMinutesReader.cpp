@@ -23,7 +23,7 @@ void LoggedMinutesReader::start()
 // failed, whose reason the store has logged.
 void LoggedMinutesReader::readSlice()
 {
-    const LogbookRecords slice = m_store.DatabaseAfter(m_lastId, kSliceEntries);
+    const LogbookRecords slice = m_store.logEntriesAfter(m_lastId, kSliceEntries);
     GraphicalSchedule::addLoggedMinutes(m_minutes, slice);
     if (!slice.empty())
         m_lastId = slice.back()->id;

@@ -29,102 +29,102 @@ QString shownPath(const QString &path)
 
 ProgrammableScheduleWindow::ProgrammableScheduleWindow(WindowCreation, const ProgScheduleServices &services)
     : m_schedule(services.schedule), m_tuning(services.tuning, services.runner), m_textType(services.textType),
-      m_clock(services.clock), m_quitting(services.quitting), m_placement(this, kProgSkedWindowNumber, services.windows)
+      m_clock(services.clock), m_quitting(services.quitting),
+      m_placement(this, kProgrammableScheduleWindowNumber, services.windows)
 {
-    Layout();
-    CreateControls();
-    nameForScreenReaders(*this, {{"ListboxProgSked", "Programmable schedule entries"}});
-    BindHandlers();
-    AddMenuHandlers();
+    layOutWindow();
+    createControls();
+    nameForScreenReaders(*this, {{"entryList", "Programmable schedule entries"}});
+    bindHandlers();
+    addMenuCommands();
     show();
 }
 
 ProgrammableScheduleWindow::~ProgrammableScheduleWindow() = default;
 
-void ProgrammableScheduleWindow::Layout()
+void ProgrammableScheduleWindow::layOutWindow()
 {
     makeContentArea(this, kDesignSize, {64, 64}, {32000, 32000});
     setWindowTitle(QStringLiteral("Programmable Schedule "));
 }
 
 // The list covers the whole content area.
-void ProgrammableScheduleWindow::CreateControls()
+void ProgrammableScheduleWindow::createControls()
 {
     auto *layout = new QVBoxLayout(centralWidget());
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_model = new ProgScheduleModel(this);
-    ListboxProgSked = new QTableView(centralWidget());
-    ListboxProgSked->setObjectName(QStringLiteral("ListboxProgSked"));
-    ListboxProgSked->setMinimumSize(1, 1);
-    ListboxProgSked->setModel(m_model);
-    ListboxProgSked->verticalHeader()->hide();
-    ListboxProgSked->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListboxProgSked->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListboxProgSked->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListboxProgSked->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListboxProgSked->setDragEnabled(false);
-    ListboxProgSked->horizontalHeader()->setSectionsMovable(false);
-    ListboxProgSked->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(ListboxProgSked);
+    entryList = new QTableView(centralWidget());
+    entryList->setObjectName(QStringLiteral("entryList"));
+    entryList->setMinimumSize(1, 1);
+    entryList->setModel(m_model);
+    entryList->verticalHeader()->hide();
+    entryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    entryList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    entryList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    entryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    entryList->setDragEnabled(false);
+    entryList->horizontalHeader()->setSectionsMovable(false);
+    entryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(entryList);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer1->start();
+    triggerTimer = new QTimer(this);
+    triggerTimer->setObjectName(QStringLiteral("triggerTimer"));
+    triggerTimer->setInterval(1000);
+    triggerTimer->start();
 }
 
-void ProgrammableScheduleWindow::BindHandlers()
+void ProgrammableScheduleWindow::bindHandlers()
 {
-    connect(ListboxProgSked, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        runGuarded("ProgrammableScheduleWindow.ListboxProgSked_ConstructContextualMenu",
-                   [&] { showContextMenu(position); });
-    });
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { runGuarded("ProgrammableScheduleWindow.Timer1_Action", [this] { Timer1_Action(); }); });
+    bindListMenu(
+        entryList, "ProgrammableScheduleWindow.buildEntryMenu",
+        [this](QMenu &menu, const QPoint &position) { return buildEntryMenu(menu, position); },
+        "ProgrammableScheduleWindow.entryMenuChosen", [this](QAction &item) { entryMenuChosen(item); });
+    connect(triggerTimer, &QTimer::timeout, this,
+            [this] { runGuarded("ProgrammableScheduleWindow.triggerTick", [this] { triggerTick(); }); });
     connect(&m_tuning, &TuningSequence::commandFinished, this, &ProgrammableScheduleWindow::reportTuningCommand);
 }
 
-void ProgrammableScheduleWindow::AddMenuHandlers()
+void ProgrammableScheduleWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
     commands.add(this, QStringLiteral("FileSaveProgrammableScheduleWindow"),
-                 [this](int64_t) { return _FileSaveProgrammableScheduleWindow_Action(); });
-    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return _FileClose_Action(); });
+                 [this](int64_t) { return saveProgrammableScheduleCommand(); });
+    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return closeCommand(); });
 }
 
 // Nothing is sorted until a heading is clicked; each click sorts once.
-void ProgrammableScheduleWindow::Event_Open()
+void ProgrammableScheduleWindow::openStep()
 {
-    runGuarded("ProgrammableScheduleWindow.Event_Open", [this] {
-        ColumnWidths::apply(ListboxProgSked, ProgScheduleModel::columnWidths());
-        ListboxProgSked->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        ListboxProgSked->setSortingEnabled(true);
-        m_placement.Event_Open();
+    runGuarded("ProgrammableScheduleWindow.openStep", [this] {
+        ColumnWidths::apply(entryList, ProgScheduleModel::columnWidths());
+        entryList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        entryList->setSortingEnabled(true);
+        m_placement.openStep();
     });
 }
 
-bool ProgrammableScheduleWindow::Event_CancelClose(bool quitting)
+bool ProgrammableScheduleWindow::closeStep(bool quitting)
 {
-    m_placement.Event_CancelClose(quitting);
+    m_placement.closeStep(quitting);
     emit closing();
     return false;
 }
 
 void ProgrammableScheduleWindow::closeEvent(QCloseEvent *event)
 {
-    runGuarded("ProgrammableScheduleWindow.Event_CancelClose",
-               [this] { Event_CancelClose(m_quitting && m_quitting()); });
+    runGuarded("ProgrammableScheduleWindow.closeStep", [this] { closeStep(m_quitting && m_quitting()); });
     event->accept();
 }
 
-void ProgrammableScheduleWindow::OpenProgSkedFile(const QString &path)
+void ProgrammableScheduleWindow::openScheduleFile(const QString &path)
 {
     const ProgScheduleFile::ReadResult read = ProgScheduleFile::read(path);
     if (!read.opened) {
-        Dialogs().message(this,
-                          QStringLiteral("The programmable schedule file \"%1\" was not opened: %2")
-                              .arg(shownPath(path), read.error));
+        dialogLayer().message(this,
+                              QStringLiteral("The programmable schedule file \"%1\" was not opened: %2")
+                                  .arg(shownPath(path), read.error));
         return;
     }
     m_model->appendEntries(read.parsed.entries);
@@ -133,40 +133,40 @@ void ProgrammableScheduleWindow::OpenProgSkedFile(const QString &path)
         m_unreadLines = read.parsed.unreadLines;
         return;
     }
-    Dialogs().message(this,
-                      QStringLiteral("\"%1\" holds no programmable schedule entries (one entry a line, six "
-                                     "fields separated by tabs). Save will ask for a file, so that this one "
-                                     "is not overwritten.")
-                          .arg(shownPath(path)));
+    dialogLayer().message(this,
+                          QStringLiteral("\"%1\" holds no programmable schedule entries (one entry a line, six "
+                                         "fields separated by tabs). Save will ask for a file, so that this one "
+                                         "is not overwritten.")
+                              .arg(shownPath(path)));
 }
 
-bool ProgrammableScheduleWindow::SaveProgSkedFile()
+bool ProgrammableScheduleWindow::saveScheduleFile()
 {
     if (m_ourFile.isEmpty())
         return false;
     if (const std::optional<QString> error = ProgScheduleFile::write(m_ourFile, m_model->entries())) {
-        Dialogs().message(this,
-                          QStringLiteral("The programmable schedule could not be saved to \"%1\": %2\n"
-                                         "The file was left as it was.")
-                              .arg(shownPath(m_ourFile), *error));
+        dialogLayer().message(this,
+                              QStringLiteral("The programmable schedule could not be saved to \"%1\": %2\n"
+                                             "The file was left as it was.")
+                                  .arg(shownPath(m_ourFile), *error));
         return false;
     }
     m_unreadLines = 0;
     return true;
 }
 
-bool ProgrammableScheduleWindow::_FileSaveProgrammableScheduleWindow_Action()
+bool ProgrammableScheduleWindow::saveProgrammableScheduleCommand()
 {
     const bool fileToWrite = m_ourFile.isEmpty() ? chooseFile() : (m_unreadLines == 0 || mayDropUnreadLines());
     if (fileToWrite)
-        SaveProgSkedFile();
+        saveScheduleFile();
     return true;
 }
 
 bool ProgrammableScheduleWindow::chooseFile()
 {
-    const QString chosen = Dialogs().saveFile(this, QStringLiteral("Save Programmable Schedule"),
-                                              ProgScheduleFile::defaultFileName(), m_textType.filter());
+    const QString chosen = dialogLayer().saveFile(this, QStringLiteral("Save Programmable Schedule"),
+                                                  ProgScheduleFile::defaultFileName(), m_textType.filter());
     if (chosen.isEmpty())
         return false;
     m_ourFile = chosen;
@@ -186,7 +186,7 @@ bool ProgrammableScheduleWindow::mayDropUnreadLines()
             .arg(lines, shownPath(m_ourFile), m_unreadLines == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     question.explanation = QStringLiteral("Save As writes the schedule to another file and leaves this one as it is.");
     question.buttons = {QStringLiteral("Save As..."), QStringLiteral("Drop and Save"), QStringLiteral("Cancel")};
-    switch (Dialogs().ask(this, question)) {
+    switch (dialogLayer().ask(this, question)) {
     case 0:
         return chooseFile();
     case 1:
@@ -196,18 +196,18 @@ bool ProgrammableScheduleWindow::mayDropUnreadLines()
     }
 }
 
-bool ProgrammableScheduleWindow::_FileClose_Action()
+bool ProgrammableScheduleWindow::closeCommand()
 {
     close();
     return true;
 }
 
-void ProgrammableScheduleWindow::AddARow(const ProgrammableEntry &entry)
+void ProgrammableScheduleWindow::addRow(const ProgrammableEntry &entry)
 {
     m_model->addEntry(entry);
 }
 
-void ProgrammableScheduleWindow::Timer1_Action()
+void ProgrammableScheduleWindow::triggerTick()
 {
     const QDateTime now = m_clock();
     setWindowTitle(ProgScheduleTrigger::windowTitle(now));
@@ -215,9 +215,9 @@ void ProgrammableScheduleWindow::Timer1_Action()
     m_trigger.tick(m_model->entries(), m_model->dueIndex(m_schedule.programmableLeadSeconds), now, settings);
 }
 
-bool ProgrammableScheduleWindow::ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position)
+bool ProgrammableScheduleWindow::buildEntryMenu(QMenu &menu, const QPoint &position)
 {
-    const int row = ListboxProgSked->rowAt(position.y());
+    const int row = entryList->rowAt(position.y());
     if (row < 0 || row >= m_model->rowCount())
         return false;
     for (const ProgScheduleModel::MenuEntry &entry : ProgScheduleModel::menuItems()) {
@@ -227,9 +227,9 @@ bool ProgrammableScheduleWindow::ListboxProgSked_ConstructContextualMenu(QMenu &
     return true;
 }
 
-void ProgrammableScheduleWindow::ListboxProgSked_ContextualMenuAction(const QAction *chosen)
+void ProgrammableScheduleWindow::entryMenuChosen(const QAction &chosen)
 {
-    const QVariantList carried = chosen ? chosen->data().toList() : QVariantList{};
+    const QVariantList carried = chosen.data().toList();
     if (carried.size() != 2)
         return;
     const int row = carried[1].toInt();
@@ -241,16 +241,6 @@ void ProgrammableScheduleWindow::ListboxProgSked_ContextualMenuAction(const QAct
         m_model->duplicateEntry(row);
         break;
     }
-}
-
-void ProgrammableScheduleWindow::showContextMenu(const QPoint &position)
-{
-    QMenu menu(this);
-    if (!ListboxProgSked_ConstructContextualMenu(menu, position))
-        return;
-    const QAction *chosen = menu.exec(ListboxProgSked->viewport()->mapToGlobal(position));
-    runGuarded("ProgrammableScheduleWindow.ListboxProgSked_ContextualMenuAction",
-               [&] { ListboxProgSked_ContextualMenuAction(chosen); });
 }
 
 // The schedule runs unattended, so a failing tuning command is logged rather

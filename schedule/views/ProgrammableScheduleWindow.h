@@ -49,35 +49,18 @@ public:
 
     // The open step: the list's widths, headings and editing, the saved frame
     // and the open flag.
-    void Event_Open();
+    void openStep();
     // A close by the user clears the open flag; never asks, never keeps the
     // window open.
-    bool Event_CancelClose(bool quitting);
+    bool closeStep(bool quitting);
 
     // Appends the entries of a programmable schedule file. The file becomes
     // the one Save writes to only when it was read and gave entries or held
     // nothing; a file that could not be read (or is no text, or too large)
     // or gave nothing usable is reported and not bound.
-    void OpenProgSkedFile(const QString &path);
-    // Writes the entries to the bound file, keeping the old file when that
-    // fails; whether it wrote them.
-    bool SaveProgSkedFile();
+    void openScheduleFile(const QString &path);
     // Appends an entry (the broadcast schedule's "add" command).
-    void AddARow(const ProgrammableEntry &entry);
-
-    // Once a second: the UTC time in the title, then the due entry fired.
-    void Timer1_Action();
-    // Fills `menu` for a context click at `position` (viewport coordinates)
-    // on the list; false, with nothing added, off the rows.
-    bool ListboxProgSked_ConstructContextualMenu(QMenu &menu, const QPoint &position);
-    void ListboxProgSked_ContextualMenuAction(const QAction *chosen);
-
-    // Writes the entries to the bound file, or to one the user chooses while
-    // none is bound. A bound file that held lines which are no entries is
-    // not overwritten silently: the user chooses another file, agrees to
-    // drop those lines, or cancels.
-    bool _FileSaveProgrammableScheduleWindow_Action();
-    bool _FileClose_Action();
+    void addRow(const ProgrammableEntry &entry);
 
     const ProgScheduleModel &entries() const { return *m_model; }
     // The file Save writes to; empty while none is bound.
@@ -92,14 +75,31 @@ protected:
 
 private:
     // The form's controls: the window's own (tests reach them by name).
-    QTableView *ListboxProgSked = nullptr;
-    QTimer *Timer1 = nullptr;
+    QTableView *entryList = nullptr;
+    QTimer *triggerTimer = nullptr;
 
-    void Layout();
-    void CreateControls();
-    void BindHandlers();
-    void AddMenuHandlers();
-    void showContextMenu(const QPoint &position);
+    // Once a second: the UTC time in the title, then the due entry fired.
+    void triggerTick();
+    // Fills `menu` for a context click at `position` (viewport coordinates)
+    // on the list; false, with nothing added, off the rows.
+    bool buildEntryMenu(QMenu &menu, const QPoint &position);
+    void entryMenuChosen(const QAction &chosen);
+
+    // Writes the entries to the bound file, or to one the user chooses while
+    // none is bound. A bound file that held lines which are no entries is
+    // not overwritten silently: the user chooses another file, agrees to
+    // drop those lines, or cancels.
+    bool saveProgrammableScheduleCommand();
+    bool closeCommand();
+
+    // Writes the entries to the bound file, keeping the old file when that
+    // fails; whether it wrote them.
+    bool saveScheduleFile();
+
+    void layOutWindow();
+    void createControls();
+    void bindHandlers();
+    void addMenuCommands();
     void reportTuningCommand(const QString &commandShown, const ProcessOutcome &outcome);
     // The save dialog; whether a file was chosen (it is bound then).
     bool chooseFile();

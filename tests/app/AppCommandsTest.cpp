@@ -131,7 +131,7 @@ TEST(AppCommands, DatedSaveDirectoryMovesTheNextSavedImage)
     AnsweringDialogs dialogs;
     TestServices services;
     rv::ReceiveWindow window{rv::WindowCreation{}, {settings, services.engine, services.logbook}};
-    window.Event_Open();
+    window.openStep();
     engine.setValue("lineCount", 20); // a picture of 20 lines
     runOut(window, "statusTimer");
     settings.receive.autoMode = true;
@@ -183,7 +183,7 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
     QPointer<rv::LogbookWindow> window = rv::existingWindow<rv::LogbookWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_TRUE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
 
     QMainWindow other;
@@ -195,9 +195,9 @@ TEST(AppCommands, LoggingWindowIsOneWindowBroughtToTheFront)
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
 
     window->close(); // by the user
-    EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_FALSE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
     EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
-    App().ShowSecondaryWindow(rv::kLoggingsWindowNumber); // as start-up reopens it
+    App().showSecondaryWindow(rv::kLogbookWindowNumber); // as start-up reopens it
     ASSERT_NE(rv::existingWindow<rv::LogbookWindow>(), nullptr);
     EXPECT_TRUE(rv::existingWindow<rv::LogbookWindow>()->isVisible());
     rv::existingWindow<rv::LogbookWindow>()->close();
@@ -218,12 +218,12 @@ TEST(AppCommands, KiwiRequestRunsTheScriptInOneWindowInFront)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
-    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text() == "arg -f\narg 8680.1"; }))
-        << control<QLabel>(*window, "Label1")->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "scriptOutputLabel")->text() == "arg -f\narg 8680.1"; }))
+        << control<QLabel>(*window, "scriptOutputLabel")->text().toStdString();
 
     App().runKiwiScript(16410.9);
     EXPECT_EQ(rv::existingWindow<rv::KiwiWindow>(), window) << "no second window";
-    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text() == "arg -f\narg 16410.9"; }))
-        << control<QLabel>(*window, "Label1")->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return control<QLabel>(*window, "scriptOutputLabel")->text() == "arg -f\narg 16410.9"; }))
+        << control<QLabel>(*window, "scriptOutputLabel")->text().toStdString();
     window->close();
 }

@@ -57,7 +57,7 @@ TEST(AppHelpers, CompanionWithAShortOrMissingPathIsNotLaunched)
 {
     for (const char *path : {"", "/a/b", "/nonexistent/UnoUdpBridge"}) {
         App().settings().links.sdrUnoCompanionPath = path;
-        EXPECT_NO_THROW(App().LaunchUdoUdp()) << path;
+        EXPECT_NO_THROW(App().launchSdrUnoCompanion()) << path;
     }
 }
 

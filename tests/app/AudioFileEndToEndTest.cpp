@@ -113,7 +113,7 @@ protected:
         app.receive.autoSave = true;
         app.saving.saveFormat = 1; // PNG: the saved pixels are the decoded ones
         app.schedule.logFromSchedule = true;
-        ::App().DatabaseOpen();
+        ::App().openLogbookStore();
         ASSERT_EQ(loggedReceptions(), 0);
 
         dialogs.recording = QDir(home.path()).filePath("two-faxes.wav");

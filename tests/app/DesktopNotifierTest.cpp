@@ -133,9 +133,11 @@ TEST_F(DesktopNotifierOnPrivateBus, TheApplicationPostsThroughANewNotifierEachTi
     ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &stub, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
 
-    App().SendNotification("NMC Fax Transmission", "8682.0 kHz", "Point Reyes USA Starts at 1430 UTC");
+    App().sendNotification("NMC Fax Transmission", "8682.0 kHz", "Point Reyes USA Starts at 1430 UTC");
+    ASSERT_TRUE(waitFor([&] { return stub.received.size() == 1; })) << "once the bus has answered";
     QPointer<DesktopNotifier> first = App().notificationCenter;
-    App().SendNotification("DDH Fax Transmission", "7880.0 kHz", "Hamburg Germany Starts at 0430 UTC");
+    ASSERT_FALSE(first.isNull());
+    App().sendNotification("DDH Fax Transmission", "7880.0 kHz", "Hamburg Germany Starts at 0430 UTC");
     EXPECT_TRUE(first.isNull()) << "the earlier notifier is released";
     ASSERT_TRUE(waitFor([&] { return stub.received.size() == 2; })) << "both are delivered";
     EXPECT_EQ(stub.received[1].summary, "DDH Fax Transmission");

@@ -1,5 +1,6 @@
 // Starts the real program from the build tree under the offscreen platform and
 // quits it as the desktop would.
+#include "HoldingSocket.h"
 #include "PrivateSoundServer.h"
 #include "ProgramHome.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QLocalServer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -90,6 +90,33 @@ struct ProgramRun {
             QThread::msleep(20);
     }
 
+    // Starts the program with --verbose and waits until it answers other
+    // starts: the window is up and the event loop runs. Then ends it with
+    // SIGTERM, as the desktop does, and answers whether all went so.
+    void answersAnotherStartAndQuits()
+    {
+        process.setArguments({"--verbose"});
+        process.start();
+        QByteArray errors;
+        ASSERT_TRUE(readErrorsUntil(process, kAnswering, errors)) << errors.toStdString();
+        std::unique_ptr<QProcess> second = startAgain();
+        ASSERT_TRUE(second->waitForFinished(kWaitMs)) << "the first copy does not answer";
+        EXPECT_EQ(second->exitCode(), 0);
+        ASSERT_TRUE(readErrorsUntil(process, "Another start brought ", errors)) << errors.toStdString();
+        ::kill(pid_t(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "still running after SIGTERM";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFile::exists(lockFile()));
+    }
+
+    void setEnvironment(const QString &name, const QString &value)
+    {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(name, value);
+        process.setProcessEnvironment(environment);
+    }
+
     // The same, then sends it `signal` (a signal that came earlier would be
     // handled after start-up all the same).
     void startAndSignal(int signal)
@@ -125,6 +152,35 @@ struct ProgramRun {
 };
 
 } // namespace
+
+// A sound server that answers the first connection and holds every later one,
+// as one that hangs does: the sound devices cannot be listed, and the program
+// still shows its window, answers other starts and quits on a signal.
+TEST(Executable, ASoundServerThatHoldsItsConnectionsDoesNotHoldUpTheProgram)
+{
+    PrivateSoundServer server;
+    if (!server.start())
+        GTEST_SKIP() << server.whyNot();
+    ProgramRun run;
+    HoldingSocket proxy(run.home.filePath("held-sound-server"), QString::fromStdString(server.socketPath()), 1);
+    ASSERT_TRUE(proxy.listening());
+    run.setEnvironment("PULSE_SERVER", "unix:" + run.home.filePath("held-sound-server"));
+    run.answersAnotherStartAndQuits();
+    EXPECT_GE(proxy.held(), 1) << "the program asked the sound server more than once";
+}
+
+// A message bus that accepts and never answers, as a bus daemon that has
+// stopped does: the program does without it.
+TEST(Executable, AMessageBusThatNeverAnswersDoesNotHoldUpTheProgram)
+{
+    ProgramRun run;
+    HoldingSocket bus(run.home.filePath("held-bus"));
+    ASSERT_TRUE(bus.listening());
+    run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + run.home.filePath("held-bus"));
+    run.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + run.home.filePath("held-bus"));
+    run.answersAnotherStartAndQuits();
+    EXPECT_GE(bus.held(), 2) << "both buses were asked";
+}
 
 // SIGHUP comes when the terminal or the session that started the program
 // closes: a quit like the others, which writes the preferences and lets go of
@@ -191,27 +247,6 @@ TEST(Executable, AQuitSignalEndsTheProgramWhileItsSoundServerIsStopped)
     EXPECT_NE(inodeOf(prefs), before) << "the preferences were not written";
     EXPECT_FALSE(QFile::exists(run.lockFile()));
     server.thaw();
-}
-
-// A start-up that waits on something outside the program (here a sound
-// server that takes connections and never answers) keeps the event loop from
-// a quit signal; a second one ends the program at once all the same.
-TEST(Executable, ASecondQuitSignalEndsAStartUpThatWaits)
-{
-    QTemporaryDir sockets;
-    QLocalServer mute;
-    mute.setMaxPendingConnections(64);
-    ASSERT_TRUE(mute.listen(sockets.filePath("native"))) << mute.errorString().toStdString();
-    ProgramRun run;
-    QProcessEnvironment environment = run.process.processEnvironment();
-    environment.insert("PULSE_SERVER", "unix:" + sockets.filePath("native"));
-    run.process.setProcessEnvironment(environment);
-    run.startAndWaitForTheLogbook();
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    // Two signals of one kind may merge while the first is pending.
-    ::kill(pid_t(run.process.processId()), SIGTERM);
-    ::kill(pid_t(run.process.processId()), SIGINT);
-    EXPECT_TRUE(run.process.waitForFinished(kWaitMs)) << "still running after two quit signals";
 }
 
 // A start with nothing wrong (the sound devices listed, JACK and ALSA probed

@@ -61,7 +61,9 @@ protected:
         settings.saving.saveDirectory = home.path();
         window = &::App().receiveWindow();
         window->show();
-        ASSERT_EQ(control<QComboBox>(*window, "soundInputPopup")->currentText(), kMonitor);
+        auto *popup = control<QComboBox>(*window, "soundInputPopup");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->currentText() == kMonitor; }, kWaitMs))
+            << "the stored input is taken up once the devices are listed";
         ASSERT_TRUE(toneReachesTheProgram()) << "recording from the stored input";
     }
     void TearDown() override { server.thaw(); }
@@ -117,7 +119,7 @@ TEST_F(LiveSoundInput, AStoppedSoundServerHoldsNeitherTheWindowNorTheQuit)
     returnsWithoutHanging("choosing the Streaming input",
                           [&] { popup->setCurrentIndex(popup->findText("Streaming")); });
     EXPECT_EQ(popup->currentText(), "Streaming");
-    returnsWithoutHanging("the quit", [] { ::App().Quit(); });
+    returnsWithoutHanging("the quit", [] { ::App().quitProgram(); });
     EXPECT_TRUE(::App().hasQuit());
     EXPECT_TRUE(::App().engineLeftThreadsBehind());
 }

@@ -183,7 +183,7 @@ TEST(MainMenuBar, ChosenItemGoesToFrontWindowThenToApp)
     EXPECT_FALSE(bar().choose("ControlStart"));
     EXPECT_TRUE(calls.isEmpty());
     ASSERT_EQ(diagnostics.size(), 1);
-    EXPECT_TRUE(diagnostics[0].contains("_ControlStart_Action")) << diagnostics[0].toStdString();
+    EXPECT_TRUE(diagnostics[0].contains("ControlStart")) << diagnostics[0].toStdString();
     for (const char *name : {"ControlStart", "EditTileWindows", "FileEditReceivedImage"})
         commands().remove(rv::MenuCommands::kApplication, name);
 }

@@ -70,7 +70,7 @@ TEST_F(PreferencesInAppTest, TheApplicationKeepsItsSettingsInTheUsersFolder)
     ASSERT_EQ(rv::preferencesFilePath(), prefsPath());
     App().settings().receive.linesPerMinute = 60;
     App().settings().saving.folderPerDay = true;
-    App().WritePrefs();
+    App().writePreferences();
     ASSERT_TRUE(QFile::exists(prefsPath()));
 
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
@@ -78,7 +78,7 @@ TEST_F(PreferencesInAppTest, TheApplicationKeepsItsSettingsInTheUsersFolder)
     dated->setChecked(false);
     App().settings().receive.linesPerMinute = 120;
     App().settings().schedule.programmableLeadSeconds = 30;
-    App().ReadPrefs();
+    App().readPreferences();
     EXPECT_EQ(App().settings().receive.linesPerMinute, 60);
     EXPECT_TRUE(dated->isChecked()) << "the menu mark follows the setting read";
     EXPECT_EQ(App().settings().schedule.programmableLeadSeconds, 0);
@@ -89,7 +89,7 @@ TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
     dated->setChecked(true);
     App().settings().receive.linesPerMinute = 60;
-    App().ReadPrefs();
+    App().readPreferences();
     EXPECT_EQ(App().settings().receive.linesPerMinute, 120);
     EXPECT_TRUE(dated->isChecked());
 }
@@ -97,16 +97,16 @@ TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
 TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWritesTheFile)
 {
     App().settings().schedule.tuningCommand = "rigctl F";
-    ASSERT_TRUE(App()._EditPreferences_Action());
+    ASSERT_TRUE(App().showPreferencesCommand());
     rv::PreferencesWindow *window = rv::existingWindow<rv::PreferencesWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "rigctl F");
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "tuningCommandField")->toPlainText(), "rigctl F");
 
-    control<QPlainTextEdit>(*window, "TextAreaTuningScript")->setPlainText("tune.sh");
-    ASSERT_TRUE(App()._EditPreferences_Action());
+    control<QPlainTextEdit>(*window, "tuningCommandField")->setPlainText("tune.sh");
+    ASSERT_TRUE(App().showPreferencesCommand());
     EXPECT_EQ(rv::existingWindow<rv::PreferencesWindow>(), window) << "no second window";
-    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextAreaTuningScript")->toPlainText(), "tune.sh")
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "tuningCommandField")->toPlainText(), "tune.sh")
         << "the open step does not run again";
 
     window->close();
@@ -125,7 +125,7 @@ TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWin
     engine.clearCalls();
     App().settings().audio.customFilter = true;
     App().settings().audio.filterLength = 12;
-    App()._EditPreferences_Action();
+    App().showPreferencesCommand();
     rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(engine.callsNamed("SetFaxFilterValues"), QStringList{"SetFaxFilterValues(12, 0.03)"});
     App().receiveWindow().close();
@@ -137,7 +137,7 @@ TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
     RecordingEngine engine;
     ASSERT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     App().settings().audio.customFilter = true;
-    App()._EditPreferences_Action();
+    App().showPreferencesCommand();
     rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     EXPECT_TRUE(engine.callsNamed("SetFaxFilterValues").isEmpty());
@@ -159,7 +159,7 @@ TEST_F(PreferencesInAppTest, AFileThatExistsButCannotBeReadIsNotToBeReplaced)
 
     App().settings().receive.linesPerMinute = 60;
     QuietDialogs dialogs;
-    EXPECT_FALSE(App().ReadPrefs()) << "the quit must not write over it";
+    EXPECT_FALSE(App().readPreferences()) << "the quit must not write over it";
     EXPECT_EQ(App().settings().receive.linesPerMinute, 60) << "nothing changed, not even to the defaults";
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(prefsPath()) + " is a socket"))
@@ -167,20 +167,20 @@ TEST_F(PreferencesInAppTest, AFileThatExistsButCannotBeReadIsNotToBeReplaced)
     close(occupant);
 
     QFile::remove(prefsPath());
-    EXPECT_TRUE(App().ReadPrefs()) << "no file at all: the first write makes one";
+    EXPECT_TRUE(App().readPreferences()) << "no file at all: the first write makes one";
 }
 
 TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
 {
     App().settings().receive.linesPerMinute = 60;
-    ASSERT_TRUE(App().WritePrefs());
+    ASSERT_TRUE(App().writePreferences());
     QuietDialogs dialogs;
     App().settings().receive.linesPerMinute = 120;
     App().settings().saving.saveDirectory = "/home/user/faxes";
     {
         FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2);
-        EXPECT_FALSE(App().WritePrefs());
-        ASSERT_TRUE(App()._EditPreferences_Action());
+        EXPECT_FALSE(App().writePreferences());
+        ASSERT_TRUE(App().showPreferencesCommand());
         rv::existingWindow<rv::PreferencesWindow>()->close();
     }
     ASSERT_EQ(dialogs.messages.size(), 2) << "the write as the quit runs it, and the Preferences window's";

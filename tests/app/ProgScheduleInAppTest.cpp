@@ -71,7 +71,7 @@ TEST_F(ProgScheduleInTheApplication, OneWindowAtATimeTakingEntriesFromTheSchedul
 
     window->close();
     EXPECT_EQ(App().programmableScheduleWindow(), nullptr) << "the close step forgets the window";
-    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kProgSkedWindowNumber]);
+    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kProgrammableScheduleWindowNumber]);
     EXPECT_TRUE(newAndOpenOffered());
     emit App().broadcastScheduleWindow().programmableEntryOffered(offered); // nothing to add it to
     App().broadcastScheduleWindow().close();
@@ -103,8 +103,8 @@ TEST_F(ProgScheduleInTheApplication, ADueEntryReachesTheReceiveWindow)
     App().setUtcClock([] { return QDateTime(QDate(2024, 5, 1), QTime(9, 35, 1), Qt::UTC); });
     ASSERT_TRUE(bar().choose("FileNewProgrammableScheduleWindow"));
     ProgrammableScheduleWindow *window = App().programmableScheduleWindow();
-    window->AddARow({"AAA", "8080.5", "935", "Alpha", "Land", ""});
-    QMetaObject::invokeMethod(control<QTimer>(*window, "Timer1"), "timeout");
+    window->addRow({"AAA", "8080.5", "935", "Alpha", "Land", ""});
+    QMetaObject::invokeMethod(control<QTimer>(*window, "triggerTimer"), "timeout");
     EXPECT_EQ(control<QLineEdit>(App().receiveWindow(), "frequencyField")->text(), "8080.5");
     EXPECT_EQ(window->windowTitle(), "Programmable Schedule 0935 UTC");
     App().settings().schedule.autoTune = false;

@@ -154,8 +154,7 @@ TEST(ReceiveWindowMenu, EachOfTheWindowsCommandsRunsItsHandler)
         log.ran.clear();
         bar().choose(name);
         // A command that pushes a button runs the button's handler after its own.
-        EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", QStringLiteral("_%1_Action").arg(item)}))
-            << item;
+        EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"enableMenuItems", QString::fromLatin1(item)})) << item;
     }
 
     // The enabling step offers Stop Decoding only while a file is being decoded.
@@ -166,7 +165,7 @@ TEST(ReceiveWindowMenu, EachOfTheWindowsCommandsRunsItsHandler)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->readingAudioFile(); }, 20000));
     log.ran.clear();
     bar().choose("FileStopDecodingAudioFile");
-    EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"Event_EnableMenuItems", "_FileStopDecodingAudioFile_Action"}));
+    EXPECT_EQ(log.ran.mid(0, 2), (QStringList{"enableMenuItems", "FileStopDecodingAudioFile"}));
 }
 
 TEST(ReceiveWindowMenu, BuildingTheWindowRunsNoMenuHandler)
@@ -218,10 +217,10 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
 
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_FALSE(ranCommand("_EditViewNextSavedImage_Action"));
-    EXPECT_FALSE(ranCommand("_EditViewPreviousSavedImage_Action"));
+    EXPECT_FALSE(ranCommand("EditViewNextSavedImage"));
+    EXPECT_FALSE(ranCommand("EditViewPreviousSavedImage"));
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_FALSE(ranCommand("_FileStopDecodingAudioFile_Action"));
+    EXPECT_FALSE(ranCommand("FileStopDecodingAudioFile"));
 
     // The pass run for the key press itself sees the new state.
     QTemporaryDir images;
@@ -243,10 +242,10 @@ TEST_F(ReceiveWindowShortcuts, DisabledCommandsIgnoreTheirKeys)
     QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier); // stops the decoding: last
-    EXPECT_TRUE(ranCommand("_EditViewNextSavedImage_Action"));
-    EXPECT_TRUE(ranCommand("_EditViewPreviousSavedImage_Action"));
-    EXPECT_TRUE(ranCommand("_FileStopDecodingAudioFile_Action"));
-    EXPECT_FALSE(ranCommand("_FileDecodeAudioFile_Action")) << "no file is opened while one is being decoded";
+    EXPECT_TRUE(ranCommand("EditViewNextSavedImage"));
+    EXPECT_TRUE(ranCommand("EditViewPreviousSavedImage"));
+    EXPECT_TRUE(ranCommand("FileStopDecodingAudioFile"));
+    EXPECT_FALSE(ranCommand("FileDecodeAudioFile")) << "no file is opened while one is being decoded";
 }
 
 TEST(ReceiveWindowAccessor, MakesOneWindowAndOpensItBeforeReturning)

@@ -35,7 +35,7 @@ bool chooseUpcomingTransmissions()
 TEST(BroadcastScheduleWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWindow)
 {
     AnsweringDialogs dialogs;
-    const bool &wasOpen = App().settings().windows.windowWasOpen[rv::kSkedWindowNumber];
+    const bool &wasOpen = App().settings().windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber];
     control<QPushButton>(App().receiveWindow(), "scheduleButton")->click();
     QPointer<BroadcastScheduleWindow> first = rv::existingWindow<BroadcastScheduleWindow>();
     ASSERT_FALSE(first.isNull());
@@ -44,7 +44,7 @@ TEST(BroadcastScheduleWindowInTheApplication, EveryWayOfOpeningItShowsTheOneWind
 
     first->setWindowTitle("kept");
     EXPECT_TRUE(chooseUpcomingTransmissions());
-    App().ShowSecondaryWindow(rv::kSkedWindowNumber); // as the start-up reopens it
+    App().showSecondaryWindow(rv::kBroadcastScheduleWindowNumber); // as the start-up reopens it
     EXPECT_EQ(rv::existingWindow<BroadcastScheduleWindow>(), first.data());
     EXPECT_EQ(first->windowTitle(), "kept") << "an open window is only brought to the front";
 
@@ -75,7 +75,7 @@ TEST(BroadcastScheduleWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowFo
     QPointer<rv::KiwiWindow> kiwi = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_FALSE(kiwi.isNull());
     EXPECT_TRUE(kiwi->isVisible());
-    EXPECT_EQ(control<QLabel>(*kiwi, "Label3")->text(), "kiwi -f 4296.1");
+    EXPECT_EQ(control<QLabel>(*kiwi, "commandLineLabel")->text(), "kiwi -f 4296.1");
     EXPECT_FALSE(kiwi->scriptIsRunning());
     kiwi->close();
     App().broadcastScheduleWindow().close();

@@ -55,40 +55,40 @@ public:
     std::function<bool()> prefsFile = [] { return true; }; // what reading the preferences brings
     const RecordingEngine *recorder = nullptr;
 
-    bool ReadPrefs() override
+    bool readPreferences() override
     {
-        steps << QString("ReadPrefs, text type '%1'").arg(textType.name);
+        steps << QString("readPreferences, text type '%1'").arg(textType.name);
         return prefsFile();
     }
     bool writePrefsForReal = false;
 
-    rv::AtomicWriteResult WritePrefs() override
+    rv::AtomicWriteResult writePreferences() override
     {
         if (writePrefsForReal) {
-            steps << "WritePrefs";
-            return rv::App::WritePrefs();
+            steps << "writePreferences";
+            return rv::App::writePreferences();
         }
-        QString step = QString("WritePrefs, display x %1").arg(settings().windows.receiveWindowLeft);
+        QString step = QString("writePreferences, display x %1").arg(settings().windows.receiveWindowLeft);
         if (recorder)
             step += ", engine: " + recorder->calls().join(' ');
         steps << step;
         return {true, {}};
     }
-    void DatabaseOpen() override
+    void openLogbookStore() override
     {
-        steps << QString("DatabaseOpen, auto quit %1, activity %2").arg(AutoQuit).arg(idleInhibitor() != nullptr);
+        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(AutoQuit).arg(buses().asked());
     }
-    void CheckForTheLatestVersion() override { steps << "CheckForTheLatestVersion"; }
+    void startVersionCheck() override { steps << "startVersionCheck"; }
     bool realReceiveWindow = false;
-    void ShowReceiveWindow() override
+    void showReceiveWindow() override
     {
         if (realReceiveWindow)
-            rv::App::ShowReceiveWindow();
-        steps << "ShowReceiveWindow";
+            rv::App::showReceiveWindow();
+        steps << "showReceiveWindow";
     }
-    void ShowSecondaryWindow(int number) override { steps << QString("ShowSecondaryWindow %1").arg(number); }
+    void showSecondaryWindow(int number) override { steps << QString("showSecondaryWindow %1").arg(number); }
 
-    int writes() const { return int(steps.filter("WritePrefs").size()); }
+    int writes() const { return int(steps.filter("writePreferences").size()); }
 };
 
 RecordingApp *recordingApp = nullptr;
@@ -145,15 +145,15 @@ TEST_F(Startup, OpenStepRunsInOrder)
         app().settings().windows.windowWasOpen[4] = true; // nor the programmable schedule
         return true;
     };
-    app().Event_Open();
+    app().openStep();
     EXPECT_EQ(app().steps,
               QStringList({
-                  "ReadPrefs, text type 'Text File (*.txt)'",
-                  "DatabaseOpen, auto quit 1, activity 1",
-                  "ShowReceiveWindow",
-                  "ShowSecondaryWindow 1",
-                  "ShowSecondaryWindow 3",
-                  "CheckForTheLatestVersion",
+                  "readPreferences, text type 'Text File (*.txt)'",
+                  "openLogbookStore, auto quit 1, activity 1",
+                  "showReceiveWindow",
+                  "showSecondaryWindow 1",
+                  "showSecondaryWindow 3",
+                  "startVersionCheck",
               }));
     EXPECT_EQ(app().csvType.name, "CSV File (*.csv)");
     EXPECT_EQ(app().wavType.extension, "wav");
@@ -181,12 +181,14 @@ TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
         return true;
     };
     StepsAtEachMessage dialogs;
-    app().Event_Open();
+    app().openStep();
     const qsizetype stepsOfStartUp = app().steps.size();
-    EXPECT_EQ(app().steps.last(), "CheckForTheLatestVersion");
+    EXPECT_EQ(app().steps.last(), "startVersionCheck");
     ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; })) << dialogs.messages.join('\n').toStdString();
-    EXPECT_EQ(dialogs.messages,
-              QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
+    // The sound devices' box comes with their list, which may come before or after the open step's own.
+    QStringList messages = dialogs.messages;
+    messages.sort();
+    EXPECT_EQ(messages, QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
     EXPECT_EQ(dialogs.stepsDone, QList<qsizetype>({stepsOfStartUp, stepsOfStartUp}));
     rv::ReceiveWindow *window = rv::existingWindow<rv::ReceiveWindow>();
     ASSERT_NE(window, nullptr);
@@ -199,9 +201,9 @@ TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
         app().settings().general.noUpdateCheck = true;
         return true;
     };
-    app().Event_Open();
-    EXPECT_FALSE(app().steps.contains("CheckForTheLatestVersion"));
-    EXPECT_EQ(app().steps.filter("ShowSecondaryWindow").size(), 0) << "no window was open at the last quit";
+    app().openStep();
+    EXPECT_FALSE(app().steps.contains("startVersionCheck"));
+    EXPECT_EQ(app().steps.filter("showSecondaryWindow").size(), 0) << "no window was open at the last quit";
 }
 
 TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
@@ -223,22 +225,22 @@ TEST_F(Quit, WindowsCloseThenPrefsAreWrittenOnceThenTheEngineShutsDown)
 {
     RecordingEngine recorder;
     app().recorder = &recorder;
-    app().Event_Open();
+    app().openStep();
     FieldKeepingWindow window;
     window.show();
     app().steps.clear();
 
     rv::MainMenuBar::instance().choose("FileQuit");
-    app().Quit();                                     // a second request
+    app().quitProgram();                              // a second request
     emit app().lastWindowClosed();                    // the last window closing
     QMetaObject::invokeMethod(&app(), "aboutToQuit"); // Qt's own quit
 
     EXPECT_EQ(app().steps,
               QStringList({
                   "window closes, quitting 1",
-                  "WritePrefs, display x 77, engine: ",
+                  "writePreferences, display x 77, engine: ",
               }));
-    EXPECT_EQ(recorder.calls(), QStringList{"QuitFaxStuff()"});
+    EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
     EXPECT_TRUE(app().hasQuit());
     EXPECT_FALSE(app().engineLeftThreadsBehind());
 }
@@ -250,9 +252,9 @@ TEST_F(Quit, AnEngineThatLeftAThreadBehindIsToldToTheProgram)
     RecordingEngine recorder;
     recorder.setValue("QuitFaxStuff", 1);
     app().recorder = &recorder;
-    app().Event_Open();
+    app().openStep();
     LogCapture log;
-    app().Quit();
+    app().quitProgram();
     EXPECT_EQ(app().writes(), 1);
     EXPECT_TRUE(app().engineLeftThreadsBehind());
     EXPECT_EQ(log.lines.filter("did not let the engine stop").size(), 1) << log.lines.join('\n').toStdString();
@@ -269,11 +271,11 @@ TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
                                   return call.member() == "Inhibit" ? call.createReply(5u) : call.createReply();
                               }));
     RecordingEngine recorder;
-    app().Event_Open();
-    ASSERT_TRUE(waitFor([] { return app().idleInhibitor()->isHeld(); }));
+    app().openStep();
+    ASSERT_TRUE(waitFor([] { return app().idleInhibitor() && app().idleInhibitor()->isHeld(); }));
     EXPECT_EQ(app().idleInhibitor()->holder(), rv::IdleInhibitor::Holder::SessionInhibitors);
 
-    app().Quit();
+    app().quitProgram();
     EXPECT_FALSE(app().idleInhibitor()->isHeld());
     // The release is sent without waiting for the answer.
     EXPECT_TRUE(waitFor([&] { return desktop.calls().size() > 1; }));
@@ -282,11 +284,11 @@ TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
 
 TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)
 {
-    app().Event_Open();
+    app().openStep();
     app().engine().useLibrary("/nonexistent/libdivedovodorodo.so");
     LogCapture log;
     const QStringList &diagnostics = log.lines;
-    app().Quit();
+    app().quitProgram();
     EXPECT_EQ(app().writes(), 1);
     ASSERT_EQ(diagnostics.size(), 1);
     EXPECT_TRUE(diagnostics[0].startsWith("QuitFaxStuff")) << diagnostics[0].toStdString();
@@ -296,8 +298,8 @@ TEST_F(Quit, UnreadPrefsAreNeverOverwritten)
 {
     RecordingEngine recorder;
     app().prefsFile = []() -> bool { throw std::runtime_error("unreadable preferences"); };
-    EXPECT_FALSE(rv::runGuarded("App.Event_Open", [] { app().Event_Open(); }));
-    app().Quit();
+    EXPECT_FALSE(rv::runGuarded("App.openStep", [] { app().openStep(); }));
+    app().quitProgram();
     EXPECT_EQ(app().writes(), 0);
     EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
 }
@@ -306,15 +308,15 @@ TEST_F(Quit, AnExistingFileThatCouldNotBeReadIsNeverOverwritten)
 {
     RecordingEngine recorder;
     app().prefsFile = [] { return false; };
-    app().Event_Open();
-    app().Quit();
+    app().openStep();
+    app().quitProgram();
     EXPECT_EQ(app().writes(), 0);
 }
 
 TEST_F(Quit, ClosingTheLastWindowQuitsTheRunningProgram)
 {
     RecordingEngine recorder;
-    app().Event_Open();
+    app().openStep();
     auto *window = new FieldKeepingWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
@@ -341,13 +343,13 @@ TEST_F(Quit, TheKiwiScriptEndsWithTheProgram)
     app().runKiwiScript(8680.1);
     rv::KiwiWindow *window = rv::existingWindow<rv::KiwiWindow>();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return control<QLabel>(*window, "Label1")->text().startsWith("sleepers "); }));
-    const qint64 inGroup = control<QLabel>(*window, "Label1")->text().section(' ', 1, 1).toLongLong();
-    const qint64 inSession = control<QLabel>(*window, "Label1")->text().section(' ', 2, 2).toLongLong();
+    ASSERT_TRUE(waitFor([&] { return control<QLabel>(*window, "scriptOutputLabel")->text().startsWith("sleepers "); }));
+    const qint64 inGroup = control<QLabel>(*window, "scriptOutputLabel")->text().section(' ', 1, 1).toLongLong();
+    const qint64 inSession = control<QLabel>(*window, "scriptOutputLabel")->text().section(' ', 2, 2).toLongLong();
     ASSERT_GT(inGroup, 0);
     ASSERT_GT(inSession, 0);
 
-    app().Quit();
+    app().quitProgram();
     EXPECT_TRUE(waitFor([&] { return processEnded(inGroup) && processEnded(inSession); }));
 }
 
@@ -359,10 +361,10 @@ TEST_F(Quit, EndsTheVersionRequestStillUnderWay)
     QPointer<QTcpSocket> request;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] { request = silent.nextPendingConnection(); });
     app().versionServerAddress = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
-    app().rv::App::CheckForTheLatestVersion();
+    app().rv::App::startVersionCheck();
     ASSERT_TRUE(waitFor([&] { return request && request->bytesAvailable() > 0; })) << "the request arrives";
 
-    app().Quit();
+    app().quitProgram();
     EXPECT_TRUE(waitFor([&] { return !request || request->state() == QAbstractSocket::UnconnectedState; }))
         << "the request ends with the quit, before the application object goes";
 }
@@ -371,8 +373,8 @@ TEST_F(Quit, EndsTheVersionRequestStillUnderWay)
 // not begin a version check.
 TEST_F(Quit, NoVersionCheckBeginsOnceAQuitWasAsked)
 {
-    app().Quit(rv::QuitRequest::Signal);
-    app().rv::App::CheckForTheLatestVersion();
+    app().quitProgram(rv::QuitRequest::Signal);
+    app().rv::App::startVersionCheck();
     EXPECT_EQ(app().findChildren<rv::VersionCheck *>(), QList<rv::VersionCheck *>());
 }
 
@@ -381,12 +383,12 @@ TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     app().writePrefsForReal = true;
-    app().Event_Open();
+    app().openStep();
     AnsweringDialogs dialogs;
     LogCapture log;
     {
         FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2); // a full disk
-        app().Quit(rv::QuitRequest::Signal);
+        app().quitProgram(rv::QuitRequest::Signal);
     }
     EXPECT_TRUE(app().hasQuit());
     EXPECT_EQ(app().writes(), 1);
@@ -400,16 +402,16 @@ TEST_F(Quit, OneFromASignalLogsAPreferencesFileItCouldNotWriteAndEnds)
 QString quitWithALogbookEntryWaiting(rv::QuitRequest from, const QTemporaryDir &data)
 {
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    app().rv::App::DatabaseOpen();
+    app().rv::App::openLogbookStore();
     rv::LogbookStore &logbook = app().logbook();
     const QString lockName = QStringLiteral("quit-test-lock");
     {
         QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
         lock.setDatabaseName(logbook.logbookFile());
         EXPECT_TRUE(lock.open() && QSqlQuery(lock).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        logbook.DatabaseAddLog("NMF", "Boston", "USA", "2024-03-05 07:04:09", "2024-03-05 07:20:00", 12750.0, {});
+        logbook.addLogEntry("NMF", "Boston", "USA", "2024-03-05 07:04:09", "2024-03-05 07:20:00", 12750.0, {});
         EXPECT_EQ(logbook.waitingEntries(), 1);
-        app().Quit(from);
+        app().quitProgram(from);
         lock.close();
     }
     QSqlDatabase::removeDatabase(lockName);
@@ -461,7 +463,7 @@ int main(int argc, char **argv)
 TEST_P(QuitKey, CtrlQQuitsFromTheWindowInFront)
 {
     RecordingEngine recorder;
-    app().Event_Open();
+    app().openStep();
     QWidget *window = GetParam().open();
     ASSERT_NE(window, nullptr);
     QApplication::setActiveWindow(window);

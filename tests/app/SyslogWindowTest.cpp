@@ -17,8 +17,8 @@ class SyslogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App().settings().windows.windowWasOpen[rv::kLogWindowNumber] = false;
-        App().settings().windows.windowWidth[rv::kLogWindowNumber] = 0;
+        App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber] = false;
+        App().settings().windows.windowWidth[rv::kSyslogWindowNumber] = 0;
     }
 
     void TearDown() override
@@ -32,8 +32,8 @@ protected:
     {
         engine.setText("syslog", engineText);
         rv::SyslogWindow &window = App().syslogWindow();
-        window.Timer1_Action();
-        return control<QPlainTextEdit>(window, "TextArea1")->toPlainText();
+        runOut(window, "logTimer");
+        return control<QPlainTextEdit>(window, "logText")->toPlainText();
     }
 
     RecordingEngine engine;
@@ -47,9 +47,9 @@ TEST_F(SyslogWindowTest, EngineTextIsAppendedAsReceivedAndShownPlain)
     EXPECT_EQ(pump("detected\n<b>start</b>\n"), "tone 300 Hz detected\n<b>start</b>\n")
         << "no line end is added; markup is shown as typed";
     rv::SyslogWindow &window = App().syslogWindow();
-    control<QPlainTextEdit>(window, "TextArea1")->verticalScrollBar()->setValue(0);
+    control<QPlainTextEdit>(window, "logText")->verticalScrollBar()->setValue(0);
     EXPECT_EQ(pump(""), "tone 300 Hz detected\n<b>start</b>\n");
-    EXPECT_EQ(control<QPlainTextEdit>(window, "TextArea1")->verticalScrollBar()->value(), 0)
+    EXPECT_EQ(control<QPlainTextEdit>(window, "logText")->verticalScrollBar()->value(), 0)
         << "an empty fetch leaves the view alone";
 }
 
@@ -72,25 +72,25 @@ TEST_F(SyslogWindowTest, OldLinesAreDroppedWhenTheTextGrows)
 TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
 {
     ASSERT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
-    App().syslogWindow().AddString("/data/noaa19.png");
+    App().syslogWindow().addText("/data/noaa19.png");
     rv::SyslogWindow *window = rv::existingWindow<rv::SyslogWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(control<QTimer>(*window, "Timer1")->isActive());
-    EXPECT_EQ(control<QTimer>(*window, "Timer1")->interval(), 1000);
-    EXPECT_TRUE(control<QPlainTextEdit>(*window, "TextArea1")->toPlainText().isEmpty())
+    EXPECT_TRUE(control<QTimer>(*window, "logTimer")->isActive());
+    EXPECT_EQ(control<QTimer>(*window, "logTimer")->interval(), 1000);
+    EXPECT_TRUE(control<QPlainTextEdit>(*window, "logText")->toPlainText().isEmpty())
         << "the text passed is shown nowhere";
     EXPECT_EQ(window->windowTitle(), "SysLog");
-    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
-    EXPECT_EQ(App().settings().windows.windowWidth[rv::kLogWindowNumber], 600) << "the created frame is remembered";
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
+    EXPECT_EQ(App().settings().windows.windowWidth[rv::kSyslogWindowNumber], 600) << "the created frame is remembered";
 }
 
 TEST_F(SyslogWindowTest, OnlyAUserCloseClearsTheOpenFlag)
 {
-    App().syslogWindow().Event_CancelClose(true);
-    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
+    App().syslogWindow().closeStep(true);
+    EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
     App().syslogWindow().close();
-    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kLogWindowNumber]);
+    EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
 }
 
 TEST_F(SyslogWindowTest, AfterACloseTheNextReferenceMakesAFreshWindow)
@@ -99,5 +99,5 @@ TEST_F(SyslogWindowTest, AfterACloseTheNextReferenceMakesAFreshWindow)
     App().syslogWindow().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
-    EXPECT_TRUE(control<QPlainTextEdit>(App().syslogWindow(), "TextArea1")->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>(App().syslogWindow(), "logText")->toPlainText().isEmpty());
 }

@@ -76,7 +76,7 @@ class VersionCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rv::SetDialogLayer(&dialogs);
+        rv::setDialogLayer(&dialogs);
         rv::setUrlOpener([this](const QUrl &url) {
             opened.append(url);
             return true;
@@ -84,7 +84,7 @@ protected:
     }
     void TearDown() override
     {
-        rv::SetDialogLayer(nullptr);
+        rv::setDialogLayer(nullptr);
         rv::setUrlOpener({});
     }
 
@@ -92,7 +92,7 @@ protected:
     void runCheck(const QString &address)
     {
         QPointer<VersionCheck> check = new VersionCheck(state, ProgramVersion{1, 2, 3}, address);
-        check->CheckForLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
+        check->requestLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
         ASSERT_TRUE(waitFor([&] { return check.isNull(); })) << "the check releases itself when done";
     }
 
@@ -213,7 +213,7 @@ TEST(VersionCheckCode, FieldsAreCutToTheirWidths)
     closed.close();
     QPointer<VersionCheck> check =
         new VersionCheck(state, ProgramVersion{1, 10, 2}, QStringLiteral("http://127.0.0.1:%1").arg(port));
-    check->CheckForLatestVersion(42, "https://example.org/download");
+    check->requestLatestVersion(42, "https://example.org/download");
     EXPECT_EQ(check->version, "110");
     EXPECT_EQ(check->programNumber, "0042");
     EXPECT_EQ(check->OS, "L");
@@ -241,7 +241,7 @@ TEST_F(VersionCheckTest, ANameIsAskedAtTheAddressItWasFoundAt)
         looked << name;
         return QStringLiteral("127.0.0.1");
     });
-    check->CheckForLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
+    check->requestLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
     ASSERT_TRUE(waitFor([&] { return check.isNull(); }));
     EXPECT_EQ(looked, QStringList{"version.example"});
     ASSERT_EQ(server.requests.size(), 1);
@@ -261,7 +261,7 @@ TEST_F(VersionCheckTest, ALookupThatNeverEndsDoesNotHoldTheCheck)
     });
     bool finished = false;
     QObject::connect(check, &VersionCheck::finished, [&] { finished = true; });
-    check->CheckForLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
+    check->requestLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
     check->abort();
     EXPECT_TRUE(finished) << "the end of the check waited for the name server";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -270,7 +270,7 @@ TEST_F(VersionCheckTest, ALookupThatNeverEndsDoesNotHoldTheCheck)
 
     check = new VersionCheck(state, ProgramVersion{1, 2, 3}, "https://version.example");
     check->setHostLookup([](const QString &) { return QString(); });
-    check->CheckForLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
+    check->requestLatestVersion(VersionCheck::kProgramNumber, "https://example.org/download");
     EXPECT_TRUE(waitFor([&] { return check.isNull(); })) << "a name without an address ends the check";
     EXPECT_TRUE(dialogs.questions.isEmpty());
 }

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenedWindow{"GraphicalSchedule", [](const QString &) { choose("EditGraphicalScheduleWindow"); }},
                       OpenedWindow{"ProgrammableSchedule",
                                    [](const QString &) { choose("FileNewProgrammableScheduleWindow"); }},
-                      OpenedWindow{"ReceiveWindow", [](const QString &) { App().ShowReceiveWindow(); }},
+                      OpenedWindow{"ReceiveWindow", [](const QString &) { App().showReceiveWindow(); }},
                       OpenedWindow{"LogWindow", [](const QString &) { App().syslogWindow().show(); }},
                       OpenedWindow{"KiwiSdr", [](const QString &) { App().showInFront(App().kiwiWindow()); }}),
     [](const ::testing::TestParamInfo<OpenedWindow> &each) { return std::string(each.param.name); });
@@ -204,18 +204,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowsOnScreen, FramesStoredBeyondTheScreenAreRestoredWithinIt)
 {
     rv::WindowSettings &windows = App().settings().windows;
-    for (int number : {rv::kSkedWindowNumber, rv::kLoggingsWindowNumber, rv::kGraphicalSkedWindowNumber}) {
+    for (int number :
+         {rv::kBroadcastScheduleWindowNumber, rv::kLogbookWindowNumber, rv::kGraphicalScheduleWindowNumber}) {
         windows.windowLeft[number] = 1200;
         windows.windowTop[number] = 700;
         windows.windowWidth[number] = 1400;
         windows.windowHeight[number] = 900;
-        App().ShowSecondaryWindow(number);
+        App().showSecondaryWindow(number);
     }
     windows.receiveWindowLeft = 900;
     windows.receiveWindowTop = 400;
     windows.receiveWindowWidth = 1500;
     windows.receiveWindowHeight = 900;
-    App().ShowReceiveWindow();
+    App().showReceiveWindow();
     expectAllOnScreen();
     EXPECT_EQ(shownWindows().size(), 4);
 }

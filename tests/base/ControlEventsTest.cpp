@@ -78,7 +78,7 @@ TEST_F(ControlEventsTest, WheelStepsReachTheHandlerInsteadOfTheControl)
     slider.setRange(0, 100);
     slider.setValue(50);
     QList<QPoint> steps;
-    events.bindMouseWheel(&slider, "Slider_MouseWheel", [&](int x, int y, int deltaX, int deltaY) {
+    events.bindMouseWheel(&slider, "sliderWheeled", [&](int x, int y, int deltaX, int deltaY) {
         EXPECT_EQ(QPoint(x, y), QPoint(5, 6));
         steps << QPoint(deltaX, deltaY);
         return false;
@@ -118,7 +118,7 @@ TEST_F(ControlEventsTest, KeysReachTheHandlerWhichDecidesWhereTheyGo)
     QLineEdit *field = new QLineEdit(&form);
     QLineEdit *next = new QLineEdit(&form);
     QStringList keys;
-    events.bindKeyDown(field, "TextField_KeyDown", [&](int key, Qt::KeyboardModifiers modifiers) {
+    events.bindKeyDown(field, "fieldKeyPressed", [&](int key, Qt::KeyboardModifiers modifiers) {
         keys << QKeySequence(key | modifiers).toString();
         return key != Qt::Key_B;
     });
@@ -133,7 +133,7 @@ TEST_F(ControlEventsTest, KeysReachTheHandlerWhichDecidesWhereTheyGo)
     press(Qt::Key_Tab, Qt::NoModifier, "\t");
     EXPECT_EQ(keys, (QStringList{"Ctrl+Shift+A", "B"}));
     EXPECT_EQ(field->text(), "b") << "only the key the handler declined reached the field";
-    EXPECT_EQ(ran, (QStringList{"TextField_KeyDown", "TextField_KeyDown"}));
+    EXPECT_EQ(ran, (QStringList{"fieldKeyPressed", "fieldKeyPressed"}));
     EXPECT_EQ(form.focusWidget(), next) << "Tab moves on";
 }
 
@@ -141,14 +141,14 @@ TEST_F(ControlEventsTest, CanvasPaintsAndOffersItsMenuThroughTheHandlers)
 {
     rv::Canvas canvas(nullptr);
     canvas.resize(40, 30);
-    events.bindPaint(&canvas, "Canvas_Paint", [](QPainter &painter) { painter.fillRect(0, 0, 40, 30, Qt::red); });
+    events.bindPaint(&canvas, "paintCanvas", [](QPainter &painter) { painter.fillRect(0, 0, 40, 30, Qt::red); });
     QString chosen;
-    events.bindMenuBuild(&canvas, "Canvas_ConstructContextualMenu", [](QMenu &menu, int, int) {
+    events.bindMenuBuild(&canvas, "buildCanvasMenu", [](QMenu &menu, int, int) {
         menu.addAction("Spectrum Color");
         menu.addAction("Background Color");
         return true;
     });
-    events.bindMenuChoice(&canvas, "Canvas_ContextualMenuAction", [&](QAction &item) {
+    events.bindMenuChoice(&canvas, "canvasMenuChosen", [&](QAction &item) {
         chosen = item.text();
         return true;
     });
@@ -162,7 +162,7 @@ TEST_F(ControlEventsTest, CanvasPaintsAndOffersItsMenuThroughTheHandlers)
     ASSERT_EQ(menu->actions().size(), 2);
     menu->actions()[1]->trigger();
     EXPECT_EQ(chosen, "Background Color");
-    EXPECT_EQ(ran, (QStringList{"Canvas_Paint", "Canvas_ConstructContextualMenu", "Canvas_ContextualMenuAction"}));
+    EXPECT_EQ(ran, (QStringList{"paintCanvas", "buildCanvasMenu", "canvasMenuChosen"}));
     menu->close();
 }
 
@@ -174,19 +174,19 @@ TEST_F(ControlEventsTest, StateSetInCodeRunsTheHandlerOnceWhetherOrNotItChanges)
     int boxRuns = 0;
     int popupRuns = 0;
     // Bound as a window binds them: the control's own signal runs the handler.
-    QObject::connect(&box, &QCheckBox::toggled, [&] { rv::runHandler("Box_Action", [&] { ++boxRuns; }); });
+    QObject::connect(&box, &QCheckBox::toggled, [&] { rv::runHandler("boxToggled", [&] { ++boxRuns; }); });
     QObject::connect(&popup, &QComboBox::currentIndexChanged,
-                     [&] { rv::runHandler("Popup_Change", [&] { ++popupRuns; }); });
+                     [&] { rv::runHandler("popupChosen", [&] { ++popupRuns; }); });
     const auto countBox = [&] { ++boxRuns; };
     const auto countPopup = [&] { ++popupRuns; };
 
-    ControlEvents::setChecked(&box, true, "Box_Action", countBox);
-    ControlEvents::setChecked(&box, true, "Box_Action", countBox);
-    ControlEvents::setRow(&popup, 1, "Popup_Change", countPopup);
-    ControlEvents::setRow(&popup, 1, "Popup_Change", countPopup);
+    ControlEvents::setChecked(&box, true, "boxToggled", countBox);
+    ControlEvents::setChecked(&box, true, "boxToggled", countBox);
+    ControlEvents::setRow(&popup, 1, "popupChosen", countPopup);
+    ControlEvents::setRow(&popup, 1, "popupChosen", countPopup);
     EXPECT_EQ(boxRuns, 2);
     EXPECT_EQ(popupRuns, 2);
     EXPECT_TRUE(box.isChecked());
     EXPECT_EQ(popup.currentIndex(), 1);
-    EXPECT_EQ(ran, QStringList({"Box_Action", "Box_Action", "Popup_Change", "Popup_Change"}));
+    EXPECT_EQ(ran, QStringList({"boxToggled", "boxToggled", "popupChosen", "popupChosen"}));
 }

@@ -50,11 +50,11 @@ TEST(Dialogs, OutsideTextIsShownLetterForLetterNeverAsMarkup)
     const QString databaseText = QStringLiteral("near \"<\": syntax error<br>line 2");
 
     const QStringList message =
-        textsShownBy([&] { rv::Dialogs().message(nullptr, QStringLiteral("Not saved: ") + fileName); });
+        textsShownBy([&] { rv::dialogLayer().message(nullptr, QStringLiteral("Not saved: ") + fileName); });
     EXPECT_TRUE(message.contains(QStringLiteral("Not saved: ") + fileName)) << message.join('|').toStdString();
 
     const QStringList question = textsShownBy([&] {
-        rv::Dialogs().ask(nullptr, {fileName, databaseText, {QStringLiteral("OK"), QStringLiteral("Cancel")}});
+        rv::dialogLayer().ask(nullptr, {fileName, databaseText, {QStringLiteral("OK"), QStringLiteral("Cancel")}});
     });
     EXPECT_TRUE(question.contains(fileName)) << question.join('|').toStdString();
     EXPECT_TRUE(question.contains(databaseText)) << question.join('|').toStdString();
@@ -74,9 +74,9 @@ TEST(Dialogs, AWindowThatGoesWhileItsBoxWaitsTakesTheBoxAlong)
             delete window;
         });
         if (question)
-            EXPECT_EQ(rv::Dialogs().ask(window, {QStringLiteral("Keep it?"), {}, {QStringLiteral("Keep")}}), -1);
+            EXPECT_EQ(rv::dialogLayer().ask(window, {QStringLiteral("Keep it?"), {}, {QStringLiteral("Keep")}}), -1);
         else
-            rv::Dialogs().message(window, QStringLiteral("Waiting for an answer"));
+            rv::dialogLayer().message(window, QStringLiteral("Waiting for an answer"));
         EXPECT_TRUE(gone.isNull()) << question;
     }
 }

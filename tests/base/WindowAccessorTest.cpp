@@ -11,7 +11,7 @@ namespace {
 class ProbeWindow : public QMainWindow {
 public:
     explicit ProbeWindow(rv::WindowCreation) { ++created; }
-    void Event_Open()
+    void openStep()
     {
         reachedItself = &rv::singleWindow<ProbeWindow>() == this;
         ++opened;

@@ -112,22 +112,22 @@ TEST(WindowPlacement, FirstOpenStoresTheCreatedFrame)
     rv::WindowSettings state;
     QMainWindow window;
     window.setGeometry(60, 70, 320, 240);
-    rv::WindowPlacement placement(&window, rv::kSkedWindowNumber, state);
-    placement.Event_Open();
+    rv::WindowPlacement placement(&window, rv::kBroadcastScheduleWindowNumber, state);
+    placement.openStep();
     EXPECT_TRUE(placement.didSetOurPositionFromSaved());
-    EXPECT_TRUE(state.windowWasOpen[rv::kSkedWindowNumber]);
-    EXPECT_EQ(state.windowLeft[rv::kSkedWindowNumber], 60);
-    EXPECT_EQ(state.windowTop[rv::kSkedWindowNumber], 70);
-    EXPECT_EQ(state.windowWidth[rv::kSkedWindowNumber], 320);
-    EXPECT_EQ(state.windowHeight[rv::kSkedWindowNumber], 240);
-    EXPECT_FALSE(state.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_TRUE(state.windowWasOpen[rv::kBroadcastScheduleWindowNumber]);
+    EXPECT_EQ(state.windowLeft[rv::kBroadcastScheduleWindowNumber], 60);
+    EXPECT_EQ(state.windowTop[rv::kBroadcastScheduleWindowNumber], 70);
+    EXPECT_EQ(state.windowWidth[rv::kBroadcastScheduleWindowNumber], 320);
+    EXPECT_EQ(state.windowHeight[rv::kBroadcastScheduleWindowNumber], 240);
+    EXPECT_FALSE(state.windowWasOpen[rv::kLogbookWindowNumber]);
 }
 
 TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
 {
     ASSERT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(QRect(0, 0, 800, 600)));
     rv::WindowSettings state;
-    const int n = rv::kGraphicalSkedWindowNumber;
+    const int n = rv::kGraphicalScheduleWindowNumber;
     state.windowLeft[n] = 150;
     state.windowTop[n] = 30; // too high up: not applied
     state.windowWidth[n] = 400;
@@ -142,7 +142,7 @@ TEST(WindowPlacement, SavedFrameIsAppliedAndMovesRecordedOnlyAfterTheRestore)
     QCoreApplication::processEvents();
     EXPECT_EQ(state.windowLeft[n], 150) << "a move before the restore overwrote the saved frame";
 
-    placement.Event_Open();
+    placement.openStep();
     EXPECT_EQ(window.geometry(), QRect(150, 85, 400, 300));
     EXPECT_EQ(state.windowTop[n], 30) << "the restore itself stores nothing";
 
@@ -158,10 +158,10 @@ TEST(WindowPlacement, OnlyAUserCloseClearsTheOpenFlag)
 {
     rv::WindowSettings state;
     QMainWindow window;
-    rv::WindowPlacement placement(&window, rv::kLoggingsWindowNumber, state);
-    placement.Event_Open();
-    placement.Event_CancelClose(true);
-    EXPECT_TRUE(state.windowWasOpen[rv::kLoggingsWindowNumber]) << "closed by quitting";
-    placement.Event_CancelClose(false);
-    EXPECT_FALSE(state.windowWasOpen[rv::kLoggingsWindowNumber]) << "closed by the user";
+    rv::WindowPlacement placement(&window, rv::kLogbookWindowNumber, state);
+    placement.openStep();
+    placement.closeStep(true);
+    EXPECT_TRUE(state.windowWasOpen[rv::kLogbookWindowNumber]) << "closed by quitting";
+    placement.closeStep(false);
+    EXPECT_FALSE(state.windowWasOpen[rv::kLogbookWindowNumber]) << "closed by the user";
 }

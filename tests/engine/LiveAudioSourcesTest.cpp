@@ -32,7 +32,9 @@ protected:
 
     ~LiveAudioSourcesTest() override { sources_.reset(); } // capture ends before the sink goes
 
-    bool waitForMore(size_t samples, std::chrono::milliseconds timeout = 2000ms)
+    // Returns as soon as the samples come; the bound only ends a test whose
+    // samples never come, so it allows for a machine under heavy load.
+    bool waitForMore(size_t samples, std::chrono::milliseconds timeout = 30000ms)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         const size_t target = count_ + samples;
@@ -51,6 +53,7 @@ protected:
 TEST_F(LiveAudioSourcesTest, DeviceSamplesBecomeFullScalePcm)
 {
     system_->level = 1.0f; // clipped to the largest 16-bit value
+    sources_->soundInputs().buildList();
     ASSERT_TRUE(sources_->soundInputs().start(0));
     ASSERT_TRUE(waitForMore(2048));
     std::lock_guard<std::mutex> lock(mutex_);
@@ -60,6 +63,7 @@ TEST_F(LiveAudioSourcesTest, DeviceSamplesBecomeFullScalePcm)
 
 TEST_F(LiveAudioSourcesTest, ChoosingTheStreamStopsTheDevice)
 {
+    sources_->soundInputs().buildList();
     sources_->soundInputs().start(0);
     ASSERT_TRUE(waitForMore(1024));
     EXPECT_FALSE(sources_->selectSource(1, 1999)); // refused: the device goes on

@@ -100,7 +100,8 @@ TEST(PhasingAligner, LeavesThePictureWhereNoPulseShowsOrTooFarOff)
         return p > 400.0 ? (static_cast<int>(p / 37) % 2 ? 0.8 : 0.1) : phasingLevel(i, 40.0, false);
     };
     EXPECT_EQ(place(0.0, lines, 0.0, 300.0, false, picture).answers, 0) << "picture";
-    EXPECT_EQ(place(60.0, lines, 0.0, 40.0).answers, 0) << "beyond the bound";
+    EXPECT_EQ(place(60.0, dvd::PhasingAligner::kConclusiveLines, 0.0, 40.0).answers, 0)
+        << "beyond the bound, before enough lines agree";
     EXPECT_EQ(place(5.0, dvd::PhasingAligner::kFirstLines - 1, 0.0, 40.0).answers, 0) << "too few lines";
 
     dvd::PhasingAligner cancelled(dvd::kRawPerLine, 0.0);
@@ -110,4 +111,39 @@ TEST(PhasingAligner, LeavesThePictureWhereNoPulseShowsOrTooFarOff)
     for (size_t i = 0; i < pulses.size(); ++i)
         pulses[i] = static_cast<uint8_t>(255.0 * phasingLevel(static_cast<int64_t>(i), 10.0, false));
     EXPECT_FALSE(cancelled.add(pulses.data(), pulses.size()));
+}
+
+// A start signal that fades can end hundreds of samples off: a pulse further
+// off than the bound the start sets moves the picture once many lines each
+// show it where the fold does, as far as half a line either way.
+TEST(PhasingAligner, MovesThePictureBeyondItsBoundWhereManyLinesAgree)
+{
+    for (double start : {60.0, 700.0, -880.0})
+        for (double sigma : {0.0, 40.0}) {
+            const Placing placing = place(start, dvd::PhasingAligner::kLastLine + 8, sigma, 12.0);
+            EXPECT_NEAR(placing.left, 0.0, 1.0) << start << ", noise " << sigma;
+            EXPECT_GE(placing.answers, 1) << start << ", noise " << sigma;
+        }
+}
+
+// Lines a fade broke (noise where the line should be flat) are refused: a
+// few of them, whatever they show, neither stand in the way of the many
+// lines that agree nor move the picture.
+TEST(PhasingAligner, RefusesTheLinesAFadeBroke)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> grey(0.0, 1.0);
+    // Every fourth line faded: noise, brighter where its stretch of clicks lies.
+    auto faded = [&](int64_t i) {
+        const auto line = static_cast<int64_t>(static_cast<double>(i) / dvd::kRawPerLine);
+        const double p = std::fmod(static_cast<double>(i), dvd::kRawPerLine);
+        if (line % 4 != 3)
+            return phasingLevel(i, 300.0, false);
+        return p > 900.0 && p < 1000.0 ? 1.0 : grey(random);
+    };
+    // The test's lines stay where they are, so the picture's start ends up
+    // where their pulse lies.
+    const Placing placing = place(0.0, dvd::PhasingAligner::kLastLine + 8, 0.0, 12.0, false, faded);
+    EXPECT_NEAR(placing.left, -300.0, 1.0);
+    EXPECT_EQ(placing.answers, 1);
 }

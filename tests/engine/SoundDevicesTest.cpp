@@ -1,6 +1,7 @@
 #include "Eventually.h"
 #include "FakeSoundSystem.h"
 #include "SoundSystemLeaks.h"
+#include "WithoutHanging.h"
 #include "audio/PortAudioSystem.h"
 #include "audio/SoundInputs.h"
 #include "audio/SoundServerSources.h"
@@ -12,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -228,11 +230,16 @@ TEST(SoundDeviceList, CutsLongNamesOnACharacterBoundary)
     EXPECT_EQ(audio::stableDeviceName("pulse"), "pulse");
 }
 
-TEST_F(SoundInputsTest, StartBeforeListingCapturesTheFirstRecordingDevice)
+// Starting never lists (the sound system may not answer): before the first
+// list there is no device to start.
+TEST_F(SoundInputsTest, StartBeforeListingStartsNothing)
 {
+    EXPECT_FALSE(inputs_->start(0));
+    EXPECT_EQ(system_->listings, 0);
+    EXPECT_FALSE(inputs_->capturing());
+    EXPECT_EQ(inputs_->buildList(), 4);
     ASSERT_TRUE(inputs_->start(0));
     ASSERT_TRUE(waitForSamples(2048));
-    EXPECT_EQ(system_->listings, 1);
     EXPECT_EQ(system_->opened(), std::vector<std::string>{"Mic"});
     EXPECT_EQ(lastSample(), 0.5f); // first channel of two
     {
@@ -242,6 +249,43 @@ TEST_F(SoundInputsTest, StartBeforeListingCapturesTheFirstRecordingDevice)
     inputs_->stop();
     inputs_->stop();
     EXPECT_FALSE(inputs_->capturing());
+}
+
+// A sound system that does not answer holds up its listing and nothing else:
+// the other calls answer at once, a second listing waits for the first
+// rather than asking the system again, and a stop meanwhile keeps the
+// capture from resuming once the list comes.
+TEST_F(SoundInputsTest, AListingThatHangsHoldsUpNoOtherCall)
+{
+    inputs_->buildList();
+    inputs_->start(1); // "Headset"
+    ASSERT_TRUE(waitForSamples(1024));
+    system_->hold();
+    std::atomic<int64_t> first{-1}, second{-1};
+    std::thread listing([&] { first = inputs_->buildList(); });
+    ASSERT_TRUE(eventually([&] { return system_->listings == 2; }));
+    std::thread again([&] { second = inputs_->buildList(); });
+    ASSERT_TRUE(waitFor([&] { return logContains("the listing under way answers"); }));
+    EXPECT_EQ(inputs_->state(), audio::SoundCapture::State::Opening) << "to be taken up when the list comes";
+
+    returnsWithoutHanging("the calls during a listing", [&] {
+        std::vector<uint8_t> info(1024), name(1024);
+        EXPECT_TRUE(inputs_->fillInfo(2, info.data(), name.data())) << "the last list still answers";
+        EXPECT_FALSE(inputs_->start(0)) << "no start while the rows may change";
+        EXPECT_TRUE(inputs_->setGain(1, 0.5));
+        inputs_->stop();
+        EXPECT_FALSE(inputs_->capturing());
+    });
+    system_->release();
+    listing.join();
+    again.join();
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(second, 4);
+    EXPECT_EQ(system_->listings, 2) << "the second call took the first one's list";
+    EXPECT_FALSE(inputs_->capturing()) << "stopped during the listing";
+    EXPECT_EQ(system_->opened().size(), 1u);
+    EXPECT_TRUE(inputs_->start(0));
+    EXPECT_TRUE(waitFor([&] { return system_->opened().size() == 2; }));
 }
 
 TEST_F(SoundInputsTest, RowsCountRecordingDevicesOnly)
@@ -290,6 +334,7 @@ TEST_F(SoundInputsTest, OverrunsAreCountedAndCaptureGoesOn)
 {
     using R = AudioInputStream::Read;
     system_->script = {R::Ok, R::Overrun, R::Ok, R::Overrun};
+    inputs_->buildList();
     inputs_->start(0);
     ASSERT_TRUE(waitForSamples(8 * 1024));
     EXPECT_EQ(inputs_->overruns(), 2);
@@ -302,9 +347,13 @@ TEST_F(SoundInputsTest, ALostDeviceEndsCaptureWithALogLine)
 {
     using R = AudioInputStream::Read;
     system_->script = {R::Ok, R::Ok, R::Failed};
+    inputs_->buildList();
     inputs_->start(0);
     ASSERT_TRUE(waitFor([&] { return logContains("lost: device unplugged"); }));
     EXPECT_TRUE(eventually([&] { return !inputs_->capturing(); }));
+    inputs_->buildList();
+    EXPECT_EQ(system_->opened().size(), 1u) << "a listing takes up no lost input";
+    EXPECT_EQ(inputs_->state(), audio::SoundCapture::State::Idle);
     EXPECT_TRUE(inputs_->start(0)); // a new start works again
     EXPECT_TRUE(waitForSamples(1024));
 }
@@ -334,6 +383,7 @@ TEST_F(SoundInputsTest, ListingAgainKeepsCapturingTheSameDevice)
 TEST_F(SoundInputsTest, AStopLeavesBehindACaptureTheSoundSystemHolds)
 {
     using State = audio::SoundCapture::State;
+    inputs_->buildList();
     for (const bool holdsOpening : {false, true}) {
         SCOPED_TRACE(holdsOpening ? "held while opening" : "held while reading");
         system_->gateHoldsOpening = holdsOpening;
@@ -378,6 +428,7 @@ TEST_F(SoundInputsTest, StateTellsCapturingStalledAndLost)
     using State = audio::SoundCapture::State;
     using R = AudioInputStream::Read;
     EXPECT_EQ(inputs_->state(), State::Idle);
+    inputs_->buildList();
     inputs_->start(0);
     ASSERT_TRUE(waitForSamples(1024));
     EXPECT_EQ(inputs_->state(), State::Capturing);
@@ -397,33 +448,6 @@ TEST_F(SoundInputsTest, StateTellsCapturingStalledAndLost)
     EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Capturing; }));
     inputs_->stop();
     EXPECT_EQ(inputs_->state(), State::Idle);
-}
-
-// A listing that the sound system holds (at start-up, or asked for again)
-// keeps neither a stop nor a quit waiting; a start meanwhile is taken up when
-// the list comes.
-TEST_F(SoundInputsTest, AListingTheSoundSystemHoldsKeepsNoStopWaiting)
-{
-    using State = audio::SoundCapture::State;
-    inputs_->buildList();
-    system_->gateHoldsListing = true;
-    system_->gate->shut();
-    std::thread listing([&] { inputs_->buildList(); });
-    ASSERT_TRUE(eventually([&] { return system_->gate->waiting() == 1; }));
-    EXPECT_TRUE(inputs_->listing());
-
-    EXPECT_TRUE(inputs_->stop());
-    EXPECT_TRUE(inputs_->start(1)); // "Headset" of the list before
-    EXPECT_EQ(inputs_->state(), State::Opening);
-    EXPECT_TRUE(inputs_->setGain(1, 0.5));
-    EXPECT_TRUE(system_->opened().empty());
-
-    system_->gate->open();
-    listing.join();
-    EXPECT_FALSE(inputs_->listing());
-    EXPECT_TRUE(eventually([&] { return system_->opened() == std::vector<std::string>{"Headset"}; }));
-    EXPECT_TRUE(waitForSamples(1024));
-    EXPECT_EQ(lastSample(), 0.25f);
 }
 
 // The real sound system of this machine, whatever it has: listing and a start

@@ -3,8 +3,10 @@
 #include "imaging/ImageEditorWindow.h"
 
 #include "AnsweringDialogs.h"
+#include "Controls.h"
 #include "FileSizeLimit.h"
 #include "ImagingFixtures.h"
+#include "WindowCommands.h"
 #include "base/Canvas.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +54,7 @@ QByteArray contents(const QString &path)
 // The picture part of the editor's canvas as shown.
 QImage shown(ImageEditorWindow &editor, QSize size = kPictureSize)
 {
-    return editor.CanvasImageEdit()
+    return control<rv::Canvas>(editor, "imageCanvas")
         ->grab()
         .toImage()
         .copy(QRect(QPoint(0, 0), size))
@@ -61,15 +63,15 @@ QImage shown(ImageEditorWindow &editor, QSize size = kPictureSize)
 
 QStringList labels(ImageEditorWindow &editor)
 {
-    return {editor.LabelHorizontalShift()->text(), editor.LabelHorizontalSlant()->text(), editor.LabelTopLine()->text(),
-            editor.LabelBottomLine()->text()};
+    return {control<QLabel>(editor, "shiftLabel")->text(), control<QLabel>(editor, "slantLabel")->text(),
+            control<QLabel>(editor, "topLineLabel")->text(), control<QLabel>(editor, "bottomLineLabel")->text()};
 }
 
-void turnWheel(QWidget *control, QPoint angle)
+void turnWheel(QWidget *target, QPoint angle)
 {
-    QWheelEvent wheel(QPointF(5, 5), control->mapToGlobal(QPointF(5, 5)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+    QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(control, &wheel);
+    QApplication::sendEvent(target, &wheel);
 }
 
 class ImageEditorWindowTest : public ::testing::Test {
@@ -101,12 +103,12 @@ TEST_F(ImageEditorWindowTest, OpensThePictureAsItIs)
     ImageEditorWindow &window = editor(picture("fax.PNG", "png"));
     EXPECT_EQ(window.windowTitle(), "fax.PNG");
     EXPECT_EQ(labels(window), QStringList({"Horz: 0", "Slant: 0", "Top: 0", "Bottom: 6"}));
-    EXPECT_EQ(window.ScrollBarEditHorizontal()->maximum(), 8);
-    EXPECT_EQ(window.ScrollBarEditVertical()->maximum(), 6);
+    EXPECT_EQ(control<QScrollBar>(window, "horizontalScrollBar")->maximum(), 8);
+    EXPECT_EQ(control<QScrollBar>(window, "verticalScrollBar")->maximum(), 6);
     EXPECT_EQ(shown(window), numbered(kPictureSize));
     EXPECT_EQ(window.centralWidget()->size(), ImageEditorWindow::kDesignSize);
-    EXPECT_EQ(window.CanvasImageEdit()->geometry(), QRect(0, 46, 666, 444));
-    EXPECT_EQ(window.PopupMenuRotation()->toolTip(), "Rotate image");
+    EXPECT_EQ(control<rv::Canvas>(window, "imageCanvas")->geometry(), QRect(0, 46, 666, 444));
+    EXPECT_EQ(control<QComboBox>(window, "rotationPopup")->toolTip(), "Rotate image");
 }
 
 TEST_F(ImageEditorWindowTest, EditingKeysChangeThePictureShown)
@@ -133,9 +135,9 @@ TEST_F(ImageEditorWindowTest, EditingKeysChangeThePictureShown)
     for (const auto &c : cases) {
         ImageEditorWindow &window = editor(picture("fax.png", "png"));
         ASSERT_EQ(shown(window), source);
-        QTest::keyClick(window.CanvasImageEdit(), c.key, c.modifiers);
+        QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), c.key, c.modifiers);
         EXPECT_TRUE(labels(window).contains(c.label)) << c.label << ": " << labels(window).join(", ").toStdString();
-        const QImage canvas = window.CanvasImageEdit()->grab().toImage();
+        const QImage canvas = control<rv::Canvas>(window, "imageCanvas")->grab().toImage();
         const QRgb background = canvas.pixel(100, 100);
         EXPECT_EQ(canvas.pixel(c.at), c.from == kNothing ? background : source.pixel(c.from)) << c.label;
     }
@@ -145,14 +147,14 @@ TEST_F(ImageEditorWindowTest, SlantAddsUpRowByRowAndOtherKeysChangeNothing)
 {
     ImageEditorWindow &window = editor(picture("fax.png", "png", {8, 30}));
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down);
-    EXPECT_EQ(window.LabelHorizontalSlant()->text(), "Slant: 0.003");
+        QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_Down);
+    EXPECT_EQ(control<QLabel>(window, "slantLabel")->text(), "Slant: 0.003");
 
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Up);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_EQ(window.LabelHorizontalSlant()->text(), "Slant: 0.1");
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_Up);
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_Up);
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_Up);
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(control<QLabel>(window, "slantLabel")->text(), "Slant: 0.1");
     const QImage source = numbered({8, 30});
     QImage canvas = shown(window, {8, 30});
     EXPECT_EQ(canvas.pixel(0, 10), source.pixel(0, 10)) << "ten steps of 0.1 stay below one pixel";
@@ -161,7 +163,7 @@ TEST_F(ImageEditorWindowTest, SlantAddsUpRowByRowAndOtherKeysChangeNothing)
 
     const QStringList before = labels(window);
     for (Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Space})
-        QTest::keyClick(window.CanvasImageEdit(), key);
+        QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), key);
     EXPECT_EQ(labels(window), before);
     EXPECT_EQ(shown(window, {8, 30}), canvas);
 }
@@ -171,15 +173,15 @@ TEST_F(ImageEditorWindowTest, RotationZoomAndScrollingPlaceThePicture)
     ImageEditorWindow &window = editor(picture("fax.png", "png"));
     const QImage source = numbered(kPictureSize);
 
-    window.PopupMenuRotation()->setCurrentIndex(1);
+    control<QComboBox>(window, "rotationPopup")->setCurrentIndex(1);
     QImage canvas = shown(window, {6, 8});
     EXPECT_EQ(canvas.pixel(5, 0), source.pixel(0, 0)) << "a quarter turn clockwise";
     EXPECT_EQ(canvas.pixel(0, 7), source.pixel(7, 5));
 
-    window.PopupMenuRotation()->setCurrentIndex(0);
+    control<QComboBox>(window, "rotationPopup")->setCurrentIndex(0);
     receive.zoomFactor = 2.0;
-    window.ScrollBarEditHorizontal()->setValue(2);
-    window.ScrollBarEditVertical()->setValue(1);
+    control<QScrollBar>(window, "horizontalScrollBar")->setValue(2);
+    control<QScrollBar>(window, "verticalScrollBar")->setValue(1);
     canvas = shown(window, {12, 10});
     EXPECT_EQ(canvas.pixel(0, 0), source.pixel(2, 1)) << "the scroll position comes to the corner";
     EXPECT_EQ(canvas.pixel(1, 1), source.pixel(2, 1)) << "each pixel drawn twice as large";
@@ -194,18 +196,20 @@ TEST_F(ImageEditorWindowTest, WhatTheCanvasShowsIsTheEditedPictureWhereverItLook
 {
     const QSize large(900, 1400);
     ImageEditorWindow &window = editor(picture("large.png", "png", large));
-    const QSize canvasSize = window.CanvasImageEdit()->size();
+    const QSize canvasSize = control<rv::Canvas>(window, "imageCanvas")->size();
     // The canvas against the whole edited picture drawn as the editor draws it.
     const auto expectShown = [&](const char *step) {
         const QImage whole = window.displayPicture();
-        const QPoint scroll(window.ScrollBarEditHorizontal()->value(), window.ScrollBarEditVertical()->value());
+        const QPoint scroll(control<QScrollBar>(window, "horizontalScrollBar")->value(),
+                            control<QScrollBar>(window, "verticalScrollBar")->value());
         const ZoomedDrawing drawing = zoomedDrawing(whole.size(), receive.zoomFactor, scroll);
         QImage expected(canvasSize, QImage::Format_RGB32);
         {
             QPainter painter(&expected);
             painter.drawImage(drawing.target, whole, drawing.source);
         }
-        const QImage canvas = window.CanvasImageEdit()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage canvas =
+            control<rv::Canvas>(window, "imageCanvas")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Where the picture lies on the canvas.
         const QRect drawn = QRect(0, 0, int((whole.width() - scroll.x()) * receive.zoomFactor) - 1,
                                   int((whole.height() - scroll.y()) * receive.zoomFactor) - 1) &
@@ -216,39 +220,39 @@ TEST_F(ImageEditorWindowTest, WhatTheCanvasShowsIsTheEditedPictureWhereverItLook
                 ASSERT_EQ(canvas.pixel(x, y), expected.pixel(x, y)) << step << " at " << x << "," << y;
     };
     expectShown("opened");
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_Right, Qt::ShiftModifier);
     expectShown("slanted and shifted");
-    window.ScrollBarEditVertical()->setValue(1000);
-    window.ScrollBarEditHorizontal()->setValue(500);
+    control<QScrollBar>(window, "verticalScrollBar")->setValue(1000);
+    control<QScrollBar>(window, "horizontalScrollBar")->setValue(500);
     expectShown("scrolled");
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_BracketRight);
     expectShown("cropped, scrolled");
-    window.PopupMenuRotation()->setCurrentIndex(3);
-    window.ScrollBarEditVertical()->setValue(200);
-    window.ScrollBarEditHorizontal()->setValue(300);
+    control<QComboBox>(window, "rotationPopup")->setCurrentIndex(3);
+    control<QScrollBar>(window, "verticalScrollBar")->setValue(200);
+    control<QScrollBar>(window, "horizontalScrollBar")->setValue(300);
     expectShown("turned");
     receive.zoomFactor = 0.5;
-    window.CanvasImageEdit()->update();
+    control<rv::Canvas>(window, "imageCanvas")->update();
     expectShown("zoomed out");
 }
 
 TEST_F(ImageEditorWindowTest, TheWheelMovesTheVerticalBarOnly)
 {
     ImageEditorWindow &window = editor(picture("tall.png", "png", {8, 400}));
-    QScrollBar *vertical = window.ScrollBarEditVertical();
+    QScrollBar *vertical = control<QScrollBar>(window, "verticalScrollBar");
     const int notch = QApplication::wheelScrollLines();
 
-    turnWheel(window.CanvasImageEdit(), {0, -120}); // one notch towards the user
+    turnWheel(control<rv::Canvas>(window, "imageCanvas"), {0, -120}); // one notch towards the user
     EXPECT_EQ(vertical->value(), notch);
     turnWheel(vertical, {0, -120});
     EXPECT_EQ(vertical->value(), 2 * notch) << "over the bar alike";
-    turnWheel(window.CanvasImageEdit(), {-120, 0});
+    turnWheel(control<rv::Canvas>(window, "imageCanvas"), {-120, 0});
     EXPECT_EQ(vertical->value(), 2 * notch);
-    EXPECT_EQ(window.ScrollBarEditHorizontal()->value(), 0) << "sideways movement moves nothing";
+    EXPECT_EQ(control<QScrollBar>(window, "horizontalScrollBar")->value(), 0) << "sideways movement moves nothing";
 
     receive.invertScrollWheel = true;
-    turnWheel(window.CanvasImageEdit(), {0, -120});
+    turnWheel(control<rv::Canvas>(window, "imageCanvas"), {0, -120});
     EXPECT_EQ(vertical->value(), notch) << "the setting turns the direction round";
     for (int i = 0; i < 5; ++i)
         turnWheel(vertical, {0, -120});
@@ -260,19 +264,19 @@ TEST_F(ImageEditorWindowTest, CopyPutsTheEditedPictureOnTheClipboard)
     ImageEditorWindow &window = editor(picture("fax.jpg", "jpeg"));
     const QImage loaded = QImage(dir.filePath("fax.jpg")).convertToFormat(QImage::Format_RGB32);
     receive.zoomFactor = 2.0;
-    window.PopupMenuRotation()->setCurrentIndex(3);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+    control<QComboBox>(window, "rotationPopup")->setCurrentIndex(3);
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_BracketRight);
 
     QGuiApplication::clipboard()->clear();
-    EXPECT_TRUE(window._EditCopyImage_Action());
+    EXPECT_TRUE(chooseCommand(window, "EditCopyImage"));
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(copied.size(), QSize(5, 8)) << "cropped and turned, at the source's resolution";
     EXPECT_EQ(copied.pixel(0, 7), loaded.pixel(0, 1)) << "the first kept row, turned counter-clockwise";
 
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BracketRight);
+        QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_BracketRight);
     QGuiApplication::clipboard()->clear();
-    window._EditCopyImage_Action();
+    chooseCommand(window, "EditCopyImage");
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
     EXPECT_EQ(dialogs.messages, QStringList{ImageEditDocument::emptyCropMessage()});
 }
@@ -281,11 +285,11 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
 {
     const QString source = picture("fax.png", "png", {300, 200});
     ImageEditorWindow &window = editor(source);
-    QTest::keyClick(window.CanvasImageEdit(), Qt::Key_Less);
+    QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_Less);
 
     const QString target = dir.filePath("edited.jpg");
     dialogs.saveAnswers = {target};
-    EXPECT_TRUE(window._FileSaveEditedImage_Action());
+    EXPECT_TRUE(chooseCommand(window, "FileSaveEditedImage"));
     EXPECT_EQ(dialogs.proposedNames, QStringList{source}) << "the source's name in its folder";
     EXPECT_EQ(QImageReader::imageFormat(target), "jpeg") << "the name says the format";
     EXPECT_EQ(QImage(target).size(), QSize(300, 180));
@@ -295,7 +299,7 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
     dialogs.saveAnswers = {source};
     {
         const FileSizeLimit diskAlmostFull(100);
-        window._FileSaveEditedImage_Action();
+        chooseCommand(window, "FileSaveEditedImage");
     }
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("The edited image was not saved")) << dialogs.messages[0].toStdString();
@@ -303,13 +307,13 @@ TEST_F(ImageEditorWindowTest, SaveWritesWhereTheDialogSaysAndKeepsTheOldFileOnFa
 
     dialogs.messages.clear();
     dialogs.saveAnswers.clear();
-    window._FileSaveEditedImage_Action();
+    chooseCommand(window, "FileSaveEditedImage");
     EXPECT_EQ(dialogs.proposedNames.size(), 3);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "a cancelled dialog writes and says nothing";
 
     for (int i = 0; i < 10; ++i)
-        QTest::keyClick(window.CanvasImageEdit(), Qt::Key_BraceRight);
-    window._FileSaveEditedImage_Action();
+        QTest::keyClick(control<rv::Canvas>(window, "imageCanvas"), Qt::Key_BraceRight);
+    chooseCommand(window, "FileSaveEditedImage");
     EXPECT_EQ(dialogs.messages, QStringList{ImageEditDocument::emptyCropMessage()});
     EXPECT_EQ(dialogs.proposedNames.size(), 3) << "nothing to save: no file is asked for";
 }
@@ -351,7 +355,7 @@ TEST_F(ImageEditorWindowTest, ACutOffPictureOpensAndSaysWhereItEnds)
 
     ImageEditorWindow &window = editor(cut);
     EXPECT_EQ(window.windowTitle(), "cut.jpg");
-    EXPECT_EQ(window.ScrollBarEditVertical()->maximum(), 160);
+    EXPECT_EQ(control<QScrollBar>(window, "verticalScrollBar")->maximum(), 160);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("The picture \"" + cut + "\" is cut off at row "))
         << dialogs.messages[0].toStdString();

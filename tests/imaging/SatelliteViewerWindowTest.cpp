@@ -3,6 +3,7 @@
 #include "imaging/SatelliteViewerWindow.h"
 
 #include "AnsweringDialogs.h"
+#include "Controls.h"
 #include "ImagingFixtures.h"
 #include "base/Canvas.h"
 #include "imaging/MapRaster.h"
@@ -51,7 +52,7 @@ std::vector<SatellitePosition> pass(int count)
 // The viewer's canvas as shown.
 QImage shown(SatelliteViewerWindow &viewer)
 {
-    return viewer.Canvas1()->grab().toImage();
+    return control<rv::Canvas>(viewer, "imageCanvas")->grab().toImage();
 }
 
 class SatelliteViewerWindowTest : public ::testing::Test {
@@ -73,7 +74,7 @@ protected:
     {
         auto *window = made.add(new SatelliteViewerWindow(map));
         window->resize(SatelliteViewerWindow::kDesignSize.width(), 240);
-        window->OpenImageFile(path);
+        window->openImageFile(path);
         return *window;
     }
 
@@ -90,25 +91,25 @@ TEST_F(SatelliteViewerWindowTest, ShowsTheChosenChannelOneToOneWithOrWithoutTheM
     SatelliteViewerWindow &window = viewer(saved("pass.png", {1810, 300}, 150));
     ASSERT_TRUE(window.image());
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(window.Canvas1()->size(), QSize(905, 200));
+    EXPECT_EQ(control<rv::Canvas>(window, "imageCanvas")->size(), QSize(905, 200));
 
     QImage canvas = shown(window);
     EXPECT_EQ(canvas.pixel(0, 0), sourcePixel(0, 0));
     EXPECT_EQ(canvas.pixel(904, 199), sourcePixel(904, 199));
     EXPECT_EQ(canvas.pixel(485, 10), sourcePixel(485, 10)) << "no map lines until Map is ticked";
 
-    window.CheckBoxMap()->setChecked(true);
+    control<QCheckBox>(window, "mapBox")->setChecked(true);
     canvas = shown(window);
     EXPECT_EQ(canvas.pixel(485, 10), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(483, 10), sourcePixel(483, 10));
 
-    window.PopupMenuChannel()->setCurrentIndex(1);
+    control<QComboBox>(window, "channelPopup")->setCurrentIndex(1);
     canvas = shown(window);
     EXPECT_EQ(canvas.pixel(0, 5), sourcePixel(905, 5)) << "channel B starts at picture column 905";
     EXPECT_EQ(canvas.pixel(904, 5), sourcePixel(1809, 5));
     EXPECT_EQ(canvas.pixel(1389 - 905, 5), qRgb(255, 0, 0)) << "the map stays ticked";
 
-    window.CheckBoxMap()->setChecked(false);
+    control<QCheckBox>(window, "mapBox")->setChecked(false);
     EXPECT_EQ(shown(window).pixel(1389 - 905, 5), sourcePixel(1389, 5)) << "the channel stays B";
 }
 
@@ -117,7 +118,7 @@ TEST_F(SatelliteViewerWindowTest, ScrollsTheRowsOfTwoPerRecordToTheLastOne)
     // The stored picture is taller than the 2 x 150 rows the records give.
     SatelliteViewerWindow &window = viewer(saved("pass.b.PNG", {1810, 340}, 150));
     ASSERT_TRUE(window.image());
-    QScrollBar *bar = window.ScrollBar1();
+    QScrollBar *bar = control<QScrollBar>(window, "imageScrollBar");
     EXPECT_EQ(bar->maximum(), 300 - 200);
 
     bar->setValue(bar->maximum());
@@ -130,12 +131,13 @@ TEST_F(SatelliteViewerWindowTest, ScrollsTheRowsOfTwoPerRecordToTheLastOne)
     window.resize(window.width(), 600);
     EXPECT_EQ(bar->maximum(), 0);
 
-    ASSERT_EQ(window.Listbox1()->count(), 5 + 150);
-    EXPECT_EQ(window.Listbox1()->item(1)->text(), "1700000000");
-    EXPECT_EQ(window.Listbox1()->item(2)->text(), "150");
-    EXPECT_EQ(window.Listbox1()->item(3)->text(), "1810 340");
-    EXPECT_EQ(window.Listbox1()->item(4)->text(), "1810 300");
-    EXPECT_EQ(window.Listbox1()->item(5)->text(), "1500  40.000  60.000  10.000  830  1700000000");
+    ASSERT_EQ(control<QListWidget>(window, "detailsList")->count(), 5 + 150);
+    EXPECT_EQ(control<QListWidget>(window, "detailsList")->item(1)->text(), "1700000000");
+    EXPECT_EQ(control<QListWidget>(window, "detailsList")->item(2)->text(), "150");
+    EXPECT_EQ(control<QListWidget>(window, "detailsList")->item(3)->text(), "1810 340");
+    EXPECT_EQ(control<QListWidget>(window, "detailsList")->item(4)->text(), "1810 300");
+    EXPECT_EQ(control<QListWidget>(window, "detailsList")->item(5)->text(),
+              "1500  40.000  60.000  10.000  830  1700000000");
 }
 
 TEST_F(SatelliteViewerWindowTest, APictureWithoutPositionsIsShownAndSaysSo)
@@ -146,7 +148,7 @@ TEST_F(SatelliteViewerWindowTest, APictureWithoutPositionsIsShownAndSaysSo)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("no satellite positions")) << dialogs.messages[0].toStdString();
     EXPECT_EQ(shown(window).pixel(30, 119), sourcePixel(30, 119)) << "the whole stored picture shows";
-    window.CheckBoxMap()->setChecked(true);
+    control<QCheckBox>(window, "mapBox")->setChecked(true);
     EXPECT_EQ(shown(window).pixel(485, 10), sourcePixel(485, 10)) << "no map lines";
 }
 
@@ -177,11 +179,11 @@ TEST_F(SatelliteViewerWindowTest, RefusedFilesShowWhyAndLeaveTheViewerEmpty)
         EXPECT_FALSE(window.image());
         EXPECT_TRUE(window.isVisible()) << "the viewer stays open";
         EXPECT_EQ(window.windowTitle(), QFileInfo(c.path).fileName()) << "named by the file the message is about";
-        EXPECT_EQ(window.Listbox1()->count(), c.listRows);
+        EXPECT_EQ(control<QListWidget>(window, "detailsList")->count(), c.listRows);
 
         const QImage before = shown(window);
-        window.CheckBoxMap()->setChecked(true);
-        window.PopupMenuChannel()->setCurrentIndex(1);
+        control<QCheckBox>(window, "mapBox")->setChecked(true);
+        control<QComboBox>(window, "channelPopup")->setCurrentIndex(1);
         EXPECT_EQ(shown(window), before) << "nothing to show";
     }
 }

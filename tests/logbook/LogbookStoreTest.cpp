@@ -89,17 +89,17 @@ private:
 
 class LogbookStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { rv::SetDialogLayer(&dialogs); }
+    void SetUp() override { rv::setDialogLayer(&dialogs); }
     void TearDown() override
     {
         store.reset();
-        rv::SetDialogLayer(nullptr);
+        rv::setDialogLayer(nullptr);
     }
 
     LogbookStore &open()
     {
         store = std::make_unique<LogbookStore>(dataDir.path());
-        store->DatabaseOpen();
+        store->openLogbookStore();
         return *store;
     }
     QString file() const { return dataDir.filePath(QStringLiteral("KVS REDED/KVS-REDED-Logbook.sqlite")); }
@@ -112,10 +112,10 @@ protected:
     }
     void addEntry(const QString &callsign, const QString &start, double freq = 8038.1)
     {
-        store->DatabaseAddLog(callsign, callsign + QStringLiteral(" station"), QStringLiteral("Land"), start, start,
-                              freq, QString());
+        store->addLogEntry(callsign, callsign + QStringLiteral(" station"), QStringLiteral("Land"), start, start, freq,
+                           QString());
     }
-    rv::LogbookRecords all() { return store->DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
+    rv::LogbookRecords all() { return store->logEntriesFrom(0, rv::kAllEntries); }
 
     QTemporaryDir dataDir;
     RecordingDialogs dialogs;
@@ -161,8 +161,8 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     edited.TimestampEnd = "2024-03-06 01:20:00";
     edited.Freq = 7795.0;
     edited.Notes = "clear";
-    store->DatabaseUpdateRecord(&edited);
-    rv::LogbookRecords byId = store->DatabaseSearch(edited.id, {}, {}, {}, {}, {}, 0);
+    store->updateLogEntry(&edited);
+    rv::LogbookRecords byId = store->logEntriesAfter(edited.id - 1, 1);
     ASSERT_EQ(byId.size(), 1u);
     EXPECT_EQ(byId[0]->Callsign, "JMH2");
     EXPECT_EQ(byId[0]->Station, "Tokyo");
@@ -173,7 +173,7 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     EXPECT_EQ(byId[0]->Notes, "clear");
     EXPECT_EQ(store->numberOfDatabaseRows(), 2);
 
-    store->DatabaseDeleteLog(first.id);
+    store->deleteLogEntry(first.id);
     EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     ASSERT_EQ(all().size(), 1u);
     EXPECT_EQ(all()[0]->Callsign, "JMH2");
@@ -184,13 +184,13 @@ TEST_F(LogbookStoreTest, WritesThatChangeNoRowLeaveTheCountAlone)
 {
     open();
     addEntry("NMF", "2024-03-05 07:04:09");
-    store->DatabaseDeleteLog(0);
-    store->DatabaseDeleteLog(-3);
-    store->DatabaseDeleteLog(42); // no such row
+    store->deleteLogEntry(0);
+    store->deleteLogEntry(-3);
+    store->deleteLogEntry(42); // no such row
     LogbookRecord noRow;
     noRow.Callsign = "X";
-    store->DatabaseUpdateRecord(&noRow);
-    store->DatabaseUpdateRecord(nullptr);
+    store->updateLogEntry(&noRow);
+    store->updateLogEntry(nullptr);
     EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     EXPECT_EQ(all()[0]->Callsign, "NMF");
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -205,9 +205,9 @@ TEST_F(LogbookStoreTest, ChangesAreToldByIdUntilTheLogbookIsOpenedAgain)
     addEntry("JMH", "2024-03-05 08:00:00");
     addEntry("NOJ", "2024-03-05 09:00:00");
     const int64_t added = store->entriesRevision();
-    store->DatabaseDeleteLog(2);
-    store->DatabaseDeleteLog(42); // no such entry: no change
-    store->DatabaseDeleteLog(3);
+    store->deleteLogEntry(2);
+    store->deleteLogEntry(42); // no such entry: no change
+    store->deleteLogEntry(3);
     addEntry("KVM70", "2024-03-05 10:00:00"); // the largest ID is free again
     EXPECT_EQ(store->changesSince(opened),
               (std::vector<rv::LogbookChange>{{Kind::Added, 1},
@@ -221,10 +221,10 @@ TEST_F(LogbookStoreTest, ChangesAreToldByIdUntilTheLogbookIsOpenedAgain)
     EXPECT_EQ(store->changesSince(store->entriesRevision()), std::vector<rv::LogbookChange>{});
     EXPECT_EQ(store->changesSince(store->entriesRevision() + 1), std::nullopt);
 
-    store->DatabaseOpen(); // the same file with the same entries
+    store->openLogbookStore(); // the same file with the same entries
     EXPECT_EQ(store->changesSince(added)->size(), 3u);
     SideConnection(file()).run("INSERT INTO Loggings (Callsign) VALUES ('ELSEWHERE')");
-    store->DatabaseOpen(); // another program changed the file meanwhile
+    store->openLogbookStore(); // another program changed the file meanwhile
     EXPECT_EQ(store->changesSince(added), std::nullopt);
     const int64_t reopened = store->entriesRevision();
     for (int i = 0; i <= LogbookStore::kKeptChanges; ++i)
@@ -238,22 +238,22 @@ TEST_F(LogbookStoreTest, EntriesAreReadInRangesOfTheirOrder)
     open();
     for (const char *call : {"A", "B", "C", "D", "E"})
         addEntry(call, "2024-03-05 07:04:09");
-    store->DatabaseDeleteLog(2);
+    store->deleteLogEntry(2);
     const auto calls = [](const rv::LogbookRecords &records) {
         QStringList result;
         for (const auto &record : records)
             result << record->Callsign;
         return result;
     };
-    EXPECT_EQ(calls(store->DatabaseRange(0, 2)), QStringList({"A", "C"}));
-    EXPECT_EQ(calls(store->DatabaseRange(2, 5)), QStringList({"D", "E"}));
-    EXPECT_TRUE(store->DatabaseRange(4, 5).empty());
-    EXPECT_EQ(calls(store->DatabaseAfter(0, 2)), QStringList({"A", "C"}));
-    EXPECT_EQ(calls(store->DatabaseAfter(1, 2)), QStringList({"C", "D"})) << "the next after a gap";
-    EXPECT_TRUE(store->DatabaseAfter(5, 2).empty());
-    EXPECT_EQ(store->DatabaseCountBelow(1), 0);
-    EXPECT_EQ(store->DatabaseCountBelow(2), 1) << "its own place, for an entry that is gone";
-    EXPECT_EQ(store->DatabaseCountBelow(5), 3);
+    EXPECT_EQ(calls(store->logEntriesFrom(0, 2)), QStringList({"A", "C"}));
+    EXPECT_EQ(calls(store->logEntriesFrom(2, 5)), QStringList({"D", "E"}));
+    EXPECT_TRUE(store->logEntriesFrom(4, 5).empty());
+    EXPECT_EQ(calls(store->logEntriesAfter(0, 2)), QStringList({"A", "C"}));
+    EXPECT_EQ(calls(store->logEntriesAfter(1, 2)), QStringList({"C", "D"})) << "the next after a gap";
+    EXPECT_TRUE(store->logEntriesAfter(5, 2).empty());
+    EXPECT_EQ(store->countLogEntriesBelow(1), 0);
+    EXPECT_EQ(store->countLogEntriesBelow(2), 1) << "its own place, for an entry that is gone";
+    EXPECT_EQ(store->countLogEntriesBelow(5), 3);
 }
 
 TEST_F(LogbookStoreTest, ReopeningReadsTheCountAndListsTheTables)
@@ -264,64 +264,11 @@ TEST_F(LogbookStoreTest, ReopeningReadsTheCountAndListsTheTables)
     LogbookStore again(dataDir.path());
     diagnostics.clear();
     store.reset();
-    again.DatabaseOpen();
+    again.openLogbookStore();
     EXPECT_EQ(again.numberOfDatabaseRows(), 2);
     EXPECT_FALSE(again.openFailed());
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(diagnostics.mid(0, 4), (QStringList{"", "********* DB opened *********", "", "Loggings"}));
-}
-
-TEST_F(LogbookStoreTest, SearchConditionsAreBoundAndCombined)
-{
-    open();
-    addEntry("NMF", "2024-03-05 07:00:00", 12748.1);  // id 1
-    addEntry("NMG", "2024-03-05 08:00:00", 8503.9);   // id 2
-    addEntry("JMH", "2024-03-05 09:00:00", 12748.1);  // id 3
-    addEntry("50%_X", "2024-03-05 10:00:00", 7795.0); // id 4
-
-    struct Case {
-        const char *what;
-        int64_t id;
-        QString from, until, callsign, station, country;
-        double freq;
-        std::vector<int64_t> ids;
-    };
-    const std::vector<Case> cases = {
-        {"everything", -1, {}, {}, {}, {}, {}, 0, {1, 2, 3, 4}},
-        {"id", 3, {}, {}, {}, {}, {}, 0, {3}},
-        {"id 0", 0, {}, {}, {}, {}, {}, 0, {}},
-        {"frequency", -1, {}, {}, {}, {}, {}, 12748.1, {1, 3}},
-        {"from", -1, "2024-03-05 08:00:00", {}, {}, {}, {}, 0, {2, 3, 4}},
-        {"until", -1, {}, "2024-03-05 08:00:00", {}, {}, {}, 0, {1, 2}},
-        {"between includes both ends", -1, "2024-03-05 08:00:00", "2024-03-05 09:00:00", {}, {}, {}, 0, {2, 3}},
-        {"call sign contains", -1, {}, {}, "NM", {}, {}, 0, {1, 2}},
-        {"frequency and call sign", -1, {}, {}, "NM", {}, {}, 12748.1, {1}},
-        {"station contains", -1, {}, {}, {}, "G sta", {}, 0, {2}},
-        {"country", -1, {}, {}, {}, {}, "and", 0, {1, 2, 3, 4}},
-        {"wildcards are literal", -1, {}, {}, "%_", {}, {}, 0, {4}},
-        {"underscore is literal", -1, {}, {}, "N_F", {}, {}, 0, {}},
-        {"a quote cannot change the statement", -1, {}, {}, "' OR '1'='1", {}, {}, 0, {}},
-        {"nor a quote in a range", -1, {}, "' OR 1=1 --", {}, {}, {}, 0, {}},
-    };
-    for (const Case &c : cases) {
-        std::vector<int64_t> ids;
-        for (const auto &record :
-             store->DatabaseSearch(c.id, c.from, c.until, c.callsign, c.station, c.country, c.freq))
-            ids.push_back(record->id);
-        EXPECT_EQ(ids, c.ids) << c.what;
-    }
-    EXPECT_EQ(store->numberOfDatabaseRows(), 4);
-}
-
-TEST_F(LogbookStoreTest, SearchWritesItsStatementWithoutTheValues)
-{
-    open();
-    diagnostics.clear();
-    store->DatabaseSearch(-1, {}, {}, {}, {}, {}, 0);
-    store->DatabaseSearch(-1, {}, {}, "NMF", {}, {}, 8038.1);
-    EXPECT_EQ(diagnostics,
-              (QStringList{"SELECT * FROM Loggings",
-                           "SELECT * FROM Loggings WHERE Freq= ? AND Callsign LIKE ? ESCAPE '\\'"}));
 }
 
 // A damaged logbook file is never written over: it is moved aside under a
@@ -370,7 +317,7 @@ TEST_F(LogbookStoreTest, ADamagedLogbookIsKeptAsideAndANewOneStarted)
 
         store = std::make_unique<LogbookStore>(dataDir.path());
         store->setClock([&] { return now; });
-        store->DatabaseOpen();
+        store->openLogbookStore();
         EXPECT_EQ(dialogs.messages,
                   QStringList{QString("The logbook %1 is damaged and cannot be used (%2). It is kept, unchanged, as "
                                       "%3, and a new logbook is started in its place.")
@@ -502,8 +449,8 @@ TEST_F(LogbookStoreTest, AFailedWriteIsRolledBackBeforeItsSingleReport)
     addEntry("JMH", "2024-03-05 08:00:00");
     LogbookRecord edited = *all()[0];
     edited.Callsign = "CHANGED";
-    store->DatabaseUpdateRecord(&edited);
-    store->DatabaseDeleteLog(edited.id);
+    store->updateLogEntry(&edited);
+    store->deleteLogEntry(edited.id);
 
     ASSERT_EQ(dialogs.messages.size(), 3);
     EXPECT_TRUE(dialogs.messages[0].startsWith("Loggings database error: ")) << dialogs.messages[0].toStdString();
@@ -830,7 +777,7 @@ TEST_F(LogbookStoreTest, KeptEntriesAreNeverDropped)
     }
     store = std::make_unique<LogbookStore>(dataDir.path());
     store->setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(5, 0), Qt::UTC); });
-    store->DatabaseOpen();
+    store->openLogbookStore();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("The receptions kept for the logbook in " + kept + " cannot be read ("))
         << dialogs.messages[0].toStdString();
@@ -865,7 +812,7 @@ TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)
 {
     open();
     addEntry("NMF", "2024-03-05 07:04:09");
-    store->DatabaseDelete();
+    store->startEmptyLogbook();
     EXPECT_EQ(store->numberOfDatabaseRows(), 0);
     EXPECT_FALSE(store->openFailed());
     EXPECT_TRUE(all().empty());
@@ -876,21 +823,19 @@ TEST_F(LogbookStoreTest, ResetStartsAnEmptyLogbook)
 TEST(LogbookTimestamp, ShowsTheDatesOwnFieldsZeroPadded)
 {
     const QDate day(2024, 3, 5);
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime()), "");
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime(day, QTime(7, 4, 9), Qt::UTC)), "2024-03-05 07:04:09");
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime(day, QTime(19, 4, 9), Qt::UTC)), "2024-03-05 19:04:09");
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime(QDate(987, 12, 31), QTime(0, 0), Qt::UTC)),
-              "0987-12-31 00:00:00");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime()), "");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime(day, QTime(7, 4, 9), Qt::UTC)), "2024-03-05 07:04:09");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime(day, QTime(19, 4, 9), Qt::UTC)), "2024-03-05 19:04:09");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime(QDate(987, 12, 31), QTime(0, 0), Qt::UTC)), "0987-12-31 00:00:00");
     // Nothing is converted: a date in another zone shows that zone's fields.
-    EXPECT_EQ(LogbookStore::DateToTimestampString(QDateTime(day, QTime(1, 30), QTimeZone(10 * 3600))),
-              "2024-03-05 01:30:00");
+    EXPECT_EQ(LogbookStore::timestampText(QDateTime(day, QTime(1, 30), QTimeZone(10 * 3600))), "2024-03-05 01:30:00");
 }
 
 TEST(LogbookTimestamp, CurrentTimeIsUtc)
 {
-    const QString before = LogbookStore::DateToTimestampString(QDateTime::currentDateTimeUtc());
-    const QString now = LogbookStore::CurrentDateToTimestampString();
-    const QString after = LogbookStore::DateToTimestampString(QDateTime::currentDateTimeUtc());
+    const QString before = LogbookStore::timestampText(QDateTime::currentDateTimeUtc());
+    const QString now = LogbookStore::currentTimestampText();
+    const QString after = LogbookStore::timestampText(QDateTime::currentDateTimeUtc());
     EXPECT_LE(before, now);
     EXPECT_LE(now, after);
     EXPECT_EQ(now.size(), 19);

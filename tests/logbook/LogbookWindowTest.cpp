@@ -35,29 +35,29 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        store.DatabaseOpen();
+        store.openLogbookStore();
         ASSERT_FALSE(store.openFailed());
     }
 
     void add(const QString &callsign, double kHz = 7880.14)
     {
-        store.DatabaseAddLog(callsign, "Boston", "USA", "2024-03-05 07:04:09", "2024-03-05 07:20:00", kHz, "note");
+        store.addLogEntry(callsign, "Boston", "USA", "2024-03-05 07:04:09", "2024-03-05 07:20:00", kHz, "note");
     }
     rv::LogbookWindow &open()
     {
         window = std::make_unique<rv::LogbookWindow>(rv::WindowCreation{}, rv::LogbookWindowServices{store, windows});
-        window->Event_Open();
+        window->openStep();
         return *window;
     }
-    rv::LoggingsListView &list() { return *control<rv::LoggingsListView>(*window, "ListboxLoggings"); }
+    rv::LoggingsListView &list() { return *control<rv::LoggingsListView>(*window, "entryList"); }
     // The entries the list shows.
     rv::LoggingsModel &loggings() { return *qobject_cast<rv::LoggingsModel *>(list().model()); }
     int rows() { return loggings().rowCount(); }
     QString cell(int row, LogbookField field) { return loggings().index(row, int(field)).data().toString(); }
     std::shared_ptr<rv::LogbookRecord> stored(int64_t id)
     {
-        const rv::LogbookRecords found = store.DatabaseSearch(id, {}, {}, {}, {}, {}, 0);
-        return found.empty() ? nullptr : found.front();
+        const rv::LogbookRecords found = store.logEntriesAfter(id - 1, 1);
+        return found.empty() || found.front()->id != id ? nullptr : found.front();
     }
     // Types `text` into the cell's editor; the editor is left open unless `commit`.
     QLineEdit *typeInto(int row, LogbookField field, const QString &text, bool commit = true)
@@ -86,11 +86,11 @@ protected:
     // A new logbook of `count` entries C1, C2, ...
     void fillAnew(int count)
     {
-        store.DatabaseDelete();
+        store.startEmptyLogbook();
         ASSERT_TRUE(writeLogbookEntries(store.logbookFile(), count, [](int i) {
             return QVariantList{"2024-03-05 07:04:09", "2024-03-05 07:20:00", 7880.1, QString("C%1").arg(i + 1)};
         }));
-        store.DatabaseOpen();
+        store.openLogbookStore();
     }
 
     QTemporaryDir folder;
@@ -148,7 +148,7 @@ TEST_F(LogbookWindowTest, ListsTheLogbookOldestFirstAndShowsItsEnd)
     open();
     EXPECT_EQ(window->windowTitle(), "0 Loggings");
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(window->ListboxLoggings_ConstructContextualMenu(QPoint(10, 10)), nullptr) << "no menu on an empty list";
+    EXPECT_EQ(rightClickList(*window, "entryList", QPoint(10, 10)), nullptr) << "no menu on an empty list";
 
     add("NMF");
     open();
@@ -165,7 +165,7 @@ TEST_F(LogbookWindowTest, ListsTheLogbookOldestFirstAndShowsItsEnd)
     open();
     EXPECT_EQ(window->windowTitle(), "61 Loggings");
     EXPECT_EQ(cell(60, LogbookField::Callsign), "C59");
-    EXPECT_EQ(windows.windowWasOpen[rv::kLoggingsWindowNumber], true);
+    EXPECT_EQ(windows.windowWasOpen[rv::kLogbookWindowNumber], true);
     QScrollBar *scroll = list().verticalScrollBar();
     EXPECT_GT(scroll->maximum(), 0);
     EXPECT_TRUE(waitFor([&] { return scroll->value() == scroll->maximum(); })) << "the newest entries are in view";
@@ -181,7 +181,7 @@ TEST_F(LogbookWindowTest, FollowsAddedAndDeletedEntriesWithinASecond)
     EXPECT_EQ(cell(1, LogbookField::Callsign), "NMG");
 
     // An add and a delete between two ticks leave the count as it was.
-    store.DatabaseDeleteLog(loggings().recordAt(0)->id);
+    store.deleteLogEntry(loggings().recordAt(0)->id);
     add("NOJ");
     EXPECT_TRUE(waitFor([&] { return cell(1, LogbookField::Callsign) == "NOJ"; }, 10000));
     EXPECT_EQ(cell(0, LogbookField::Callsign), "NMG");
@@ -200,35 +200,35 @@ TEST_F(LogbookWindowTest, TheListFollowsEachChangeRowByRow)
         int added;
     } cases[] = {
         {"one added", [&] { add("NEW"); }, 1},
-        {"one deleted from a page in view", [&] { store.DatabaseDeleteLog(3); }, 0},
-        {"one deleted from a page not read", [&] { store.DatabaseDeleteLog(inAPageNotRead); }, 0},
+        {"one deleted from a page in view", [&] { store.deleteLogEntry(3); }, 0},
+        {"one deleted from a page not read", [&] { store.deleteLogEntry(inAPageNotRead); }, 0},
         {"several, out of order, with adds between",
          [&] {
-             store.DatabaseDeleteLog(last - 1);
+             store.deleteLogEntry(last - 1);
              add("NEW1");
-             store.DatabaseDeleteLog(5);
-             store.DatabaseDeleteLog(inAPageNotRead + 7);
+             store.deleteLogEntry(5);
+             store.deleteLogEntry(inAPageNotRead + 7);
              add("NEW2");
-             store.DatabaseDeleteLog(4);
+             store.deleteLogEntry(4);
          },
          2},
         {"the newest deleted and its ID given again",
          [&] {
-             store.DatabaseDeleteLog(last);
+             store.deleteLogEntry(last);
              add("AGAIN");
          },
          1},
         {"the two newest deleted one at a time, an ID below the first given again",
          [&] {
-             store.DatabaseDeleteLog(last);
+             store.deleteLogEntry(last);
              add("X"); // takes `last` again
-             store.DatabaseDeleteLog(last);
-             store.DatabaseDeleteLog(last - 1);
+             store.deleteLogEntry(last);
+             store.deleteLogEntry(last - 1);
              add("Y"); // takes `last - 1`
-             store.DatabaseDeleteLog(last - 2);
+             store.deleteLogEntry(last - 2);
          },
          2},
-        {"an added entry deleted again", [&] { add("BRIEF"), store.DatabaseDeleteLog(last + 1); }, 1},
+        {"an added entry deleted again", [&] { add("BRIEF"), store.deleteLogEntry(last + 1); }, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +248,7 @@ TEST_F(LogbookWindowTest, TheListFollowsEachChangeRowByRow)
         });
         // What each change does to the rows of the entries listed before.
         std::vector<int64_t> ids;
-        for (const auto &record : store.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0))
+        for (const auto &record : store.logEntriesFrom(0, rv::kAllEntries))
             ids.push_back(record->id);
         const int64_t before = store.entriesRevision();
         c.change();
@@ -265,11 +265,11 @@ TEST_F(LogbookWindowTest, TheListFollowsEachChangeRowByRow)
                 ids.erase(at);
             }
         }
-        window->RefreshLoggingsList();
+        runOut(*window, "refreshTimer");
         EXPECT_EQ(resets.count(), 0);
         EXPECT_EQ(rowsChanged.filter(QRegularExpression("^\\+")).size(), c.added);
         EXPECT_EQ(rowsChanged, expected);
-        const rv::LogbookRecords truth = store.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0);
+        const rv::LogbookRecords truth = store.logEntriesFrom(0, rv::kAllEntries);
         ASSERT_EQ(rows(), int(truth.size()));
         for (int row = 0; row < rows(); ++row)
             ASSERT_EQ(model.recordAt(row)->id, truth[size_t(row)]->id) << "row " << row;
@@ -287,9 +287,9 @@ TEST_F(LogbookWindowTest, AListThatCannotFollowIsStartedOver)
     ASSERT_TRUE(writeLogbookEntries(store.logbookFile(), 1, [](int) {
         return QVariantList{"2024-03-05 08:00:00", "2024-03-05 08:20:00", 8080.0, "ELSEWHERE"};
     }));
-    store.DatabaseOpen();
+    store.openLogbookStore();
     add("NOJ");
-    window->Timer1_Action();
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(rows(), 4);
     EXPECT_EQ(cell(2, LogbookField::Callsign), "ELSEWHERE");
@@ -365,22 +365,22 @@ TEST_F(LogbookWindowTest, DeleteLoggingDeletesTheEntryItWasOpenedOn)
         add(call);
     open();
     const QPoint belowTheRows(10, list().visualRect(loggings().index(2, 0)).bottom() + 20);
-    EXPECT_EQ(window->ListboxLoggings_ConstructContextualMenu(belowTheRows), nullptr);
+    EXPECT_EQ(rightClickList(*window, "entryList", belowTheRows), nullptr);
 
     list().selectRow(0);
-    QMenu *menu = window->ListboxLoggings_ConstructContextualMenu(pointOnRow(1)); // not the selected row
+    QMenu *menu = rightClickList(*window, "entryList", pointOnRow(1)); // not the selected row
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "Delete logging");
-    menu->popup(list().viewport()->mapToGlobal(pointOnRow(1)));
     ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
 
     // While the menu is open the list stays as it is, even when the logbook changes.
-    store.DatabaseDeleteLog(loggings().recordAt(0)->id); // NMF, from elsewhere
-    window->Timer1_Action();
+    store.deleteLogEntry(loggings().recordAt(0)->id); // NMF, from elsewhere
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 3);
-    // Were the list listed again now, row 1 would be NOJ.
-    window->RefreshLoggingsList();
+    // Once the menu is out of sight the list catches up: row 1 is NOJ now.
+    menu->hide();
+    runOut(*window, "refreshTimer");
     ASSERT_EQ(cell(1, LogbookField::Callsign), "NOJ");
 
     menu->actions()[0]->trigger();
@@ -398,30 +398,30 @@ TEST_F(LogbookWindowTest, NoReloadUnderAnOpenCellEditor)
     QLineEdit *editor = typeInto(0, LogbookField::Station, "Boston Harbor", false);
     ASSERT_NE(editor, nullptr);
     add("NMG");
-    window->Timer1_Action();
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(list().isEditing()) << "the editor stays open";
 
     finishEditing(editor);
-    EXPECT_EQ(store.DatabaseSearch(-1, {}, {}, "NMF", {}, {}, 0).front()->Station, "Boston Harbor");
-    window->Timer1_Action();
+    EXPECT_EQ(store.logEntriesFrom(0, 1).front()->Station, "Boston Harbor") << "NMF";
+    runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 2);
 }
 
 TEST_F(LogbookWindowTest, OpenFlagAndFrame)
 {
-    windows.windowLeft[rv::kLoggingsWindowNumber] = 120;
-    windows.windowTop[rv::kLoggingsWindowNumber] = 140;
-    windows.windowWidth[rv::kLoggingsWindowNumber] = 700;
-    windows.windowHeight[rv::kLoggingsWindowNumber] = 300;
+    windows.windowLeft[rv::kLogbookWindowNumber] = 120;
+    windows.windowTop[rv::kLogbookWindowNumber] = 140;
+    windows.windowWidth[rv::kLogbookWindowNumber] = 700;
+    windows.windowHeight[rv::kLogbookWindowNumber] = 300;
     open();
     EXPECT_EQ(window->geometry(), QRect(120, 140, 700, 300));
-    EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_TRUE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
     window->move(200, 220);
-    EXPECT_EQ(windows.windowLeft[rv::kLoggingsWindowNumber], window->geometry().x());
+    EXPECT_EQ(windows.windowLeft[rv::kLogbookWindowNumber], window->geometry().x());
 
-    window->Event_CancelClose(true); // quitting keeps the flag for the next start
-    EXPECT_TRUE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    window->closeStep(true); // quitting keeps the flag for the next start
+    EXPECT_TRUE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
     window->close(); // by the user
-    EXPECT_FALSE(windows.windowWasOpen[rv::kLoggingsWindowNumber]);
+    EXPECT_FALSE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
 }

@@ -122,7 +122,7 @@ rv::Settings everySettingChanged()
                     s.*area.*row.member = value;
                     return;
                 }
-            ADD_FAILURE() << "field " << row.place << ": no value to try is kept and differs from the default";
+            ADD_FAILURE() << rv::describedRow(row) << ": no value to try is kept and differs from the default";
         } else if constexpr (requires { row.members; }) {
             for (auto member : row.members) {
                 ++colours;
@@ -148,15 +148,15 @@ void expectKeptSettingsEqual(const rv::Settings &a, const rv::Settings &b)
     rv::forEachSettingsRow([&](auto area, const auto &row) {
         if constexpr (requires { row.stored; }) {
             if (row.place != rv::kNotKept) {
-                EXPECT_TRUE(a.*area.*row.member == b.*area.*row.member) << "field " << row.place;
+                EXPECT_TRUE(a.*area.*row.member == b.*area.*row.member) << rv::describedRow(row);
             }
         } else if constexpr (requires { row.members; }) {
             for (auto member : row.members)
-                EXPECT_EQ(a.*area.*member, b.*area.*member) << "colours from field " << row.firstPlace;
+                EXPECT_EQ(a.*area.*member, b.*area.*member) << rv::describedRow(row);
         } else {
-            EXPECT_TRUE(a.*area.*row.wasOpen == b.*area.*row.wasOpen) << "field " << row.place;
+            EXPECT_TRUE(a.*area.*row.wasOpen == b.*area.*row.wasOpen) << rv::describedRow(row);
             for (auto column : row.frame)
-                EXPECT_TRUE(a.*area.*column == b.*area.*column) << "field " << row.place;
+                EXPECT_TRUE(a.*area.*column == b.*area.*column) << rv::describedRow(row);
         }
     });
 }

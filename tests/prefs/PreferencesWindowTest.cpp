@@ -1,67 +1,79 @@
 #include "prefs/PreferencesWindow.h"
 
+#include "base/WindowHelpers.h"
 #include "prefs/PreferencesControls.h"
 
 #include "Controls.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string>
+#include <utility>
 
 namespace {
 
 class PreferencesWindowTest : public ::testing::Test {
 protected:
-    // Closes the window onto `state`, keeping the order of the steps and what
-    // the settings held at each.
-    void close()
+    // The close's steps, which keep their order and what the settings held
+    // at each.
+    rv::PreferencesCloseSteps recordingSteps()
     {
         rv::PreferencesCloseSteps steps;
-        steps.InitSdrDxInterface = [this] {
-            calls.append(QStringLiteral("InitSdrDxInterface type %1 port %2")
+        steps.openReceiverLink = [this] {
+            calls.append(QStringLiteral("openReceiverLink type %1 port %2")
                              .arg(state.links.controlType)
                              .arg(state.links.sdrDxSendPort));
         };
-        steps.InitAudioUDPInterface = [this] { calls.append("InitAudioUDPInterface"); };
-        steps.WritePrefs = [this] {
-            calls.append(QStringLiteral("WritePrefs length %1 decay %2 tooltips hidden %3")
+        steps.openAudioStream = [this] { calls.append("openAudioStream"); };
+        steps.writePreferences = [this] {
+            calls.append(QStringLiteral("writePreferences length %1 decay %2 tooltips hidden %3")
                              .arg(state.audio.filterLength)
                              .arg(state.audio.filterDecay)
                              .arg(state.general.hideTooltips));
         };
-        steps.SetCustomFilter = [this] { calls.append("SetCustomFilter"); };
-        window.storeSettings(state, steps);
+        steps.applyCustomFilter = [this] { calls.append("applyCustomFilter"); };
+        return steps;
     }
+
+    // Closes the window onto `state`.
+    void close() { window.closeStep(); }
 
     static bool shown(QWidget *control) { return !control->isHidden(); }
 
     rv::Settings state;
-    rv::PreferencesWindow window{rv::WindowCreation{}, state};
     QStringList calls;
+    rv::PreferencesWindow window{rv::WindowCreation{}, state, recordingSteps()};
 };
 
-// Where each setting lives in `settings`, by the areas' tables.
-std::vector<const void *> everySettingPlace(const rv::Settings &settings)
+// Where each setting lives in `settings`, by the areas' tables, and how a
+// message names it.
+std::vector<std::pair<const void *, std::string>> everySettingPlace(const rv::Settings &settings)
 {
-    std::vector<const void *> places;
+    std::vector<std::pair<const void *, std::string>> places;
     rv::forEachSettingsRow([&](auto area, const auto &row) {
+        const std::string named = rv::describedRow(row);
         if constexpr (requires { row.member; }) {
-            places.push_back(&(settings.*area.*row.member));
+            places.emplace_back(&(settings.*area.*row.member), named);
         } else if constexpr (requires { row.members; }) {
             for (auto member : row.members)
-                places.push_back(&(settings.*area.*member));
+                places.emplace_back(&(settings.*area.*member), named);
         } else {
-            places.push_back(&(settings.*area.*row.wasOpen));
+            places.emplace_back(&(settings.*area.*row.wasOpen), named);
             for (auto column : row.frame)
-                places.push_back(&(settings.*area.*column));
+                places.emplace_back(&(settings.*area.*column), named);
         }
     });
     return places;
@@ -130,10 +142,10 @@ TEST_F(PreferencesWindowTest, EverySettingHasItsControlOrIsMarkedAsHavingNone)
         where[row.setting(state)].append(row.control);
     for (const rv::SettingPlace &setting : rv::settingsWithoutPreferencesControl())
         where[setting(state)].append("marked as having no control");
-    const std::vector<const void *> places = everySettingPlace(state);
-    for (std::size_t i = 0; i < places.size(); ++i)
-        EXPECT_EQ(where[places[i]].size(), 1)
-            << "setting " << i << " in the order of the areas' tables: " << where[places[i]].join(", ").toStdString();
+    const std::vector<std::pair<const void *, std::string>> places = everySettingPlace(state);
+    for (const auto &[place, named] : places)
+        EXPECT_EQ(where[place].size(), 1)
+            << named << " has: " << (where[place].isEmpty() ? "no control" : where[place].join(", ").toStdString());
     EXPECT_EQ(where.size(), places.size()) << "a row names something that is no setting";
 }
 
@@ -145,7 +157,7 @@ TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
         SCOPED_TRACE(row.control);
         const rv::Settings before;
         state = before;
-        window.loadSettings(state);
+        window.openStep();
         QWidget *edited = control<QWidget>(window, row.control);
         const QString shownBefore = shownBy(edited);
         changeAsAUser(edited);
@@ -155,55 +167,59 @@ TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
         EXPECT_EQ(changedPlaces(before, state), std::vector<const void *>{row.setting(state)});
 
         rv::PreferencesWindow reopened{rv::WindowCreation{}, state};
-        reopened.loadSettings(state);
+        reopened.openStep();
         EXPECT_EQ(shownBy(control<QWidget>(reopened, row.control)), shownAfter);
     }
 }
 
-TEST_F(PreferencesWindowTest, TheFormHasItsControlsInTabOrder)
+// Tab goes through the form as it reads: from the top line down, left to
+// right along a line, through every control that takes the focus, once each.
+TEST_F(PreferencesWindowTest, TabMovesThroughTheFormInReadingOrder)
 {
     EXPECT_EQ(window.windowTitle(), "Preferences");
     EXPECT_EQ(window.size(), QSize(600, 388));
-    QStringList names;
-    for (QObject *child : window.centralWidget()->children())
-        if (child->isWidgetType())
-            names.append(child->objectName());
-    // The design's controls; those of settings added since follow them.
-    const QStringList design({"LabelUdpSend",
-                              "TextFieldUdpTxPort",
-                              "LabelUdpRec",
-                              "TextFieldUdpRxPort",
-                              "CheckBoxAutoCopySavedToClipboard",
-                              "CheckBoxLoopback",
-                              "Label1",
-                              "TextFieldStartElevation",
-                              "Label4",
-                              "TextFieldEndElevation",
-                              "Label5",
-                              "TextAreaTuningScript",
-                              "CheckBoxCustomFiltering",
-                              "LabelLength",
-                              "LabelDecay",
-                              "TextFieldLength",
-                              "TextFieldDecay",
-                              "LabelAddress",
-                              "TextFieldAddress",
-                              "PopupMenuRigControl",
-                              "CheckBoxAutoLogFromSked",
-                              "Label6",
-                              "TextFieldProgSkedEarlySecs",
-                              "CheckBoxShowTooltips",
-                              "CheckBoxCheckForUpdates"});
-    EXPECT_EQ(names.mid(0, design.size()), design);
-    EXPECT_EQ(control<QPlainTextEdit>(window, "TextAreaTuningScript")->geometry(), QRect(20, 287, 560, 81));
-    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->count(), 5);
-    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->itemText(4), "SDR# NetRemote");
+    window.openStep();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    std::vector<QWidget *> stops;
+    for (QWidget *child : window.centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled())
+            stops.push_back(child);
+    ASSERT_GE(stops.size(), 10u);
+    const auto middle = [](const QWidget *control) { return control->geometry().center().y(); };
+    QWidget *first = *std::min_element(stops.begin(), stops.end(), [&](const QWidget *a, const QWidget *b) {
+        return std::pair(middle(a), a->x()) < std::pair(middle(b), b->x());
+    });
+    first->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == first; }));
+
+    std::vector<QWidget *> visited{first};
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *from = visited.back();
+        QWidget *to = QApplication::focusWidget();
+        const int down = middle(to) - middle(from);
+        EXPECT_TRUE(down >= rv::kSameLine || (std::abs(down) < rv::kSameLine && to->x() > from->x()))
+            << "Tab went from " << from->objectName().toStdString() << " back to " << to->objectName().toStdString();
+        visited.push_back(to);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first) << "round to the first control";
+    std::sort(stops.begin(), stops.end());
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, stops) << "every control once";
+
+    EXPECT_EQ(control<QPlainTextEdit>(window, "tuningCommandField")->geometry(), QRect(20, 287, 560, 81));
+    EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->count(), 5);
+    EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->itemText(4), "SDR# NetRemote");
 }
 
 // The popup without a caption of its own is named by what it chooses.
 TEST_F(PreferencesWindowTest, AScreenReaderHearsTheReceiverControlPopupByWhatItChooses)
 {
-    auto *popup = control<QComboBox>(window, "PopupMenuRigControl");
+    auto *popup = control<QComboBox>(window, "controlTypePopup");
     popup->setCurrentIndex(rv::kEladSw2);
     QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(popup);
     ASSERT_NE(spoken, nullptr);
@@ -227,30 +243,29 @@ TEST_F(PreferencesWindowTest, OpeningCopiesTheSettingsIntoTheControls)
     state.schedule.programmableLeadSeconds = 30;
     state.general.hideTooltips = true;
     state.general.noUpdateCheck = true;
-    window.loadSettings(state);
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldUdpTxPort")->text(), "58283");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldUdpRxPort")->text(), "-1");
-    EXPECT_EQ(control<QPlainTextEdit>(window, "TextAreaTuningScript")->toPlainText(), "rigctl -m 2 F\nsecond");
-    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 2);
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldAddress")->text(), "192.168.1.9");
-    EXPECT_TRUE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldStartElevation")->text(), "10");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldEndElevation")->text(), "12.5");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldDecay")->text(), "0.03");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldLength")->text(), "12");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldProgSkedEarlySecs")->text(), "30");
-    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxShowTooltips")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxCheckForUpdates")->isChecked());
-    EXPECT_TRUE(shown(control<QCheckBox>(window, "CheckBoxLoopback")));
-    EXPECT_FALSE(shown(control<QLineEdit>(window, "TextFieldAddress")));
-    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
+    window.openStep();
+    EXPECT_EQ(control<QLineEdit>(window, "sendPortField")->text(), "58283");
+    EXPECT_EQ(control<QLineEdit>(window, "listenPortField")->text(), "-1");
+    EXPECT_EQ(control<QPlainTextEdit>(window, "tuningCommandField")->toPlainText(), "rigctl -m 2 F\nsecond");
+    EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->currentIndex(), 2);
+    EXPECT_EQ(control<QLineEdit>(window, "addressField")->text(), "192.168.1.9");
+    EXPECT_TRUE(control<QCheckBox>(window, "loopbackBox")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(window, "startElevationField")->text(), "10");
+    EXPECT_EQ(control<QLineEdit>(window, "stopElevationField")->text(), "12.5");
+    EXPECT_EQ(control<QLineEdit>(window, "filterDecayField")->text(), "0.03");
+    EXPECT_EQ(control<QLineEdit>(window, "filterLengthField")->text(), "12");
+    EXPECT_EQ(control<QLineEdit>(window, "programmableLeadField")->text(), "30");
+    EXPECT_FALSE(control<QCheckBox>(window, "showTooltipsBox")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(window, "checkForUpdatesBox")->isChecked());
+    EXPECT_TRUE(shown(control<QCheckBox>(window, "loopbackBox")));
+    EXPECT_FALSE(shown(control<QLineEdit>(window, "addressField")));
+    EXPECT_TRUE(control<QLineEdit>(window, "filterLengthField")->isEnabled());
 
     state.links.useLoopback = false;
     state.links.controlType = 9;
-    window.loadSettings(state);
-    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxLoopback")->isChecked());
-    EXPECT_EQ(control<QComboBox>(window, "PopupMenuRigControl")->currentIndex(), 0)
-        << "an unknown type shows No Control";
+    window.openStep();
+    EXPECT_FALSE(control<QCheckBox>(window, "loopbackBox")->isChecked());
+    EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->currentIndex(), 0) << "an unknown type shows No Control";
     close();
     EXPECT_EQ(state.links.controlType, rv::kNoControl) << "and is stored as shown";
 }
@@ -270,53 +285,52 @@ TEST_F(PreferencesWindowTest, ClosingWithoutAnEditKeepsEverySetting)
     state.schedule.tuningCommand = "tune.sh 8680\r\nlog.sh\r"; // line ends of another system
     state.general.hideTooltips = true;
     const rv::Settings before = state;
-    window.loadSettings(state);
+    window.openStep();
     close();
     EXPECT_EQ(state, before);
 }
 
 TEST_F(PreferencesWindowTest, TheControlTypeShowsItsLinkControls)
 {
-    window.loadSettings(state);
+    window.openStep();
     for (QWidget *control :
-         {(QWidget *)control<QLabel>(window, "LabelAddress"), (QWidget *)control<QLineEdit>(window, "TextFieldAddress"),
-          (QWidget *)control<QLabel>(window, "LabelUdpSend"),
-          (QWidget *)control<QLineEdit>(window, "TextFieldUdpTxPort"),
-          (QWidget *)control<QLabel>(window, "LabelUdpRec"),
-          (QWidget *)control<QLineEdit>(window, "TextFieldUdpRxPort"),
-          (QWidget *)control<QCheckBox>(window, "CheckBoxLoopback")})
+         {(QWidget *)control<QLabel>(window, "addressCaption"), (QWidget *)control<QLineEdit>(window, "addressField"),
+          (QWidget *)control<QLabel>(window, "sendPortCaption"), (QWidget *)control<QLineEdit>(window, "sendPortField"),
+          (QWidget *)control<QLabel>(window, "listenPortCaption"),
+          (QWidget *)control<QLineEdit>(window, "listenPortField"),
+          (QWidget *)control<QCheckBox>(window, "loopbackBox")})
         EXPECT_FALSE(shown(control)) << control->objectName().toStdString();
-    EXPECT_FALSE(control<QLineEdit>(window, "TextFieldLength")->isEnabled());
-    EXPECT_FALSE(control<QLabel>(window, "LabelDecay")->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(window, "filterLengthField")->isEnabled());
+    EXPECT_FALSE(control<QLabel>(window, "filterDecayCaption")->isEnabled());
 
     struct Row {
         int type;
         QStringList shownControls;
     };
     const std::vector<Row> rows = {
-        {1, {"LabelUdpSend", "TextFieldUdpTxPort", "LabelUdpRec", "TextFieldUdpRxPort"}},
-        {2, {"CheckBoxLoopback"}},
-        {3, {"LabelAddress", "TextFieldAddress"}},
-        {4, {"LabelAddress", "TextFieldAddress"}},
+        {1, {"sendPortCaption", "sendPortField", "listenPortCaption", "listenPortField"}},
+        {2, {"loopbackBox"}},
+        {3, {"addressCaption", "addressField"}},
+        {4, {"addressCaption", "addressField"}},
         {0, {}},
     };
     for (const Row &row : rows) {
-        control<QComboBox>(window, "PopupMenuRigControl")->setCurrentIndex(row.type);
+        control<QComboBox>(window, "controlTypePopup")->setCurrentIndex(row.type);
         QStringList shownNow;
-        for (QWidget *control : {(QWidget *)control<QLabel>(window, "LabelAddress"),
-                                 (QWidget *)control<QLineEdit>(window, "TextFieldAddress"),
-                                 (QWidget *)control<QLabel>(window, "LabelUdpSend"),
-                                 (QWidget *)control<QLineEdit>(window, "TextFieldUdpTxPort"),
-                                 (QWidget *)control<QLabel>(window, "LabelUdpRec"),
-                                 (QWidget *)control<QLineEdit>(window, "TextFieldUdpRxPort"),
-                                 (QWidget *)control<QCheckBox>(window, "CheckBoxLoopback")})
+        for (QWidget *control : {(QWidget *)control<QLabel>(window, "addressCaption"),
+                                 (QWidget *)control<QLineEdit>(window, "addressField"),
+                                 (QWidget *)control<QLabel>(window, "sendPortCaption"),
+                                 (QWidget *)control<QLineEdit>(window, "sendPortField"),
+                                 (QWidget *)control<QLabel>(window, "listenPortCaption"),
+                                 (QWidget *)control<QLineEdit>(window, "listenPortField"),
+                                 (QWidget *)control<QCheckBox>(window, "loopbackBox")})
             if (shown(control))
                 shownNow.append(control->objectName());
         EXPECT_EQ(shownNow, row.shownControls) << row.type;
     }
-    control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(true);
-    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldDecay")->isEnabled());
-    EXPECT_TRUE(control<QLabel>(window, "LabelLength")->isEnabled());
+    control<QCheckBox>(window, "customFilterBox")->setChecked(true);
+    EXPECT_TRUE(control<QLineEdit>(window, "filterDecayField")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(window, "filterLengthCaption")->isEnabled());
 }
 
 TEST_F(PreferencesWindowTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
@@ -324,25 +338,24 @@ TEST_F(PreferencesWindowTest, ClosingStoresTheFieldsAndReopensTheLinkTwice)
     state.links.controlType = rv::kEladSw2;
     state.links.sdrDxSendPort = 1000;
     state.audio.customFilter = true;
-    window.loadSettings(state);
-    control<QLineEdit>(window, "TextFieldUdpTxPort")->setText("70000");
-    control<QLineEdit>(window, "TextFieldUdpRxPort")->setText("abc");
-    control<QComboBox>(window, "PopupMenuRigControl")->setCurrentIndex(rv::kSdrDxControl);
-    control<QLineEdit>(window, "TextFieldAddress")->setText("10.0.0.2");
-    control<QCheckBox>(window, "CheckBoxLoopback")->setChecked(true);
-    control<QLineEdit>(window, "TextFieldStartElevation")->setText("7.5 degrees");
-    control<QLineEdit>(window, "TextFieldEndElevation")->setText("-2");
-    control<QLineEdit>(window, "TextFieldProgSkedEarlySecs")->setText("30.7");
-    control<QCheckBox>(window, "CheckBoxShowTooltips")->setChecked(false);
-    control<QCheckBox>(window, "CheckBoxCheckForUpdates")->setChecked(false);
-    control<QPlainTextEdit>(window, "TextAreaTuningScript")->setPlainText("tune.sh\n--fast");
-    control<QCheckBox>(window, "CheckBoxAutoLogFromSked")->setChecked(true);
+    window.openStep();
+    control<QLineEdit>(window, "sendPortField")->setText("70000");
+    control<QLineEdit>(window, "listenPortField")->setText("abc");
+    control<QComboBox>(window, "controlTypePopup")->setCurrentIndex(rv::kSdrDxControl);
+    control<QLineEdit>(window, "addressField")->setText("10.0.0.2");
+    control<QCheckBox>(window, "loopbackBox")->setChecked(true);
+    control<QLineEdit>(window, "startElevationField")->setText("7.5 degrees");
+    control<QLineEdit>(window, "stopElevationField")->setText("-2");
+    control<QLineEdit>(window, "programmableLeadField")->setText("30.7");
+    control<QCheckBox>(window, "showTooltipsBox")->setChecked(false);
+    control<QCheckBox>(window, "checkForUpdatesBox")->setChecked(false);
+    control<QPlainTextEdit>(window, "tuningCommandField")->setPlainText("tune.sh\n--fast");
+    control<QCheckBox>(window, "logFromScheduleBox")->setChecked(true);
     close();
 
-    EXPECT_EQ(
-        calls,
-        QStringList({"InitSdrDxInterface type 3 port 0", "InitAudioUDPInterface", "InitSdrDxInterface type 1 port 0",
-                     "WritePrefs length 24 decay 0.03 tooltips hidden 1", "SetCustomFilter"}));
+    EXPECT_EQ(calls,
+              QStringList({"openReceiverLink type 3 port 0", "openAudioStream", "openReceiverLink type 1 port 0",
+                           "writePreferences length 24 decay 0.03 tooltips hidden 1", "applyCustomFilter"}));
     EXPECT_EQ(state.links.sdrDxSendPort, 0) << "70000 is no port: it would wrap round to 4464";
     EXPECT_EQ(state.links.sdrDxListenPort, 0);
     EXPECT_EQ(state.links.controlAddress, "10.0.0.2");
@@ -369,8 +382,8 @@ TEST_F(PreferencesWindowTest, FilterLengthAndDecayAreRepairedOnClosing)
         {"12.9", 12, "0.01", 0.01}, {"1", 1, "1", 1.0},    {"24", 24, "abc", 0.03}, {"1e30", 24, "1e999", 0.03},
     };
     for (const Row &row : rows) {
-        control<QLineEdit>(window, "TextFieldLength")->setText(row.length);
-        control<QLineEdit>(window, "TextFieldDecay")->setText(row.decay);
+        control<QLineEdit>(window, "filterLengthField")->setText(row.length);
+        control<QLineEdit>(window, "filterDecayField")->setText(row.decay);
         close();
         EXPECT_EQ(state.audio.filterLength, row.storedLength) << row.length.toStdString();
         EXPECT_EQ(state.audio.filterDecay, row.storedDecay) << row.decay.toStdString();
@@ -390,10 +403,10 @@ TEST_F(PreferencesWindowTest, PortsAndElevationsAreRepairedOnClosing)
         {"90", 90, 90.0}, {"-90", 0, -90.0},     {"90.5", 90, 0.0}, {"-91", 0, 0.0},   {"1e999", 0, 0.0},
     };
     for (const Row &row : rows) {
-        control<QLineEdit>(window, "TextFieldUdpTxPort")->setText(row.typed);
-        control<QLineEdit>(window, "TextFieldUdpRxPort")->setText(row.typed);
-        control<QLineEdit>(window, "TextFieldStartElevation")->setText(row.typed);
-        control<QLineEdit>(window, "TextFieldEndElevation")->setText(row.typed);
+        control<QLineEdit>(window, "sendPortField")->setText(row.typed);
+        control<QLineEdit>(window, "listenPortField")->setText(row.typed);
+        control<QLineEdit>(window, "startElevationField")->setText(row.typed);
+        control<QLineEdit>(window, "stopElevationField")->setText(row.typed);
         close();
         EXPECT_EQ(state.links.sdrDxSendPort, row.port) << row.typed.toStdString();
         EXPECT_EQ(state.links.sdrDxListenPort, row.port) << row.typed.toStdString();
@@ -413,7 +426,7 @@ TEST_F(PreferencesWindowTest, ClosingWithoutAnEditKeepsEveryNumberExactly)
         state.satellite.stopElevation = -value;
         state.audio.filterDecay = std::clamp(value, 0.01, 1.0);
         const rv::Settings opened = state;
-        window.loadSettings(state);
+        window.openStep();
         close();
         EXPECT_EQ(state.satellite.startElevation, opened.satellite.startElevation) << value;
         EXPECT_EQ(state.satellite.stopElevation, opened.satellite.stopElevation) << value;
@@ -424,10 +437,10 @@ TEST_F(PreferencesWindowTest, ClosingWithoutAnEditKeepsEveryNumberExactly)
 TEST_F(PreferencesWindowTest, WithoutCustomFilteringNothingIsSentToTheEngine)
 {
     state.audio.customFilter = true;
-    window.loadSettings(state);
-    control<QCheckBox>(window, "CheckBoxCustomFiltering")->setChecked(false);
+    window.openStep();
+    control<QCheckBox>(window, "customFilterBox")->setChecked(false);
     close();
     EXPECT_FALSE(state.audio.customFilter);
-    EXPECT_FALSE(calls.contains("SetCustomFilter"));
-    EXPECT_TRUE(calls.last().startsWith("WritePrefs"));
+    EXPECT_FALSE(calls.contains("applyCustomFilter"));
+    EXPECT_TRUE(calls.last().startsWith("writePreferences"));
 }

@@ -311,7 +311,7 @@ TEST_F(FaxControlsTest, TheWheelMovesThePictureAndTheGainOnFromWhereTheyStand)
 TEST_F(FaxControlsTest, SlantLabelClickCopiesTheShownText)
 {
     services.settings.receive.slantFactor = 0.8;
-    window->UpdateFaxSettings();
+    window->applyFaxSettings();
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(control<QLabel>(*window, "slantLabel"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "1.25");
@@ -355,7 +355,7 @@ TEST_F(FaxControlsTest, StoredSettingsReachTheEngineThroughTheOpenStep)
     engine.clearCalls();
     HandlerLog log;
     window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-    window->Event_Open();
+    window->openStep();
     EXPECT_EQ(log.ran, QStringList{"clearDebugInfo"})
         << "the controls show the settings without running their handlers";
 

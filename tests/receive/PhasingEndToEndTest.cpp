@@ -65,7 +65,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
     app.receive.indexOfCooperation = 576;
     app.saving.saveDirectory = QStringLiteral("/tmp");
     auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-    window->Event_Open();
+    window->openStep();
     ASSERT_TRUE(control<QCheckBox>(*window, "autoModeBox")->isChecked());
 
     // Start signals of different lengths put the pulse at different places
@@ -79,7 +79,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         params.startSeconds = startSeconds;
         const faxsynth::Picture picture = faxsynth::testChart(kColumns, 60);
         const std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
-        services.engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
+        services.engine.faxDecodeBlock(int64_t(audio.size()), audio.data(), 0, int64_t(params.sampleRate));
 
         // The engine decodes the recording far faster than the status ticks
         // come, so its phasing lines may all be there before the window has
@@ -90,7 +90,7 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         while (clock.elapsed() < 60000) {
             runOut(*window, "statusTimer");
             started = started || window->phasingUnderWay();
-            if (started && !window->phasingUnderWay() && services.engine.GetFaxLineCount() > phasingLines + 20)
+            if (started && !window->phasingUnderWay() && services.engine.getFaxLineCount() > phasingLines + 20)
                 break;
             QThread::msleep(5);
         }
@@ -122,6 +122,6 @@ TEST(PhasingEndToEnd, SynthesisedFaxIsPhasedToTheEndOfItsPulse)
         for (int row = firstRow; row <= lastRow; ++row)
             EXPECT_LE(std::abs(pulseEndDistance(bitmap, row)), 2)
                 << phasingLines << " phasing lines, row " << row << ", offset label " << offset.toStdString();
-        services.engine.StopFaxDecodeBlock();
+        services.engine.stopFaxDecodeBlock();
     }
 }

@@ -37,7 +37,7 @@ protected:
         links.sdrDxSendPort = radio.socket.localPort();
         links.sdrDxListenPort = freePort();
         services.settings.saving.saveDirectory = QStringLiteral("/tmp");
-        window.Event_Open();
+        window.openStep();
         engine.clearCalls();
     }
 

@@ -185,13 +185,21 @@ namespace {
 // the input it stored before.
 class SoundInputs : public ::testing::Test {
 protected:
-    rv::ReceiveWindow &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {})
+    rv::ReceiveWindow &listed(std::initializer_list<DeviceSpec> devices, const QString &stored = {},
+                              const QString &storedDescription = {})
     {
         setDevices(engine, devices);
+        services.settings.audio.soundInputDescription = storedDescription;
         services.settings.audio.soundInputDevice = stored;
+        opened();
+        EXPECT_TRUE(waitUntil([&] { return !m_window->soundDevices().devices.empty(); })) << "the list comes";
+        return *m_window;
+    }
+    rv::ReceiveWindow &opened()
+    {
         services.settings.saving.saveDirectory = QDir::tempPath();
         m_window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-        m_window->Event_Open();
+        m_window->openStep();
         return *m_window;
     }
     QComboBox *inputs() const { return control<QComboBox>(*m_window, "soundInputPopup"); }
@@ -205,7 +213,7 @@ protected:
             for (int64_t *port :
                  {&links.sdrUnoListenPort, &links.sdrUnoSendPort, &links.satelliteReportPort, &links.audioListenerPort})
                 *port = freeUdpPort();
-            m_window->InitSdrDxInterface();
+            m_window->openReceiverLink();
             m_plugin = std::make_unique<FakeUdpProgram>(0);
         }
         m_plugin->sendTo(links.sdrUnoListenPort, "vrxcount:" + QByteArray::number(count) + '\0');
@@ -231,8 +239,8 @@ TEST_F(SoundInputs, ReceiveWindowSelectsTheStoredDeviceAndSetsItsGain)
     EXPECT_EQ(window.soundDevices().devices.size(), 2u);
     EXPECT_EQ(window.soundDevices().inputIDs, (std::vector<int64_t>{0, 1}));
     EXPECT_EQ(engine.callsNamed("StopSoundInput").size(), 1) << "the input was switched once";
-    EXPECT_EQ(engine.callsNamed("StartSoundInput"), (QStringList{"StartSoundInput(0)", "StartSoundInput(1)"}))
-        << "the first device, until the stored one is found";
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"})
+        << "the stored device, once listed";
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     control<QSlider>(window, "inputGainSlider")->setValue(37);
@@ -266,6 +274,38 @@ TEST_F(SoundInputs, TheStreamingInputSaysWhichControlOpensItsStream)
     EXPECT_TRUE(window.windowTitle().endsWith(" Lost: 0")) << window.windowTitle().toStdString();
 }
 
+// A sound system that does not answer holds nothing up: the window opens
+// with the streaming input, which serves, and takes up the stored device
+// once the list comes.
+TEST_F(SoundInputs, TheWindowServesBeforeTheDevicesAreListed)
+{
+    services.settings.links.controlType = rv::kSdrUnoPlugin;
+    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
+    services.settings.audio.soundInputDevice = "USB Audio";
+    engine.holdDeviceListing(true);
+    rv::ReceiveWindow &window = opened();
+    EXPECT_EQ(rows(*inputs()), QStringList{"Streaming"});
+    EXPECT_EQ(inputs()->currentIndex(), -1);
+    runOut(window, "statusTimer");
+    EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
+
+    engine.holdDeviceListing(false);
+    ASSERT_TRUE(waitUntil([&] { return inputs()->count() == 3; }));
+    EXPECT_EQ(inputs()->currentText(), "USB Audio");
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Chosen while the devices are listed, the stream stays.
+    engine.holdDeviceListing(true);
+    opened();
+    inputs()->setCurrentIndex(0);
+    EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").last(), "SetAudioStreamingStatus(1, 48000)");
+    engine.holdDeviceListing(false);
+    ASSERT_TRUE(waitUntil([&] { return inputs()->count() == 3; }));
+    EXPECT_EQ(inputs()->currentText(), "Streaming");
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
+}
+
 TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
     listed({{"Speakers", 0, 2}}, "Speakers");
@@ -274,7 +314,7 @@ TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
     EXPECT_EQ(rows(*inputs()), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(inputs()->currentIndex(), 0) << "\"None\" is chosen";
     EXPECT_EQ(services.settings.audio.soundInputDevice, "Speakers") << "what is not here stays stored";
-    EXPECT_EQ(engine.callsNamed("StartSoundInput"), (QStringList{"StartSoundInput(0)", "StartSoundInput(0)"}));
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
 }
 
 // The popup shows the window's input rows and its choice: a report of fewer
@@ -357,5 +397,18 @@ TEST_F(SoundInputs, ASoundServerSourceIsShownByDescriptionAndStoredByName)
     inputs()->setCurrentIndex(0);
     inputs()->setCurrentIndex(1);
     EXPECT_EQ(services.settings.audio.soundInputDevice, "sdr_sink.monitor");
+    EXPECT_EQ(services.settings.audio.soundInputDescription, "Monitor of SDR Output");
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    inputs()->setCurrentIndex(0);
+    EXPECT_EQ(services.settings.audio.soundInputDescription, "") << "a device is stored by its row's text alone";
+}
+
+// A source that is gone is named as the user chose it, by its description,
+// and stays stored by its name.
+TEST_F(SoundInputs, AnAbsentSoundServerSourceIsNamedByItsDescription)
+{
+    listed({{"pulse", 32, 32}}, "FaxSink.monitor", "Monitor of FaxSink");
+    EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::standInText("Monitor of FaxSink", "pulse")});
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "FaxSink.monitor");
+    EXPECT_EQ(services.settings.audio.soundInputDescription, "Monitor of FaxSink");
 }

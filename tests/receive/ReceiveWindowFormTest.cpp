@@ -143,7 +143,7 @@ void fire(rv::ReceiveWindow &window, QObject *control, const QString &event)
         auto *field = qobject_cast<QLineEdit *>(control);
         field->setText(field->text() + "1");
     } else if (event == "Open") {
-        window.Event_Open();
+        window.openStep();
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(ReceiveWindowFormTest, EveryHandledEventRunsItsHandler)
 TEST_F(ReceiveWindowFormTest, EachButtonDoesWhatItsCaptionSays)
 {
     RecordingEngine engine;
-    window->Event_Open();
+    window->openStep();
     double &zoom = services.settings.receive.zoomFactor;
     const auto click = [this](const char *button) { ::control<QPushButton>(*window, button)->click(); };
     struct Case {
@@ -318,7 +318,7 @@ TEST_F(ReceiveWindowFormTest, EachButtonDoesWhatItsCaptionSays)
 TEST_F(ReceiveWindowFormTest, OpeningEmptiesTheDebugLabel)
 {
     RecordingEngine engine;
-    window->Event_Open();
+    window->openStep();
     EXPECT_EQ(ran.value(0), "clearDebugInfo") << "the controls' open handlers run before the reception's steps";
     EXPECT_TRUE(::control<QLabel>(*window, "debugInfoLabel")->text().isEmpty());
 }
@@ -328,7 +328,7 @@ TEST_F(ReceiveWindowFormTest, TheCloseRequestRunsAndTheWindowCloses)
     show();
     ran.clear();
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(ran, QStringList{"Event_CancelClose"});
+    EXPECT_EQ(ran, QStringList{"closeStep"});
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -349,7 +349,9 @@ TEST_F(ReceiveWindowFormTest, ANewWindowStartsWithEmptyState)
 TEST_F(ReceiveWindowFormTest, TabGoesThroughTheControlsInReadingOrderEachNamedInWords)
 {
     RecordingEngine engine;
-    window->Event_Open();
+    window->openStep();
+    auto *inputs = qobject_cast<QComboBox *>(widget("soundInputPopup"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inputs->currentText() == "None"; })) << "the device list comes";
     show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

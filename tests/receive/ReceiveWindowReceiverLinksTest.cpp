@@ -18,8 +18,8 @@ namespace {
 // and keeps the messages shown.
 class DismissingDialogs : public rv::DialogLayer {
 public:
-    DismissingDialogs() { rv::SetDialogLayer(this); }
-    ~DismissingDialogs() override { rv::SetDialogLayer(nullptr); }
+    DismissingDialogs() { rv::setDialogLayer(this); }
+    ~DismissingDialogs() override { rv::setDialogLayer(nullptr); }
     QStringList messages;
     void message(QWidget *, const QString &text) override { messages << text; }
     int ask(QWidget *, const rv::DialogQuestion &) override { return -1; }
@@ -36,7 +36,8 @@ protected:
     ReceiveWindowLinksTest()
     {
         setDevices(engine, {{"Built-in Microphone", 1, 0}});
-        window.Event_Open();
+        window.openStep();
+        EXPECT_TRUE(waitUntil([&] { return !window.soundDevices().devices.empty(); }));
         services.settings.links.controlType = rv::kSdrUnoPlugin;
         services.settings.links.useLoopback = true;
         for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().satelliteReportPort,
@@ -57,7 +58,7 @@ TEST_F(ReceiveWindowLinksTest, ReportsOfTheRadioProgramReachTheWindow)
 {
     services.settings.satellite.rangeCorrection = true;
     chooseCommand(window, "ControlStart", 0);
-    window.InitSdrDxInterface();
+    window.openReceiverLink();
     FakeUdpProgram plugin(0);
     plugin.sendTo(links().sdrUnoListenPort, QByteArray("vrxcount:3\0", 11));
     plugin.sendTo(links().satelliteReportPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
@@ -70,7 +71,7 @@ TEST_F(ReceiveWindowLinksTest, ReportsOfTheRadioProgramReachTheWindow)
 
 TEST_F(ReceiveWindowLinksTest, AStreamRateReportedWhileStreamingReachesTheEngine)
 {
-    window.InitSdrDxInterface();
+    window.openReceiverLink();
     control<QComboBox>(window, "soundInputPopup")->setCurrentIndex(1); // "Streaming"
     engine.clearCalls();
     FakeUdpProgram plugin(0);
@@ -84,14 +85,14 @@ TEST_F(ReceiveWindowLinksTest, TuningSendsThePrefixedTexts)
 {
     FakeUdpProgram plugin(links().sdrUnoSendPort);
     ASSERT_TRUE(plugin.bound);
-    window.InitSdrDxInterface();
-    window.InitAudioUDPInterface();
+    window.openReceiverLink();
+    window.openAudioStream();
     FakeUdpProgram reporter(0);
     reporter.sendTo(links().sdrUnoListenPort, QByteArray("vrxcount:2\0", 11));
     QComboBox *inputs = control<QComboBox>(window, "soundInputPopup");
     ASSERT_TRUE(waitUntil([&] { return inputs->count() == 3; }));
     inputs->setCurrentIndex(2); // "Streaming 1"
-    window.SetSdrDxFreq(8680.1);
+    window.setSdrDxFrequency(8680.1);
     ASSERT_TRUE(waitUntil([&] { return plugin.received.contains(QByteArray("01mode:3\0", 9)); }));
     EXPECT_EQ(plugin.received.mid(plugin.received.size() - 2),
               (QByteArrayList{QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
@@ -105,13 +106,13 @@ TEST_F(ReceiveWindowLinksTest, AStreamPortThatCannotBeOpenedIsShown)
 {
     dialogs.messages.clear();                  // those of the open step
     engine.setValue("udpListenerResult", -98); // EADDRINUSE
-    window.InitAudioUDPInterface();
+    window.openAudioStream();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QString::number(links().audioListenerPort)));
 
     dialogs.messages.clear();
     engine.setValue("udpListenerResult", 0);
-    window.InitAudioUDPInterface();
+    window.openAudioStream();
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -125,7 +126,7 @@ TEST_F(ReceiveWindowLinksTest, SatelliteStartsAndStopsByReportedElevation)
     services.settings.receive.faxType = rv::kFaxTypeSatellite;
     control<QCheckBox>(window, "autoModeBox")->setChecked(true);
     control<QCheckBox>(window, "autoSaveBox")->setChecked(true);
-    window.InitSdrDxInterface();
+    window.openReceiverLink();
     FakeUdpProgram plugin(0);
     QStringList perTick;
     for (const char *elevation : {"4.9", "5.0", "3.0", "2.9"}) {

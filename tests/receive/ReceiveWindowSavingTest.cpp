@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         rv::Settings &app = services.settings;
-        services.logbook.DatabaseOpen();
+        services.logbook.openLogbookStore();
         app.saving.saveDirectory = images();
         app.saving.folderPerDay = false;
         app.saving.saveFormat = 0;
@@ -72,7 +72,7 @@ protected:
         app.saving.copyToClipboard = false;
         app.receive.faxType = rv::kFaxTypeGrey;
         QDir().mkpath(images());
-        window.Event_Open();
+        window.openStep();
         engine.setValue("lineCount", 100); // a picture of 100 lines
         runOut(window, "statusTimer");
         rv::LogbookRecord sked;
@@ -83,7 +83,7 @@ protected:
         control<QLineEdit>(window, "frequencyField")->setText("8038.1");
         tick(true, true);
     }
-    void TearDown() override { rv::SetDialogLayer(nullptr); }
+    void TearDown() override { rv::setDialogLayer(nullptr); }
 
     // The two switches the save follows.
     void tick(bool autoMode, bool autoSave)
@@ -93,7 +93,7 @@ protected:
     }
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
-    rv::LogbookRecords logbook() { return services.logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
+    rv::LogbookRecords logbook() { return services.logbook.logEntriesFrom(0, rv::kAllEntries); }
 
     QTemporaryDir dir;
     RecordingEngine engine;
@@ -105,7 +105,7 @@ protected:
 TEST_F(ReceiveWindowSavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave)
 {
     FolderDialogs dialogs;
-    rv::SetDialogLayer(&dialogs);
+    rv::setDialogLayer(&dialogs);
     tick(true, false);
     services.settings.saving.saveFormat = 1;
     const int64_t rowsBefore = services.logbook.numberOfDatabaseRows();
@@ -197,7 +197,7 @@ TEST_F(ReceiveWindowSavingTest, EachViewingCommandRepaintsTheWholeCanvas)
 TEST_F(ReceiveWindowSavingTest, ChoosingTheSaveFolder)
 {
     FolderDialogs dialogs;
-    rv::SetDialogLayer(&dialogs);
+    rv::setDialogLayer(&dialogs);
     dialogs.answer = dir.filePath("elsewhere");
     EXPECT_TRUE(chooseCommand(window, "FileSetImageSaveDirectory"));
     EXPECT_EQ(services.settings.saving.saveDirectory, dir.filePath("elsewhere"));

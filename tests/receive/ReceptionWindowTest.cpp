@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -41,10 +42,17 @@ class ReceptionWindowTest : public ::testing::Test {
 protected:
     ReceptionWindowTest() { services.settings.saving.saveDirectory = QStringLiteral("/tmp"); }
 
+    // The window opened, its sound devices listed (off its thread) and its input chosen.
     std::unique_ptr<rv::ReceiveWindow> open()
     {
+        auto window = openBeforeTheList();
+        EXPECT_TRUE(waitFor([&] { return !window->soundDevices().devices.empty(); }));
+        return window;
+    }
+    std::unique_ptr<rv::ReceiveWindow> openBeforeTheList()
+    {
         auto window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-        window->Event_Open();
+        window->openStep();
         return window;
     }
 
@@ -64,13 +72,21 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     const unsigned char oneInput[1024] = {0, 0, 0, 0, 1};
     engine.setDevice(0, oneInput, "Built-in Microphone");
     engine.setValue("deviceCount", 1);
-    const QStringList listingDevices = {"BuildSoundDeviceList()",
-                                        "GetSoundDeviceInfo(0)",
-                                        "GetSoundDeviceInfo(0)",
-                                        "StopSoundInput()",
-                                        "SetAudioStreamingStatus(0, 48000)",
-                                        "StartSoundInput(0)"};
-    auto first = open();
+    // The devices are listed off the window's thread; the stored input is
+    // taken up once their list has come.
+    const QStringList listingDevices = {"BuildSoundDeviceList()", "GetSoundDeviceInfo(0)", "GetSoundDeviceInfo(0)"};
+    const QStringList takingTheStoredInput = {"StopSoundInput()", "SetAudioStreamingStatus(0, 48000)",
+                                              "StartSoundInput(0)"};
+    auto listingCalls = [&] {
+        return engine.calls().filter(QRegularExpression("^(BuildSoundDeviceList|GetSoundDeviceInfo)\\("));
+    };
+    // (less the status ticks' polls, which run while the list is awaited)
+    auto otherCalls = [&] {
+        QStringList calls = engine.calls();
+        calls.removeIf([](const QString &call) { return call.startsWith("Get") || call.startsWith("Build"); });
+        return calls;
+    };
+    auto first = openBeforeTheList();
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
     // The controls show the stored settings, which then take effect: the
@@ -80,16 +96,15 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
         "SetFaxSettings(0, 0, 0, 1, 0, 1.01519)",
         "SetLPM(120)",
     };
-    EXPECT_EQ(engine.calls(),
-              QStringList({
-                  "StartSoundInput(0)",
-                  "CreateFaxBackgroundThread(" + address(buffers.rawLines().data()) + ")",
-              }) + settingsAndStoredControls.mid(0, 1) +
-                  listingDevices + settingsAndStoredControls.mid(1) +
-                  QStringList({
-                      "SetFaxBitmap(" + address(buffers.bitmapFirstRow()) + ", 7240, 4)",
-                      "SetFaxFilterValues(24, 0.03)",
-                  }));
+    const QStringList openCalls =
+        QStringList({"CreateFaxBackgroundThread(" + address(buffers.rawLines().data()) + ")"}) +
+        settingsAndStoredControls +
+        QStringList(
+            {"SetFaxBitmap(" + address(buffers.bitmapFirstRow()) + ", 7240, 4)", "SetFaxFilterValues(24, 0.03)"});
+    EXPECT_EQ(otherCalls(), openCalls) << "the open step waits for no sound device";
+    ASSERT_TRUE(waitFor([&] { return !first->soundDevices().devices.empty(); }));
+    EXPECT_EQ(listingCalls(), listingDevices);
+    EXPECT_EQ(otherCalls(), openCalls + takingTheStoredInput);
     EXPECT_EQ(dialogs.messages, QStringList{rv::OpenStep::missingSaveFolderText()});
     EXPECT_EQ(first->drawRatio(), 1.0);
     EXPECT_EQ(control<QLabel>(*first, "slantLabel")->text(), "1");
@@ -101,9 +116,8 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     services.settings.audio.customFilter = false;
     services.settings.saving.saveDirectory = QStringLiteral("/tmp");
     auto second = open();
-    EXPECT_EQ(engine.calls(),
-              QStringList{"StartSoundInput(0)"} + settingsAndStoredControls.mid(0, 1) + listingDevices +
-                  settingsAndStoredControls.mid(1))
+    EXPECT_EQ(listingCalls(), listingDevices);
+    EXPECT_EQ(otherCalls(), settingsAndStoredControls + takingTheStoredInput)
         << "the engine keeps the buffers and the bitmap it has";
     EXPECT_EQ(dialogs.messages.size(), 1) << "a save folder is set now";
 }
@@ -142,13 +156,13 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
     services.settings.receive.invertFax = true;
     services.settings.receive.freeRun = true;
     services.settings.receive.slantFactor = 0.8;
-    window->UpdateFaxSettings();
+    window->applyFaxSettings();
     EXPECT_EQ(control<QLabel>(*window, "slantLabel")->text(), "1.25");
     EXPECT_EQ(control<QLabel>(*window, "offsetLabel")->text(), "-25");
 
     services.settings.receive.slantFactor = std::nan("");
     services.settings.receive.faxType = 9;
-    window->UpdateFaxSettings();
+    window->applyFaxSettings();
     EXPECT_EQ(engine.calls(),
               QStringList({"SetFaxSettings(25, 2, 1, 0, 1, 0.812152)", "SetFaxSettings(25, 0, 1, 1, 1, 1.01519)"}))
         << "auto is 0 in satellite mode; a damaged slant and fax type are repaired first";
@@ -158,6 +172,7 @@ TEST_F(ReceptionWindowTest, FaxSettingsTupleAndLabels)
 TEST_F(ReceptionWindowTest, StatusTitles)
 {
     auto window = open();
+    engine.clearCalls(); // the ticks while the sound devices were listed
     runOut(*window, "statusTimer");
     EXPECT_EQ(window->windowTitle(), "Korvane ZO Rivadur Evu   Receiving Line: 0");
     EXPECT_EQ(engine.callsNamed("GetFaxSpectrum"), QStringList{"GetFaxSpectrum(246)"});

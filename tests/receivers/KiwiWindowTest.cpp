@@ -50,10 +50,10 @@ protected:
     rv::KiwiWindow &open()
     {
         window = std::make_unique<rv::KiwiWindow>(rv::WindowCreation{}, settings, runner);
-        window->Event_Open();
+        window->openStep();
         return *window;
     }
-    QString output() const { return control<QLabel>(*window, "Label1")->text(); }
+    QString output() const { return control<QLabel>(*window, "scriptOutputLabel")->text(); }
 
     QTemporaryDir folder;
     rv::KiwiSettings settings;
@@ -108,19 +108,19 @@ TEST_F(KiwiWindowTest, ShowsTheNewestLinesOfTheScriptAsPlainText)
     open();
     EXPECT_EQ(window->windowTitle(), "KiwiSDR Python Sound Script");
     EXPECT_EQ(output(), "Connecting...");
-    EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), "Untitled");
-    EXPECT_EQ(control<QPlainTextEdit>(*window, "TextFieldScriptPath")->toPlainText(), settings.kiwiScriptPath);
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxEcho")->isChecked());
+    EXPECT_EQ(control<QLabel>(*window, "commandLineLabel")->text(), "Untitled");
+    EXPECT_EQ(control<QPlainTextEdit>(*window, "scriptPathField")->toPlainText(), settings.kiwiScriptPath);
+    EXPECT_TRUE(control<QCheckBox>(*window, "echoAudioBox")->isChecked());
 
     window->init(8680.1);
-    EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), settings.kiwiScriptPath + " -f 8680.1 --echo");
+    EXPECT_EQ(control<QLabel>(*window, "commandLineLabel")->text(), settings.kiwiScriptPath + " -f 8680.1 --echo");
     ASSERT_TRUE(waitFor([&] { return output().endsWith("arg --echo"); })) << output().toStdString();
     EXPECT_EQ(output(),
               "line 9 <b>kiwi</b>\nline 10 <b>kiwi</b>\nline 11 <b>kiwi</b>\nline 12 <b>kiwi</b>\n"
               "arg -f\narg 8680.1\narg --echo");
-    EXPECT_EQ(control<QLabel>(*window, "Label1")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(control<QLabel>(*window, "scriptOutputLabel")->textFormat(), Qt::PlainText);
     EXPECT_TRUE(waitFor([&] { return !window->scriptIsRunning(); }));
-    EXPECT_FALSE(control<QPushButton>(*window, "PushButtonStop")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*window, "stopButton")->isEnabled());
 }
 
 // A command that is not run says why and where the script is set, instead
@@ -148,7 +148,7 @@ TEST_F(KiwiWindowTest, ACommandNotRunSaysWhyAndWhereTheScriptIsSet)
         open();
         EXPECT_EQ(output(), "Connecting...");
         window->init(c.kHz);
-        EXPECT_EQ(control<QLabel>(*window, "Label3")->text(), c.shown);
+        EXPECT_EQ(control<QLabel>(*window, "commandLineLabel")->text(), c.shown);
         EXPECT_FALSE(window->scriptIsRunning());
         EXPECT_EQ(runner.started, 0);
         EXPECT_EQ(output(), c.said);
@@ -164,16 +164,16 @@ TEST_F(KiwiWindowTest, AScriptThatNeverEndsIsStoppedByStopAndByClosing)
     window->init(8680.1);
     ASSERT_TRUE(waitFor([&] { return output().startsWith("sleeper "); })) << output().toStdString();
     qint64 pid = sleeper();
-    EXPECT_TRUE(control<QPushButton>(*window, "PushButtonStop")->isEnabled());
-    control<QPushButton>(*window, "PushButtonStop")->click();
+    EXPECT_TRUE(control<QPushButton>(*window, "stopButton")->isEnabled());
+    control<QPushButton>(*window, "stopButton")->click();
     EXPECT_TRUE(waitFor([&] { return processEnded(pid) && !window->scriptIsRunning(); }));
-    EXPECT_FALSE(control<QPushButton>(*window, "PushButtonStop")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*window, "stopButton")->isEnabled());
 
     window->init(16410.9);
     ASSERT_TRUE(waitFor([&] { return sleeper() != pid && sleeper() > 0; })) << output().toStdString();
     pid = sleeper();
-    control<QPlainTextEdit>(*window, "TextFieldScriptPath")->setPlainText("/opt/kiwi/kiwirecorder.py");
-    control<QCheckBox>(*window, "CheckBoxEcho")->setChecked(true);
+    control<QPlainTextEdit>(*window, "scriptPathField")->setPlainText("/opt/kiwi/kiwirecorder.py");
+    control<QCheckBox>(*window, "echoAudioBox")->setChecked(true);
     EXPECT_TRUE(rv::MenuCommands::instance().run(window.get(), "FileClose", rv::kNoMenuIndex) ==
                 rv::MenuCommands::Outcome::Handled);
     EXPECT_FALSE(window->isVisible());
@@ -199,14 +199,14 @@ TEST_F(KiwiWindowTest, StopAndClosingEndEverythingTheScriptStarted)
             ASSERT_TRUE(waitFor([&] { return output().startsWith("pid "); })) << s.what;
             const qint64 pid = output().section(' ', 1).toLongLong();
             ASSERT_GT(pid, 0);
-            EXPECT_TRUE(control<QPushButton>(*window, "PushButtonStop")->isEnabled()) << s.what;
+            EXPECT_TRUE(control<QPushButton>(*window, "stopButton")->isEnabled()) << s.what;
             if (byClosing)
                 window->close();
             else
-                control<QPushButton>(*window, "PushButtonStop")->click();
+                control<QPushButton>(*window, "stopButton")->click();
             EXPECT_TRUE(waitFor([&] { return processEnded(pid) && !window->scriptIsRunning(); }, 10000))
                 << s.what << (byClosing ? ", closing" : ", Stop");
-            EXPECT_FALSE(control<QPushButton>(*window, "PushButtonStop")->isEnabled());
+            EXPECT_FALSE(control<QPushButton>(*window, "stopButton")->isEnabled());
         }
     }
 }

@@ -33,9 +33,9 @@ protected:
     void connectOn(quint16 port)
     {
         link.port = port;
-        link.listenOnLoopbackOnly = true;
+        link.loopbackOnly = true;
         link.connect();
-        ASSERT_EQ(link.LastErrorCode(), 0);
+        ASSERT_EQ(link.lastErrorCode(), 0);
     }
 
     const quint16 kMainPort = freeUdpPort();
@@ -105,7 +105,7 @@ TEST_F(UdpLinkTest, WriteSendsThroughTheListenerAndHandsOnACopy)
     connectOn(kMainPort);
     FakeUdpProgram radio(0);
     const quint16 radioPort = radio.socket.localPort();
-    link.Write({"127.0.0.1", radioPort, QByteArray("01ofreq:8680100\0", 16)});
+    link.sendDatagram({"127.0.0.1", radioPort, QByteArray("01ofreq:8680100\0", 16)});
     ASSERT_TRUE(radio.waitForDatagrams(1));
     EXPECT_EQ(radio.received[0], QByteArray("01ofreq:8680100\0", 16));
     EXPECT_EQ(copies,
@@ -117,16 +117,16 @@ TEST_F(UdpLinkTest, WithoutABoundListenerOnlyTheCopyIsHandedOn)
 {
     FakeUdpProgram radio(0);
     const quint16 radioPort = radio.socket.localPort();
-    EXPECT_EQ(link.BroadcastAddress(), "");
-    EXPECT_EQ(link.LastErrorCode(), 0);
-    link.Write({"127.0.0.1", radioPort, QByteArray("mode:3\0", 7)});
+    EXPECT_EQ(link.sendAddress(), "");
+    EXPECT_EQ(link.lastErrorCode(), 0);
+    link.sendDatagram({"127.0.0.1", radioPort, QByteArray("mode:3\0", 7)});
     connectOn(kMainPort);
     link.close();
-    link.Write({"127.0.0.1", radioPort, QByteArray("mode:3\0", 7)});
+    link.sendDatagram({"127.0.0.1", radioPort, QByteArray("mode:3\0", 7)});
     runEventsFor(200);
     EXPECT_TRUE(radio.received.isEmpty());
     EXPECT_EQ(copies.size(), 2);
-    EXPECT_EQ(link.BroadcastAddress(), "127.0.0.2") << "the closed listener stays in place";
+    EXPECT_EQ(link.sendAddress(), "127.0.0.2") << "the closed listener stays in place";
 }
 
 TEST_F(UdpLinkTest, LoopbackListenersAreUnreachableFromOtherAddresses)
@@ -134,10 +134,10 @@ TEST_F(UdpLinkTest, LoopbackListenersAreUnreachableFromOtherAddresses)
     connectOn(kMainPort);
     QUdpSocket probe;
     EXPECT_FALSE(probe.bind(QHostAddress::LocalHost, kMainPort)) << "bound on 127.0.0.1";
-    link.listenOnLoopbackOnly = false;
+    link.loopbackOnly = false;
     link.connect();
     EXPECT_FALSE(probe.bind(QHostAddress::AnyIPv4, kMainPort));
-    EXPECT_EQ(link.LastErrorCode(), 0);
+    EXPECT_EQ(link.lastErrorCode(), 0);
 }
 
 TEST_F(UdpLinkTest, AFailedBindShowsInLastErrorCode)
@@ -145,9 +145,9 @@ TEST_F(UdpLinkTest, AFailedBindShowsInLastErrorCode)
     QUdpSocket occupant;
     ASSERT_TRUE(occupant.bind(QHostAddress::LocalHost, kMainPort));
     link.port = kMainPort;
-    link.listenOnLoopbackOnly = true;
+    link.loopbackOnly = true;
     link.connect();
-    EXPECT_NE(link.LastErrorCode(), 0);
+    EXPECT_NE(link.lastErrorCode(), 0);
     EXPECT_EQ(link.boundPort(), 0);
 }
 
@@ -159,7 +159,7 @@ TEST_F(UdpLinkTest, NumbersOutsideThePortRangeAreNeitherBoundNorSentTo)
     const quint16 radioPort = radio.socket.localPort();
     connectOn(kMainPort);
     for (const int64_t port : {int64_t(radioPort) + 65536, int64_t(radioPort) - 65536, int64_t(0)})
-        link.Write({"127.0.0.1", port, QByteArray("mode:3\0", 7)});
+        link.sendDatagram({"127.0.0.1", port, QByteArray("mode:3\0", 7)});
     runEventsFor(200);
     EXPECT_TRUE(radio.received.isEmpty());
     EXPECT_TRUE(copies.isEmpty()) << "nothing for the engine to send either";

@@ -29,7 +29,7 @@ template <class Link> void startLinkTo(Link &link, FakeTcpProgram &program)
 {
     link.address = "127.0.0.1";
     link.port = program.port();
-    link.Connect();
+    link.connectToProgram();
     link.init();
     ASSERT_TRUE(program.waitForConnection());
     ASSERT_TRUE(waitUntil([&] { return link.socketState() == QAbstractSocket::ConnectedState; }));
@@ -39,7 +39,7 @@ template <class Link> void startLinkTo(Link &link, FakeTcpProgram &program)
 template <class Link> void drain(Link &link)
 {
     while (!link.sendBuf.isEmpty())
-        link.SendTimerRun();
+        link.sendQueuedCommand();
 }
 } // namespace
 
@@ -47,8 +47,8 @@ TEST(ELadFdmSw2, FirstTuningMovesTheLocalOscillatorThenRepeatsNothing)
 {
     ELadFdmSw2Link elad;
     elad.init();
-    elad.SendFreq(14100.0);
-    elad.SendMode(3);
+    elad.sendFrequency(14100.0);
+    elad.sendMode(3);
     EXPECT_EQ(elad.sendBuf, (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
     EXPECT_EQ(elad.loFreq, 14100000);
     EXPECT_EQ(elad.minFreq, 14100000);
@@ -56,8 +56,8 @@ TEST(ELadFdmSw2, FirstTuningMovesTheLocalOscillatorThenRepeatsNothing)
     EXPECT_EQ(elad.currentFreq, 14100000);
 
     elad.sendBuf.clear();
-    elad.SendFreq(14100.0);
-    elad.SendMode(3);
+    elad.sendFrequency(14100.0);
+    elad.sendMode(3);
     EXPECT_EQ(elad.sendBuf, QByteArrayList{"MD003;"});
 }
 
@@ -66,17 +66,17 @@ TEST(ELadFdmSw2, StatusReplySetsTheTuningWindowWithItsMargin)
     ELadFdmSw2Link elad;
     elad.init();
     const int64_t lo = 7000000, a = -90000, b = 90000;
-    elad.ReadDataStateMachine(statusReply(lo, a, b).left(10));
-    elad.ReadDataStateMachine(statusReply(lo, a, b).mid(10));
+    elad.readReplyText(statusReply(lo, a, b).left(10));
+    elad.readReplyText(statusReply(lo, a, b).mid(10));
     EXPECT_EQ(elad.minFreq, lo + a + 3000);
     EXPECT_EQ(elad.maxFreq, lo + b - 3000);
 
-    elad.SendFreq((lo + a + 3000) / 1000.0);
-    elad.SendFreq((lo + b - 3000) / 1000.0);
+    elad.sendFrequency((lo + a + 3000) / 1000.0);
+    elad.sendFrequency((lo + b - 3000) / 1000.0);
     EXPECT_EQ(elad.sendBuf, (QByteArrayList{"FX0000006913000;", "FX0000007087000;"}));
 
     elad.sendBuf.clear();
-    elad.SendFreq((lo + b - 2999) / 1000.0);
+    elad.sendFrequency((lo + b - 2999) / 1000.0);
     EXPECT_EQ(elad.sendBuf, (QByteArrayList{"CF0000007087001;", "FX0000007087001;"}));
     EXPECT_EQ(elad.minFreq, 7087001 + a) << "no margin until the next status reply";
     EXPECT_EQ(elad.maxFreq, 7087001 + b);
@@ -86,11 +86,11 @@ TEST(ELadFdmSw2, FrequencyReplyAndSnappedConversion)
 {
     ELadFdmSw2Link elad;
     elad.init();
-    elad.ReadDataStateMachine("FX0000016408100;");
+    elad.readReplyText("FX0000016408100;");
     EXPECT_EQ(elad.currentFreq, 16408100);
-    elad.SendFreq(16408.1);
+    elad.sendFrequency(16408.1);
     EXPECT_TRUE(elad.sendBuf.isEmpty()) << "16408.1 kHz is 16408100 Hz, the frequency already tuned";
-    elad.SendFreq(14099.9999);
+    elad.sendFrequency(14099.9999);
     EXPECT_EQ(elad.sendBuf.last(), "FX0000014099999;");
 }
 
@@ -98,11 +98,11 @@ TEST(ELadFdmSw2, RepliesSplitJoinedOrMangled)
 {
     ELadFdmSw2Link elad;
     elad.init();
-    elad.ReadDataStateMachine("FX0000000001000;FX0000000002000;\r\nFX0000000003000;");
+    elad.readReplyText("FX0000000001000;FX0000000002000;\r\nFX0000000003000;");
     EXPECT_EQ(elad.currentFreq, 2000) << "a reply after a line break no longer begins FX";
-    elad.ReadDataStateMachine("FX;");
+    elad.readReplyText("FX;");
     EXPECT_EQ(elad.currentFreq, 0);
-    elad.ReadDataStateMachine("GS03short;");
+    elad.readReplyText("GS03short;");
     EXPECT_EQ(elad.loFreq, 0);
     EXPECT_EQ(elad.minFreq, 3000);
 }
@@ -112,11 +112,11 @@ TEST(ELadFdmSw2, ReceiveBufferIsBounded)
     ELadFdmSw2Link elad;
     elad.init();
     const QByteArray flood(ELadFdmSw2Link::kMaxReplyLength * 3, '7');
-    elad.ReadDataStateMachine("FX00" + flood);
+    elad.readReplyText("FX00" + flood);
     EXPECT_LE(elad.recBuf.size(), ELadFdmSw2Link::kMaxReplyLength);
-    elad.ReadDataStateMachine(flood + ";");
+    elad.readReplyText(flood + ";");
     EXPECT_EQ(elad.currentFreq, 0) << "an overlong reply is dropped whole";
-    elad.ReadDataStateMachine("FX0000000005000;");
+    elad.readReplyText("FX0000000005000;");
     EXPECT_EQ(elad.currentFreq, 5000) << "the next reply is read again";
 }
 
@@ -125,8 +125,8 @@ TEST(ELadFdmSw2, ModeDigitsAndPoll)
     ELadFdmSw2Link elad;
     elad.init();
     for (int64_t mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1})
-        elad.SendMode(mode);
-    elad.TimerRun();
+        elad.sendMode(mode);
+    elad.pollReceiver();
     EXPECT_EQ(elad.sendBuf,
               (QByteArrayList{"MD005;", "MD009;", "MD006;", "MD003;", "MD004;", "MD001;", "MD002;", "MD008;", "MD004;",
                               "MD003;", "MD000;", "MD000;", "GS03;", "FX00;"}));
@@ -136,12 +136,12 @@ TEST(ELadFdmSw2, InactiveLinkQueuesSendsAndParsesNothing)
 {
     ELadFdmSw2Link elad;
     elad.init();
-    elad.SendString("KEEP");
+    elad.sendCommand("KEEP");
     elad.active = false;
-    elad.SendFreq(14100.0);
-    elad.SendMode(3);
-    elad.TimerRun();
-    elad.SendTimerRun();
+    elad.sendFrequency(14100.0);
+    elad.sendMode(3);
+    elad.pollReceiver();
+    elad.sendQueuedCommand();
     EXPECT_EQ(elad.sendBuf, QByteArrayList{"KEEP;"});
     EXPECT_EQ(elad.currentFreq, 14100000) << "the requested frequency is still noted";
 }
@@ -152,8 +152,8 @@ TEST(ELadFdmSw2, TalksToAFakeServerOneCommandPerTick)
     ELadFdmSw2Link elad;
     startLinkTo(elad, program);
     elad.init(); // a repeated init makes no second pair of timers
-    elad.SendFreq(14100.0);
-    elad.SendMode(3);
+    elad.sendFrequency(14100.0);
+    elad.sendMode(3);
     EXPECT_TRUE(program.waitForBytes("CF0000014100000;FX0000014100000;MD003;"));
 
     program.reply(statusReply(14000000, -96000, 96000) + "FX0000014050000;");
@@ -198,9 +198,9 @@ TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
     closed.server.close();
     elad.address = "127.0.0.1";
     elad.port = unusedPort;
-    elad.Connect();
+    elad.connectToProgram();
     elad.init();
-    elad.SendFreq(14100.0);
+    elad.sendFrequency(14100.0);
     const bool diagnosed = waitUntil([&] { return lines.filter("Elad socket error ").size() == 1; });
     runEventsFor(300); // the send timer keeps ticking on an unconnected socket
     EXPECT_TRUE(diagnosed);
@@ -211,14 +211,14 @@ TEST(SdrSharpNetRemote, TuningAndDetectorCommandsByteForByte)
 {
     SdrSharpNetRemoteLink sdr;
     sdr.init();
-    sdr.SendFreq(14100.0);
-    sdr.SendMode(3);
-    sdr.SendFreq(14100.0);
-    sdr.SendMode(4);
-    sdr.SendMode(8);
-    sdr.SendMode(10);
-    sdr.SendMode(-1);
-    sdr.TimerRun();
+    sdr.sendFrequency(14100.0);
+    sdr.sendMode(3);
+    sdr.sendFrequency(14100.0);
+    sdr.sendMode(4);
+    sdr.sendMode(8);
+    sdr.sendMode(10);
+    sdr.sendMode(-1);
+    sdr.pollReceiver();
     const QByteArray tune = R"({"Command": "Set", "Method": "Frequency", "Value": 00014100000})";
     EXPECT_EQ(sdr.sendBuf,
               (QByteArrayList{tune, R"({"Command": "Set", "Method": "DetectorType", "Value":"USB"})", tune,
@@ -232,8 +232,8 @@ TEST(SdrSharpNetRemote, ConversionSnapsThenTruncates)
 {
     SdrSharpNetRemoteLink sdr;
     sdr.init();
-    sdr.SendFreq(16408.1);
-    sdr.SendFreq(14099.9999);
+    sdr.sendFrequency(16408.1);
+    sdr.sendFrequency(14099.9999);
     EXPECT_TRUE(sdr.sendBuf[0].contains("00016408100}"));
     EXPECT_TRUE(sdr.sendBuf[1].contains("00014099999}"));
 }
@@ -243,7 +243,7 @@ TEST(SdrSharpNetRemote, FrequencyResultFromAFakeServer)
     FakeTcpProgram program;
     SdrSharpNetRemoteLink sdr;
     startLinkTo(sdr, program);
-    sdr.SendFreq(7880.0);
+    sdr.sendFrequency(7880.0);
     EXPECT_TRUE(program.waitForBytes(R"({"Command": "Set", "Method": "Frequency", "Value": 00007880000})"));
 
     program.reply(
@@ -265,14 +265,14 @@ TEST(TcpReceiverLink, ReconnectKeepsAnOpenConnectionToTheSamePlace)
     SdrSharpNetRemoteLink sdr;
     startLinkTo(sdr, program);
     QTcpSocket *first = program.connection;
-    sdr.Connect();
+    sdr.connectToProgram();
     runEventsFor(200);
     EXPECT_EQ(program.connection, first);
     EXPECT_EQ(sdr.socketState(), QAbstractSocket::ConnectedState);
 
     FakeTcpProgram other;
     sdr.port = other.port();
-    sdr.Connect();
+    sdr.connectToProgram();
     EXPECT_TRUE(other.waitForConnection()) << "a new address or port makes a new connection";
 }
 

@@ -11,10 +11,10 @@ TEST(EngineClient, ForwardsEachCallWithItsArgumentsInOrder)
     RecordingEngine recorder;
     rv::EngineClient &engine = recorder.client;
     char raw[4];
-    engine.CreateFaxBackgroundThread(raw);
-    engine.SetFaxSettings(-12, 2, 1, 0, 1, 1.01519);
-    engine.SetLPM(60);
-    engine.SendUdpCommand(QByteArray("mode:3\0", 7), 58284);
+    engine.createFaxBackgroundThread(raw);
+    engine.setFaxSettings(-12, 2, 1, 0, 1, 1.01519);
+    engine.setLpm(60);
+    engine.sendUdpCommand(QByteArray("mode:3\0", 7), 58284);
 
     QStringList calls = recorder.calls();
     ASSERT_EQ(calls.size(), 4);
@@ -32,10 +32,10 @@ TEST(EngineClient, AnswersComeFromTheLibraryTyped)
     recorder.setValue("startTime", 1700000000);
     recorder.setText("message", "Receiving");
     recorder.setText("syslog", "tone found\n");
-    EXPECT_EQ(engine.GetFaxLineCount(), 321);
-    EXPECT_EQ(engine.GetFaxStartTime(), 1700000000);
-    EXPECT_EQ(engine.GetFaxStartTime(), 0) << "a start time is reported once";
-    EXPECT_EQ(engine.GetFaxMessage(), "Receiving");
+    EXPECT_EQ(engine.getFaxLineCount(), 321);
+    EXPECT_EQ(engine.getFaxStartTime(), 1700000000);
+    EXPECT_EQ(engine.getFaxStartTime(), 0) << "a start time is reported once";
+    EXPECT_EQ(engine.getFaxMessage(), "Receiving");
     EXPECT_EQ(engine.get_syslog_text(), "tone found\n");
 }
 
@@ -57,10 +57,10 @@ TEST(EngineClient, TheRawBufferAndTheBitmapAreHandedOverOnce)
 TEST(EngineClient, MissingLibraryOrFunctionFailsAtTheCall)
 {
     rv::EngineClient engine("/nonexistent/libdivedovodorodo.so");
-    EXPECT_THROW(engine.DoFaxStart(), rv::EngineFunctionNotFound);
+    EXPECT_THROW(engine.doFaxStart(), rv::EngineFunctionNotFound);
 
     engine.useLibrary("libm.so.6"); // a real library without the engine's functions
-    EXPECT_THROW(engine.DoFaxStart(), rv::EngineFunctionNotFound);
+    EXPECT_THROW(engine.doFaxStart(), rv::EngineFunctionNotFound);
 }
 
 TEST(EngineClient, DefaultLibraryIsTheEngineSonameOnTheRunPath)

@@ -79,8 +79,8 @@ TEST(LoopbackSockets, WithLoopbackTickedEveryListeningSocketBindsTheLoopbackAddr
     rv::ReceiverLinkDriver driver(settings, engine, {});
     // The text link's two listeners, the audio stream's listener, and the
     // socket that the greeting to the plugin leaves through.
-    driver.InitSdrDxInterface();
-    ASSERT_EQ(driver.InitAudioUDPInterface().toStdString(), "");
+    driver.openReceiverLink();
+    ASSERT_EQ(driver.openAudioStream().toStdString(), "");
     QStringList sockets;
     EXPECT_TRUE(waitUntil([&] {
         sockets = listeningSockets();
@@ -88,5 +88,5 @@ TEST(LoopbackSockets, WithLoopbackTickedEveryListeningSocketBindsTheLoopbackAddr
     })) << sockets.join(", ").toStdString();
     for (const QString &socket : sockets)
         EXPECT_TRUE(boundToLoopback(socket)) << socket.toStdString() << " is open to other computers";
-    engine.QuitFaxStuff();
+    engine.quitFaxStuff();
 }

@@ -46,8 +46,8 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithThe
     settings.useLoopback = true;
     FakeUdpProgram plugin(settings.sdrUnoSendPort);
     ASSERT_TRUE(plugin.bound);
-    driver.InitSdrDxInterface();
-    driver.InitAudioUDPInterface();
+    driver.openReceiverLink();
+    driver.openAudioStream();
 
     EXPECT_EQ(udp().boundPort(), settings.sdrUnoListenPort);
     ASSERT_TRUE(plugin.waitForDatagrams(1));
@@ -63,13 +63,13 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithThe
     // The window's close: the audio listener closes, the stream is stopped
     // with the last text, and the UDP link lets its port go.
     engine.clearCalls();
-    driver.CloseForWindow(QStringLiteral("01staud:0"));
+    driver.closeForWindow(QStringLiteral("01staud:0"));
     ASSERT_TRUE(plugin.waitForDatagrams(2));
     EXPECT_EQ(plugin.received[1], QByteArray("01staud:0\0", 10));
     EXPECT_EQ(engine.calls().value(0), "CloseUdpAudioListener()");
     EXPECT_EQ(udp().boundPort(), 0);
     engine.clearCalls();
-    driver.CloseForWindow(QString());
+    driver.closeForWindow(QString());
     EXPECT_TRUE(sentToEngine().isEmpty()) << "nothing to say";
 }
 
@@ -93,7 +93,7 @@ TEST_F(LinkDriverTest, AnAudioListenerThatCannotBeOpenedIsToldInWords)
         SCOPED_TRACE(c.engineAnswer);
         settings.controlType = c.control;
         engine.setValue("udpListenerResult", c.engineAnswer);
-        const QString told = driver.InitAudioUDPInterface();
+        const QString told = driver.openAudioStream();
         if (!c.reason) {
             EXPECT_TRUE(told.isEmpty()) << told.toStdString();
             continue;
@@ -110,7 +110,7 @@ TEST_F(LinkDriverTest, WithoutLoopbackMessagesGoToTheBroadcastAddress)
     settings.useLoopback = false;
     FakeUdpProgram broadcastListener(settings.sdrUnoSendPort, QHostAddress("127.0.0.2"));
     ASSERT_TRUE(broadcastListener.bound);
-    driver.InitSdrDxInterface();
+    driver.openReceiverLink();
     ASSERT_TRUE(broadcastListener.waitForDatagrams(1));
     EXPECT_EQ(broadcastListener.received[0], QByteArray("vrxct:0\0", 8));
     EXPECT_TRUE(lines.contains("vrxct:0"));
@@ -124,10 +124,10 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
     settings.sdrDxListenPort = freeUdpPort();
     settings.sdrDxSendPort = sdrDx.socket.localPort();
     const QString to = port(settings.sdrDxSendPort);
-    driver.InitSdrDxInterface();
+    driver.openReceiverLink();
     EXPECT_EQ(udp().boundPort(), settings.sdrDxListenPort);
 
-    driver.SetSdrDxFreq(8680.1, "01");
+    driver.setSdrDxFrequency(8680.1, "01");
     ASSERT_TRUE(sdrDx.waitForDatagrams(2));
     EXPECT_EQ(sdrDx.received, (QByteArrayList{QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
     EXPECT_EQ(
@@ -142,11 +142,11 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
     settings.sdrDxSendPort = 50124;
     for (int64_t port : {1023, 0, 70000}) {
         settings.sdrDxListenPort = port;
-        driver.InitSdrDxInterface();
+        driver.openReceiverLink();
         EXPECT_EQ(udp().boundPort(), 0) << port;
     }
     EXPECT_TRUE(lines.filter("connect ").isEmpty());
-    driver.SetSdrDxFreq(14100.0, "");
+    driver.setSdrDxFrequency(14100.0, "");
     EXPECT_EQ(sentToEngine(),
               (QStringList{"SendUdpCommand(ofreq:14100000, 15, 50124)", "SendUdpCommand(mode:3, 7, 50124)"}));
 }
@@ -154,16 +154,16 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
 TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 {
     settings.controlType = rv::kSdrUnoPlugin;
-    ReceiverLinkDriver(settings, engine.client).SendSdrDxMessage("staud:1"); // no link is made yet
+    ReceiverLinkDriver(settings, engine.client).sendSdrDxText("staud:1"); // no link is made yet
 
     for (int64_t type : {rv::kNoControl, rv::kEladSw2, rv::kSdrSharpNetRemote}) {
         settings.controlType = type;
-        driver.SendSdrDxMessage("staud:1");
+        driver.sendSdrDxText("staud:1");
     }
     settings.controlType = rv::kNoControl;
-    driver.InitSdrDxInterface();
-    driver.InitAudioUDPInterface();
-    driver.SetSdrDxFreq(14100.0, "00");
+    driver.openReceiverLink();
+    driver.openAudioStream();
+    driver.setSdrDxFrequency(14100.0, "00");
     EXPECT_TRUE(sentToEngine().isEmpty());
     EXPECT_TRUE(engine.callsNamed("CreateUdpAudioListener").isEmpty());
     EXPECT_FALSE(elad().active);
@@ -173,15 +173,15 @@ TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
 TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 {
     settings.controlType = rv::kEladSw2;
-    driver.InitSdrDxInterface();
+    driver.openReceiverLink();
     EXPECT_EQ(elad().port, ELadFdmSw2Link::kPort);
     EXPECT_EQ(elad().address, "127.0.0.1");
     EXPECT_TRUE(elad().active);
     EXPECT_FALSE(sdrSharp().active);
 
-    driver.SetSdrDxFreq(14100.0, "01");
+    driver.setSdrDxFrequency(14100.0, "01");
     EXPECT_EQ(elad().sendBuf.mid(0, 3), (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
-    driver.SendSdrDxMessage("staud:1");
+    driver.sendSdrDxText("staud:1");
     EXPECT_TRUE(sentToEngine().isEmpty()) << "no UDP text with a TCP choice";
 }
 
@@ -189,19 +189,19 @@ TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
 {
     settings.controlAddress = "";
     settings.controlType = rv::kSdrSharpNetRemote;
-    driver.InitSdrDxInterface();
+    driver.openReceiverLink();
     SdrSharpNetRemoteLink *sdr = &sdrSharp();
     EXPECT_EQ(sdr->port, SdrSharpNetRemoteLink::kPort);
     EXPECT_EQ(sdr->address, "127.0.0.1") << "an empty control address means this computer";
-    driver.SetSdrDxFreq(7880.0, "");
+    driver.setSdrDxFrequency(7880.0, "");
     EXPECT_EQ(sdr->sendBuf.size(), 2);
 
     settings.controlType = rv::kEladSw2;
-    driver.InitSdrDxInterface();
+    driver.openReceiverLink();
     EXPECT_FALSE(sdr->active);
     EXPECT_TRUE(elad().active);
     settings.controlType = rv::kSdrSharpNetRemote;
-    driver.InitSdrDxInterface();
+    driver.openReceiverLink();
     EXPECT_EQ(&sdrSharp(), sdr) << "the links are made once";
     EXPECT_TRUE(sdr->active);
     EXPECT_FALSE(elad().active);
@@ -213,10 +213,10 @@ TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
     settings.useLoopback = true;
     std::vector<int64_t> counts;
     QObject::connect(&driver, &ReceiverLinkDriver::virtualReceiversReported, [&](int64_t n) { counts.push_back(n); });
-    driver.InitSdrDxInterface();
+    driver.openReceiverLink();
     udp().close();
     settings.controlType = rv::kNoControl;
-    driver.InitSdrDxInterface();
+    driver.openReceiverLink();
     EXPECT_EQ(udp().boundPort(), 0);
     FakeUdpProgram plugin(0);
     plugin.sendTo(settings.satelliteReportPort, "vrxcount:4");

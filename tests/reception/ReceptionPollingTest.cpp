@@ -25,9 +25,9 @@ TEST(ReceptionPolling, TimesBecomeDateSecondsAndAreReportedOnce)
 TEST(ReceptionPolling, StatusTextAndStartMark)
 {
     RecordingEngine recorder;
-    EXPECT_EQ(recorder.client.GetFaxMessage(), "");
+    EXPECT_EQ(recorder.client.getFaxMessage(), "");
     recorder.setText("message", "Start 120");
-    EXPECT_EQ(recorder.client.GetFaxMessage(), "Start 120");
+    EXPECT_EQ(recorder.client.getFaxMessage(), "Start 120");
     EXPECT_TRUE(ReceptionPolling::announcesStart("Start 120"));
     EXPECT_FALSE(ReceptionPolling::announcesStart("Stop"));
     EXPECT_FALSE(ReceptionPolling::announcesStart("start"));

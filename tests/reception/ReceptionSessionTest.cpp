@@ -121,11 +121,12 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
     };
     settings.satellite.startElevation = 5;
     settings.links.controlType = rv::kSdrUnoPlugin; // the control that opens the stream
-    session.SetTheSatelliteDistance({.distance = 2000, .elevation = 10});
+    session.takeSatellitePosition({.distance = 2000, .elevation = 10});
+    session.virtualReceiversReported(1); // the row "Streaming 0"
     for (const Case &c : cases) {
         settings.receive.autoMode = c.faxAuto;
         settings.receive.faxType = c.faxType;
-        session.input().isStreamingAudio = c.streaming;
+        session.chooseInput(c.streaming ? 0 : -1);
         session.audioFile().active = c.decodingFile;
         engine.setValue("progress", 40.5);
         engine.clearCalls();
@@ -275,7 +276,7 @@ TEST_F(ReceptionSessionTest, SatellitePicturesAreNeverPhased)
 TEST_F(ReceptionSessionTest, StartAndStop)
 {
     settings.receive.faxType = rv::kFaxTypeSatellite;
-    session.SetTheSatelliteDistance({.distance = 1, .elevation = 1});
+    session.takeSatellitePosition({.distance = 1, .elevation = 1});
     session.satellite().startReception(1.0);
     session.satellite().report({.distance = 2}, true);
     const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
@@ -305,7 +306,7 @@ TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
     engine.setValue("recordPolls", 0);
     QStringList perTick;
     for (double elevation : {4.9, 5.0, 3.0, 2.9}) {
-        session.SetTheSatelliteDistance({.distance = 2000, .elevation = elevation});
+        session.takeSatellitePosition({.distance = 2000, .elevation = elevation});
         engine.clearCalls();
         tick();
         QStringList commands = engine.callsNamed("DoFaxStart") + engine.callsNamed("DoFaxStop");
@@ -325,7 +326,7 @@ TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
     sked.Country = "USA";
     session.rememberBroadcastForLogging(sked);
     settings.schedule.logFromSchedule = true;
-    logbook.DatabaseOpen();
+    logbook.openLogbookStore();
     const rv::ReceptionView nothingYet = session.saveNow();
     ASSERT_EQ(nothingYet.messages.size(), 1) << "Save pressed before any picture says why nothing was saved";
     EXPECT_TRUE(nothingYet.messages[0].contains("no picture has been received"))
@@ -363,7 +364,7 @@ TEST_F(ReceptionSessionTest, APictureBegunWithoutAStartSignalIsNotSaved)
             session.start();
         } else {
             settings.receive.freeRun = true;
-            session.UpdateFaxSettings();
+            session.applyFaxSettings();
         }
         engine.setValue("lineCount", 21);
         engine.setValue("savedReadyTime", 1700000000);
@@ -397,7 +398,7 @@ TEST_F(ReceptionSessionTest, AFullPictureIsSavedWhateverBeganIt)
                           Case{"satellite", rv::kFaxTypeSatellite, false, true}}) {
         settings.receive.faxType = c.faxType;
         settings.receive.freeRun = c.freeRun;
-        session.UpdateFaxSettings();
+        session.applyFaxSettings();
         if (c.pressStart)
             session.start();
         engine.setValue("lineCount", 3999);
@@ -441,7 +442,7 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
         std::function<void()> step;
     };
     const Case cases[] = {
-        {"the file stopped", [this] { session.StopDecodingAudioFile(); }},
+        {"the file stopped", [this] { session.stopDecodingAudioFile(); }},
         {"Stop pressed", [this] { session.stop(); }},
         {"Start pressed", [this] { session.start(); }},
         {"a new picture", [this] { engine.setValue("lineCount", 0); }},
@@ -472,14 +473,14 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
 TEST_F(ReceptionSessionTest, SavedSatelliteImageCarriesItsTrack)
 {
     session.start(); // a fax reception: no satellite start
-    session.SetTheSatelliteDistance({1, 1, 1, 1, 1, 1});
+    session.takeSatellitePosition({1, 1, 1, 1, 1, 1});
     ASSERT_EQ(session.satellite().track().size(), 1u);
     session.markSatelliteFaxStart();
     EXPECT_NEAR(session.satellite().receptionStart(), double(std::time(nullptr)), 2.0) << "true UTC seconds";
     EXPECT_TRUE(session.satellite().track().empty());
 
-    session.SetTheSatelliteDistance({1500, 20.5, 50.25, 8.5, 840, 1700000001});
-    session.SetTheSatelliteDistance({1400, 25.5, 49.25, 8.0, 840, 1700000002});
+    session.takeSatellitePosition({1500, 20.5, 50.25, 8.5, 840, 1700000001});
+    session.takeSatellitePosition({1400, 25.5, 49.25, 8.0, 840, 1700000002});
 
     const QString path = dir.filePath("2026-12-12-151500.png");
     {
@@ -506,7 +507,7 @@ TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
 {
     engine.setText("message", "Receiving 120 LPM");
     settings.receive.faxType = rv::kFaxTypeSatellite;
-    session.SetTheSatelliteDistance({980, 12.5, 5.5, -12.25, 850, 77});
+    session.takeSatellitePosition({980, 12.5, 5.5, -12.25, 850, 77});
     session.fax().phasing.faxHasStarted = true;
     engine.setValue("lineCount", 30);
     EXPECT_EQ(tick().title, "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");
@@ -523,50 +524,4 @@ TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
     const rv::ReceptionView viewing =
         session.tick({.spectrumColumns = 246, .savedImageCount = 3, .savedImageIndex = 1});
     EXPECT_EQ(viewing.title, "Viewing image 2 of 3 980 km 12.5 deg +05.50 -012.25 850 77");
-}
-
-// A sound device that the engine has lost (its server restarted, the device
-// unplugged) is said in the title and the log and started again by the tick,
-// with the stored choice kept; a stream is no sound device and is left alone.
-TEST_F(ReceptionSessionTest, ALostSoundDeviceIsStartedAgainUntilItRecords)
-{
-    rv::InputState &input = session.input();
-    input.rows.addDeviceRow("USB Audio");
-    input.rows.addDeviceRow("Monitor of FaxSink");
-    input.rows.addPlainStreamingRow();
-    input.rows.choose(1);
-    settings.audio.soundInputDevice = "Monitor of FaxSink";
-    rv::SoundInputWatch::Clock::time_point now{};
-    input.watch.setClock([&now] { return now; });
-    engine.setText("message", "Waiting for start tone");
-    LogCapture log;
-
-    engine.setValue("soundInputState", double(rv::SoundInputState::Lost));
-    EXPECT_EQ(tick().title,
-              "Korvane ZO Rivadur Evu   Waiting for start tone Line: 0  Sound input \"Monitor of "
-              "FaxSink\" lost, trying again");
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].startsWith("The sound input \"Monitor of FaxSink\" is lost"))
-        << log.lines[0].toStdString();
-    EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
-    now += rv::SoundInputWatch::kFirstRetry;
-    tick();
-    tick();
-    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
-
-    engine.setValue("soundInputState", double(rv::SoundInputState::Capturing));
-    EXPECT_EQ(tick().title, "Korvane ZO Rivadur Evu   Waiting for start tone Line: 0");
-    EXPECT_EQ(log.lines.value(1), "The sound input \"Monitor of FaxSink\" records again");
-    EXPECT_EQ(settings.audio.soundInputDevice, "Monitor of FaxSink");
-
-    input.isStreamingAudio = true;
-    input.rows.choose(2);
-    engine.setValue("soundInputState", double(rv::SoundInputState::Lost));
-    engine.clearCalls();
-    now += std::chrono::hours(1);
-    tick();
-    tick();
-    EXPECT_TRUE(engine.callsNamed("GetSoundInputState").isEmpty());
-    EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
-    EXPECT_EQ(log.lines.size(), 2);
 }

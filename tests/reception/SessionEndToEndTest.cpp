@@ -47,8 +47,8 @@ protected:
     }
     void TearDown() override
     {
-        engine.StopFaxDecodeBlock();
-        engine.DoFaxStop();
+        engine.stopFaxDecodeBlock();
+        engine.doFaxStop();
     }
 
     QString images() const { return dir.filePath("images"); }
@@ -69,17 +69,13 @@ protected:
 
     void handOver(const std::vector<int16_t> &audio)
     {
-        engine.FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025);
+        engine.faxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025);
         session.audioFile().active = true;
     }
 
-    // Decodes a WAV file as the program does: read and handed over a block at a time.
-    void decodeWav(const QString &path)
-    {
-        QObject::connect(&session.audioFileReader(), &rv::AudioFileDecoder::finished, &session.audioFileReader(),
-                         [this](const rv::AudioFileHandover &handover) { session.AudioFileHandedOver(handover); });
-        ASSERT_TRUE(session.DecodeAudioFile(path, 0));
-    }
+    // Decodes a WAV file as the program does: read and handed over a block at
+    // a time, the handover taken by the session as it comes.
+    void decodeWav(const QString &path) { ASSERT_TRUE(session.decodeAudioFile(path, 0)); }
 
     // Ticks every 20 ms until `done` or a minute has passed; each title is kept.
     bool tickUntil(const std::function<bool()> &done)
@@ -123,7 +119,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
             session.start();
         } else {
             settings.receive.freeRun = true;
-            session.UpdateFaxSettings();
+            session.applyFaxSettings();
         }
         handOver(noiseThenFax(3.0));
         ASSERT_TRUE(decodingEnds());
@@ -138,7 +134,7 @@ TEST_F(SessionEndToEnd, APictureBegunWithoutAStartSignalIsNotSavedButTheFaxThatF
         ASSERT_EQ(imageFiles().size(), 1) << imageFiles().join(' ').toStdString();
         EXPECT_EQ(imageSize(imageFiles().front()).width(), kColumns);
         settings.receive.freeRun = false;
-        session.UpdateFaxSettings();
+        session.applyFaxSettings();
         session.stop();
     }
 }

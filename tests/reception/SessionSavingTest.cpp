@@ -28,7 +28,7 @@ class SessionSavingTest : public ::testing::Test {
 protected:
     SessionSavingTest()
     {
-        logbook.DatabaseOpen();
+        logbook.openLogbookStore();
         settings.saving.saveDirectory = images();
         settings.saving.folderPerDay = false;
         settings.saving.saveFormat = 0;
@@ -55,7 +55,7 @@ protected:
 
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
-    rv::LogbookRecords loggedEntries() { return logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0); }
+    rv::LogbookRecords loggedEntries() { return logbook.logEntriesFrom(0, rv::kAllEntries); }
 
     RecordingEngine engine;
     QTemporaryDir dir;

@@ -20,13 +20,14 @@ struct Inputs {
                          .vrxChString = {},
                          .awaitedChoice = {},
                          .watch = {}};
-    QString stored;
+    rv::AudioSettings audio;
+    QString &stored = audio.soundInputDevice;
     QStringList sent;
     rv::EngineClient client{RecordingEngine::libraryPath()};
 
     void choose(int row)
     {
-        SoundInputs::switchInput(client, state, row, stored, [this](const QString &text) { sent << text; });
+        SoundInputs::switchInput(client, state, row, audio, [this](const QString &text) { sent << text; });
     }
 };
 
@@ -45,7 +46,7 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
 {
     RecordingEngine engine;
     setDevices(engine, {{"Speakers", 0, 2}, {"Built-in Microphone", 1, 0}, {"USB Audio", 2, 2}});
-    const rv::SoundDeviceList list = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList list = SoundInputs::list(engine.client.soundDeviceCalls());
     ASSERT_EQ(list.devices.size(), 3u);
     EXPECT_EQ(list.inputIDs, (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(list.outputIDs, (std::vector<int64_t>{0, 2}));
@@ -57,12 +58,36 @@ TEST(SoundInputs, ListsEveryDeviceAndGivesInputDevicesTheirRows)
 
     rv::SoundInputRows rows;
     rows.addDeviceRow("left over");
+    rows.addPlainStreamingRow();
     rows.choose(0);
     SoundInputs::listRows(rows, list);
     EXPECT_EQ(rows.texts(), (QStringList{"Built-in Microphone", "USB Audio", "Streaming"}));
-    EXPECT_EQ(rows.chosen(), -1) << "the window chooses the row itself";
+    EXPECT_EQ(rows.chosen(), -1) << "the session chooses the device row itself";
     EXPECT_EQ(rows.role(1), Role::Device);
     EXPECT_TRUE(rows.isStreamingRow(2));
+}
+
+// A list that comes after the start goes in front of the streaming rows there
+// are by then, and a stream chosen meanwhile stays chosen.
+TEST(SoundInputs, ListedDevicesGoInFrontOfTheStreamingRows)
+{
+    RecordingEngine engine;
+    setDevices(engine, {{"Built-in Microphone", 1, 0}, {"USB Audio", 2, 2}});
+    rv::SoundInputRows rows;
+    SoundInputs::openRows(rows);
+    EXPECT_EQ(rows.texts(), QStringList{"Streaming"});
+    rows.replaceStreamingRows(3);
+    rows.choose(1); // "Streaming 1"
+    SoundInputs::listRows(rows, SoundInputs::list(engine.client.soundDeviceCalls()));
+    EXPECT_EQ(rows.texts(),
+              (QStringList{"Built-in Microphone", "USB Audio", "Streaming 0", "Streaming 1", "Streaming 2"}));
+    EXPECT_EQ(rows.chosen(), 3);
+    EXPECT_EQ(rows.virtualReceiver(3), 1);
+
+    setDevices(engine, {{"Speakers", 0, 2}});
+    SoundInputs::listRows(rows, SoundInputs::list(engine.client.soundDeviceCalls()));
+    EXPECT_EQ(rows.texts(), (QStringList{"None", "Streaming 0", "Streaming 1", "Streaming 2"})) << "listed again";
+    EXPECT_EQ(rows.chosen(), 2);
 }
 
 TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
@@ -80,13 +105,14 @@ TEST(SoundInputs, InputsOnlyBeyondTheTenthDeviceCountAsNone)
                 {"i", 0, 1},
                 {"j", 0, 1},
                 {"Late Microphone", 1, 0}});
-    const rv::SoundDeviceList list = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList list = SoundInputs::list(engine.client.soundDeviceCalls());
     EXPECT_FALSE(list.hasInputDevice);
     ASSERT_EQ(list.devices.size(), 1u);
     EXPECT_EQ(list.devices[0].name, "None");
     EXPECT_EQ(list.inputIDs, std::vector<int64_t>{0});
 
     rv::SoundInputRows rows;
+    SoundInputs::openRows(rows);
     SoundInputs::listRows(rows, list);
     EXPECT_EQ(rows.texts(), (QStringList{"None", "Streaming"}));
     EXPECT_EQ(rows.role(0), Role::NoDevice);
@@ -102,16 +128,17 @@ TEST(SoundInputs, SoundServerSourcesAreShownByDescriptionAndKeptByName)
                {{"pulse", 32, 32},
                 {"Monitor of SDR Output", 2, 0, "sdr_sink.monitor"},
                 {"Built-in Audio Analog Stereo", 2, 0, "alsa_input.pci-0000_00_1f.3.analog-stereo"}});
-    const rv::SoundDeviceList devices = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList devices = SoundInputs::list(engine.client.soundDeviceCalls());
     EXPECT_EQ(devices.devices[1].sourceName, "sdr_sink.monitor");
     EXPECT_TRUE(devices.devices[0].sourceName.isEmpty());
 
     Inputs in;
+    SoundInputs::openRows(in.state.rows);
     SoundInputs::listRows(in.state.rows, devices);
     EXPECT_EQ(in.state.rows.texts(),
               (QStringList{"pulse", "Monitor of SDR Output", "Built-in Audio Analog Stereo", "Streaming"}));
     in.stored = "sdr_sink.monitor";
-    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}), "");
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.audio, [](const QString &) {}), "");
     EXPECT_EQ(in.state.rows.chosen(), 1);
     EXPECT_EQ(engine.callsNamed("StartSoundInput").last(), "StartSoundInput(1)");
     EXPECT_EQ(in.stored, "sdr_sink.monitor");
@@ -122,11 +149,11 @@ TEST(SoundInputs, SoundServerSourcesAreShownByDescriptionAndKeptByName)
     EXPECT_EQ(in.stored, "pulse");
 
     in.stored = "Monitor of SDR Output";
-    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}),
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.audio, [](const QString &) {}),
               SoundInputs::standInText("Monitor of SDR Output", "pulse"))
         << "a source is known by its name, not by what it shows";
     in.stored = "gone_sink.monitor";
-    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {}),
+    EXPECT_EQ(SoundInputs::restoreInput(in.client, in.state, in.audio, [](const QString &) {}),
               SoundInputs::standInText("gone_sink.monitor", "pulse"));
     EXPECT_EQ(in.stored, "gone_sink.monitor");
 }
@@ -139,9 +166,9 @@ TEST(SoundInputs, TheStoredInputIsChosenAgainAtStart)
 {
     RecordingEngine engine;
     setDevices(engine, {{"Line In", 2, 0}, {"USB Audio", 1, 0}, {"Line In", 2, 0}, {"Streaming Mic", 1, 0}});
-    const rv::SoundDeviceList devices = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList devices = SoundInputs::list(engine.client.soundDeviceCalls());
     setDevices(engine, {{"Speakers", 0, 2}});
-    const rv::SoundDeviceList noDevices = SoundInputs::list(engine.client);
+    const rv::SoundDeviceList noDevices = SoundInputs::list(engine.client.soundDeviceCalls());
     struct Case {
         const rv::SoundDeviceList &list;
         QString stored;
@@ -166,10 +193,11 @@ TEST(SoundInputs, TheStoredInputIsChosenAgainAtStart)
     };
     for (const Case &c : cases) {
         Inputs in;
+        SoundInputs::openRows(in.state.rows);
         SoundInputs::listRows(in.state.rows, c.list);
         in.stored = c.stored;
         const QString told =
-            SoundInputs::restoreInput(in.client, in.state, in.stored, [&](const QString &text) { in.sent << text; });
+            SoundInputs::restoreInput(in.client, in.state, in.audio, [&](const QString &text) { in.sent << text; });
         SCOPED_TRACE(c.stored.toStdString());
         EXPECT_EQ(in.state.rows.chosen(), c.row);
         EXPECT_EQ(in.state.isStreamingAudio, in.state.rows.isStreamingRow(c.row));
@@ -188,7 +216,7 @@ TEST(SoundInputs, AnAwaitedInputLastsUntilAChoice)
     fillWithReceivers(in.state.rows, 0);
     in.state.rows.addPlainStreamingRow();
     in.stored = "Streaming 1";
-    SoundInputs::restoreInput(in.client, in.state, in.stored, [](const QString &) {});
+    SoundInputs::restoreInput(in.client, in.state, in.audio, [](const QString &) {});
     EXPECT_EQ(SoundInputs::awaitedRow(in.state), -1);
     in.state.rows.replaceStreamingRows(2);
     EXPECT_EQ(SoundInputs::awaitedRow(in.state), 3);

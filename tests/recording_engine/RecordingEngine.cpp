@@ -3,6 +3,7 @@
 // test sets through the RecordingEngine_* functions.
 #include "divedovodorodo.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -21,6 +22,7 @@ struct Device {
 
 struct Recorder {
     std::mutex mutex;
+    std::condition_variable valueSet;
     std::vector<std::string> calls;
     std::string joined;
     std::map<std::string, double> values;
@@ -28,10 +30,11 @@ struct Recorder {
     std::map<int64_t, Device> devices;
 };
 
+// Never destroyed: a listing held to the end of a test process may still wait on it.
 Recorder &recorder()
 {
-    static Recorder instance;
-    return instance;
+    static Recorder *instance = new Recorder;
+    return *instance;
 }
 
 std::string format(int64_t v)
@@ -122,6 +125,7 @@ RECORDER_API void RecordingEngine_Reset()
     recorder().values.clear();
     recorder().texts.clear();
     recorder().devices.clear();
+    recorder().valueSet.notify_all();
 }
 
 RECORDER_API void RecordingEngine_ClearCalls()
@@ -134,6 +138,7 @@ RECORDER_API void RecordingEngine_SetValue(const char *key, double v)
 {
     std::lock_guard lock(recorder().mutex);
     recorder().values[key] = v;
+    recorder().valueSet.notify_all();
 }
 
 RECORDER_API void RecordingEngine_SetText(const char *key, const char *text)
@@ -183,10 +188,14 @@ int64_t QuitFaxStuff(void)
     record(__func__);
     return int64_t(value("QuitFaxStuff"));
 }
+// While the value "holdDeviceListing" is set the listing waits, as one
+// waits for a sound system that does not answer.
 int64_t BuildSoundDeviceList(void)
 {
     record(__func__);
-    return int64_t(value("deviceCount"));
+    std::unique_lock lock(recorder().mutex);
+    recorder().valueSet.wait(lock, [] { return recorder().values["holdDeviceListing"] == 0; });
+    return int64_t(recorder().values["deviceCount"]);
 }
 int64_t GetSoundDeviceInfo(int64_t index, void *info, void *name)
 {

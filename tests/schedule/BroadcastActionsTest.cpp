@@ -15,8 +15,8 @@ const BroadcastRow kRow{"GYA", "8038.1", "0930", "0949", "Northwood", "United Ki
 // Keeps what the logbook is asked to add.
 struct RecordingLogbook {
     QStringList added;
-    void DatabaseAddLog(const QString &callsign, const QString &station, const QString &country,
-                        const QString &timestamp, const QString &timestampEnd, double freq, const QString &notes)
+    void addLogEntry(const QString &callsign, const QString &station, const QString &country, const QString &timestamp,
+                     const QString &timestampEnd, double freq, const QString &notes)
     {
         added << QStringList{callsign, station, country, timestamp, timestampEnd, QString::number(freq), notes}.join(
             '|');

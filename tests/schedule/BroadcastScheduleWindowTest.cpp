@@ -52,7 +52,7 @@ protected:
         windowServices.quitting = [this] { return quitting; };
         windowServices.programmableScheduleOpen = [this] { return programmableScheduleOpen; };
         auto window = std::make_unique<BroadcastScheduleWindow>(rv::WindowCreation{}, windowServices);
-        window->Event_Open();
+        window->openStep();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
     }
@@ -67,21 +67,28 @@ protected:
 
     static void select(BroadcastScheduleWindow &window, int row)
     {
-        control<QTableView>(window, "Listbox1")->selectRow(row);
+        control<QTableView>(window, "broadcastList")->selectRow(row);
     }
 
     static QPoint cellCentre(const BroadcastScheduleWindow &window, int row, int column)
     {
-        return control<QTableView>(window, "Listbox1")
-            ->visualRect(control<QTableView>(window, "Listbox1")->model()->index(row, column))
+        return control<QTableView>(window, "broadcastList")
+            ->visualRect(control<QTableView>(window, "broadcastList")->model()->index(row, column))
             .center();
+    }
+
+    // The list's double-click on its current cell, whether or not a row is selected.
+    static void doubleClickCurrentCell(BroadcastScheduleWindow &window)
+    {
+        auto *list = control<QTableView>(window, "broadcastList");
+        emit list->doubleClicked(list->currentIndex());
     }
 
     static void typeSlant(BroadcastScheduleWindow &window, int row, const QString &slant)
     {
-        control<QTableView>(window, "Listbox1")
+        control<QTableView>(window, "broadcastList")
             ->model()
-            ->setData(control<QTableView>(window, "Listbox1")->model()->index(row, rv::kSlantColumn), slant);
+            ->setData(control<QTableView>(window, "broadcastList")->model()->index(row, rv::kSlantColumn), slant);
     }
 
     AnsweringDialogs dialogs;
@@ -99,25 +106,27 @@ TEST_F(BroadcastScheduleWindowTest, BeforeOpeningTheFormHoldsItsDesignValues)
     BroadcastScheduleWindow window(rv::WindowCreation{}, windowServices);
     EXPECT_EQ(window.windowTitle(), "Fax Transmission Schedules");
     EXPECT_EQ(window.centralWidget()->size(), QSize(650, 400));
-    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldAlert")->text().isEmpty());
-    EXPECT_TRUE(control<QLineEdit>(window, "TextFieldFreqOffset")->text().isEmpty());
-    EXPECT_FALSE(control<QCheckBox>(window, "CheckBoxAutoSetFreq")->isChecked());
-    EXPECT_EQ(control<QLabel>(window, "LabelAlertStatus")->text(), "-");
-    EXPECT_EQ(control<QTableView>(window, "Listbox1")->model()->rowCount(), 0);
-    EXPECT_EQ(control<QTimer>(window, "Timer1")->interval(), 60000);
-    EXPECT_TRUE(control<QTimer>(window, "Timer1")->isActive());
-    EXPECT_EQ(control<QTimer>(window, "Timer2")->interval(), 1000);
-    EXPECT_EQ(control<QTimer>(window, "Timer2")->timerType(), Qt::PreciseTimer);
-    EXPECT_FALSE(control<QPushButton>(window, "PushButtonRfax")->autoDefault()) << "Return never presses it";
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldAlert")->toolTip(),
+    EXPECT_TRUE(control<QLineEdit>(window, "alertSecondsField")->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(window, "frequencyOffsetField")->text().isEmpty());
+    EXPECT_FALSE(control<QCheckBox>(window, "autoTuneBox")->isChecked());
+    EXPECT_EQ(control<QLabel>(window, "alertStatusLabel")->text(), "-");
+    EXPECT_EQ(control<QTableView>(window, "broadcastList")->model()->rowCount(), 0);
+    EXPECT_EQ(control<QTimer>(window, "listTimer")->interval(), 60000);
+    EXPECT_TRUE(control<QTimer>(window, "listTimer")->isActive());
+    EXPECT_EQ(control<QTimer>(window, "countdownTimer")->interval(), 1000);
+    EXPECT_EQ(control<QTimer>(window, "countdownTimer")->timerType(), Qt::PreciseTimer);
+    EXPECT_FALSE(control<QPushButton>(window, "publishedScheduleButton")->autoDefault()) << "Return never presses it";
+    EXPECT_EQ(control<QLineEdit>(window, "alertSecondsField")->toolTip(),
               "Sends a notification this many seconds before a sked starts");
-    EXPECT_EQ(control<QLineEdit>(window, "TextFieldFreqOffset")->toolTip(),
+    EXPECT_EQ(control<QLineEdit>(window, "frequencyOffsetField")->toolTip(),
               "Tuning offset added to carrier frequency, -1.9 is default");
-    EXPECT_EQ(control<QCheckBox>(window, "CheckBoxAutoSetFreq")->toolTip(),
+    EXPECT_EQ(control<QCheckBox>(window, "autoTuneBox")->toolTip(),
               "Automatically set the frequency when a schedule starts");
-    EXPECT_EQ(control<QPushButton>(window, "PushButtonRfax")->toolTip(), "Open the latest NOAA rfax.pdf file online");
-    EXPECT_TRUE(control<QTableView>(window, "Listbox1")->toolTip().isEmpty());
-    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "the open step sets it";
+    EXPECT_EQ(control<QPushButton>(window, "publishedScheduleButton")->toolTip(),
+              "Open the latest NOAA rfax.pdf file online");
+    EXPECT_TRUE(control<QTableView>(window, "broadcastList")->toolTip().isEmpty());
+    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber])
+        << "the open step sets it";
 }
 
 TEST_F(BroadcastScheduleWindowTest, TheListAndTheStatusLabelFollowTheWindowsSize)
@@ -133,27 +142,27 @@ TEST_F(BroadcastScheduleWindowTest, TheListAndTheStatusLabelFollowTheWindowsSize
         window->resize(c.asked.width(), c.asked.height() + menuBar);
         const QSize content = window->centralWidget()->size();
         EXPECT_EQ(content, c.content) << c.asked.width() << "x" << c.asked.height();
-        EXPECT_EQ(control<QTableView>(*window, "Listbox1")->geometry(),
+        EXPECT_EQ(control<QTableView>(*window, "broadcastList")->geometry(),
                   QRect(0, 30, content.width(), content.height() - 30));
-        EXPECT_EQ(control<QLabel>(*window, "LabelAlertStatus")->geometry(), QRect(content.width() - 160, 6, 149, 20));
-        EXPECT_EQ(control<QPushButton>(*window, "PushButtonRfax")->geometry(), QRect(405, 6, 50, 20));
-        EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->geometry(), QRect(220, 5, 60, 22));
+        EXPECT_EQ(control<QLabel>(*window, "alertStatusLabel")->geometry(), QRect(content.width() - 160, 6, 149, 20));
+        EXPECT_EQ(control<QPushButton>(*window, "publishedScheduleButton")->geometry(), QRect(405, 6, 50, 20));
+        EXPECT_EQ(control<QLineEdit>(*window, "frequencyOffsetField")->geometry(), QRect(220, 5, 60, 22));
     }
 }
 
 TEST_F(BroadcastScheduleWindowTest, OpeningCopiesTheSettingsInAndBuildsTheList)
 {
     auto window = open();
-    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldAlert")->text(), "60");
-    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->text(), "-1.9");
-    EXPECT_FALSE(control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(*window, "alertSecondsField")->text(), "60");
+    EXPECT_EQ(control<QLineEdit>(*window, "frequencyOffsetField")->text(), "-1.9");
+    EXPECT_FALSE(control<QCheckBox>(*window, "autoTuneBox")->isChecked());
     EXPECT_EQ(services.settings.schedule, rv::ScheduleSettings{}) << "opening leaves the settings as they were";
     EXPECT_EQ(window->windowTitle(), "Fax Transmission Schedules 1200 UTC");
     EXPECT_EQ(column(*window, rv::kCallColumn), QStringList({"NMC", "DDH", "NOJ", "DDH"}));
     EXPECT_EQ(column(*window, rv::kFreqColumn), QStringList({"8680.1", "7878.1", "4296.1", "7878.1"}));
     EXPECT_EQ(column(*window, rv::kInProgressColumn), QStringList({"Y", "N", "N", "N"}));
 
-    const QTableView &list = *control<QTableView>(*window, "Listbox1");
+    const QTableView &list = *control<QTableView>(*window, "broadcastList");
     const QStringList headings{"Call", "Freq", "Start", "End", "Station", "Country", "", "Slant"};
     for (int c = 0; c < headings.size(); ++c)
         EXPECT_EQ(list.model()->headerData(c, Qt::Horizontal).toString(), headings[c]) << c;
@@ -167,8 +176,9 @@ TEST_F(BroadcastScheduleWindowTest, OpeningCopiesTheSettingsInAndBuildsTheList)
     EXPECT_EQ(list.horizontalHeader()->sectionResizeMode(4), QHeaderView::Fixed);
 
     const rv::WindowSettings &windows = services.settings.windows;
-    EXPECT_TRUE(windows.windowWasOpen[rv::kSkedWindowNumber]);
-    EXPECT_EQ(windows.windowWidth[rv::kSkedWindowNumber], window->width()) << "the first frame is recorded";
+    EXPECT_TRUE(windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber]);
+    EXPECT_EQ(windows.windowWidth[rv::kBroadcastScheduleWindowNumber], window->width())
+        << "the first frame is recorded";
 }
 
 TEST_F(BroadcastScheduleWindowTest, OpeningWithOtherSettingsShowsThem)
@@ -177,9 +187,9 @@ TEST_F(BroadcastScheduleWindowTest, OpeningWithOtherSettingsShowsThem)
     services.settings.schedule.frequencyOffsetKHz = 0.0;
     services.settings.schedule.autoTune = true;
     auto window = open();
-    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldAlert")->text(), "-30");
-    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->text(), "0");
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(*window, "alertSecondsField")->text(), "-30");
+    EXPECT_EQ(control<QLineEdit>(*window, "frequencyOffsetField")->text(), "0");
+    EXPECT_TRUE(control<QCheckBox>(*window, "autoTuneBox")->isChecked());
     EXPECT_EQ(column(*window, rv::kFreqColumn), QStringList({"8682.0", "7880.0", "4298.0", "7880.0"}));
     EXPECT_EQ(services.settings.schedule.alertLeadSeconds, -30);
 }
@@ -191,7 +201,7 @@ TEST_F(BroadcastScheduleWindowTest, OpeningWritesNoSettingBackFromTheTopStrip)
     services.settings.schedule.frequencyOffsetKHz = 1e-5;
     const rv::ScheduleSettings before = services.settings.schedule;
     auto window = open();
-    EXPECT_EQ(control<QLineEdit>(*window, "TextFieldFreqOffset")->text(), "1e-05");
+    EXPECT_EQ(control<QLineEdit>(*window, "frequencyOffsetField")->text(), "1e-05");
     EXPECT_EQ(services.settings.schedule, before);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8682.0");
 }
@@ -209,23 +219,23 @@ TEST_F(BroadcastScheduleWindowTest, TheTopStripStoresWhatIsTyped)
                  {"99999999999", std::numeric_limits<int32_t>::max()},
                  {QString(40, '9'), std::numeric_limits<int32_t>::max()}};
     for (const auto &c : leads) {
-        control<QLineEdit>(*window, "TextFieldAlert")->setText(c.typed);
+        control<QLineEdit>(*window, "alertSecondsField")->setText(c.typed);
         EXPECT_EQ(services.settings.schedule.alertLeadSeconds, c.lead) << c.typed.toStdString();
     }
 
-    control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-");
+    control<QLineEdit>(*window, "frequencyOffsetField")->setText("-");
     EXPECT_EQ(services.settings.schedule.frequencyOffsetKHz, 0.0);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8682.0");
-    control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-1");
+    control<QLineEdit>(*window, "frequencyOffsetField")->setText("-1");
     EXPECT_EQ(services.settings.schedule.frequencyOffsetKHz, -1.0);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8681.0");
-    control<QLineEdit>(*window, "TextFieldFreqOffset")->setText("-1,9");
+    control<QLineEdit>(*window, "frequencyOffsetField")->setText("-1,9");
     EXPECT_EQ(services.settings.schedule.frequencyOffsetKHz, -1.9);
     EXPECT_EQ(column(*window, rv::kFreqColumn).first(), "8680.1");
 
-    control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
+    control<QCheckBox>(*window, "autoTuneBox")->click();
     EXPECT_TRUE(services.settings.schedule.autoTune);
-    control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
+    control<QCheckBox>(*window, "autoTuneBox")->click();
     EXPECT_FALSE(services.settings.schedule.autoTune);
 }
 
@@ -234,7 +244,7 @@ TEST_F(BroadcastScheduleWindowTest, TheMinuteTimerRebuildsTheListKeepingTheSelec
     auto window = open();
     select(*window, 1);
     now = utc(13, 21);
-    window->Timer1_Action();
+    runOut(*window, "listTimer");
     EXPECT_EQ(window->windowTitle(), "Fax Transmission Schedules 1321 UTC");
     EXPECT_EQ(column(*window, rv::kCallColumn), QStringList({"NOJ", "DDH", "NMC", "DDH"}));
     EXPECT_EQ(window->selectedRowNumber(), 1) << "the selection follows the row number";
@@ -249,9 +259,9 @@ TEST_F(BroadcastScheduleWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsT
     target.calls.clear();
 
     const QPoint onDdh = cellCentre(*window, 1, rv::kCallColumn);
-    QTest::mouseClick(control<QTableView>(*window, "Listbox1")->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(control<QTableView>(*window, "broadcastList")->viewport(), Qt::LeftButton, {},
                       onDdh); // a double-click's first click
-    QTest::mouseDClick(control<QTableView>(*window, "Listbox1")->viewport(), Qt::LeftButton, {}, onDdh);
+    QTest::mouseDClick(control<QTableView>(*window, "broadcastList")->viewport(), Qt::LeftButton, {}, onDdh);
     ASSERT_EQ(window->selectedRowNumber(), 1);
     EXPECT_EQ(target.calls,
               QStringList({"frequency 7878.1", "record DDH/Hamburg/Germany/7878.1", "tune 7878.1", "slant 2"}));
@@ -267,17 +277,17 @@ TEST_F(BroadcastScheduleWindowTest, ADoubleClickTunesTheBroadcastInOrderAndRunsT
     EXPECT_EQ(dialogs.messages, QStringList{"tune-radio --usb 7878.1\n2\nno <radio>\n\n"});
 
     // Automatic frequency setting off: the field and the record stay; the rest still happens.
-    control<QCheckBox>(*window, "CheckBoxAutoSetFreq")->click();
+    control<QCheckBox>(*window, "autoTuneBox")->click();
     target.calls.clear();
-    window->Listbox1_DoubleClick();
+    QTest::mouseDClick(control<QTableView>(*window, "broadcastList")->viewport(), Qt::LeftButton, {}, onDdh);
     EXPECT_EQ(target.calls, QStringList({"tune 7878.1", "slant 2"}));
     runner.starts[1].started->finish({rv::ProcessOutcome::Status::Finished, 0, "tuned\n", {}});
     EXPECT_EQ(dialogs.messages.size(), 1) << "a command that succeeds shows nothing";
 
     // No row selected: nothing at all.
-    control<QTableView>(*window, "Listbox1")->clearSelection();
+    control<QTableView>(*window, "broadcastList")->clearSelection();
     target.calls.clear();
-    window->Listbox1_DoubleClick();
+    doubleClickCurrentCell(*window);
     EXPECT_TRUE(target.calls.isEmpty());
     EXPECT_EQ(runner.starts.size(), 2u);
 }
@@ -287,26 +297,26 @@ TEST_F(BroadcastScheduleWindowTest, ACommandThatCannotStartIsReportedWithItsReas
     services.settings.schedule.tuningCommand = "tune-radio";
     auto window = open();
     select(*window, 0);
-    window->Listbox1_DoubleClick();
+    doubleClickCurrentCell(*window);
     runner.starts[0].started->finish({rv::ProcessOutcome::Status::FailedToStart, 0, {}, "no such program"});
     EXPECT_EQ(dialogs.messages, QStringList{"tune-radio 8680.1\nno such program\n\n"});
 }
 
 TEST_F(BroadcastScheduleWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
 {
-    services.logbook.DatabaseOpen();
+    services.logbook.openLogbookStore();
     auto window = open();
     select(*window, 0);
-    QMenu menu;
-    ASSERT_TRUE(window->Listbox1_ConstructContextualMenu(menu, cellCentre(*window, 2, rv::kStationColumn).x(),
-                                                         cellCentre(*window, 2, rv::kStationColumn).y()));
-    ASSERT_EQ(menu.actions().size(), 1);
-    EXPECT_EQ(menu.actions()[0]->text(), "Log transmission");
+    QMenu *menu = rightClickList(*window, "broadcastList", cellCentre(*window, 2, rv::kStationColumn));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Log transmission");
 
     now = utc(13, 21, 7); // a rebuild while the menu is open moves the rows
-    window->Timer1_Action();
-    window->Listbox1_ContextualMenuAction(*menu.actions()[0]);
-    const rv::LogbookRecords logged = services.logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0);
+    runOut(*window, "listTimer");
+    menu->actions()[0]->trigger();
+    menu->close();
+    const rv::LogbookRecords logged = services.logbook.logEntriesFrom(0, rv::kAllEntries);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0]->Callsign, "NOJ");
     EXPECT_EQ(logged[0]->Station, "Kodiak");
@@ -319,43 +329,43 @@ TEST_F(BroadcastScheduleWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
 
     programmableScheduleOpen = true;
     QSignalSpy offered(window.get(), &BroadcastScheduleWindow::programmableEntryOffered);
-    QMenu second;
-    const QPoint onNmc = cellCentre(*window, 2, rv::kCallColumn); // NMC after the rebuild
-    ASSERT_TRUE(window->Listbox1_ConstructContextualMenu(second, onNmc.x(), onNmc.y()));
-    ASSERT_EQ(second.actions().size(), 2);
-    EXPECT_EQ(second.actions()[1]->text(), "Add to programmable schedule window");
-    window->Listbox1_ContextualMenuAction(*second.actions()[1]);
+    QMenu *second =
+        rightClickList(*window, "broadcastList", cellCentre(*window, 2, rv::kCallColumn)); // NMC after the rebuild
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->actions().size(), 2);
+    EXPECT_EQ(second->actions()[1]->text(), "Add to programmable schedule window");
+    second->actions()[1]->trigger();
+    second->close();
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered[0][0].value<rv::ProgrammableEntry>(),
               (rv::ProgrammableEntry{"NMC", "8680.1", "1200", "Point Reyes", "USA", ""}));
 
-    QMenu below;
-    const QRect last = control<QTableView>(*window, "Listbox1")
-                           ->visualRect(control<QTableView>(*window, "Listbox1")->model()->index(3, 0));
-    EXPECT_FALSE(window->Listbox1_ConstructContextualMenu(below, last.center().x(), last.bottom() + 20));
-    EXPECT_TRUE(below.actions().isEmpty()) << "no menu below the last row";
+    const QRect last = control<QTableView>(*window, "broadcastList")
+                           ->visualRect(control<QTableView>(*window, "broadcastList")->model()->index(3, 0));
+    EXPECT_EQ(rightClickList(*window, "broadcastList", QPoint(last.center().x(), last.bottom() + 20)), nullptr)
+        << "no menu below the last row";
 }
 
 TEST_F(BroadcastScheduleWindowTest, TheStartAlertCountsDownAndAnnouncesTheSelectedBroadcastOnce)
 {
     auto window = open();
     QSignalSpy alerts(window.get(), &BroadcastScheduleWindow::notificationRequested);
-    window->Timer2_Action();
-    EXPECT_TRUE(control<QLabel>(*window, "LabelAlertStatus")->text().isEmpty()) << "no row selected";
+    runOut(*window, "countdownTimer");
+    EXPECT_TRUE(control<QLabel>(*window, "alertStatusLabel")->text().isEmpty()) << "no row selected";
 
     select(*window, 1); // DDH at 1300, alert at 12:59:00 with the lead of 60 seconds
     now = utc(12, 58, 30);
-    window->Timer2_Action();
-    EXPECT_EQ(control<QLabel>(*window, "LabelAlertStatus")->text(), "30 seconds until alert");
+    runOut(*window, "countdownTimer");
+    EXPECT_EQ(control<QLabel>(*window, "alertStatusLabel")->text(), "30 seconds until alert");
     now = utc(12, 58, 59);
-    window->Timer2_Action();
+    runOut(*window, "countdownTimer");
     now = utc(12, 59, 2); // the ticks skipped the second of the alert
-    window->Timer2_Action();
+    runOut(*window, "countdownTimer");
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0], QVariantList({"DDH Fax Transmission", "7878.1 kHz", "Hamburg Germany Starts at 1300 UTC"}));
-    EXPECT_TRUE(control<QLabel>(*window, "LabelAlertStatus")->text().isEmpty());
+    EXPECT_TRUE(control<QLabel>(*window, "alertStatusLabel")->text().isEmpty());
     now = utc(12, 59, 3);
-    window->Timer2_Action();
+    runOut(*window, "countdownTimer");
     EXPECT_EQ(alerts.size(), 1) << "announced once";
 }
 
@@ -366,14 +376,15 @@ TEST_F(BroadcastScheduleWindowTest, SlantCorrectionsAreStoredAndComeBackInANewWi
     EXPECT_EQ(column(*window, rv::kSlantColumn), QStringList({"", "1.0002", "", "1.0002"}));
     EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList{"DDH\t7878.1\t1.0002"});
 
-    ASSERT_TRUE(window->_FileClose_Action());
-    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "closed by the user";
+    ASSERT_TRUE(chooseCommand(*window, "FileClose"));
+    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber]) << "closed by the user";
     window = open();
     EXPECT_EQ(column(*window, rv::kSlantColumn), QStringList({"", "1.0002", "", "1.0002"}));
 
     quitting = true;
     window->close();
-    EXPECT_TRUE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]) << "quitting keeps it open next time";
+    EXPECT_TRUE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber])
+        << "quitting keeps it open next time";
     EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList{"DDH\t7878.1\t1.0002"});
 }
 
@@ -383,8 +394,10 @@ TEST_F(BroadcastScheduleWindowTest, AReopenedWindowComesBackAtItsLastFrame)
     const QRect moved(120, 140, 700, 300);
     window->setGeometry(moved);
     const rv::WindowSettings &windows = services.settings.windows;
-    EXPECT_EQ(QRect(int(windows.windowLeft[rv::kSkedWindowNumber]), int(windows.windowTop[rv::kSkedWindowNumber]),
-                    int(windows.windowWidth[rv::kSkedWindowNumber]), int(windows.windowHeight[rv::kSkedWindowNumber])),
+    EXPECT_EQ(QRect(int(windows.windowLeft[rv::kBroadcastScheduleWindowNumber]),
+                    int(windows.windowTop[rv::kBroadcastScheduleWindowNumber]),
+                    int(windows.windowWidth[rv::kBroadcastScheduleWindowNumber]),
+                    int(windows.windowHeight[rv::kBroadcastScheduleWindowNumber])),
               moved)
         << "window number 1 records its frame";
 
@@ -398,7 +411,7 @@ TEST_F(BroadcastScheduleWindowTest, ClosingWithoutScheduleDataKeepsTheStoredSlan
 {
     services.settings.schedule.broadcastSkews = {"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"};
     auto window = open(QString());
-    EXPECT_EQ(control<QTableView>(*window, "Listbox1")->model()->rowCount(), 0);
+    EXPECT_EQ(control<QTableView>(*window, "broadcastList")->model()->rowCount(), 0);
     EXPECT_EQ(window->windowTitle(), "Fax Transmission Schedules 1200 UTC") << "the title is still set";
     window->close();
     EXPECT_EQ(services.settings.schedule.broadcastSkews, QStringList({"DDH\t7878.1\t1.0002", "NMC\t8680.1\t0.9998"}));
@@ -409,11 +422,11 @@ TEST_F(BroadcastScheduleWindowTest, RowsNotOnTheAirAreGreyAndTheirSelectionRed)
     auto window = open();
     select(*window, 1);
     QApplication::processEvents();
-    const QImage list = control<QTableView>(*window, "Listbox1")->viewport()->grab().toImage();
+    const QImage list = control<QTableView>(*window, "broadcastList")->viewport()->grab().toImage();
     auto pixelLeftOf = [&](int row) {
         const QRect cell =
-            control<QTableView>(*window, "Listbox1")
-                ->visualRect(control<QTableView>(*window, "Listbox1")->model()->index(row, rv::kEndColumn));
+            control<QTableView>(*window, "broadcastList")
+                ->visualRect(control<QTableView>(*window, "broadcastList")->model()->index(row, rv::kEndColumn));
         return list.pixelColor(cell.left() + 3, cell.top() + 3);
     };
     EXPECT_EQ(pixelLeftOf(1), rv::BroadcastListModel::kWaitingBackground)
@@ -432,7 +445,7 @@ TEST_F(BroadcastScheduleWindowTest, RowsNotOnTheAirAreGreyAndTheirSelectionRed)
         option.palette.setColor(QPalette::Text, Qt::black);
         option.state = c.selected ? QStyle::State_Selected : QStyle::State_None;
         const QStyleOptionViewItem cell = rv::BroadcastRowDelegate::cellOptions(
-            option, control<QTableView>(*window, "Listbox1")->model()->index(c.row, 0));
+            option, control<QTableView>(*window, "broadcastList")->model()->index(c.row, 0));
         EXPECT_EQ(bool(cell.state & QStyle::State_Selected), c.highlighted) << c.row << c.selected;
         EXPECT_EQ(cell.palette.color(QPalette::Text) == QColor(255, 0, 0), c.red) << c.row << c.selected;
     }
@@ -461,14 +474,14 @@ TEST_F(BroadcastScheduleWindowTest, MenuCommandsActOnTheSelectedBroadcast)
     EXPECT_TRUE(bar.choose("EditKiwiSDR"));
     ASSERT_EQ(kiwi.size(), 1);
     EXPECT_EQ(kiwi[0][0].toDouble(), 4296.1);
-    control<QTableView>(*window, "Listbox1")->clearSelection();
+    control<QTableView>(*window, "broadcastList")->clearSelection();
     bar.runEnablingPass();
     EXPECT_FALSE(bar.item("EditKiwiSDR")->isEnabled()) << "no row selected";
     EXPECT_TRUE(bar.item("EditCopyFrequency")->isEnabled());
 
     EXPECT_TRUE(bar.choose("FileClose"));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kSkedWindowNumber]);
+    EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber]);
 }
 
 TEST_F(BroadcastScheduleWindowTest, RfaxOpensThePublishedScheduleInTheBrowser)
@@ -479,7 +492,7 @@ TEST_F(BroadcastScheduleWindowTest, RfaxOpensThePublishedScheduleInTheBrowser)
         return true;
     });
     auto window = open();
-    control<QPushButton>(*window, "PushButtonRfax")->click();
+    control<QPushButton>(*window, "publishedScheduleButton")->click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.weather.gov/media/marine/rfax.pdf")});
 }
 

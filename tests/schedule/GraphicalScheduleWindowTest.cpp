@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         put(folder.filePath("sked.txt"), kSchedule);
-        logbook.DatabaseOpen();
+        logbook.openLogbookStore();
         ASSERT_FALSE(logbook.openFailed());
     }
 
@@ -91,7 +91,7 @@ protected:
 
     void log(double kHz, const QString &from, const QString &to)
     {
-        logbook.DatabaseAddLog("AAA", "Alpha Station", "Land", from, to, kHz, {});
+        logbook.addLogEntry("AAA", "Alpha Station", "Land", from, to, kHz, {});
     }
 
     QTemporaryDir folder;
@@ -108,22 +108,22 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
     GraphicalScheduleWindow &w = window();
     EXPECT_EQ(w.windowTitle(), "Graphical Schedule and Loggings") << "until the first tick";
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA", "7998.1 BBB"}));
-    EXPECT_EQ(control<QTableView>(w, "ListboxGraphicalSked")->verticalHeader()->defaultSectionSize(), 30);
-    EXPECT_EQ(control<QTableView>(w, "ListboxGraphicalSked")->horizontalHeader()->sectionSize(0), 210);
+    EXPECT_EQ(control<QTableView>(w, "scheduleTable")->verticalHeader()->defaultSectionSize(), 30);
+    EXPECT_EQ(control<QTableView>(w, "scheduleTable")->horizontalHeader()->sectionSize(0), 210);
 
     // A new logbook entry shows at the next click, which also keeps the setting.
     log(7998.1, "2024-05-01 00:02:00", "2024-05-01 00:04:00");
-    control<QCheckBox>(w, "CheckBoxJustLogged")->click();
+    control<QCheckBox>(w, "loggedOnlyBox")->click();
     EXPECT_TRUE(settings.schedule.graphicalScheduleLoggedOnly);
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA", "7998.1 BBB"}));
     EXPECT_TRUE(settled().rows().row(1)->logged[3]);
 
-    logbook.DatabaseDeleteLog(2);
-    control<QCheckBox>(w, "CheckBoxJustLogged")->click();
-    control<QCheckBox>(w, "CheckBoxJustLogged")->click();
+    logbook.deleteLogEntry(2);
+    control<QCheckBox>(w, "loggedOnlyBox")->click();
+    control<QCheckBox>(w, "loggedOnlyBox")->click();
     EXPECT_EQ(rowLabels(), QStringList({"3998.1 AAA"})) << "only rows with logged minutes";
 
-    control<QCheckBox>(w, "CheckBoxJustLogged")->click();
+    control<QCheckBox>(w, "loggedOnlyBox")->click();
     EXPECT_FALSE(settings.schedule.graphicalScheduleLoggedOnly);
     EXPECT_EQ(rowLabels().size(), 2);
 }
@@ -133,7 +133,7 @@ TEST_F(GraphicalWindowTest, RowsFromTheScheduleAndTheLogbookFilteredByTheCheckBo
 TEST_F(GraphicalWindowTest, AClosingWindowLeavesTheFilterSettingAsItIs)
 {
     GraphicalScheduleWindow &w = window();
-    ASSERT_FALSE(control<QCheckBox>(w, "CheckBoxJustLogged")->isChecked());
+    ASSERT_FALSE(control<QCheckBox>(w, "loggedOnlyBox")->isChecked());
     settings.schedule.graphicalScheduleLoggedOnly = true;
     w.close();
     EXPECT_TRUE(settings.schedule.graphicalScheduleLoggedOnly);
@@ -151,7 +151,7 @@ TEST_F(GraphicalWindowTest, ALogbookOfManySlicesIsReadWhole)
                             i < 2 * rv::LoggedMinutesReader::kSliceEntries ? 3998.1 : 7998.1, "AAA"};
     }));
     rv::LoggedMinutes expected;
-    rv::GraphicalSchedule::addLoggedMinutes(expected, logbook.DatabaseSearch(-1, {}, {}, {}, {}, {}, 0));
+    rv::GraphicalSchedule::addLoggedMinutes(expected, logbook.logEntriesFrom(0, rv::kAllEntries));
     ASSERT_EQ(expected.size(), 2u);
 
     GraphicalScheduleWindow &w = window();
@@ -165,7 +165,7 @@ TEST_F(GraphicalWindowTest, OpensWithTheStoredFilter)
 {
     settings.schedule.graphicalScheduleLoggedOnly = true;
     GraphicalScheduleWindow &w = window();
-    EXPECT_TRUE(control<QCheckBox>(w, "CheckBoxJustLogged")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(w, "loggedOnlyBox")->isChecked());
     EXPECT_TRUE(rowLabels().isEmpty()) << "an empty logbook leaves no row";
 }
 
@@ -176,7 +176,7 @@ TEST_F(GraphicalWindowTest, TheListPaintsLabelTimeLineAndNowMarker)
 {
     log(3998.1, "2024-04-30 12:15:00", "2024-04-30 12:45:00");
     GraphicalScheduleWindow &w = settled();
-    QTableView *list = control<QTableView>(w, "ListboxGraphicalSked");
+    QTableView *list = control<QTableView>(w, "scheduleTable");
     const int extra = 1480 - list->visualRect(list->model()->index(0, 1)).width();
     w.resize(w.width() + extra, w.height());
     ASSERT_TRUE(waitFor([&] { return list->visualRect(list->model()->index(0, 1)).width() == 1480; }));
@@ -213,7 +213,7 @@ TEST_F(GraphicalWindowTest, TheListPaintsLabelTimeLineAndNowMarker)
 TEST_F(GraphicalWindowTest, TitleEverySecondRepaintOnceAMinute)
 {
     GraphicalScheduleWindow &w = window();
-    PaintCounter counter(control<QTableView>(w, "ListboxGraphicalSked")->viewport());
+    PaintCounter counter(control<QTableView>(w, "scheduleTable")->viewport());
     ASSERT_TRUE(waitFor([&] { return w.isVisible() && counter.paints > 0; }));
     QCoreApplication::processEvents();
 
@@ -222,7 +222,7 @@ TEST_F(GraphicalWindowTest, TitleEverySecondRepaintOnceAMinute)
     const auto tick = [&](QTime time) {
         now = QDateTime(now.date(), time, Qt::UTC);
         const int before = counter.paints;
-        QMetaObject::invokeMethod(control<QTimer>(w, "Timer1"), "timeout");
+        QMetaObject::invokeMethod(control<QTimer>(w, "clockTimer"), "timeout");
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         return counter.paints > before;
@@ -244,17 +244,18 @@ TEST_F(GraphicalWindowTest, RfaxButtonOpensThePublishedScheduleOrSaysItCannot)
         opened << address;
         return opens;
     });
-    control<QPushButton>(window(), "PushButtonRfax")->click();
+    control<QPushButton>(window(), "publishedScheduleButton")->click();
     EXPECT_EQ(opened, QList<QUrl>({QUrl(rv::BroadcastActions::publishedScheduleAddress())}));
     EXPECT_EQ(dialogs.messages, QStringList());
 
     opens = false; // no browser installed
-    control<QPushButton>(window(), "PushButtonRfax")->click();
+    control<QPushButton>(window(), "publishedScheduleButton")->click();
     rv::setUrlOpener({});
     EXPECT_EQ(opened.size(), 2);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(rv::BroadcastActions::publishedScheduleAddress()));
-    EXPECT_FALSE(control<QPushButton>(window(), "PushButtonRfax")->autoDefault()) << "Return does not press it";
+    EXPECT_FALSE(control<QPushButton>(window(), "publishedScheduleButton")->autoDefault())
+        << "Return does not press it";
 }
 
 TEST_F(GraphicalWindowTest, PlacementAndOpenFlag)
@@ -269,7 +270,7 @@ TEST_F(GraphicalWindowTest, PlacementAndOpenFlag)
     EXPECT_EQ(settings.windows.windowTop[3], 210);
     EXPECT_EQ(settings.windows.windowWidth[3], 640);
 
-    control<QCheckBox>(w, "CheckBoxJustLogged")->setChecked(true); // no click: the change is kept
+    control<QCheckBox>(w, "loggedOnlyBox")->setChecked(true); // no click: the change is kept
     quitting = true;
     w.close();
     EXPECT_TRUE(settings.windows.windowWasOpen[3]) << "quitting keeps the flag";

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "ScheduleFakes.h"
 #include "ScheduleTestFiles.h"
+#include "WindowCommands.h"
 
 #include "FileSizeLimit.h"
 #include "base/Dialogs.h"
@@ -51,7 +52,7 @@ protected:
                                                                                [this] { return now; },
                                                                                [this] { return quitting; }});
             m_window->setAttribute(Qt::WA_DeleteOnClose);
-            m_window->Event_Open();
+            m_window->openStep();
         }
         return *m_window;
     }
@@ -60,7 +61,7 @@ protected:
     void tickAt(QTime time, int dayOffset = 0)
     {
         now = QDateTime(QDate(2024, 5, 1).addDays(dayOffset), time, Qt::UTC);
-        QMetaObject::invokeMethod(control<QTimer>(window(), "Timer1"), "timeout");
+        QMetaObject::invokeMethod(control<QTimer>(window(), "triggerTimer"), "timeout");
     }
 
     QStringList column(int c)
@@ -89,8 +90,8 @@ TEST_F(ProgWindowTest, TheTimerFiresTheDueEntryOnceADayWhileAutoSetFreqIsOn)
 {
     settings.schedule.autoTune = true;
     settings.schedule.tuningCommand = "tune-radio --usb";
-    window().AddARow({"AAA", "8080; rm -rf ~", "935", "Alpha", "Land", "1.0002"});
-    window().AddARow({"BBB", "4000", "940", "Beta", "Land", ""});
+    window().addRow({"AAA", "8080; rm -rf ~", "935", "Alpha", "Land", "1.0002"});
+    window().addRow({"BBB", "4000", "940", "Beta", "Land", ""});
     EXPECT_EQ(window().windowTitle(), "Programmable Schedule ") << "until the first tick";
 
     tickAt(QTime(9, 34, 59));
@@ -133,7 +134,7 @@ TEST_F(ProgWindowTest, TheEarlyStartFiresOnceAheadOfTheTime)
     settings.schedule.autoTune = true;
     settings.schedule.programmableLeadSeconds = 30;
     target.controlChosen = false;
-    window().AddARow({"AAA", "8080", "935", "Alpha", "Land", ""});
+    window().addRow({"AAA", "8080", "935", "Alpha", "Land", ""});
     for (int second = 25; second <= 40; ++second)
         tickAt(QTime(9, 34, second));
     EXPECT_EQ(target.calls.filter("frequency").size(), 1);
@@ -147,7 +148,7 @@ TEST_F(ProgWindowTest, OpenAndSaveRoundTripByteForByte)
                              " B B \t 4000.0\t0940\t St \tC\t1.0002\n"
                              "\t7880,5\t\t\t\t\n";
     put(path("prog.txt"), bytes + "\n");
-    window().OpenProgSkedFile(path("prog.txt"));
+    window().openScheduleFile(path("prog.txt"));
     EXPECT_EQ(window().boundFile(), path("prog.txt"));
     EXPECT_EQ(column(0), QStringList({"AAA", " B B ", ""}));
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -160,24 +161,24 @@ TEST_F(ProgWindowTest, OpenAndSaveRoundTripByteForByte)
 
     // Read back into a second list: the same rows in the same order.
     ProgrammableScheduleWindow copy(rv::WindowCreation{}, {settings.schedule, settings.windows, target, runner, {}});
-    copy.OpenProgSkedFile(path("prog.txt"));
+    copy.openScheduleFile(path("prog.txt"));
     EXPECT_EQ(copy.entries().entries(), window().entries().entries());
 }
 
 TEST_F(ProgWindowTest, ANewWindowAsksForItsFileUntilOneIsChosen)
 {
-    window().AddARow({"AAA", "8080", "935", "X", "Y", ""});
-    window()._FileSaveProgrammableScheduleWindow_Action(); // cancelled
+    window().addRow({"AAA", "8080", "935", "X", "Y", ""});
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow"); // cancelled
     EXPECT_EQ(dialogs.proposedNames, QStringList({"fax-prog-schedule.txt"}));
     EXPECT_EQ(dialogs.proposedFilters, QStringList({"Text File (*.txt)"}));
     EXPECT_TRUE(window().boundFile().isEmpty());
 
     dialogs.saveAnswers = {path("chosen.txt")};
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(contents(path("chosen.txt")), "AAA\t8080\t935\tX\tY\t\n");
 
-    window().AddARow({"BBB", "4000", "940", "", "", ""});
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    window().addRow({"BBB", "4000", "940", "", "", ""});
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(dialogs.proposedNames.size(), 2) << "once chosen, the file is kept";
     EXPECT_EQ(contents(path("chosen.txt")), "AAA\t8080\t935\tX\tY\t\nBBB\t4000\t940\t\t\t\n");
 }
@@ -186,12 +187,12 @@ TEST_F(ProgWindowTest, AFailingSaveIsReportedAndKeepsTheOldFile)
 {
     const QByteArray old = "OLD\t1\t2\t3\t4\t5\n";
     put(path("prog.txt"), old);
-    window().OpenProgSkedFile(path("prog.txt"));
+    window().openScheduleFile(path("prog.txt"));
     for (int i = 0; i < 200; ++i)
-        window().AddARow({"CALL", "8080.0", "1200", "A station with a long name", "Country", "1.0"});
+        window().addRow({"CALL", "8080.0", "1200", "A station with a long name", "Country", "1.0"});
     {
         FileSizeLimit limit(1000);
-        window()._FileSaveProgrammableScheduleWindow_Action();
+        chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     }
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("could not be saved")) << dialogs.messages[0].toStdString();
@@ -215,14 +216,14 @@ TEST_F(ProgWindowTest, AFileThatGaveNothingUsableIsNotBound)
     for (const auto &c : cases) {
         dialogs.messages.clear();
         ProgrammableScheduleWindow w(rv::WindowCreation{}, {settings.schedule, settings.windows, target, runner, {}});
-        w.OpenProgSkedFile(path(c.file));
+        w.openScheduleFile(path(c.file));
         EXPECT_EQ(w.boundFile().isEmpty(), !c.bound) << c.file;
         EXPECT_EQ(dialogs.messages.size(), c.messages) << c.file;
         EXPECT_EQ(w.entries().rowCount(), 0) << c.file;
     }
 
-    window().OpenProgSkedFile(path("notes.txt"));
-    window()._FileSaveProgrammableScheduleWindow_Action(); // the dialog is cancelled
+    window().openScheduleFile(path("notes.txt"));
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow"); // the dialog is cancelled
     EXPECT_EQ(dialogs.proposedNames.size(), 1);
     EXPECT_EQ(contents(path("notes.txt")), "Shopping list\nmilk, bread\n");
 }
@@ -236,12 +237,12 @@ TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
     const QByteArray original =
         good + "# my morning faxes\nBBB\t4000\t940\tX\tY\nCCC\t--help\t945\tX\tY\t\nDDD\t-4000\t950\tX\tY\t\n";
     put(path("prog.txt"), original);
-    window().OpenProgSkedFile(path("prog.txt"));
+    window().openScheduleFile(path("prog.txt"));
     EXPECT_EQ(window().boundFile(), path("prog.txt"));
     EXPECT_EQ(column(0), QStringList{"AAA"});
 
     dialogs.answer = 2; // Cancel
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     ASSERT_EQ(dialogs.questions.size(), 1);
     const rv::DialogQuestion &question = dialogs.questions[0];
     EXPECT_TRUE(question.message.startsWith("4 lines of \"" + QDir::toNativeSeparators(path("prog.txt")) + "\""))
@@ -249,27 +250,27 @@ TEST_F(ProgWindowTest, SavingOverLinesThatAreNoEntriesAsksFirst)
     EXPECT_EQ(question.buttons, QStringList({"Save As...", "Drop and Save", "Cancel"}));
     EXPECT_EQ(contents(path("prog.txt")), original);
     dialogs.answer = -1; // dismissed
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(contents(path("prog.txt")), original);
 
     dialogs.answer = 0; // Save As, cancelled, then to another file
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(window().boundFile(), path("prog.txt"));
     dialogs.saveAnswers = {path("copy.txt")};
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(contents(path("copy.txt")), good);
     EXPECT_EQ(contents(path("prog.txt")), original);
     EXPECT_EQ(window().boundFile(), path("copy.txt"));
     const auto asked = dialogs.questions.size();
-    window()._FileSaveProgrammableScheduleWindow_Action();
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(dialogs.questions.size(), asked) << "the new file held nothing to lose";
 
     ProgrammableScheduleWindow other(rv::WindowCreation{}, {settings.schedule, settings.windows, target, runner, {}});
-    other.OpenProgSkedFile(path("prog.txt"));
+    other.openScheduleFile(path("prog.txt"));
     dialogs.answer = 1; // Drop and Save
-    other._FileSaveProgrammableScheduleWindow_Action();
+    chooseCommand(other, "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(contents(path("prog.txt")), good);
-    other._FileSaveProgrammableScheduleWindow_Action();
+    chooseCommand(other, "FileSaveProgrammableScheduleWindow");
     EXPECT_EQ(dialogs.questions.size(), asked + 1) << "asked once: the lines are gone";
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -285,22 +286,22 @@ TEST_F(ProgWindowTest, AFileThatIsNotTextIsRefused)
         byte = char(state >> 24);
     }
     put(path("random.bin"), random);
-    window().OpenProgSkedFile(path("random.bin"));
+    window().openScheduleFile(path("random.bin"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QDir::toNativeSeparators(path("random.bin"))));
     EXPECT_TRUE(dialogs.messages[0].contains("not a text file")) << dialogs.messages[0].toStdString();
     EXPECT_EQ(window().entries().rowCount(), 0);
     EXPECT_TRUE(window().boundFile().isEmpty());
-    window()._FileSaveProgrammableScheduleWindow_Action(); // the dialog is cancelled
+    chooseCommand(window(), "FileSaveProgrammableScheduleWindow"); // the dialog is cancelled
     EXPECT_EQ(contents(path("random.bin")), random);
 }
 
 TEST_F(ProgWindowTest, EachClickOnAHeadingSortsOnce)
 {
     for (const char *time : {"1000", "930", "0940"})
-        window().AddARow({"C", "8080", time, "", "", ""});
+        window().addRow({"C", "8080", time, "", "", ""});
     window().show();
-    QHeaderView *header = control<QTableView>(window(), "ListboxProgSked")->horizontalHeader();
+    QHeaderView *header = control<QTableView>(window(), "entryList")->horizontalHeader();
     QSignalSpy sorts(&window().entries(), &QAbstractItemModel::layoutChanged);
     const QPoint timeHeading(header->sectionViewportPosition(2) + 5, header->height() / 2);
 
@@ -311,7 +312,7 @@ TEST_F(ProgWindowTest, EachClickOnAHeadingSortsOnce)
     EXPECT_EQ(sorts.size(), 2);
     EXPECT_EQ(column(2), QStringList({"1000", "0940", "930"}));
 
-    window().AddARow({"C", "8080", "1200", "", "", ""});
+    window().addRow({"C", "8080", "1200", "", "", ""});
     EXPECT_EQ(column(2).last(), "1200") << "a new row goes to the end, not into sorted place";
     EXPECT_EQ(sorts.size(), 2);
 }
@@ -319,27 +320,26 @@ TEST_F(ProgWindowTest, EachClickOnAHeadingSortsOnce)
 TEST_F(ProgWindowTest, ContextMenuActsOnTheRowUnderTheMouse)
 {
     for (const char *call : {"A", "B", "C"})
-        window().AddARow({call, "8080", "935", "", "", ""});
+        window().addRow({call, "8080", "935", "", "", ""});
     window().show();
-    QTableView *list = control<QTableView>(window(), "ListboxProgSked");
+    QTableView *list = control<QTableView>(window(), "entryList");
     const QPoint onB = list->visualRect(window().entries().index(1, 0)).center();
 
-    QMenu menu;
-    ASSERT_TRUE(window().ListboxProgSked_ConstructContextualMenu(menu, onB));
+    QMenu *menu = rightClickList(window(), "entryList", onB);
+    ASSERT_NE(menu, nullptr);
     QStringList texts;
-    for (const QAction *action : menu.actions())
+    for (const QAction *action : menu->actions())
         texts << action->text();
     EXPECT_EQ(texts, QStringList({"Duplicate entry", "Delete entry"}));
 
-    window().ListboxProgSked_ContextualMenuAction(menu.actions()[0]);
+    menu->actions()[0]->trigger();
     EXPECT_EQ(column(0), QStringList({"A", "B", "B", "C"}));
-    window().ListboxProgSked_ContextualMenuAction(menu.actions()[1]);
+    menu->actions()[1]->trigger();
     EXPECT_EQ(column(0), QStringList({"A", "B", "C"}));
+    menu->close();
 
-    QMenu below;
     const QPoint belowRows(5, list->visualRect(window().entries().index(2, 0)).bottom() + 20);
-    EXPECT_FALSE(window().ListboxProgSked_ConstructContextualMenu(below, belowRows));
-    EXPECT_TRUE(below.actions().isEmpty());
+    EXPECT_EQ(rightClickList(window(), "entryList", belowRows), nullptr);
 }
 
 TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
@@ -352,12 +352,12 @@ TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
     for (int c = 0; c < 6; ++c)
         headings << w.entries().headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headings, QStringList({"Call", "Freq", "Time", "Station", "Country", "Slant"}));
-    EXPECT_EQ(control<QTableView>(w, "ListboxProgSked")->horizontalHeader()->sectionSize(2), 40);
+    EXPECT_EQ(control<QTableView>(w, "entryList")->horizontalHeader()->sectionSize(2), 40);
 
     w.resize(640, 320);
     EXPECT_EQ(settings.windows.windowWidth[4], 640);
 
-    w.AddARow({"AAA", "8080", "935", "", "", ""}); // never saved
+    w.addRow({"AAA", "8080", "935", "", "", ""}); // never saved
     QSignalSpy closing(&w, &ProgrammableScheduleWindow::closing);
     quitting = true;
     w.close();
@@ -366,7 +366,7 @@ TEST_F(ProgWindowTest, PlacementOpenFlagAndClosingWithoutAsking)
     EXPECT_TRUE(dialogs.proposedNames.isEmpty() && dialogs.messages.isEmpty()) << "no save prompt";
 
     ProgrammableScheduleWindow second(rv::WindowCreation{}, {settings.schedule, settings.windows, target, runner, {}});
-    second.Event_Open();
+    second.openStep();
     quitting = false;
     ASSERT_EQ(rv::MenuCommands::instance().run(&second, "FileClose", rv::kNoMenuIndex),
               rv::MenuCommands::Outcome::Handled);

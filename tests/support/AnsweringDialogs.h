@@ -12,8 +12,8 @@
 // empty or used-up queue cancels) and cancels the folder and colour dialogs.
 class AnsweringDialogs final : public rv::DialogLayer {
 public:
-    AnsweringDialogs() { rv::SetDialogLayer(this); }
-    ~AnsweringDialogs() override { rv::SetDialogLayer(nullptr); }
+    AnsweringDialogs() { rv::setDialogLayer(this); }
+    ~AnsweringDialogs() override { rv::setDialogLayer(nullptr); }
 
     int answer = -1;
     QStringList messages;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QMenu>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -36,4 +38,12 @@ inline void turnWheel(const QObject &window, const char *name, QPoint steps, QPo
     QWheelEvent wheel(at, target->mapToGlobal(at), -steps, -steps * 8, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(target, &wheel);
+}
+
+// Right-clicks a window's named list at `position` of its viewport, as the
+// user does: the menu that pops up, or nullptr when none does.
+inline QMenu *rightClickList(const QObject &window, const char *name, QPoint position)
+{
+    emit control<QAbstractItemView>(window, name)->customContextMenuRequested(position);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }

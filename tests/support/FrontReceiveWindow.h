@@ -25,7 +25,9 @@ protected:
         services.settings.receive.autoMode = false;
         services.settings.saving.saveDirectory = QStringLiteral("/tmp");
         window = std::make_unique<rv::ReceiveWindow>(rv::WindowCreation{}, services.receiveWindow());
-        window->Event_Open();
+        window->openStep();
+        // The sound devices are listed off the window's thread: the input is chosen once they are.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->soundDevices().devices.empty(); }));
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -63,7 +63,7 @@ public:
         m_pid = spawn(
             {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
              "--log-target=file:" + m_folder + "/pulse.log",
-             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + m_folder + "/native",
+             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socketPath(),
              "--load=module-null-sink sink_name=" + std::string(kSink) + " sink_properties=device.description=FaxSink",
              "--load=module-always-sink"},
             &environment);
@@ -91,7 +91,8 @@ public:
     }
 
     // What PULSE_SERVER must hold for a client to use this server.
-    std::string serverAddress() const { return "unix:" + m_folder + "/native"; }
+    std::string serverAddress() const { return "unix:" + socketPath(); }
+    std::string socketPath() const { return m_folder + "/native"; }
     const std::string &folder() const { return m_folder; }
 
     // The server stops answering, its connections held (SIGSTOP), and goes on.

@@ -9,8 +9,8 @@
 // cancels everything else. Installed while it lives.
 class QuietDialogs : public rv::DialogLayer {
 public:
-    QuietDialogs() { rv::SetDialogLayer(this); }
-    ~QuietDialogs() override { rv::SetDialogLayer(nullptr); }
+    QuietDialogs() { rv::setDialogLayer(this); }
+    ~QuietDialogs() override { rv::setDialogLayer(nullptr); }
 
     QStringList messages;
     QStringList colorPrompts;

@@ -28,6 +28,16 @@ RecordingEngine::RecordingEngine()
     reset();
 }
 
+RecordingEngine::~RecordingEngine()
+{
+    holdDeviceListing(false);
+}
+
+void RecordingEngine::holdDeviceListing(bool held)
+{
+    setValue("holdDeviceListing", held ? 1 : 0);
+}
+
 QStringList RecordingEngine::calls() const
 {
     const char *text = lookup<const char *()>(m_handle, "RecordingEngine_Calls")();

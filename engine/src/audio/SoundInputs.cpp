@@ -23,31 +23,39 @@ void SoundInputs::log(const std::string &line) const
 
 int64_t SoundInputs::buildList()
 {
-    std::lock_guard<std::mutex> listing(listingMutex_);
-    listLocked();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (listing_) {
+        log("Sound devices asked for while being listed: the listing under way answers");
+        const uint64_t finished = listings_;
+        listed_.wait(lock, [&] { return listings_ != finished; });
+        return int64_t(list_.size());
+    }
+    listing_ = true;
+    resumeName_ = capture_.running() ? capturingName_ : std::string();
+    capture_.stop(); // no input is open while the sound systems list their devices
+    capturingName_.clear();
+    lock.unlock();
+    std::vector<SoundDevice> devices = system_->enumerate();
+    lock.lock();
+    takeList(std::move(devices));
+    listing_ = false;
+    ++listings_;
+    listed_.notify_all();
     return int64_t(list_.size());
 }
 
-void SoundInputs::listLocked()
+void SoundInputs::takeList(std::vector<SoundDevice> devices)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        listing_ = true;
-        capture_.stop(); // no input is open while the sound systems list their devices
-    }
-    const std::vector<SoundDevice> devices = system_->enumerate();
-    std::lock_guard<std::mutex> lock(mutex_);
-    listing_ = false;
+    const std::string resumeName = std::move(resumeName_);
+    resumeName_.clear();
     list_ = SoundDeviceList(devices);
-    listed_ = true;
     log("Sound devices: " + std::to_string(list_.size()) + ", " + std::to_string(list_.inputCount()) + " can record");
-    if (wanted_.empty())
+    if (resumeName.empty())
         return;
-    if (const std::optional<size_t> row = list_.inputRow(wanted_))
-        startLocked(*list_.input(*row));
+    if (const std::optional<size_t> row = list_.inputRow(resumeName))
+        startLocked(*row);
     else
-        log("Sound input " + wanted_ + " is gone from the list; capture stopped");
+        log("Sound input is gone from the list; capture stopped");
 }
 
 bool SoundInputs::fillInfo(int64_t index, void *info, void *name) const
@@ -58,54 +66,47 @@ bool SoundInputs::fillInfo(int64_t index, void *info, void *name) const
 
 bool SoundInputs::start(int64_t row)
 {
-    if (!listed_) {
-        std::lock_guard<std::mutex> listing(listingMutex_);
-        if (!listed_)
-            listLocked();
-    }
     std::lock_guard<std::mutex> lock(mutex_);
     capture_.stop();
-    wanted_.clear();
+    capturingName_.clear();
+    if (listing_) {
+        resumeName_.clear();
+        log("Sound input " + std::to_string(row) + " not started: the devices are being listed");
+        return false;
+    }
     if (row < 0 || size_t(row) >= list_.inputCount()) {
         log("No sound input " + std::to_string(row) + " (" + std::to_string(list_.inputCount()) + " listed)");
         return false;
     }
-    const SoundDevice &device = *list_.input(size_t(row));
-    wanted_ = device.name;
-    if (!listing_)
-        startLocked(device);
-    return true;
+    return startLocked(size_t(row));
 }
 
-void SoundInputs::startLocked(const SoundDevice &device)
+bool SoundInputs::startLocked(size_t row)
 {
+    const SoundDevice device = *list_.input(row);
+    capturingName_ = device.name;
     capture_.setGain(gainOf(device.name));
     capture_.start([system = system_, device](std::string &error) { return system->openInput(device, error); },
                    device.name);
+    return true;
 }
 
 bool SoundInputs::stop()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    wanted_.clear();
+    capturingName_.clear();
+    resumeName_.clear();
     return capture_.stop();
 }
 
 SoundCapture::State SoundInputs::state() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (wanted_.empty())
-        return SoundCapture::State::Idle;
-    if (listing_)
+    if (listing_ && !resumeName_.empty())
         return SoundCapture::State::Opening;
-    const SoundCapture::State state = capture_.state();
-    return state == SoundCapture::State::Idle ? SoundCapture::State::Lost : state;
-}
-
-bool SoundInputs::listing() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return listing_;
+    if (capturingName_.empty())
+        return SoundCapture::State::Idle;
+    return capture_.state();
 }
 
 float SoundInputs::gainOf(const std::string &name) const
@@ -122,7 +123,7 @@ bool SoundInputs::setGain(int64_t row, double gain)
     const std::string &name = list_.input(size_t(row))->name;
     const float clamped = float(std::clamp(gain, 0.0, 1.0));
     gains_[name] = clamped;
-    if (name == wanted_)
+    if (name == capturingName_)
         capture_.setGain(clamped);
     return true;
 }

@@ -1,8 +1,7 @@
 // The engine's sound inputs behind its C interface: lists the devices, starts
 // and stops capture from the r-th device that can record, keeps a software
 // gain per device. Safe to call from any thread. Only a listing waits on the
-// sound systems: a stop, a gain or a question about the state meanwhile
-// answers at once, and a start meanwhile is taken up when the list is made.
+// sound systems; a stop waits at most for SoundCapture's bound.
 #pragma once
 
 #include "AudioInputStream.h"
@@ -10,7 +9,8 @@
 #include "SoundCapture.h"
 #include "SoundDeviceList.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -21,14 +21,18 @@ public:
     SoundInputs(std::unique_ptr<SoundSystem> system, SampleSink sink, LogSink log);
     ~SoundInputs();
 
-    // Lists the devices afresh and returns their number. Capture that was
-    // running (or asked for while listing) goes on from the device of the
-    // same name, when it is still there.
+    // Lists the devices afresh and returns their number. The sound system may
+    // take long to answer, or never answer: no other call waits for it
+    // meanwhile. A call while another lists waits for that listing and
+    // answers its number, so the system is asked once. Capture that was
+    // running goes on from the device of the same name, when it is still
+    // there; one that was lost is left for the caller to start again.
     int64_t buildList();
     bool fillInfo(int64_t index, void *info, void *name) const;
 
-    // Captures from the row-th recording device (listing first when nothing
-    // was listed yet). False when there is no such device.
+    // Captures from the row-th recording device of the last list; never
+    // lists. False when there is no such device, or while a listing is
+    // under way (its rows may differ).
     bool start(int64_t row);
     // True when the capture's thread has ended; false when the sound system
     // held it and it was left behind.
@@ -37,29 +41,28 @@ public:
     // Software gain 0..1 of the row-th recording device; false for other rows.
     bool setGain(int64_t row, double gain);
 
-    // Idle while no device is asked for; Lost too when the device asked for
-    // is gone from the list.
+    // The capture of the device started last; Idle while none is, Opening
+    // while a listing under way is to take up the one that was running.
     SoundCapture::State state() const;
     bool capturing() const { return capture_.running(); }
-    // A listing is under way (the sound systems may hold it for long).
-    bool listing() const;
     int64_t overruns() const { return capture_.overruns(); }
 
 private:
-    void listLocked(); // listingMutex_ is held
-    void startLocked(const SoundDevice &device);
+    void takeList(std::vector<SoundDevice> devices);
+    bool startLocked(size_t row);
     float gainOf(const std::string &name) const;
     void log(const std::string &line) const;
 
     const std::shared_ptr<SoundSystem> system_;
     const LogSink log_;
-    std::mutex listingMutex_; // one listing at a time
     mutable std::mutex mutex_;
-    std::atomic<bool> listed_{false};
+    std::condition_variable listed_;
     bool listing_ = false;
+    uint64_t listings_ = 0; // listings finished
     SoundDeviceList list_;
     std::map<std::string, float> gains_;
-    std::string wanted_; // the device asked for, while one is
+    std::string capturingName_;
+    std::string resumeName_; // captured from before the listing under way, unless stopped since
     SoundCapture capture_;
 };
 

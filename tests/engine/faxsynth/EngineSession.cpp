@@ -215,24 +215,65 @@ Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int pha
     return best;
 }
 
-double columnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow)
+double columnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow, int reach)
 {
-    constexpr int kReach = 150;
-    std::vector<double> scores;
-    for (int shift = -kReach; shift <= kReach; ++shift) {
+    auto score = [&](int shift) {
         Alignment candidate;
         candidate.pulseColumn = shift;
         candidate.firstPictureRow = firstPictureRow;
-        scores.push_back(correlation(alignedPicture(fax, candidate, source.width, source.height), source.grey));
-    }
-    auto peak = static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
-    double offset = peak - kReach;
-    if (peak > 0 && peak + 1 < static_cast<int>(scores.size())) {
-        double l = scores[peak - 1], c = scores[peak], r = scores[peak + 1];
+        return correlation(alignedPicture(fax, candidate, source.width, source.height), source.grey);
+    };
+    // A wide reach is searched every few columns first, then column by
+    // column around the best of those.
+    const int step = reach > 150 ? 3 : 1;
+    int best = 0;
+    double bestScore = -2.0;
+    auto tryShift = [&](int shift) {
+        const double s = score(shift);
+        if (s > bestScore) {
+            bestScore = s;
+            best = shift;
+        }
+    };
+    for (int shift = -reach; shift <= reach; shift += step)
+        tryShift(shift);
+    const int coarse = best;
+    for (int shift = coarse - step + 1; shift < coarse + step; ++shift)
+        tryShift(shift);
+    double offset = best;
+    if (best > -reach && best < reach) {
+        const double l = score(best - 1), c = bestScore, r = score(best + 1);
         if (l - 2 * c + r < 0.0)
             offset += 0.5 * (l - r) / (l - 2 * c + r);
     }
     return offset;
+}
+
+namespace {
+
+// Each row averaged over `radius` pixels either side.
+void blurRows(std::vector<uint8_t> &grey, int width, int radius)
+{
+    std::vector<uint8_t> row(static_cast<size_t>(width));
+    for (size_t first = 0; first + static_cast<size_t>(width) <= grey.size(); first += static_cast<size_t>(width)) {
+        for (int x = 0; x < width; ++x) {
+            int sum = 0, count = 0;
+            for (int k = std::max(0, x - radius); k <= std::min(width - 1, x + radius); ++k, ++count)
+                sum += grey[first + static_cast<size_t>(k)];
+            row[static_cast<size_t>(x)] = static_cast<uint8_t>(sum / count);
+        }
+        std::copy(row.begin(), row.end(), grey.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+}
+
+} // namespace
+
+double leftEdge(ReceivedFax fax, Picture source, int firstPictureRow)
+{
+    constexpr int kBlur = 6;
+    blurRows(fax.grey, EngineSession::kColumns, kBlur);
+    blurRows(source.grey, source.width, kBlur);
+    return columnOffset(fax, source, firstPictureRow, EngineSession::kColumns / 2);
 }
 
 namespace {

@@ -104,9 +104,16 @@ Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int pha
 std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &alignment, int width, int height);
 
 // How far the received picture's columns lie from where they were sent: the
-// shift (columns, signed, sub-column, within +-150) that best matches the
+// shift (columns, signed, sub-column, within +-reach) that best matches the
 // picture rows, from firstPictureRow on, with the source.
-double columnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow);
+double columnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow, int reach = 150);
+
+// Where the picture's left edge lands: its columns' offset (signed, within
+// half a line) on rows and source blurred over more than the 7 columns two
+// paths 2 ms apart spread a picture over, so that a picture arriving as
+// copies from both paths lies at their mean, not at the one that happened to
+// be stronger.
+double leftEdge(ReceivedFax fax, Picture source, int firstPictureRow);
 
 // Horizontal drift in columns from the top to the bottom of the aligned
 // picture (positive: lines start later and later).

@@ -86,9 +86,8 @@ public:
     std::deque<audio::AudioInputStream::Read> script;
     std::atomic<int> listings{0};
     float level = 0.5f;
-    // Reads pass it; so do the listing and the opening while their flags are set.
+    // Reads pass it; so does the opening while its flag is set.
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    std::atomic<bool> gateHoldsListing{false};
     std::atomic<bool> gateHoldsOpening{false};
 
     // Devices opened so far (capture threads open them).
@@ -98,11 +97,15 @@ public:
         return opened_;
     }
 
+    // While held, a listing waits in the sound system (as one waits on a
+    // sound server that never answers) until released.
+    void hold() { listingGate_.shut(); }
+    void release() { listingGate_.open(); }
+
     std::vector<audio::SoundDevice> enumerate() override
     {
-        if (gateHoldsListing)
-            gate->pass();
         ++listings;
+        listingGate_.pass();
         return devices;
     }
     std::unique_ptr<audio::AudioInputStream> openInput(const audio::SoundDevice &device, std::string &) override
@@ -116,5 +119,6 @@ public:
 
 private:
     std::mutex mutex_;
+    Gate listingGate_;
     std::vector<std::string> opened_;
 };
