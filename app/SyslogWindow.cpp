@@ -56,16 +56,6 @@ void SyslogWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void SyslogWindow::addText(const QString &)
-{
-    hide();
-}
-
-void SyslogWindow::addTextBuffered(const QString &text)
-{
-    addText(text);
-}
-
 void SyslogWindow::logTick()
 {
     const QString text = m_engine.get_syslog_text();

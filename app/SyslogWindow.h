@@ -17,7 +17,7 @@ class EngineClient;
 
 // The log window "SysLog": once a second it appends the decoding engine's new
 // log text to a plain-text view that keeps only the newest lines. No command
-// opens it; addText creates it hidden. Window number 0 of the placement memory.
+// opens it. Window number 0 of the placement memory.
 class SyslogWindow : public QMainWindow {
     Q_OBJECT
 
@@ -34,9 +34,6 @@ public:
     void openStep();
     // A close by the user clears the open flag; the window always closes.
     bool closeStep(bool quitting);
-    // Both hide the window; the text is not shown.
-    void addText(const QString &text);
-    void addTextBuffered(const QString &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

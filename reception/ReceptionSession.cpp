@@ -38,9 +38,9 @@ void ReceptionView::add(const ReceptionView &later)
 }
 
 ReceptionSession::ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook,
-                                   SessionWindow window)
+                                   SessionWindow window, ImageSaver imageSaver)
     : m_settings(settings), m_engine(engine), m_logbook(logbook), m_window(std::move(window)),
-      m_deviceListing(m_window.deviceListingLimitMs), m_audioFileReader(engine)
+      m_deviceListing(m_window.deviceListingLimitMs), m_audioFileReader(engine), m_imageSaver(std::move(imageSaver))
 {
     QObject::connect(
         &m_deviceListing, &SoundDeviceListing::listed, &m_deviceListing,
