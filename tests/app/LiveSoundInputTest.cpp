@@ -50,11 +50,8 @@ class LiveSoundInput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int testsInThisProcess = 0;
-        if (testsInThisProcess++ > 0)
-            GTEST_SKIP() << "needs a process of its own";
-        if (!server.startForThisProcess())
-            GTEST_SKIP() << server.whyNot();
+        if (const std::string why = server.startForTheFirstTestOfThisProcess(); !why.empty())
+            GTEST_SKIP() << why;
         ::App().engine().useLibrary(QStringLiteral(DVD_LIBRARY_PATH));
         rv::Settings &settings = ::App().settings();
         settings.audio.soundInputDevice = kMonitorStored;

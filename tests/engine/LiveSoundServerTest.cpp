@@ -37,11 +37,8 @@ class LiveSoundServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int testsInThisProcess = 0;
-        if (testsInThisProcess++ > 0)
-            GTEST_SKIP() << "needs a process of its own";
-        if (!server.startForThisProcess())
-            GTEST_SKIP() << server.whyNot();
+        if (const std::string why = server.startForTheFirstTestOfThisProcess(); !why.empty())
+            GTEST_SKIP() << why;
         const std::optional<int64_t> found = sinkMonitorRow();
         ASSERT_TRUE(found) << "no source \"" << PrivateSoundServer::kSourceDescription << "\"";
         row = *found;

@@ -81,13 +81,19 @@ public:
     }
     const std::string &whyNot() const { return m_whyNot; }
 
-    // Starts the server as the one this process's sound clients use.
-    bool startForThisProcess()
+    // Starts the server as the one this process's sound clients use, for
+    // the first test of the process alone (the engine is one per process, so
+    // each test that records through it needs a process of its own). Answers
+    // why it cannot; empty when the server runs.
+    std::string startForTheFirstTestOfThisProcess()
     {
+        static int testsInThisProcess = 0;
+        if (testsInThisProcess++ > 0)
+            return "needs a process of its own";
         if (!start())
-            return false;
+            return m_whyNot;
         setenv("PULSE_SERVER", serverAddress().c_str(), 1);
-        return true;
+        return {};
     }
 
     // What PULSE_SERVER must hold for a client to use this server.
