@@ -164,14 +164,17 @@ void App::openStep()
         startVersionCheck();
 }
 
+// What the program keeps is written before the engine is asked to stop: a
+// sound system that holds the engine up must cost nothing of it.
 bool App::closeStep()
 {
-    // A failing engine shutdown must not keep the settings from being saved.
-    runGuarded("QuitFaxStuff", [this] { m_engine.quitFaxStuff(); });
     // Settings that were never read from an existing file must not overwrite it.
     if (m_prefsReplaceable)
         writePreferences();
     runGuarded("App.keepLogbookEntriesForQuit", [this] { keepLogbookEntriesForQuit(); });
+    runGuarded("QuitFaxStuff", [this] { m_engineLeftThreadsBehind = m_engine.quitFaxStuff() == 1; });
+    if (m_engineLeftThreadsBehind)
+        qCWarning(lcApp) << "The sound system did not let the engine stop; the program ends without waiting for it";
     return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/SingleWindow.h"
-#include "base/WindowPlacement.h"
+#include "base/WindowLife.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -17,7 +17,7 @@ class EngineClient;
 
 // The log window "SysLog": once a second it appends the decoding engine's new
 // log text to a plain-text view that keeps only the newest lines. No command
-// opens it; addText creates it hidden. Window number 0 of the placement memory.
+// opens it. Window number 0 of the placement memory.
 class SyslogWindow : public QMainWindow {
     Q_OBJECT
 
@@ -32,14 +32,6 @@ public:
 
     // Goes back to the saved frame of window number 0 and sets its open flag.
     void openStep();
-    // A close by the user clears the open flag; the window always closes.
-    bool closeStep(bool quitting);
-    // Both hide the window; the text is not shown.
-    void addText(const QString &text);
-    void addTextBuffered(const QString &text);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The form's controls: the window's own (tests reach them by name).
@@ -52,8 +44,7 @@ private:
     void dropOldestText();
 
     EngineClient &m_engine;
-    std::function<bool()> m_quitting;
-    WindowPlacement m_placement;
+    WindowLife m_life;
 };
 
 } // namespace rv

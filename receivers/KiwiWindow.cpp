@@ -7,7 +7,6 @@
 #include "receivers/KiwiCommand.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,7 +41,7 @@ QString newestLines(const QString &output, int count)
 
 KiwiWindow::KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &processes)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_settings(settings), m_edits(settings), m_processes(processes)
+      m_settings(settings), m_edits(settings), m_processes(processes), m_life(this, {}, [this](bool) { closeStep(); })
 {
     setWindowTitle(QStringLiteral("KiwiSDR Python Sound Script"));
     createControls();
@@ -125,18 +124,11 @@ void KiwiWindow::openStep()
     echoAudioBox->setChecked(m_edits.kiwiScriptEcho);
 }
 
-bool KiwiWindow::closeStep()
+void KiwiWindow::closeStep()
 {
     m_settings.kiwiScriptPath = m_edits.kiwiScriptPath;
     m_settings.kiwiScriptEcho = m_edits.kiwiScriptEcho;
-    return false;
-}
-
-void KiwiWindow::closeEvent(QCloseEvent *event)
-{
-    runHandler("closeStep", [this] { closeStep(); });
     stopScript();
-    event->accept();
 }
 
 bool KiwiWindow::closeCommand()

@@ -66,7 +66,10 @@ struct SessionWindow {
 // answers what the window must show.
 class ReceptionSession {
 public:
-    ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook, SessionWindow window = {});
+    // `imageSaver` names and places the saved images: its clock and fallback
+    // folder are the system's unless a test gives its own.
+    ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook, SessionWindow window = {},
+                     ImageSaver imageSaver = ImageSaver());
     ~ReceptionSession();
     ReceptionSession(const ReceptionSession &) = delete;
     ReceptionSession &operator=(const ReceptionSession &) = delete;
@@ -80,7 +83,7 @@ public:
 
     // ---- The status tick --------------------------------------------------
     // One tick: the input level, the spectrum, the line count and status
-    // text, a new start in Auto mode, the title (and phasing), a finished fax
+    // text, the sound input kept recording, a new start in Auto mode, the title (and phasing), a finished fax
     // (logged and saved), then the satellite step. The engine reports a start
     // only once its fax is in the buffers, and keeps a finished fax there
     // until its finish has been read, so a start and a finish read in one
@@ -126,8 +129,6 @@ public:
     // Writes the decoded lines to `path`; nothing when fewer than 2 lines were
     // decoded, else how the write went. The picture goes to `clipboard` when so set.
     std::optional<AtomicWriteResult> saveFaxImage(const QString &path, QImage &clipboard);
-    // Names and places saved images; its clock and fallback folder can be replaced.
-    ImageSaver &imageSaver() { return m_imageSaver; }
     // The broadcast chosen in a schedule, logged with the next saved fax when so set.
     void rememberBroadcastForLogging(const LogbookRecord &broadcast);
     void forgetBroadcastForLogging() { m_lastClickedSked.reset(); }
@@ -189,12 +190,10 @@ public:
     bool readingAudioFile() const { return m_readingAudioFile; }
     // From the handover until the engine reports the file done, or it is stopped.
     bool decodingAudioFile() const { return m_audioFile.active; }
-    AudioFileDecoding &audioFile() { return m_audioFile; }
 
     // ---- State ------------------------------------------------------------
-    ReceivedFax &fax() { return m_fax; }
     const ReceivedFax &fax() const { return m_fax; }
-    SatelliteTracking &satellite() { return m_satellite; }
+    const SatelliteTracking &satellite() const { return m_satellite; }
     std::span<const double> spectrum() const { return m_spectrumDb; }
     std::span<const double> spectrumAverage() const { return m_spectrumDbAverage; }
 
@@ -205,6 +204,7 @@ private:
     bool autoMode() const;
     bool satelliteMode() const;
     void takeLineCountAndMessage(ReceptionView &view);
+    void watchSoundInput();
     QString statusTitle(const TickContext &context, ReceptionView &view);
     void saveFinishedFax(ReceptionView &view);
     void recordFaxStart();

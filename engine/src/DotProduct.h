@@ -5,6 +5,7 @@
 // callers' buffers leave room).
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <cstring>
 
@@ -89,6 +90,21 @@ inline FourDots dot4Any(const float *x, const float *y, const float *a, const fl
         sums.ya += y[i] * a[i];
     }
     return sums;
+}
+
+// sum w[i] z[i] over n complex samples z (real and imaginary parts in a
+// row) with real weights given twice each (w[2i] = w[2i + 1]), n a multiple
+// of 4.
+inline std::complex<float> dotComplex(const std::complex<float> *z, const float *doubledWeights, size_t n)
+{
+    const auto *x = reinterpret_cast<const float *>(z);
+    detail::Quad low = {}, high = {};
+    for (size_t i = 0; i < 2 * n; i += kDotLanes) {
+        low += detail::load(x + i) * detail::load(doubledWeights + i);
+        high += detail::load(x + i + 4) * detail::load(doubledWeights + i + 4);
+    }
+    const detail::Quad v = low + high;
+    return {v[0] + v[2], v[1] + v[3]};
 }
 
 // Two dot products of one signal with two tap sets (the real and imaginary

@@ -10,7 +10,8 @@
 namespace dvd {
 
 FmDemodulator::FmDemodulator(double inputRate)
-    : mixer_(inputRate, kCentreHz, NoiseAdaptation::kFullBandwidthHz), blanker_(inputRate), snr_(mixer_.outputRate()),
+    : mixer_(inputRate, kCentreHz, NoiseAdaptation::kFullBandwidthHz), blanker_(inputRate),
+      snr_(mixer_.outputRate(), std::pow(10.0, NoiseAdaptation::kCleanFromDb / 10.0)),
       channel_(mixer_.outputRate(), NoiseAdaptation::kFullBandwidthHz), adaptation_(NoiseAdaptation::forSnr(100.0)),
       radiansToLuminance_(static_cast<float>(mixer_.outputRate() / (2.0 * M_PI) / kShiftHz))
 {

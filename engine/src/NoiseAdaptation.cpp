@@ -18,7 +18,6 @@ double ramp(double db, double fromDb, double fromValue, double toDb, double toVa
 // synthesised charts of the fax benchmark. The channel never
 // narrows below the black-to-white deviation and a little more (narrower
 // loses black and white themselves, more than the noise it keeps out).
-constexpr double kNarrowingFromDb = 20.0;
 constexpr double kNarrowestAtDb = 2.0;
 constexpr double kNarrowestHz = 500.0;
 constexpr double kAveragingFromDb = 8.0;
@@ -32,7 +31,7 @@ constexpr double kLongestMedianAtDb = 0.0;
 NoiseAdaptation NoiseAdaptation::forSnr(double snrDb)
 {
     NoiseAdaptation a;
-    a.bandwidthHz = ramp(snrDb, kNarrowingFromDb, kFullBandwidthHz, kNarrowestAtDb, kNarrowestHz);
+    a.bandwidthHz = ramp(snrDb, kCleanFromDb, kFullBandwidthHz, kNarrowestAtDb, kNarrowestHz);
     a.halfWidth = snrDb >= kOneProductEachSideAtDb
         ? ramp(snrDb, kAveragingFromDb, 0.0, kOneProductEachSideAtDb, 1.0)
         : ramp(snrDb, kOneProductEachSideAtDb, 1.0, kTwoProductsEachSideAtDb, 2.0);

@@ -13,6 +13,10 @@ struct NoiseAdaptation {
     int medianHalf;     // median over 2 * medianHalf + 1 luminance samples
 
     static constexpr double kFullBandwidthHz = 1300.0;
+    // From this signal-to-noise ratio (dB) up nothing is traded: the whole
+    // channel, no average, no median (and the decoder's other choices by
+    // the ratio all lie below it).
+    static constexpr double kCleanFromDb = 20.0;
     static constexpr int kMaxHalfWidth = 2;
     static constexpr int kMaxMedianHalf = 2;
 

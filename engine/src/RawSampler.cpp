@@ -38,11 +38,21 @@ std::vector<float> interpolationWeights(double cutoff, int half, size_t stride, 
     return weights;
 }
 
+// Each weight twice in a row, to weigh complex samples (real and imaginary
+// parts in a row) in one dot product.
+std::vector<float> doubled(const std::vector<float> &weights)
+{
+    std::vector<float> twice(2 * weights.size());
+    for (size_t i = 0; i < weights.size(); ++i)
+        twice[2 * i] = twice[2 * i + 1] = weights[i];
+    return twice;
+}
+
 } // namespace
 
 RawSampler::RawSampler(double inputRate, unsigned decimation)
     : decimation_(std::max(1u, decimation)),
-      channelWeights_(interpolationWeights(0.5, kChannelHalfWidth, 2 * kChannelHalfWidth, kPhases)),
+      channelWeights_(doubled(interpolationWeights(0.5, kChannelHalfWidth, 2 * kChannelHalfWidth, kPhases))),
       radiansToLuminance_(static_cast<float>(inputRate / (2.0 * M_PI) / kShiftHz))
 {
     double rawRate = kRawRate / decimation_;
@@ -136,7 +146,7 @@ bool RawSampler::spanFrequency(const View &view, double position, float &luminan
     spanEnd_ = to;
     spanEndChannel_ = basebandAt(view, to);
     const std::complex<float> turn = spanEndChannel_ * std::conj(atFrom);
-    const float value = 0.5f + std::atan2(turn.imag(), turn.real()) * radiansToLuminance_ / static_cast<float>(span);
+    const float value = 0.5f + fastAtan2(turn.imag(), turn.real()) * radiansToLuminance_ / static_cast<float>(span);
     luminance = std::clamp(value, kLowestLuminance, kHighestLuminance);
     return true;
 }
@@ -145,12 +155,9 @@ std::complex<float> RawSampler::basebandAt(const View &view, double position) co
 {
     auto whole = static_cast<int64_t>(std::floor(position));
     auto phase = static_cast<size_t>((position - static_cast<double>(whole)) * kPhases + 0.5);
-    const float *w = &channelWeights_[phase * 2 * kChannelHalfWidth];
+    const float *w = &channelWeights_[phase * 4 * kChannelHalfWidth];
     const std::complex<float> *z = view.baseband + (whole - kChannelHalfWidth + 1 - view.first);
-    std::complex<float> sum{0.0f, 0.0f};
-    for (int i = 0; i < 2 * kChannelHalfWidth; ++i)
-        sum += w[i] * z[i];
-    return sum;
+    return dotComplex(z, w, 2 * kChannelHalfWidth);
 }
 
 uint8_t luminanceByte(float luminance)

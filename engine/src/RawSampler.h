@@ -95,8 +95,10 @@ private:
     std::vector<float> weights_;
     std::vector<float> edge_; // samples at the view's edges, stood in for
     // For each fractional position p / kPhases, the weights of the channel
-    // samples from floor(position) - kChannelHalfWidth + 1 on (the whole band).
+    // samples from floor(position) - kChannelHalfWidth + 1 on (the whole
+    // band), each given twice (for the real and imaginary parts).
     static constexpr int kChannelHalfWidth = 12;
+    static_assert(2 * kChannelHalfWidth % 4 == 0, "whole vectors of the dot product");
     std::vector<float> channelWeights_;
     float radiansToLuminance_; // of a phase step a sample
     // Where the last span read the channel ended, and the channel there.

@@ -37,8 +37,9 @@ double robustRatio(std::vector<float> &magnitudes)
 }
 } // namespace
 
-SignalToNoiseMeter::SignalToNoiseMeter(double rate)
-    : stretchLength_(std::max<size_t>(8, static_cast<size_t>(rate * kStretchSeconds))), ratio_(kLowest)
+SignalToNoiseMeter::SignalToNoiseMeter(double rate, double cleanRatio)
+    : stretchLength_(std::max<size_t>(8, static_cast<size_t>(rate * kStretchSeconds))), cleanRatio_(cleanRatio),
+      ratio_(kLowest)
 {
 }
 
@@ -69,7 +70,7 @@ void SignalToNoiseMeter::finishStretch()
     double signal = std::sqrt(std::max(0.0, 2.0 * m2 * m2 - m4));
     double noise = m2 - signal;
     double ratio = m2 <= 0.0 ? kLowest : noise <= 0.0 ? kHighest : signal / noise;
-    if (ratio >= kRobustFrom && ratio < kHighest) {
+    if (ratio >= kRobustFrom && ratio < cleanRatio_) {
         const double robust = robustRatio(magnitudes_);
         if (robust >= kRobustAbove * ratio)
             ratio = robust;

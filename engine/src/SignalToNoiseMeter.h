@@ -5,7 +5,10 @@
 // over short stretches and taken as the median of the latest few, so that a
 // click or the bottom of a fade moves it only briefly. Brief dips of the
 // envelope that a clean signal shows where its phase jumps are no noise:
-// where the envelope's median spread reads far cleaner, that is taken.
+// where the envelope's median spread reads far cleaner, that is taken. Its
+// reader does the same for any ratio from a clean one up, so a stretch whose
+// moments already read clean is taken as it is: the median spread could only
+// raise it (and it costs two medians a stretch).
 #pragma once
 
 #include <complex>
@@ -20,7 +23,8 @@ public:
     static constexpr double kStretchSeconds = 0.04;
     static constexpr size_t kStretches = 7;
 
-    explicit SignalToNoiseMeter(double rate);
+    // cleanRatio: the ratio from which its reader does the same whatever it reads.
+    SignalToNoiseMeter(double rate, double cleanRatio);
 
     // Measures samples up to the end of the stretch under way; returns how
     // many it took (the ratio may have changed once it ends a stretch).
@@ -36,6 +40,7 @@ private:
     void finishStretch();
 
     size_t stretchLength_;
+    double cleanRatio_;
     size_t count_ = 0;
     double m2_ = 0.0;
     double m4_ = 0.0;

@@ -219,7 +219,9 @@ TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
         EXPECT_TRUE(rv::MainMenuBar::instance().item(name)->isEnabled()) << name;
 }
 
-TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
+// What the program keeps is written before the engine is asked to stop, so
+// that an engine held up by its sound system costs none of it.
+TEST_F(Quit, WindowsCloseThenPrefsAreWrittenOnceThenTheEngineShutsDown)
 {
     RecordingEngine recorder;
     app().recorder = &recorder;
@@ -236,10 +238,26 @@ TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
     EXPECT_EQ(app().steps,
               QStringList({
                   "window closes, quitting 1",
-                  "writePreferences, display x 77, engine: QuitFaxStuff()",
+                  "writePreferences, display x 77, engine: ",
               }));
     EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
     EXPECT_TRUE(app().hasQuit());
+    EXPECT_FALSE(app().engineLeftThreadsBehind());
+}
+
+// An engine whose sound system holds a thread of it says so at its shutdown:
+// the program is told to end without its exit-time teardown, and logs why.
+TEST_F(Quit, AnEngineThatLeftAThreadBehindIsToldToTheProgram)
+{
+    RecordingEngine recorder;
+    recorder.setValue("QuitFaxStuff", 1);
+    app().recorder = &recorder;
+    app().openStep();
+    LogCapture log;
+    app().quitProgram();
+    EXPECT_EQ(app().writes(), 1);
+    EXPECT_TRUE(app().engineLeftThreadsBehind());
+    EXPECT_EQ(log.lines.filter("did not let the engine stop").size(), 1) << log.lines.join('\n').toStdString();
 }
 
 TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)

@@ -69,25 +69,24 @@ TEST_F(SyslogWindowTest, OldLinesAreDroppedWhenTheTextGrows)
     EXPECT_TRUE(longShown.endsWith("x!"));
 }
 
-TEST_F(SyslogWindowTest, AddStringCreatesTheWindowHiddenWithItsTimerRunning)
+TEST_F(SyslogWindowTest, TheFirstReferenceCreatesTheWindowShownWithItsTimerRunning)
 {
     ASSERT_EQ(rv::existingWindow<rv::SyslogWindow>(), nullptr);
-    App().syslogWindow().addText("/data/noaa19.png");
+    App().syslogWindow();
     rv::SyslogWindow *window = rv::existingWindow<rv::SyslogWindow>();
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(control<QTimer>(*window, "logTimer")->isActive());
     EXPECT_EQ(control<QTimer>(*window, "logTimer")->interval(), 1000);
-    EXPECT_TRUE(control<QPlainTextEdit>(*window, "logText")->toPlainText().isEmpty())
-        << "the text passed is shown nowhere";
+    EXPECT_TRUE(control<QPlainTextEdit>(*window, "logText")->toPlainText().isEmpty());
     EXPECT_EQ(window->windowTitle(), "SysLog");
     EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
     EXPECT_EQ(App().settings().windows.windowWidth[rv::kSyslogWindowNumber], 600) << "the created frame is remembered";
 }
 
-TEST_F(SyslogWindowTest, OnlyAUserCloseClearsTheOpenFlag)
+TEST_F(SyslogWindowTest, AUserCloseClearsTheOpenFlag)
 {
-    App().syslogWindow().closeStep(true);
+    App().syslogWindow();
     EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
     App().syslogWindow().close();
     EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);

@@ -115,7 +115,7 @@ TEST(SignalToNoiseMeter, MeasuresNoiseAndNotPictureContent)
     std::normal_distribution<double> gauss(0.0, 1.0);
     for (double snrDb : {-3.0, 0.0, 10.0, 20.0}) {
         double sigma = std::sqrt(0.5 / std::pow(10.0, snrDb / 10.0)); // per component, for unit signal power
-        dvd::SignalToNoiseMeter meter(rate);
+        dvd::SignalToNoiseMeter meter(rate, 1e6);                     // as for a reader that tells every ratio apart
         std::vector<std::complex<float>> z(static_cast<size_t>(rate));
         double phase = 0.0, hz = 0.0;
         for (size_t n = 0; n < z.size(); ++n) {

@@ -45,7 +45,8 @@ protected:
     }
     rv::LogbookWindow &open()
     {
-        window = std::make_unique<rv::LogbookWindow>(rv::WindowCreation{}, rv::LogbookWindowServices{store, windows});
+        window = std::make_unique<rv::LogbookWindow>(
+            rv::WindowCreation{}, rv::LogbookWindowServices{store, windows, [this] { return quitting; }});
         window->openStep();
         return *window;
     }
@@ -96,6 +97,7 @@ protected:
     QTemporaryDir folder;
     rv::LogbookStore store{folder.path()};
     rv::WindowSettings windows;
+    bool quitting = false;
     AnsweringDialogs dialogs;
     std::unique_ptr<rv::LogbookWindow> window;
 };
@@ -420,8 +422,11 @@ TEST_F(LogbookWindowTest, OpenFlagAndFrame)
     window->move(200, 220);
     EXPECT_EQ(windows.windowLeft[rv::kLogbookWindowNumber], window->geometry().x());
 
-    window->closeStep(true); // quitting keeps the flag for the next start
+    quitting = true;
+    window->close(); // quitting keeps the flag for the next start
     EXPECT_TRUE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
+    window->show();
+    quitting = false;
     window->close(); // by the user
     EXPECT_FALSE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
 }

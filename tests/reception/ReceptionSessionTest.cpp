@@ -32,6 +32,8 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(7, 4, 9), QTimeZone::utc());
 constexpr int64_t kLine = 1810;
 constexpr int64_t kPulseAt = 300;
 constexpr int64_t kPhasedOffset = int64_t((kPulseAt + 92) * 1.0149);
+// A recorded file the engine has taken.
+const rv::AudioFileHandover kFileHandedOver{.handedOver = true, .header = {}, .message = {}};
 
 // A session with its buffers attached, Auto and Auto Save on and an image
 // folder of its own; the engine records its polls too.
@@ -44,10 +46,9 @@ protected:
         settings.saving.saveDirectory = images();
         settings.saving.saveFormat = 1;
         QDir().mkpath(images());
-        session.imageSaver() = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
         session.attachBuffers(rv::ReceiveBuffers::process());
         session.attachBitmap(rv::ReceiveBuffers::process());
-        session.satellite().awaitReports();
+        session.awaitSatelliteReports();
         session.setFrequencyText(QStringLiteral("8038.1"));
         engine.setValue("recordPolls", 1);
         engine.clearCalls();
@@ -85,7 +86,8 @@ protected:
     rv::Settings settings;
     rv::EngineClient client{RecordingEngine::libraryPath()};
     rv::LogbookStore logbook{dir.filePath("data")};
-    rv::ReceptionSession session{settings, client, logbook};
+    rv::ReceptionSession session{
+        settings, client, logbook, {}, rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"))};
 };
 
 const QStringList kLevelSpectrumLines = {"GetCurrentInputVolume()", "GetFaxSpectrum(246)", "GetFaxLineCount()",
@@ -127,7 +129,10 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
         settings.receive.autoMode = c.faxAuto;
         settings.receive.faxType = c.faxType;
         session.chooseInput(c.streaming ? 0 : -1);
-        session.audioFile().active = c.decodingFile;
+        if (c.decodingFile)
+            session.audioFileHandedOver(kFileHandedOver);
+        else
+            session.stopDecodingAudioFile();
         engine.setValue("progress", 40.5);
         engine.clearCalls();
         tick();
@@ -175,11 +180,14 @@ TEST_F(ReceptionSessionTest, ANewSessionTakesTheEnginesFirstSpectrumFrame)
 // start then resets phasing for the next.
 TEST_F(ReceptionSessionTest, AFaxEndingAsTheNextStartsIsSavedBeforePhasingResets)
 {
+    writePhasingLines();
     engine.setValue("lineCount", 300);
     engine.setValue("startTime", 1700000000);
     tick();
-    rv::PhasingCounters &phasing = session.fax().phasing;
-    phasing = {.lastPhasedLine = 46, .syncCorrArray = {5, 6}};
+    tickUntilPhased();
+    const rv::PhasingCounters &phasing = session.fax().phasing;
+    ASSERT_EQ(phasing.lastPhasedLine, 46);
+    ASSERT_FALSE(phasing.syncCorrArray.empty());
 
     engine.setValue("savedReadyTime", 1700000600);
     engine.clearCalls();
@@ -275,10 +283,11 @@ TEST_F(ReceptionSessionTest, SatellitePicturesAreNeverPhased)
 
 TEST_F(ReceptionSessionTest, StartAndStop)
 {
+    session.start(); // a fax picture: the positions are kept, with no satellite start taken
+    session.takeSatellitePosition({.distance = 2, .elevation = 1});
+    ASSERT_EQ(session.satellite().track().size(), 1u);
     settings.receive.faxType = rv::kFaxTypeSatellite;
-    session.takeSatellitePosition({.distance = 1, .elevation = 1});
-    session.satellite().startReception(1.0);
-    session.satellite().report({.distance = 2}, true);
+    engine.clearCalls();
     const double before = double(QDateTime::currentSecsSinceEpoch()) + 2082844800.0;
 
     const rv::ReceptionView view = session.start();
@@ -451,7 +460,7 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
     for (const Case &c : cases) {
         engine.setValue("lineCount", 0);
         engine.setValue("startTime", 1700000000);
-        session.audioFile().active = true;
+        session.audioFileHandedOver(kFileHandedOver);
         engine.setValue("progress", 12);
         EXPECT_TRUE(tick().title.contains("Phasing Line: 0")) << c.what;
         engine.setValue("lineCount", 12);
@@ -507,16 +516,18 @@ TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
 {
     engine.setText("message", "Receiving 120 LPM");
     settings.receive.faxType = rv::kFaxTypeSatellite;
+    engine.setValue("startTime", 1700000000);
+    tick();
+    ASSERT_TRUE(session.fax().phasing.faxHasStarted);
     session.takeSatellitePosition({980, 12.5, 5.5, -12.25, 850, 77});
-    session.fax().phasing.faxHasStarted = true;
     engine.setValue("lineCount", 30);
     EXPECT_EQ(tick().title, "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");
     EXPECT_EQ(session.fax().phasing.lastPhasedLine, 0) << "satellite pictures are not phased";
 
     engine.setValue("lineCount", 120);
-    session.audioFile().active = true;
+    session.audioFileHandedOver(kFileHandedOver);
     const rv::ReceptionView fileDone = tick();
-    EXPECT_FALSE(session.audioFile().active) << "a progress of 0 means the file is done";
+    EXPECT_FALSE(session.decodingAudioFile()) << "a progress of 0 means the file is done";
     EXPECT_EQ(fileDone.title,
               "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 980 km 12.5 deg +05.50 -012.25 850 77")
         << "past the phasing lines the picture is received";

@@ -29,6 +29,9 @@ constexpr int kColumns = 1810;
 constexpr int kPhasingLines = 40;
 constexpr int kPictureRows = 120;
 
+// A recorded file the engine has taken.
+const rv::AudioFileHandover kFileHandedOver{.handedOver = true, .header = {}, .message = {}};
+
 // A session on the real engine with Auto and Auto Save on and a folder of
 // its own for the saved images, ticked as the window's timer ticks it.
 class SessionEndToEnd : public ::testing::Test {
@@ -70,7 +73,7 @@ protected:
     void handOver(const std::vector<int16_t> &audio)
     {
         engine.faxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025);
-        session.audioFile().active = true;
+        session.audioFileHandedOver(kFileHandedOver);
     }
 
     // Decodes a WAV file as the program does: read and handed over a block at
@@ -94,7 +97,7 @@ protected:
     }
     bool decodingEnds()
     {
-        return tickUntil([this] { return !session.audioFile().active; });
+        return tickUntil([this] { return !session.decodingAudioFile(); });
     }
 
     QTemporaryDir dir;
@@ -178,7 +181,7 @@ TEST_F(SessionEndToEnd, EachFaxOfARecordingIsSavedWithEveryLine)
     ASSERT_TRUE(faxsynth::writeWav(wav.toStdString(), audio, 11025));
 
     decodeWav(wav);
-    ASSERT_TRUE(tickUntil([this] { return session.audioFile().active; })) << "handed over";
+    ASSERT_TRUE(tickUntil([this] { return session.decodingAudioFile(); })) << "handed over";
     ASSERT_TRUE(decodingEnds());
     ASSERT_TRUE(tickUntil([this] { return imageFiles().size() == 2; })) << imageFiles().join(' ').toStdString();
     std::vector<int> heights;

@@ -7,6 +7,7 @@
 #include "base/Settings.h"
 #include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
+#include "reception/ReceiveBuffers.h"
 #include "reception/ReceptionSession.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -40,11 +44,12 @@ protected:
         settings.receive.autoSave = true;
         QDir().mkpath(images());
 
-        session.imageSaver() = rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"));
-        QImage bitmap(1810, 4000, QImage::Format_RGB32);
-        bitmap.fill(Qt::gray);
-        session.fax().picture = bitmap;
-        session.fax().lineCount = 100;
+        rv::ReceiveBuffers &buffers = rv::ReceiveBuffers::process();
+        session.attachBuffers(buffers);
+        session.attachBitmap(buffers);
+        std::fill_n(reinterpret_cast<uint32_t *>(buffers.bitmapFirstRow()),
+                    rv::ReceiveBuffers::kBitmapWidth * rv::ReceiveBuffers::kBitmapHeight, 0xff808080u);
+        decodedLines(100);
         rv::LogbookRecord sked;
         sked.Callsign = "NMF";
         sked.Station = "Boston";
@@ -53,6 +58,12 @@ protected:
         session.setFrequencyText(QStringLiteral("8038.1"));
     }
 
+    // The engine has decoded `count` lines, as the status tick reads them.
+    void decodedLines(int64_t count)
+    {
+        engine.setValue("lineCount", count);
+        session.tick({});
+    }
     QString images() const { return dir.filePath("images"); }
     QStringList imageFiles() const { return QDir(images()).entryList(QDir::Files); }
     rv::LogbookRecords loggedEntries() { return logbook.logEntriesFrom(0, rv::kAllEntries); }
@@ -61,7 +72,8 @@ protected:
     QTemporaryDir dir;
     rv::Settings settings;
     rv::LogbookStore logbook{dir.filePath("data")};
-    rv::ReceptionSession session{settings, engine.client, logbook};
+    rv::ReceptionSession session{
+        settings, engine.client, logbook, {}, rv::ImageSaver([] { return kNow; }, dir.filePath("Documents"))};
     LogCapture log;
 };
 
@@ -92,11 +104,11 @@ TEST_F(SessionSavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
 TEST_F(SessionSavingTest, DatedFoldersAndTooFewLines)
 {
     settings.saving.folderPerDay = true;
-    session.fax().lineCount = 1;
+    decodedLines(1);
     session.saveWithTimestamp(0);
     EXPECT_TRUE(QDir(images() + "/20240305").entryList(QDir::Files).isEmpty());
 
-    session.fax().lineCount = 2;
+    decodedLines(2);
     settings.receive.indexOfCooperation = 288;
     session.saveWithTimestamp(0);
     EXPECT_EQ(QImageReader(images() + "/20240305/20240305-070409-8038.1.jpg").size(), QSize(1810, 4));
@@ -106,11 +118,11 @@ TEST_F(SessionSavingTest, ASatelliteImageGetsItsTrailerOnlyWhenWritten)
 {
     settings.receive.faxType = rv::kFaxTypeSatellite;
     settings.saving.saveFormat = 1;
-    session.fax().lineCount = 1;
+    decodedLines(1);
     session.saveWithTimestamp(0);
     EXPECT_TRUE(imageFiles().isEmpty());
 
-    session.fax().lineCount = 50;
+    decodedLines(50);
     session.saveWithTimestamp(0);
     const QString path = images() + "/20240305-070409-8038.1.png";
     QFile saved(path);
