@@ -26,8 +26,7 @@ void FmDemodulator::Output::clear()
 
 double FmDemodulator::delay() const
 {
-    return mixer_.delay() + static_cast<double>(blanker_.lookAhead()) / mixer_.decimation() +
-        static_cast<double>(AdaptiveChannel::kDelay + kMaxHalfWidth + kMaxMedianHalf) + 0.5;
+    return mixer_.delay() + static_cast<double>(AdaptiveChannel::kDelay + kMaxHalfWidth + kMaxMedianHalf) + 0.5;
 }
 
 void FmDemodulator::process(const float *audio, size_t count, Output &out)

@@ -7,16 +7,15 @@
 //
 // It is found in the audio, where it is shortest (the channel's filter
 // spreads it over its own length): samples far above the audio's recent
-// power (a single one, or a few together) are zeroed from a little before
-// the first of them (the audio comes kLookAheadSeconds late for that) until
-// a little after the last. What the channel makes of the audio around the
-// gap is the signal, its phase intact, fading out where the filter's window
-// reaches the gap: the discriminator spoils only the samples the gap reaches,
-// and the trellis, deciding across it, keeps to the signal on either side
-// (a gap as long as the channel's spread crash would let it take a grey
-// whose phase happens to meet the signal after it). A rise that lasts longer
-// than a crash does is the signal's own (a fade ending, a signal beginning)
-// and is taken up as the audio's level.
+// power (a single one, or a few together) are zeroed from the first of them
+// until a little after the last. What the channel makes of the audio around
+// the gap is the signal, its phase intact, fading out where the filter's
+// window reaches the gap: the discriminator spoils only the samples the gap
+// reaches, and the trellis, deciding across it, keeps to the signal on
+// either side (across a gap as long as the channel's spread crash it could
+// take a grey whose phase happens to meet the signal after it). A rise that
+// lasts longer than a crash does is the signal's own (a fade ending, a
+// signal beginning) and is taken up as the audio's level.
 #pragma once
 
 #include <cstddef>
@@ -29,25 +28,22 @@ class ImpulseBlanker {
 public:
     explicit ImpulseBlanker(double rate);
 
-    // Copies the audio into `out` with its crashes zeroed, lookAhead() samples late.
+    // Copies the audio into `out`, its crashes zeroed.
     void process(const float *audio, size_t count, std::vector<float> &out);
 
-    size_t lookAhead() const { return delayed_.size(); }
-
 private:
-    float zeroed(float sample);
+    float zeroFlagged();
+    float followed(float sample, float power);
+    float zeroed();
 
-    float smoothing_;            // of the audio's power, per sample
-    float recentSmoothing_;      // ... of its recent power
-    size_t guard_;               // samples zeroed after the last one flagged
-    size_t longest_;             // samples zeroed in a row before a rise counts as the signal's own level
-    float power_ = 0.0f;         // the audio's mean power, crashes left out
-    float recentPower_ = 0.0f;   // ... and with them, over a short while
-    std::vector<float> delayed_; // ring of the latest samples, not yet out
-    size_t delayedAt_ = 0;
-    int64_t index_ = 0;      // of the next sample in, and of the one that comes out with it
-    int64_t zeroUntil_ = -1; // samples out up to this index are zeroed
-    size_t zeroedRun_ = 0;
+    float smoothing_;          // of the audio's power, per sample
+    float recentSmoothing_;    // ... of its recent power
+    int64_t guard_;            // samples zeroed after the last one flagged
+    int64_t longest_;          // samples zeroed in a row before a rise counts as the signal's own level
+    float power_ = 0.0f;       // the audio's mean power, crashes left out
+    float recentPower_ = 0.0f; // ... and with them, over a short while
+    int64_t zeroFor_ = 0;      // samples still to zero after the last flagged
+    int64_t zeroedRun_ = 0;
 };
 
 } // namespace dvd
