@@ -7,12 +7,14 @@ namespace dvd {
 namespace {
 
 // The audio's power is followed over about this long (fades, even flutter,
-// change it far more slowly); the recent power, crashes and all, over the
-// shorter time.
-constexpr double kPowerSeconds = 0.002;
+// change it more slowly; over a shorter time noise's own power wanders far
+// enough for its peaks to pass for crashes); the recent power, crashes and
+// all, over the shorter time.
+constexpr double kPowerSeconds = 0.01;
 constexpr double kRecentSeconds = 0.0005;
 // An audio sample this many times the mean power is a crash (a sine's peak is
-// twice its mean power; noise this far out comes a few times a minute).
+// twice its mean power; Gaussian noise comes this far out a few times a
+// minute at 11025 Hz).
 constexpr float kCrashToPower = 20.0f;
 // Zeroed from the first sample flagged to this long after the last (the
 // burst's weaker samples between and after).
