@@ -44,20 +44,20 @@ class WorldMap;
 // from the session's end reports in the log and ends.
 enum class QuitRequest { User, Signal, SessionEnd };
 
-// Release stages of StageCode.
+// Release stages of stageCode.
 enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
 
 // The version of this program, set once at start-up and read by the About box
 // and the version check.
 struct VersionData {
-    int64_t MajorVersion = 0;
-    int64_t MinorVersion = 0;
-    int64_t BugVersion = 0;
-    int64_t NonReleaseVersion = 0;
-    int64_t StageCode = kStageFinal;
-    QString LongVersion;  // "Korvane ZO Rivadur Evu " followed by ShortVersion
-    QString ShortVersion; // the release text, e.g. "1.0.0"
-    QString BundleIdentifier;
+    int64_t majorVersion = 0;
+    int64_t minorVersion = 0;
+    int64_t bugVersion = 0;
+    int64_t nonReleaseVersion = 0;
+    int64_t stageCode = kStageFinal;
+    QString longVersion;  // "Korvane ZO Rivadur Evu " followed by shortVersion
+    QString shortVersion; // the release text, e.g. "1.0.0"
+    QString bundleIdentifier;
 };
 
 // The version data of this build.
@@ -78,9 +78,9 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 // (the Quit command, the last window closed, SIGTERM/SIGINT/SIGHUP, Qt's own quit):
 // a version check still under way is ended, every open window is closed (a window's close step can tell from
 // isQuitting() that the application is quitting, so that it keeps its open
-// flag and stores its fields in the settings), then closeStep shuts
-// the engine down, writes the preferences and keeps the logbook entries that
-// still wait (after one last, bounded try to log them), then the event loop
+// flag and stores its fields in the settings), then closeStep writes
+// the preferences, keeps the logbook entries that still wait (after one last,
+// bounded try to log them) and shuts the engine down, then the event loop
 // ends.
 class App : public QApplication, public VersionData {
     Q_OBJECT
@@ -103,7 +103,7 @@ public:
     void setUtcClock(UtcClock clock) { m_utcClock = std::move(clock); }
 
     // Closing the last window quits the application (set by the open step).
-    bool AutoQuit = false;
+    bool autoQuit = false;
     // The server the version check asks (tests put one of their own).
     QString versionServerAddress;
     // The file types of open and save dialogs, made by the open step.
@@ -115,8 +115,8 @@ public:
 
     // The start-up sequence; run once, before the event loop dispatches user events.
     void openStep();
-    // Shuts the decoding engine down, writes the preferences and keeps the
-    // logbook entries still waiting for the next start; never cancels (returns false).
+    // Writes the preferences, keeps the logbook entries still waiting for the
+    // next start and shuts the decoding engine down; never cancels (returns false).
     bool closeStep();
     // The application's own step of the menu-enabling pass.
     void enableMenuItems();
@@ -125,6 +125,10 @@ public:
     bool isQuitting() const { return m_quitStarted; }
     // True once the quit sequence has run to its end.
     bool hasQuit() const { return m_quitFinished; }
+    // The engine's shutdown left a thread behind that the sound system still
+    // holds: the process must end without its exit-time teardown, which
+    // would pull the engine away under that thread.
+    bool engineLeftThreadsBehind() const { return m_engineLeftThreadsBehind; }
 
     // Application-wide menu commands; each returns true when it carried the
     // command out. A command is bound to its item once it is built: an item
@@ -239,6 +243,7 @@ private:
     bool m_quitStarted = false;
     QuitRequest m_quitRequest = QuitRequest::User;
     bool m_quitFinished = false;
+    bool m_engineLeftThreadsBehind = false;
 };
 
 } // namespace rv

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -53,20 +54,11 @@ int tellRunningAlready(const QString &settingsFolder)
     return kRunningAlreadyStatus;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Runs the program as the one copy with its settings folder: start-up, the
+// event loop and the quit. The lock and the socket of that copy are let go
+// when it returns.
+int runAsTheOneCopy(rv::App &app)
 {
-    rv::letQtThreadsEndBeforeTheLeakCheck();
-    const rv::ProgramOptions options =
-        rv::ProgramOptions::parse(rv::ProgramOptions::arguments(argc, argv), rv::thisRelease().ShortVersion);
-    if (options.action != rv::ProgramOptions::Action::Run)
-        return answer(options);
-    rv::applyLoggingRules(options.verbose);
-    rv::QuitSignals::catchSignals();
-
-    rv::App app(argc, argv);
-    // One copy per settings folder: a second start brings the first one forward.
     const QString settingsFolder = QFileInfo(rv::preferencesFilePath()).absolutePath();
     rv::SingleInstance instance(settingsFolder, [&app] { return app.bringToFront(); });
     switch (instance.claim()) {
@@ -82,7 +74,32 @@ int main(int argc, char **argv)
     // A start-up that failed before any window showed leaves nothing to quit from.
     if (!opened && !anyWindowShown())
         app.quitProgram();
-    const int status = app.hasQuit() ? 0 : app.exec(); // quitting may have finished before the event loop started
-    rv::SoundDeviceListing::letListingsEnd(kListingEndMs);
+    return app.hasQuit() ? 0 : app.exec(); // quitting may have finished before the event loop started
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    rv::letQtThreadsEndBeforeTheLeakCheck();
+    const rv::ProgramOptions options =
+        rv::ProgramOptions::parse(rv::ProgramOptions::arguments(argc, argv), rv::thisRelease().shortVersion);
+    if (options.action != rv::ProgramOptions::Action::Run)
+        return answer(options);
+    rv::applyLoggingRules(options.verbose);
+    rv::QuitSignals::catchSignals();
+    rv::QuitSignals::endHangingQuits();
+
+    rv::App app(argc, argv);
+    const int status = runAsTheOneCopy(app);
+    // A quit whose engine shutdown left a thread behind in a sound system that
+    // does not answer, or whose listing of the sound devices has not ended,
+    // ends here: what the program keeps is written, and the exit-time
+    // teardown would pull the engine and the sound system's plug-ins away
+    // under that thread.
+    if (app.engineLeftThreadsBehind() || !rv::SoundDeviceListing::letListingsEnd(kListingEndMs)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

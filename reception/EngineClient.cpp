@@ -3,6 +3,7 @@
 #include "reception/FaxSettings.h"
 #include "reception/Phasing.h"
 #include "reception/ReceiveBuffers.h"
+#include "reception/SoundInputWatch.h"
 #include "reception/SoundInputs.h"
 
 #include "divedovodorodo.h"
@@ -25,6 +26,11 @@ namespace rv {
 static_assert(ReceiveBuffers::kRawLineBytes == DVD_RAW_BYTES);
 static_assert(ReceiveBuffers::kBitmapWidth == DVD_COLUMNS && ReceiveBuffers::kBitmapHeight == DVD_ROWS);
 static_assert(ReceiveBuffers::kLineSamples == DVD_COLUMNS && Phasing::kLineSamples == DVD_COLUMNS);
+static_assert(int64_t(SoundInputState::Idle) == DVD_SOUND_INPUT_IDLE &&
+              int64_t(SoundInputState::Opening) == DVD_SOUND_INPUT_OPENING &&
+              int64_t(SoundInputState::Capturing) == DVD_SOUND_INPUT_CAPTURING &&
+              int64_t(SoundInputState::Stalled) == DVD_SOUND_INPUT_STALLED &&
+              int64_t(SoundInputState::Lost) == DVD_SOUND_INPUT_LOST);
 static_assert(FaxSettings::kEngineSlantScale == DVD_RAW_PER_COLUMN && Phasing::kRowSlantScale == DVD_RAW_PER_COLUMN);
 static_assert(EngineClient::kTextBlockBytes == DVD_TEXT_BLOCK && SoundInputs::kDeviceBlockBytes == DVD_TEXT_BLOCK);
 static_assert(SoundInputs::kSourceNameOffset == DVD_DEVICE_SOURCE_NAME);
@@ -135,6 +141,10 @@ int64_t EngineClient::startSoundInput(int64_t index)
 int64_t EngineClient::stopSoundInput()
 {
     return RV_ENGINE_CALL(StopSoundInput);
+}
+int64_t EngineClient::getSoundInputState()
+{
+    return RV_ENGINE_CALL(GetSoundInputState);
 }
 int64_t EngineClient::setAudioStreamingStatus(int64_t source, int64_t rate)
 {

@@ -69,6 +69,8 @@ public:
     SoundDeviceCalls soundDeviceCalls();
     int64_t startSoundInput(int64_t inputIndex);
     int64_t stopSoundInput();
+    // One of SoundInputState's values (reception/SoundInputWatch.h).
+    int64_t getSoundInputState();
     int64_t setAudioStreamingStatus(int64_t source, int64_t sampleRate);
     int64_t setInputGain(int64_t inputRow, double gain);
     int64_t setSoundOutputVolume(double volume);

@@ -105,6 +105,7 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
             m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
             m_spectrumDbAverage.data());
     takeLineCountAndMessage(view);
+    watchSoundInput();
     // A picture that began anew (Start, Clear, the end of a file) ends the
     // phasing of the fax before it.
     if (m_fax.lineCount < m_fax.phasing.lastPhasedLine)
@@ -133,6 +134,23 @@ void ReceptionSession::takeLineCountAndMessage(ReceptionView &view)
     }
 }
 
+// The chosen sound device is taken up again when the engine has lost it,
+// from a fresh list: a sound server that restarted, or a device plugged in
+// again, may have its devices in other rows. Until its row comes back no
+// row is chosen, and the tick goes on trying.
+void ReceptionSession::watchSoundInput()
+{
+    const int row = m_input.rows.chosen();
+    if (m_input.isStreamingAudio || (row < 0 && !m_input.watch.takingUpAgain()))
+        return;
+    const SoundInputWatch::Step step =
+        m_input.watch.step(SoundInputState(m_engine.getSoundInputState()), m_input.rows.text(row));
+    if (!step.logLine.isEmpty())
+        qCWarning(lcReception).noquote() << step.logLine;
+    if (step.restart)
+        m_deviceListing.start(m_engine.soundDeviceCalls());
+}
+
 QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView &view)
 {
     TitleInputs in;
@@ -146,6 +164,7 @@ QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView 
     in.streaming = m_input.isStreamingAudio;
     in.streamOpened = ReceiverLinkDriver::opensAudioStream(m_settings.links);
     in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.getNumberOfLostPackets() : 0;
+    in.soundInputTrouble = m_input.watch.titleText();
     in.readingAudioFile = m_readingAudioFile;
     in.decodingAudioFile = m_audioFile.active;
     in.decodingProgress = m_audioFile.active ? audioFileProgress() : 0.0;
@@ -388,9 +407,10 @@ ReceptionView ReceptionSession::openInput()
     return view;
 }
 
-// The devices go in front of the streaming rows. An input chosen meanwhile
-// (a stored stream, or the user's choice) stays; else the stored input is
-// taken up now, with what to tell of it.
+// The devices go in front of the streaming rows. A lost device is taken up
+// again when it is among them. An input chosen meanwhile (a stored stream,
+// or the user's choice) stays; else the stored input is taken up now, with
+// what to tell of it.
 void ReceptionSession::devicesListed(const SoundDeviceList &list)
 {
     qCDebug(lcReception).noquote() << QStringLiteral("Sound devices listed: %1, %2 can record")
@@ -400,15 +420,20 @@ void ReceptionSession::devicesListed(const SoundDeviceList &list)
     SoundInputs::listRows(m_input.rows, list);
     ReceptionView view;
     view.inputRowsChanged = true;
-    if (!list.hasInputDevice)
-        view.messages << SoundInputs::noInputDevicesText();
-    // With no input chosen yet no stream was started: the radio program is
-    // told nothing of the device taken up, as before its link opened.
-    if (m_input.rows.chosen() < 0) {
-        const QString standIn = SoundInputs::restoreInput(m_engine, m_input, m_settings.audio, [](const QString &) {});
-        if (!standIn.isEmpty())
-            view.messages << standIn;
-        sayWhetherTheStreamOpens(view);
+    if (m_input.watch.takingUpAgain()) {
+        SoundInputs::takeUpLostDevice(m_engine, m_input, m_settings.audio);
+    } else {
+        if (!list.hasInputDevice)
+            view.messages << SoundInputs::noInputDevicesText();
+        // With no input chosen yet no stream was started: the radio program is
+        // told nothing of the device taken up, as before its link opened.
+        if (m_input.rows.chosen() < 0) {
+            const QString standIn =
+                SoundInputs::restoreInput(m_engine, m_input, m_settings.audio, [](const QString &) {});
+            if (!standIn.isEmpty())
+                view.messages << standIn;
+            sayWhetherTheStreamOpens(view);
+        }
     }
     m_window.show(view);
 }

@@ -83,7 +83,7 @@ public:
 
     // ---- The status tick --------------------------------------------------
     // One tick: the input level, the spectrum, the line count and status
-    // text, a new start in Auto mode, the title (and phasing), a finished fax
+    // text, the sound input kept recording, a new start in Auto mode, the title (and phasing), a finished fax
     // (logged and saved), then the satellite step. The engine reports a start
     // only once its fax is in the buffers, and keeps a finished fax there
     // until its finish has been read, so a start and a finish read in one
@@ -204,6 +204,7 @@ private:
     bool autoMode() const;
     bool satelliteMode() const;
     void takeLineCountAndMessage(ReceptionView &view);
+    void watchSoundInput();
     QString statusTitle(const TickContext &context, ReceptionView &view);
     void saveFinishedFax(ReceptionView &view);
     void recordFaxStart();

@@ -67,11 +67,12 @@ void SoundDeviceListing::take(const SoundDeviceList &list)
     emit listed(list);
 }
 
-void SoundDeviceListing::letListingsEnd(int ms)
+bool SoundDeviceListing::letListingsEnd(int ms)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (listingsUnderWay > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return listingsUnderWay == 0;
 }
 
 QString SoundDeviceListing::overdueText(int timeLimitMs)

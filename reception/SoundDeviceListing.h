@@ -37,8 +37,9 @@ public:
 
     // Waits up to `ms` for the listings of the process still under way to
     // end: the process must not end while a sound system loads or unloads
-    // its plug-ins (one that does not answer is left behind, waiting).
-    static void letListingsEnd(int ms);
+    // its plug-ins. False when one has not ended (a sound system that does
+    // not answer holds it).
+    static bool letListingsEnd(int ms);
 
 signals:
     void listed(const rv::SoundDeviceList &list);

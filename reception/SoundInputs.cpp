@@ -139,6 +139,7 @@ void SoundInputs::switchInput(EngineClient &engine, InputState &state, int row, 
     audio.soundInputDevice = state.rows.storedName(state.rows.chosen());
     audio.soundInputDescription = text == audio.soundInputDevice ? QString() : text;
     state.awaitedChoice.clear();
+    state.watch.reset();
     if (state.rows.isStreamingRow(state.rows.chosen()))
         selectStream(engine, state.rows.chosen(), state, send);
     else
@@ -159,6 +160,15 @@ QString SoundInputs::restoreInput(EngineClient &engine, InputState &state, Audio
     if (SoundInputRows::namesAReceiver(stored))
         return {};
     return standInText(description.isEmpty() ? stored : description, state.rows.text(state.rows.chosen()));
+}
+
+void SoundInputs::takeUpLostDevice(EngineClient &engine, InputState &state, const AudioSettings &audio)
+{
+    const int row = state.rows.lastRowStoredAs(audio.soundInputDevice);
+    if (row < 0 || state.rows.isStreamingRow(row))
+        return;
+    state.rows.choose(row);
+    engine.startSoundInput(row);
 }
 
 int SoundInputs::awaitedRow(const InputState &state)

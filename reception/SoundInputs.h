@@ -3,6 +3,7 @@
 #include "base/settings/AudioSettings.h"
 #include "reception/SoundDeviceInfo.h"
 #include "reception/SoundInputRows.h"
+#include "reception/SoundInputWatch.h"
 
 #include <QString>
 
@@ -33,6 +34,8 @@ struct InputState {
     // receiver the radio program has not reported yet): it stays stored until
     // the user chooses, and is chosen when a row of it appears.
     QString awaitedChoice;
+    // Keeps the chosen sound device recording.
+    SoundInputWatch watch;
 };
 
 // The choice between the engine's sound input devices and the UDP audio
@@ -79,6 +82,9 @@ public:
     // are devices, takes the first row.
     // The user's words name the absent input: the row's text it was chosen by.
     static QString restoreInput(EngineClient &engine, InputState &state, AudioSettings &audio, const SendText &send);
+    // Starts the stored device again, lost before this list, once the list
+    // has a row of it; the choice stays stored and its watch goes on.
+    static void takeUpLostDevice(EngineClient &engine, InputState &state, const AudioSettings &audio);
     // The row of the awaited input, once there is one; else -1.
     static int awaitedRow(const InputState &state);
     static QString standInText(const QString &absent, const QString &used);

@@ -50,8 +50,9 @@ QString StatusTitle::satelliteWaitingText(double startElevation)
 
 TitleOutcome StatusTitle::compose(const TitleInputs &in)
 {
-    const QString tail =
-        lostText(in.streaming, in.streamOpened, in.lostPackets) + satelliteText(in.satelliteMode, in.satellite);
+    const QString trouble = in.soundInputTrouble.isEmpty() ? QString() : "  " + in.soundInputTrouble;
+    const QString tail = lostText(in.streaming, in.streamOpened, in.lostPackets) + trouble +
+        satelliteText(in.satelliteMode, in.satellite);
     const QString prefix = windowTitle() + "   ";
     TitleOutcome out;
     out.faxMsg = in.faxMsg;

@@ -22,6 +22,7 @@ struct TitleInputs {
     bool streaming = false;
     bool streamOpened = true;      // the receiver control chosen opens the audio stream
     int64_t lostPackets = 0;       // read only while streaming
+    QString soundInputTrouble;     // the sound input is lost or does not answer; empty when it records
     bool readingAudioFile = false; // a recorded file is read before its handover
     bool decodingAudioFile = false;
     double decodingProgress = 0.0; // per cent; read only while decoding
@@ -40,7 +41,7 @@ struct TitleOutcome {
 // The window title is the program's status line: it shows the engine's
 // status text and line count (waiting for a start, receiving, stopped), or
 // the line count while a fax's phasing lines arrive, lost stream packets (or
-// that no stream can come), the satellite position, file reading and decoding
+// that no stream can come), a sound input in trouble, the satellite position, file reading and decoding
 // progress, or which saved image is being viewed.
 class StatusTitle {
 public:

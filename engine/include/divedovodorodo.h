@@ -99,6 +99,13 @@ DVD_API int64_t SetFaxBitmap(void *firstRow, int64_t rowBytes, int64_t pixelByte
 DVD_API int64_t DoFaxStart(void);
 DVD_API int64_t DoFaxStop(void);
 DVD_API int64_t ClearTheFaxScreen(void);
+/* Returns within a few seconds whatever the sound systems do. Result: 0, or
+ * 1 when a sound system still holds a capture thread inside the engine: one
+ * that a server which does not answer held at the stop (it was left behind,
+ * ends by itself and touches nothing of the caller's). The engine library
+ * must then stay loaded, so the caller should end the process without its
+ * exit-time teardown (_exit) once it has written what it keeps; so too while
+ * a BuildSoundDeviceList of the caller's has not returned. */
 DVD_API int64_t QuitFaxStuff(void);
 
 /* Sound devices and audio sources: PortAudio's devices, then the sound
@@ -117,6 +124,21 @@ DVD_API int64_t BuildSoundDeviceList(void); /* result: device count */
 DVD_API int64_t GetSoundDeviceInfo(int64_t index, void *info1024, void *name1024);
 DVD_API int64_t StartSoundInput(int64_t inputIndex);
 DVD_API int64_t StopSoundInput(void);
+/* Result: the state of the sound input started last, so that a caller can
+ * say when it is lost and start it again. A stop never waits on a sound
+ * system that does not answer (see QuitFaxStuff). */
+enum {
+    DVD_SOUND_INPUT_IDLE = 0,      /* none started, or stopped, or the stream chosen */
+    DVD_SOUND_INPUT_OPENING = 1,   /* being opened */
+    DVD_SOUND_INPUT_CAPTURING = 2, /* samples arrive */
+    DVD_SOUND_INPUT_STALLED = 3,   /* the sound system has neither given samples nor
+                                      finished the opening for 3 seconds; capture
+                                      goes on by itself if it answers again */
+    DVD_SOUND_INPUT_LOST = 4       /* it could not be opened, or went away (its server
+                                      ended or restarted, it was unplugged); a new
+                                      StartSoundInput tries again */
+};
+DVD_API int64_t GetSoundInputState(void);
 DVD_API int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);
 DVD_API int64_t SetInputGain(int64_t inputRow, double gain);
 DVD_API int64_t setSoundOutputVolume(double volume);

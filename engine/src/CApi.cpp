@@ -40,7 +40,8 @@ int64_t ClearTheFaxScreen(void)
 
 int64_t QuitFaxStuff(void)
 {
-    return Engine::instance().quit();
+    Engine::instance().quit();
+    return dvd::soundSystemsHoldThreads() ? 1 : 0;
 }
 
 int64_t SetFaxSettings(int64_t offset, int64_t faxType, int64_t invert, int64_t autoMode, int64_t freeRun, double slant)

@@ -16,6 +16,11 @@
 
 static_assert(audio::SoundDeviceList::kSourceNameOffset == DVD_DEVICE_SOURCE_NAME &&
               audio::SoundDeviceList::kBlockBytes == DVD_TEXT_BLOCK);
+static_assert(int(audio::SoundCapture::State::Idle) == DVD_SOUND_INPUT_IDLE &&
+              int(audio::SoundCapture::State::Opening) == DVD_SOUND_INPUT_OPENING &&
+              int(audio::SoundCapture::State::Capturing) == DVD_SOUND_INPUT_CAPTURING &&
+              int(audio::SoundCapture::State::Stalled) == DVD_SOUND_INPUT_STALLED &&
+              int(audio::SoundCapture::State::Lost) == DVD_SOUND_INPUT_LOST);
 
 namespace dvd {
 
@@ -82,6 +87,11 @@ void installLiveAudio()
     liveAudio();
 }
 
+bool soundSystemsHoldThreads()
+{
+    return audio::SoundCapture::threadsLeftBehind() > 0;
+}
+
 } // namespace dvd
 
 using dvd::sources;
@@ -110,6 +120,11 @@ int64_t StopSoundInput(void)
 {
     sources().soundInputs().stop();
     return 0;
+}
+
+int64_t GetSoundInputState(void)
+{
+    return int64_t(sources().soundInputs().state());
 }
 
 int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate)

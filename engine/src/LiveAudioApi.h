@@ -7,4 +7,8 @@ namespace dvd {
 // satellite recording decodes as APT whichever call comes first.
 void installLiveAudio();
 
+// Whether a sound system still holds a capture thread that a stop left
+// behind inside the engine.
+bool soundSystemsHoldThreads();
+
 } // namespace dvd

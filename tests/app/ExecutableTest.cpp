@@ -1,6 +1,7 @@
 // Starts the real program from the build tree under the offscreen platform and
 // quits it as the desktop would.
 #include "HoldingSocket.h"
+#include "PrivateSoundServer.h"
 #include "ProgramHome.h"
 
 #include "base/ShippedData.h"
@@ -150,37 +151,6 @@ struct ProgramRun {
     }
 };
 
-// A PulseAudio server of the test's own, with a null sink whose monitor can
-// be recorded; clients of any user may connect.
-struct PrivateSoundServer {
-    QTemporaryDir home;
-    QProcessEnvironment environment;
-    QString socket;
-
-    PrivateSoundServer()
-    {
-        environment = programEnvironmentIn(home);
-        socket = home.filePath("runtime/pulse/native");
-        if (pulseaudio({"--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                        "--load=module-native-protocol-unix auth-anonymous=1",
-                        "--load=module-null-sink sink_name=faxsink", "--load=module-always-sink"})) {
-            QDeadlineTimer started(kWaitMs);
-            while (!QFile::exists(socket) && !started.hasExpired())
-                QThread::msleep(20);
-        }
-    }
-    ~PrivateSoundServer() { pulseaudio({"--kill"}); }
-    bool running() const { return QFile::exists(socket); }
-
-    bool pulseaudio(const QStringList &arguments)
-    {
-        QProcess daemon;
-        daemon.setProcessEnvironment(environment);
-        daemon.start("pulseaudio", arguments);
-        return daemon.waitForFinished(kWaitMs) && daemon.exitStatus() == QProcess::NormalExit && daemon.exitCode() == 0;
-    }
-};
-
 } // namespace
 
 // A sound server that answers the first connection and holds every later one,
@@ -189,10 +159,10 @@ struct PrivateSoundServer {
 TEST(Executable, ASoundServerThatHoldsItsConnectionsDoesNotHoldUpTheProgram)
 {
     PrivateSoundServer server;
-    if (!server.running())
-        GTEST_SKIP() << "no PulseAudio server could be started here";
+    if (!server.start())
+        GTEST_SKIP() << server.whyNot();
     ProgramRun run;
-    HoldingSocket proxy(run.home.filePath("held-sound-server"), server.socket, 1);
+    HoldingSocket proxy(run.home.filePath("held-sound-server"), QString::fromStdString(server.socketPath()), 1);
     ASSERT_TRUE(proxy.listening());
     run.setEnvironment("PULSE_SERVER", "unix:" + run.home.filePath("held-sound-server"));
     run.answersAnotherStartAndQuits();
@@ -241,6 +211,42 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
             << "start-up opens (and creates) the logbook";
         EXPECT_FALSE(run.process.readAllStandardError().contains("Preferences read from")) << "debug lines are off";
     }
+}
+
+// A sound server that stops answering (SIGSTOP) while the program records
+// from it holds up no quit: a quit signal writes the preferences and ends
+// the program, its lock and socket let go, though the engine cannot stop its
+// capture.
+TEST(Executable, AQuitSignalEndsTheProgramWhileItsSoundServerIsStopped)
+{
+    PrivateSoundServer server;
+    if (!server.start())
+        GTEST_SKIP() << server.whyNot();
+    ProgramRun run;
+    const QString prefs = run.home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs");
+    rv::Settings settings;
+    settings.general.noUpdateCheck = true;
+    settings.audio.soundInputDevice = QString::fromLatin1(PrivateSoundServer::kSourceName);
+    ASSERT_TRUE(rv::PreferencesFile(prefs).write(settings));
+    QProcessEnvironment environment = run.process.processEnvironment();
+    environment.insert("PULSE_SERVER", QString::fromStdString(server.serverAddress()));
+    run.process.setProcessEnvironment(environment);
+    const ino_t before = inodeOf(prefs);
+
+    run.process.start();
+    ASSERT_TRUE(run.process.waitForStarted(kWaitMs)) << run.process.errorString().toStdString();
+    QDeadlineTimer recording(kWaitMs);
+    while (!server.recordsStreamNamed("radiofax") && !recording.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(server.recordsStreamNamed("radiofax")) << "the program records from the stored input";
+    server.freeze();
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    EXPECT_TRUE(run.process.waitForFinished(kWaitMs)) << "still running with its sound server stopped";
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();
+    EXPECT_EQ(run.process.exitCode(), 0);
+    EXPECT_NE(inodeOf(prefs), before) << "the preferences were not written";
+    EXPECT_FALSE(QFile::exists(run.lockFile()));
+    server.thaw();
 }
 
 // A start with nothing wrong (the sound devices listed, JACK and ALSA probed

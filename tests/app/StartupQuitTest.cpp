@@ -76,7 +76,7 @@ public:
     }
     void openLogbookStore() override
     {
-        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(AutoQuit).arg(buses().asked());
+        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(autoQuit).arg(buses().asked());
     }
     void startVersionCheck() override { steps << "startVersionCheck"; }
     bool realReceiveWindow = false;
@@ -209,17 +209,19 @@ TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
 TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
 {
     EXPECT_EQ(&::App(), recordingApp);
-    EXPECT_TRUE(app().LongVersion.startsWith("Korvane ZO Rivadur Evu "));
-    EXPECT_TRUE(app().LongVersion.endsWith(app().ShortVersion));
-    EXPECT_EQ(app().ShortVersion,
-              QString("%1.%2.%3").arg(app().MajorVersion).arg(app().MinorVersion).arg(app().BugVersion));
+    EXPECT_TRUE(app().longVersion.startsWith("Korvane ZO Rivadur Evu "));
+    EXPECT_TRUE(app().longVersion.endsWith(app().shortVersion));
+    EXPECT_EQ(app().shortVersion,
+              QString("%1.%2.%3").arg(app().majorVersion).arg(app().minorVersion).arg(app().bugVersion));
     // The application's own commands are served whatever window is in front.
     rv::MainMenuBar::instance().runEnablingPass();
     for (const char *name : {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "EditPreferences", "FileQuit"})
         EXPECT_TRUE(rv::MainMenuBar::instance().item(name)->isEnabled()) << name;
 }
 
-TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
+// What the program keeps is written before the engine is asked to stop, so
+// that an engine held up by its sound system costs none of it.
+TEST_F(Quit, WindowsCloseThenPrefsAreWrittenOnceThenTheEngineShutsDown)
 {
     RecordingEngine recorder;
     app().recorder = &recorder;
@@ -236,10 +238,26 @@ TEST_F(Quit, WindowsCloseThenEngineShutsDownThenPrefsAreWrittenOnce)
     EXPECT_EQ(app().steps,
               QStringList({
                   "window closes, quitting 1",
-                  "writePreferences, display x 77, engine: QuitFaxStuff()",
+                  "writePreferences, display x 77, engine: ",
               }));
     EXPECT_EQ(recorder.callsNamed("QuitFaxStuff").size(), 1);
     EXPECT_TRUE(app().hasQuit());
+    EXPECT_FALSE(app().engineLeftThreadsBehind());
+}
+
+// An engine whose sound system holds a thread of it says so at its shutdown:
+// the program is told to end without its exit-time teardown, and logs why.
+TEST_F(Quit, AnEngineThatLeftAThreadBehindIsToldToTheProgram)
+{
+    RecordingEngine recorder;
+    recorder.setValue("QuitFaxStuff", 1);
+    app().recorder = &recorder;
+    app().openStep();
+    LogCapture log;
+    app().quitProgram();
+    EXPECT_EQ(app().writes(), 1);
+    EXPECT_TRUE(app().engineLeftThreadsBehind());
+    EXPECT_EQ(log.lines.filter("did not let the engine stop").size(), 1) << log.lines.join('\n').toStdString();
 }
 
 TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)

@@ -54,3 +54,10 @@ rivadur_add_test(UdpStreamDecodingTest
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpStreamDecodingTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp
   LIBS dvd_audio divedovodorodo_core faxsynth)
 target_include_directories(UdpStreamDecodingTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
+
+# Capture from a real sound server that stops answering or restarts
+# (skipped, with the reason, where no PulseAudio server can run).
+rivadur_add_test(LiveSoundServerTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveSoundServerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LiquidLeakSuppression.cpp
+  LIBS divedovodorodo)
+target_include_directories(LiveSoundServerTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)

@@ -61,6 +61,16 @@ protected:
 
     ~SoundInputsTest() override { inputs_.reset(); } // capture ends before the sink goes
 
+    size_t samples()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return samples_;
+    }
+    size_t logLines()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return log_.size();
+    }
     float lastSample()
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -256,6 +266,7 @@ TEST_F(SoundInputsTest, AListingThatHangsHoldsUpNoOtherCall)
     ASSERT_TRUE(eventually([&] { return system_->listings == 2; }));
     std::thread again([&] { second = inputs_->buildList(); });
     ASSERT_TRUE(waitFor([&] { return logContains("the listing under way answers"); }));
+    EXPECT_EQ(inputs_->state(), audio::SoundCapture::State::Opening) << "to be taken up when the list comes";
 
     returnsWithoutHanging("the calls during a listing", [&] {
         std::vector<uint8_t> info(1024), name(1024);
@@ -340,6 +351,9 @@ TEST_F(SoundInputsTest, ALostDeviceEndsCaptureWithALogLine)
     inputs_->start(0);
     ASSERT_TRUE(waitFor([&] { return logContains("lost: device unplugged"); }));
     EXPECT_TRUE(eventually([&] { return !inputs_->capturing(); }));
+    inputs_->buildList();
+    EXPECT_EQ(system_->opened().size(), 1u) << "a listing takes up no lost input";
+    EXPECT_EQ(inputs_->state(), audio::SoundCapture::State::Idle);
     EXPECT_TRUE(inputs_->start(0)); // a new start works again
     EXPECT_TRUE(waitForSamples(1024));
 }
@@ -360,6 +374,80 @@ TEST_F(SoundInputsTest, ListingAgainKeepsCapturingTheSameDevice)
     EXPECT_FALSE(inputs_->capturing());
     std::lock_guard<std::mutex> lock(mutex_);
     EXPECT_TRUE(logContains("gone"));
+}
+
+// A sound system that stops answering (a sound server stopped with SIGSTOP)
+// holds a read or the opening for as long as it pleases: a stop waits for it
+// only a moment and leaves its thread behind, which from then on delivers and
+// logs nothing, and ends by itself once the sound system lets it go.
+TEST_F(SoundInputsTest, AStopLeavesBehindACaptureTheSoundSystemHolds)
+{
+    using State = audio::SoundCapture::State;
+    inputs_->buildList();
+    for (const bool holdsOpening : {false, true}) {
+        SCOPED_TRACE(holdsOpening ? "held while opening" : "held while reading");
+        system_->gateHoldsOpening = holdsOpening;
+        if (holdsOpening)
+            system_->gate->shut();
+        inputs_->start(0);
+        if (!holdsOpening) {
+            ASSERT_TRUE(waitForSamples(2048));
+            system_->gate->shut();
+        }
+        ASSERT_TRUE(eventually([&] { return system_->gate->waiting() == 1; }));
+        EXPECT_EQ(inputs_->state(), holdsOpening ? State::Opening : State::Capturing);
+        const size_t samplesBefore = samples();
+        const size_t logBefore = logLines();
+
+        EXPECT_FALSE(inputs_->stop());
+        EXPECT_EQ(audio::SoundCapture::threadsLeftBehind(), 1);
+        EXPECT_EQ(inputs_->state(), State::Idle);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ASSERT_EQ(log_.size(), logBefore + 1);
+            EXPECT_NE(log_.back().find("left behind"), std::string::npos) << log_.back();
+        }
+
+        system_->gate->open();
+        EXPECT_TRUE(eventually([] { return audio::SoundCapture::threadsLeftBehind() == 0; }));
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_EQ(samples_, samplesBefore) << "a capture left behind delivered samples";
+        EXPECT_EQ(log_.size(), logBefore + 1) << log_.back();
+    }
+    system_->gateHoldsOpening = false;
+    EXPECT_TRUE(inputs_->start(0));
+    EXPECT_TRUE(waitForSamples(1024));
+    EXPECT_TRUE(inputs_->stop());
+}
+
+// The state tells a caller when to say the input is lost and when to start it
+// again: a device that fails is lost until the next start; one whose sound
+// system stops answering stalls and captures again once it answers.
+TEST_F(SoundInputsTest, StateTellsCapturingStalledAndLost)
+{
+    using State = audio::SoundCapture::State;
+    using R = AudioInputStream::Read;
+    EXPECT_EQ(inputs_->state(), State::Idle);
+    inputs_->buildList();
+    inputs_->start(0);
+    ASSERT_TRUE(waitForSamples(1024));
+    EXPECT_EQ(inputs_->state(), State::Capturing);
+
+    system_->gate->shut();
+    EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Stalled; }));
+    EXPECT_TRUE(inputs_->capturing());
+    system_->gate->open();
+    EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Capturing; }));
+
+    system_->script = {R::Ok, R::Failed};
+    inputs_->start(0);
+    EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Lost; }));
+    EXPECT_FALSE(inputs_->capturing());
+    system_->script.clear();
+    inputs_->start(0);
+    EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Capturing; }));
+    inputs_->stop();
+    EXPECT_EQ(inputs_->state(), State::Idle);
 }
 
 // The real sound system of this machine, whatever it has: listing and a start

@@ -6,5 +6,6 @@ rivadur_add_test(reception_audio_file_decoding_test SOURCES ${CMAKE_CURRENT_LIST
   LAYER reception LIBS recording_engine_access Qt6::Test)
 rivadur_add_test(reception_sound_inputs_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundInputsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SoundInputRowsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/SoundInputWatchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SessionInputTest.cpp
   LAYER reception LIBS recording_engine_access)

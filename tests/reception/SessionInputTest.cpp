@@ -1,6 +1,9 @@
 // The session's sound input against the recording engine: the devices are
 // listed off the user-interface thread, the streaming inputs serve at once,
-// and the stored input is taken up when the list comes, however late.
+// and the stored input is taken up when the list comes, however late; a
+// device that is lost is taken up again from a fresh list.
+#include "LogCapture.h"
+#include "QtPrinters.h"
 #include "RecordingEngine.h"
 #include "SoundDeviceFixtures.h"
 #include "WaitFor.h"
@@ -126,4 +129,66 @@ TEST_F(SessionInput, StreamsServeBeforeTheDevicesAreListed)
     EXPECT_EQ(session->input().rows.text(chosen()), "Streaming");
     EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
     EXPECT_EQ(settings.audio.soundInputDevice, "Streaming");
+}
+
+// A sound device that the engine has lost (its server restarted, the device
+// unplugged) is said in the title and the log, and taken up again from a
+// fresh list each time the pause runs out, in whatever row it comes back,
+// until it records; the stored choice stays, and no box is shown.
+TEST_F(SessionInput, ALostSoundDeviceIsTakenUpAgainFromAFreshList)
+{
+    const QString lostTitle = "Korvane ZO Rivadur Evu   Waiting for start tone Line: 0  Sound input \"Monitor of "
+                              "FaxSink\" lost, trying again";
+    setDevices(engine, {{"USB Audio", 1, 0}, {"Monitor of FaxSink", 1, 0, "faxsink.monitor"}});
+    settings.audio.soundInputDevice = "faxsink.monitor";
+    open();
+    ASSERT_TRUE(listed());
+    ASSERT_EQ(chosen(), 1);
+    engine.setText("message", "Waiting for start tone");
+    LogCapture log;
+    const auto lost = double(rv::SoundInputState::Lost);
+    engine.setValue("soundInputState", lost);
+    engine.clearCalls();
+    shown.clear();
+    EXPECT_EQ(session->tick({}).title, lostTitle);
+    const auto told = [&log] { return log.lines.filter("The sound input"); };
+    ASSERT_EQ(told().size(), 1);
+    EXPECT_TRUE(told()[0].startsWith("The sound input \"Monitor of FaxSink\" is lost")) << told()[0].toStdString();
+
+    // The sound server is not back at the first try: nothing is started and
+    // no row is chosen; it is tried again.
+    setDevices(engine, {{"USB Audio", 1, 0}});
+    ASSERT_TRUE(waitFor([&] {
+        session->tick({});
+        return !shown.empty();
+    }));
+    EXPECT_EQ(rowTexts(), (QStringList{"USB Audio", "Streaming"}));
+    EXPECT_EQ(chosen(), -1);
+    EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
+    EXPECT_EQ(session->tick({}).title, lostTitle);
+
+    // Back, in another row.
+    setDevices(engine, {{"Monitor of FaxSink", 1, 0, "faxsink.monitor"}, {"USB Audio", 1, 0}});
+    ASSERT_TRUE(waitFor([&] {
+        session->tick({});
+        return !engine.callsNamed("StartSoundInput").isEmpty();
+    }));
+    EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(0)"});
+    EXPECT_EQ(engine.callsNamed("BuildSoundDeviceList").size(), 2);
+    EXPECT_EQ(chosen(), 0);
+    engine.setValue("soundInputState", double(rv::SoundInputState::Capturing));
+    EXPECT_EQ(session->tick({}).title, "Korvane ZO Rivadur Evu   Waiting for start tone Line: 0");
+    EXPECT_EQ(told().value(1), "The sound input \"Monitor of FaxSink\" records again");
+    EXPECT_EQ(told().size(), 2);
+    EXPECT_EQ(settings.audio.soundInputDevice, "faxsink.monitor");
+    for (const rv::ReceptionView &view : shown)
+        EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
+
+    // A stream is no sound device: it is not watched.
+    session->chooseInput(2);
+    ASSERT_TRUE(session->input().isStreamingAudio);
+    engine.setValue("soundInputState", lost);
+    engine.clearCalls();
+    EXPECT_EQ(session->tick({}).title.contains("lost"), false);
+    EXPECT_TRUE(engine.callsNamed("GetSoundInputState").isEmpty());
 }

@@ -14,8 +14,12 @@ namespace {
 
 // The input state of a receive window, with the texts it sends to the radio program.
 struct Inputs {
-    rv::InputState state{
-        .rows = {}, .audioStreamRate = 48000, .isStreamingAudio = false, .vrxChString = {}, .awaitedChoice = {}};
+    rv::InputState state{.rows = {},
+                         .audioStreamRate = 48000,
+                         .isStreamingAudio = false,
+                         .vrxChString = {},
+                         .awaitedChoice = {},
+                         .watch = {}};
     rv::AudioSettings audio;
     QString &stored = audio.soundInputDevice;
     QStringList sent;

@@ -310,6 +310,11 @@ int64_t GetNumberOfLostPackets(void)
     recordPoll(__func__);
     return int64_t(value("lostPackets"));
 }
+int64_t GetSoundInputState(void)
+{
+    recordPoll(__func__);
+    return int64_t(value("soundInputState"));
+}
 int64_t get_syslog_text(void *text)
 {
     copyText("syslog", text, DVD_SYSLOG_BLOCK);

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <portaudio.h>
 
+#include <atomic>
+
 // Present only in sanitizer builds.
 extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
@@ -29,13 +31,21 @@ public:
     }
 };
 
+// Streams open now, among them any of a capture left behind that the sound
+// system still holds: PortAudio must not be restarted under them.
+std::atomic<int> openStreams{0};
+
 class PortAudioInput : public AudioInputStream {
 public:
-    PortAudioInput(PaStream *stream, double rate, int channels) : stream_(stream), rate_(rate), channels_(channels) { }
+    PortAudioInput(PaStream *stream, double rate, int channels) : stream_(stream), rate_(rate), channels_(channels)
+    {
+        ++openStreams;
+    }
     ~PortAudioInput() override
     {
         Pa_StopStream(stream_);
         Pa_CloseStream(stream_);
+        --openStreams;
     }
 
     double sampleRate() const override { return rate_; }
@@ -99,14 +109,12 @@ PortAudioSystem::~PortAudioSystem()
         Pa_Terminate();
 }
 
+// PortAudio lists devices only when it starts; while a stream of it is still
+// open, the devices it listed last are listed again.
 std::vector<SoundDevice> PortAudioSystem::enumerate()
 {
-    if (initialised_)
-        Pa_Terminate(); // PortAudio lists devices only when it starts
-    snd_lib_error_set_handler(ignoreAlsaReport);
-    silenceJackMessages();
-    const SoundPluginLeaksIgnored pluginLeaks;
-    initialised_ = Pa_Initialize() == paNoError;
+    if (!initialised_ || openStreams == 0)
+        restart();
     std::vector<SoundDevice> devices;
     if (!initialised_)
         return devices;
@@ -118,6 +126,16 @@ std::vector<SoundDevice> PortAudioSystem::enumerate()
                                info->defaultSampleRate, i});
     }
     return devices;
+}
+
+void PortAudioSystem::restart()
+{
+    if (initialised_)
+        Pa_Terminate();
+    snd_lib_error_set_handler(ignoreAlsaReport);
+    silenceJackMessages();
+    const SoundPluginLeaksIgnored pluginLeaks;
+    initialised_ = Pa_Initialize() == paNoError;
 }
 
 std::unique_ptr<AudioInputStream> PortAudioSystem::openInput(const SoundDevice &device, std::string &error)

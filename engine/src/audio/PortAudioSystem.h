@@ -14,6 +14,8 @@ public:
     std::unique_ptr<AudioInputStream> openInput(const SoundDevice &device, std::string &error) override;
 
 private:
+    void restart();
+
     bool initialised_ = false;
 };
 

@@ -12,22 +12,27 @@ SoundInputs::SoundInputs(std::unique_ptr<SoundSystem> system, SampleSink sink, L
 
 SoundInputs::~SoundInputs()
 {
-    capture_.stop(); // before the sound system goes
+    capture_.stop();
+}
+
+void SoundInputs::log(const std::string &line) const
+{
+    if (log_)
+        log_(line);
 }
 
 int64_t SoundInputs::buildList()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (listing_) {
-        if (log_)
-            log_("Sound devices asked for while being listed: the listing under way answers");
+        log("Sound devices asked for while being listed: the listing under way answers");
         const uint64_t finished = listings_;
         listed_.wait(lock, [&] { return listings_ != finished; });
         return int64_t(list_.size());
     }
     listing_ = true;
-    resumeName_ = capturingName_;
-    capture_.stop();
+    resumeName_ = capture_.running() ? capturingName_ : std::string();
+    capture_.stop(); // no input is open while the sound systems list their devices
     capturingName_.clear();
     lock.unlock();
     std::vector<SoundDevice> devices = system_->enumerate();
@@ -44,15 +49,13 @@ void SoundInputs::takeList(std::vector<SoundDevice> devices)
     const std::string resumeName = std::move(resumeName_);
     resumeName_.clear();
     list_ = SoundDeviceList(devices);
-    if (log_)
-        log_("Sound devices: " + std::to_string(list_.size()) + ", " + std::to_string(list_.inputCount()) +
-             " can record");
+    log("Sound devices: " + std::to_string(list_.size()) + ", " + std::to_string(list_.inputCount()) + " can record");
     if (resumeName.empty())
         return;
     if (const std::optional<size_t> row = list_.inputRow(resumeName))
         startLocked(*row);
-    else if (log_)
-        log_("Sound input is gone from the list; capture stopped");
+    else
+        log("Sound input is gone from the list; capture stopped");
 }
 
 bool SoundInputs::fillInfo(int64_t index, void *info, void *name) const
@@ -68,13 +71,11 @@ bool SoundInputs::start(int64_t row)
     capturingName_.clear();
     if (listing_) {
         resumeName_.clear();
-        if (log_)
-            log_("Sound input " + std::to_string(row) + " not started: the devices are being listed");
+        log("Sound input " + std::to_string(row) + " not started: the devices are being listed");
         return false;
     }
     if (row < 0 || size_t(row) >= list_.inputCount()) {
-        if (log_)
-            log_("No sound input " + std::to_string(row) + " (" + std::to_string(list_.inputCount()) + " listed)");
+        log("No sound input " + std::to_string(row) + " (" + std::to_string(list_.inputCount()) + " listed)");
         return false;
     }
     return startLocked(size_t(row));
@@ -85,16 +86,27 @@ bool SoundInputs::startLocked(size_t row)
     const SoundDevice device = *list_.input(row);
     capturingName_ = device.name;
     capture_.setGain(gainOf(device.name));
-    capture_.start([this, device](std::string &error) { return system_->openInput(device, error); }, device.name);
+    capture_.start([system = system_, device](std::string &error) { return system->openInput(device, error); },
+                   device.name);
     return true;
 }
 
-void SoundInputs::stop()
+bool SoundInputs::stop()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    capture_.stop();
     capturingName_.clear();
     resumeName_.clear();
+    return capture_.stop();
+}
+
+SoundCapture::State SoundInputs::state() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (listing_ && !resumeName_.empty())
+        return SoundCapture::State::Opening;
+    if (capturingName_.empty())
+        return SoundCapture::State::Idle;
+    return capture_.state();
 }
 
 float SoundInputs::gainOf(const std::string &name) const

@@ -1,6 +1,7 @@
 // The engine's sound inputs behind its C interface: lists the devices, starts
 // and stops capture from the r-th device that can record, keeps a software
-// gain per device. Safe to call from any thread.
+// gain per device. Safe to call from any thread. Only a listing waits on the
+// sound systems; a stop waits at most for SoundCapture's bound.
 #pragma once
 
 #include "AudioInputStream.h"
@@ -24,7 +25,8 @@ public:
     // take long to answer, or never answer: no other call waits for it
     // meanwhile. A call while another lists waits for that listing and
     // answers its number, so the system is asked once. Capture that was
-    // running goes on from the device of the same name, when it is still there.
+    // running goes on from the device of the same name, when it is still
+    // there; one that was lost is left for the caller to start again.
     int64_t buildList();
     bool fillInfo(int64_t index, void *info, void *name) const;
 
@@ -32,11 +34,16 @@ public:
     // lists. False when there is no such device, or while a listing is
     // under way (its rows may differ).
     bool start(int64_t row);
-    void stop();
+    // True when the capture's thread has ended; false when the sound system
+    // held it and it was left behind.
+    bool stop();
 
     // Software gain 0..1 of the row-th recording device; false for other rows.
     bool setGain(int64_t row, double gain);
 
+    // The capture of the device started last; Idle while none is, Opening
+    // while a listing under way is to take up the one that was running.
+    SoundCapture::State state() const;
     bool capturing() const { return capture_.running(); }
     int64_t overruns() const { return capture_.overruns(); }
 
@@ -44,11 +51,12 @@ private:
     void takeList(std::vector<SoundDevice> devices);
     bool startLocked(size_t row);
     float gainOf(const std::string &name) const;
+    void log(const std::string &line) const;
 
+    const std::shared_ptr<SoundSystem> system_;
+    const LogSink log_;
     mutable std::mutex mutex_;
     std::condition_variable listed_;
-    std::unique_ptr<SoundSystem> system_;
-    LogSink log_;
     bool listing_ = false;
     uint64_t listings_ = 0; // listings finished
     SoundDeviceList list_;

@@ -8,18 +8,58 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+// Holds the sound system's calls while it is shut, as a sound server stopped
+// with SIGSTOP holds its clients.
+class Gate {
+public:
+    void shut() { set(false); }
+    void open() { set(true); }
+    // Waits while the gate is shut.
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        --waiting_;
+    }
+    int waiting()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return waiting_;
+    }
+
+private:
+    void set(bool open)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = open;
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    int waiting_ = 0;
+};
 
 // A stereo input whose channels hold `level` and -0.25; plays a script of
 // read results and then reads forever.
 class FakeStream : public audio::AudioInputStream {
 public:
-    FakeStream(std::deque<Read> script, float level) : script_(std::move(script)), level_(level) { }
+    FakeStream(std::deque<Read> script, float level, std::shared_ptr<Gate> gate)
+        : script_(std::move(script)), level_(level), gate_(std::move(gate))
+    {
+    }
     double sampleRate() const override { return 44100.0; }
     int channels() const override { return 2; }
     Read read(float *interleaved, size_t frames, std::string &error) override
     {
+        gate_->pass();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (size_t i = 0; i < frames; ++i) {
             interleaved[2 * i] = level_;
@@ -37,6 +77,7 @@ public:
 private:
     std::deque<Read> script_;
     float level_;
+    std::shared_ptr<Gate> gate_;
 };
 
 class FakeSoundSystem : public audio::SoundSystem {
@@ -45,6 +86,9 @@ public:
     std::deque<audio::AudioInputStream::Read> script;
     std::atomic<int> listings{0};
     float level = 0.5f;
+    // Reads pass it; so does the opening while its flag is set.
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::atomic<bool> gateHoldsOpening{false};
 
     // Devices opened so far (capture threads open them).
     std::vector<std::string> opened()
@@ -55,35 +99,26 @@ public:
 
     // While held, a listing waits in the sound system (as one waits on a
     // sound server that never answers) until released.
-    void hold()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        held_ = true;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        held_ = false;
-        released_.notify_all();
-    }
+    void hold() { listingGate_.shut(); }
+    void release() { listingGate_.open(); }
 
     std::vector<audio::SoundDevice> enumerate() override
     {
         ++listings;
-        std::unique_lock<std::mutex> lock(mutex_);
-        released_.wait(lock, [this] { return !held_; });
+        listingGate_.pass();
         return devices;
     }
     std::unique_ptr<audio::AudioInputStream> openInput(const audio::SoundDevice &device, std::string &) override
     {
+        if (gateHoldsOpening)
+            gate->pass();
         std::lock_guard<std::mutex> lock(mutex_);
         opened_.push_back(device.name);
-        return std::make_unique<FakeStream>(script, level);
+        return std::make_unique<FakeStream>(script, level, gate);
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable released_;
-    bool held_ = false;
+    Gate listingGate_;
     std::vector<std::string> opened_;
 };
