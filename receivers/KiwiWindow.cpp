@@ -146,37 +146,37 @@ void KiwiWindow::init(double kHz)
         scriptOutputLabel->setText(kiwi.notRun);
         return;
     }
-    mShell = m_processes.start(kiwi.command, scriptOutputOptions());
-    connect(mShell.get(), &RunningCommand::outputReceived, this, [this] { m_newOutput = true; });
-    connect(mShell.get(), &RunningCommand::finished, this, [this] { stopButton->setEnabled(false); });
-    stopButton->setEnabled(mShell->isRunning());
+    m_shell = m_processes.start(kiwi.command, scriptOutputOptions());
+    connect(m_shell.get(), &RunningCommand::outputReceived, this, [this] { m_newOutput = true; });
+    connect(m_shell.get(), &RunningCommand::finished, this, [this] { stopButton->setEnabled(false); });
+    stopButton->setEnabled(m_shell->isRunning());
 }
 
 void KiwiWindow::outputTick()
 {
-    if (!mShell || !m_newOutput)
+    if (!m_shell || !m_newOutput)
         return;
     m_newOutput = false;
-    const QString output = newestLines(mShell->output(), kShownLines);
+    const QString output = newestLines(m_shell->output(), kShownLines);
     if (!output.isEmpty())
         scriptOutputLabel->setText(output);
 }
 
 void KiwiWindow::stopClicked()
 {
-    if (mShell)
-        mShell->stop();
+    if (m_shell)
+        m_shell->stop();
 }
 
 bool KiwiWindow::scriptIsRunning() const
 {
-    return mShell && mShell->isRunning();
+    return m_shell && m_shell->isRunning();
 }
 
 // Releasing the command ends it and everything it started.
 void KiwiWindow::stopScript()
 {
-    mShell.reset();
+    m_shell.reset();
     stopButton->setEnabled(false);
 }
 

@@ -68,7 +68,7 @@ private:
     KiwiSettings &m_settings;
     KiwiSettings m_edits; // the script settings as edited since the window opened
     ProcessRunner &m_processes;
-    std::unique_ptr<RunningCommand> mShell;
+    std::unique_ptr<RunningCommand> m_shell;
     bool m_newOutput = false;
     WindowLife m_life;
 };

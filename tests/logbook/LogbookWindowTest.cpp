@@ -239,7 +239,7 @@ TEST_F(LogbookWindowTest, TheListFollowsEachChangeRowByRow)
         open();
         rv::LoggingsModel &model = loggings();
         ASSERT_EQ(rows(), kEntries);
-        ASSERT_EQ(model.recordAt(4)->Callsign, "C5"); // the first page is read, the second is not
+        ASSERT_EQ(model.recordAt(4)->callsign, "C5"); // the first page is read, the second is not
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QStringList rowsChanged; // "+row" or "-row", as the list told its views
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int lastRow) {
@@ -306,9 +306,10 @@ TEST_F(LogbookWindowTest, AnEditWritesOnlyThatFieldAndAnUnfitTextWritesNothing)
     // The stored entry: the six listed fields in column order, then the notes.
     auto entry = [&] {
         const auto r = stored(id);
-        return QStringList{r->Timestamp, r->TimestampEnd, QString::number(r->Freq, 'g', QLocale::FloatingPointShortest),
-                           r->Callsign,  r->Station,      r->Country,
-                           r->Notes};
+        return QStringList{
+            r->timestamp, r->timestampEnd, QString::number(r->frequencyKHz, 'g', QLocale::FloatingPointShortest),
+            r->callsign,  r->station,      r->country,
+            r->notes};
     };
     const struct {
         LogbookField field;
@@ -405,7 +406,7 @@ TEST_F(LogbookWindowTest, NoReloadUnderAnOpenCellEditor)
     EXPECT_TRUE(list().isEditing()) << "the editor stays open";
 
     finishEditing(editor);
-    EXPECT_EQ(store.logEntriesFrom(0, 1).front()->Station, "Boston Harbor") << "NMF";
+    EXPECT_EQ(store.logEntriesFrom(0, 1).front()->station, "Boston Harbor") << "NMF";
     runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 2);
 }
