@@ -231,6 +231,7 @@ private:
     bool clearCommand();
     bool autoModeCommand();
     bool autoSaveCommand();
+    bool listSoundDevicesCommand();
     bool freeRunCommand();
     bool invertCommand();
     bool hideControlsCommand();
