@@ -51,15 +51,15 @@ QStringList runningProcessNames()
 VersionData thisRelease()
 {
     VersionData version;
-    version.MajorVersion = RIVADUR_VERSION_MAJOR;
-    version.MinorVersion = RIVADUR_VERSION_MINOR;
-    version.BugVersion = RIVADUR_VERSION_PATCH;
-    version.NonReleaseVersion = 0;
-    version.StageCode = kStageFinal;
-    version.ShortVersion =
-        QStringLiteral("%1.%2.%3").arg(version.MajorVersion).arg(version.MinorVersion).arg(version.BugVersion);
-    version.LongVersion = kLongVersionPrefix + version.ShortVersion;
-    version.BundleIdentifier = QStringLiteral("org.rivadur.rivadur");
+    version.majorVersion = RIVADUR_VERSION_MAJOR;
+    version.minorVersion = RIVADUR_VERSION_MINOR;
+    version.bugVersion = RIVADUR_VERSION_PATCH;
+    version.nonReleaseVersion = 0;
+    version.stageCode = kStageFinal;
+    version.shortVersion =
+        QStringLiteral("%1.%2.%3").arg(version.majorVersion).arg(version.minorVersion).arg(version.bugVersion);
+    version.longVersion = kLongVersionPrefix + version.shortVersion;
+    version.bundleIdentifier = QStringLiteral("org.rivadur.rivadur");
     return version;
 }
 
@@ -80,12 +80,12 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("org.rivadur.rivadur"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("org.rivadur.rivadur")));
     static_cast<VersionData &>(*this) = thisRelease();
-    setApplicationVersion(ShortVersion);
+    setApplicationVersion(shortVersion);
     versionServerAddress = VersionCheck::kDefaultServerAddress;
     // Quitting is ours: it runs the quit sequence once, whichever way it starts.
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] {
-        if (AutoQuit)
+        if (autoQuit)
             quitProgram();
     });
     // Qt's own quit: the session is ending.
@@ -148,7 +148,7 @@ void App::openStep()
     makeFileTypes();
     m_prefsReplaceable = readPreferences();
     installEventFilter(&m_tooltips);
-    AutoQuit = true;
+    autoQuit = true;
     m_buses.whenAnswered([this] {
         if (!m_quitStarted)
             m_idleInhibitor =

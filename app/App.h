@@ -44,20 +44,20 @@ class WorldMap;
 // from the session's end reports in the log and ends.
 enum class QuitRequest { User, Signal, SessionEnd };
 
-// Release stages of StageCode.
+// Release stages of stageCode.
 enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
 
 // The version of this program, set once at start-up and read by the About box
 // and the version check.
 struct VersionData {
-    int64_t MajorVersion = 0;
-    int64_t MinorVersion = 0;
-    int64_t BugVersion = 0;
-    int64_t NonReleaseVersion = 0;
-    int64_t StageCode = kStageFinal;
-    QString LongVersion;  // "Korvane ZO Rivadur Evu " followed by ShortVersion
-    QString ShortVersion; // the release text, e.g. "1.0.0"
-    QString BundleIdentifier;
+    int64_t majorVersion = 0;
+    int64_t minorVersion = 0;
+    int64_t bugVersion = 0;
+    int64_t nonReleaseVersion = 0;
+    int64_t stageCode = kStageFinal;
+    QString longVersion;  // "Korvane ZO Rivadur Evu " followed by shortVersion
+    QString shortVersion; // the release text, e.g. "1.0.0"
+    QString bundleIdentifier;
 };
 
 // The version data of this build.
@@ -103,7 +103,7 @@ public:
     void setUtcClock(UtcClock clock) { m_utcClock = std::move(clock); }
 
     // Closing the last window quits the application (set by the open step).
-    bool AutoQuit = false;
+    bool autoQuit = false;
     // The server the version check asks (tests put one of their own).
     QString versionServerAddress;
     // The file types of open and save dialogs, made by the open step.

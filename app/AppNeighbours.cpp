@@ -68,7 +68,7 @@ void App::startVersionCheck()
 {
     if (m_quitStarted)
         return;
-    m_versionCheck = new VersionCheck(m_settings.general, ProgramVersion{MajorVersion, MinorVersion, BugVersion},
+    m_versionCheck = new VersionCheck(m_settings.general, ProgramVersion{majorVersion, minorVersion, bugVersion},
                                       versionServerAddress, this);
     m_versionCheck->requestLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
 }

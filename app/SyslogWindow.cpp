@@ -4,7 +4,6 @@
 #include "base/WindowHelpers.h"
 #include "reception/EngineClient.h"
 
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -15,8 +14,8 @@ namespace rv {
 
 SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient &engine,
                            std::function<bool()> quitting)
-    : QMainWindow(nullptr, Qt::Window), m_engine(engine), m_quitting(std::move(quitting)),
-      m_placement(this, kSyslogWindowNumber, windows)
+    : QMainWindow(nullptr, Qt::Window), m_engine(engine),
+      m_life(this, std::move(quitting), {}, kSyslogWindowNumber, windows)
 {
     setWindowTitle(QStringLiteral("SysLog"));
     // The program's menu bar and its keys work while the window is in front.
@@ -41,19 +40,7 @@ SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient
 
 void SyslogWindow::openStep()
 {
-    m_placement.openStep();
-}
-
-bool SyslogWindow::closeStep(bool quitting)
-{
-    m_placement.closeStep(quitting);
-    return false;
-}
-
-void SyslogWindow::closeEvent(QCloseEvent *event)
-{
-    runGuarded("SyslogWindow.closeStep", [this] { closeStep(m_quitting()); });
-    event->accept();
+    m_life.opened();
 }
 
 void SyslogWindow::logTick()

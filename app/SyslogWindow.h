@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/SingleWindow.h"
-#include "base/WindowPlacement.h"
+#include "base/WindowLife.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -32,11 +32,6 @@ public:
 
     // Goes back to the saved frame of window number 0 and sets its open flag.
     void openStep();
-    // A close by the user clears the open flag; the window always closes.
-    bool closeStep(bool quitting);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The form's controls: the window's own (tests reach them by name).
@@ -49,8 +44,7 @@ private:
     void dropOldestText();
 
     EngineClient &m_engine;
-    std::function<bool()> m_quitting;
-    WindowPlacement m_placement;
+    WindowLife m_life;
 };
 
 } // namespace rv

@@ -110,7 +110,7 @@ std::optional<QString> VersionCheck::offeredVersion(const QByteArray &body)
 
 void VersionCheck::requestLatestVersion(int64_t number, const QString &downloadPage)
 {
-    OS = kLinuxLetter;
+    osLetter = kLinuxLetter;
     osVersion = osVersionDigits(QSysInfo::productVersion()).left(4);
     downloadUrl = downloadPage;
     version = versionDigits(m_programVersion, m_settings.skippedUpdateVersion).left(3);
@@ -197,7 +197,7 @@ void VersionCheck::abort()
 
 QString VersionCheck::queryCode() const
 {
-    return programNumber + version + OS + osVersion + kReservedCharacters;
+    return programNumber + version + osLetter + osVersion + kReservedCharacters;
 }
 
 void VersionCheck::readSome()

@@ -67,7 +67,7 @@ public:
     void abort();
 
     // The fields of the version query code, each cut to its width.
-    QString OS;
+    QString osLetter;
     QString version;
     QString osVersion;
     QString programNumber;

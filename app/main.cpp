@@ -83,7 +83,7 @@ int main(int argc, char **argv)
 {
     rv::letQtThreadsEndBeforeTheLeakCheck();
     const rv::ProgramOptions options =
-        rv::ProgramOptions::parse(rv::ProgramOptions::arguments(argc, argv), rv::thisRelease().ShortVersion);
+        rv::ProgramOptions::parse(rv::ProgramOptions::arguments(argc, argv), rv::thisRelease().shortVersion);
     if (options.action != rv::ProgramOptions::Action::Run)
         return answer(options);
     rv::applyLoggingRules(options.verbose);

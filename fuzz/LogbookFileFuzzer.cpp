@@ -116,10 +116,11 @@ bool sameEntry(const rv::LogbookRecord &a, const rv::LogbookRecord &b, int excep
 {
     using F = rv::LogbookField;
     const auto kept = [except](F field) { return int(field) != except; };
-    return a.id == b.id && a.Notes == b.Notes && (!kept(F::Timestamp) || a.Timestamp == b.Timestamp) &&
-        (!kept(F::TimestampEnd) || a.TimestampEnd == b.TimestampEnd) &&
-        (!kept(F::Freq) || sameNumber(a.Freq, b.Freq)) && (!kept(F::Callsign) || a.Callsign == b.Callsign) &&
-        (!kept(F::Station) || a.Station == b.Station) && (!kept(F::Country) || a.Country == b.Country);
+    return a.id == b.id && a.notes == b.notes && (!kept(F::Timestamp) || a.timestamp == b.timestamp) &&
+        (!kept(F::TimestampEnd) || a.timestampEnd == b.timestampEnd) &&
+        (!kept(F::Freq) || sameNumber(a.frequencyKHz, b.frequencyKHz)) &&
+        (!kept(F::Callsign) || a.callsign == b.callsign) && (!kept(F::Station) || a.station == b.station) &&
+        (!kept(F::Country) || a.country == b.country);
 }
 
 bool idsUnique(const std::vector<rv::LogbookRecord> &entries)

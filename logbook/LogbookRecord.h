@@ -10,14 +10,14 @@ namespace rv {
 // way to the automatic logging (then `id` is 0: it stands for no row).
 class LogbookRecord {
 public:
-    QString Timestamp; // start, a logbook timestamp
-    QString Notes;
-    QString Callsign;
-    QString Country;
-    QString Station;
-    double Freq = 0.0;    // kHz
-    int64_t id = 0;       // the row's ID
-    QString TimestampEnd; // end, a logbook timestamp
+    QString timestamp; // start, a logbook timestamp
+    QString notes;
+    QString callsign;
+    QString country;
+    QString station;
+    double frequencyKHz = 0.0; // kHz
+    int64_t id = 0;            // the row's ID
+    QString timestampEnd;      // end, a logbook timestamp
 };
 
 } // namespace rv

@@ -95,13 +95,13 @@ QString columnOf(LogbookField field)
 std::shared_ptr<LogbookRecord> recordOfRow(const QSqlQuery &row)
 {
     auto record = std::make_shared<LogbookRecord>();
-    record->Timestamp = row.value(QStringLiteral("Timestamp")).toString();
-    record->TimestampEnd = row.value(QStringLiteral("TimestampEnd")).toString();
-    record->Callsign = row.value(QStringLiteral("Callsign")).toString();
-    record->Station = row.value(QStringLiteral("Station")).toString();
-    record->Country = row.value(QStringLiteral("Country")).toString();
-    record->Notes = row.value(QStringLiteral("Notes")).toString();
-    record->Freq = row.value(QStringLiteral("Freq")).toDouble();
+    record->timestamp = row.value(QStringLiteral("Timestamp")).toString();
+    record->timestampEnd = row.value(QStringLiteral("TimestampEnd")).toString();
+    record->callsign = row.value(QStringLiteral("Callsign")).toString();
+    record->station = row.value(QStringLiteral("Station")).toString();
+    record->country = row.value(QStringLiteral("Country")).toString();
+    record->notes = row.value(QStringLiteral("Notes")).toString();
+    record->frequencyKHz = row.value(QStringLiteral("Freq")).toDouble();
     record->id = row.value(QStringLiteral("ID")).toLongLong();
     return record;
 }
@@ -616,8 +616,8 @@ void LogbookStore::updateLogEntry(const LogbookRecord *rec)
     const WriteOutcome outcome =
         write(QStringLiteral("UPDATE Loggings SET Timestamp = ?, TimestampEnd = ?, Freq = ?, Callsign = ?, "
                              "Station = ?, Country = ?, Notes = ? WHERE ID = ?"),
-              {storedText(rec->Timestamp), storedText(rec->TimestampEnd), rec->Freq, storedText(rec->Callsign),
-               storedText(rec->Station), storedText(rec->Country), storedText(rec->Notes),
+              {storedText(rec->timestamp), storedText(rec->timestampEnd), rec->frequencyKHz, storedText(rec->callsign),
+               storedText(rec->station), storedText(rec->country), storedText(rec->notes),
                QVariant::fromValue<qlonglong>(rec->id)});
     if (!outcome.ok)
         dialogLayer().message(nullptr, kWriteError + outcome.error);

@@ -6,7 +6,6 @@
 #include "logbook/LogbookFields.h"
 #include "logbook/LoggingsModel.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
@@ -22,8 +21,8 @@ constexpr int kStationColumn = int(LogbookField::Station);
 } // namespace
 
 LogbookWindow::LogbookWindow(WindowCreation, LogbookWindowServices services)
-    : m_logbook(services.logbook), m_quitting(std::move(services.quitting)),
-      m_placement(this, kLogbookWindowNumber, services.windows)
+    : m_logbook(services.logbook),
+      m_life(this, std::move(services.quitting), {}, kLogbookWindowNumber, services.windows)
 {
     MenuCommands::instance().attachMenuBar(this);
     setWindowTitle(QStringLiteral("Loggings"));
@@ -79,21 +78,9 @@ void LogbookWindow::bindHandlers()
 
 void LogbookWindow::openStep()
 {
-    m_placement.openStep();
+    m_life.opened();
     loggings->reload();
     refreshList();
-}
-
-bool LogbookWindow::closeStep(bool quitting)
-{
-    m_placement.closeStep(quitting);
-    return false;
-}
-
-void LogbookWindow::closeEvent(QCloseEvent *event)
-{
-    runHandler("closeStep", [this] { closeStep(m_quitting()); });
-    event->accept();
 }
 
 void LogbookWindow::refreshList()

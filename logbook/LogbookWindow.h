@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/SingleWindow.h"
-#include "base/WindowPlacement.h"
+#include "base/WindowLife.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -50,11 +50,6 @@ public:
 
     // Goes back to the saved frame, sets the open flag and lists the logbook.
     void openStep();
-    // A close by the user clears the open flag; the window always closes.
-    bool closeStep(bool quitting);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The form's controls and the list's entries: the window's own (tests
@@ -80,8 +75,7 @@ private:
     bool userIsBusyWithTheList() const;
 
     LogbookStore &m_logbook;
-    std::function<bool()> m_quitting;
-    WindowPlacement m_placement;
+    WindowLife m_life;
     QPointer<QMenu> m_openMenu;
 };
 

@@ -18,22 +18,22 @@ LogbookField fieldOf(int column)
 QString LogbookRecord::*textMember(LogbookField field)
 {
     static constexpr QString LogbookRecord::*kMembers[kLogbookFieldCount] = {
-        &LogbookRecord::Timestamp, &LogbookRecord::TimestampEnd, nullptr,
-        &LogbookRecord::Callsign,  &LogbookRecord::Station,      &LogbookRecord::Country};
+        &LogbookRecord::timestamp, &LogbookRecord::timestampEnd, nullptr,
+        &LogbookRecord::callsign,  &LogbookRecord::station,      &LogbookRecord::country};
     return kMembers[int(field)];
 }
 
 QString cellText(const LogbookRecord &record, LogbookField field)
 {
     if (field == LogbookField::Freq)
-        return logbookFrequencyText(record.Freq);
+        return logbookFrequencyText(record.frequencyKHz);
     return record.*textMember(field);
 }
 
 void setField(LogbookRecord &record, LogbookField field, const QVariant &value)
 {
     if (field == LogbookField::Freq)
-        record.Freq = value.toDouble();
+        record.frequencyKHz = value.toDouble();
     else
         record.*textMember(field) = value.toString();
 }

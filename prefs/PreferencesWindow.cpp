@@ -7,7 +7,6 @@
 #include "base/WindowHelpers.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +68,8 @@ template <typename Control> Control *placed(Control *control, const char *name, 
 
 PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, PreferencesCloseSteps closeSteps)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_settings(settings), m_closeSteps(std::move(closeSteps)), m_edits(settings)
+      m_settings(settings), m_closeSteps(std::move(closeSteps)), m_edits(settings),
+      m_life(this, {}, [this](bool) { closeStep(); })
 {
     setWindowTitle(QStringLiteral("Preferences"));
     // The program's menu bar and its keys work while the window is in front.
@@ -96,17 +96,9 @@ void PreferencesWindow::openStep()
     loadSettings(m_settings);
 }
 
-bool PreferencesWindow::closeStep()
+void PreferencesWindow::closeStep()
 {
     storeSettings(m_settings, m_closeSteps);
-    return false;
-}
-
-// Quitting or not, the close step is the same.
-void PreferencesWindow::closeEvent(QCloseEvent *event)
-{
-    runGuarded("PreferencesWindow.closeStep", [this] { closeStep(); });
-    event->accept();
 }
 
 void PreferencesWindow::createControls(QWidget *form)

@@ -2,6 +2,7 @@
 
 #include "base/Settings.h"
 #include "base/SingleWindow.h"
+#include "base/WindowLife.h"
 
 #include <QMainWindow>
 
@@ -38,14 +39,11 @@ public:
 
     // Copies the settings into the controls.
     void openStep();
-    // Stores the edits into the settings and runs the close steps; the same
-    // on every close, quitting or not. Never keeps the window open.
-    bool closeStep();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Stores the edits into the settings and runs the close steps; the same
+    // on every close, quitting or not.
+    void closeStep();
     // The open step: copies the settings into the edits and shows them.
     void loadSettings(const Settings &settings);
     // The close step: stores the edits into the settings, each under its
@@ -66,6 +64,7 @@ private:
     Settings &m_settings;
     PreferencesCloseSteps m_closeSteps;
     Settings m_edits; // the settings as edited since the window opened
+    WindowLife m_life;
 };
 
 } // namespace rv

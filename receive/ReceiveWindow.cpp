@@ -10,7 +10,6 @@
 #include "reception/ReceiverLinkDriver.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -171,7 +170,8 @@ void keep(ReceiveWindow &, std::monostate, QObject *) { }
 } // namespace
 
 ReceiveWindow::ReceiveWindow(WindowCreation, const ReceiveWindowServices &services)
-    : m_settings(services.settings), m_quitting(services.quitting), m_events(std::make_unique<ControlEvents>()),
+    : m_settings(services.settings), m_life(this, services.quitting, [this](bool quitting) { closeStep(quitting); }),
+      m_events(std::make_unique<ControlEvents>()),
       m_links(std::make_unique<ReceiverLinkDriver>(services.settings.links, services.engine)),
       m_session(services.settings, services.engine, services.logbook,
                 {.show = [this](const ReceptionView &view) { showView(view); },
@@ -225,14 +225,6 @@ void ReceiveWindow::openStep()
         if (row.opened.method)
             runHandler(row.opened.name, [this, &row] { (this->*row.opened.method)(); });
     runGuarded("openStep", [this] { openReception(); });
-}
-
-// The close request never keeps the window open when it fails.
-void ReceiveWindow::closeEvent(QCloseEvent *event)
-{
-    bool keepOpen = false;
-    ControlEvents::run("closeStep", [&] { keepOpen = closeStep(m_quitting && m_quitting()); });
-    event->setAccepted(!keepOpen);
 }
 
 // Empty, the label says nothing, to the eye or to a screen reader: it is hidden.

@@ -3,6 +3,7 @@
 #include "base/Canvas.h"
 #include "base/Settings.h"
 #include "base/SingleWindow.h"
+#include "base/WindowLife.h"
 #include "receive/FaxImageView.h"
 #include "reception/ReceptionSession.h"
 #include "reception/SavedImageBrowser.h"
@@ -115,9 +116,6 @@ public:
     double drawRatio() const { return m_currentDrawRatio; }
     bool controlsHidden() const { return m_controlsHidden; }
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     // The control table names the controls' members and handlers.
     friend const std::vector<ReceiveControl> &receiveControls();
@@ -203,8 +201,8 @@ private:
     void addMenuCommands();
     // The window's step of the menu-enabling pass, while it is in front.
     void enableMenuItems();
-    // The close request, also when the program quits; true keeps the window open.
-    bool closeStep(bool quitting);
+    // The close step, also when the program quits.
+    void closeStep(bool quitting);
 
     // Each is named after its menu item and answers whether it carried the
     // command out.
@@ -348,7 +346,7 @@ private:
     }
 
     Settings &m_settings;
-    std::function<bool()> m_quitting;
+    WindowLife m_life;
     std::unique_ptr<ControlEvents> m_events;
     std::unique_ptr<ReceiverLinkDriver> m_links;
 

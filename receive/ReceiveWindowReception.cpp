@@ -58,10 +58,9 @@ void ReceiveWindow::setDisplayFrame(const QRect &frame)
     resize(frame.width(), frame.height() + menuBarHeight());
 }
 
-bool ReceiveWindow::closeStep(bool)
+void ReceiveWindow::closeStep(bool)
 {
     m_links->closeForWindow(m_session.streamStopText());
-    return false;
 }
 
 // ---- Settings --------------------------------------------------------------

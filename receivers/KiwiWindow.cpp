@@ -7,7 +7,6 @@
 #include "receivers/KiwiCommand.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,7 +41,7 @@ QString newestLines(const QString &output, int count)
 
 KiwiWindow::KiwiWindow(WindowCreation, KiwiSettings &settings, ProcessRunner &processes)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_settings(settings), m_edits(settings), m_processes(processes)
+      m_settings(settings), m_edits(settings), m_processes(processes), m_life(this, {}, [this](bool) { closeStep(); })
 {
     setWindowTitle(QStringLiteral("KiwiSDR Python Sound Script"));
     createControls();
@@ -125,18 +124,11 @@ void KiwiWindow::openStep()
     echoAudioBox->setChecked(m_edits.kiwiScriptEcho);
 }
 
-bool KiwiWindow::closeStep()
+void KiwiWindow::closeStep()
 {
     m_settings.kiwiScriptPath = m_edits.kiwiScriptPath;
     m_settings.kiwiScriptEcho = m_edits.kiwiScriptEcho;
-    return false;
-}
-
-void KiwiWindow::closeEvent(QCloseEvent *event)
-{
-    runHandler("closeStep", [this] { closeStep(); });
     stopScript();
-    event->accept();
 }
 
 bool KiwiWindow::closeCommand()
@@ -154,37 +146,37 @@ void KiwiWindow::init(double kHz)
         scriptOutputLabel->setText(kiwi.notRun);
         return;
     }
-    mShell = m_processes.start(kiwi.command, scriptOutputOptions());
-    connect(mShell.get(), &RunningCommand::outputReceived, this, [this] { m_newOutput = true; });
-    connect(mShell.get(), &RunningCommand::finished, this, [this] { stopButton->setEnabled(false); });
-    stopButton->setEnabled(mShell->isRunning());
+    m_shell = m_processes.start(kiwi.command, scriptOutputOptions());
+    connect(m_shell.get(), &RunningCommand::outputReceived, this, [this] { m_newOutput = true; });
+    connect(m_shell.get(), &RunningCommand::finished, this, [this] { stopButton->setEnabled(false); });
+    stopButton->setEnabled(m_shell->isRunning());
 }
 
 void KiwiWindow::outputTick()
 {
-    if (!mShell || !m_newOutput)
+    if (!m_shell || !m_newOutput)
         return;
     m_newOutput = false;
-    const QString output = newestLines(mShell->output(), kShownLines);
+    const QString output = newestLines(m_shell->output(), kShownLines);
     if (!output.isEmpty())
         scriptOutputLabel->setText(output);
 }
 
 void KiwiWindow::stopClicked()
 {
-    if (mShell)
-        mShell->stop();
+    if (m_shell)
+        m_shell->stop();
 }
 
 bool KiwiWindow::scriptIsRunning() const
 {
-    return mShell && mShell->isRunning();
+    return m_shell && m_shell->isRunning();
 }
 
 // Releasing the command ends it and everything it started.
 void KiwiWindow::stopScript()
 {
-    mShell.reset();
+    m_shell.reset();
     stopButton->setEnabled(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/SingleWindow.h"
+#include "base/WindowLife.h"
 #include "base/settings/KiwiSettings.h"
 
 #include <QMainWindow>
@@ -37,17 +38,14 @@ public:
 
     // Copies the settings into the edits and shows them.
     void openStep();
-    // Stores the edits into the settings; the window always closes.
-    bool closeStep();
     // Builds the command for `kHz`, shows it and, when it is long enough, runs it.
     void init(double kHz);
 
     bool scriptIsRunning() const;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
+    // Stores the edits into the settings and stops the script.
+    void closeStep();
     // The form's controls: the window's own (tests reach them by name).
     QTimer *outputTimer = nullptr;
     QLabel *scriptOutputLabel = nullptr; // the script's output
@@ -70,8 +68,9 @@ private:
     KiwiSettings &m_settings;
     KiwiSettings m_edits; // the script settings as edited since the window opened
     ProcessRunner &m_processes;
-    std::unique_ptr<RunningCommand> mShell;
+    std::unique_ptr<RunningCommand> m_shell;
     bool m_newOutput = false;
+    WindowLife m_life;
 };
 
 } // namespace rv

@@ -75,9 +75,9 @@ std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &r
     if (!request.autoLogFromSked || !request.lastClickedSked || freq <= 0)
         return std::nullopt;
     const LogbookRecord &sked = *request.lastClickedSked;
-    return AutoLogEntry{sked.Callsign,
-                        sked.Station,
-                        sked.Country,
+    return AutoLogEntry{sked.callsign,
+                        sked.station,
+                        sked.country,
                         LogbookStore::timestampText(receptionUtc),
                         LogbookStore::timestampText(m_clock().toUTC()),
                         freq};

@@ -13,10 +13,10 @@ namespace rv {
 
 // The phasing state of the fax being received.
 struct PhasingCounters {
-    int64_t lastPhasedLine = 0; // the last line examined
-    int64_t phasedIndex = 0;    // phasing lines found
-    int64_t CorrAvgSum = 0;     // sum and count of their pulse positions
-    int64_t CorrAvgCount = 0;
+    int64_t lastPhasedLine = 0;   // the last line examined
+    int64_t phasedIndex = 0;      // phasing lines found
+    int64_t pulsePositionSum = 0; // sum and count of their pulse positions
+    int64_t pulsePositionCount = 0;
     std::vector<int64_t> syncCorrArray; // their pulse positions
     bool faxHasStarted = false;         // from a detected start until phasing is done
 };
@@ -112,9 +112,9 @@ void Phasing::check(State &state, int64_t lineCount, const uint8_t *raw, int64_t
         if (!looksLikePhasingLine(*row, position))
             continue;
         state.syncCorrArray.push_back(position);
-        state.CorrAvgSum += position;
-        state.CorrAvgCount += 1;
-        applyCorrection(int64_t(std::trunc(double(state.CorrAvgSum) / double(state.CorrAvgCount))));
+        state.pulsePositionSum += position;
+        state.pulsePositionCount += 1;
+        applyCorrection(int64_t(std::trunc(double(state.pulsePositionSum) / double(state.pulsePositionCount))));
         state.phasedIndex += 1;
     }
 }
@@ -126,8 +126,8 @@ template <class State> bool Phasing::pending(const State &state, int64_t lineCou
 
 template <class State> void Phasing::reset(State &state)
 {
-    state.CorrAvgSum = 0;
-    state.CorrAvgCount = 0;
+    state.pulsePositionSum = 0;
+    state.pulsePositionCount = 0;
     state.syncCorrArray.clear();
     state.phasedIndex = 0;
     state.lastPhasedLine = 0;

@@ -13,7 +13,6 @@
 #include "schedule/broadcast/ScheduleData.h"
 #include "schedule/broadcast/ScheduleValues.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -78,9 +77,11 @@ template <class Control> Control *placed(Control *control, const char *name, QRe
 
 BroadcastScheduleWindow::BroadcastScheduleWindow(WindowCreation, const BroadcastScheduleWindowServices &services)
     : m_settings(services.settings), m_logbook(services.logbook), m_clock(services.clock),
-      m_quitting(services.quitting), m_programmableScheduleOpen(services.programmableScheduleOpen),
+      m_programmableScheduleOpen(services.programmableScheduleOpen),
       m_tuning(services.tuningTarget, services.processRunner),
-      m_placement(this, kBroadcastScheduleWindowNumber, services.settings.windows)
+      m_life(
+          this, services.quitting, [this](bool) { m_model.storeSkewsFromRows(); }, kBroadcastScheduleWindowNumber,
+          services.settings.windows)
 {
     m_model.setEntries(scheduleEntries(services.scheduleText));
     layOutWindow();
@@ -194,7 +195,7 @@ void BroadcastScheduleWindow::bindHandlers()
 void BroadcastScheduleWindow::openStep()
 {
     runHandler("openStep", [this] {
-        m_placement.openStep();
+        m_life.opened();
         ColumnWidths::apply(broadcastList, BroadcastListModel::columnWidths());
         m_model.setStoredSkews(m_settings.schedule.broadcastSkews);
         m_model.setFrequencyOffset(m_settings.schedule.frequencyOffsetKHz);
@@ -213,19 +214,6 @@ void BroadcastScheduleWindow::showSettings()
     alertSecondsField->setText(QString::number(m_settings.schedule.alertLeadSeconds));
     frequencyOffsetField->setText(plainNumberText(m_settings.schedule.frequencyOffsetKHz));
     autoTuneBox->setChecked(m_settings.schedule.autoTune);
-}
-
-bool BroadcastScheduleWindow::closeStep(bool quitting)
-{
-    m_placement.closeStep(quitting);
-    m_model.storeSkewsFromRows();
-    return false;
-}
-
-void BroadcastScheduleWindow::closeEvent(QCloseEvent *event)
-{
-    runHandler("closeStep", [this] { closeStep(m_quitting && m_quitting()); });
-    event->accept();
 }
 
 // ---- The list and the top strip ------------------------------------------------

@@ -3,7 +3,7 @@
 #include "base/Settings.h"
 #include "base/SingleWindow.h"
 #include "base/UtcClock.h"
-#include "base/WindowPlacement.h"
+#include "base/WindowLife.h"
 #include "schedule/broadcast/BroadcastListModel.h"
 #include "schedule/broadcast/ProgrammableEntry.h"
 #include "schedule/broadcast/StartAlert.h"
@@ -67,10 +67,6 @@ public:
     // the settings copied into the controls (whose handlers then run), and
     // the first rebuild of the list.
     void openStep();
-    // The close step, also when the program quits: a close by the user clears
-    // the open flag; the slant corrections of the rows are stored. Never
-    // keeps the window open.
-    bool closeStep(bool quitting);
 
     // The broadcast list and the selected row (null when none is selected).
     const BroadcastListModel &broadcasts() const { return m_model; }
@@ -87,9 +83,6 @@ signals:
     void kiwiSdrRequested(double kHz);
     // A broadcast to add to the open programmable schedule window.
     void programmableEntryOffered(const rv::ProgrammableEntry &entry);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The form's controls: the window's own (tests reach them by name).
@@ -142,13 +135,12 @@ private:
     Settings &m_settings;
     LogbookStore &m_logbook;
     UtcClock m_clock;
-    std::function<bool()> m_quitting;
     std::function<bool()> m_programmableScheduleOpen;
     BroadcastListModel m_model;
     StartAlert m_alert;
     std::optional<BroadcastRow> m_contextRow; // the row of the latest context menu
     TuningSequence m_tuning;
-    WindowPlacement m_placement;
+    WindowLife m_life;
 };
 
 } // namespace rv

@@ -54,10 +54,10 @@ void TuningSequence::setFrequencyAndRecord(const TuningChoice &choice)
 {
     m_target.setFrequencyText(choice.frequencyText);
     LogbookRecord record;
-    record.Callsign = choice.callsign;
-    record.Country = choice.country;
-    record.Freq = frequencyValue(choice.frequencyText);
-    record.Station = choice.station;
+    record.callsign = choice.callsign;
+    record.country = choice.country;
+    record.frequencyKHz = frequencyValue(choice.frequencyText);
+    record.station = choice.station;
     m_target.rememberChosenBroadcast(record);
 }
 

@@ -36,10 +36,10 @@ void addLoggedMinutes(LoggedMinutes &minutes, const LogbookRecords &records)
     for (const auto &record : records) {
         if (!record)
             continue;
-        const int64_t start = loggingTimestampToMinutes(record->Timestamp);
-        const int64_t end = loggingTimestampToMinutes(record->TimestampEnd);
+        const int64_t start = loggingTimestampToMinutes(record->timestamp);
+        const int64_t end = loggingTimestampToMinutes(record->timestampEnd);
         if (start >= 0 && end >= 0)
-            setTimes(minutes[frequencyKey(record->Freq)], start, end);
+            setTimes(minutes[frequencyKey(record->frequencyKHz)], start, end);
     }
 }
 

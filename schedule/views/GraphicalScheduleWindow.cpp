@@ -12,7 +12,6 @@
 #include "schedule/views/LoggedMinutesReader.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -25,8 +24,7 @@ namespace rv {
 
 GraphicalScheduleWindow::GraphicalScheduleWindow(WindowCreation, const GraphicalScheduleServices &services)
     : m_schedule(services.schedule), m_logbook(services.logbook), m_scheduleSource(services.scheduleSource),
-      m_clock(services.clock), m_quitting(services.quitting),
-      m_placement(this, kGraphicalScheduleWindowNumber, services.windows)
+      m_clock(services.clock), m_life(this, services.quitting, {}, kGraphicalScheduleWindowNumber, services.windows)
 {
     layOutWindow();
     createControls();
@@ -115,20 +113,8 @@ void GraphicalScheduleWindow::openStep()
         }
         scheduleTable->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
         readSchedule();
-        m_placement.openStep();
+        m_life.opened();
     });
-}
-
-bool GraphicalScheduleWindow::closeStep(bool quitting)
-{
-    m_placement.closeStep(quitting);
-    return false;
-}
-
-void GraphicalScheduleWindow::closeEvent(QCloseEvent *event)
-{
-    runGuarded("GraphicalScheduleWindow.closeStep", [this] { closeStep(m_quitting && m_quitting()); });
-    event->accept();
 }
 
 void GraphicalScheduleWindow::readSchedule()

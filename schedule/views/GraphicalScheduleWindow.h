@@ -2,7 +2,7 @@
 
 #include "base/SingleWindow.h"
 #include "base/UtcClock.h"
-#include "base/WindowPlacement.h"
+#include "base/WindowLife.h"
 #include "base/settings/ScheduleSettings.h"
 #include "schedule/views/GraphicalSchedule.h"
 
@@ -52,16 +52,10 @@ public:
     // The open step: the filter from its setting, the rows, the saved frame
     // and the open flag.
     void openStep();
-    // A close by the user clears the open flag (the filter setting is stored
-    // as its box changes). Never keeps the window open.
-    bool closeStep(bool quitting);
 
     // Whether the logbook is being read for the rows.
     bool readingLogbook() const;
     const GraphicalScheduleModel &rows() const { return *m_rows; }
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Once a second: the UTC time in the title, a repaint at a new minute.
@@ -88,8 +82,7 @@ private:
     LogbookStore &m_logbook;
     ScheduleSource &m_scheduleSource;
     UtcClock m_clock;
-    std::function<bool()> m_quitting;
-    WindowPlacement m_placement;
+    WindowLife m_life;
     GraphicalScheduleModel *m_rows = nullptr;
     LoggedMinutesReader *m_reader = nullptr;
     LoggedMinutes m_logged;

@@ -9,7 +9,6 @@
 #include "schedule/views/ProgScheduleFile.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
@@ -29,8 +28,9 @@ QString shownPath(const QString &path)
 
 ProgrammableScheduleWindow::ProgrammableScheduleWindow(WindowCreation, const ProgScheduleServices &services)
     : m_schedule(services.schedule), m_tuning(services.tuning, services.runner), m_textType(services.textType),
-      m_clock(services.clock), m_quitting(services.quitting),
-      m_placement(this, kProgrammableScheduleWindowNumber, services.windows)
+      m_clock(services.clock), m_life(
+                                   this, services.quitting, [this](bool) { emit closing(); },
+                                   kProgrammableScheduleWindowNumber, services.windows)
 {
     layOutWindow();
     createControls();
@@ -101,21 +101,8 @@ void ProgrammableScheduleWindow::openStep()
         ColumnWidths::apply(entryList, ProgScheduleModel::columnWidths());
         entryList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         entryList->setSortingEnabled(true);
-        m_placement.openStep();
+        m_life.opened();
     });
-}
-
-bool ProgrammableScheduleWindow::closeStep(bool quitting)
-{
-    m_placement.closeStep(quitting);
-    emit closing();
-    return false;
-}
-
-void ProgrammableScheduleWindow::closeEvent(QCloseEvent *event)
-{
-    runGuarded("ProgrammableScheduleWindow.closeStep", [this] { closeStep(m_quitting && m_quitting()); });
-    event->accept();
 }
 
 void ProgrammableScheduleWindow::openScheduleFile(const QString &path)

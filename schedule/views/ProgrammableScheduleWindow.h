@@ -3,7 +3,7 @@
 #include "base/FileType.h"
 #include "base/SingleWindow.h"
 #include "base/UtcClock.h"
-#include "base/WindowPlacement.h"
+#include "base/WindowLife.h"
 #include "base/settings/ScheduleSettings.h"
 #include "schedule/broadcast/TuningSequence.h"
 #include "schedule/views/ProgScheduleModel.h"
@@ -50,9 +50,6 @@ public:
     // The open step: the list's widths, headings and editing, the saved frame
     // and the open flag.
     void openStep();
-    // A close by the user clears the open flag; never asks, never keeps the
-    // window open.
-    bool closeStep(bool quitting);
 
     // Appends the entries of a programmable schedule file. The file becomes
     // the one Save writes to only when it was read and gave entries or held
@@ -69,9 +66,6 @@ public:
 signals:
     // The window is closing; it is gone once control returns to the event loop.
     void closing();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The form's controls: the window's own (tests reach them by name).
@@ -110,8 +104,7 @@ private:
     ProgScheduleTrigger m_trigger{m_tuning};
     FileType m_textType;
     UtcClock m_clock;
-    std::function<bool()> m_quitting;
-    WindowPlacement m_placement;
+    WindowLife m_life;
     ProgScheduleModel *m_model = nullptr;
     QString m_ourFile;
     int m_unreadLines = 0; // lines of the bound file that are no entries

@@ -133,9 +133,9 @@ protected:
         ASSERT_TRUE(control<QCheckBox>(window, "autoSaveBox")->isChecked());
         control<QLineEdit>(window, "frequencyField")->setText(QStringLiteral("8038.1"));
         rv::LogbookRecord broadcast;
-        broadcast.Callsign = QStringLiteral("NMF");
-        broadcast.Station = QStringLiteral("Boston");
-        broadcast.Country = QStringLiteral("USA");
+        broadcast.callsign = QStringLiteral("NMF");
+        broadcast.station = QStringLiteral("Boston");
+        broadcast.country = QStringLiteral("USA");
         window.rememberBroadcastForLogging(broadcast);
 
         QObject::connect(&window, &QWidget::windowTitleChanged, [this](const QString &title) {

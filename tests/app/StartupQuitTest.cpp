@@ -76,7 +76,7 @@ public:
     }
     void openLogbookStore() override
     {
-        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(AutoQuit).arg(buses().asked());
+        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(autoQuit).arg(buses().asked());
     }
     void startVersionCheck() override { steps << "startVersionCheck"; }
     bool realReceiveWindow = false;
@@ -209,10 +209,10 @@ TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
 TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
 {
     EXPECT_EQ(&::App(), recordingApp);
-    EXPECT_TRUE(app().LongVersion.startsWith("Korvane ZO Rivadur Evu "));
-    EXPECT_TRUE(app().LongVersion.endsWith(app().ShortVersion));
-    EXPECT_EQ(app().ShortVersion,
-              QString("%1.%2.%3").arg(app().MajorVersion).arg(app().MinorVersion).arg(app().BugVersion));
+    EXPECT_TRUE(app().longVersion.startsWith("Korvane ZO Rivadur Evu "));
+    EXPECT_TRUE(app().longVersion.endsWith(app().shortVersion));
+    EXPECT_EQ(app().shortVersion,
+              QString("%1.%2.%3").arg(app().majorVersion).arg(app().minorVersion).arg(app().bugVersion));
     // The application's own commands are served whatever window is in front.
     rv::MainMenuBar::instance().runEnablingPass();
     for (const char *name : {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "EditPreferences", "FileQuit"})

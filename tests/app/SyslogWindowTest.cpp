@@ -84,9 +84,9 @@ TEST_F(SyslogWindowTest, TheFirstReferenceCreatesTheWindowShownWithItsTimerRunni
     EXPECT_EQ(App().settings().windows.windowWidth[rv::kSyslogWindowNumber], 600) << "the created frame is remembered";
 }
 
-TEST_F(SyslogWindowTest, OnlyAUserCloseClearsTheOpenFlag)
+TEST_F(SyslogWindowTest, AUserCloseClearsTheOpenFlag)
 {
-    App().syslogWindow().closeStep(true);
+    App().syslogWindow();
     EXPECT_TRUE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);
     App().syslogWindow().close();
     EXPECT_FALSE(App().settings().windows.windowWasOpen[rv::kSyslogWindowNumber]);

@@ -216,7 +216,7 @@ TEST(VersionCheckCode, FieldsAreCutToTheirWidths)
     check->requestLatestVersion(42, "https://example.org/download");
     EXPECT_EQ(check->version, "110");
     EXPECT_EQ(check->programNumber, "0042");
-    EXPECT_EQ(check->OS, "L");
+    EXPECT_EQ(check->osLetter, "L");
     EXPECT_EQ(check->osVersion.size(), 4);
     EXPECT_EQ(check->downloadUrl, "https://example.org/download");
     EXPECT_TRUE(waitFor([&] { return check.isNull(); }));

@@ -145,38 +145,38 @@ TEST_F(LogbookStoreTest, EntriesAreAddedListedUpdatedAndDeleted)
     ASSERT_EQ(records.size(), 2u);
     const LogbookRecord &first = *records[0];
     EXPECT_EQ(first.id, 1);
-    EXPECT_EQ(first.Callsign, "NMF");
-    EXPECT_EQ(first.Station, "NMF station");
-    EXPECT_EQ(first.Country, "Land");
-    EXPECT_EQ(first.Timestamp, "2024-03-05 07:04:09");
-    EXPECT_EQ(first.TimestampEnd, "2024-03-05 07:04:09");
-    EXPECT_DOUBLE_EQ(first.Freq, 12748.1);
-    EXPECT_TRUE(first.Notes.isEmpty());
+    EXPECT_EQ(first.callsign, "NMF");
+    EXPECT_EQ(first.station, "NMF station");
+    EXPECT_EQ(first.country, "Land");
+    EXPECT_EQ(first.timestamp, "2024-03-05 07:04:09");
+    EXPECT_EQ(first.timestampEnd, "2024-03-05 07:04:09");
+    EXPECT_DOUBLE_EQ(first.frequencyKHz, 12748.1);
+    EXPECT_TRUE(first.notes.isEmpty());
 
     LogbookRecord edited = *records[1];
-    edited.Callsign = "JMH2";
-    edited.Station = "Tokyo";
-    edited.Country = "Japan";
-    edited.Timestamp = "2024-03-06 01:00:00";
-    edited.TimestampEnd = "2024-03-06 01:20:00";
-    edited.Freq = 7795.0;
-    edited.Notes = "clear";
+    edited.callsign = "JMH2";
+    edited.station = "Tokyo";
+    edited.country = "Japan";
+    edited.timestamp = "2024-03-06 01:00:00";
+    edited.timestampEnd = "2024-03-06 01:20:00";
+    edited.frequencyKHz = 7795.0;
+    edited.notes = "clear";
     store->updateLogEntry(&edited);
     rv::LogbookRecords byId = store->logEntriesAfter(edited.id - 1, 1);
     ASSERT_EQ(byId.size(), 1u);
-    EXPECT_EQ(byId[0]->Callsign, "JMH2");
-    EXPECT_EQ(byId[0]->Station, "Tokyo");
-    EXPECT_EQ(byId[0]->Country, "Japan");
-    EXPECT_EQ(byId[0]->Timestamp, "2024-03-06 01:00:00");
-    EXPECT_EQ(byId[0]->TimestampEnd, "2024-03-06 01:20:00");
-    EXPECT_DOUBLE_EQ(byId[0]->Freq, 7795.0);
-    EXPECT_EQ(byId[0]->Notes, "clear");
+    EXPECT_EQ(byId[0]->callsign, "JMH2");
+    EXPECT_EQ(byId[0]->station, "Tokyo");
+    EXPECT_EQ(byId[0]->country, "Japan");
+    EXPECT_EQ(byId[0]->timestamp, "2024-03-06 01:00:00");
+    EXPECT_EQ(byId[0]->timestampEnd, "2024-03-06 01:20:00");
+    EXPECT_DOUBLE_EQ(byId[0]->frequencyKHz, 7795.0);
+    EXPECT_EQ(byId[0]->notes, "clear");
     EXPECT_EQ(store->numberOfDatabaseRows(), 2);
 
     store->deleteLogEntry(first.id);
     EXPECT_EQ(store->numberOfDatabaseRows(), 1);
     ASSERT_EQ(all().size(), 1u);
-    EXPECT_EQ(all()[0]->Callsign, "JMH2");
+    EXPECT_EQ(all()[0]->callsign, "JMH2");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -188,11 +188,11 @@ TEST_F(LogbookStoreTest, WritesThatChangeNoRowLeaveTheCountAlone)
     store->deleteLogEntry(-3);
     store->deleteLogEntry(42); // no such row
     LogbookRecord noRow;
-    noRow.Callsign = "X";
+    noRow.callsign = "X";
     store->updateLogEntry(&noRow);
     store->updateLogEntry(nullptr);
     EXPECT_EQ(store->numberOfDatabaseRows(), 1);
-    EXPECT_EQ(all()[0]->Callsign, "NMF");
+    EXPECT_EQ(all()[0]->callsign, "NMF");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -242,7 +242,7 @@ TEST_F(LogbookStoreTest, EntriesAreReadInRangesOfTheirOrder)
     const auto calls = [](const rv::LogbookRecords &records) {
         QStringList result;
         for (const auto &record : records)
-            result << record->Callsign;
+            result << record->callsign;
         return result;
     };
     EXPECT_EQ(calls(store->logEntriesFrom(0, 2)), QStringList({"A", "C"}));
@@ -448,7 +448,7 @@ TEST_F(LogbookStoreTest, AFailedWriteIsRolledBackBeforeItsSingleReport)
 
     addEntry("JMH", "2024-03-05 08:00:00");
     LogbookRecord edited = *all()[0];
-    edited.Callsign = "CHANGED";
+    edited.callsign = "CHANGED";
     store->updateLogEntry(&edited);
     store->deleteLogEntry(edited.id);
 

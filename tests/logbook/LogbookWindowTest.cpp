@@ -45,7 +45,8 @@ protected:
     }
     rv::LogbookWindow &open()
     {
-        window = std::make_unique<rv::LogbookWindow>(rv::WindowCreation{}, rv::LogbookWindowServices{store, windows});
+        window = std::make_unique<rv::LogbookWindow>(
+            rv::WindowCreation{}, rv::LogbookWindowServices{store, windows, [this] { return quitting; }});
         window->openStep();
         return *window;
     }
@@ -96,6 +97,7 @@ protected:
     QTemporaryDir folder;
     rv::LogbookStore store{folder.path()};
     rv::WindowSettings windows;
+    bool quitting = false;
     AnsweringDialogs dialogs;
     std::unique_ptr<rv::LogbookWindow> window;
 };
@@ -237,7 +239,7 @@ TEST_F(LogbookWindowTest, TheListFollowsEachChangeRowByRow)
         open();
         rv::LoggingsModel &model = loggings();
         ASSERT_EQ(rows(), kEntries);
-        ASSERT_EQ(model.recordAt(4)->Callsign, "C5"); // the first page is read, the second is not
+        ASSERT_EQ(model.recordAt(4)->callsign, "C5"); // the first page is read, the second is not
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QStringList rowsChanged; // "+row" or "-row", as the list told its views
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int lastRow) {
@@ -304,9 +306,10 @@ TEST_F(LogbookWindowTest, AnEditWritesOnlyThatFieldAndAnUnfitTextWritesNothing)
     // The stored entry: the six listed fields in column order, then the notes.
     auto entry = [&] {
         const auto r = stored(id);
-        return QStringList{r->Timestamp, r->TimestampEnd, QString::number(r->Freq, 'g', QLocale::FloatingPointShortest),
-                           r->Callsign,  r->Station,      r->Country,
-                           r->Notes};
+        return QStringList{
+            r->timestamp, r->timestampEnd, QString::number(r->frequencyKHz, 'g', QLocale::FloatingPointShortest),
+            r->callsign,  r->station,      r->country,
+            r->notes};
     };
     const struct {
         LogbookField field;
@@ -403,7 +406,7 @@ TEST_F(LogbookWindowTest, NoReloadUnderAnOpenCellEditor)
     EXPECT_TRUE(list().isEditing()) << "the editor stays open";
 
     finishEditing(editor);
-    EXPECT_EQ(store.logEntriesFrom(0, 1).front()->Station, "Boston Harbor") << "NMF";
+    EXPECT_EQ(store.logEntriesFrom(0, 1).front()->station, "Boston Harbor") << "NMF";
     runOut(*window, "refreshTimer");
     EXPECT_EQ(rows(), 2);
 }
@@ -420,8 +423,11 @@ TEST_F(LogbookWindowTest, OpenFlagAndFrame)
     window->move(200, 220);
     EXPECT_EQ(windows.windowLeft[rv::kLogbookWindowNumber], window->geometry().x());
 
-    window->closeStep(true); // quitting keeps the flag for the next start
+    quitting = true;
+    window->close(); // quitting keeps the flag for the next start
     EXPECT_TRUE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
+    window->show();
+    quitting = false;
     window->close(); // by the user
     EXPECT_FALSE(windows.windowWasOpen[rv::kLogbookWindowNumber]);
 }

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +49,13 @@ protected:
         return steps;
     }
 
-    // Closes the window onto `state`.
-    void close() { window.closeStep(); }
+    // Closes the window onto `state`, as the window system asks it to close
+    // (again and again: the window stays).
+    void close()
+    {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&window, &event);
+    }
 
     static bool shown(QWidget *control) { return !control->isHidden(); }
 

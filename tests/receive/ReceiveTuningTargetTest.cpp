@@ -63,18 +63,18 @@ TEST_F(ReceiveTuningTargetTest, EachStepReachesTheReceiveWindow)
     EXPECT_EQ(control<QLineEdit>(window, "frequencyField")->text(), "8680.1");
 
     rv::LogbookRecord broadcast;
-    broadcast.Callsign = "NMC";
-    broadcast.Station = "Point Reyes";
-    broadcast.Country = "USA";
-    broadcast.Freq = 8680.1;
+    broadcast.callsign = "NMC";
+    broadcast.station = "Point Reyes";
+    broadcast.country = "USA";
+    broadcast.frequencyKHz = 8680.1;
     target.rememberChosenBroadcast(broadcast);
     ASSERT_NE(window.broadcastForLogging(), nullptr);
-    EXPECT_EQ(window.broadcastForLogging()->Callsign, "NMC");
-    EXPECT_EQ(window.broadcastForLogging()->Station, "Point Reyes");
-    EXPECT_EQ(window.broadcastForLogging()->Country, "USA");
-    EXPECT_EQ(window.broadcastForLogging()->Freq, 8680.1);
-    broadcast.Callsign = "changed later";
-    EXPECT_EQ(window.broadcastForLogging()->Callsign, "NMC") << "the window keeps a record of its own";
+    EXPECT_EQ(window.broadcastForLogging()->callsign, "NMC");
+    EXPECT_EQ(window.broadcastForLogging()->station, "Point Reyes");
+    EXPECT_EQ(window.broadcastForLogging()->country, "USA");
+    EXPECT_EQ(window.broadcastForLogging()->frequencyKHz, 8680.1);
+    broadcast.callsign = "changed later";
+    EXPECT_EQ(window.broadcastForLogging()->callsign, "NMC") << "the window keeps a record of its own";
 
     target.tuneReceiver(8680.1);
     ASSERT_TRUE(radio.waitForDatagrams(2));

@@ -76,9 +76,9 @@ protected:
         engine.setValue("lineCount", 100); // a picture of 100 lines
         runOut(window, "statusTimer");
         rv::LogbookRecord sked;
-        sked.Callsign = "NMF";
-        sked.Station = "Boston";
-        sked.Country = "USA";
+        sked.callsign = "NMF";
+        sked.station = "Boston";
+        sked.country = "USA";
         window.rememberBroadcastForLogging(sked);
         control<QLineEdit>(window, "frequencyField")->setText("8038.1");
         tick(true, true);
@@ -112,7 +112,7 @@ TEST_F(ReceiveWindowSavingTest, TheSaveCommandLogsButSavesNothingWithoutAutoSave
     EXPECT_TRUE(chooseCommand(window, "FileSaveTimestampedImage"));
     EXPECT_TRUE(imageFiles().isEmpty());
     EXPECT_EQ(services.logbook.numberOfDatabaseRows(), rowsBefore + 1);
-    EXPECT_EQ(logbook().back()->Callsign, "NMF");
+    EXPECT_EQ(logbook().back()->callsign, "NMF");
     ASSERT_EQ(dialogs.messages.size(), 1) << "the user is told why nothing was saved";
     EXPECT_TRUE(dialogs.messages[0].contains("Auto Save")) << dialogs.messages[0].toStdString();
 

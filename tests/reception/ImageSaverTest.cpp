@@ -42,9 +42,9 @@ class ImageSaverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sked.Callsign = "NMF";
-        sked.Station = "Boston";
-        sked.Country = "USA";
+        sked.callsign = "NMF";
+        sked.station = "Boston";
+        sked.country = "USA";
     }
     QString saveFolder() const { return dir.filePath("images"); }
     QString documents() const { return dir.filePath("Documents"); }

@@ -264,14 +264,14 @@ TEST(Phasing, ResetArmsANewRun)
     rv::PhasingCounters c;
     c.lastPhasedLine = 46;
     c.phasedIndex = 37;
-    c.CorrAvgSum = 999;
-    c.CorrAvgCount = 37;
+    c.pulsePositionSum = 999;
+    c.pulsePositionCount = 37;
     c.syncCorrArray = {1, 2, 3};
     Phasing::reset(c);
     EXPECT_EQ(c.lastPhasedLine, 0);
     EXPECT_EQ(c.phasedIndex, 0);
-    EXPECT_EQ(c.CorrAvgSum, 0);
-    EXPECT_EQ(c.CorrAvgCount, 0);
+    EXPECT_EQ(c.pulsePositionSum, 0);
+    EXPECT_EQ(c.pulsePositionCount, 0);
     EXPECT_TRUE(c.syncCorrArray.empty());
     EXPECT_TRUE(c.faxHasStarted);
 }

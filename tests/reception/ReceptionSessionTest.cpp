@@ -330,9 +330,9 @@ TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
 TEST_F(ReceptionSessionTest, SavingFollowsTheSettings)
 {
     rv::LogbookRecord sked;
-    sked.Callsign = "NMF";
-    sked.Station = "Boston";
-    sked.Country = "USA";
+    sked.callsign = "NMF";
+    sked.station = "Boston";
+    sked.country = "USA";
     session.rememberBroadcastForLogging(sked);
     settings.schedule.logFromSchedule = true;
     logbook.openLogbookStore();

@@ -51,9 +51,9 @@ protected:
                     rv::ReceiveBuffers::kBitmapWidth * rv::ReceiveBuffers::kBitmapHeight, 0xff808080u);
         decodedLines(100);
         rv::LogbookRecord sked;
-        sked.Callsign = "NMF";
-        sked.Station = "Boston";
-        sked.Country = "USA";
+        sked.callsign = "NMF";
+        sked.station = "Boston";
+        sked.country = "USA";
         session.rememberBroadcastForLogging(sked);
         session.setFrequencyText(QStringLiteral("8038.1"));
     }
@@ -94,11 +94,11 @@ TEST_F(SessionSavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
 
     EXPECT_EQ(logbook.numberOfDatabaseRows(), rowsBefore + 1);
     const auto entry = loggedEntries().back();
-    EXPECT_EQ(entry->Callsign, "NMF");
-    EXPECT_EQ(entry->Station, "Boston");
-    EXPECT_EQ(entry->Country, "USA");
-    EXPECT_EQ(entry->Timestamp, "2024-03-05 07:04:09");
-    EXPECT_DOUBLE_EQ(entry->Freq, 8038.1);
+    EXPECT_EQ(entry->callsign, "NMF");
+    EXPECT_EQ(entry->station, "Boston");
+    EXPECT_EQ(entry->country, "USA");
+    EXPECT_EQ(entry->timestamp, "2024-03-05 07:04:09");
+    EXPECT_DOUBLE_EQ(entry->frequencyKHz, 8038.1);
 }
 
 TEST_F(SessionSavingTest, DatedFoldersAndTooFewLines)

@@ -318,13 +318,13 @@ TEST_F(BroadcastScheduleWindowTest, TheContextMenuActsOnTheRowUnderTheMouse)
     menu->close();
     const rv::LogbookRecords logged = services.logbook.logEntriesFrom(0, rv::kAllEntries);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0]->Callsign, "NOJ");
-    EXPECT_EQ(logged[0]->Station, "Kodiak");
-    EXPECT_EQ(logged[0]->Country, "USA");
-    EXPECT_EQ(logged[0]->Freq, 4296.1);
-    EXPECT_EQ(logged[0]->Timestamp, "2024-03-01 13:21:07");
-    EXPECT_EQ(logged[0]->TimestampEnd, "2024-03-01 13:21:07");
-    EXPECT_TRUE(logged[0]->Notes.isEmpty());
+    EXPECT_EQ(logged[0]->callsign, "NOJ");
+    EXPECT_EQ(logged[0]->station, "Kodiak");
+    EXPECT_EQ(logged[0]->country, "USA");
+    EXPECT_EQ(logged[0]->frequencyKHz, 4296.1);
+    EXPECT_EQ(logged[0]->timestamp, "2024-03-01 13:21:07");
+    EXPECT_EQ(logged[0]->timestampEnd, "2024-03-01 13:21:07");
+    EXPECT_TRUE(logged[0]->notes.isEmpty());
     EXPECT_EQ(window->selectedRowNumber(), 0) << "the menu leaves the selection alone";
 
     programmableScheduleOpen = true;

@@ -30,9 +30,9 @@ QStringList runs(const DayMinuteMap &map)
 std::shared_ptr<rv::LogbookRecord> logged(double kHz, const QString &from, const QString &to)
 {
     auto record = std::make_shared<rv::LogbookRecord>();
-    record->Freq = kHz;
-    record->Timestamp = from;
-    record->TimestampEnd = to;
+    record->frequencyKHz = kHz;
+    record->timestamp = from;
+    record->timestampEnd = to;
     return record;
 }
 

@@ -17,7 +17,7 @@ public:
     void setFrequencyText(const QString &text) override { calls << "frequency " + text; }
     void rememberChosenBroadcast(const rv::LogbookRecord &b) override
     {
-        calls << QStringLiteral("record %1/%2/%3/%4").arg(b.Callsign, b.Station, b.Country).arg(b.Freq);
+        calls << QStringLiteral("record %1/%2/%3/%4").arg(b.callsign, b.station, b.country).arg(b.frequencyKHz);
     }
     bool receiverControlChosen() const override { return controlChosen; }
     void tuneReceiver(double kHz) override { calls << QStringLiteral("tune %1").arg(kHz); }
