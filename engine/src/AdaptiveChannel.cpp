@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include <liquid/liquid.h>
 
@@ -25,6 +28,20 @@ std::vector<float> designFor(double hz, double rate)
         c /= sum;
     return h;
 }
+
+// The design for a bandwidth step at a rate. The noise moves the bandwidth a
+// little every few tens of milliseconds, and a channel is made anew for each
+// recording: each design is made once in the process and shared.
+const std::vector<float> &sharedDesign(int step, double rate)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<double, int>, std::vector<float>> designs; // by rate and step
+    std::lock_guard lock(mutex);
+    auto [design, isNew] = designs.try_emplace({rate, step});
+    if (isNew)
+        design->second = designFor(step * kDesignStepHz, rate);
+    return design->second; // never changed again, nor moved by later designs
+}
 } // namespace
 
 AdaptiveChannel::AdaptiveChannel(double rate, double fullHz)
@@ -44,13 +61,8 @@ void AdaptiveChannel::setBandwidth(double hz)
         mixed_ = false; // moved down again from the plain ring when narrowing resumes
         return;
     }
-    // The noise moves the bandwidth a little every few tens of milliseconds:
-    // each design (in steps of a few hertz) is made once.
-    const auto step = static_cast<int>(std::lround(hz / kDesignStepHz));
-    auto design = designs_.find(step);
-    if (design == designs_.end())
-        design = designs_.emplace(step, designFor(step * kDesignStepHz, rate_)).first;
-    std::copy(design->second.begin(), design->second.end(), taps_.begin());
+    const std::vector<float> &design = sharedDesign(static_cast<int>(std::lround(hz / kDesignStepHz)), rate_);
+    std::copy(design.begin(), design.end(), taps_.begin());
 }
 
 void AdaptiveChannel::setCentre(double hz)

@@ -8,7 +8,6 @@
 
 #include <complex>
 #include <cstddef>
-#include <map>
 #include <vector>
 
 namespace dvd {
@@ -51,10 +50,9 @@ private:
     std::complex<double> centre_{1.0, 0.0};     // e^{jwn} for the newest sample
     std::complex<double> delayTurn_{1.0, 0.0};  // e^{-jw kDelay}
     unsigned sinceRenormalised_ = 0;
-    int64_t taken_ = 0;                         // samples taken so far
-    bool mixed_ = false;                        // re_ and im_ hold the plain ring moved down by the centre
-    std::map<int, std::vector<float>> designs_; // made so far, by bandwidth step
-    std::vector<float> taps_;                   // padded for the dot product
+    int64_t taken_ = 0;       // samples taken so far
+    bool mixed_ = false;      // re_ and im_ hold the plain ring moved down by the centre
+    std::vector<float> taps_; // padded for the dot product
     // The latest kTaps inputs, twice over so that they always lie in a row,
     // oldest first: as they came, and (while narrowing) moved down by the
     // centre, which the narrowing low-pass then sits on.

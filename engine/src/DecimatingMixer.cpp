@@ -26,7 +26,7 @@ unsigned DecimatingMixer::decimationFor(double inputRate)
 
 DecimatingMixer::DecimatingMixer(double inputRate, double centreHz, double passHz)
     : inputRate_(inputRate), decimation_(decimationFor(inputRate)),
-      dcSmoothing_(static_cast<float>(1.0 - std::exp(-2.0 * M_PI * kDcCutoffHz / inputRate)))
+      dc_(static_cast<float>(1.0 - std::exp(-2.0 * M_PI * kDcCutoffHz / inputRate)))
 {
     // What lies beyond the output rate less the pass band folds into the band.
     double outRate = outputRate();
@@ -62,13 +62,7 @@ void DecimatingMixer::process(const float *audio, size_t count, std::vector<std:
     // products to read past the newest sample.
     const size_t available = history_.size() + count;
     history_.resize(available + kDotLanes, 0.0f);
-    float *fresh = history_.data() + (available - count);
-    float dc = dc_;
-    for (size_t i = 0; i < count; ++i) {
-        dc += dcSmoothing_ * (audio[i] - dc);
-        fresh[i] = audio[i] - dc;
-    }
-    dc_ = dc;
+    dc_.remove(audio, count, history_.data() + (available - count));
     size_t first = out.size();
     if (nextOutput_ < available)
         out.resize(first + (available - 1 - nextOutput_) / decimation_ + 1);

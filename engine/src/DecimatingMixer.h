@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "RunningMean.h"
+
 namespace dvd {
 
 class DecimatingMixer {
@@ -44,8 +46,7 @@ private:
     std::complex<double> downStep_;       // mixing phasor's turn from one output to the next
     std::complex<double> down_{1.0, 0.0}; // e^{-jwn} for history_[nextOutput_]
     unsigned sinceRenormalised_ = 0;
-    float dcSmoothing_; // of the running mean taken off the audio
-    float dc_ = 0.0f;
+    RunningMean dc_; // taken off the audio
 };
 
 } // namespace dvd

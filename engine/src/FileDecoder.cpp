@@ -58,7 +58,7 @@ void FileDecoder::stop()
         thread_.join();
     active_.store(false, std::memory_order_release);
     std::lock_guard lock(blocksMutex_);
-    std::deque<std::vector<int16_t>>().swap(blocks_); // the copies are not needed any more
+    std::deque<Samples>().swap(blocks_); // the copies are not needed any more
     waiting_ = 0;
 }
 
@@ -77,12 +77,12 @@ void FileDecoder::waitBriefly()
     std::this_thread::sleep_for(kWaitStep);
 }
 
-std::vector<int16_t> FileDecoder::takeBlock()
+FileDecoder::Samples FileDecoder::takeBlock()
 {
     std::lock_guard lock(blocksMutex_);
     if (blocks_.empty())
         return {};
-    std::vector<int16_t> block = std::move(blocks_.front());
+    Samples block = std::move(blocks_.front());
     blocks_.pop_front();
     waiting_ -= block.size();
     return block;
@@ -93,7 +93,7 @@ void FileDecoder::run()
     size_t position = 0;
     const size_t total = total_.load(std::memory_order_acquire);
     while (position < total && !stopRequested_.load(std::memory_order_acquire)) {
-        const std::vector<int16_t> block = takeBlock();
+        const Samples block = takeBlock();
         if (block.empty())
             waitBriefly(); // the next block is on its way
         for (size_t at = 0; at < block.size() && !stopRequested_.load(std::memory_order_acquire);) {

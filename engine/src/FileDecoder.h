@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "HugePageAllocator.h"
+
 namespace dvd {
 
 class FileDecoder {
@@ -51,9 +53,11 @@ public:
     double progressTenths() const;
 
 private:
+    using Samples = std::vector<int16_t, HugePageAllocator<int16_t>>;
+
     void run();
     // The next block handed over, or an empty one when none waits.
-    std::vector<int16_t> takeBlock();
+    Samples takeBlock();
     void waitBriefly();
 
     Feed feed_;
@@ -65,7 +69,7 @@ private:
     std::atomic<size_t> total_{0};
 
     std::mutex blocksMutex_; // guards blocks_, waiting_ and received_
-    std::deque<std::vector<int16_t>> blocks_;
+    std::deque<Samples> blocks_;
     size_t waiting_ = 0;  // samples in blocks_
     size_t received_ = 0; // samples handed over for the file so far
 };

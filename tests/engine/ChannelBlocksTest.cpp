@@ -1,5 +1,6 @@
-// The blocks between the audio and the discriminator: the decimating mixer,
-// the noise-adaptive channel and the signal-to-noise meter.
+// The blocks between the audio and the discriminator: the running mean taken
+// off the audio, the decimating mixer, the noise-adaptive channel and the
+// signal-to-noise meter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "AdaptiveChannel.h"
 #include "DecimatingMixer.h"
 #include "EngineConstants.h"
+#include "RunningMean.h"
 #include "SignalToNoiseMeter.h"
 
 namespace {
@@ -51,6 +53,31 @@ Measured measure(const std::vector<std::complex<float>> &z, double rate)
 }
 
 } // namespace
+
+// Block by block, the running mean is the one-pole's, step for step, in
+// pieces of any length (whole blocks, parts of one, one sample).
+TEST(RunningMean, TakesOffTheOnePolesMeanInPiecesOfAnyLength)
+{
+    constexpr float kSmoothing = 0.01f;
+    std::mt19937 random(3);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    std::vector<float> in(4000);
+    for (size_t n = 0; n < in.size(); ++n)
+        in[n] = 0.3f + gauss(random) + 0.5f * std::sin(0.7f * static_cast<float>(n));
+    dvd::RunningMean mean(kSmoothing);
+    std::vector<float> out(in.size());
+    size_t at = 0;
+    for (size_t piece : {1, 7, 8, 9, 100, 13, 16, 3}) {
+        mean.remove(in.data() + at, piece, out.data() + at);
+        at += piece;
+    }
+    mean.remove(in.data() + at, in.size() - at, out.data() + at);
+    float expected = 0.0f;
+    for (size_t n = 0; n < in.size(); ++n) {
+        expected += kSmoothing * (in[n] - expected);
+        ASSERT_NEAR(out[n], in[n] - expected, 1e-5f) << n;
+    }
+}
 
 // The centre comes out at 0 Hz and a tone inside the channel keeps its
 // frequency, both at unit gain; a tone beyond the channel, which would

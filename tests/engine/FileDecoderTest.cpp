@@ -93,6 +93,35 @@ TEST(FileDecoder, ABlockFileIsDecodedInOrderAndEndsWithItsLastSample)
     EXPECT_EQ(decoder.append(&last, 1), Taken::Refused) << "the file has ended";
 }
 
+// The copies of blocks on either side of the size from which huge pages are
+// asked for reach the decoder sample for sample.
+TEST(FileDecoder, CopiesSmallAndLargeBlocksSampleForSample)
+{
+    constexpr size_t kAdvised = dvd::HugePageAllocator<int16_t>::kAdvisedFrom / sizeof(int16_t);
+    std::vector<int16_t> recording;
+    std::vector<size_t> blockEnds;
+    for (size_t size : {kAdvised - 1, kAdvised, 3 * kAdvised + 5, size_t{7}}) {
+        for (size_t i = 0; i < size; ++i)
+            recording.push_back(static_cast<int16_t>(recording.size() * 7919));
+        blockEnds.push_back(recording.size());
+    }
+    std::vector<int16_t> decoded;
+    dvd::FileDecoder decoder(
+        [&](const int16_t *samples, size_t count) {
+            decoded.insert(decoded.end(), samples, samples + count);
+            return count;
+        },
+        [] { return true; });
+    decoder.start(recording.size());
+    size_t from = 0;
+    for (size_t end : blockEnds) {
+        ASSERT_TRUE(eventually([&] { return decoder.append(recording.data() + from, end - from) == Taken::Yes; }));
+        from = end;
+    }
+    ASSERT_TRUE(eventually([&] { return decoder.progressTenths() == 0.0; }));
+    EXPECT_TRUE(decoded == recording);
+}
+
 TEST(FileDecoder, OnlySoManySamplesWait)
 {
     std::atomic<bool> gate{false};
