@@ -128,6 +128,7 @@ std::vector<MenuItemSpec> buildDesign()
         checkable(control("ControlInvert", "Invert", "Cmd+I")),
         checkable(control("ControlAuto", "Auto", "Cmd+A")),
         checkable(control("ControlAutoSave", "Auto Save", "Cmd+E")),
+        control("ControlListSoundDevices", "List Sound Devices Again", ""),
     };
 }
 

@@ -4,21 +4,21 @@
 
 namespace rv {
 
-ReceiveMenuStates ReceiveMenuStates::from(const ReceiveSettings &settings, bool decodingAudioFile,
-                                          bool viewingSwitchedOn, qsizetype savedImageCount)
+ReceiveMenuStates ReceiveMenuStates::from(const ReceiveSettings &settings, const Activity &activity)
 {
-    const bool viewingSavedImages = savedImageCount > 0;
+    const bool viewingSavedImages = activity.savedImageCount > 0;
     ReceiveMenuStates states;
     states.checkMarks = {
         {QStringLiteral("ControlAuto"), settings.autoMode},
         {QStringLiteral("ControlAutoSave"), settings.autoSave},
         {QStringLiteral("ControlFreeRun"), settings.freeRun},
         {QStringLiteral("ControlInvert"), settings.invertFax},
-        {QStringLiteral("EditViewSavedImages"), viewingSwitchedOn},
+        {QStringLiteral("EditViewSavedImages"), activity.viewingSwitchedOn},
     };
     states.enabled = {
-        {QStringLiteral("FileDecodeAudioFile"), !decodingAudioFile},
-        {QStringLiteral("FileStopDecodingAudioFile"), decodingAudioFile},
+        {QStringLiteral("FileDecodeAudioFile"), !activity.decodingAudioFile},
+        {QStringLiteral("FileStopDecodingAudioFile"), activity.decodingAudioFile},
+        {QStringLiteral("ControlListSoundDevices"), !activity.listingSoundDevices},
         {QStringLiteral("EditViewNextSavedImage"), viewingSavedImages},
         {QStringLiteral("EditViewPreviousSavedImage"), viewingSavedImages},
     };

@@ -229,6 +229,7 @@ private:
     bool clearCommand();
     bool autoModeCommand();
     bool autoSaveCommand();
+    bool listSoundDevicesCommand();
     bool freeRunCommand();
     bool invertCommand();
     bool hideControlsCommand();

@@ -29,6 +29,13 @@ void ReceiveWindow::setAudioStreamRate(int64_t rate)
     m_session.streamRateReported(rate);
 }
 
+// The rows change when the list comes.
+bool ReceiveWindow::listSoundDevicesCommand()
+{
+    m_session.listDevicesAgain();
+    return true;
+}
+
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {

@@ -132,6 +132,7 @@ void ReceiveWindow::addMenuCommands()
         {"ControlClear", &ReceiveWindow::clearCommand},
         {"ControlAuto", &ReceiveWindow::autoModeCommand},
         {"ControlAutoSave", &ReceiveWindow::autoSaveCommand},
+        {"ControlListSoundDevices", &ReceiveWindow::listSoundDevicesCommand},
         {"ControlFreeRun", &ReceiveWindow::freeRunCommand},
         {"ControlInvert", &ReceiveWindow::invertCommand},
         {"EditHideControls", &ReceiveWindow::hideControlsCommand},

@@ -337,8 +337,11 @@ void ReceiveWindow::clearFrequency()
 void ReceiveWindow::enableMenuItems()
 {
     const ReceiveMenuStates states =
-        ReceiveMenuStates::from(m_settings.receive, m_session.decodingAudioFile() || readingAudioFile(),
-                                m_savedImages.switchedOn(), m_savedImages.images().size());
+        ReceiveMenuStates::from(m_settings.receive,
+                                {.decodingAudioFile = m_session.decodingAudioFile() || readingAudioFile(),
+                                 .listingSoundDevices = m_session.listingSoundDevices(),
+                                 .viewingSwitchedOn = m_savedImages.switchedOn(),
+                                 .savedImageCount = m_savedImages.images().size()});
     for (const auto &[item, checked] : states.checkMarks) {
         QAction *action = menuCommandAction(qPrintable(item));
         action->setCheckable(true);

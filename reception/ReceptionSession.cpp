@@ -148,7 +148,7 @@ void ReceptionSession::watchSoundInput()
     if (!step.logLine.isEmpty())
         qCWarning(lcReception).noquote() << step.logLine;
     if (step.restart)
-        m_deviceListing.start(m_engine.soundDeviceCalls());
+        listDevicesAgain();
 }
 
 QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView &view)
@@ -436,6 +436,11 @@ void ReceptionSession::devicesListed(const SoundDeviceList &list)
         }
     }
     m_window.show(view);
+}
+
+bool ReceptionSession::listDevicesAgain()
+{
+    return m_deviceListing.start(m_engine.soundDeviceCalls());
 }
 
 ReceptionView ReceptionSession::chooseInput(int row)

@@ -155,6 +155,10 @@ public:
     // stored device is taken up when the list comes; a list that does not
     // come within the time limit is said, and taken up whenever it comes.
     ReceptionView openInput();
+    // The user asks for the sound devices again (one plugged in, a sound
+    // server started since): listed off this thread, the choice kept by name
+    // when the list comes. False while a listing is under way.
+    bool listDevicesAgain();
     // The user's choice of an input row (-1 for none): the engine is switched to it.
     ReceptionView chooseInput(int row);
     // A stream rate reported by the radio program.

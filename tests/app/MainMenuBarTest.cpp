@@ -59,10 +59,11 @@ TEST(MainMenuBar, HoldsEveryItemInBarOrder)
 {
     EXPECT_EQ(bar().itemNames("FileMenu").size(), 13);
     EXPECT_EQ(bar().itemNames("EditMenu").size(), 25);
-    EXPECT_EQ(bar().itemNames("ControlMenu").size(), 19);
+    EXPECT_EQ(bar().itemNames("ControlMenu").size(), 20);
     EXPECT_EQ(bar().itemNames("FileMenu").at(5), "FileOpenSatelliteImage");
     EXPECT_EQ(bar().itemNames("EditMenu").at(13), "EditSelectAll");
     EXPECT_EQ(bar().itemNames("ControlMenu").at(18), "ControlAutoSave");
+    EXPECT_EQ(bar().itemNames("ControlMenu").at(19), "ControlListSoundDevices");
     EXPECT_EQ(bar().menuText("FileMenu"), "&File");
     EXPECT_EQ(bar().menuText("ControlMenu"), "&Control");
 

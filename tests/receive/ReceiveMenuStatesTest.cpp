@@ -24,7 +24,7 @@ TEST(ReceiveMenuStates, CheckMarksFollowTheSwitches)
     for (const bool on : {false, true}) {
         rv::ReceiveSettings settings;
         settings.autoMode = settings.autoSave = settings.freeRun = settings.invertFax = on;
-        const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, false, 0);
+        const ReceiveMenuStates states = ReceiveMenuStates::from(settings, {});
         for (const char *item : {"ControlAuto", "ControlAutoSave", "ControlFreeRun", "ControlInvert"})
             EXPECT_EQ(stateOf(states.checkMarks, item), on) << item;
     }
@@ -35,26 +35,31 @@ TEST(ReceiveMenuStates, EachFlagHasItsOwnItem)
     rv::ReceiveSettings settings;
     settings.autoMode = false;
     settings.autoSave = true;
-    const ReceiveMenuStates states = ReceiveMenuStates::from(settings, false, false, 0);
+    const ReceiveMenuStates states = ReceiveMenuStates::from(settings, {});
     EXPECT_FALSE(stateOf(states.checkMarks, "ControlAuto"));
     EXPECT_TRUE(stateOf(states.checkMarks, "ControlAutoSave"));
 }
 
-TEST(ReceiveMenuStates, DecodeAndStopSwapAndBrowsingNeedsSavedImages)
+TEST(ReceiveMenuStates, DecodeAndStopSwapBrowsingNeedsSavedImagesAndOneListingAtATime)
 {
     const rv::ReceiveSettings settings;
-    const ReceiveMenuStates idle = ReceiveMenuStates::from(settings, false, false, 0);
+    const ReceiveMenuStates idle = ReceiveMenuStates::from(settings, {});
     EXPECT_TRUE(stateOf(idle.enabled, "FileDecodeAudioFile"));
     EXPECT_FALSE(stateOf(idle.enabled, "FileStopDecodingAudioFile"));
     EXPECT_FALSE(stateOf(idle.enabled, "EditViewNextSavedImage"));
     EXPECT_FALSE(stateOf(idle.enabled, "EditViewPreviousSavedImage"));
     EXPECT_FALSE(stateOf(idle.checkMarks, "EditViewSavedImages"));
 
-    const ReceiveMenuStates busy = ReceiveMenuStates::from(settings, true, true, 1);
+    EXPECT_TRUE(stateOf(idle.enabled, "ControlListSoundDevices"));
+
+    const ReceiveMenuStates busy = ReceiveMenuStates::from(
+        settings,
+        {.decodingAudioFile = true, .listingSoundDevices = true, .viewingSwitchedOn = true, .savedImageCount = 1});
     EXPECT_FALSE(stateOf(busy.enabled, "FileDecodeAudioFile"));
     EXPECT_TRUE(stateOf(busy.enabled, "FileStopDecodingAudioFile"));
     EXPECT_TRUE(stateOf(busy.enabled, "EditViewNextSavedImage"));
     EXPECT_TRUE(stateOf(busy.enabled, "EditViewPreviousSavedImage"));
     EXPECT_TRUE(stateOf(busy.checkMarks, "EditViewSavedImages"));
-    EXPECT_EQ(busy.enabled.size() + busy.checkMarks.size(), 9u) << "no other item is touched";
+    EXPECT_FALSE(stateOf(busy.enabled, "ControlListSoundDevices")) << "one listing at a time";
+    EXPECT_EQ(busy.enabled.size() + busy.checkMarks.size(), 10u) << "no other item is touched";
 }

@@ -306,6 +306,32 @@ TEST_F(SoundInputs, TheWindowServesBeforeTheDevicesAreListed)
     EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
 }
 
+// The devices are listed once a start, and again when the user asks (a
+// device plugged in since): the new rows come off the window's thread, the
+// device chosen stays chosen by its name, and the command waits while a
+// listing is under way.
+TEST_F(SoundInputs, TheUserListsTheDevicesAgain)
+{
+    rv::ReceiveWindow &window = listed({{"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}}, "USB Audio");
+    setDevices(engine, {{"Headset", 1, 0}, {"Built-in Microphone", 1, 0}, {"USB Audio", 1, 0}});
+    engine.holdDeviceListing(true);
+    engine.clearCalls();
+    EXPECT_TRUE(chooseCommand(window, "ControlListSoundDevices"));
+    EXPECT_FALSE(chooseCommand(window, "ControlListSoundDevices")) << "one listing at a time";
+    EXPECT_EQ(rows(*inputs()), (QStringList{"Built-in Microphone", "USB Audio", "Streaming"}));
+    EXPECT_EQ(inputs()->currentText(), "USB Audio");
+
+    engine.holdDeviceListing(false);
+    ASSERT_TRUE(waitUntil([&] { return inputs()->count() == 4; }));
+    EXPECT_EQ(rows(*inputs()), (QStringList{"Headset", "Built-in Microphone", "USB Audio", "Streaming"}));
+    EXPECT_EQ(inputs()->currentText(), "USB Audio");
+    EXPECT_EQ(engine.callsNamed("StartSoundInput").value(0), "StartSoundInput(2)") << "the same device, in its new row";
+    EXPECT_EQ(engine.callsNamed("BuildSoundDeviceList").size(), 1);
+    EXPECT_EQ(services.settings.audio.soundInputDevice, "USB Audio");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(chooseCommand(window, "ControlListSoundDevices"));
+}
+
 TEST_F(SoundInputs, ReceiveWindowWithoutInputDevices)
 {
     listed({{"Speakers", 0, 2}}, "Speakers");
