@@ -59,6 +59,24 @@ template <> struct ControlKind<QComboBox> {
     }
 };
 
+// How a message names the setting `member`: its row of its area's table
+// described, or nothing when the member has no row.
+template <class Area, class T> std::string describedSetting(T Area::*member)
+{
+    std::string described;
+    std::apply(
+        [&](const auto &...row) {
+            auto describe = [&](const auto &entry) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, Setting<Area, T>>)
+                    if (entry.member == member)
+                        described = describedRow(entry);
+            };
+            (describe(row), ...);
+        },
+        Area::settingsTable());
+    return described;
+}
+
 template <class Control> Control *asKind(QWidget *control)
 {
     auto *kind = qobject_cast<Control *>(control);
@@ -81,6 +99,7 @@ PreferencesControl bound(const char *name, Area Settings::*area, T Area::*member
     row.control = name;
     row.choosesTheLink = choosesTheLink;
     row.setting = [area, member](const Settings &settings) -> const void * { return &(settings.*area.*member); };
+    row.described = describedSetting(member);
     row.show = [area, member, shown](QWidget *control, const Settings &settings) {
         Kind::show(asKind<Control>(control), shown(settings.*area.*member));
     };

@@ -3,6 +3,7 @@
 #include "base/Settings.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QObject;
@@ -21,6 +22,9 @@ struct PreferencesControl {
     const char *control;         // the control's object name
     bool choosesTheLink = false; // stored only after the link was re-opened with the new ports
     SettingPlace setting;
+    // How a message names the setting, "SavingSettings::folderPerDay, field 37";
+    // empty for a member that has no row in its area's table.
+    std::string described;
     // Shows the setting of `settings` in `control`.
     std::function<void(QWidget *control, const Settings &settings)> show;
     // Makes each change of `control` write its setting into `edits`, through

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace rv {
@@ -41,12 +42,15 @@ constexpr std::array<ShownLinkControls, 5> kShownLinkControls = {{
 static_assert(kShownLinkControls.size() == LinkSettings::controlTypeChoices.rows.size());
 
 // The window's control named `name`; a name no control of that kind has
-// stops the program, since the window could not work without it.
-template <class Control = QWidget> Control *controlNamed(const QMainWindow &window, const char *name)
+// stops the program, since the window could not work without it. `setting`
+// names what a bound control edits.
+template <class Control = QWidget>
+Control *controlNamed(const QMainWindow &window, const char *name, const std::string &setting = {})
 {
     auto *control = window.centralWidget()->findChild<Control *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
     if (!control)
-        qFatal("Preferences: no control named %s of its kind", name);
+        qFatal("Preferences: no control named %s of its kind%s", name,
+               setting.empty() ? "" : (", for " + setting).c_str());
     return control;
 }
 
@@ -140,7 +144,7 @@ void PreferencesWindow::createControls(QWidget *form)
 void PreferencesWindow::bindHandlers()
 {
     for (const PreferencesControl &row : preferencesControls())
-        row.bindEdit(controlNamed(*this, row.control), this, m_edits);
+        row.bindEdit(controlNamed(*this, row.control, row.described), this, m_edits);
     connect(controlNamed<QCheckBox>(*this, "customFilterBox"), &QCheckBox::toggled, this, [this](bool checked) {
         runGuarded("PreferencesWindow.enableFilterFields", [&] { enableFilterFields(checked); });
     });
@@ -159,7 +163,7 @@ void PreferencesWindow::loadSettings(const Settings &settings)
         for (QWidget *control : centralWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             quiet.emplace_back(control);
         for (const PreferencesControl &row : preferencesControls())
-            row.show(controlNamed(*this, row.control), settings);
+            row.show(controlNamed(*this, row.control, row.described), settings);
     }
     showControlsOfLinkType();
     enableFilterFields(settings.audio.customFilter);

@@ -144,8 +144,10 @@ void changeAsAUser(QWidget *control)
 TEST_F(PreferencesWindowTest, EverySettingHasItsControlOrIsMarkedAsHavingNone)
 {
     std::map<const void *, QStringList> where;
-    for (const rv::PreferencesControl &row : rv::preferencesControls())
+    for (const rv::PreferencesControl &row : rv::preferencesControls()) {
         where[row.setting(state)].append(row.control);
+        EXPECT_FALSE(row.described.empty()) << row.control << " edits a member with no row of its area's table";
+    }
     for (const rv::SettingPlace &setting : rv::settingsWithoutPreferencesControl())
         where[setting(state)].append("marked as having no control");
     const std::vector<std::pair<const void *, std::string>> places = everySettingPlace(state);
@@ -160,7 +162,7 @@ TEST_F(PreferencesWindowTest, EverySettingHasItsControlOrIsMarkedAsHavingNone)
 TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
 {
     for (const rv::PreferencesControl &row : rv::preferencesControls()) {
-        SCOPED_TRACE(row.control);
+        SCOPED_TRACE(std::string(row.control) + ", " + row.described);
         const rv::Settings before;
         state = before;
         window.openStep();

@@ -128,7 +128,9 @@ bool SoundCapture::stop()
         return true;
     std::unique_lock<std::mutex> lock(run->mutex);
     run->stopping = true;
-    if (run->ended.wait_for(lock, kStopWait, [&run] { return run->finished; })) {
+    // One that has stalled already is not waited for at all.
+    const auto wait = run->stalled() ? std::chrono::milliseconds(0) : kStopWait;
+    if (run->ended.wait_for(lock, wait, [&run] { return run->finished; })) {
         lock.unlock();
         thread.join();
         return true;

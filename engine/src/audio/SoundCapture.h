@@ -49,7 +49,8 @@ public:
 
     void start(Opener open, const std::string &deviceName);
     // Idempotent. Waits for at most one block, or kStopWait for a capture
-    // that the sound system holds; true when the thread has ended.
+    // that the sound system holds, and not at all for one that has stalled
+    // already; true when the thread has ended.
     bool stop();
 
     State state() const;
