@@ -6,6 +6,7 @@
 #include "base/EdgeLocks.h"
 #include "base/Guarded.h"
 #include "base/MenuCommands.h"
+#include "base/NamedPopup.h"
 #include "base/Rotation.h"
 #include "base/WindowHelpers.h"
 
@@ -91,7 +92,7 @@ void ImageEditorWindow::createControls()
           EdgeLocks::Left | EdgeLocks::Right | EdgeLocks::Bottom);
     m_vertical = makeScrollBar(Qt::Vertical, content);
     place(m_vertical, "verticalScrollBar", {668, 46, 15, 444}, EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
-    m_rotation = new QComboBox(content);
+    m_rotation = new NamedPopup(content);
     m_rotation->addItems(kRotationChoices.texts());
     m_rotation->setToolTip(QStringLiteral("Rotate image"));
     place(m_rotation, "rotationPopup", {576, 20, 80, 20}, kLeftTop);

@@ -6,6 +6,7 @@
 #include "base/EdgeLocks.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
+#include "base/NamedPopup.h"
 #include "base/WindowHelpers.h"
 
 #include <QCheckBox>
@@ -60,7 +61,7 @@ void SatelliteViewerWindow::createControls(QWidget *content)
     m_scrollBar->setPageStep(20);
     m_scrollBar->setTracking(true);
     place(m_scrollBar, "imageScrollBar", {925, 20, 15, 1012}, kLeftTop | EdgeLocks::Bottom);
-    m_channel = new QComboBox(content);
+    m_channel = new NamedPopup(content);
     m_channel->addItems({QStringLiteral("A"), QStringLiteral("B")});
     place(m_channel, "channelPopup", {960, 20, 80, 20}, kLeftTop);
     m_map = new QCheckBox(QStringLiteral("Map"), content);

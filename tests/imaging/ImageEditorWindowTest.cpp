@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -109,6 +110,17 @@ TEST_F(ImageEditorWindowTest, OpensThePictureAsItIs)
     EXPECT_EQ(window.centralWidget()->size(), ImageEditorWindow::kDesignSize);
     EXPECT_EQ(control<rv::Canvas>(window, "imageCanvas")->geometry(), QRect(0, 46, 666, 444));
     EXPECT_EQ(control<QComboBox>(window, "rotationPopup")->toolTip(), "Rotate image");
+}
+
+TEST_F(ImageEditorWindowTest, AScreenReaderHearsTheRotationPopupByWhatItChooses)
+{
+    ImageEditorWindow &window = editor(picture("fax.png", "png"));
+    auto *popup = control<QComboBox>(window, "rotationPopup");
+    popup->setCurrentIndex(2);
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Rotation");
+    EXPECT_EQ(spoken->text(QAccessible::Value), popup->itemText(2));
 }
 
 TEST_F(ImageEditorWindowTest, EditingKeysChangeThePictureShown)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,6 +112,17 @@ TEST_F(SatelliteViewerWindowTest, ShowsTheChosenChannelOneToOneWithOrWithoutTheM
 
     control<QCheckBox>(window, "mapBox")->setChecked(false);
     EXPECT_EQ(shown(window).pixel(1389 - 905, 5), sourcePixel(1389, 5)) << "the channel stays B";
+}
+
+TEST_F(SatelliteViewerWindowTest, AScreenReaderHearsTheChannelPopupByWhatItChooses)
+{
+    SatelliteViewerWindow &window = viewer(saved("pass.png", {1810, 300}, 150));
+    auto *popup = control<QComboBox>(window, "channelPopup");
+    popup->setCurrentIndex(1);
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Channel");
+    EXPECT_EQ(spoken->text(QAccessible::Value), "B");
 }
 
 TEST_F(SatelliteViewerWindowTest, ScrollsTheRowsOfTwoPerRecordToTheLastOne)
