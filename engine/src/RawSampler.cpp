@@ -99,13 +99,32 @@ void RawSampler::produce(const View &view, int64_t upTo, float bias, std::vector
 {
     if (view.size == 0)
         return;
+    // Each raw sample's channel turn over its column, or its luminance
+    // interpolated where the channel is not plain there; then the turns'
+    // angles, in a loop that vectorises.
+    turnRe_.clear();
+    turnIm_.clear();
+    values_.clear();
+    spanned_.clear();
     for (double position = positionOf(rawIndex_); position < static_cast<double>(upTo);
          position = positionOf(++rawIndex_)) {
-        float value = 0.0f;
-        if (!spanFrequency(view, position, value))
-            value = interpolated(view, position);
-        out.push_back(luminanceByte(value - bias));
+        std::complex<float> turn{1.0f, 0.0f};
+        const bool spanned = spanTurn(view, position, turn);
+        turnRe_.push_back(turn.real());
+        turnIm_.push_back(turn.imag());
+        values_.push_back(spanned ? 0.0f : interpolated(view, position));
+        spanned_.push_back(spanned ? 1 : 0);
     }
+    const float perRadian = radiansToLuminance_;
+    const auto span = static_cast<float>(step_ * kRawPerColumn);
+    for (size_t i = 0; i < values_.size(); ++i) {
+        float mean = 0.5f + fastAtan2(turnIm_[i], turnRe_[i]) * perRadian / span;
+        mean = mean < kLowestLuminance ? kLowestLuminance : mean;
+        mean = kHighestLuminance < mean ? kHighestLuminance : mean;
+        values_[i] = spanned_[i] != 0 ? mean : values_[i];
+    }
+    for (float value : values_)
+        out.push_back(luminanceByte(value - bias));
 }
 
 float RawSampler::interpolated(const View &view, double position)
@@ -124,7 +143,7 @@ float RawSampler::interpolated(const View &view, double position)
     return dot(edge_.data(), w, taps_);
 }
 
-bool RawSampler::spanFrequency(const View &view, double position, float &luminance)
+bool RawSampler::spanTurn(const View &view, double position, std::complex<float> &turn)
 {
     if (view.baseband == nullptr || view.plain == nullptr)
         return false;
@@ -145,9 +164,7 @@ bool RawSampler::spanFrequency(const View &view, double position, float &luminan
     const std::complex<float> atFrom = from == spanEnd_ ? spanEndChannel_ : basebandAt(view, from);
     spanEnd_ = to;
     spanEndChannel_ = basebandAt(view, to);
-    const std::complex<float> turn = spanEndChannel_ * std::conj(atFrom);
-    const float value = 0.5f + fastAtan2(turn.imag(), turn.real()) * radiansToLuminance_ / static_cast<float>(span);
-    luminance = std::clamp(value, kLowestLuminance, kHighestLuminance);
+    turn = spanEndChannel_ * std::conj(atFrom);
     return true;
 }
 

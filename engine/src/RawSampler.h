@@ -81,9 +81,10 @@ private:
     // Stream index of raw sample `index` of the picture.
     double positionOf(int64_t index) const;
     float interpolated(const View &view, double position);
-    // The mean frequency over the column whose luminance is read at
-    // `position`, as luminance, where the view has the plain channel there.
-    bool spanFrequency(const View &view, double position, float &luminance);
+    // The turn of the channel over the column whose luminance is read at
+    // `position` (its angle over the span is the mean frequency), where the
+    // view has the plain channel there.
+    bool spanTurn(const View &view, double position, std::complex<float> &turn);
     std::complex<float> basebandAt(const View &view, double position) const;
 
     unsigned decimation_;
@@ -104,6 +105,9 @@ private:
     // Where the last span read the channel ended, and the channel there.
     double spanEnd_ = std::numeric_limits<double>::quiet_NaN();
     std::complex<float> spanEndChannel_{0.0f, 0.0f};
+    // A call's raw samples: the turns, the luminance, and whether each is a turn's.
+    std::vector<float> turnRe_, turnIm_, values_;
+    std::vector<uint8_t> spanned_;
     double start_ = 0.0;   // stream index where the picture begins
     int64_t rawIndex_ = 0; // of the next raw sample
 };
