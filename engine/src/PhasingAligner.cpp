@@ -51,6 +51,8 @@ void PhasingAligner::begin(double maxShift)
     maxShift_ = std::min(maxShift, this->maxShift());
     moved_ = 0.0;
     pulseLead_ = 0.0;
+    foldPulse_ = 0.0;
+    strays_ = 0;
     looked_ = false;
     folding_ = true;
 }
@@ -117,12 +119,20 @@ void PhasingAligner::foldLine()
     const double typical = median(noises);
     const double weight = std::clamp(
         (kMostNoiseToMedian * typical - noise) / ((kMostNoiseToMedian - kFullNoiseToMedian) * typical), 0.0, 1.0);
-    for (size_t b = 0; b < line_.size(); ++b) {
-        fold_[b] += weight * line_[b];
-        weights_[b] += weight * lineWeights_[b];
+    const double vote = weight > 0.0 ? static_cast<double>(linePulse(values, level)) : 0.0;
+    if (looked_ && (weight == 0.0 || !nearPulse(vote, foldPulse_))) {
+        // Past the phasing lines, or one a fade broke: not folded.
+        if (++strays_ >= kStrayLines)
+            nextLook_ = samples_;
+    } else {
+        strays_ = 0;
+        for (size_t b = 0; b < line_.size(); ++b) {
+            fold_[b] += weight * line_[b];
+            weights_[b] += weight * lineWeights_[b];
+        }
+        if (weight > 0.0)
+            votes_.push_back({vote, weight});
     }
-    if (weight > 0.0)
-        votes_.push_back({static_cast<double>(linePulse(values, level)), weight});
     std::fill(line_.begin(), line_.end(), 0.0);
     std::fill(lineWeights_.begin(), lineWeights_.end(), 0.0);
 }
@@ -146,18 +156,23 @@ size_t PhasingAligner::linePulse(const std::vector<double> &values, double level
     return first;
 }
 
+bool PhasingAligner::nearPulse(double vote, double start) const
+{
+    // Within half a pulse's width, around the line.
+    const auto n = static_cast<double>(fold_.size());
+    double apart = std::fmod(std::fabs(vote - start), n);
+    apart = std::min(apart, n - apart);
+    return apart <= 0.5 * kPulseShare * n;
+}
+
 bool PhasingAligner::conclusive(double start) const
 {
     // start: where the fold's pulse begins, in bins (signed).
-    const auto n = static_cast<double>(fold_.size());
-    const double width = kPulseShare * n;
     double total = 0.0, agreeing = 0.0;
     int lines = 0;
     for (const Vote &vote : votes_) {
-        double apart = std::fmod(std::fabs(vote.start - start), n);
-        apart = std::min(apart, n - apart);
         total += vote.weight;
-        if (apart <= 0.5 * width) {
+        if (nearPulse(vote.start, start)) {
             agreeing += vote.weight;
             ++lines;
         }
@@ -191,7 +206,8 @@ std::optional<double> PhasingAligner::look()
         if (shift && (std::fabs(*shift) <= maxShift_ || (std::fabs(*shift) <= maxShift() && conclusive(*start)))) {
             looked_ = true;
             moved_ += *shift;
-            nextLook_ = samples_ + lines(kFirstLines);
+            foldPulse_ = *start;
+            nextLook_ = lines(kLastFoldedLine);
             return shift;
         }
         if (samples_ + lines(kMoreLines) <= lines(kLastLine)) {

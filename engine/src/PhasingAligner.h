@@ -12,6 +12,9 @@
 // Fading leaves some lines at or below the noise: each line is weighed by how
 // much of it arrived, from its noise (its spread about its own level) against
 // the median line's, and a line far noisier than the others is refused.
+// Over two paths each line shows the pulse where the stronger path puts it at
+// that moment, and the picture lies where they put it on average: the move is
+// refined from all the phasing lines, not only the first few.
 // The reverse polarity (a black pulse on white lines) is found alike, and so
 // is a pulse centred on the line start (straddling two lines) where the start
 // signal places the lines closely enough to tell it apart.
@@ -36,6 +39,13 @@ public:
     static constexpr int kFirstLines = 8;
     static constexpr int kMoreLines = 4;
     static constexpr int kLastLine = 24;
+    // After the first move the fold takes on the lines that show the pulse
+    // where it does, until kStrayLines in a row do not (the picture has
+    // begun) or up to kLastFoldedLine, and then refines the move: over a
+    // fading path each line shows the pulse as the paths mix at that moment,
+    // and only many seconds of lines show it as the picture will.
+    static constexpr int kLastFoldedLine = 56;
+    static constexpr int kStrayLines = 3;
     // Lines that must each show the pulse where the fold does (and most of
     // the lines' weight with them) before the fold may move a picture
     // further than its start can be wrong by, up to maxShift().
@@ -69,6 +79,7 @@ private:
     // wide that stands out most from the line's level).
     size_t linePulse(const std::vector<double> &values, double level) const;
     bool conclusive(double start) const;
+    bool nearPulse(double vote, double start) const;
     int64_t lines(int count) const { return static_cast<int64_t>(std::ceil(count * lineSamples_)); }
 
     double lineSamples_;
@@ -89,6 +100,8 @@ private:
     double maxShift_ = 0.0;
     double moved_ = 0.0;     // raw samples the picture was moved by
     double pulseLead_ = 0.0; // how far the pulse begins before the line: 0, or half a pulse
+    double foldPulse_ = 0.0; // where the fold showed the pulse at the first move, in bins
+    int strays_ = 0;         // lines in a row since then that showed it elsewhere or were refused
     bool looked_ = false;    // the first move is made
     bool folding_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -35,10 +36,11 @@ struct Placing {
 };
 
 // Feeds `lines` lines of a picture whose pulse starts at `pulseStart` (in
-// pieces, as pictures are written, with noise of `sigma`); each answer moves
-// the picture, as the decoder does, for the raw samples that follow.
+// pieces, as pictures are written, with noise of `sigma`), its phasing lines
+// followed by busy picture lines after `phasingLines`; each answer moves the
+// picture, as the decoder does, for the raw samples that follow.
 Placing place(double pulseStart, int lines, double sigma, double maxShift, bool reversed = false,
-              const std::function<double(int64_t)> &level = {})
+              const std::function<double(int64_t)> &level = {}, int phasingLines = std::numeric_limits<int>::max())
 {
     dvd::PhasingAligner aligner(dvd::kRawPerLine, 0.0);
     aligner.begin(maxShift);
@@ -52,6 +54,8 @@ Placing place(double pulseStart, int lines, double sigma, double maxShift, bool 
         for (size_t k = 0; k < piece.size(); ++k) {
             const int64_t at = i + static_cast<int64_t>(k);
             double v = level ? level(at) : phasingLevel(at, placing.left, reversed);
+            if (static_cast<double>(at) >= phasingLines * dvd::kRawPerLine)
+                v = static_cast<int64_t>(std::fmod(static_cast<double>(at), dvd::kRawPerLine) / 37) % 2 ? 0.8 : 0.1;
             v = 255.0 * v + (sigma > 0.0 ? noise(random) : 0.0);
             piece[k] = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
         }
@@ -74,7 +78,7 @@ TEST(PhasingAligner, MovesThePictureToWhereTheLinesBegin)
     for (double start : {0.0, 5.6, -5.6, 37.25, -118.4, 250.0})
         for (bool reversed : {false, true})
             for (double sigma : {0.0, 150.0}) {
-                Placing placing = place(start, dvd::PhasingAligner::kLastLine + 8, sigma, 300.0, reversed);
+                Placing placing = place(start, dvd::PhasingAligner::kLastFoldedLine + 1, sigma, 300.0, reversed);
                 const std::string name =
                     std::to_string(start) + (reversed ? " reversed" : "") + ", noise " + std::to_string(sigma);
                 EXPECT_NEAR(placing.left, 0.0, sigma > 0.0 ? 1.0 : 0.2) << name;
@@ -82,6 +86,19 @@ TEST(PhasingAligner, MovesThePictureToWhereTheLinesBegin)
                 EXPECT_LE(placing.answers, 2) << name;
                 EXPECT_FALSE(placing.folding) << name;
             }
+}
+
+// A few phasing lines and then the picture: the fold ends where the lines
+// stop showing the pulse, and the picture lies where the phasing lines put it.
+TEST(PhasingAligner, EndsTheFoldWhereThePictureBegins)
+{
+    for (int phasingLines : {12, 20, 40}) {
+        const Placing placing =
+            place(37.25, phasingLines + dvd::PhasingAligner::kStrayLines + 1, 0.0, 300.0, false, {}, phasingLines);
+        EXPECT_NEAR(placing.left, 0.0, 0.2) << phasingLines;
+        EXPECT_GE(placing.answers, 1) << phasingLines;
+        EXPECT_FALSE(placing.folding) << phasingLines;
+    }
 }
 
 // Nothing moves a picture whose lines show no phasing pulse, or one further
