@@ -289,10 +289,20 @@ std::optional<double> PhasingAligner::pulseStart(const std::vector<double> &fold
             }
         if (strongest <= 0.0)
             return std::nullopt;
-        double l = sign * step(peak - 1), c = strongest, r = sign * step(peak + 1);
-        double curvature = l - 2.0 * c + r;
-        // The step lies between bins peak - 1 and peak.
-        return static_cast<double>(peak) - 0.5 + (curvature < 0.0 ? 0.5 * (l - r) / curvature : 0.0);
+        // Over two paths the fold shows two steps a path delay apart, each as
+        // large as its path was strong; the picture lies at their weighted
+        // centre, and so does the centre of all the fit above half its peak
+        // (the peak alone snaps to the stronger path).
+        double mass = 0.0, moment = 0.0;
+        for (int64_t x = peak - static_cast<int64_t>(width) / 2; x <= peak + static_cast<int64_t>(width) / 2; ++x) {
+            const double above = sign * step(x) - 0.5 * strongest;
+            if (above > 0.0) {
+                mass += above;
+                moment += above * static_cast<double>(x);
+            }
+        }
+        // The step lies between bins x - 1 and x.
+        return moment / mass - 0.5;
     };
     std::optional<double> rise = edge(first, 1.0);
     std::optional<double> fall = edge(first + static_cast<int64_t>(width), -1.0);

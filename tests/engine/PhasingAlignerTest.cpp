@@ -164,3 +164,22 @@ TEST(PhasingAligner, RefusesTheLinesAFadeBroke)
     EXPECT_NEAR(placing.left, -300.0, 1.0);
     EXPECT_EQ(placing.answers, 1);
 }
+
+// Over two paths the fold shows two pulses a path delay apart, each as large
+// as its path was strong: the pulse is read at their weighted centre, where
+// the picture lies, not at the stronger path's.
+TEST(PhasingAligner, ReadsThePulseOfTwoPathsAtTheirWeightedCentre)
+{
+    const auto bins = static_cast<size_t>(std::ceil(dvd::kRawPerLine));
+    for (double delay : {4.0, 7.5}) // a path delay of 1 and 2 ms, in raw samples
+        for (double earlier : {0.3, 0.5, 0.7}) {
+            std::vector<double> fold(bins);
+            for (size_t b = 0; b < bins; ++b)
+                fold[b] = 255.0 *
+                    (earlier * phasingLevel(static_cast<int64_t>(b), 100.0, false) +
+                     (1.0 - earlier) * phasingLevel(static_cast<int64_t>(b), 100.0 + delay, false));
+            const std::optional<double> start = dvd::PhasingAligner::pulseStart(fold);
+            ASSERT_TRUE(start) << delay << ", " << earlier;
+            EXPECT_NEAR(*start, 100.0 + (1.0 - earlier) * delay, 0.2 * delay) << delay << ", " << earlier;
+        }
+}
