@@ -3,6 +3,7 @@
 #include "HoldingSocket.h"
 #include "PrivateSoundServer.h"
 #include "ProgramHome.h"
+#include "WaitFor.h"
 
 #include "base/ShippedData.h"
 #include "prefs/PreferencesFile.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <memory>
@@ -85,9 +85,7 @@ struct ProgramRun {
         process.start();
         ASSERT_TRUE(process.waitForStarted(kWaitMs)) << process.errorString().toStdString();
         const QString logbook = home.filePath(".local/share/KVS REDED/KVS-REDED-Logbook.sqlite");
-        QDeadlineTimer started(kWaitMs);
-        while (!QFile::exists(logbook) && !started.hasExpired())
-            QThread::msleep(20);
+        waitFor([&] { return QFile::exists(logbook); }, kWaitMs);
     }
 
     // Starts the program with --verbose and waits until it answers other
@@ -235,10 +233,8 @@ TEST(Executable, AQuitSignalEndsTheProgramWhileItsSoundServerIsStopped)
 
     run.process.start();
     ASSERT_TRUE(run.process.waitForStarted(kWaitMs)) << run.process.errorString().toStdString();
-    QDeadlineTimer recording(kWaitMs);
-    while (!server.recordsStreamNamed("radiofax") && !recording.hasExpired())
-        QThread::msleep(50);
-    ASSERT_TRUE(server.recordsStreamNamed("radiofax")) << "the program records from the stored input";
+    ASSERT_TRUE(waitFor([&] { return server.recordsStreamNamed("radiofax"); }, kWaitMs))
+        << "the program records from the stored input";
     server.freeze();
     ::kill(pid_t(run.process.processId()), SIGTERM);
     EXPECT_TRUE(run.process.waitForFinished(kWaitMs)) << "still running with its sound server stopped";

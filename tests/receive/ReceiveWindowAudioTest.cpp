@@ -192,7 +192,7 @@ protected:
         services.settings.audio.soundInputDescription = storedDescription;
         services.settings.audio.soundInputDevice = stored;
         opened();
-        EXPECT_TRUE(waitUntil([&] { return !m_window->soundDevices().devices.empty(); })) << "the list comes";
+        EXPECT_TRUE(waitFor([&] { return !m_window->soundDevices().devices.empty(); })) << "the list comes";
         return *m_window;
     }
     rv::ReceiveWindow &opened()
@@ -218,7 +218,7 @@ protected:
         }
         m_plugin->sendTo(links.sdrUnoListenPort, "vrxcount:" + QByteArray::number(count) + '\0');
         const QString lastRow = "Streaming " + QString::number(count - 1);
-        return waitUntil([&] { return rows(*inputs()).last() == lastRow; });
+        return waitFor([&] { return rows(*inputs()).last() == lastRow; });
     }
 
     RecordingEngine engine;
@@ -290,7 +290,7 @@ TEST_F(SoundInputs, TheWindowServesBeforeTheDevicesAreListed)
     EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
 
     engine.holdDeviceListing(false);
-    ASSERT_TRUE(waitUntil([&] { return inputs()->count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return inputs()->count() == 3; }));
     EXPECT_EQ(inputs()->currentText(), "USB Audio");
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -301,7 +301,7 @@ TEST_F(SoundInputs, TheWindowServesBeforeTheDevicesAreListed)
     inputs()->setCurrentIndex(0);
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").last(), "SetAudioStreamingStatus(1, 48000)");
     engine.holdDeviceListing(false);
-    ASSERT_TRUE(waitUntil([&] { return inputs()->count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return inputs()->count() == 3; }));
     EXPECT_EQ(inputs()->currentText(), "Streaming");
     EXPECT_EQ(services.settings.audio.soundInputDevice, "Streaming");
 }
@@ -322,7 +322,7 @@ TEST_F(SoundInputs, TheUserListsTheDevicesAgain)
     EXPECT_EQ(inputs()->currentText(), "USB Audio");
 
     engine.holdDeviceListing(false);
-    ASSERT_TRUE(waitUntil([&] { return inputs()->count() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return inputs()->count() == 4; }));
     EXPECT_EQ(rows(*inputs()), (QStringList{"Headset", "Built-in Microphone", "USB Audio", "Streaming"}));
     EXPECT_EQ(inputs()->currentText(), "USB Audio");
     EXPECT_EQ(engine.callsNamed("StartSoundInput").value(0), "StartSoundInput(2)") << "the same device, in its new row";

@@ -37,7 +37,7 @@ protected:
     {
         setDevices(engine, {{"Built-in Microphone", 1, 0}});
         window.openStep();
-        EXPECT_TRUE(waitUntil([&] { return !window.soundDevices().devices.empty(); }));
+        EXPECT_TRUE(waitFor([&] { return !window.soundDevices().devices.empty(); }));
         services.settings.links.controlType = rv::kSdrUnoPlugin;
         services.settings.links.useLoopback = true;
         for (int64_t *port : {&links().sdrUnoListenPort, &links().sdrUnoSendPort, &links().satelliteReportPort,
@@ -62,9 +62,9 @@ TEST_F(ReceiveWindowLinksTest, ReportsOfTheRadioProgramReachTheWindow)
     FakeUdpProgram plugin(0);
     plugin.sendTo(links().sdrUnoListenPort, QByteArray("vrxcount:3\0", 11));
     plugin.sendTo(links().satelliteReportPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
-    ASSERT_TRUE(waitUntil([&] { return !engine.callsNamed("SetAptSatelliteRange").isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !engine.callsNamed("SetAptSatelliteRange").isEmpty(); }));
     EXPECT_EQ(engine.callsNamed("SetAptSatelliteRange"), QStringList{"SetAptSatelliteRange(1234)"});
-    ASSERT_TRUE(waitUntil([&] { return control<QComboBox>(window, "soundInputPopup")->count() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return control<QComboBox>(window, "soundInputPopup")->count() == 4; }));
     EXPECT_EQ(rows(*control<QComboBox>(window, "soundInputPopup")),
               (QStringList{"Built-in Microphone", "Streaming 0", "Streaming 1", "Streaming 2"}));
 }
@@ -76,7 +76,7 @@ TEST_F(ReceiveWindowLinksTest, AStreamRateReportedWhileStreamingReachesTheEngine
     engine.clearCalls();
     FakeUdpProgram plugin(0);
     plugin.sendTo(links().sdrUnoListenPort, QByteArray("streamrate:96000\0", 17));
-    ASSERT_TRUE(waitUntil([&] { return !engine.callsNamed("SetAudioStreamingStatus").isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !engine.callsNamed("SetAudioStreamingStatus").isEmpty(); }));
     EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus"), QStringList{"SetAudioStreamingStatus(1, 96000)"});
 }
 
@@ -90,10 +90,10 @@ TEST_F(ReceiveWindowLinksTest, TuningSendsThePrefixedTexts)
     FakeUdpProgram reporter(0);
     reporter.sendTo(links().sdrUnoListenPort, QByteArray("vrxcount:2\0", 11));
     QComboBox *inputs = control<QComboBox>(window, "soundInputPopup");
-    ASSERT_TRUE(waitUntil([&] { return inputs->count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return inputs->count() == 3; }));
     inputs->setCurrentIndex(2); // "Streaming 1"
     window.setSdrDxFrequency(8680.1);
-    ASSERT_TRUE(waitUntil([&] { return plugin.received.contains(QByteArray("01mode:3\0", 9)); }));
+    ASSERT_TRUE(waitFor([&] { return plugin.received.contains(QByteArray("01mode:3\0", 9)); }));
     EXPECT_EQ(plugin.received.mid(plugin.received.size() - 2),
               (QByteArrayList{QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
     EXPECT_EQ(engine.callsNamed("CreateUdpAudioListener"),
@@ -132,7 +132,7 @@ TEST_F(ReceiveWindowLinksTest, SatelliteStartsAndStopsByReportedElevation)
     for (const char *elevation : {"4.9", "5.0", "3.0", "2.9"}) {
         engine.clearCalls();
         plugin.sendTo(links().satelliteReportPort, QByteArray("satdistkm:002000 ") + elevation + " 0 0 850 0");
-        ASSERT_TRUE(waitUntil([&] { return !engine.callsNamed("SetAptSatelliteRange").isEmpty(); })) << elevation;
+        ASSERT_TRUE(waitFor([&] { return !engine.callsNamed("SetAptSatelliteRange").isEmpty(); })) << elevation;
         runOut(window, "statusTimer");
         perTick << (engine.callsNamed("DoFaxStart") + engine.callsNamed("DoFaxStop")).join('+');
     }

@@ -55,7 +55,7 @@ TEST_F(UdpLinkTest, ReportsArriveOnBothListeners)
     radio.sendTo(kMainPort, QByteArray("streamrate:48000\0", 17));
     radio.sendTo(kSecondPort, QByteArray("vrxcount:3\0", 11));
     radio.sendTo(kSecondPort, "satdistkm:001234 045.5 -33.25 151.125 850.9 1700000000");
-    ASSERT_TRUE(waitUntil([&] { return !positions.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !positions.empty(); }));
     EXPECT_EQ(streamRates, std::vector<int64_t>{48000});
     EXPECT_EQ(receiverCounts, std::vector<int64_t>{3});
     EXPECT_EQ(positions[0], (SatellitePosition{1234, 45.5, -33.25, 151.125, 850, 1700000000}));
@@ -72,7 +72,7 @@ TEST_F(UdpLinkTest, BadOrUnknownDatagramsAreIgnored)
     radio.sendTo(kMainPort, "satdistkm:001234 145.5 -33.25 151.125 850.9 17");
     radio.sendTo(kMainPort, QByteArray("\0\xff\x01garbage", 10));
     radio.sendTo(kMainPort, "streamrate:44100");
-    ASSERT_TRUE(waitUntil([&] { return !streamRates.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !streamRates.empty(); }));
     EXPECT_EQ(streamRates, std::vector<int64_t>{44100});
     EXPECT_TRUE(receiverCounts.empty());
     EXPECT_TRUE(positions.empty());
@@ -85,7 +85,7 @@ TEST_F(UdpLinkTest, SecondListenerKeepsReceivingAfterClose)
     link.close();
     FakeUdpProgram radio(0);
     radio.sendTo(kSecondPort, "satdistkm:");
-    ASSERT_TRUE(waitUntil([&] { return !positions.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !positions.empty(); }));
     EXPECT_EQ(positions[0], (SatellitePosition{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(link.boundPort(), 0) << "the main listener is closed";
 }
@@ -97,7 +97,7 @@ TEST_F(UdpLinkTest, ReconnectingRebindsBothPorts)
     EXPECT_EQ(link.boundPort(), kMainPort);
     FakeUdpProgram radio(0);
     radio.sendTo(kSecondPort, "vrxcount:2");
-    ASSERT_TRUE(waitUntil([&] { return !receiverCounts.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !receiverCounts.empty(); }));
 }
 
 TEST_F(UdpLinkTest, WriteSendsThroughTheListenerAndHandsOnACopy)
@@ -180,7 +180,7 @@ TEST_F(UdpLinkTest, ABurstLargerThanOneTurnTakesIsTakenWhole)
     const int burst = 3 * SdrDxUdpListener::kDatagramsPerTurn + 5;
     for (int i = 0; i < burst; ++i)
         radio.sendTo(kMainPort, QByteArray::number(i % 7).prepend("vrxcount:"));
-    ASSERT_TRUE(waitUntil([&] { return receiverCounts.size() == size_t(burst); }));
+    ASSERT_TRUE(waitFor([&] { return receiverCounts.size() == size_t(burst); }));
     EXPECT_EQ(receiverCounts.back(), (burst - 1) % 7);
 }
 
@@ -202,6 +202,6 @@ TEST_F(UdpLinkTest, AFloodOfDatagramsLeavesTheEventLoopRunning)
     for (size_t i = 0; i < flood; ++i) // all waiting before the loop runs
         radio.sendTo(kMainPort, "vrxcount:3");
 
-    ASSERT_TRUE(waitUntil([&] { return receiverCounts.size() == flood && takenWhenTheTimerFired; }));
+    ASSERT_TRUE(waitFor([&] { return receiverCounts.size() == flood && takenWhenTheTimerFired; }));
     EXPECT_LT(*takenWhenTheTimerFired, flood) << "the loop stood still until the flood was taken whole";
 }

@@ -32,7 +32,7 @@ template <class Link> void startLinkTo(Link &link, FakeTcpProgram &program)
     link.connectToProgram();
     link.init();
     ASSERT_TRUE(program.waitForConnection());
-    ASSERT_TRUE(waitUntil([&] { return link.socketState() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(waitFor([&] { return link.socketState() == QAbstractSocket::ConnectedState; }));
 }
 
 // Drains the queue by hand, one command per call as the send timer does.
@@ -157,7 +157,7 @@ TEST(ELadFdmSw2, TalksToAFakeServerOneCommandPerTick)
     EXPECT_TRUE(program.waitForBytes("CF0000014100000;FX0000014100000;MD003;"));
 
     program.reply(statusReply(14000000, -96000, 96000) + "FX0000014050000;");
-    ASSERT_TRUE(waitUntil([&] { return elad.currentFreq == 14050000; }));
+    ASSERT_TRUE(waitFor([&] { return elad.currentFreq == 14050000; }));
     EXPECT_EQ(elad.maxFreq, 14093000);
 
     program.received.clear();
@@ -176,14 +176,14 @@ TEST(ELadFdmSw2, AReplyCutOffByItsConnectionIsNotCarriedIntoTheNext)
         first.reply("FX00000999");
         if (peerCloses) {
             first.connection->disconnectFromHost();
-            ASSERT_TRUE(waitUntil([&] { return elad.socketState() == QAbstractSocket::UnconnectedState; }));
+            ASSERT_TRUE(waitFor([&] { return elad.socketState() == QAbstractSocket::UnconnectedState; }));
         } else {
             runEventsFor(200); // the cut reply arrives
         }
         FakeTcpProgram next;
         startLinkTo(elad, next);
         next.reply("FX0000014100000;");
-        EXPECT_TRUE(waitUntil([&] { return elad.currentFreq != 0; })) << peerCloses;
+        EXPECT_TRUE(waitFor([&] { return elad.currentFreq != 0; })) << peerCloses;
         EXPECT_EQ(elad.currentFreq, 14100000) << (peerCloses ? "the program closed" : "the link moved");
     }
 }
@@ -201,7 +201,7 @@ TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
     elad.connectToProgram();
     elad.init();
     elad.sendFrequency(14100.0);
-    const bool diagnosed = waitUntil([&] { return lines.filter("Elad socket error ").size() == 1; });
+    const bool diagnosed = waitFor([&] { return lines.filter("Elad socket error ").size() == 1; });
     runEventsFor(300); // the send timer keeps ticking on an unconnected socket
     EXPECT_TRUE(diagnosed);
     EXPECT_TRUE(elad.active);
@@ -248,10 +248,10 @@ TEST(SdrSharpNetRemote, FrequencyResultFromAFakeServer)
 
     program.reply(
         R"({"Result":"OK","Method":"Frequency","Value":14100000}{"Result":"OK","Method":"Frequency","Value":5})");
-    ASSERT_TRUE(waitUntil([&] { return sdr.currentFreq == 14100000.0; })) << "the first result counts";
+    ASSERT_TRUE(waitFor([&] { return sdr.currentFreq == 14100000.0; })) << "the first result counts";
 
     program.reply(R"({"Result":"OK","Method":"Frequency","Value":"abc"})");
-    ASSERT_TRUE(waitUntil([&] { return sdr.currentFreq == 0.0; }));
+    ASSERT_TRUE(waitFor([&] { return sdr.currentFreq == 0.0; }));
 
     sdr.active = false;
     program.reply(R"({"Result":"OK","Method":"Frequency","Value":9000})");
@@ -349,7 +349,7 @@ void tune(ReceiverLink &link, double kHz)
 
 bool waitForLine(const QStringList &lines, const QString &text)
 {
-    return waitUntil([&] { return !lines.filter(text).isEmpty(); });
+    return waitFor([&] { return !lines.filter(text).isEmpty(); });
 }
 } // namespace
 
@@ -373,7 +373,7 @@ TEST(TcpReceiverLink, AReceiverProgramStartedLaterIsReachedAndTuned)
 
         FakeTcpProgram program(port);
         ASSERT_TRUE(program.waitForConnection());
-        EXPECT_TRUE(waitUntil([&] { return program.received.contains(kind.tuning(14100000)); }));
+        EXPECT_TRUE(waitFor([&] { return program.received.contains(kind.tuning(14100000)); }));
         EXPECT_TRUE(
             waitForLine(log.lines, QStringLiteral("%1 link connected to 127.0.0.1:%2").arg(kind.name).arg(port)));
     }
@@ -392,7 +392,7 @@ TEST(TcpReceiverLink, AReceiverProgramThatRestartsIsReachedAgainAndTunedBack)
         auto link = chosenLink(kind, port);
         ASSERT_TRUE(first->waitForConnection());
         tune(*link, 14100.0);
-        ASSERT_TRUE(waitUntil([&] { return first->received.contains(kind.tuning(14100000)); }));
+        ASSERT_TRUE(waitFor([&] { return first->received.contains(kind.tuning(14100000)); }));
 
         first->server.close();
         first->connection->disconnectFromHost();
@@ -402,9 +402,9 @@ TEST(TcpReceiverLink, AReceiverProgramThatRestartsIsReachedAgainAndTunedBack)
 
         FakeTcpProgram second(port);
         ASSERT_TRUE(second.waitForConnection());
-        EXPECT_TRUE(waitUntil([&] { return second.received.contains(kind.tuning(14100000)); })) << "tuned back";
+        EXPECT_TRUE(waitFor([&] { return second.received.contains(kind.tuning(14100000)); })) << "tuned back";
         tune(*link, 7880.0);
-        EXPECT_TRUE(waitUntil([&] { return second.received.contains(kind.tuning(7880000)); }));
+        EXPECT_TRUE(waitFor([&] { return second.received.contains(kind.tuning(7880000)); }));
         EXPECT_EQ(log.lines.filter(QStringLiteral("%1 link connected to").arg(kind.name)).size(), 2);
     }
 }
@@ -420,7 +420,7 @@ TEST(TcpReceiverLink, ALinkNoLongerChosenIsNotTriedAgain)
         link->stop();
         program.server.close();
         program.connection->disconnectFromHost();
-        ASSERT_TRUE(waitUntil([&] { return link->socketState() == QAbstractSocket::UnconnectedState; }));
+        ASSERT_TRUE(waitFor([&] { return link->socketState() == QAbstractSocket::UnconnectedState; }));
         EXPECT_FALSE(link->retryPending());
     }
 }

@@ -82,7 +82,7 @@ TEST(LoopbackSockets, WithLoopbackTickedEveryListeningSocketBindsTheLoopbackAddr
     driver.openReceiverLink();
     ASSERT_EQ(driver.openAudioStream().toStdString(), "");
     QStringList sockets;
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         sockets = listeningSockets();
         return sockets.size() >= 4;
     })) << sockets.join(", ").toStdString();

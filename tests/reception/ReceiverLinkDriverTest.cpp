@@ -220,6 +220,6 @@ TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
     EXPECT_EQ(udp().boundPort(), 0);
     FakeUdpProgram plugin(0);
     plugin.sendTo(settings.satelliteReportPort, "vrxcount:4");
-    ASSERT_TRUE(waitUntil([&] { return !counts.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !counts.empty(); }));
     EXPECT_EQ(counts, std::vector<int64_t>{4});
 }

@@ -2,8 +2,9 @@
 
 // Fake receiver programs on the loopback interface for the link tests.
 
+#include "WaitFor.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QPointer>
@@ -20,19 +21,10 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *os)
     *os << '"' << bytes.toStdString() << '"';
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` passed; answers `done`.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 // Lets the event loop run for `ms` milliseconds.
 inline void runEventsFor(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    waitFor([] { return false; }, ms);
 }
 
 // A UDP port that nothing on this computer holds at the moment, for the
@@ -62,7 +54,7 @@ public:
 
     bool waitForDatagrams(qsizetype count, int timeoutMs = 10000)
     {
-        return waitUntil([&] { return received.size() >= count; }, timeoutMs);
+        return waitFor([&] { return received.size() >= count; }, timeoutMs);
     }
 
     bool bound = false;
@@ -88,12 +80,12 @@ public:
 
     bool waitForConnection()
     {
-        return waitUntil([this] { return !connection.isNull(); });
+        return waitFor([this] { return !connection.isNull(); });
     }
 
     bool waitForBytes(const QByteArray &expected, int timeoutMs = 10000)
     {
-        return waitUntil([&] { return received == expected; }, timeoutMs);
+        return waitFor([&] { return received == expected; }, timeoutMs);
     }
 
     void reply(const QByteArray &bytes)
