@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "DotProduct.h"
 
@@ -20,6 +21,8 @@ constexpr double kRecentSeconds = 0.0005;
 // twice its mean power; Gaussian noise comes this far out a few times a
 // minute at 11025 Hz).
 constexpr float kCrashToPower = 20.0f;
+// Less than 1 by far more than the rounding of a block's levels.
+constexpr float kRoundingMargin = 0.999f;
 // Zeroed from the first sample flagged to this long after the last (the
 // burst's weaker samples between and after).
 constexpr double kGuardSeconds = 0.0006;
@@ -109,22 +112,39 @@ void ImpulseBlanker::process(const float *audio, size_t count, std::vector<float
 // (filled_ if none), the level before it taken up if there is one.
 size_t ImpulseBlanker::firstCrash(size_t from)
 {
+    const size_t k = quietBlock() ? filled_ : firstFlagged(from);
+    if (k > from)
+        zeroedRun_ = 0;
+    return k;
+}
+
+// The level before any of a block's samples is at least the share of its
+// level at the start that it keeps: a block with no sample far above that
+// (kept a little lower, for rounding) holds no crash. Most blocks show it so,
+// without the level before each sample; a level too small to be rounded to
+// within a share of itself is not told so.
+bool ImpulseBlanker::quietBlock() const
+{
+    const Quad least = Quad{} + kCrashToPower * kRoundingMargin * power_.leastCarried() * level_;
+    return least[0] >= std::numeric_limits<float>::min() &&
+        !anyFlagged((load(samplePowers_.data()) > least) | (load(samplePowers_.data() + 4) > least));
+}
+
+size_t ImpulseBlanker::firstFlagged(size_t from)
+{
     const std::array<float, kBlock> levels = power_.before(level_, samplePowers_.data());
     Flags halves[2];
     for (size_t half = 0; half < 2; ++half) {
         const Quad level = load(levels.data() + 4 * half);
         halves[half] = (level > Quad{}) & (load(samplePowers_.data() + 4 * half) > level * kCrashToPower);
     }
-    size_t k = filled_;
-    if (anyFlagged(halves[0] | halves[1])) {
-        k = from;
-        while (halves[k / 4][k % 4] == 0)
-            ++k;
-        followedBlock_ = false;
-        level_ = levels[k];
-    }
-    if (k > from)
-        zeroedRun_ = 0;
+    if (!anyFlagged(halves[0] | halves[1]))
+        return filled_;
+    size_t k = from;
+    while (halves[k / 4][k % 4] == 0)
+        ++k;
+    followedBlock_ = false;
+    level_ = levels[k];
     return k;
 }
 

@@ -52,6 +52,8 @@ private:
         std::array<float, kBlock> before(float start, const float *x) const;
         // The mean after the whole block.
         float after(float start, const float *x) const;
+        // (1 - a)^(kBlock - 1): the least share of the start in any of the block's means.
+        float leastCarried() const { return carried_[kBlock - 1]; }
         // a, for a sample taken alone.
         float smoothing() const { return smoothing_; }
 
@@ -64,6 +66,8 @@ private:
     };
 
     size_t firstCrash(size_t from);
+    bool quietBlock() const;
+    size_t firstFlagged(size_t from);
     float blanked(float sample, size_t k);
     void endBlock();
     float zeroFlagged(size_t k);
