@@ -763,6 +763,17 @@ double placedCorrelation(const faxsynth::ReceivedFax &fax, const Picture &source
     return best;
 }
 
+// How many pictures a run gave and each one's rows, against the fax's own
+// (one picture of the fax's length is right).
+void printPictures(const std::string &name, const faxsynth::DecodeResult &result, int64_t faxLines)
+{
+    std::printf("%s = %zu (lines", name.c_str(), result.finished.size());
+    for (const faxsynth::ReceivedFax &fax : result.finished)
+        std::printf(" %lld", static_cast<long long>(fax.lineCount));
+    std::printf(" of %lld; starts %d)\n", static_cast<long long>(faxLines), result.starts);
+    std::fflush(stdout);
+}
+
 // A 300-line chart over two fading paths under each standard condition, at
 // 10 and 20 dB, five seeds each: where the picture's left edge lands (the
 // phasing), whether its start and stop are found, and how well the picture
@@ -791,6 +802,7 @@ void measureMultipath(EngineSession &session)
                     placed = placedCorrelation(outcome.result.finished.front(), chart, params.phasingLines, offset);
                 }
                 figure("multipath_left_edge_px" + at, offset, 1);
+                printPictures("multipath_pictures" + at, outcome.result, params.phasingLines + chart.height);
                 const bool stopSeen = outcome.result.finished.size() == 1 &&
                     std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + chart.height)) <= 3;
                 phased += std::fabs(offset) <= kPhasedPx ? 1 : 0;
@@ -811,6 +823,37 @@ void measureMultipath(EngineSession &session)
             runs += kSeeds;
         }
     figure("multipath_phased_within_3px_of_" + std::to_string(runs), phasedRuns, 0, atLeast(runs));
+}
+
+// Short faxes (a 12-row chart) over each condition at 10 and 20 dB, ten
+// seeds each, where a trough falls in the start or the stop signal now and
+// then: the picture must neither begin with lines of the start signal nor
+// end with lines of the stop. Each run gives one picture of the fax's length
+// (within a line).
+void measureMultipathLengths(EngineSession &session)
+{
+    const Picture chart = faxsynth::testChart(1810, 12);
+    constexpr int kSeeds = 10;
+    int rightRuns = 0, runs = 0;
+    for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
+        for (double snr : {10.0, 20.0})
+            for (int seed = 0; seed < kSeeds; ++seed) {
+                FaxParams params;
+                faxsynth::HfChannelParams channel;
+                channel.condition = condition;
+                channel.snrDb = snr;
+                channel.seed = static_cast<uint32_t>(seed);
+                const Outcome outcome = receiveOverChannel(session, chart, params, channel);
+                const int64_t faxLines = params.phasingLines + chart.height;
+                printPictures("multipath_short_pictures_" + condition.name + "_" + dbName(snr) + "_seed" +
+                                  std::to_string(seed),
+                              outcome.result, faxLines);
+                const bool right = outcome.result.finished.size() == 1 && outcome.result.starts == 1 &&
+                    std::abs(outcome.result.finished[0].lineCount - faxLines) <= 1;
+                rightRuns += right ? 1 : 0;
+                ++runs;
+            }
+    figure("multipath_short_one_picture_of_its_length_of_" + std::to_string(runs), rightRuns, 0, atLeast(runs));
 }
 
 // Each row's mean absolute grey error against the source.
@@ -1212,7 +1255,11 @@ int main(int argc, char **argv)
         {"offair", [&] { measureOffAir(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},
         {"streaks", [&] { measureStreaks(session); }},
-        {"multipath", [&] { measureMultipath(session); }},
+        {"multipath",
+         [&] {
+             measureMultipath(session);
+             measureMultipathLengths(session);
+         }},
         {"crashes", [&] { measureCrashesInFades(session); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},

@@ -2,42 +2,44 @@
 
 #include "base/Log.h"
 
-#include <QMetaObject>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <thread>
+#include <limits>
 
 namespace rv {
 
 namespace {
-std::atomic<int> listingsUnderWay{0};
+
+// The listings' threads: a thread a listing, which ends with it, however
+// many a sound system holds. Never destroyed, since a pool's end waits for
+// its threads, and a listing held to the end of the process never ends.
+QThreadPool &listingThreads()
+{
+    static QThreadPool *const threads = [] {
+        auto *pool = new QThreadPool;
+        pool->setExpiryTimeout(0);
+        pool->setMaxThreadCount(std::numeric_limits<int>::max());
+        return pool;
+    }();
+    return *threads;
+}
+
 } // namespace
 
-// Where a listing's thread leaves its list: the object that waits for it,
-// while it does.
-struct SoundDeviceListing::Mailbox {
-    std::mutex mutex;
-    SoundDeviceListing *owner = nullptr;
-};
-
-SoundDeviceListing::SoundDeviceListing(int timeLimitMs, QObject *parent)
-    : QObject(parent), m_mailbox(std::make_shared<Mailbox>())
+SoundDeviceListing::SoundDeviceListing(int timeLimitMs, QObject *parent) : QObject(parent)
 {
-    m_mailbox->owner = this;
     m_limit.setSingleShot(true);
     m_limit.setInterval(timeLimitMs);
     connect(&m_limit, &QTimer::timeout, this, [this] {
         qCWarning(lcReception).noquote() << overdueText(m_limit.interval());
         emit overdue();
     });
-}
-
-SoundDeviceListing::~SoundDeviceListing()
-{
-    const std::lock_guard<std::mutex> lock(m_mailbox->mutex);
-    m_mailbox->owner = nullptr;
+    connect(&m_listing, &QFutureWatcher<SoundDeviceList>::finished, this, [this] {
+        m_limit.stop();
+        m_underWay = false;
+        emit listed(m_listing.result());
+    });
 }
 
 bool SoundDeviceListing::start(const SoundDeviceCalls &calls)
@@ -46,33 +48,13 @@ bool SoundDeviceListing::start(const SoundDeviceCalls &calls)
         return false;
     m_underWay = true;
     m_limit.start();
-    ++listingsUnderWay;
-    std::thread([calls, mailbox = m_mailbox] {
-        const SoundDeviceList list = SoundInputs::list(calls);
-        {
-            const std::lock_guard<std::mutex> lock(mailbox->mutex);
-            if (SoundDeviceListing *owner = mailbox->owner)
-                QMetaObject::invokeMethod(
-                    owner, [owner, list] { owner->take(list); }, Qt::QueuedConnection);
-        }
-        --listingsUnderWay;
-    }).detach();
+    m_listing.setFuture(QtConcurrent::run(&listingThreads(), [calls] { return SoundInputs::list(calls); }));
     return true;
-}
-
-void SoundDeviceListing::take(const SoundDeviceList &list)
-{
-    m_limit.stop();
-    m_underWay = false;
-    emit listed(list);
 }
 
 bool SoundDeviceListing::letListingsEnd(int ms)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (listingsUnderWay > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return listingsUnderWay == 0;
+    return listingThreads().waitForDone(ms);
 }
 
 QString SoundDeviceListing::overdueText(int timeLimitMs)

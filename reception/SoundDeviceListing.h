@@ -3,11 +3,10 @@
 #include "reception/EngineClient.h"
 #include "reception/SoundInputs.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
-#include <memory>
 
 namespace rv {
 
@@ -24,9 +23,8 @@ class SoundDeviceListing : public QObject {
 public:
     static constexpr int kTimeLimitMs = 15000;
 
+    // A listing under way when the object goes is abandoned: its list goes nowhere.
     explicit SoundDeviceListing(int timeLimitMs = kTimeLimitMs, QObject *parent = nullptr);
-    // A listing under way is abandoned: its list goes nowhere.
-    ~SoundDeviceListing() override;
 
     // Begins a listing through `calls`, unless one is under way; answers
     // whether it began.
@@ -46,10 +44,7 @@ signals:
     void overdue();
 
 private:
-    struct Mailbox;
-    void take(const SoundDeviceList &list);
-
-    std::shared_ptr<Mailbox> m_mailbox;
+    QFutureWatcher<SoundDeviceList> m_listing;
     QTimer m_limit;
     bool m_underWay = false;
 };

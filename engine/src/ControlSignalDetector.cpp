@@ -33,9 +33,15 @@ constexpr double kToneMistuningHz = 1.5 * kToneSpreadHz;
 const std::vector<double> kToneHz = {kStartToneIoc576Hz, kStartToneIoc288Hz, kStopToneHz};
 constexpr double kToneMinShare = 0.1; // bin power over all baseband power
 
-// Signal kept to place a confirmed stop exactly: the confirmation window and
-// a margin either side.
-constexpr double kHistorySeconds = 4.5;
+// A start or stop signal over a fading path can vanish in a trough for longer
+// than the gap that ends it: heard again this soon after, it goes on, so
+// that a start ends and a stop begins where the signal does (the phasing
+// lines after a start never key at its rate).
+constexpr double kResumeSeconds = 1.0;
+
+// Signal kept to place a confirmed stop exactly: the confirmation window, a
+// break the stop went on through and a margin either side.
+constexpr double kHistorySeconds = 4.5 + kResumeSeconds;
 
 // How far either side of a block-wise edge the exact one is searched.
 constexpr double kKeyedSearchSeconds = 1.5 * kKeyedBlockSeconds;
@@ -64,6 +70,7 @@ ToneRunSettings runSettings(double blockSeconds)
 {
     ToneRunSettings settings;
     settings.blockSeconds = blockSeconds;
+    settings.resumeSeconds = kResumeSeconds;
     return settings;
 }
 
@@ -194,7 +201,7 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
                          keyedHere ? std::optional<double>(mistuning) : std::nullopt) == Change::Ended) {
         const int64_t middle = keyedStart_.runEnd() - static_cast<int64_t>(kStartWindowBlocks / 2) * block - block / 2;
         int64_t end = keyedEdges_.end(middle, keyedStartHz_, 0.0, kStartSearchSeconds) - contrastMeter_.delay();
-        events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue()});
+        events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue(), keyedStart_.runWentOn()});
     }
     const bool stop = present(kStop) || heard(kStop);
     if (keyedStop_.push(stop, blockStart, blockEnd) == Change::Confirmed) {
@@ -218,7 +225,7 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
     using Change = ToneRunTracker::Change;
     if (toneStart_.push(start576 || start288, blockStart, blockEnd) == Change::Ended) {
         int64_t end = toneEdges_.end(toneStart_.runEnd(), toneStartHz_ - kCentreHz, kToneMistuningHz, kSearch);
-        events.push_back({ControlEvent::Kind::StartEnded, end});
+        events.push_back({ControlEvent::Kind::StartEnded, end, 0.0, toneStart_.runWentOn()});
     }
     if (toneStop_.push(present(2), blockStart, blockEnd) == Change::Confirmed) {
         int64_t begin = toneEdges_.begin(toneStop_.runStart(), kStopToneHz - kCentreHz, kToneMistuningHz, kSearch);

@@ -25,6 +25,9 @@ struct ControlEvent {
     Kind kind;
     int64_t sample;             // where it takes effect
     double luminanceBias = 0.0; // start only: measured mistuning in luminance units (800 Hz = 1)
+    // Start only: the same start signal was reported ended before, where a
+    // fade broke it off for a moment; this is where it really ends.
+    bool wentOn = false;
 };
 
 // Energy near white less energy near black over their sum, from the complex

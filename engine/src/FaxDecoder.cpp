@@ -498,7 +498,7 @@ bool FaxDecoder::applyDueEvent(int64_t position)
     ControlEvent event = events_.front();
     bool keep = false;
     if (event.kind == ControlEvent::Kind::StartEnded) {
-        FaxTransition transition = stateMachine_.onStartSignal();
+        FaxTransition transition = event.wentOn ? stateMachine_.onStartSignalWentOn() : stateMachine_.onStartSignal();
         keep = transition.latchFinished; // the same start then begins the next picture
         if (transition.beginPicture) {
             luminanceBias_ = static_cast<float>(std::clamp(event.luminanceBias, -kMaxBias, kMaxBias));
@@ -551,18 +551,19 @@ void FaxDecoder::apply(const FaxTransition &transition)
     if (transition.latchFinished)
         reportFinished();
     if (transition.beginPicture) {
-        if (!transition.latchStart)
+        if (!transition.latchStart && !transition.sameStart)
             latches_.dropStart(); // an unread start belongs to the picture that ends here
         assembler_.beginPicture();
         if (rawSampler_)
             rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
         // A start signal's end places the picture only roughly; its phasing
         // lines, when it has them, place it exactly. Other starts are anywhere.
-        if (transition.latchStart)
+        if (transition.latchStart || transition.sameStart)
             phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0));
         else
             phasingAligner_.cancel();
-        logLine("New picture begins");
+        logLine(transition.sameStart ? "The start signal went on after a fade: the picture begins again"
+                                     : "New picture begins");
     }
     if (transition.latchStart) {
         latches_.latchStart(unixSecondsNow());

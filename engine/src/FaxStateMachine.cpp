@@ -26,6 +26,7 @@ FaxTransition FaxStateMachine::begin(bool latchStart)
     startHeld_ = false;
     goesOnWhenFull_ = false;
     resumed_ = false;
+    byStartSignal_ = latchStart;
     FaxTransition transition;
     transition.beginPicture = true;
     transition.latchStart = latchStart;
@@ -49,6 +50,16 @@ FaxTransition FaxStateMachine::onStartSignal()
         return finish(FaxStatus::Waiting, true);
     }
     return begin(true);
+}
+
+FaxTransition FaxStateMachine::onStartSignalWentOn()
+{
+    if (!autoMode_ || status_ != FaxStatus::Receiving || !byStartSignal_)
+        return onStartSignal();
+    FaxTransition transition = begin(true);
+    transition.latchStart = false;
+    transition.sameStart = true;
+    return transition;
 }
 
 FaxTransition FaxStateMachine::onStopSignal()

@@ -16,6 +16,9 @@ struct FaxTransition {
     bool beginPicture = false;  // a new picture at row 0
     bool latchStart = false;    // report a start time
     bool latchFinished = false; // report a finished time
+    // The picture begins again at the real end of the start signal that
+    // began it (reported already): a fade had broken the signal off early.
+    bool sameStart = false;
 };
 
 class FaxStateMachine {
@@ -29,6 +32,10 @@ public:
     // While receiving, a start signal first only finishes the current picture;
     // offered again, it begins the next one (free run waits for it meanwhile).
     FaxTransition onStartSignal();
+    // The start signal that was reported ended went on after a moment's
+    // fade: the picture it began begins again where it ends now. Otherwise
+    // the same as any start signal.
+    FaxTransition onStartSignalWentOn();
     FaxTransition onStopSignal();
     FaxTransition onStartCommand();
     FaxTransition onStopCommand();
@@ -57,6 +64,7 @@ private:
     bool startHeld_ = false;      // a start signal finished a picture and begins the next
     bool goesOnWhenFull_ = false; // the full picture is followed by the next
     bool resumed_ = false;        // the picture began by resume()
+    bool byStartSignal_ = false;  // the picture began at the end of a start signal
 };
 
 // The status text shown for a status; startShown selects the text that marks

@@ -1,6 +1,10 @@
 #include "ImpulseBlanker.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "DotProduct.h"
 
 namespace dvd {
 
@@ -22,6 +26,10 @@ constexpr double kGuardSeconds = 0.0006;
 // Zeroed longer than this in a row: the signal's own level.
 constexpr double kLongestCrashSeconds = 0.008;
 
+using detail::load;
+using detail::Quad;
+typedef int32_t Flags __attribute__((vector_size(4 * sizeof(int32_t))));
+
 float smoothingOver(double seconds, double rate)
 {
     return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate)));
@@ -32,51 +40,143 @@ int64_t samplesIn(double seconds, double rate)
     return static_cast<int64_t>(std::ceil(seconds * rate));
 }
 
+bool anyFlagged(Flags flags)
+{
+    uint64_t halves[2];
+    std::memcpy(halves, &flags, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 } // namespace
 
+ImpulseBlanker::BlockMean::BlockMean(float smoothing) : smoothing_(smoothing)
+{
+    const double keep = 1.0 - static_cast<double>(smoothing);
+    for (size_t k = 0; k < kBlock; ++k) {
+        carried_[k] = static_cast<float>(std::pow(keep, static_cast<double>(k)));
+        for (size_t j = 0; j < k; ++j)
+            weights_[j * kBlock + k] = static_cast<float>(smoothing * std::pow(keep, static_cast<double>(k - 1 - j)));
+        endWeights_[k] = static_cast<float>(smoothing * std::pow(keep, static_cast<double>(kBlock - 1 - k)));
+    }
+    endCarried_ = static_cast<float>(std::pow(keep, static_cast<double>(kBlock)));
+}
+
+// The start comes in last: a block's mean waits on the one before it for a
+// product and a sum only.
+std::array<float, ImpulseBlanker::kBlock> ImpulseBlanker::BlockMean::before(float start, const float *x) const
+{
+    Quad low = {}, high = {};
+    for (size_t j = 0; j + 1 < kBlock; ++j) {
+        low += load(&weights_[j * kBlock]) * x[j];
+        high += load(&weights_[j * kBlock + 4]) * x[j];
+    }
+    low += load(carried_.data()) * start;
+    high += load(carried_.data() + 4) * start;
+    std::array<float, kBlock> means;
+    std::memcpy(means.data(), &low, sizeof low);
+    std::memcpy(means.data() + 4, &high, sizeof high);
+    return means;
+}
+
+float ImpulseBlanker::BlockMean::after(float start, const float *x) const
+{
+    return dot(x, endWeights_.data(), kBlock) + endCarried_ * start;
+}
+
 ImpulseBlanker::ImpulseBlanker(double rate)
-    : smoothing_(smoothingOver(kPowerSeconds, rate)), recentSmoothing_(smoothingOver(kRecentSeconds, rate)),
+    : power_(smoothingOver(kPowerSeconds, rate)), recentPower_(smoothingOver(kRecentSeconds, rate)),
       guard_(samplesIn(kGuardSeconds, rate)), longest_(samplesIn(kLongestCrashSeconds, rate))
 {
 }
 
 void ImpulseBlanker::process(const float *audio, size_t count, std::vector<float> &out)
 {
-    out.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const float sample = audio[i];
-        const float power = sample * sample;
-        recentPower_ += recentSmoothing_ * (power - recentPower_);
-        out[i] = power_ > 0.0f && power > kCrashToPower * power_ ? zeroFlagged() : followed(sample, power);
+    out.assign(audio, audio + count);
+    for (size_t done = 0; done < count;) {
+        const size_t from = filled_, take = std::min(kBlock - from, count - done);
+        for (size_t k = 0; k < take; ++k)
+            samplePowers_[from + k] = audio[done + k] * audio[done + k];
+        filled_ += take;
+        for (size_t k = followedBlock_ ? firstCrash(from) : from; k < filled_; ++k)
+            out[done + k - from] = blanked(audio[done + k - from], k);
+        done += take;
+        if (filled_ == kBlock)
+            endBlock();
     }
 }
 
-float ImpulseBlanker::zeroFlagged()
+// In a followed block: the first crash among its samples from `from` on
+// (filled_ if none), the level before it taken up if there is one.
+size_t ImpulseBlanker::firstCrash(size_t from)
 {
-    zeroFor_ = guard_;
-    return zeroed();
+    const std::array<float, kBlock> levels = power_.before(level_, samplePowers_.data());
+    Flags halves[2];
+    for (size_t half = 0; half < 2; ++half) {
+        const Quad level = load(levels.data() + 4 * half);
+        halves[half] = (level > Quad{}) & (load(samplePowers_.data() + 4 * half) > level * kCrashToPower);
+    }
+    size_t k = filled_;
+    if (anyFlagged(halves[0] | halves[1])) {
+        k = from;
+        while (halves[k / 4][k % 4] == 0)
+            ++k;
+        followedBlock_ = false;
+        level_ = levels[k];
+    }
+    if (k > from)
+        zeroedRun_ = 0;
+    return k;
 }
 
-float ImpulseBlanker::followed(float sample, float power)
+// The k-th sample of the block, taken alone.
+float ImpulseBlanker::blanked(float sample, size_t k)
+{
+    const float power = samplePowers_[k];
+    return level_ > 0.0f && power > kCrashToPower * level_ ? zeroFlagged(k) : followed(sample, power, k);
+}
+
+void ImpulseBlanker::endBlock()
+{
+    if (followedBlock_)
+        level_ = power_.after(level_, samplePowers_.data());
+    recentLevel_ = recentPower_.after(recentLevel_, samplePowers_.data());
+    samplePowers_.fill(0.0f);
+    filled_ = 0;
+    followedBlock_ = level_ > 0.0f && zeroFor_ == 0;
+}
+
+float ImpulseBlanker::zeroFlagged(size_t k)
+{
+    zeroFor_ = guard_;
+    return zeroed(k);
+}
+
+float ImpulseBlanker::followed(float sample, float power, size_t k)
 {
     if (zeroFor_ > 0) {
         --zeroFor_;
-        return zeroed();
+        return zeroed(k);
     }
     zeroedRun_ = 0;
-    power_ = power_ > 0.0f ? power_ + smoothing_ * (power - power_) : power;
+    level_ = level_ > 0.0f ? level_ + power_.smoothing() * (power - level_) : power;
     return sample;
 }
 
-float ImpulseBlanker::zeroed()
+float ImpulseBlanker::zeroed(size_t k)
 {
     if (++zeroedRun_ > longest_) {
         // No crash lasts this long: the signal rose.
-        power_ = recentPower_;
+        level_ = recentPowerAfter(k);
         zeroFor_ = 0;
         zeroedRun_ = 0;
     }
     return 0.0f;
+}
+
+float ImpulseBlanker::recentPowerAfter(size_t k) const
+{
+    return k + 1 < kBlock ? recentPower_.before(recentLevel_, samplePowers_.data())[k + 1]
+                          : recentPower_.after(recentLevel_, samplePowers_.data());
 }
 
 } // namespace dvd

@@ -16,8 +16,16 @@
 // take a grey whose phase happens to meet the signal after it). A rise that
 // lasts longer than a crash does is the signal's own (a fade ending, a
 // signal beginning) and is taken up as the audio's level.
+//
+// The audio goes through in blocks of kBlock samples, counted from the first
+// sample ever, whatever pieces it comes in. While no crash is near, a block's
+// power is followed through weights worked out once (a few vector operations,
+// not a chain of dependent steps, one a sample) and its samples are tested
+// all at once; from a flagged sample to the end of its block, and in every
+// block that begins within a crash, the samples are taken one at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,23 +34,53 @@ namespace dvd {
 
 class ImpulseBlanker {
 public:
+    static constexpr size_t kBlock = 8; // two vectors of four
+
     explicit ImpulseBlanker(double rate);
 
     // Copies the audio into `out`, its crashes zeroed.
     void process(const float *audio, size_t count, std::vector<float> &out);
 
 private:
-    float zeroFlagged();
-    float followed(float sample, float power);
-    float zeroed();
+    // A one-pole mean (m += a (x - m)) across a block, from the mean before it.
+    class BlockMean {
+    public:
+        explicit BlockMean(float smoothing);
 
-    float smoothing_;          // of the audio's power, per sample
-    float recentSmoothing_;    // ... of its recent power
+        // The mean before each of the block's samples (x[j] for j < k make
+        // the k-th, so a block known up to k gives the first k + 1).
+        std::array<float, kBlock> before(float start, const float *x) const;
+        // The mean after the whole block.
+        float after(float start, const float *x) const;
+        // a, for a sample taken alone.
+        float smoothing() const { return smoothing_; }
+
+    private:
+        float smoothing_;
+        std::array<float, kBlock> carried_{};          // (1 - a)^k: the start's share of the k-th mean
+        std::array<float, kBlock * kBlock> weights_{}; // [j][k]: a (1 - a)^(k - 1 - j) for j < k, else 0
+        std::array<float, kBlock> endWeights_{};       // a (1 - a)^(kBlock - 1 - j)
+        float endCarried_;                             // (1 - a)^kBlock
+    };
+
+    size_t firstCrash(size_t from);
+    float blanked(float sample, size_t k);
+    void endBlock();
+    float zeroFlagged(size_t k);
+    float followed(float sample, float power, size_t k);
+    float zeroed(size_t k);
+    float recentPowerAfter(size_t k) const;
+
+    BlockMean power_;          // the audio's power, followed
+    BlockMean recentPower_;    // ... and over a short while
     int64_t guard_;            // samples zeroed after the last one flagged
     int64_t longest_;          // samples zeroed in a row before a rise counts as the signal's own level
-    float power_ = 0.0f;       // the audio's mean power, crashes left out
-    float recentPower_ = 0.0f; // ... and with them, over a short while
-    int64_t zeroFor_ = 0;      // samples still to zero after the last flagged
+    float level_ = 0.0f;       // the audio's mean power, crashes left out: at the block's start while it is followed
+    float recentLevel_ = 0.0f; // ... and with them, over a short while, at the block's start
+    std::array<float, kBlock> samplePowers_{}; // of the block's samples so far, zeros after
+    size_t filled_ = 0;                        // samples of the block so far
+    bool followedBlock_ = false;               // the block began with the level followed and holds no crash so far
+    int64_t zeroFor_ = 0;                      // samples still to zero after the last flagged
     int64_t zeroedRun_ = 0;
 };
 

@@ -1,8 +1,9 @@
-// The blocks between the audio and the discriminator: the running mean taken
-// off the audio, the decimating mixer, the noise-adaptive channel and the
-// signal-to-noise meter.
+// The blocks between the audio and the discriminator: the crash blanker, the
+// running mean taken off the audio, the decimating mixer, the noise-adaptive
+// channel and the signal-to-noise meter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -11,6 +12,7 @@
 #include "AdaptiveChannel.h"
 #include "DecimatingMixer.h"
 #include "EngineConstants.h"
+#include "ImpulseBlanker.h"
 #include "RunningMean.h"
 #include "SignalToNoiseMeter.h"
 
@@ -52,7 +54,129 @@ Measured measure(const std::vector<std::complex<float>> &z, double rate)
     return m;
 }
 
+// The crash blanker a sample at a time, as it was first written: two running
+// powers, one a chain of dependent steps through the other's decisions.
+class PlainBlanker {
+public:
+    explicit PlainBlanker(double rate)
+        : smoothing_(smoothingOver(0.01, rate)), recentSmoothing_(smoothingOver(0.0005, rate)),
+          guard_(static_cast<int>(std::ceil(0.0006 * rate))), longest_(static_cast<int>(std::ceil(0.008 * rate)))
+    {
+    }
+
+    std::vector<float> process(const std::vector<float> &audio)
+    {
+        std::vector<float> out(audio.size());
+        for (size_t i = 0; i < audio.size(); ++i) {
+            const float power = audio[i] * audio[i];
+            recentPower_ += recentSmoothing_ * (power - recentPower_);
+            if (power_ > 0.0f && power > 20.0f * power_) {
+                zeroFor_ = guard_;
+                zeroed();
+            } else if (zeroFor_ > 0) {
+                --zeroFor_;
+                zeroed();
+            } else {
+                zeroedRun_ = 0;
+                power_ = power_ > 0.0f ? power_ + smoothing_ * (power - power_) : power;
+                out[i] = audio[i];
+            }
+        }
+        return out;
+    }
+
+    int rises = 0; // zeroed runs too long for a crash, taken up as the level
+
+private:
+    static float smoothingOver(double seconds, double rate)
+    {
+        return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate)));
+    }
+
+    void zeroed()
+    {
+        if (++zeroedRun_ > longest_) {
+            power_ = recentPower_;
+            zeroFor_ = 0;
+            zeroedRun_ = 0;
+            ++rises;
+        }
+    }
+
+    float smoothing_, recentSmoothing_;
+    int guard_, longest_;
+    float power_ = 0.0f, recentPower_ = 0.0f;
+    int zeroFor_ = 0, zeroedRun_ = 0;
+};
+
+// Audio the blanker must both follow and cut: silence, then a tone in noise
+// through slow 20 dB fades with a stretch of silence, short crashes far above
+// it (in troughs and on peaks, some closer together than the blanker's guard),
+// single-sample clicks, and steps up (the signal starting out of weak noise,
+// a fade ending at once) that it must take up as the level.
+std::vector<float> stormyAudio(double rate, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    std::vector<float> audio(static_cast<size_t>(12.0 * rate));
+    for (size_t n = static_cast<size_t>(0.05 * rate); n < audio.size(); ++n) {
+        const double t = static_cast<double>(n) / rate;
+        const double fade = std::pow(10.0, -std::pow(std::sin(0.4 * t + 0.7 * std::sin(1.3 * t)), 2.0));
+        const double step = t < 1.0 ? 0.003 : (t > 7.0 && t < 7.6 ? 0.02 : 1.0);
+        const double silent = t > 4.0 && t < 4.1 ? 0.0 : 1.0;
+        audio[n] = static_cast<float>(
+            silent * (step * fade * std::sin(2.0 * M_PI * 1900.0 * t) + 0.05 * gauss(random) * (t < 1.0 ? 0.1 : 1.0)));
+    }
+    const auto burstAt = [&](size_t at, size_t length, double height) {
+        for (size_t n = at; n < std::min(at + length, audio.size()); ++n)
+            audio[n] += static_cast<float>(height * gauss(random));
+    };
+    for (double t = 1.2; t < 11.8; t += 0.1 + 0.2 * uniform(random)) {
+        const auto at = static_cast<size_t>(t * rate);
+        const double height = 8.0 * (0.2 + uniform(random));
+        burstAt(at, static_cast<size_t>((0.5 + 4.0 * uniform(random)) * rate / 1000.0), height);
+        if (uniform(random) < 0.3) // another just after the guard, or within it
+            burstAt(at + static_cast<size_t>((1.0 + 2.0 * uniform(random)) * rate / 1000.0), 20, height);
+        if (uniform(random) < 0.3)
+            audio[at + static_cast<size_t>(0.04 * rate)] = static_cast<float>(5.0 * height);
+    }
+    return audio;
+}
+
 } // namespace
+
+// Block by block, the blanker zeroes exactly the samples the plain one does,
+// fed in pieces of any size (single samples, parts of a block, many blocks,
+// uneven mixtures): the engine gives the same picture whatever pieces the
+// audio comes in.
+TEST(ImpulseBlanker, ZeroesWhatThePlainBlankerDoesInPiecesOfAnySize)
+{
+    for (double rate : {8000.0, 11025.0, 48000.0}) {
+        const std::vector<float> audio = stormyAudio(rate, static_cast<uint32_t>(rate));
+        PlainBlanker plain(rate);
+        const std::vector<float> expected = plain.process(audio);
+        const auto zeroed = std::count(expected.begin(), expected.end(), 0.0f);
+        ASSERT_GT(zeroed, static_cast<long>(0.005 * static_cast<double>(audio.size()))) << rate;
+        ASSERT_LT(zeroed, static_cast<long>(0.2 * static_cast<double>(audio.size()))) << rate;
+        ASSERT_GE(plain.rises, 3) << rate;
+        for (const std::vector<size_t> &pieces :
+             {std::vector<size_t>{1}, {7}, {4096}, {8}, {333, 1, 8191, 5, 64, 13, 2, 1023}}) {
+            dvd::ImpulseBlanker blanker(rate);
+            std::vector<float> out(audio.size()), piece;
+            for (size_t at = 0, p = 0; at < audio.size(); ++p) {
+                const size_t count = std::min(pieces[p % pieces.size()], audio.size() - at);
+                blanker.process(audio.data() + at, count, piece);
+                std::copy(piece.begin(), piece.end(), out.begin() + static_cast<long>(at));
+                at += count;
+            }
+            const auto differs = std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin();
+            EXPECT_EQ(differs, static_cast<long>(out.size()))
+                << rate << " Hz, first of " << pieces.size() << " piece sizes " << pieces.front() << ": "
+                << out[differs] << " where the plain blanker gives " << expected[differs];
+        }
+    }
+}
 
 // Block by block, the running mean is the one-pole's, step for step, in
 // pieces of any length (whole blocks, parts of one, one sample).

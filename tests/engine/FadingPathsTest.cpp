@@ -21,6 +21,23 @@ faxsynth::MultipathCondition condition(const std::string &name)
     return {};
 }
 
+// A fax of the chart (default parameters) through a standard condition at
+// 20 dB, decoded in Auto mode.
+faxsynth::DecodeResult decodeThrough(faxsynth::EngineSession &session, const faxsynth::Picture &chart,
+                                     const std::string &name, uint32_t seed)
+{
+    faxsynth::FaxParams params;
+    faxsynth::HfChannelParams channel;
+    channel.condition = condition(name);
+    channel.snrDb = 20.0;
+    channel.seed = seed;
+    session.configure(1.01519, params.lpm);
+    DoFaxStop();
+    return session.decode(
+        faxsynth::throughHfChannel(faxsynth::synthesizeFax(chart, params), params.sampleRate, channel),
+        static_cast<int>(params.sampleRate));
+}
+
 } // namespace
 
 // Where the paths fade through the start signal its end can land hundreds of
@@ -35,20 +52,39 @@ TEST(FadingPaths, PhasingLinesPlaceThePictureWhereverTheStartSignalEnds)
         std::string condition;
         uint32_t seed;
     };
+    const faxsynth::FaxParams params;
     for (const Case &c : std::vector<Case>{{"good", 1}, {"moderate", 1}, {"poor", 3}, {"flutter", 20}}) {
-        faxsynth::FaxParams params;
-        faxsynth::HfChannelParams channel;
-        channel.condition = condition(c.condition);
-        channel.snrDb = 20.0;
-        channel.seed = c.seed;
-        session.configure(1.01519, params.lpm);
-        DoFaxStop();
-        const faxsynth::DecodeResult result = session.decode(
-            faxsynth::throughHfChannel(faxsynth::synthesizeFax(chart, params), params.sampleRate, channel),
-            static_cast<int>(params.sampleRate));
+        const faxsynth::DecodeResult result = decodeThrough(session, chart, c.condition, c.seed);
         ASSERT_EQ(result.finished.size(), 1u) << c.condition;
         EXPECT_EQ(result.starts, 1) << c.condition;
         EXPECT_NEAR(faxsynth::leftEdge(result.finished[0], chart, params.phasingLines), 0.0, 3.0) << c.condition;
+    }
+}
+
+// A trough can hide the start or the stop signal for longer than the pause
+// that ends one: the picture began with lines of the start signal (the start
+// ended early) or ended with lines of the stop signal (the stop began late
+// where it was heard again). Either way the fax comes out as one picture of
+// its own length, placed by its phasing lines.
+TEST(FadingPaths, AFadeInTheStartOrStopSignalLeavesThePictureItsLength)
+{
+    const faxsynth::Picture chart = faxsynth::testChart(1810, 12);
+    faxsynth::EngineSession session;
+    struct Case {
+        std::string fade; // where the trough falls with this seed
+        std::string condition;
+        uint32_t seed;
+    };
+    const faxsynth::FaxParams params;
+    for (const Case &c :
+         std::vector<Case>{{"in the start", "poor", 4}, {"in the start", "poor", 13}, {"in the stop", "moderate", 0}}) {
+        const faxsynth::DecodeResult result = decodeThrough(session, chart, c.condition, c.seed);
+        const std::string which = c.fade + ", " + c.condition + " seed " + std::to_string(c.seed);
+        ASSERT_EQ(result.finished.size(), 1u) << which;
+        EXPECT_EQ(result.starts, 1) << which;
+        EXPECT_NEAR(static_cast<double>(result.finished[0].lineCount), params.phasingLines + chart.height, 1.0)
+            << which;
+        EXPECT_NEAR(faxsynth::leftEdge(result.finished[0], chart, params.phasingLines), 0.0, 3.0) << which;
     }
 }
 

@@ -30,6 +30,33 @@ TEST(FaxStateMachine, StartWhileReceivingFinishesFirstThenBegins)
     EXPECT_TRUE(second.beginPicture && second.latchStart);
 }
 
+// A start signal reported ended early (a fade broke it off) ends again: the
+// picture it began begins again there, its start already reported. Any other
+// picture takes it as a start signal.
+TEST(FaxStateMachine, AStartSignalThatWentOnBeginsItsPictureAgain)
+{
+    FaxStateMachine machine;
+    machine.setModes(true, false);
+    machine.onStartSignal();
+    dvd::FaxTransition again = machine.onStartSignalWentOn();
+    EXPECT_TRUE(again.beginPicture && again.sameStart && !again.latchStart && !again.latchFinished);
+    EXPECT_TRUE(machine.receiving());
+    machine.onStopSignal();
+    dvd::FaxTransition afterStop = machine.onStartSignalWentOn();
+    EXPECT_TRUE(afterStop.beginPicture && afterStop.latchStart && !afterStop.sameStart) << "a new fax";
+
+    FaxStateMachine freeRun;
+    freeRun.setModes(true, true);
+    freeRun.resume();
+    dvd::FaxTransition ends = freeRun.onStartSignalWentOn();
+    EXPECT_TRUE(ends.latchFinished && !ends.beginPicture) << "free run between faxes finishes first";
+
+    FaxStateMachine manual;
+    manual.onStartCommand();
+    dvd::FaxTransition ignored = manual.onStartSignalWentOn();
+    EXPECT_FALSE(ignored.beginPicture || ignored.latchFinished) << "manual mode";
+}
+
 TEST(FaxStateMachine, ManualModeIgnoresSignalsAndObeysCommands)
 {
     FaxStateMachine machine;

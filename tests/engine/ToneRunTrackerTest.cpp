@@ -9,14 +9,18 @@ using Change = dvd::ToneRunTracker::Change;
 namespace {
 
 // Feeds a pattern of blocks ('1' present, '0' absent) of 100 samples each and
-// returns the changes as a string ('C' confirmed, 'E' ended, '.' none).
+// returns the changes as a string ('C' confirmed, 'E' ended, 'W' went on, '.'
+// none).
 std::string run(dvd::ToneRunTracker &tracker, const std::string &pattern, int64_t &sample)
 {
     std::string changes;
     for (char block : pattern) {
         Change change = tracker.push(block == '1', sample, sample + 100, 0.5);
         sample += 100;
-        changes += change == Change::Confirmed ? 'C' : change == Change::Ended ? 'E' : '.';
+        changes += change == Change::Confirmed ? 'C'
+            : change == Change::Ended          ? 'E'
+            : change == Change::WentOn         ? 'W'
+                                               : '.';
     }
     return changes;
 }
@@ -57,4 +61,52 @@ TEST(ToneRunTracker, NeverConfirmsShortLookAlikes)
     for (int i = 0; i < 20; ++i)
         pattern += "1111111111000000000000000"; // 1 s bursts, 1.5 s apart
     EXPECT_EQ(run(tracker, pattern, sample).find_first_not_of('.'), std::string::npos);
+}
+
+// Over a fading path a signal vanishes in a trough for longer than the gap
+// that ends it. Heard again soon after, for as long as that gap, a confirmed
+// signal goes on (its next end is its real one) and a run not yet confirmed
+// keeps its beginning; heard again later, or only for a moment, it is a new
+// run. Without a resume time every gap ends the run.
+TEST(ToneRunTracker, ARunBrokenByAFadeGoesOnWhenHeardAgainSoon)
+{
+    dvd::ToneRunSettings fading = kLenient;
+    fading.resumeSeconds = 1.0;
+    const std::string confirmed = std::string(20, '1'); // confirmed at its 18th block
+    struct Case {
+        const char *what;
+        dvd::ToneRunSettings settings;
+        std::string pattern;
+        std::string changes;
+        int64_t runStart; // in blocks
+        bool wentOn;
+    };
+    const std::vector<Case> cases = {
+        {"confirmed, heard again soon", fading, confirmed + "000000" + "11111" + "000",
+         std::string(17, '.') + "C.." + "..E..." + "..W.." + "..E", 0, true},
+        {"confirmed, heard again late", fading, confirmed + "0000000000000" + "11111" + "000",
+         std::string(17, '.') + "C.." + "..E.........." + "....." + "...", 33, false},
+        {"confirmed, heard again for a moment", fading, confirmed + "000000" + "11" + "000000",
+         std::string(17, '.') + "C.." + "..E..." + ".." + "......", 26, false},
+        {"confirmed, no resume time", kLenient, confirmed + "000000" + "11111" + "000",
+         std::string(17, '.') + "C.." + "..E..." + "....." + "...", 26, false},
+        {"not confirmed, heard again soon", fading, "11111" + std::string(6, '0') + std::string(14, '1'),
+         std::string(5 + 6 + 12, '.') + "C.", 0, false},
+        {"not confirmed, heard again late", fading, "11111" + std::string(14, '0') + std::string(20, '1'),
+         std::string(5 + 14 + 17, '.') + "C..", 19, false},
+    };
+    for (const Case &c : cases) {
+        dvd::ToneRunTracker tracker(c.settings);
+        int64_t sample = 0;
+        EXPECT_EQ(run(tracker, c.pattern, sample), c.changes) << c.what;
+        EXPECT_EQ(tracker.runStart(), c.runStart * 100) << c.what;
+        EXPECT_EQ(tracker.runWentOn(), c.wentOn) << c.what;
+    }
+    // While a broken run may still go on, where it began is not yet decided.
+    dvd::ToneRunTracker tracker(fading);
+    int64_t sample = 0;
+    run(tracker, "11111" + std::string(10, '0'), sample);
+    EXPECT_TRUE(tracker.undecided());
+    run(tracker, "0000", sample);
+    EXPECT_FALSE(tracker.undecided());
 }

@@ -9,3 +9,5 @@ rivadur_add_test(reception_sound_inputs_test
           ${CMAKE_CURRENT_LIST_DIR}/SoundInputWatchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SessionInputTest.cpp
   LAYER reception LIBS recording_engine_access)
+rivadur_add_test(reception_sound_device_listing_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundDeviceListingTest.cpp
+  LAYER reception LIBS recording_engine_access)
