@@ -13,6 +13,12 @@ constexpr double kPulseShare = 0.05;
 constexpr double kMinContrastToSpread = 3.5;
 // The edges found must lie this close to a pulse's width apart.
 constexpr double kWidthTolerance = 0.3;
+// Where the centre of an edge's fit lies further than this from its peak
+// (in bins, about three quarters of a column), the fold shows two paths'
+// steps. One path's blurred edge puts it a few tenths of a bin off down to
+// 0 dB (at most 0.9 at -3 dB); two paths 1 ms apart a bin or more, wherever
+// the weaker path is at least a third as strong.
+constexpr double kTwoStepsApart = 0.75;
 // A second look refines a move by at least this much and at most that much.
 constexpr double kSmallestMove = 1.0;
 constexpr double kLargestRefinement = 12.0;
@@ -279,7 +285,14 @@ std::optional<double> PhasingAligner::pulseStart(const std::vector<double> &fold
         }
         return (after - before) * (contrast > 0.0 ? 1.0 : -1.0);
     };
-    auto edge = [&](int64_t around, double sign) -> std::optional<double> {
+    // An edge read two ways (where the step lies between bins x - 1 and x):
+    // at the fit's peak, to a fraction of a bin, and at the centre of all of
+    // the fit above half its peak.
+    struct Edge {
+        double peak;
+        double centre;
+    };
+    auto edge = [&](int64_t around, double sign) -> std::optional<Edge> {
         int64_t peak = around;
         double strongest = -1e300;
         for (int64_t x = around - static_cast<int64_t>(width) / 2; x <= around + static_cast<int64_t>(width) / 2; ++x)
@@ -289,10 +302,8 @@ std::optional<double> PhasingAligner::pulseStart(const std::vector<double> &fold
             }
         if (strongest <= 0.0)
             return std::nullopt;
-        // Over two paths the fold shows two steps a path delay apart, each as
-        // large as its path was strong; the picture lies at their weighted
-        // centre, and so does the centre of all the fit above half its peak
-        // (the peak alone snaps to the stronger path).
+        const double l = sign * step(peak - 1), r = sign * step(peak + 1);
+        const double curvature = l - 2.0 * strongest + r;
         double mass = 0.0, moment = 0.0;
         for (int64_t x = peak - static_cast<int64_t>(width) / 2; x <= peak + static_cast<int64_t>(width) / 2; ++x) {
             const double above = sign * step(x) - 0.5 * strongest;
@@ -301,17 +312,28 @@ std::optional<double> PhasingAligner::pulseStart(const std::vector<double> &fold
                 moment += above * static_cast<double>(x);
             }
         }
-        // The step lies between bins x - 1 and x.
-        return moment / mass - 0.5;
+        return Edge{static_cast<double>(peak) - 0.5 + (curvature < 0.0 ? 0.5 * (l - r) / curvature : 0.0),
+                    moment / mass - 0.5};
     };
-    std::optional<double> rise = edge(first, 1.0);
-    std::optional<double> fall = edge(first + static_cast<int64_t>(width), -1.0);
+    std::optional<Edge> rise = edge(first, 1.0);
+    std::optional<Edge> fall = edge(first + static_cast<int64_t>(width), -1.0);
     if (!rise || !fall)
         return std::nullopt;
-    double measured = *fall - *rise;
+    // One path shows one step an edge, which fits best at the peak: the
+    // signal's own blur trails each edge and tilts the top of the fit, but
+    // the picture's edges lie where the peak does. Two paths a delay apart
+    // show two steps, each as large as its path was strong: the peak snaps
+    // to the stronger path's, while the picture lies at their weighted
+    // centre, and so does the centre of the fit's top, a bin or more from
+    // the peak then (at both edges alike).
+    const double apart = 0.5 * (rise->centre - rise->peak + fall->centre - fall->peak);
+    const bool twoSteps = std::fabs(apart) > kTwoStepsApart;
+    const double risesAt = twoSteps ? rise->centre : rise->peak;
+    const double fallsAt = twoSteps ? fall->centre : fall->peak;
+    double measured = fallsAt - risesAt;
     if (std::fabs(measured - static_cast<double>(width)) > kWidthTolerance * static_cast<double>(width))
         return std::nullopt;
-    double centre = 0.5 * (*rise + *fall);
+    double centre = 0.5 * (risesAt + fallsAt);
     double start = centre - 0.5 * kPulseShare * static_cast<double>(n);
     start = std::fmod(start, static_cast<double>(n));
     if (start < 0.0)

@@ -165,6 +165,39 @@ TEST(PhasingAligner, RefusesTheLinesAFadeBroke)
     EXPECT_EQ(placing.answers, 1);
 }
 
+// The signal's own blur trails each edge of the pulse (more of it in heavy
+// noise), and the picture's edges alike: one path's pulse is read where its
+// edges cross half way, as the picture's do, not later where the blur's
+// tail drags the centre of the fit.
+TEST(PhasingAligner, ReadsOnePathsBlurredPulseWhereItsEdgesCrossHalfWay)
+{
+    const auto bins = static_cast<size_t>(std::ceil(dvd::kRawPerLine));
+    const double width = 0.05 * dvd::kRawPerLine;
+    for (double blur : {0.5, 1.0, 2.0}) { // the trailing blur's time constant, in raw samples
+        std::vector<double> fold(bins, 0.0);
+        double total = 0.0;
+        for (int k = 0; k < 40; ++k) {
+            const double weight = std::exp(-k / blur);
+            total += weight;
+            for (size_t b = 0; b < bins; ++b)
+                fold[b] += weight * 255.0 * phasingLevel(static_cast<int64_t>(b) - k, 100.0, false);
+        }
+        for (double &v : fold)
+            v /= total;
+        // Where the fold crosses half way up, rising near `from` or falling.
+        auto halfWay = [&](size_t from, bool rising) {
+            size_t b = from;
+            while ((fold[b + 1] >= 127.5) != rising)
+                ++b;
+            return static_cast<double>(b) + (127.5 - fold[b]) / (fold[b + 1] - fold[b]);
+        };
+        const double expected = 0.5 * (halfWay(90, true) + halfWay(90 + static_cast<size_t>(width), false) - width);
+        const std::optional<double> start = dvd::PhasingAligner::pulseStart(fold);
+        ASSERT_TRUE(start) << blur;
+        EXPECT_NEAR(*start, expected, 0.2) << "blur " << blur << " (half way at " << expected << ")";
+    }
+}
+
 // Over two paths the fold shows two pulses a path delay apart, each as large
 // as its path was strong: the pulse is read at their weighted centre, where
 // the picture lies, not at the stronger path's.
