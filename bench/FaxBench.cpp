@@ -884,14 +884,16 @@ int washedOutRows(const std::vector<uint8_t> &received, const std::vector<double
 }
 
 // Static crashes (30-sample bursts at 8 times the signal's rms, five a
-// second) on a signal fading 20 dB down and back, at 20 dB: rows washed out
-// and the longest damaged streak, beside the fades alone, over a few seeds.
+// second) on a signal fading 20 dB down and back, at 20 dB: rows washed out,
+// the longest damaged streak and the pixels in streaks, beside the fades
+// alone, over five seeds.
 void measureCrashesInFades(EngineSession &session)
 {
+    constexpr uint32_t kSeeds = 5;
     const Picture chart = faxsynth::detailedChart(1810, 400);
     const std::vector<double> cleanErrors = rowErrors(receive(session, chart, FaxParams{}).aligned, chart);
     int mostRatioFailures = 0, longestStreak = 0;
-    for (uint32_t seed = 0; seed < 3; ++seed) {
+    for (uint32_t seed = 0; seed < kSeeds; ++seed) {
         int washed[2] = {0, 0};
         for (int withCrashes = 0; withCrashes < 2; ++withCrashes) {
             FaxParams params;
@@ -903,17 +905,21 @@ void measureCrashesInFades(EngineSession &session)
             const Outcome outcome = receiveOverChannel(session, chart, params, channel);
             const std::string at =
                 std::string(withCrashes ? "_fades_crashes" : "_fades") + "_seed" + std::to_string(seed);
-            const int longest = outcome.aligned.empty() ? -1 : faxsynth::streaks(outcome.aligned, chart).longest;
+            const faxsynth::Streaks found =
+                outcome.aligned.empty() ? faxsynth::Streaks{-1, -1} : faxsynth::streaks(outcome.aligned, chart);
+            const int longest = found.longest;
             washed[withCrashes] = washedOutRows(outcome.aligned, cleanErrors, chart);
             figure("crashes_rows_washed_out" + at, washed[withCrashes], 0);
             figure("crashes_streak_longest_px" + at, longest, 0);
+            figure("crashes_streak_pixels" + at, static_cast<double>(found.pixels), 0);
             figure("crashes_correlation" + at, outcome.alignment.correlation);
             if (withCrashes)
                 longestStreak = std::max(longestStreak, longest);
         }
         mostRatioFailures += washed[1] > 2 * std::max(1, washed[0]) ? 1 : 0;
     }
-    figure("crashes_runs_washing_out_over_twice_the_fades_rows_of_3", mostRatioFailures, 0, atMost(0));
+    figure("crashes_runs_washing_out_over_twice_the_fades_rows_of_" + std::to_string(kSeeds), mostRatioFailures, 0,
+           atMost(0));
     figure("crashes_streak_longest_px_of_all", longestStreak, 0, atMost(20));
 }
 

@@ -19,8 +19,11 @@ constexpr double kWidthTolerance = 0.3;
 // 0 dB (at most 0.9 at -3 dB); two paths 1 ms apart a bin or more, wherever
 // the weaker path is at least a third as strong.
 constexpr double kTwoStepsApart = 0.75;
-// A second look refines a move by at least this much and at most that much.
-constexpr double kSmallestMove = 1.0;
+// A second look refines a move by at least this much and at most that much:
+// its fold holds many more lines than the first look's, which leave it a few
+// tenths of a sample off in heavy noise (or where a weak picture's first
+// lines are blurred).
+constexpr double kSmallestMove = 0.2;
 constexpr double kLargestRefinement = 12.0;
 // A line's noise is never taken below this (raw units: the quantisation and
 // the sampler's ripple), so that clean lines weigh alike.

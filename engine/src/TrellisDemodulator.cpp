@@ -31,6 +31,30 @@ constexpr PathCosts kWeakerCosts{4.5f, 0.1f, 5.0f};
 // How far a survivor's phase moves towards each sample (a first-order loop
 // that averages about 1 / kPhaseGain samples).
 constexpr float kPhaseGain = 0.12f;
+// A static crash the blanker took out of the audio leaves a gap in the
+// channel: samples in a row far below its mean power, which noise never
+// gives (its own dips last a sample or two).
+constexpr double kGapPower = 0.002;
+constexpr int kGapSamples = 4;
+// Across a gap no sample tells one grey from another, and each path's phase
+// runs on at its level's step, which may be up to half a level's off the
+// signal's: after a gap of 20 samples the level nearest the signal comes out
+// up to 50 degrees off it, while a level several greys away that has turned
+// whole turns more comes out in phase, and took the picture across the gap.
+// So each path keeps its grey through the gap and for kRefitSamples after it,
+// which are laid against its phase; then its phase turns to fit them, by no
+// more than the levels' spacing can have put it off (and kRefitSlack), and
+// they count for the path as they then fit.
+constexpr int kRefitSamples = 6;
+constexpr float kRefitSlack = 0.3f;
+// That still lets some levels far off fit after a gap. A path that changed
+// its grey within kAliasSamples before a gap and changes it again within as
+// many after it (the refit done) is most likely one of them, and the second
+// change costs kAliasCost more; a grey that really changes at a gap changes
+// once.
+constexpr int kAliasSamples = 8;
+constexpr float kAliasCost = 6.0f;
+constexpr int kLongAgo = 1 << 20; // samples; any more are as many
 // The envelope's moments are learnt over about this long.
 constexpr double kMomentSeconds = 0.5;
 // A click (impulsive noise) is many times the channel's mean power for a few
@@ -99,6 +123,11 @@ void TrellisDemodulator::reset()
     phaseIm_.fill(0.0f);
     index_ = 0;
     m2_ = m4_ = 0.0;
+    blankRun_ = refitLeft_ = 0;
+    sinceGap_ = kLongAgo;
+    sinceChange_.fill(kLongAgo);
+    changedBeforeGap_.fill(false);
+    aliasCost_.fill(0.0f);
     for (int s = 0; s < kStates; ++s) {
         historyOf_[static_cast<size_t>(s)] = static_cast<uint8_t>(s);
         History &h = pool_[static_cast<size_t>(s)];
@@ -190,13 +219,26 @@ Lanes splatLanes(int32_t x)
 
 void TrellisDemodulator::step(std::complex<float> sample)
 {
-    measure(sample);
+    const bool blank = m2_ > 0.0 && static_cast<double>(std::norm(sample)) < kGapPower * m2_;
+    if (!blank && blankRun_ >= kGapSamples)
+        beginRefit(blankRun_);
+    blankRun_ = blank ? blankRun_ + 1 : 0;
+    const bool inGap = blankRun_ >= kGapSamples;
+    if (!inGap)
+        measure(sample);
+    const bool refitting = refitLeft_ > 0;
+    holding_ = inGap || refitting;
+    markAliases(inGap, refitting);
+    evidence_ = refitting ? 0.0f : gain_;
+    pullGain_ = refitting ? 0.0f : kPhaseGain;
     const float before = lineBefore();
     const bool follows = !std::isnan(before);
     if (follows && before != followed_) {
         followed_ = before;
         followTurn_ = std::polar(1.0f, radiansPerLuminance_ * (before - 0.5f));
     }
+    if (refitting)
+        layAgainstPhases(sample);
     Ways ways{};
     ways.metric.fill(kUnreachable);
     ways.second.fill(kUnreachable);
@@ -206,8 +248,14 @@ void TrellisDemodulator::step(std::complex<float> sample)
     // Metrics relative to the best; phasors back to unit length.
     const float top = *std::max_element(ways.metric.begin(), ways.metric.end());
     extendHistories(ways);
+    const std::array<int, kStates> sinceChange = sinceChange_;
+    const std::array<bool, kStates> changedBeforeGap = changedBeforeGap_;
     for (int s = 0; s < kStates; ++s) {
         const bool reached = ways.metric[s] > kUnreachable;
+        if (reached) {
+            sinceChange_[s] = ways.changed[s] ? 0 : std::min(sinceChange[ways.from[s]] + 1, kLongAgo);
+            changedBeforeGap_[s] = changedBeforeGap[ways.from[s]];
+        }
         metric_[s] = reached ? ways.metric[s] - top : kUnreachable;
         if (reached) {
             const float re = ways.phaseRe[s], im = ways.phaseIm[s];
@@ -216,7 +264,62 @@ void TrellisDemodulator::step(std::complex<float> sample)
             phaseIm_[s] = im * shrink;
         }
     }
+    if (refitting && --refitLeft_ == 0)
+        refitPhases();
     ++index_;
+}
+
+void TrellisDemodulator::markAliases(bool inGap, bool refitting)
+{
+    if (inGap && blankRun_ == kGapSamples)
+        for (int s = 0; s < kStates; ++s)
+            changedBeforeGap_[s] = sinceChange_[s] < kAliasSamples;
+    if (inGap)
+        sinceGap_ = 0;
+    else if (!refitting)
+        sinceGap_ = std::min(sinceGap_ + 1, kLongAgo);
+    const bool afterGap = !refitting && sinceGap_ < kAliasSamples;
+    for (int s = 0; s < kStates; ++s)
+        aliasCost_[s] = afterGap && changedBeforeGap_[s] ? kAliasCost : 0.0f;
+}
+
+void TrellisDemodulator::beginRefit(int gapSamples)
+{
+    refitLeft_ = kRefitSamples;
+    // How far the phase of the level nearest the signal can have run off
+    // it by the middle of the samples laid against it.
+    const float halfLevel = 0.5f / (kLevels - 1) * radiansPerLuminance_;
+    refitReach_ = std::min(static_cast<float>(M_PI),
+                           kRefitSlack + halfLevel * static_cast<float>(gapSamples + kRefitSamples / 2));
+    laid_.fill({0.0f, 0.0f});
+}
+
+void TrellisDemodulator::layAgainstPhases(std::complex<float> sample)
+{
+    // Each state's phase for this sample (held: its level's step, not pulled).
+    for (int s = 0; s < kStates; ++s) {
+        const std::complex<float> turn = s == kFollow ? followTurn_ : std::complex<float>(turnRe_[s], turnIm_[s]);
+        laid_[s] += sample * std::conj(std::complex<float>(phaseRe_[s], phaseIm_[s]) * turn);
+    }
+}
+
+void TrellisDemodulator::refitPhases()
+{
+    float top = kUnreachable;
+    for (int s = 0; s < kStates; ++s) {
+        if (!(metric_[s] > kUnreachable))
+            continue;
+        const float off = std::arg(laid_[s]);
+        const float turn = std::clamp(off, -refitReach_, refitReach_);
+        const std::complex<float> phase = std::complex<float>(phaseRe_[s], phaseIm_[s]) * std::polar(1.0f, turn);
+        phaseRe_[s] = phase.real();
+        phaseIm_[s] = phase.imag();
+        metric_[s] += gain_ * std::abs(laid_[s]) * std::cos(off - turn);
+        top = std::max(top, metric_[s]);
+    }
+    for (float &metric : metric_)
+        if (metric > kUnreachable)
+            metric -= top;
 }
 
 void TrellisDemodulator::weighLevels(std::complex<float> sample, bool follows, Ways &ways) const
@@ -226,7 +329,7 @@ void TrellisDemodulator::weighLevels(std::complex<float> sample, bool follows, W
     std::array<float, kLevels> best{};
     std::array<uint8_t, kLevels> bestFrom{};
     for (int k = 0; k < kLevels; ++k) {
-        best[k] = metric_[k];
+        best[k] = metric_[k] - aliasCost_[k]; // changing away from it
         bestFrom[k] = static_cast<uint8_t>(k);
     }
     for (int k = 1; k < kLevels; ++k)
@@ -249,16 +352,18 @@ void TrellisDemodulator::weighLevels(std::complex<float> sample, bool follows, W
         changeIm[k] = phaseIm_[j];
         changeCost[k] = changeCost_ + (metric_[j] - best[k]);
         changeFrom[k] = j;
-        changes[k] = j != k ? -1 : 0;
+        changes[k] = j != k && !holding_ ? -1 : 0;
         levels[k] = k;
     }
-    const Floats sampleRe = splat(sample.real()), sampleIm = splat(sample.imag()), gain = splat(gain_);
+    const Floats sampleRe = splat(sample.real()), sampleIm = splat(sample.imag()), gain = splat(evidence_);
     const Floats unreachable = splat(kUnreachable);
     // Each level's ways in, four levels at a time, taken in turn: staying,
     // changing from the best level to change from, and leaving the line
     // before. Each is judged with the phase it brings.
     for (size_t g = 0; g < kLevels; g += kLanes) {
         Floats metric = unreachable, second = unreachable, wonRe{}, wonIm{}, wonPulling{};
+        Lanes wonChanged{};
+        const Lanes ownLevels = loadLanes(&levels[g]);
         Lanes from{}, secondFrom{};
         const Floats turnRe = load(&turnRe_[g]), turnIm = load(&turnIm_[g]);
         auto weigh = [&](Lanes valid, Floats previousMetric, Floats previousRe, Floats previousIm, Floats cost,
@@ -276,21 +381,24 @@ void TrellisDemodulator::weighLevels(std::complex<float> sample, bool follows, W
             from = wins ? previous : from;
             wonRe = wins ? re : wonRe;
             wonIm = wins ? im : wonIm;
+            wonChanged = wins ? (previous != ownLevels) : wonChanged;
             wonPulling = wins ? sampleIm * re - sampleRe * im : wonPulling;
         };
         weigh(splatLanes(-1), load(&metric_[g]), load(&phaseRe_[g]), load(&phaseIm_[g]), splat(0.0f),
               loadLanes(&levels[g]));
         weigh(loadLanes(&changes[g]), load(&changeMetric[g]), load(&changeRe[g]), load(&changeIm[g]),
               load(&changeCost[g]), loadLanes(&changeFrom[g]));
-        if (follows)
+        if (follows && !holding_)
             weigh(splatLanes(-1), splat(metric_[kFollow]), splat(phaseRe_[kFollow]), splat(phaseIm_[kFollow]),
-                  splat(followCost_), splatLanes(kFollow));
+                  splat(followCost_ + aliasCost_[kFollow]), splatLanes(kFollow));
         // The winner's phase, pulled towards the sample (a first-order loop).
         const Floats pulling = wonPulling / splat(amplitude_);
-        const Floats pull = kPhaseGain *
+        const Floats pull = pullGain_ *
             (pulling < splat(-2.0f)      ? splat(-2.0f)
                  : splat(2.0f) < pulling ? splat(2.0f)
                                          : pulling);
+        for (size_t lane = 0; lane < kLanes; ++lane)
+            ways.changed[g + lane] = wonChanged[lane] != 0;
         store(&ways.phaseRe[g], wonRe - wonIm * pull);
         store(&ways.phaseIm[g], wonRe * pull + wonIm);
         store(&ways.metric[g], metric);
@@ -311,7 +419,7 @@ void TrellisDemodulator::weighFollowing(std::complex<float> sample, float before
             return;
         const float re = phaseRe_[previous] * followTurn_.real() - phaseIm_[previous] * followTurn_.imag();
         const float im = phaseRe_[previous] * followTurn_.imag() + phaseIm_[previous] * followTurn_.real();
-        const float total = metric_[previous] - pathCost + gain_ * (sample.real() * re + sample.imag() * im);
+        const float total = metric_[previous] - pathCost + evidence_ * (sample.real() * re + sample.imag() * im);
         if (total <= ways.metric[kFollow]) {
             if (total > ways.second[kFollow]) {
                 ways.second[kFollow] = total;
@@ -322,16 +430,19 @@ void TrellisDemodulator::weighFollowing(std::complex<float> sample, float before
         ways.second[kFollow] = ways.metric[kFollow];
         ways.secondFrom[kFollow] = ways.from[kFollow];
         ways.metric[kFollow] = total;
-        const float pull = kPhaseGain * std::clamp((sample.imag() * re - sample.real() * im) / amplitude_, -2.0f, 2.0f);
+        const float pull = pullGain_ * std::clamp((sample.imag() * re - sample.real() * im) / amplitude_, -2.0f, 2.0f);
         ways.phaseRe[kFollow] = re - im * pull;
         ways.phaseIm[kFollow] = re * pull + im;
         ways.value[kFollow] = before;
+        ways.changed[kFollow] = previous != kFollow;
         ways.from[kFollow] = static_cast<uint8_t>(previous);
     };
     consider(kFollow, 0.0f);
+    if (holding_)
+        return;
     const auto leader =
         static_cast<int>(std::max_element(metric_.begin(), metric_.begin() + kLevels) - metric_.begin());
-    consider(leader, followCost_);
+    consider(leader, followCost_ + aliasCost_[leader]);
 }
 
 namespace {

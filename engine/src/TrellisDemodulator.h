@@ -66,6 +66,11 @@ private:
 
     void step(std::complex<float> sample);
     void measure(std::complex<float> sample);
+    // Across a crash's gap (see the .cpp).
+    void markAliases(bool inGap, bool refitting);
+    void beginRefit(int gapSamples);
+    void layAgainstPhases(std::complex<float> sample);
+    void refitPhases();
     float lineBefore() const;
     float decide();
 
@@ -96,6 +101,7 @@ private:
         std::array<float, kStates> second; // the best of the other ways in
         std::array<uint8_t, kStates> from;
         std::array<uint8_t, kStates> secondFrom;
+        std::array<bool, kStates> changed;
         std::array<float, kStates> value;
         std::array<float, kStates> phaseRe, phaseIm; // the phase it brings, moved towards the sample
     };
@@ -120,6 +126,20 @@ private:
     float followed_ = std::numeric_limits<float>::quiet_NaN();
     std::complex<float> followTurn_{1.0f, 0.0f};
     float amplitude_ = 1.0f; // A
+
+    // Crash gaps. A sample's agreement is worth evidence_ (gain_, or nothing
+    // while the samples after a gap are laid against the phases); a phase
+    // moves towards a sample by pullGain_.
+    float evidence_ = 0.0f, pullGain_ = 0.0f;
+    int blankRun_ = 0;                                // samples in a row far below the mean power
+    bool holding_ = false;                            // each path keeps its grey this sample
+    int refitLeft_ = 0;                               // samples after a gap still to lay against the phases
+    float refitReach_ = 0.0f;                         // the most a phase turns to fit them
+    std::array<std::complex<float>, kStates> laid_{}; // those samples against each state's phase
+    int sinceGap_ = 0;                                // samples since the last gap (and its refit)
+    std::array<int, kStates> sinceChange_{};          // samples since each survivor changed its grey
+    std::array<bool, kStates> changedBeforeGap_{};    // ... within kAliasSamples before the last gap
+    std::array<float, kStates> aliasCost_{};          // what changing away from each state costs more now
 };
 
 } // namespace dvd

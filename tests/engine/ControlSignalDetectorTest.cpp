@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -17,6 +18,7 @@ struct TimedEvent {
     ControlEvent::Kind kind;
     double seconds;     // where, less the demodulator's delay
     double mistuningHz; // measured on a start signal
+    bool wentOn;        // a start that was reported ended before
 };
 
 // Runs audio through the demodulator and the detector.
@@ -35,7 +37,7 @@ std::vector<TimedEvent> detect(const std::vector<int16_t> &audio, double rate)
     for (const ControlEvent &event : events)
         timed.push_back({event.kind,
                          (static_cast<double>(event.sample) - demodulator.delay()) / demodulator.outputRate(),
-                         event.luminanceBias * dvd::kShiftHz});
+                         event.luminanceBias * dvd::kShiftHz, event.wentOn});
     return timed;
 }
 
@@ -138,5 +140,40 @@ TEST(ControlSignalDetector, IgnoresPictureThatKeysPartOfEveryLine)
     for (double snr : {double(INFINITY), 10.0}) {
         params.snrDb = snr;
         EXPECT_TRUE(detect(faxsynth::synthesizeFax(picture, params), params.sampleRate).empty()) << snr << " dB";
+    }
+}
+
+// A fading path can take the signal away for longer than the pause that
+// ends a start or stop signal (here 0.6 s of noise alone in the middle of
+// it). A start reported ended there goes on, and is reported ended again, as
+// the same start, where it really ends; a stop begins where it began.
+TEST(ControlSignalDetector, ASignalThatFadesOutForAMomentGoesOn)
+{
+    struct Case {
+        const char *what;
+        bool inStart; // else in the stop
+    };
+    for (const Case &c : {Case{"a fade in the start", true}, Case{"a fade in the stop", false}}) {
+        faxsynth::Picture picture = smallChart();
+        faxsynth::FaxParams params;
+        params.snrDb = 20.0;
+        params.phasingLines = 20;
+        const faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
+        std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+        const double fadeAt = c.inStart ? timeline.startSignalEnd - 2.5 : timeline.stopSignalBegin + 1.0;
+        const std::vector<int16_t> noise = faxsynth::synthesizeNoise(0.6, params.sampleRate, params.snrDb, 5);
+        std::copy(noise.begin(), noise.end(),
+                  audio.begin() + static_cast<std::ptrdiff_t>(std::lround(fadeAt * params.sampleRate)));
+        const std::vector<TimedEvent> events = detect(audio, params.sampleRate);
+
+        ASSERT_GE(events.size(), 2u) << c.what;
+        const TimedEvent &stop = events.back();
+        const TimedEvent &start = events[events.size() - 2];
+        EXPECT_EQ(start.kind, ControlEvent::Kind::StartEnded) << c.what;
+        EXPECT_NEAR(start.seconds, timeline.startSignalEnd, 0.01) << c.what;
+        EXPECT_EQ(start.wentOn, c.inStart) << c.what;
+        EXPECT_EQ(events.size(), c.inStart ? 3u : 2u) << c.what << ": the start ended early once";
+        EXPECT_EQ(stop.kind, ControlEvent::Kind::StopBegan) << c.what;
+        EXPECT_NEAR(stop.seconds, timeline.stopSignalBegin, 0.01) << c.what;
     }
 }

@@ -365,3 +365,38 @@ TEST(TrellisDemodulator, NearTiesComeOutBetweenTheGreys)
     // it, miss by 0.289 here.
     EXPECT_LT(error, 0.28);
 }
+
+// Where the crash blanker took a static crash out of the audio the channel
+// is nothing for a dozen samples or two: no sample there tells one grey from
+// another, and a path's phase runs on at its level's step. On a weak signal
+// carrying bands of greys that lie between the trellis's levels, with such
+// gaps every few hundred samples, the grey on either side comes out across
+// each gap.
+TEST(TrellisDemodulator, CarriesTheGreyAcrossTheGapsCrashesLeave)
+{
+    const double line = 367.3;
+    const int lines = 80;
+    auto bands = [](double, int row) {
+        constexpr double kGreys[] = {0.11, 0.43, 0.71, 0.9};
+        return kGreys[(row / 5) % 4];
+    };
+    const std::vector<float> truth = pictureLines(line, lines, bands);
+    constexpr size_t kEvery = 173, kBefore = 4, kAfter = 8;
+    for (size_t gap : {12u, 16u, 20u}) {
+        std::vector<std::complex<float>> z = withChannelNoise(basebandOf(truth), 0.7, 13);
+        for (size_t at = kEvery; at + gap < z.size(); at += kEvery)
+            std::fill_n(z.begin() + static_cast<std::ptrdiff_t>(at), gap, std::complex<float>(0.0f, 0.0f));
+        const std::vector<float> out = trellisDecisions(z, line, 0.0f);
+        size_t wrong = 0, compared = 0;
+        for (auto n = static_cast<size_t>(3 * line); n + dvd::TrellisDemodulator::kDecisionDelay < out.size(); ++n) {
+            const size_t place = (n + kBefore) % kEvery;
+            if (place >= kBefore + gap + kAfter)
+                continue;
+            ++compared;
+            wrong += std::fabs(out[n] - truth[n]) > 0.25f ? 1 : 0;
+        }
+        // Now and then a wrong grey, as the noise makes one anywhere.
+        EXPECT_LE(wrong, compared / 300) << wrong << " of " << compared << " samples in and next to " << gap
+                                         << "-sample gaps";
+    }
+}

@@ -88,6 +88,35 @@ TEST(PhasingAligner, MovesThePictureToWhereTheLinesBegin)
             }
 }
 
+// The first look places the picture from a few lines; the many lines folded
+// on after it place it better, and their correction is made however small
+// (here the first lines show the pulse 0.6 samples late, as the start of a
+// weak picture's lines can, and the rest where it is).
+TEST(PhasingAligner, RefinesTheFirstLookBySubSampleCorrections)
+{
+    const int lines = dvd::PhasingAligner::kLastFoldedLine + 1;
+    dvd::PhasingAligner aligner(dvd::kRawPerLine, 0.0);
+    aligner.begin(300.0);
+    double moved = 0.0; // as the decoder moves the picture along the signal
+    int answers = 0;
+    std::vector<uint8_t> piece;
+    const auto total = static_cast<int64_t>(lines * dvd::kRawPerLine);
+    for (int64_t i = 0; i < total; i += static_cast<int64_t>(piece.size())) {
+        piece.assign(static_cast<size_t>(std::min<int64_t>(1000, total - i)), 0);
+        for (size_t k = 0; k < piece.size(); ++k) {
+            const int64_t at = i + static_cast<int64_t>(k);
+            const double late = at < dvd::PhasingAligner::kFirstLines * dvd::kRawPerLine ? 0.6 : 0.0;
+            piece[k] = static_cast<uint8_t>(std::lround(255.0 * phasingLevel(at, 20.0 + late - moved, false)));
+        }
+        if (std::optional<double> early = aligner.add(piece.data(), piece.size())) {
+            moved += *early;
+            ++answers;
+        }
+    }
+    EXPECT_EQ(answers, 2);
+    EXPECT_NEAR(20.0 - moved, 0.0, 0.15);
+}
+
 // A few phasing lines and then the picture: the fold ends where the lines
 // stop showing the pulse, and the picture lies where the phasing lines put it.
 TEST(PhasingAligner, EndsTheFoldWhereThePictureBegins)
