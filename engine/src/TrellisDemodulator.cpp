@@ -55,6 +55,19 @@ constexpr float kRefitSlack = 0.3f;
 constexpr int kAliasSamples = 8;
 constexpr float kAliasCost = 6.0f;
 constexpr int kLongAgo = 1 << 20; // samples; any more are as many
+// Next to a thin line the trellis often takes, for a few samples, a grey
+// between the line's and the ground's (cheaper than two changes of grey);
+// held across a gap that follows, that grey drew a streak. Nothing in the
+// gap tells it from the line before's there. So a path that took its grey
+// within kDetailSamples before the gap, away from a ground the line before
+// shows going on there (within kSameGround of it), is as likely to have the
+// line before's grey in the gap: what it decides there lies halfway between
+// the two, as for a tie (and that is what the next line follows). A path
+// that has held its grey longer, or that the line before does not back,
+// keeps it.
+constexpr int kDetailSamples = 12;
+constexpr float kSameGround = 0.3f;
+constexpr float kGapShareOfLineBefore = 0.5f;
 // The envelope's moments are learnt over about this long.
 constexpr double kMomentSeconds = 0.5;
 // A click (impulsive noise) is many times the channel's mean power for a few
@@ -128,6 +141,8 @@ void TrellisDemodulator::reset()
     sinceChange_.fill(kLongAgo);
     changedBeforeGap_.fill(false);
     aliasCost_.fill(0.0f);
+    ground_.fill(0.0f);
+    grey_.fill(0.0f);
     for (int s = 0; s < kStates; ++s) {
         historyOf_[static_cast<size_t>(s)] = static_cast<uint8_t>(s);
         History &h = pool_[static_cast<size_t>(s)];
@@ -245,6 +260,9 @@ void TrellisDemodulator::step(std::complex<float> sample)
     weighLevels(sample, follows, ways);
     if (follows)
         weighFollowing(sample, before, ways);
+    trackGrounds(ways);
+    if (inGap && follows)
+        meetLineBefore(before, ways);
     // Metrics relative to the best; phasors back to unit length.
     const float top = *std::max_element(ways.metric.begin(), ways.metric.end());
     extendHistories(ways);
@@ -320,6 +338,25 @@ void TrellisDemodulator::refitPhases()
     for (float &metric : metric_)
         if (metric > kUnreachable)
             metric -= top;
+}
+
+void TrellisDemodulator::trackGrounds(const Ways &ways)
+{
+    const std::array<float, kStates> ground = ground_, grey = grey_;
+    for (int s = 0; s < kStates; ++s) {
+        if (!(ways.metric[s] > kUnreachable))
+            continue;
+        ground_[s] = ways.changed[s] ? grey[ways.from[s]] : ground[ways.from[s]];
+        grey_[s] = ways.value[s];
+    }
+}
+
+void TrellisDemodulator::meetLineBefore(float before, Ways &ways) const
+{
+    // No path changes its grey in a gap: each held its grey since blankRun_ before it began.
+    for (int s = 0; s < kStates; ++s)
+        if (sinceChange_[s] - blankRun_ < kDetailSamples && std::fabs(ground_[s] - before) < kSameGround)
+            ways.value[s] += kGapShareOfLineBefore * (before - ways.value[s]);
 }
 
 void TrellisDemodulator::weighLevels(std::complex<float> sample, bool follows, Ways &ways) const

@@ -107,6 +107,10 @@ private:
     };
     void weighLevels(std::complex<float> sample, bool follows, Ways &ways) const;
     void weighFollowing(std::complex<float> sample, float before, Ways &ways) const;
+    // Each survivor's grey before its last change; in a crash's gap, the
+    // grey of a way that changed just before it halfway to the line before's.
+    void trackGrounds(const Ways &ways);
+    void meetLineBefore(float before, Ways &ways) const;
     // The histories live in a pool twice the states' number; each state
     // names its own. Each sample every survivor's history is written afresh
     // into one nobody holds: its path's, amended with the path it beat.
@@ -139,6 +143,8 @@ private:
     int sinceGap_ = 0;                                // samples since the last gap (and its refit)
     std::array<int, kStates> sinceChange_{};          // samples since each survivor changed its grey
     std::array<bool, kStates> changedBeforeGap_{};    // ... within kAliasSamples before the last gap
+    std::array<float, kStates> grey_{};               // each survivor's grey last sample
+    std::array<float, kStates> ground_{};             // ... and before its last change
     std::array<float, kStates> aliasCost_{};          // what changing away from each state costs more now
 };
 

@@ -73,6 +73,15 @@ std::vector<std::complex<float>> withChannelNoise(std::vector<std::complex<float
     return z;
 }
 
+// A channel with `gap` samples of nothing every `every` samples, as the crash
+// blanker leaves it.
+std::vector<std::complex<float>> withGaps(std::vector<std::complex<float>> z, size_t every, size_t gap)
+{
+    for (size_t at = every; at + gap < z.size(); at += every)
+        std::fill_n(z.begin() + static_cast<std::ptrdiff_t>(at), gap, std::complex<float>(0.0f, 0.0f));
+    return z;
+}
+
 // Discriminator luminance of a channel: the angle of each phase step.
 std::vector<float> discriminated(const std::vector<std::complex<float>> &z)
 {
@@ -383,10 +392,8 @@ TEST(TrellisDemodulator, CarriesTheGreyAcrossTheGapsCrashesLeave)
     const std::vector<float> truth = pictureLines(line, lines, bands);
     constexpr size_t kEvery = 173, kBefore = 4, kAfter = 8;
     for (size_t gap : {12u, 16u, 20u}) {
-        std::vector<std::complex<float>> z = withChannelNoise(basebandOf(truth), 0.7, 13);
-        for (size_t at = kEvery; at + gap < z.size(); at += kEvery)
-            std::fill_n(z.begin() + static_cast<std::ptrdiff_t>(at), gap, std::complex<float>(0.0f, 0.0f));
-        const std::vector<float> out = trellisDecisions(z, line, 0.0f);
+        const std::vector<float> out =
+            trellisDecisions(withGaps(withChannelNoise(basebandOf(truth), 0.7, 13), kEvery, gap), line, 0.0f);
         size_t wrong = 0, compared = 0;
         for (auto n = static_cast<size_t>(3 * line); n + dvd::TrellisDemodulator::kDecisionDelay < out.size(); ++n) {
             const size_t place = (n + kBefore) % kEvery;
@@ -399,4 +406,34 @@ TEST(TrellisDemodulator, CarriesTheGreyAcrossTheGapsCrashesLeave)
         EXPECT_LE(wrong, compared / 300) << wrong << " of " << compared << " samples in and next to " << gap
                                          << "-sample gaps";
     }
+}
+
+// Next to a thin line the trellis often takes a grey between the line and
+// the ground for a few samples (cheaper than two changes of grey). Where a
+// crash's gap follows, holding that grey across the gap drew it out into a
+// streak along the line. Thin vertical lines on white, gaps every 97
+// samples, at 1.5 and 3 dB, six noises each: no run of wrong samples as
+// long as the bench counts a streak (16).
+TEST(TrellisDemodulator, DrawsNoStreakOfTheGreyBesideFineDetailAcrossAGap)
+{
+    const double line = 367.3;
+    const int lines = 60;
+    auto thinLines = [](double place, int) { return static_cast<int>(place) % 29 < 2 ? 0.0 : 1.0; };
+    const std::vector<float> truth = pictureLines(line, lines, thinLines);
+    constexpr size_t kEvery = 97;
+    for (double noisePower : {0.5, 0.7})
+        for (size_t gap : {14u, 18u}) {
+            int longest = 0;
+            for (uint32_t seed = 3; seed <= 8; ++seed) {
+                const std::vector<float> out = trellisDecisions(
+                    withGaps(withChannelNoise(basebandOf(truth), noisePower, seed), kEvery, gap), line, 0.0f);
+                int run = 0;
+                for (auto n = static_cast<size_t>(3 * line); n + dvd::TrellisDemodulator::kDecisionDelay < out.size();
+                     ++n) {
+                    run = std::fabs(out[n] - truth[n]) > 0.25f ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+            }
+            EXPECT_LT(longest, 16) << "noise power " << noisePower << ", " << gap << "-sample gaps";
+        }
 }
