@@ -528,3 +528,21 @@ TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQu
     storming = false;
     again.join();
 }
+
+// An IOC 288 fax (905 picture elements a line, each two columns wide) lies
+// where it was sent, to a small share of a column: phasing places it as it
+// places any fax (it came 0.3 columns left at 20 dB).
+TEST(EngineEndToEnd, AnIoc288PictureLiesWhereItWasSent)
+{
+    const faxsynth::Picture chart = faxsynth::testChart(905, 120);
+    EngineSession session;
+    for (uint32_t seed : {1u, 2u}) {
+        faxsynth::FaxParams params;
+        params.ioc = 288;
+        params.snrDb = 20.0;
+        params.seed = seed;
+        const faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(chart, params), 11025);
+        ASSERT_EQ(result.finished.size(), 1u) << seed;
+        EXPECT_NEAR(faxsynth::columnOffset(result.finished[0], chart, params.phasingLines, 6), 0.0, 0.15) << seed;
+    }
+}

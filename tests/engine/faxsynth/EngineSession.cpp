@@ -177,16 +177,30 @@ void stormSettings(const std::atomic<bool> &storming, std::atomic<int64_t> &roun
 
 std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &alignment, int width, int height)
 {
+    // Received grey at a column counted from the pulse (lines wrap into the
+    // next row), or white off the rows.
+    auto greyAt = [&](int row, int64_t column) -> int {
+        column += EngineSession::kColumns; // pulse columns may lie just before 0
+        const int64_t received = alignment.firstPictureRow + row + column / EngineSession::kColumns - 1;
+        if (received < 0 || received >= fax.lineCount)
+            return 255;
+        return fax.grey[static_cast<size_t>(received) * EngineSession::kColumns +
+                        static_cast<size_t>(column % EngineSession::kColumns)];
+    };
+    // A pixel wider than a column (an IOC 288 picture's spans two) is the
+    // mean of the columns it covers: one of them alone lies half a column
+    // off its centre and would rate a picture placed half a column off best.
     std::vector<uint8_t> out(static_cast<size_t>(width) * height, 255);
     for (int r = 0; r < height; ++r)
         for (int x = 0; x < width; ++x) {
-            int64_t column = alignment.pulseColumn + static_cast<int64_t>(x) * EngineSession::kColumns / width +
-                EngineSession::kColumns; // pulse columns may lie just before 0
-            int64_t row = alignment.firstPictureRow + r + column / EngineSession::kColumns - 1;
-            column %= EngineSession::kColumns;
-            if (row >= 0 && row < fax.lineCount)
-                out[static_cast<size_t>(r) * width + x] =
-                    fax.grey[static_cast<size_t>(row) * EngineSession::kColumns + column];
+            const int64_t first = alignment.pulseColumn + static_cast<int64_t>(x) * EngineSession::kColumns / width;
+            const int64_t end = std::max(
+                first + 1, alignment.pulseColumn + static_cast<int64_t>(x + 1) * EngineSession::kColumns / width);
+            int sum = 0;
+            for (int64_t column = first; column < end; ++column)
+                sum += greyAt(r, column);
+            const auto count = static_cast<int>(end - first);
+            out[static_cast<size_t>(r) * width + x] = static_cast<uint8_t>((sum + count / 2) / count);
         }
     return out;
 }

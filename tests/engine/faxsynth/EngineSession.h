@@ -100,7 +100,8 @@ void stormSettings(const std::atomic<bool> &storming, std::atomic<int64_t> &roun
 // how closely they match the source (received rows taken 1:1 as columns).
 Alignment alignWithSource(const ReceivedFax &fax, const Picture &source, int phasingLines);
 
-// The received picture cut to the source's geometry for an alignment.
+// The received picture cut to the source's geometry for an alignment, each
+// pixel the mean of the columns it covers.
 std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &alignment, int width, int height);
 
 // How far the received picture's columns lie from where they were sent: the
