@@ -1,5 +1,5 @@
 // The C interface with hostile values, before set-up, and its polling,
-// settings and progress semantics. Every test runs in a process of its own.
+// settings and progress semantics. The tests share the one engine of the process.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

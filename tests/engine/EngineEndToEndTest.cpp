@@ -435,30 +435,32 @@ TEST(EngineEndToEnd, ARecordingCutInsideAFaxEndsItAndTheNextStartsClear)
 
 TEST(EngineEndToEnd, QuitStopsEveryThreadAndLeavesTheBuffersAlone)
 {
-    EngineSession session;
-    SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
-    std::vector<int16_t> noise = faxsynth::synthesizeNoise(1500.0, 8000.0, 10.0, 11);
-    ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return GetFaxLineCount() >= 10; })) << "rows to repaint";
-    SetFaxSettings(10, 0, 1, 1, 1, 1.0); // a repaint may be under way
+    quitsInAProcessOfItsOwn([] {
+        EngineSession session;
+        SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
+        std::vector<int16_t> noise = faxsynth::synthesizeNoise(1500.0, 8000.0, 10.0, 11);
+        ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
+        ASSERT_TRUE(faxsynth::whileEngineMoves([] { return GetFaxLineCount() >= 10; })) << "rows to repaint";
+        SetFaxSettings(10, 0, 1, 1, 1, 1.0); // a repaint may be under way
 
-    EXPECT_EQ(quitWithoutHanging(), 0);
+        EXPECT_EQ(quitWithoutHanging(), 0);
 
-    std::vector<uint8_t> raw = session.rawBuffer();
-    std::vector<uint8_t> bitmap = session.bitmap();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(raw == session.rawBuffer());
-    EXPECT_TRUE(bitmap == session.bitmap());
+        std::vector<uint8_t> raw = session.rawBuffer();
+        std::vector<uint8_t> bitmap = session.bitmap();
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(raw == session.rawBuffer());
+        EXPECT_TRUE(bitmap == session.bitmap());
 
-    EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
-    EXPECT_EQ(GetFaxLineCount(), 0);
-    EXPECT_LT(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    EXPECT_LT(DoFaxStart(), 0);
-    EXPECT_LT(SetFaxSettings(0, 0, 0, 1, 0, 1.01519), 0);
-    EXPECT_EQ(QuitFaxStuff(), 0);
-    std::vector<char> text(DVD_TEXT_BLOCK, 0);
-    EXPECT_EQ(GetFaxMessage(text.data()), 0);
-    EXPECT_STRNE(text.data(), "");
+        EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
+        EXPECT_EQ(GetFaxLineCount(), 0);
+        EXPECT_LT(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
+        EXPECT_LT(DoFaxStart(), 0);
+        EXPECT_LT(SetFaxSettings(0, 0, 0, 1, 0, 1.01519), 0);
+        EXPECT_EQ(QuitFaxStuff(), 0);
+        std::vector<char> text(DVD_TEXT_BLOCK, 0);
+        EXPECT_EQ(GetFaxMessage(text.data()), 0);
+        EXPECT_STRNE(text.data(), "");
+    });
 }
 
 // An unthrottled caller changing every setting and sending commands as fast as
@@ -469,64 +471,66 @@ TEST(EngineEndToEnd, QuitStopsEveryThreadAndLeavesTheBuffersAlone)
 // figure of faxbench); only a stall reaches the bound.
 TEST(EngineEndToEnd, SettingsStormNeitherStallsDecodingNorGrowsMemoryNorDelaysQuit)
 {
-    constexpr auto kStalled = 240s;
-    const auto secondsSince = [](std::chrono::steady_clock::time_point from) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    };
-    EngineSession session;
-    SetFaxSettings(0, 0, 0, 1, 1, 1.01519); // free run: rows from the first sample
-    std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
-    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return GetFaxLineCount() >= 500; }))
-        << GetFaxLineCount() / secondsSince(began) << " rows a second before the storm";
+    quitsInAProcessOfItsOwn([] {
+        constexpr auto kStalled = 240s;
+        const auto secondsSince = [](std::chrono::steady_clock::time_point from) {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        };
+        EngineSession session;
+        SetFaxSettings(0, 0, 0, 1, 1, 1.01519); // free run: rows from the first sample
+        std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, 8000.0, 10.0, 12);
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_EQ(FaxDecodeBlock(static_cast<int64_t>(noise.size()), noise.data(), 0, 8000), 0);
+        ASSERT_TRUE(faxsynth::whileEngineMoves([] { return GetFaxLineCount() >= 500; }))
+            << GetFaxLineCount() / secondsSince(began) << " rows a second before the storm";
 
-    std::atomic<bool> storming{true};
-    std::atomic<int64_t> calls{0};
-    std::thread caller([&] { faxsynth::stormSettings(storming, calls); });
-    const int64_t memoryBefore = residentBytes();
-    const int64_t linesBefore = GetFaxLineCount();
-    const auto stormBegan = std::chrono::steady_clock::now();
-    // Enough calls that a queue keeping every request (four a call) would
-    // pass the memory bound; where the resident size tells nothing, a storm.
-    constexpr int64_t kStormCalls = kResidentMemoryTellsUse ? 1'000'000 : 20'000;
-    // The caller's calls count as news too: they stop only when the engine hangs.
-    faxsynth::EngineStallWatch watch(60.0);
-    bool decodedAndCalled = false;
-    while (!decodedAndCalled && watch.moving(calls.load())) {
-        const bool decoded = GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0;
-        decodedAndCalled = decoded && calls.load() >= kStormCalls;
-        std::this_thread::sleep_for(2ms);
-    }
-    const double stormSeconds = secondsSince(stormBegan);
-    EXPECT_TRUE(decodedAndCalled) << "in " << stormSeconds
-                                  << " s of the storm: " << (GetFaxLineCount() - linesBefore) / stormSeconds
-                                  << " rows a second, " << calls.load() / stormSeconds << " calls a second";
-    if (kResidentMemoryTellsUse) {
-        EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
-    }
+        std::atomic<bool> storming{true};
+        std::atomic<int64_t> calls{0};
+        std::thread caller([&] { faxsynth::stormSettings(storming, calls); });
+        const int64_t memoryBefore = residentBytes();
+        const int64_t linesBefore = GetFaxLineCount();
+        const auto stormBegan = std::chrono::steady_clock::now();
+        // Enough calls that a queue keeping every request (four a call) would
+        // pass the memory bound; where the resident size tells nothing, a storm.
+        constexpr int64_t kStormCalls = kResidentMemoryTellsUse ? 1'000'000 : 20'000;
+        // The caller's calls count as news too: they stop only when the engine hangs.
+        faxsynth::EngineStallWatch watch(60.0);
+        bool decodedAndCalled = false;
+        while (!decodedAndCalled && watch.moving(calls.load())) {
+            const bool decoded = GetFaxLineCount() >= linesBefore + 100 || StillDecodingFaxBlock() == 0.0;
+            decodedAndCalled = decoded && calls.load() >= kStormCalls;
+            std::this_thread::sleep_for(2ms);
+        }
+        const double stormSeconds = secondsSince(stormBegan);
+        EXPECT_TRUE(decodedAndCalled) << "in " << stormSeconds
+                                      << " s of the storm: " << (GetFaxLineCount() - linesBefore) / stormSeconds
+                                      << " rows a second, " << calls.load() / stormSeconds << " calls a second";
+        if (kResidentMemoryTellsUse) {
+            EXPECT_LT(residentBytes() - memoryBefore, int64_t{64} << 20) << "after " << calls.load() << " calls";
+        }
 
-    // The latest settings win once the caller stops.
-    storming = false;
-    caller.join();
-    ASSERT_EQ(SetFaxSettings(50, 0, 1, 1, 1, 1.0), 0);
-    const std::vector<uint8_t> &raw = session.rawBuffer();
-    const std::vector<uint8_t> &bitmap = session.bitmap();
-    EXPECT_TRUE(eventually(
-        [&] {
-            return bitmap[(100 * 1810 + 7) * 4] == 255 - raw[100 * 1810 + 7 + 50] &&
-                bitmap[(400 * 1810 + 9) * 4] == 255 - raw[400 * 1810 + 9 + 50];
-        },
-        kStalled));
+        // The latest settings win once the caller stops.
+        storming = false;
+        caller.join();
+        ASSERT_EQ(SetFaxSettings(50, 0, 1, 1, 1, 1.0), 0);
+        const std::vector<uint8_t> &raw = session.rawBuffer();
+        const std::vector<uint8_t> &bitmap = session.bitmap();
+        EXPECT_TRUE(eventually(
+            [&] {
+                return bitmap[(100 * 1810 + 7) * 4] == 255 - raw[100 * 1810 + 7 + 50] &&
+                    bitmap[(400 * 1810 + 9) * 4] == 255 - raw[400 * 1810 + 9 + 50];
+            },
+            kStalled));
 
-    storming = true;
-    std::thread again([&] {
-        for (int64_t i = 0; storming; ++i)
-            SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
+        storming = true;
+        std::thread again([&] {
+            for (int64_t i = 0; storming; ++i)
+                SetFaxSettings(i % 50, 0, i & 1, 1, 1, 1.0 + static_cast<double>(i % 100) * 1e-4);
+        });
+        EXPECT_EQ(quitWithoutHanging(), 0);
+        storming = false;
+        again.join();
     });
-    EXPECT_EQ(quitWithoutHanging(), 0);
-    storming = false;
-    again.join();
 }
 
 // An IOC 288 fax (905 picture elements a line, each two columns wide) lies

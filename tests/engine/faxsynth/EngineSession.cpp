@@ -14,6 +14,10 @@ namespace {
 constexpr int kPulseWindow = 90;
 constexpr int kColumnSearch = 4; // columns tried either side of the phasing pulse
 constexpr auto kPoll = std::chrono::milliseconds(2);
+// The smoothing a fresh engine has (one tap: the luminance as it comes),
+// which a session restores.
+constexpr int64_t kSmoothingLength = 1;
+constexpr double kSmoothingDecay = 1.0;
 
 int pulsePosition(const uint8_t *row)
 {
@@ -57,6 +61,13 @@ EngineSession::EngineSession() : raw_(processBlocks().raw), bitmap_(processBlock
     CreateFaxBackgroundThread(raw_.data());
     SetFaxBitmap(bitmap_.data(), kColumns * 4, 4);
     configure(1.01519, 120);
+    SetFaxFilterValues(kSmoothingLength, kSmoothingDecay);
+    // What an earlier session left unread (its start and finished times, the
+    // input level), the program's status tick would have taken long ago.
+    std::vector<char> unused(DVD_TEXT_BLOCK);
+    GetFaxStartTime(unused.data());
+    GetFaxSavedReadyTime(unused.data());
+    GetCurrentInputVolume();
 }
 
 EngineSession::~EngineSession()
