@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PulseFold.h"
+
 namespace dvd {
 
 namespace {
 
-constexpr double kPulseShare = 0.05;
-// The pulse must stand out from the rest of the line by this many times the
-// spread of the rest (a phasing line is flat beside its pulse).
-constexpr double kMinContrastToSpread = 3.5;
-// The edges found must lie this close to a pulse's width apart.
-constexpr double kWidthTolerance = 0.3;
-// Where the centre of an edge's fit lies further than this from its peak
-// (in bins, about three quarters of a column), the fold shows two paths'
-// steps. One path's blurred edge puts it a few tenths of a bin off down to
-// 0 dB (at most 0.9 at -3 dB); two paths 1 ms apart a bin or more, wherever
-// the weaker path is at least a third as strong.
-constexpr double kTwoStepsApart = 0.75;
 // A second look refines a move by at least this much and at most that much:
 // its fold holds many more lines than the first look's, which leave it a few
 // tenths of a sample off in heavy noise (or where a weak picture's first
@@ -232,116 +222,20 @@ std::optional<double> PhasingAligner::look()
 
 std::optional<double> PhasingAligner::pulseStart(const std::vector<double> &fold)
 {
-    const size_t n = fold.size();
-    const auto width = static_cast<size_t>(std::lround(kPulseShare * static_cast<double>(n)));
-    if (n < 20 || width < 2)
+    const PulseFold pulse(fold);
+    if (!pulse.readable())
         return std::nullopt;
-    auto at = [&](int64_t i) { return fold[static_cast<size_t>(((i % static_cast<int64_t>(n)) + n) % n)]; };
-
-    // The window a pulse wide whose mean differs most from the line's.
-    double total = 0.0;
-    for (double v : fold)
-        total += v;
-    double window = 0.0;
-    for (size_t i = 0; i < width; ++i)
-        window += fold[i];
-    double best = -1.0;
-    int64_t first = 0;
-    for (size_t s = 0; s < n; ++s) {
-        double inside = window / static_cast<double>(width);
-        double outside = (total - window) / static_cast<double>(n - width);
-        if (std::fabs(inside - outside) > best) {
-            best = std::fabs(inside - outside);
-            first = static_cast<int64_t>(s);
-        }
-        window += at(static_cast<int64_t>(s + width)) - fold[s];
-    }
-    double inside = 0.0;
-    for (size_t i = 0; i < width; ++i)
-        inside += at(first + static_cast<int64_t>(i));
-    inside /= static_cast<double>(width);
-
-    // The rest of the line (clear of the pulse's edges) must be flat.
-    const int64_t margin = static_cast<int64_t>(width) / 2;
-    double sum = 0.0, squares = 0.0;
-    int64_t count = 0;
-    for (int64_t i = first + static_cast<int64_t>(width) + margin; i < first + static_cast<int64_t>(n) - margin; ++i) {
-        sum += at(i);
-        squares += at(i) * at(i);
-        ++count;
-    }
-    double ground = sum / static_cast<double>(count);
-    double spread = std::sqrt(std::max(0.0, squares / static_cast<double>(count) - ground * ground));
-    double contrast = inside - ground;
-    if (std::fabs(contrast) < kMinContrastToSpread * spread || contrast == 0.0)
+    const int64_t first = pulse.mostDistinctWindow();
+    const std::optional<double> contrast = pulse.contrast(first);
+    if (!contrast)
         return std::nullopt;
-
-    // Each edge where a step a quarter pulse wide either side fits the fold
-    // best (summed over many bins, so noise moves it little), near where the
-    // window put it, to a fraction of a bin.
-    const int64_t side = std::max<int64_t>(2, static_cast<int64_t>(width) / 4);
-    auto step = [&](int64_t x) {
-        double after = 0.0, before = 0.0;
-        for (int64_t i = 0; i < side; ++i) {
-            after += at(x + i);
-            before += at(x - 1 - i);
-        }
-        return (after - before) * (contrast > 0.0 ? 1.0 : -1.0);
-    };
-    // An edge read two ways (where the step lies between bins x - 1 and x):
-    // at the fit's peak, to a fraction of a bin, and at the centre of all of
-    // the fit above half its peak.
-    struct Edge {
-        double peak;
-        double centre;
-    };
-    auto edge = [&](int64_t around, double sign) -> std::optional<Edge> {
-        int64_t peak = around;
-        double strongest = -1e300;
-        for (int64_t x = around - static_cast<int64_t>(width) / 2; x <= around + static_cast<int64_t>(width) / 2; ++x)
-            if (sign * step(x) > strongest) {
-                strongest = sign * step(x);
-                peak = x;
-            }
-        if (strongest <= 0.0)
-            return std::nullopt;
-        const double l = sign * step(peak - 1), r = sign * step(peak + 1);
-        const double curvature = l - 2.0 * strongest + r;
-        double mass = 0.0, moment = 0.0;
-        for (int64_t x = peak - static_cast<int64_t>(width) / 2; x <= peak + static_cast<int64_t>(width) / 2; ++x) {
-            const double above = sign * step(x) - 0.5 * strongest;
-            if (above > 0.0) {
-                mass += above;
-                moment += above * static_cast<double>(x);
-            }
-        }
-        return Edge{static_cast<double>(peak) - 0.5 + (curvature < 0.0 ? 0.5 * (l - r) / curvature : 0.0),
-                    moment / mass - 0.5};
-    };
-    std::optional<Edge> rise = edge(first, 1.0);
-    std::optional<Edge> fall = edge(first + static_cast<int64_t>(width), -1.0);
+    // Each edge where a step fits the fold best, near where the window put it.
+    const double up = *contrast > 0.0 ? 1.0 : -1.0;
+    const std::optional<PulseFold::Edge> rise = pulse.edge(first, up);
+    const std::optional<PulseFold::Edge> fall = pulse.edge(first + pulse.width(), -up);
     if (!rise || !fall)
         return std::nullopt;
-    // One path shows one step an edge, which fits best at the peak: the
-    // signal's own blur trails each edge and tilts the top of the fit, but
-    // the picture's edges lie where the peak does. Two paths a delay apart
-    // show two steps, each as large as its path was strong: the peak snaps
-    // to the stronger path's, while the picture lies at their weighted
-    // centre, and so does the centre of the fit's top, a bin or more from
-    // the peak then (at both edges alike).
-    const double apart = 0.5 * (rise->centre - rise->peak + fall->centre - fall->peak);
-    const bool twoSteps = std::fabs(apart) > kTwoStepsApart;
-    const double risesAt = twoSteps ? rise->centre : rise->peak;
-    const double fallsAt = twoSteps ? fall->centre : fall->peak;
-    double measured = fallsAt - risesAt;
-    if (std::fabs(measured - static_cast<double>(width)) > kWidthTolerance * static_cast<double>(width))
-        return std::nullopt;
-    double centre = 0.5 * (risesAt + fallsAt);
-    double start = centre - 0.5 * kPulseShare * static_cast<double>(n);
-    start = std::fmod(start, static_cast<double>(n));
-    if (start < 0.0)
-        start += static_cast<double>(n);
-    return start >= 0.5 * static_cast<double>(n) ? start - static_cast<double>(n) : start;
+    return pulse.startBetween(*rise, *fall);
 }
 
 } // namespace dvd
