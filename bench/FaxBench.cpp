@@ -2,9 +2,9 @@
 // them through the engine's C interface as the program does, and prints one
 // figure a line: speed and memory, what waiting and weak signals cost, picture
 // quality against noise, fine detail, start and stop detection, false starts
-// on noise and on real off-air audio, shortwave impairments and the streaks
-// clicks on a fading signal draw, phasing and pictures over fading multipath
-// and static crashes in fades,
+// on noise and on real off-air audio, another encoder's recordings,
+// shortwave impairments and the streaks clicks on a fading signal draw,
+// phasing and pictures over fading multipath and static crashes in fades,
 // mistuning, slant, 60 lines a minute and IOC 288, how far behind live
 // audio the start and the lines come, how soon a settings change shows while
 // a recording decodes, how fast a recording decodes during a storm of
@@ -12,10 +12,11 @@
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
-// sections: speed speed11025 speed48000 noisespeed cost noise stripes independent
-// detection alignment falsestarts offair hf streaks multipath crashes mistuning slant formats latency
-// repaint storm fullpicture quit). A figure that must keep to a bound has it printed beside it;
-// the machine's load is printed first and last.
+// sections: speed speed11025 speed48000 noisespeed cost noise stripes
+// independent otherencoder detection alignment falsestarts offair hf streaks
+// multipath crashes mistuning slant formats latency repaint storm fullpicture
+// quit). A figure that must keep to a bound has it printed beside it; the
+// machine's load is printed first and last.
 #include <sched.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@
 #include "EngineSession.h"
 #include "FaxSynth.h"
 #include "HfChannel.h"
+#include "IdealComparison.h"
+#include "OtherEncoder.h"
 #include "ReferenceFax.h"
 #include "divedovodorodo.h"
 
@@ -307,10 +310,12 @@ void measureSpeed(EngineSession &session, const Picture &chart, const std::vecto
     }
 }
 
-// Seconds of audio the engine decodes a second of processor time (all its threads).
-double engineCpuSpeed(EngineSession &session, const std::vector<int16_t> &audio, double rate)
+// Seconds of audio the engine decodes a second of processor time (all its
+// threads), at a slant set for the recording's lines.
+double engineCpuSpeed(EngineSession &session, const std::vector<int16_t> &audio, double rate,
+                      double slant = kNominalSlant)
 {
-    session.configure(kNominalSlant, 120);
+    session.configure(slant, 120);
     DoFaxStop();
     const double cpuBefore = processCpuSeconds();
     const faxsynth::DecodeResult result = session.decode(audio, static_cast<int>(rate), 600.0);
@@ -324,42 +329,79 @@ double median(std::vector<double> values)
     return values.empty() ? NAN : values[values.size() / 2];
 }
 
-// The engine against the plainest decoder by processor time on clean faxes
-// of a chart with a real one's detail from either encoder (the second with
-// both conventions of the phasing pulse, with the carrier's phase jumping
-// wherever the frequency changes, as plain encoders write it, and with a DC
-// offset): round after round, each recording by the engine and then by the
-// yardstick, and the median round's ratio, so that what else the machine
-// does falls on both alike.
+// A recording the speed is measured on, and the slant its lines are decoded at.
+struct SpeedRecording {
+    std::string name;
+    std::vector<int16_t> audio;
+    double slant = kNominalSlant;
+    bool anotherEncoders = false; // made by the other encoder, or in its ways
+};
+
+// The clean faxes of a chart with a real one's detail from either encoder
+// (the second with both conventions of the phasing pulse, with the carrier's
+// phase jumping wherever the frequency changes, as plain encoders write it,
+// with a DC offset, and in the other encoder's ways), and the other
+// encoder's own recordings at the rate, where they are found.
+std::vector<SpeedRecording> speedRecordings(double rate)
+{
+    const Picture chart = faxsynth::detailedChart(1810, 600);
+    FaxParams params;
+    params.sampleRate = rate;
+    const faxsynth::EncoderStyle ways = faxsynth::otherEncodersWays();
+    std::vector<SpeedRecording> recordings = {
+        {"bench_encoder", faxsynth::synthesizeFax(chart, params)},
+        {"second_encoder", faxsynth::encodeIndependently(chart, params)},
+        {"second_encoder_pulse_straddling",
+         faxsynth::encodeIndependently(chart, params, {.pulse = faxsynth::PhasingPulse::StraddlingLineStart})},
+        {"second_encoder_phase_jumps", faxsynth::encodeIndependently(chart, params, {.phaseJumps = true})},
+        {"second_encoder_dc_offset_quarter_scale", faxsynth::encodeIndependently(chart, params, {.dcOffset = 0.25})},
+        {"second_encoder_other_encoders_ways", faxsynth::encodeIndependently(chart, params, ways),
+         faxsynth::slantForLine(faxsynth::independentTiming(params, ways).lineSeconds, params.lpm), true}};
+    for (const faxsynth::OtherEncoderRecording &found : faxsynth::otherEncoderRecordings()) {
+        faxsynth::Recording recording = faxsynth::readWav(found.audioPath);
+        const Picture source = faxsynth::readGreyPng(found.picturePath);
+        if (recording.sampleRate != static_cast<int>(rate) || source.width == 0)
+            continue;
+        const std::optional<faxsynth::LineTiming> timing =
+            faxsynth::fittedTiming(faxsynth::IdealTimingDemodulator(recording.samples, rate), 120, source);
+        recordings.push_back({"other_encoder_" + found.name, std::move(recording.samples),
+                              timing ? faxsynth::slantForLine(timing->lineSeconds, 120) : kNominalSlant, true});
+    }
+    return recordings;
+}
+
+// The engine against the plainest decoder by processor time on each of
+// those recordings: round after round, each recording by the engine and
+// then by the yardstick, and the median round's ratio, so that what else
+// the machine does falls on both alike. Beside it, what a second of each
+// recording costs the engine against a second of the bench's own fax in
+// the same round: another encoder's recording costs no more.
 void measureSpeedOnEncoders(EngineSession &session, const std::vector<double> &rates)
 {
     constexpr int kRounds = 7;
-    const Picture chart = faxsynth::detailedChart(1810, 600);
     for (double rate : rates) {
-        FaxParams params;
-        params.sampleRate = rate;
-        const std::vector<std::pair<std::string, std::vector<int16_t>>> recordings = {
-            {"bench_encoder", faxsynth::synthesizeFax(chart, params)},
-            {"second_encoder", faxsynth::encodeIndependently(chart, params)},
-            {"second_encoder_pulse_straddling",
-             faxsynth::encodeIndependently(chart, params, {.pulse = faxsynth::PhasingPulse::StraddlingLineStart})},
-            {"second_encoder_phase_jumps", faxsynth::encodeIndependently(chart, params, {.phaseJumps = true})},
-            {"second_encoder_dc_offset_quarter_scale",
-             faxsynth::encodeIndependently(chart, params, {.dcOffset = 0.25})}};
-        std::vector<std::vector<double>> ratios(recordings.size());
-        for (int round = 0; round < kRounds; ++round)
-            for (size_t r = 0; r < recordings.size(); ++r) {
-                const std::vector<int16_t> &audio = recordings[r].second;
-                const double engine = engineCpuSpeed(session, audio, rate);
-                ratios[r].push_back(engine / plainestDecoderCpuSpeed(audio, rate));
+        const std::vector<SpeedRecording> recordings = speedRecordings(rate);
+        std::vector<std::vector<double>> ratios(recordings.size()), costs(recordings.size());
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<double> speeds;
+            for (const SpeedRecording &recording : recordings) {
+                speeds.push_back(engineCpuSpeed(session, recording.audio, rate, recording.slant));
+                ratios[speeds.size() - 1].push_back(speeds.back() / plainestDecoderCpuSpeed(recording.audio, rate));
             }
+            for (size_t r = 0; r < recordings.size(); ++r)
+                costs[r].push_back(speeds.front() / speeds[r]);
+        }
         for (size_t r = 0; r < recordings.size(); ++r) {
-            const std::string at = "_" + recordings[r].first + "_" + rateName(rate);
+            const std::string at = "_" + recordings[r].name + "_" + rateName(rate);
             const auto [least, most] = std::minmax_element(ratios[r].begin(), ratios[r].end());
             figure("speed_ratio_to_plainest_decoder_cpu_time_median_of_" + std::to_string(kRounds) + at,
                    median(ratios[r]), 2, atLeast(rate < 20000.0 ? 1.2 : 1.8));
             figure("speed_ratio_to_plainest_decoder_cpu_time_least" + at, *least, 2);
             figure("speed_ratio_to_plainest_decoder_cpu_time_most" + at, *most, 2);
+            if (r > 0)
+                figure("cpu_time_per_audio_second_to_bench_fax_median_of_" + std::to_string(kRounds) + at,
+                       median(costs[r]), 2,
+                       recordings[r].anotherEncoders ? std::optional<Bound>(atMost(1.0)) : std::nullopt);
         }
         machineLoad("after_speed_rounds_" + rateName(rate));
     }
@@ -526,8 +568,8 @@ void measureIndependentEncoder(EngineSession &session)
                     offset = faxsynth::columnOffset(result.finished.front(), picture, kPhasingLines);
                 }
                 const double ideal = faxsynth::correlation(
-                    faxsynth::demodulateWithIdealTiming(audio, rate, faxsynth::independentPictureBegin(params),
-                                                        params.lpm, picture.width, picture.height),
+                    faxsynth::demodulateWithIdealTiming(audio, rate, faxsynth::independentTiming(params), picture.width,
+                                                        picture.height),
                     picture.grey);
                 figure("independent_clean_correlation" + at, placed);
                 figure("independent_clean_correlation_ideal_timing_plain" + at, ideal);
@@ -570,6 +612,75 @@ void measureIndependentEncoder(EngineSession &session)
     for (uint32_t seed = 45; seed < 45 + 5 * 17; seed += 17)
         least = std::min(least, stripeContrast(5.0, seed));
     figure("independent_stripe_contrast_2px_900_columns_5dB_least_of_5", least, 1);
+}
+
+// A clean recording from another encoder held against the source and what
+// a plain demodulator with ideal timing makes of it: the correlation where
+// the engine put the picture, the ideal demodulator's on the bitmap's
+// columns (the yardstick; an 1809-element picture shares some of the 1810
+// columns between two elements however it is decoded) and at the source's
+// own elements, how far the picture lies from where it was sent (column 0
+// at the phasing pulse's centre), and its thin vertical lines.
+void printAgainstIdeal(const std::string &at, const faxsynth::AgainstIdeal &measured)
+{
+    figure("correlation" + at, measured.correlation);
+    figure("correlation_ideal_timing_plain_bitmap_columns" + at, measured.ideal);
+    figure("correlation_ideal_timing_plain_source_elements" + at, measured.idealAtSourceWidth);
+    figure("correlation_shortfall" + at, measured.shortfall(), 4, atMost(0.01));
+    figure("correlation_shortfall_to_source_elements" + at, measured.idealAtSourceWidth - measured.correlation);
+    figure("column_offset" + at, measured.columnOffset, 2);
+    figure("column_shift_px" + at, std::fabs(measured.columnOffset), 2, atMost(0.5));
+    figure("thin_line_elements" + at, measured.thinElements, 0);
+    figure("thin_line_elements_below_half_the_ideal_depth" + at, measured.faintThinElements, 0, atMost(0));
+    figure("thin_line_least_depth" + at, measured.leastThinDepth, 2);
+}
+
+faxsynth::AgainstIdeal decodeAgainstIdeal(EngineSession &session, const std::vector<int16_t> &audio, double rate,
+                                          const Picture &source, const faxsynth::LineTiming &timing)
+{
+    // The slant set for the encoder's lines, as a user sets it.
+    session.configure(faxsynth::slantForLine(timing.lineSeconds, 120), 120);
+    DoFaxStop();
+    const faxsynth::DecodeResult result = session.decode(audio, static_cast<int>(rate), 600.0);
+    if (result.finished.empty())
+        return {};
+    return faxsynth::againstIdeal(result.finished.front(), source, faxsynth::IdealTimingDemodulator(audio, rate),
+                                  timing);
+}
+
+// The other encoder's recordings (where found), then the second encoder in
+// that encoder's ways at a rate where its lines are not half a second and
+// at one where they are.
+void measureOtherEncoder(EngineSession &session)
+{
+    const std::vector<faxsynth::OtherEncoderRecording> recordings = faxsynth::otherEncoderRecordings();
+    if (recordings.empty())
+        std::printf("other_encoder = none measured: no recordings (RIVADUR_OTHER_ENCODER names their folder)\n");
+    for (const faxsynth::OtherEncoderRecording &found : recordings) {
+        const faxsynth::Recording recording = faxsynth::readWav(found.audioPath);
+        const Picture source = faxsynth::readGreyPng(found.picturePath);
+        const std::optional<faxsynth::LineTiming> timing = faxsynth::fittedTiming(
+            faxsynth::IdealTimingDemodulator(recording.samples, recording.sampleRate), 120, source);
+        if (!timing) {
+            std::printf("other_encoder_%s = not measured: no phasing lines found\n", found.name.c_str());
+            continue;
+        }
+        figure("other_encoder_line_samples_" + found.name, timing->lineSeconds * recording.sampleRate, 3);
+        printAgainstIdeal("_other_encoder_" + found.name,
+                          decodeAgainstIdeal(session, recording.samples, recording.sampleRate, source, *timing));
+    }
+    const faxsynth::EncoderStyle ways = faxsynth::otherEncodersWays();
+    for (double rate : {11025.0, 48000.0})
+        for (const auto &[name, picture] : {std::pair{"chart", faxsynth::detailedChart(1809, 300)},
+                                            std::pair{"bars", faxsynth::barPattern(1809, 100)}}) {
+            FaxParams params;
+            params.sampleRate = rate;
+            params.phasingLines = 20;
+            printAgainstIdeal("_second_encoder_other_encoders_ways_" + std::string(name) + "_" + rateName(rate),
+                              decodeAgainstIdeal(session, faxsynth::encodeIndependently(picture, params, ways), rate,
+                                                 picture, faxsynth::independentTiming(params, ways)));
+        }
+    machineLoad("after_other_encoder");
 }
 
 // Start and stop in each of ten faxes of the picture at an SNR (IOC 576 and
@@ -1249,6 +1360,7 @@ int main(int argc, char **argv)
         {"noise", [&] { measureNoise(session, chart); }},
         {"stripes", [&] { measureStripes(session); }},
         {"independent", [&] { measureIndependentEncoder(session); }},
+        {"otherencoder", [&] { measureOtherEncoder(session); }},
         {"detection", [&] { measureDetection(session); }},
         {"alignment", [&] { measureAlignment(session); }},
         {"falsestarts", [&] { measureFalseStarts(session); }},

@@ -184,8 +184,8 @@ TEST(EngineEndToEnd, ACleanRecordingKeepsTheDetailOfAnIdealTimingDemodulator)
             const double engine = faxsynth::correlation(
                 faxsynth::alignedPicture(result.finished[0], sent, picture.width, picture.height), picture.grey);
             const double ideal = faxsynth::correlation(
-                faxsynth::demodulateWithIdealTiming(audio, params.sampleRate, faxsynth::independentPictureBegin(params),
-                                                    params.lpm, picture.width, picture.height),
+                faxsynth::demodulateWithIdealTiming(audio, params.sampleRate, faxsynth::independentTiming(params),
+                                                    picture.width, picture.height),
                 picture.grey);
             EXPECT_GT(engine, ideal - 0.01) << picture.height << " rows, straddling " << straddling;
             EXPECT_NEAR(faxsynth::columnOffset(result.finished[0], picture, kPhasingLines), 0.0, 0.5)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -198,20 +199,23 @@ std::vector<uint8_t> alignedPicture(const ReceivedFax &fax, const Alignment &ali
         return fax.grey[static_cast<size_t>(received) * EngineSession::kColumns +
                         static_cast<size_t>(column % EngineSession::kColumns)];
     };
-    // A pixel wider than a column (an IOC 288 picture's spans two) is the
-    // mean of the columns it covers: one of them alone lies half a column
-    // off its centre and would rate a picture placed half a column off best.
+    // A pixel is the mean of the columns it covers, each by its share: an
+    // IOC 288 picture's spans two, and one column of the two alone lies half
+    // a column off its centre and would rate a picture placed half a column
+    // off best; a picture 1809 elements wide shares some columns between two.
+    constexpr double kColumns = EngineSession::kColumns;
     std::vector<uint8_t> out(static_cast<size_t>(width) * height, 255);
     for (int r = 0; r < height; ++r)
         for (int x = 0; x < width; ++x) {
-            const int64_t first = alignment.pulseColumn + static_cast<int64_t>(x) * EngineSession::kColumns / width;
-            const int64_t end = std::max(
-                first + 1, alignment.pulseColumn + static_cast<int64_t>(x + 1) * EngineSession::kColumns / width);
-            int sum = 0;
-            for (int64_t column = first; column < end; ++column)
-                sum += greyAt(r, column);
-            const auto count = static_cast<int>(end - first);
-            out[static_cast<size_t>(r) * width + x] = static_cast<uint8_t>((sum + count / 2) / count);
+            const double from = alignment.pulseColumn + x * kColumns / width;
+            const double to = alignment.pulseColumn + (x + 1) * kColumns / width;
+            double sum = 0.0;
+            for (auto column = static_cast<int64_t>(std::floor(from)); column < to; ++column) {
+                const double share =
+                    std::min(to, static_cast<double>(column + 1)) - std::max(from, static_cast<double>(column));
+                sum += share * greyAt(r, column);
+            }
+            out[static_cast<size_t>(r) * width + x] = static_cast<uint8_t>(std::lround(sum / (to - from)));
         }
     return out;
 }

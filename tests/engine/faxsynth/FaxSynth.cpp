@@ -308,16 +308,16 @@ Recording readWav(const std::string &path)
     return recording;
 }
 
-std::vector<std::string> offAirRecordings()
+std::vector<std::string> sharedRecordings(const char *variable, const std::string &folderName)
 {
-    const char *named = std::getenv("RIVADUR_REAL_AUDIO");
+    const char *named = std::getenv(variable);
     std::filesystem::path folder = named && *named ? named : "";
-    // Else the nearest shared/data/real-audio beside the sources or a folder above them.
+    // Else the nearest shared/data/<folderName> beside the sources or a folder above them.
     std::error_code error;
     for (std::filesystem::path above = std::filesystem::path(FAXSYNTH_SOURCE_DIR).parent_path();
          folder.empty() && !above.empty(); above = above.parent_path()) {
-        if (std::filesystem::is_directory(above / "shared/data/real-audio", error))
-            folder = above / "shared/data/real-audio";
+        if (std::filesystem::is_directory(above / "shared/data" / folderName, error))
+            folder = above / "shared/data" / folderName;
         if (above == above.parent_path())
             break;
     }
@@ -327,6 +327,11 @@ std::vector<std::string> offAirRecordings()
             paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::vector<std::string> offAirRecordings()
+{
+    return sharedRecordings("RIVADUR_REAL_AUDIO", "real-audio");
 }
 
 double correlation(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)

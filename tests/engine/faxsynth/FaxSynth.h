@@ -95,9 +95,13 @@ struct Recording {
 // of several channels, the first. Empty samples when it is none such.
 Recording readWav(const std::string &path);
 
+// The WAV files in the folder the environment variable names, or else in
+// the nearest shared/data/<folderName> beside the sources or above them,
+// sorted; none when the folder is absent.
+std::vector<std::string> sharedRecordings(const char *variable, const std::string &folderName);
+
 // The WAV files of real off-air audio that is not fax, kept beside the
-// sources (or in the folder RIVADUR_REAL_AUDIO names), sorted; none when the
-// folder is absent.
+// sources (or in the folder RIVADUR_REAL_AUDIO names).
 std::vector<std::string> offAirRecordings();
 
 // Pearson correlation and mean absolute difference of two equally sized grey

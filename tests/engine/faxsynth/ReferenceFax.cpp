@@ -16,6 +16,13 @@ constexpr double kTailSeconds = 0.5;   // silence at the end
 constexpr double kBlackSeconds = 10.0; // black after the stop signal
 constexpr double kAmplitude = 0.45;
 constexpr double kPulseShare = 0.05; // of a line
+constexpr double kStopHz = 450.0;
+// A quantised oscillator's steps a turn: its frequencies are whole multiples
+// of the sample rate over this.
+constexpr double kOscillatorSteps = 8192.0;
+// Where a sample's frequency is read when it is held over the sample: just
+// after its instant, so that rounding never reads the element before.
+constexpr double kJustAfter = 1e-6; // of a sample
 
 // The keyed frequency from `time` on, and until when it holds.
 struct Segment {
@@ -25,15 +32,23 @@ struct Segment {
 
 class Keying {
 public:
-    Keying(const Picture &picture, const FaxParams &params, PhasingPulse pulse)
-        : picture_(picture), params_(params), pulse_(pulse), line_(60.0 / params.lpm), element_(line_ / picture.width)
+    Keying(const Picture &picture, const FaxParams &params, const EncoderStyle &style)
+        : picture_(picture), params_(params), style_(style), line_(lineSeconds(params, style)),
+          element_(line_ / picture.width)
     {
         startEnd_ = kLeadSeconds + params.startSeconds;
-        pictureBegin_ = startEnd_ + params.phasingLines * line_;
+        phasingEnd_ = startEnd_ + params.phasingLines * line_;
+        pictureBegin_ = phasingEnd_ + (style.whiteLineAfterPhasing ? line_ : 0.0);
         stopBegin_ = pictureBegin_ + picture.height * line_;
         stopEnd_ = stopBegin_ + params.stopSeconds;
         blackEnd_ = stopEnd_ + kBlackSeconds;
         end_ = blackEnd_ + kTailSeconds;
+    }
+
+    static double lineSeconds(const FaxParams &params, const EncoderStyle &style)
+    {
+        const double seconds = 60.0 / params.lpm;
+        return style.wholeSampleLines ? std::floor(seconds * params.sampleRate) / params.sampleRate : seconds;
     }
 
     double pictureBegin() const { return pictureBegin_; }
@@ -42,12 +57,23 @@ public:
     // Frequency 0 where nothing is sent.
     Segment at(double time) const
     {
+        const Segment segment = keyed(time);
+        return {tone(segment.hz), segment.until};
+    }
+
+private:
+    Segment keyed(double time) const
+    {
+        const bool tones = style_.controls == ControlForm::AudioTone;
+        const double startHz = params_.ioc == 288 ? 675.0 : 300.0;
         if (time < kLeadSeconds)
             return {0.0, kLeadSeconds};
         if (time < startEnd_)
-            return keyed(time, kLeadSeconds, params_.ioc == 288 ? 675.0 : 300.0, startEnd_);
-        if (time < pictureBegin_)
+            return tones ? Segment{startHz, startEnd_} : keying(time, kLeadSeconds, startHz, startEnd_);
+        if (time < phasingEnd_)
             return phasing(time);
+        if (time < pictureBegin_)
+            return {style_.whiteHz, pictureBegin_};
         if (time < stopBegin_) {
             auto index = static_cast<int64_t>(std::floor((time - pictureBegin_) / element_));
             double until = pictureBegin_ + static_cast<double>(index + 1) * element_;
@@ -55,48 +81,56 @@ public:
                 until = pictureBegin_ + static_cast<double>(++index + 1) * element_;
             const auto row = static_cast<int>(std::min<int64_t>(index / picture_.width, picture_.height - 1));
             const auto column = static_cast<int>(index % picture_.width);
-            return {kBlack + (kWhite - kBlack) * picture_.at(column, row) / 255.0, std::min(until, stopBegin_)};
+            return {kBlack + (style_.whiteHz - kBlack) * picture_.at(column, row) / 255.0, std::min(until, stopBegin_)};
         }
         if (time < stopEnd_)
-            return keyed(time, stopBegin_, 450.0, stopEnd_);
+            return tones ? Segment{kStopHz, stopEnd_} : keying(time, stopBegin_, kStopHz, stopEnd_);
         if (time < blackEnd_)
             return {kBlack, blackEnd_};
         return {0.0, end_ + 1.0};
     }
 
-private:
+    // A frequency as the encoder's oscillator makes it.
+    double tone(double hz) const
+    {
+        if (!style_.quantisedTones)
+            return hz;
+        const double step = params_.sampleRate / kOscillatorSteps;
+        return std::floor(hz / step) * step;
+    }
+
     Segment phasing(double time) const
     {
         const auto line = std::floor((time - startEnd_) / line_);
         const double lineStart = startEnd_ + line * line_;
-        const double lineEnd = std::min(lineStart + line_, pictureBegin_);
+        const double lineEnd = std::min(lineStart + line_, phasingEnd_);
         const double pulse = kPulseShare * line_;
-        if (pulse_ == PhasingPulse::AtLineStart)
-            return time < lineStart + pulse ? Segment{kWhite, lineStart + pulse} : Segment{kBlack, lineEnd};
+        if (style_.pulse == PhasingPulse::AtLineStart)
+            return time < lineStart + pulse ? Segment{style_.whiteHz, lineStart + pulse} : Segment{kBlack, lineEnd};
         // Half the pulse ends a line, the other half begins the next.
         if (time < lineStart + 0.5 * pulse)
-            return {kWhite, lineStart + 0.5 * pulse};
+            return {style_.whiteHz, lineStart + 0.5 * pulse};
         if (time < lineEnd - 0.5 * pulse)
             return {kBlack, lineEnd - 0.5 * pulse};
-        return {kWhite, lineEnd};
+        return {style_.whiteHz, lineEnd};
     }
 
     // Black and white half-cycles of a keying at `rate` from `from`, black first.
-    static Segment keyed(double time, double from, double rate, double until)
+    Segment keying(double time, double from, double rate, double until) const
     {
         const double half = 0.5 / rate;
         auto index = static_cast<int64_t>(std::floor((time - from) / half));
         double end = from + static_cast<double>(index + 1) * half;
         if (end <= time)
             end = from + static_cast<double>(++index + 1) * half;
-        return {index % 2 == 0 ? kBlack : kWhite, std::min(end, until)};
+        return {index % 2 == 0 ? kBlack : style_.whiteHz, std::min(end, until)};
     }
 
     const Picture &picture_;
     FaxParams params_;
-    PhasingPulse pulse_;
+    EncoderStyle style_;
     double line_, element_;
-    double startEnd_, pictureBegin_, stopBegin_, stopEnd_, blackEnd_, end_;
+    double startEnd_, phasingEnd_, pictureBegin_, stopBegin_, stopEnd_, blackEnd_, end_;
 };
 
 std::vector<double> lowPass(double cutoffHz, double transitionHz, double rate)
@@ -134,14 +168,27 @@ void dot(Picture &p, int x, int y, int size = 1)
 
 } // namespace
 
-double independentPictureBegin(const FaxParams &params)
+EncoderStyle otherEncodersWays()
 {
-    return kLeadSeconds + params.startSeconds + params.phasingLines * 60.0 / params.lpm;
+    return {.pulse = PhasingPulse::StraddlingLineStart,
+            .wholeSampleLines = true,
+            .heldOverSamples = true,
+            .quantisedTones = true,
+            .controls = ControlForm::AudioTone,
+            .whiteLineAfterPhasing = true,
+            .whiteHz = kBlack + (kWhite - kBlack) * 255.0 / 256.0};
+}
+
+LineTiming independentTiming(const FaxParams &params, const EncoderStyle &style)
+{
+    const Picture none{1, 1, {0}};
+    const Keying keying(none, params, style);
+    return {keying.pictureBegin(), Keying::lineSeconds(params, style)};
 }
 
 std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams &params, const EncoderStyle &style)
 {
-    const Keying keying(picture, params, style.pulse);
+    const Keying keying(picture, params, style);
     const double rate = params.sampleRate;
     const auto count = static_cast<size_t>(keying.end() * rate);
     const double sigma = std::isfinite(params.snrDb)
@@ -153,18 +200,26 @@ std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams
     double cycles = 0.0; // the carrier's phase, in turns
     double time = 0.0;
     for (size_t n = 0; n < count; ++n) {
-        // The phase at this sample: the keyed frequency integrated exactly
-        // from the last sample, segment by segment.
         const double now = static_cast<double>(n) / rate;
-        while (time < now) {
-            const Segment segment = keying.at(time);
-            const double until = std::min(segment.until, now);
-            cycles += segment.hz * (until - time);
-            time = until;
+        double hz = 0.0, turns = 0.0;
+        if (style.heldOverSamples) {
+            // Each sample's frequency holds until the next: the phase steps by it.
+            hz = keying.at((static_cast<double>(n) + kJustAfter) / rate).hz;
+            turns = cycles;
+            cycles += hz / rate;
+        } else {
+            // The phase at this sample: the keyed frequency integrated exactly
+            // from the last sample, segment by segment.
+            while (time < now) {
+                const Segment segment = keying.at(time);
+                const double until = std::min(segment.until, now);
+                cycles += segment.hz * (until - time);
+                time = until;
+            }
+            hz = keying.at(now).hz;
+            turns = style.phaseJumps ? hz * now : cycles;
         }
         cycles -= std::floor(cycles);
-        const double hz = keying.at(now).hz;
-        const double turns = style.phaseJumps ? hz * now : cycles;
         double value = style.dcOffset + (hz > 0.0 ? kAmplitude * std::cos(2.0 * M_PI * turns) : 0.0);
         if (sigma > 0.0)
             value += sigma * gauss(random);
@@ -173,44 +228,68 @@ std::vector<int16_t> encodeIndependently(const Picture &picture, const FaxParams
     return out;
 }
 
-std::vector<uint8_t> demodulateWithIdealTiming(const std::vector<int16_t> &audio, double sampleRate,
-                                               double pictureBegin, int lpm, int width, int height)
+IdealTimingDemodulator::IdealTimingDemodulator(const std::vector<int16_t> &audio, double sampleRate)
+    : rate_(sampleRate), phase_(audio.size(), 0.0)
 {
     const std::vector<double> h = lowPass(1800.0, 1000.0, sampleRate);
-    const double delay = 0.5 * static_cast<double>(h.size() - 1);
-    std::vector<std::complex<double>> mixed(audio.size());
-    for (size_t n = 0; n < audio.size(); ++n)
-        mixed[n] =
-            std::polar(static_cast<double>(audio[n]), -2.0 * M_PI * 1900.0 * static_cast<double>(n) / sampleRate);
-    // The unwrapped phase (turns) of the filtered channel at each sample.
-    std::vector<double> phase(audio.size(), 0.0);
+    delay_ = 0.5 * static_cast<double>(h.size() - 1);
+    // The mixed audio after as many zeros as the filter is long, its real
+    // and imaginary parts apart (so that the filter's sums vectorise).
+    const size_t lead = h.size();
+    std::vector<double> re(lead + audio.size(), 0.0), im(lead + audio.size(), 0.0);
+    for (size_t n = 0; n < audio.size(); ++n) {
+        const double angle = -2.0 * M_PI * 1900.0 * static_cast<double>(n) / sampleRate;
+        re[lead + n] = audio[n] * std::cos(angle);
+        im[lead + n] = audio[n] * std::sin(angle);
+    }
+    const std::vector<double> reversed(h.rbegin(), h.rend());
     std::complex<double> previous = 0.0;
     for (size_t n = 0; n < audio.size(); ++n) {
-        std::complex<double> y = 0.0;
-        for (size_t k = 0; k < h.size() && k <= n; ++k)
-            y += h[k] * mixed[n - k];
-        phase[n] = (n > 0 ? phase[n - 1] : 0.0) + std::arg(y * std::conj(previous)) / (2.0 * M_PI);
+        // The filter's output at sample n: h[k] times mixed sample n - k.
+        const double *r = re.data() + n + 1, *i = im.data() + n + 1;
+        double sumRe = 0.0, sumIm = 0.0;
+        for (size_t k = 0; k < reversed.size(); ++k) {
+            sumRe += reversed[k] * r[k];
+            sumIm += reversed[k] * i[k];
+        }
+        const std::complex<double> y(sumRe, sumIm);
+        phase_[n] = (n > 0 ? phase_[n - 1] : 0.0) + std::arg(y * std::conj(previous)) / (2.0 * M_PI);
         previous = y;
     }
-    // The phase at an instant of the transmission (the filter delays it).
-    auto phaseAt = [&](double seconds) {
-        const double position = std::clamp(seconds * sampleRate + delay, 0.0, static_cast<double>(audio.size() - 2));
-        const auto whole = static_cast<size_t>(position);
-        const double part = position - static_cast<double>(whole);
-        return phase[whole] + part * (phase[whole + 1] - phase[whole]);
-    };
-    const double line = 60.0 / lpm;
-    const double element = line / width;
+}
+
+double IdealTimingDemodulator::phaseAt(double seconds) const
+{
+    // The filter delays the transmission.
+    const double position = std::clamp(seconds * rate_ + delay_, 0.0, static_cast<double>(phase_.size() - 2));
+    const auto whole = static_cast<size_t>(position);
+    const double part = position - static_cast<double>(whole);
+    return phase_[whole] + part * (phase_[whole + 1] - phase_[whole]);
+}
+
+double IdealTimingDemodulator::meanHz(double from, double to) const
+{
+    return (phaseAt(to) - phaseAt(from)) / (to - from) + 1900.0;
+}
+
+std::vector<uint8_t> IdealTimingDemodulator::picture(const LineTiming &timing, int width, int height) const
+{
+    const double element = timing.lineSeconds / width;
     std::vector<uint8_t> picture(static_cast<size_t>(width) * height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {
-            const double from = pictureBegin + row * line + column * element;
-            const double hz = (phaseAt(from + element) - phaseAt(from)) / element + 1900.0;
-            const double luminance = (hz - kBlack) / (kWhite - kBlack);
+            const double from = timing.pictureBegin + row * timing.lineSeconds + column * element;
+            const double luminance = (meanHz(from, from + element) - kBlack) / (kWhite - kBlack);
             picture[static_cast<size_t>(row) * width + column] =
                 static_cast<uint8_t>(std::lround(std::clamp(luminance * 255.0, 0.0, 255.0)));
         }
     return picture;
+}
+
+std::vector<uint8_t> demodulateWithIdealTiming(const std::vector<int16_t> &audio, double sampleRate,
+                                               const LineTiming &timing, int width, int height)
+{
+    return IdealTimingDemodulator(audio, sampleRate).picture(timing, width, height);
 }
 
 Picture detailedChart(int width, int height)
