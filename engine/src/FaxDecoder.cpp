@@ -68,8 +68,11 @@ void FaxDecoder::setGeometry(const PaintGeometry &geometry)
     const PaintGeometry &current = assembler_.geometry();
     bool unchanged = geometry.slant == current.slant && geometry.offset == current.offset &&
         geometry.type == current.type && geometry.invert == current.invert;
-    if (!unchanged)
-        assembler_.setGeometry(geometry);
+    if (unchanged)
+        return;
+    assembler_.setGeometry(geometry);
+    if (rawSampler_)
+        rawSampler_->setRawPerColumn(geometry.slant);
 }
 
 void FaxDecoder::setModes(bool autoMode, bool freeRun)
@@ -179,6 +182,7 @@ void FaxDecoder::configureFor(double rate)
     trellisDeciding_ = trellisKeepingDetail_ = false;
     processedUntil_ = streamIndex_;
     rawSampler_ = std::make_unique<RawSampler>(workingRate_, decimation_);
+    rawSampler_->setRawPerColumn(assembler_.geometry().slant);
     rawSampler_->beginPicture(static_cast<double>(streamIndex_));
     clearPending();
     events_.clear();
@@ -558,9 +562,12 @@ void FaxDecoder::apply(const FaxTransition &transition)
             rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
         // A start signal's end places the picture only roughly; its phasing
         // lines, when it has them, place it exactly. Other starts are anywhere.
-        if (transition.latchStart || transition.sameStart)
+        if (transition.latchStart || transition.sameStart) {
+            // Its lines as the painter lays them out.
+            const double slant = assembler_.geometry().slant;
+            phasingAligner_.setLine(slant * kColumns, RawSampler::contentLead(slant));
             phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0));
-        else
+        } else
             phasingAligner_.cancel();
         logLine(transition.sameStart ? "The start signal went on after a fade: the picture begins again"
                                      : "New picture begins");

@@ -132,7 +132,7 @@ private:
     FaxTimeLatches &latches_;
     FaxStateMachine stateMachine_;
     PictureAssembler assembler_;
-    PhasingAligner phasingAligner_{kRawPerLine, RawSampler::kContentLead};
+    PhasingAligner phasingAligner_{kRawPerLine, RawSampler::contentLead(kRawPerColumn)};
     SmoothingShape smoothingShape_ = SmoothingShape::none();
     unsigned decimation_ = 1; // of the raw rate at 120 lines a minute
     // Made for the audio rate by configureFor():

@@ -36,12 +36,19 @@ PhasingAligner::PhasingAligner(double lineSamples, double contentLead)
 {
 }
 
+void PhasingAligner::setLine(double lineSamples, double contentLead)
+{
+    lineSamples_ = lineSamples;
+    contentLead_ = contentLead;
+}
+
 void PhasingAligner::begin(double maxShift)
 {
-    std::fill(fold_.begin(), fold_.end(), 0.0);
-    std::fill(weights_.begin(), weights_.end(), 0.0);
-    std::fill(line_.begin(), line_.end(), 0.0);
-    std::fill(lineWeights_.begin(), lineWeights_.end(), 0.0);
+    const size_t bins = static_cast<size_t>(std::ceil(lineSamples_));
+    fold_.assign(bins, 0.0);
+    weights_.assign(bins, 0.0);
+    line_.assign(bins, 0.0);
+    lineWeights_.assign(bins, 0.0);
     lineIndex_ = 0;
     noises_.clear();
     votes_.clear();

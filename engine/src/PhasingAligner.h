@@ -53,6 +53,9 @@ public:
     // The furthest a picture's start is ever moved: half a line either way.
     double maxShift() const { return 0.5 * lineSamples_; }
 
+    // The lines as the painter lays them out (raw samples a line, which the
+    // slant sets) and the raw samples' content lead, from the next picture on.
+    void setLine(double lineSamples, double contentLead);
     // A new picture, whose start may be off by at most maxShift raw samples.
     void begin(double maxShift);
     // The picture's next raw samples, in order from its first. Where the fold

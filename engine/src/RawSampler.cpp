@@ -72,15 +72,21 @@ void RawSampler::beginPicture(double index)
 void RawSampler::takeOver(const RawSampler &previous)
 {
     rawIndex_ = previous.rawIndex_;
+    rawPerColumn_ = previous.rawPerColumn_;
     start_ = 0.0;
     start_ = previous.position() - positionOf(rawIndex_);
 }
 
+void RawSampler::setRawPerColumn(double rawPerColumn)
+{
+    rawPerColumn_ = rawPerColumn;
+}
+
 double RawSampler::positionOf(int64_t index) const
 {
-    // The column the painter shows this raw sample in, at the nominal slant.
-    double column = std::ceil(static_cast<double>(index) / kRawPerColumn - 1e-9);
-    return start_ + step_ * kRawPerColumn * (column + 0.5);
+    // The column the painter shows this raw sample in.
+    double column = std::ceil(static_cast<double>(index) / rawPerColumn_ - 1e-9);
+    return start_ + step_ * rawPerColumn_ * (column + 0.5);
 }
 
 unsigned RawSampler::decimationForLpm(int64_t lpm)
@@ -116,7 +122,7 @@ void RawSampler::produce(const View &view, int64_t upTo, float bias, std::vector
         spanned_.push_back(spanned ? 1 : 0);
     }
     const float perRadian = radiansToLuminance_;
-    const auto span = static_cast<float>(step_ * kRawPerColumn);
+    const auto span = static_cast<float>(step_ * rawPerColumn_);
     for (size_t i = 0; i < values_.size(); ++i) {
         float mean = 0.5f + fastAtan2(turnIm_[i], turnRe_[i]) * perRadian / span;
         mean = mean < kLowestLuminance ? kLowestLuminance : mean;
@@ -150,7 +156,7 @@ bool RawSampler::spanTurn(const View &view, double position, std::complex<float>
     // The luminance read at `position` is the phase step into the channel
     // sample there from the one before: its span is centred half a sample
     // earlier in the channel.
-    const double span = step_ * kRawPerColumn;
+    const double span = step_ * rawPerColumn_;
     const double from = position - 0.5 - 0.5 * span;
     const double to = from + span;
     const auto firstRead = static_cast<int64_t>(std::floor(from)) - kChannelHalfWidth + 1;

@@ -5,10 +5,11 @@
 // luminance may come at any rate of at least the raw rate.
 //
 // The painter shows, at column x of a row, the raw sample at or before
-// kRawPerColumn x (rows counted on): a raw sample stands for the column it is
-// shown in, so each one is taken in the middle of that column, not at its
-// own index (which lies up to a sample before the column's start). Sharp
-// detail two columns wide then comes out as sharp as it was sent.
+// slant x (rows counted on): a raw sample stands for the column it is shown
+// in at the slant of the moment, so each one is taken in the middle of that
+// column, not at its own index (which lies up to a sample before the
+// column's start). Sharp detail two columns wide then comes out as sharp as
+// it was sent, in every row alike, at any slant.
 //
 // Where the luminance is the whole channel's plain discriminator (a clean
 // signal), a raw sample is instead the mean frequency over its column's own
@@ -43,6 +44,9 @@ public:
     double position() const { return positionOf(rawIndex_); }
     // Moves the picture (all raw samples from the next one on) this far along the stream.
     void moveBy(double samples) { start_ += samples; }
+    // Raw samples a bitmap column as the painter lays the lines out (its
+    // slant), from the next raw sample on.
+    void setRawPerColumn(double rawPerColumn);
 
     // The stream's samples from index `first` on, `size` of them: the
     // luminance and, when known, the whole channel sample for sample with it
@@ -63,9 +67,9 @@ public:
     void produce(const View &view, int64_t upTo, float bias, std::vector<uint8_t> &out);
 
     // How far after its own index a raw sample's content (the middle of its
-    // column) lies, on average: half a column for the middle, and half a
-    // column for where the column begins after the index.
-    static constexpr double kContentLead = kRawPerColumn;
+    // column) lies, on average, at `rawPerColumn`: half a column for the
+    // middle, and half a column for where the column begins after the index.
+    static constexpr double contentLead(double rawPerColumn) { return rawPerColumn; }
 
     // Samples the interpolation reads either side of a position.
     size_t reach() const { return static_cast<size_t>(halfWidth_); }
@@ -108,6 +112,7 @@ private:
     // A call's raw samples: the turns, the luminance, and whether each is a turn's.
     std::vector<float> turnRe_, turnIm_, values_;
     std::vector<uint8_t> spanned_;
+    double rawPerColumn_ = kRawPerColumn;
     double start_ = 0.0;   // stream index where the picture begins
     int64_t rawIndex_ = 0; // of the next raw sample
 };

@@ -18,9 +18,9 @@ namespace {
 // `pulseStart`, black elsewhere, or reversed) at raw index i, as a raw
 // sampler takes it: the line's level at the sample's own fractional place in
 // its line, the edges softened over a sample or two.
-double phasingLevel(int64_t i, double pulseStart, bool reversed)
+double phasingLevel(int64_t i, double pulseStart, bool reversed, double line = dvd::kRawPerLine)
 {
-    const double line = dvd::kRawPerLine, width = 0.05 * line;
+    const double width = 0.05 * line;
     double p = std::fmod(static_cast<double>(i) - pulseStart, line);
     if (p < 0.0)
         p += line;
@@ -37,25 +37,28 @@ struct Placing {
 
 // Feeds `lines` lines of a picture whose pulse starts at `pulseStart` (in
 // pieces, as pictures are written, with noise of `sigma`), its phasing lines
-// followed by busy picture lines after `phasingLines`; each answer moves the
-// picture, as the decoder does, for the raw samples that follow.
+// followed by busy picture lines after `phasingLines`, each `line` raw
+// samples long as the painter lays them out; each answer moves the picture,
+// as the decoder does, for the raw samples that follow.
 Placing place(double pulseStart, int lines, double sigma, double maxShift, bool reversed = false,
-              const std::function<double(int64_t)> &level = {}, int phasingLines = std::numeric_limits<int>::max())
+              const std::function<double(int64_t)> &level = {}, int phasingLines = std::numeric_limits<int>::max(),
+              double line = dvd::kRawPerLine)
 {
     dvd::PhasingAligner aligner(dvd::kRawPerLine, 0.0);
+    aligner.setLine(line, 0.0);
     aligner.begin(maxShift);
     std::mt19937 random(1);
     std::normal_distribution<double> noise(0.0, sigma > 0.0 ? sigma : 1.0);
     Placing placing{0, pulseStart, false};
-    const auto total = static_cast<int64_t>(lines * dvd::kRawPerLine);
+    const auto total = static_cast<int64_t>(lines * line);
     std::vector<uint8_t> piece;
     for (int64_t i = 0; i < total; i += static_cast<int64_t>(piece.size())) {
         piece.assign(static_cast<size_t>(std::min<int64_t>(1000, total - i)), 0);
         for (size_t k = 0; k < piece.size(); ++k) {
             const int64_t at = i + static_cast<int64_t>(k);
-            double v = level ? level(at) : phasingLevel(at, placing.left, reversed);
-            if (static_cast<double>(at) >= phasingLines * dvd::kRawPerLine)
-                v = static_cast<int64_t>(std::fmod(static_cast<double>(at), dvd::kRawPerLine) / 37) % 2 ? 0.8 : 0.1;
+            double v = level ? level(at) : phasingLevel(at, placing.left, reversed, line);
+            if (static_cast<double>(at) >= phasingLines * line)
+                v = static_cast<int64_t>(std::fmod(static_cast<double>(at), line) / 37) % 2 ? 0.8 : 0.1;
             v = 255.0 * v + (sigma > 0.0 ? noise(random) : 0.0);
             piece[k] = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
         }
@@ -115,6 +118,22 @@ TEST(PhasingAligner, RefinesTheFirstLookBySubSampleCorrections)
     }
     EXPECT_EQ(answers, 2);
     EXPECT_NEAR(20.0 - moved, 0.0, 0.15);
+}
+
+// Lines of another length than the nominal, as the painter lays them out at
+// the slant a user set: an encoder's lines of 5512 samples at 11025 Hz (0.5
+// samples short of half a second), and a sound card 15 % fast. The fold
+// follows them, and twenty phasing lines place the picture where its lines
+// begin (at the nominal length the pulse of each line lay a sixth of a raw
+// sample before the last one's, and the picture where the lines put it on
+// average: 1.6 samples early).
+TEST(PhasingAligner, FoldsTheLinesAtTheLengthTheSlantGivesThem)
+{
+    for (double slant : {dvd::kRawPerColumn * 5512.0 / 5512.5, 1.15 * dvd::kRawPerColumn})
+        for (double start : {0.0, 20.0, -37.25}) {
+            const Placing placing = place(start, 30, 0.0, 300.0, false, {}, 20, slant * dvd::kColumns);
+            EXPECT_NEAR(placing.left, 0.0, 0.2) << "slant " << slant << ", pulse at " << start;
+        }
 }
 
 // A few phasing lines and then the picture: the fold ends where the lines

@@ -23,28 +23,34 @@ std::vector<uint8_t> sample(dvd::RawSampler &sampler, const std::vector<float> &
 
 } // namespace
 
-// Each raw sample is taken in the middle of the column that shows it (at the
-// nominal slant), at the raw rate of either line rate, from several
-// demodulator rates: a ramp rising a byte a sample reads that place back to
-// a fraction of a sample.
+// Each raw sample is taken in the middle of the column that shows it, at the
+// nominal slant and at one a user set for lines 15 % long (where the painter
+// shows raw sample k in column ceil(k / slant)), at the raw rate of either
+// line rate, from several demodulator rates: a ramp rising a byte a sample
+// reads that place back to a fraction of a sample. (At another slant than
+// the nominal the columns were those of nominal lines, which the painter did
+// not show: a thin line fell between them every few rows, grey and broken.)
 TEST(RawSampler, TakesEachRawSampleInTheMiddleOfItsColumnAtEitherLineRate)
 {
-    for (double rate : {3675.0, 3692.3, 4000.0, 5512.5})
-        for (int lpm : {120, 60}) {
-            const double step = rate / (dvd::kRawRate * lpm / 120.0);
-            for (size_t k : {size_t{10}, size_t{66}, size_t{67}, size_t{4321}}) {
-                double column = std::ceil(static_cast<double>(k) / dvd::kRawPerColumn - 1e-9);
-                double middle = 100.5 + (column + 0.5) * dvd::kRawPerColumn * step;
-                std::vector<float> ramp(20000);
-                for (size_t n = 0; n < ramp.size(); ++n)
-                    ramp[n] = static_cast<float>((128.0 + static_cast<double>(n) - middle) / 255.0);
-                dvd::RawSampler sampler(rate, dvd::RawSampler::decimationForLpm(lpm));
-                std::vector<uint8_t> raw = sample(sampler, ramp, 100.5);
-                ASSERT_GT(raw.size(), k);
-                EXPECT_NEAR(static_cast<double>(raw.size()), (20000.0 - 100.5) / step, 2.0) << rate << " " << lpm;
-                EXPECT_EQ(raw[k], 128) << rate << " Hz, " << lpm << " lpm, raw sample " << k;
+    for (double slant : {dvd::kRawPerColumn, 1.15 * dvd::kRawPerColumn})
+        for (double rate : {3675.0, 3692.3, 4000.0, 5512.5})
+            for (int lpm : {120, 60}) {
+                const double step = rate / (dvd::kRawRate * lpm / 120.0);
+                for (size_t k : {size_t{10}, size_t{66}, size_t{67}, size_t{4321}}) {
+                    double column = std::ceil(static_cast<double>(k) / slant - 1e-9);
+                    double middle = 100.5 + (column + 0.5) * slant * step;
+                    std::vector<float> ramp(20000);
+                    for (size_t n = 0; n < ramp.size(); ++n)
+                        ramp[n] = static_cast<float>((128.0 + static_cast<double>(n) - middle) / 255.0);
+                    dvd::RawSampler sampler(rate, dvd::RawSampler::decimationForLpm(lpm));
+                    sampler.setRawPerColumn(slant);
+                    std::vector<uint8_t> raw = sample(sampler, ramp, 100.5);
+                    ASSERT_GT(raw.size(), k);
+                    EXPECT_NEAR(static_cast<double>(raw.size()), (20000.0 - 100.5) / step, 2.0) << rate << " " << lpm;
+                    EXPECT_EQ(raw[k], 128)
+                        << "slant " << slant << ", " << rate << " Hz, " << lpm << " lpm, raw sample " << k;
+                }
             }
-        }
 }
 
 // Fine detail at 120 lines a minute (2-pixel stripes, about 905 Hz) passes
