@@ -1,6 +1,6 @@
 // The preferences record as the Preferences window shows it: whatever a
-// record held, opening the window and closing it without an edit leaves
-// every setting as it was.
+// record held, opening the window and closing it as the user does, without
+// an edit, leaves every setting as it was.
 #include "FuzzSupport.h"
 #include "SettingsDifferences.h"
 #include "prefs/PreferencesRecord.h"
@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rv::PreferencesRecord::decode(fuzz::bytesOf(data, size), settings);
     const rv::Settings read = settings;
     shown = settings;
+    window.show();
     window.openStep();
-    window.closeStep();
+    window.close();
     if (fuzz::reportDifferences(read, shown) > 0)
         std::abort();
     return 0;
