@@ -2,6 +2,7 @@
 
 #include "base/Guarded.h"
 #include "base/LeadingNumber.h"
+#include "base/NamedPopup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +53,7 @@ template <> struct ControlKind<QCheckBox> {
 template <> struct ControlKind<QComboBox> {
     using Shown = int;
     static constexpr const char *event = "Chosen";
-    static void show(QComboBox *popup, int row) { popup->setCurrentIndex(row); }
+    static void show(QComboBox *popup, int row) { showPopupRow(popup, row); }
     template <class Edit> static void onEdit(QComboBox *popup, QObject *context, Edit edit)
     {
         QObject::connect(popup, &QComboBox::currentIndexChanged, context, edit);

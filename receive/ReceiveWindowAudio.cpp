@@ -3,6 +3,7 @@
 #include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
+#include "base/NamedPopup.h"
 
 #include <QSignalBlocker>
 
@@ -18,10 +19,12 @@ void ReceiveWindow::listSoundDevices()
 void ReceiveWindow::showSoundInputs()
 {
     QComboBox *popup = soundInputPopup;
-    const QSignalBlocker quiet(popup);
-    popup->clear();
-    popup->addItems(m_session.input().rows.texts());
-    popup->setCurrentIndex(m_session.input().rows.chosen());
+    {
+        const QSignalBlocker quiet(popup);
+        popup->clear();
+        popup->addItems(m_session.input().rows.texts());
+    }
+    showPopupRow(popup, m_session.input().rows.chosen());
 }
 
 void ReceiveWindow::setAudioStreamRate(int64_t rate)

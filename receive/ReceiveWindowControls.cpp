@@ -7,6 +7,8 @@
 #include "receive/ReceiveMenuStates.h"
 #include "reception/FaxSettings.h"
 
+#include "base/NamedPopup.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -182,19 +184,15 @@ bool ReceiveWindow::shiftRightMostCommand()
 // one setting its control changes.
 void ReceiveWindow::displaySettings()
 {
-    const auto showRow = [](QComboBox *popup, int row) {
-        const QSignalBlocker quiet(popup);
-        popup->setCurrentIndex(row);
-    };
     const auto showFlag = [](QCheckBox *box, bool on) {
         const QSignalBlocker quiet(box);
         box->setChecked(on);
     };
     const ReceiveSettings &receive = m_settings.receive;
-    showRow(modePopup, ReceiveSettings::faxTypeChoices.rowOf(receive.faxType));
-    showRow(iocPopup, ReceiveSettings::iocChoices.rowOf(receive.indexOfCooperation));
-    showRow(lpmPopup, ReceiveSettings::lpmChoices.rowOf(receive.linesPerMinute));
-    showRow(saveFormatPopup, SavingSettings::saveFormatChoices.rowOf(m_settings.saving.saveFormat));
+    showPopupRow(modePopup, ReceiveSettings::faxTypeChoices.rowOf(receive.faxType));
+    showPopupRow(iocPopup, ReceiveSettings::iocChoices.rowOf(receive.indexOfCooperation));
+    showPopupRow(lpmPopup, ReceiveSettings::lpmChoices.rowOf(receive.linesPerMinute));
+    showPopupRow(saveFormatPopup, SavingSettings::saveFormatChoices.rowOf(m_settings.saving.saveFormat));
     showFlag(invertBox, receive.invertFax);
     showFlag(autoModeBox, receive.autoMode);
     showFlag(autoSaveBox, receive.autoSave);
