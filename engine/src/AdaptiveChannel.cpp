@@ -31,13 +31,18 @@ std::vector<float> designFor(double hz, double rate)
 
 // The design for a bandwidth step at a rate. The noise moves the bandwidth a
 // little every few tens of milliseconds, and a channel is made anew for each
-// recording: each design is made once in the process and shared.
+// recording: each design is made once in the process and shared. The designs
+// are never destroyed: a caller that exits during a decode destroys what was
+// made after the engine before the engine's own exit step stops its threads.
 const std::vector<float> &sharedDesign(int step, double rate)
 {
-    static std::mutex mutex;
-    static std::map<std::pair<double, int>, std::vector<float>> designs; // by rate and step
-    std::lock_guard lock(mutex);
-    auto [design, isNew] = designs.try_emplace({rate, step});
+    struct Designs {
+        std::mutex mutex;
+        std::map<std::pair<double, int>, std::vector<float>> byRateAndStep;
+    };
+    static Designs *const designs = new Designs;
+    std::lock_guard lock(designs->mutex);
+    auto [design, isNew] = designs->byRateAndStep.try_emplace({rate, step});
     if (isNew)
         design->second = designFor(step * kDesignStepHz, rate);
     return design->second; // never changed again, nor moved by later designs
