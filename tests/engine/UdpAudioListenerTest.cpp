@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -23,6 +24,9 @@ using namespace std::chrono_literals;
 constexpr auto kWait = 10s; // for what the listener's thread does, on a busy machine
 
 // The listener with a clock the test moves, and a sink that collects samples.
+// The test can hold the listener's thread at its next reading of the clock, as
+// a busy machine holds it: it goes on when the test lets it, late, and so is
+// its clock.
 class UdpAudioListenerTest : public testing::Test {
 protected:
     UdpAudioListenerTest()
@@ -31,8 +35,41 @@ protected:
                         std::lock_guard<std::mutex> lock(mutex_);
                         log_.push_back(line);
                     },
-                    [this] { return clock_.load(); })
+                    [this] { return readClock(); })
     {
+    }
+
+    double readClock()
+    {
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        if (holding_) {
+            held_ = true;
+            holdChanged_.notify_all();
+            holdChanged_.wait(lock, [this] { return !holding_; });
+            held_ = false;
+        }
+        return clock_.load();
+    }
+
+    // The listener's thread stops at its next reading of the clock.
+    void holdListener()
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        holding_ = true;
+    }
+
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        return holdChanged_.wait_for(lock, kWait, [this] { return held_; });
+    }
+
+    void releaseListenerAt(double seconds)
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        clock_ = seconds;
+        holding_ = false;
+        holdChanged_.notify_all();
     }
 
     void collect(const float *s, size_t n, double rate)
@@ -110,6 +147,10 @@ protected:
     }
 
     std::atomic<double> clock_{0.0};
+    std::mutex holdMutex_;
+    std::condition_variable holdChanged_;
+    bool holding_ = false;
+    bool held_ = false;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<float> received_;
@@ -254,16 +295,16 @@ TEST_F(UdpAudioListenerTest, LostDatagramsAreCountedAndFilledInPlace)
 }
 
 // A datagram held back on the network while the ones after it pass comes
-// after its time was filled with silence: it is dropped and
-// counted late, and every other sample keeps its index. Driven with datagrams
-// and arrival times of the test's own, no socket and no real time.
+// after its time was filled with silence: it is dropped and counted late, not
+// lost, and every other sample keeps its index. Driven with datagrams and
+// arrival times of the test's own, no socket and no real time.
 TEST_F(UdpAudioListenerTest, ADatagramAfterItsTimeWasFilledIsDroppedAndCountedLate)
 {
     constexpr double kRate = 8000.0;
     constexpr size_t kPerDatagram = 160; // 20 ms
     constexpr int kDatagrams = 200;
     constexpr int kHeldBack = 80;
-    constexpr int kComesAfter = 95; // 300 ms late, after its time was filled
+    constexpr int kComesAfter = 115; // 700 ms late, after its time was filled
     listener_.selectStream(kRate);
     const auto datagram = [](int d) {
         std::vector<int16_t> samples(kPerDatagram);
@@ -280,7 +321,7 @@ TEST_F(UdpAudioListenerTest, ADatagramAfterItsTimeWasFilledIsDroppedAndCountedLa
     }
     listener_.releaseReady(sentAt(kDatagrams) + 1.0);
 
-    EXPECT_EQ(listener_.lostDatagrams(), 1);
+    EXPECT_EQ(listener_.lostDatagrams(), 0);
     EXPECT_EQ(listener_.lateDatagrams(), 1);
     ASSERT_EQ(received_.size(), kDatagrams * kPerDatagram) << "the late datagram is not played as well";
     for (size_t i = 0; i < received_.size(); ++i) {
@@ -293,6 +334,187 @@ TEST_F(UdpAudioListenerTest, ADatagramAfterItsTimeWasFilledIsDroppedAndCountedLa
     listener_.selectStream(kRate);
     EXPECT_EQ(listener_.lateDatagrams(), 0);
 }
+
+// A sender that stays a little over a datagram behind for longer than the
+// loss evidence lasts, and then catches up a few milliseconds at a time: the
+// datagram's time is filled when the evidence runs out, and the datagrams
+// that come early as the sender catches up must not become the on-time mark
+// step by step. The one that comes for the filled time is dropped and counted
+// late, not lost, and the stream ends where it was sent, not a datagram
+// ahead. Driven with arrival times of the test's own.
+TEST_F(UdpAudioListenerTest, ASenderCatchingUpAfterItsTimeWasFilledEndsInPlace)
+{
+    constexpr double kRate = 11025.0;
+    constexpr size_t kPerDatagram = 512;
+    constexpr int kDatagrams = 160;
+    listener_.selectStream(kRate);
+    const auto due = [](int d) { return 5.0 + (d + 1) * kPerDatagram / kRate; };
+    std::vector<double> sentAt(kDatagrams);
+    for (int d = 0; d < kDatagrams; ++d)
+        sentAt[size_t(d)] = due(d);
+    for (int d = 40; d < 56; ++d)
+        sentAt[size_t(d)] += 0.055;
+    // Then 40, 30, 20, 10 and 0 ms behind, a tenth of a second each.
+    for (int d = 56, step = 1; step <= 5; ++step)
+        for (; d < kDatagrams && due(d) + 0.05 - 0.01 * step <= sentAt[55] + 0.1 * step; ++d)
+            sentAt[size_t(d)] = due(d) + 0.05 - 0.01 * step;
+    for (int d = 0; d < kDatagrams; ++d) {
+        std::vector<int16_t> samples(kPerDatagram);
+        for (size_t i = 0; i < kPerDatagram; ++i)
+            samples[i] = int16_t(1 + (d * kPerDatagram + i) % 30000);
+        arrive(samples, sentAt[size_t(d)]);
+    }
+    listener_.releaseReady(sentAt.back() + 5.0);
+
+    EXPECT_EQ(listener_.lostDatagrams(), 0);
+    EXPECT_EQ(listener_.lateDatagrams(), 1);
+    ASSERT_EQ(received_.size(), kDatagrams * kPerDatagram) << "the stream ends as long as it was sent";
+    for (size_t i = 100 * kPerDatagram; i < received_.size(); ++i)
+        ASSERT_EQ(received_[i], float(1 + i % 30000) / 32768.0f) << "sample " << i;
+}
+
+// A sender and a listener thread that are late, scripted: 100 datagrams of
+// 512 samples at 11025 Hz (a ramp numbered by sample), each sent when its
+// last sample is due unless the script makes it late, and never before the
+// one before it: what fell behind goes in a burst once the sender runs. The
+// listener's thread is held at times, while a late datagram waits; it reads
+// what came meanwhile when it goes on, with its clock as late as itself.
+struct ScriptedStream {
+    const char *name;
+    std::map<int, double> lateSeconds;                   // datagrams the sender sends late, and how late
+    std::set<int> lost;                                  // datagrams that never arrive
+    std::vector<std::pair<double, double>> listenerHeld; // from, until (seconds)
+};
+
+constexpr double kScriptRate = 11025.0;
+constexpr size_t kScriptPerDatagram = 512;
+constexpr int kScriptDatagrams = 100;
+
+double scriptDue(int d)
+{
+    return 1.0 + (d + 1) * double(kScriptPerDatagram) / kScriptRate;
+}
+
+int16_t scriptSample(size_t index)
+{
+    return int16_t(1 + index % 30000);
+}
+
+void PrintTo(const ScriptedStream &script, std::ostream *out)
+{
+    *out << script.name;
+}
+
+class ScriptedStreams : public UdpAudioListenerTest, public testing::WithParamInterface<ScriptedStream> {
+protected:
+    // Sends the script in time order; returns false when the listener did not keep up.
+    bool play(const ScriptedStream &script)
+    {
+        enum Kind { Hold, Send, Release };
+        struct Event {
+            double at;
+            Kind kind;
+            int datagram;
+        };
+        std::vector<Event> events;
+        double previous = 0.0;
+        for (int d = 0; d < kScriptDatagrams; ++d) {
+            const auto late = script.lateSeconds.find(d);
+            previous = std::max(previous, scriptDue(d) + (late == script.lateSeconds.end() ? 0.0 : late->second));
+            if (script.lost.count(d) == 0)
+                events.push_back({previous, Send, d});
+        }
+        for (const auto &[from, until] : script.listenerHeld) {
+            events.push_back({from, Hold, -1});
+            events.push_back({until, Release, -1});
+        }
+        std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
+            return a.at < b.at || (a.at == b.at && a.kind < b.kind);
+        });
+        LoopbackSocket sender;
+        bool held = false;
+        uint64_t sent = 0;
+        for (const Event &e : events) {
+            if (e.kind == Hold) {
+                clock_ = e.at;
+                holdListener();
+                held = true;
+                if (!waitUntilHeld())
+                    return false;
+            } else if (e.kind == Release) {
+                releaseListenerAt(e.at);
+                held = false;
+            } else {
+                if (!held)
+                    clock_ = e.at;
+                std::vector<int16_t> samples(kScriptPerDatagram);
+                for (size_t i = 0; i < kScriptPerDatagram; ++i)
+                    samples[i] = scriptSample(size_t(e.datagram) * kScriptPerDatagram + i);
+                sender.sendSamples(samples, port_);
+                ++sent;
+            }
+            if (!held && !waitForReceived(sent))
+                return false;
+        }
+        return true;
+    }
+};
+
+// Nothing that arrives is counted lost, nor filled with silence and played as
+// well: every sample lands at its own index, and only a datagram that never
+// came is silence, once.
+TEST_P(ScriptedStreams, KeepEverySampleInPlace)
+{
+    const ScriptedStream &script = GetParam();
+    openOnLoopback();
+    listener_.selectStream(kScriptRate);
+    ASSERT_TRUE(play(script));
+    const size_t expected = kScriptDatagrams * kScriptPerDatagram;
+    ASSERT_TRUE(waitForSamples(expected));
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(listener_.lostDatagrams(), int64_t(script.lost.size()));
+    EXPECT_EQ(listener_.lateDatagrams(), 0);
+    ASSERT_EQ(received_.size(), expected);
+    for (size_t i = 0; i < expected; ++i) {
+        const bool lost = script.lost.count(int(i / kScriptPerDatagram)) > 0;
+        ASSERT_EQ(received_[i], lost ? 0.0f : scriptSample(i) / 32768.0f) << "sample " << i;
+    }
+}
+
+std::map<int, double> lateBy(int first, int count, double seconds)
+{
+    std::map<int, double> late;
+    for (int d = first; d < first + count; ++d)
+        late[d] = seconds;
+    return late;
+}
+
+// Sent late (ms) by a paced sender on a machine at load 100: a stall, a burst
+// that leaves it 36 ms behind, then 30 to 120 ms behind for a third of a
+// second, a few datagrams at a time, before it caught up.
+std::map<int, double> loadedMachineSender()
+{
+    const double milliseconds[] = {454, 407, 361, 315, 268, 222, 175, 129, 82, 36, 89, 50,
+                                   124, 77,  31,  92,  46,  16,  0,   12,  5,  6,  11};
+    std::map<int, double> late;
+    for (int i = 0; i < int(std::size(milliseconds)); ++i)
+        late[40 + i] = milliseconds[i] / 1000.0;
+    return late;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LateAndBurst, ScriptedStreams,
+    testing::Values(
+        ScriptedStream{"LoadedMachineSender", loadedMachineSender(), {}, {}},
+        // Three datagrams 0.25 s late, the burst after them read late.
+        ScriptedStream{
+            "HeldWhileTheBurstComes", lateBy(40, 3, 0.25), {}, {{scriptDue(42) + 0.249, scriptDue(42) + 0.27}}},
+        // Datagrams 0.2 s late, the first of them waiting while the listener is
+        // held past its longest wait, the rest unread.
+        ScriptedStream{"HeldPastTheLongestWait", lateBy(40, 5, 0.2), {}, {{scriptDue(40) + 0.21, scriptDue(40) + 1.3}}},
+        ScriptedStream{"SenderPausesAlone", lateBy(40, 1, 0.3), {}, {}},
+        ScriptedStream{"LostWhileHeld", {}, {40}, {{scriptDue(41) + 0.005, scriptDue(43) + 0.02}}}),
+    [](const testing::TestParamInfo<ScriptedStream> &param) { return std::string(param.param.name); });
 
 // A flood of the largest datagrams before any is released (handed straight to
 // the listener at one moment, as a receive thread that runs behind reads

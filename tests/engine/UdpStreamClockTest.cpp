@@ -24,8 +24,9 @@ struct StreamCase {
     // early (the arrivals cannot tell), so only the later geometry is checked.
     bool stalls = false;
     // Datagrams the network holds back this long while the ones after them
-    // pass (reordered): past the loss evidence their time is filled, and the
-    // datagram that then comes for it is dropped as late.
+    // pass (reordered): within the loss evidence they are played as they
+    // come; past it their time is filled, and the datagram that then comes
+    // for it is dropped as late, and no longer counted lost.
     std::map<int, double> heldBack = {};
     int64_t expectedLate = 0;
 };
@@ -68,11 +69,11 @@ TEST_P(UdpStreamClockCases, CountsAndFillsOnlyMissingDatagrams)
         const audio::UdpStreamClock::Release r = clock.release();
         const int i = arrivals.front().second;
         arrivals.erase(arrivals.begin());
+        lost += r.lostDatagrams;
         if (r.late) {
             ++late;
             return;
         }
-        lost += r.lostDatagrams;
         resynchronised |= r.resynchronised;
         delivered += double(r.silenceBefore);
         EXPECT_EQ(r.silenceBefore, size_t(r.lostDatagrams) * kSamples);
@@ -130,9 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"fastSender", 6000, {3000}, 0.001, 300.0, -1, 0, 1},
         StreamCase{"shortPause", 300, {}, 0.0, 0.0, 150, 2.0, 200},
         StreamCase{"longPause", 300, {}, 0.0, 0.0, 150, 30.0, 0, true},
-        StreamCase{"reorderedWithinTheDeadline", 500, {}, 0.0, 0.0, -1, 0, 0, false, false, {{100, 0.03}}},
-        StreamCase{"lateAfterItsTimeWasFilled", 500, {}, 0.0, 0.0, -1, 0, 2, false, false, {{100, 0.3}, {300, 1.5}}, 2},
-        StreamCase{"lateAmongLosses", 800, {50, 51, 400}, 0.002, 0.0, -1, 0, 4, false, false, {{200, 0.5}}, 1}),
+        StreamCase{
+            "reorderedWithinTheLossEvidence", 500, {}, 0.0, 0.0, -1, 0, 0, false, false, {{100, 0.03}, {300, 0.3}}},
+        StreamCase{"lateAfterItsTimeWasFilled", 500, {}, 0.0, 0.0, -1, 0, 0, false, false, {{100, 0.7}, {300, 1.5}}, 2},
+        StreamCase{"lateAmongLosses", 800, {50, 51, 400}, 0.002, 0.0, -1, 0, 3, false, false, {{200, 0.7}}, 1}),
     [](const testing::TestParamInfo<StreamCase> &testCase) { return std::string(testCase.param.name); });
 
 TEST(UdpStreamClock, RestartForgetsTheTimeline)
@@ -151,8 +153,8 @@ TEST(UdpStreamClock, RestartForgetsTheTimeline)
 
 // An on-time datagram goes on as it arrives. One after a gap waits: until a
 // datagram after it comes on time (nothing was lost), or the ones after it
-// have stayed late for the loss evidence (lost and filled), or, while none
-// come, for its longest wait.
+// have kept coming late for the loss evidence (lost and filled), or, while
+// nothing more comes, for the longest wait.
 TEST(UdpStreamClock, OnlyADatagramAfterAGapWaits)
 {
     const double interval = kSamples / kRate;
@@ -178,10 +180,10 @@ TEST(UdpStreamClock, OnlyADatagramAfterAGapWaits)
         audio::UdpStreamClock clock(kRate);
         double at = 10.0;
         onTimeStream(clock, at);
-        const double first = at;
-        while ((at += interval) - first < audio::UdpStreamClock::kLossEvidenceSeconds) {
+        const double next = at + interval;
+        while ((at += interval) - next < audio::UdpStreamClock::kLossEvidenceSeconds) {
             clock.arrival(at, kSamples);
-            EXPECT_FALSE(clock.ready(at)) << "late too, for " << at - first << " s";
+            EXPECT_FALSE(clock.ready(at)) << "late too, for " << at - next << " s";
         }
         clock.arrival(at, kSamples);
         ASSERT_TRUE(clock.ready(at));
@@ -197,6 +199,16 @@ TEST(UdpStreamClock, OnlyADatagramAfterAGapWaits)
         EXPECT_EQ(clock.release().lostDatagrams, 0);
         EXPECT_EQ(clock.release().lostDatagrams, 0);
         EXPECT_FALSE(clock.waiting());
+    }
+    {
+        audio::UdpStreamClock clock(kRate);
+        double at = 10.0;
+        onTimeStream(clock, at);
+        const double burst = at + audio::UdpStreamClock::kLossEvidenceSeconds + 0.1;
+        for (int i = 0; i < 5; ++i)
+            clock.arrival(burst, kSamples);
+        EXPECT_FALSE(clock.ready(burst)) << "late ones in one burst, as a sender catching up sends them";
+        EXPECT_DOUBLE_EQ(clock.deadline(), burst + audio::UdpStreamClock::kLongestWaitSeconds);
     }
 }
 

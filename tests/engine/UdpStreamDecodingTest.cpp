@@ -53,9 +53,9 @@ long rowPosition(const std::vector<uint8_t> &row, const faxsynth::Picture &sourc
 }
 
 // A fax received by hand (no start signal) over a network that loses four
-// datagrams and holds one back past the loss deadline while the ones after it
-// pass: the four and the held one are counted lost and filled, the held one
-// is dropped as late when it comes, and no row moves.
+// datagrams and holds one back past the loss evidence while the ones after it
+// pass: the four are counted lost and filled, the held one's time is filled
+// too and it is dropped as late, not lost, when it comes, and no row moves.
 TEST(UdpStreamDecoding, LostAndLateDatagramsKeepEveryRowInPlace)
 {
     constexpr int kRate = 8000;
@@ -74,15 +74,15 @@ TEST(UdpStreamDecoding, LostAndLateDatagramsKeepEveryRowInPlace)
 
     constexpr size_t kPerDatagram = 160; // 20 ms
     const std::set<size_t> dropped = {150, 151, 300, 420};
-    constexpr size_t kHeldBack = 200; // comes just after datagram 214
+    constexpr size_t kHeldBack = 200; // comes just after datagram 235
     const auto network = simulatedNetwork(
         audio.size(), kPerDatagram, kRate, [&](size_t d) { return dropped.count(d) > 0; },
-        [](size_t d) { return d == kHeldBack ? 0.285 : 0.002; }, [](size_t d) { return d == kHeldBack; });
+        [](size_t d) { return d == kHeldBack ? 0.705 : 0.002; }, [](size_t d) { return d == kHeldBack; });
     for (const SimulatedDatagram &datagram : network)
         stream.arrive(audio, datagram);
     stream.releaseBy(network.back().arrival + 1.0);
 
-    EXPECT_EQ(stream.listener().lostDatagrams(), int64_t(dropped.size()) + 1);
+    EXPECT_EQ(stream.listener().lostDatagrams(), int64_t(dropped.size()));
     EXPECT_EQ(stream.listener().lateDatagrams(), 1);
     const int64_t lines = stream.engine().lineCount();
     ASSERT_GE(lines, 22);

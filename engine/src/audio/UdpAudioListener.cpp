@@ -150,19 +150,21 @@ double UdpAudioListener::arrivalSeconds(msghdr &message) const
     return now;
 }
 
+// Whatever wakes the thread, what waits in the socket is read before anything
+// is judged: a thread that ran late may find a waiting datagram past its
+// longest wait by the clock, with what came after it still unread.
 void UdpAudioListener::receiveLoop(int socket, int wakeRead)
 {
     std::vector<uint8_t> buffer(kLargestDatagram);
     pollfd fds[2] = {{socket, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    double now = clock_();
     for (;;) {
-        const int events = ::poll(fds, 2, pollMilliseconds(clock_()));
-        if (events < 0 && errno != EINTR)
+        if (::poll(fds, 2, pollMilliseconds(now)) < 0 && errno != EINTR)
             return;
         if (fds[1].revents)
             return;
-        const double now = clock_();
-        const bool arrived = events > 0 && (fds[0].revents & POLLIN);
-        releaseReady(arrived ? receiveWaiting(socket, buffer, now) : now);
+        now = clock_();
+        releaseReady(receiveWaiting(socket, buffer, now));
     }
 }
 
@@ -286,6 +288,7 @@ void UdpAudioListener::releaseReady(double now)
     for (Ready &r : ready) {
         if (!selected_)
             return;
+        lost_ += r.release.lostDatagrams;
         if (r.release.late) {
             const int64_t late = ++late_;
             if (log_ && shouldLogCount(uint64_t(late)))
@@ -294,7 +297,6 @@ void UdpAudioListener::releaseReady(double now)
             continue;
         }
         if (r.release.lostDatagrams > 0) {
-            lost_ += r.release.lostDatagrams;
             if (log_)
                 log_("UDP audio: " + std::to_string(r.release.lostDatagrams) +
                      " datagram(s) lost, filled with silence");

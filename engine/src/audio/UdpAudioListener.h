@@ -3,10 +3,10 @@
 // output. Runs its own receive thread; while a stream is selected it delivers
 // the samples to the sink, locked to the first sender, with lost datagrams
 // counted and filled with silence and datagrams that come after their time
-// was filled dropped and counted late (UdpStreamClock). On-time samples reach
-// the sink as they arrive; only a datagram that may follow a loss waits. What
-// waits is capped in bytes: a datagram beyond the cap (a flood) is dropped
-// and counted as lost.
+// was filled dropped and counted late, not lost (UdpStreamClock). On-time
+// samples reach the sink as they arrive; only a datagram that may follow a
+// loss waits. What waits is capped in bytes: a datagram beyond the cap (a
+// flood) is dropped and counted as lost.
 #pragma once
 
 #include "AudioTypes.h"
@@ -51,6 +51,8 @@ public:
     void selectStream(double sampleRate);
     void deselect();
 
+    // Datagrams that never came (their time filled with silence), and those a
+    // flood brought beyond the cap.
     int64_t lostDatagrams() const { return lost_.load(); }
     // Datagrams that came for time already filled with silence, dropped.
     int64_t lateDatagrams() const { return late_.load(); }

@@ -15,6 +15,9 @@ constexpr double kLongestFilledGapSeconds = 10.0;
 // A datagram later than this after the silence that took its place is not
 // recognised as late any more.
 constexpr double kLateWithinSeconds = 10.0;
+// How long after silence was filled a sender that was only late may still be
+// catching up.
+constexpr double kCatchingUpSeconds = 1.0;
 } // namespace
 
 UdpStreamClock::UdpStreamClock(double sampleRate) : rate_(sampleRate) { }
@@ -25,6 +28,7 @@ void UdpStreamClock::restart(double sampleRate)
     started_ = false;
     delivered_ = 0.0;
     filled_ = 0.0;
+    filledDatagrams_ = 0;
     pending_.clear();
     history_.clear();
     recentSizes_.clear();
@@ -36,6 +40,7 @@ void UdpStreamClock::startTimeline(double seconds)
     startSeconds_ = seconds;
     delivered_ = 0.0;
     filled_ = 0.0;
+    filledDatagrams_ = 0;
     history_.clear();
 }
 
@@ -64,12 +69,12 @@ bool UdpStreamClock::ready(double now) const
     // datagram nothing is missing, whatever comes.
     if (lookAheadMinimum() - onTime() < 0.5 * double(typicalDatagram()))
         return true;
-    return pending_.back().seconds - pending_.front().seconds >= kLossEvidenceSeconds;
+    return pending_.size() > 1 && pending_.back().seconds - pending_[1].seconds >= kLossEvidenceSeconds;
 }
 
 double UdpStreamClock::deadline() const
 {
-    return pending_.empty() ? std::numeric_limits<double>::infinity() : pending_.front().seconds + kLongestWaitSeconds;
+    return pending_.empty() ? std::numeric_limits<double>::infinity() : pending_.back().seconds + kLongestWaitSeconds;
 }
 
 size_t UdpStreamClock::typicalDatagram() const
@@ -104,13 +109,27 @@ double UdpStreamClock::lookAheadMinimum() const
     return least;
 }
 
-// Ahead of the on-time datagrams by half a datagram or more, shortly after
-// silence was filled that it can stand for.
+// Shortly after silence was filled that it can stand for.
+bool UdpStreamClock::mayClaimFilledTime(const Datagram &d) const
+{
+    return filled_ >= 0.5 * double(d.samples) && d.seconds - filledAt_ <= kLateWithinSeconds;
+}
+
+// Ahead of the on-time datagrams by half a datagram or more, where it may
+// stand for filled silence.
 bool UdpStreamClock::claimsFilledTime(const Datagram &d) const
 {
-    const double half = 0.5 * double(d.samples);
-    return filled_ >= half && d.seconds - filledAt_ <= kLateWithinSeconds &&
-        latenessOf(d, delivered_) <= onTime() - half;
+    return mayClaimFilledTime(d) && latenessOf(d, delivered_) <= onTime() - 0.5 * double(d.samples);
+}
+
+// How late the datagram counts for the on-time mark: as late as it came, but
+// never earlier than the mark while the sender may be catching up on filled
+// time.
+double UdpStreamClock::markedLateness(const Datagram &d) const
+{
+    const double lateness = latenessOf(d, delivered_);
+    const bool catchingUp = judging() && mayClaimFilledTime(d) && d.seconds - filledAt_ <= kCatchingUpSeconds;
+    return catchingUp ? std::max(lateness, onTime()) : lateness;
 }
 
 void UdpStreamClock::forgetOldHistory(double seconds)
@@ -132,6 +151,10 @@ UdpStreamClock::Release UdpStreamClock::release()
             filled_ = std::max(0.0, filled_ - double(datagram.samples));
             pending_.pop_front();
             result.late = true;
+            if (filledDatagrams_ > 0) { // one counted lost came after all
+                --filledDatagrams_;
+                result.lostDatagrams = -1;
+            }
             return result;
         }
         const double gap = lookAheadMinimum() - onTime();
@@ -144,10 +167,11 @@ UdpStreamClock::Release UdpStreamClock::release()
             result.silenceBefore = size_t(result.lostDatagrams) * size_t(typical);
             delivered_ += double(result.silenceBefore);
             filled_ += double(result.silenceBefore);
+            filledDatagrams_ += result.lostDatagrams;
             filledAt_ = datagram.seconds;
         }
     }
-    history_.push_back({datagram.seconds, latenessOf(datagram, delivered_)});
+    history_.push_back({datagram.seconds, markedLateness(datagram)});
     delivered_ += double(datagram.samples);
     pending_.pop_front();
     return result;
