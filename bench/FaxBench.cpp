@@ -373,24 +373,26 @@ std::vector<SpeedRecording> speedRecordings(double rate)
 // The engine against the plainest decoder by processor time on each of
 // those recordings: round after round, each recording by the engine and
 // then by the yardstick, and the median round's ratio, so that what else
-// the machine does falls on both alike. Beside it, what a second of each
-// recording costs the engine against a second of the bench's own fax in
-// the same round: another encoder's recording costs no more.
+// the machine does falls on both alike (each round begins at another
+// recording, so that none is always measured first). Beside it, what a
+// second of each recording costs the engine against a second of the bench's
+// own fax, each at the least of its rounds (where the least of other work
+// fell on it): another encoder's recording costs no more.
 void measureSpeedOnEncoders(EngineSession &session, const std::vector<double> &rates)
 {
     constexpr int kRounds = 7;
     for (double rate : rates) {
         const std::vector<SpeedRecording> recordings = speedRecordings(rate);
-        std::vector<std::vector<double>> ratios(recordings.size()), costs(recordings.size());
-        for (int round = 0; round < kRounds; ++round) {
-            std::vector<double> speeds;
-            for (const SpeedRecording &recording : recordings) {
-                speeds.push_back(engineCpuSpeed(session, recording.audio, rate, recording.slant));
-                ratios[speeds.size() - 1].push_back(speeds.back() / plainestDecoderCpuSpeed(recording.audio, rate));
+        std::vector<std::vector<double>> ratios(recordings.size());
+        std::vector<double> leastCost(recordings.size(), INFINITY); // processor seconds an audio second
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t k = 0; k < recordings.size(); ++k) {
+                const size_t r = (k + static_cast<size_t>(round)) % recordings.size();
+                const SpeedRecording &recording = recordings[r];
+                const double speed = engineCpuSpeed(session, recording.audio, rate, recording.slant);
+                leastCost[r] = std::min(leastCost[r], 1.0 / speed);
+                ratios[r].push_back(speed / plainestDecoderCpuSpeed(recording.audio, rate));
             }
-            for (size_t r = 0; r < recordings.size(); ++r)
-                costs[r].push_back(speeds.front() / speeds[r]);
-        }
         for (size_t r = 0; r < recordings.size(); ++r) {
             const std::string at = "_" + recordings[r].name + "_" + rateName(rate);
             const auto [least, most] = std::minmax_element(ratios[r].begin(), ratios[r].end());
@@ -399,8 +401,8 @@ void measureSpeedOnEncoders(EngineSession &session, const std::vector<double> &r
             figure("speed_ratio_to_plainest_decoder_cpu_time_least" + at, *least, 2);
             figure("speed_ratio_to_plainest_decoder_cpu_time_most" + at, *most, 2);
             if (r > 0)
-                figure("cpu_time_per_audio_second_to_bench_fax_median_of_" + std::to_string(kRounds) + at,
-                       median(costs[r]), 2,
+                figure("cpu_time_per_audio_second_to_bench_fax_least_of_" + std::to_string(kRounds) + at,
+                       leastCost[r] / leastCost[0], 2,
                        recordings[r].anotherEncoders ? std::optional<Bound>(atMost(1.0)) : std::nullopt);
         }
         machineLoad("after_speed_rounds_" + rateName(rate));

@@ -14,6 +14,9 @@ namespace {
 constexpr double kZeroCrossings = 4.0; // of the sinc, either side
 constexpr double kBandShare = 0.97;    // of the Nyquist frequency the kernel passes
 constexpr double kKaiserBeta = 5.0;
+// Where one column's span ends and the next one's begins closer than this
+// (in samples), they are the same place.
+constexpr double kSameSpanEdge = 1e-6;
 
 // Windowed-sinc weights passing `cutoff` (cycles a sample) for kPhases + 1
 // fractional positions, `half` samples either side, each set summing to 1.
@@ -166,8 +169,10 @@ bool RawSampler::spanTurn(const View &view, double position, std::complex<float>
     for (auto i = static_cast<int64_t>(std::floor(from)); i <= static_cast<int64_t>(std::ceil(to)); ++i)
         if (view.plain[i - view.first] == 0)
             return false;
-    // A column mostly begins where the one before ended: its channel there is known.
-    const std::complex<float> atFrom = from == spanEnd_ ? spanEndChannel_ : basebandAt(view, from);
+    // A column mostly begins where the one before ended: its channel there is
+    // known (the two places, worked out apart, may differ in their last bits).
+    const std::complex<float> atFrom =
+        std::fabs(from - spanEnd_) < kSameSpanEdge ? spanEndChannel_ : basebandAt(view, from);
     spanEnd_ = to;
     spanEndChannel_ = basebandAt(view, to);
     turn = spanEndChannel_ * std::conj(atFrom);

@@ -9,6 +9,35 @@ namespace dvd {
 
 namespace {
 constexpr double kMeasureSeconds = 0.5; // of the tone, beside the searched stretch
+// The rate of the sums the coarse frequency search takes, over the furthest
+// offset it searches.
+constexpr double kGroupRateToOffset = 4.0;
+// e^(-j w n) for n = first, first + 1, ...: a turn by a step a sample in
+// place of a sine and a cosine a sample (the frequency search takes a few
+// hundred phasors), set to its exact phase again every so often against
+// rounding.
+class Oscillator {
+public:
+    Oscillator(double w, int64_t first) : w_(w), step_(std::polar(1.0, -w)), next_(first) { }
+    std::complex<double> next()
+    {
+        if (sinceExact_++ % kExactEvery == 0)
+            value_ = std::polar(1.0, -w_ * static_cast<double>(next_));
+        else
+            value_ *= step_;
+        ++next_;
+        return value_;
+    }
+
+private:
+    static constexpr int64_t kExactEvery = 256;
+    double w_;
+    std::complex<double> step_;
+    std::complex<double> value_ = 0.0;
+    int64_t next_;
+    int64_t sinceExact_ = 0;
+};
+
 } // namespace
 
 ToneEdges::ToneEdges(double rate, double historySeconds)
@@ -66,9 +95,14 @@ int64_t ToneEdges::find(const Span &span, bool rising, int64_t coarse, double hz
     if (!kept(span))
         return coarse;
     const std::complex<double> average = mean(span);
+    // The tone where it is measured, its mean taken off.
+    std::vector<std::complex<double>> measured;
+    measured.reserve(static_cast<size_t>(span.toneTo - span.toneFrom));
+    for (int64_t n = span.toneFrom; n < span.toneTo; ++n)
+        measured.push_back(std::complex<double>(at(n)) - average);
     if (maxOffsetHz > 0.0)
-        hz = strongestFrequency(span, average, hz, maxOffsetHz);
-    const std::complex<double> tone = phasor(span, average, hz);
+        hz = strongestFrequency(measured, span.toneFrom, hz, maxOffsetHz);
+    const std::complex<double> tone = phasor(measured, span.toneFrom, hz);
     const double amplitude = std::abs(tone);
     if (amplitude <= 0.0)
         return coarse;
@@ -108,30 +142,49 @@ std::complex<double> ToneEdges::mean(const Span &span) const
     return sum / static_cast<double>(span.toneTo - span.toneFrom);
 }
 
-std::complex<double> ToneEdges::phasor(const Span &span, std::complex<double> mean, double hz) const
+std::complex<double> ToneEdges::phasor(const std::vector<std::complex<double>> &tone, int64_t first, double hz) const
 {
-    const double w = 2.0 * M_PI * hz / rate_;
+    Oscillator turn(2.0 * M_PI * hz / rate_, first);
     std::complex<double> sum = 0.0;
-    for (int64_t n = span.toneFrom; n < span.toneTo; ++n)
-        sum += (std::complex<double>(at(n)) - mean) * std::polar(1.0, -w * static_cast<double>(n));
-    return sum / static_cast<double>(span.toneTo - span.toneFrom);
+    for (const std::complex<double> &sample : tone)
+        sum += sample * turn.next();
+    return sum / static_cast<double>(tone.size());
 }
 
-double ToneEdges::strongestFrequency(const Span &span, std::complex<double> mean, double hz, double maxOffsetHz) const
+double ToneEdges::strongestFrequency(const std::vector<std::complex<double>> &tone, int64_t first, double hz,
+                                     double maxOffsetHz) const
 {
-    // A grid of 1 Hz, then one of 1/8 Hz around its best: half a second of
-    // tone loses little of its amplitude 1/16 Hz off.
-    double best = hz;
-    for (auto [step, reach] : {std::pair{1.0, maxOffsetHz}, std::pair{0.125, 1.0}}) {
-        double centre = best, strongest = -1.0;
-        for (double f = centre - reach; f <= centre + reach + 1e-9; f += step) {
-            double amplitude = std::abs(phasor(span, mean, f));
-            if (amplitude > strongest) {
-                strongest = amplitude;
-                best = f;
-            }
+    // A grid of 1 Hz over the offsets, then one of 1/8 Hz around its best:
+    // half a second of tone loses little of its amplitude 1/16 Hz off. The
+    // coarse grid takes the tone moved down to hz and summed over groups of
+    // samples, at a rate a few times the offsets searched (each sum loses a
+    // tenth of the tone at the furthest offset at most, the same to all
+    // sides of a peak); the fine grid takes the tone itself.
+    const auto group = std::max<size_t>(1, static_cast<size_t>(rate_ / (kGroupRateToOffset * maxOffsetHz)));
+    std::vector<std::complex<double>> sums((tone.size() + group - 1) / group);
+    Oscillator down(2.0 * M_PI * hz / rate_, first);
+    for (size_t k = 0; k < tone.size(); ++k)
+        sums[k / group] += tone[k] * down.next();
+    auto coarse = [&](double offsetHz) {
+        Oscillator turn(2.0 * M_PI * offsetHz * static_cast<double>(group) / rate_, 0);
+        std::complex<double> sum = 0.0;
+        for (const std::complex<double> &groupSum : sums)
+            sum += groupSum * turn.next();
+        return std::abs(sum);
+    };
+    double best = hz, strongest = -1.0;
+    for (double offset = -maxOffsetHz; offset <= maxOffsetHz + 1e-9; offset += 1.0)
+        if (const double amplitude = coarse(offset); amplitude > strongest) {
+            strongest = amplitude;
+            best = hz + offset;
         }
-    }
+    const double centre = best;
+    strongest = -1.0;
+    for (double f = centre - 1.0; f <= centre + 1.0 + 1e-9; f += 0.125)
+        if (const double amplitude = std::abs(phasor(tone, first, f)); amplitude > strongest) {
+            strongest = amplitude;
+            best = f;
+        }
     return best;
 }
 

@@ -42,9 +42,11 @@ private:
     int64_t find(const Span &span, bool rising, int64_t coarse, double hz, double maxOffsetHz) const;
     std::complex<float> at(int64_t index) const { return ring_[static_cast<size_t>(index) & mask_]; }
     std::complex<double> mean(const Span &span) const;
-    // The tone's phasor (amplitude and phase) at hz where it is measured.
-    std::complex<double> phasor(const Span &span, std::complex<double> mean, double hz) const;
-    double strongestFrequency(const Span &span, std::complex<double> mean, double hz, double maxOffsetHz) const;
+    // The phasor (amplitude and phase) at hz of the tone measured from
+    // stream index `first` on, its mean taken off.
+    std::complex<double> phasor(const std::vector<std::complex<double>> &tone, int64_t first, double hz) const;
+    double strongestFrequency(const std::vector<std::complex<double>> &tone, int64_t first, double hz,
+                              double maxOffsetHz) const;
 
     double rate_;
     std::vector<std::complex<float>> ring_; // a power of two long
