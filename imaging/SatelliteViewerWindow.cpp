@@ -1,9 +1,10 @@
 #include "imaging/SatelliteViewerWindow.h"
 
+#include "imaging/SatelliteViewerLayout.h"
+
 #include "base/Canvas.h"
 #include "base/ControlEvents.h"
 #include "base/Dialogs.h"
-#include "base/EdgeLocks.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
 #include "base/NamedPopup.h"
@@ -11,16 +12,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
 
 namespace rv {
-
-namespace {
-constexpr EdgeLocks::Edges kLeftTop = EdgeLocks::Left | EdgeLocks::Top;
-} // namespace
 
 SatelliteViewerWindow::SatelliteViewerWindow(WorldMap &map) : QMainWindow(nullptr, Qt::Window), m_worldMap(map)
 {
@@ -37,39 +35,52 @@ SatelliteViewerWindow::SatelliteViewerWindow(WorldMap &map) : QMainWindow(nullpt
     show();
 }
 
-// The controls in tab order, each at its design frame, following the edges
-// of the window that it is locked to: the canvas and its scroll bar take
-// the window's height, less 40.
+// The controls in tab order, placed by satelliteViewerFrames for the size
+// of the content area, and again whenever it changes.
 void SatelliteViewerWindow::createControls(QWidget *content)
 {
-    auto *locks = new EdgeLocks(content, kDesignSize);
-    const auto place = [&](QWidget *control, const char *name, QRect frame, EdgeLocks::Edges edges) {
-        control->setObjectName(QLatin1String(name));
-        control->setGeometry(frame);
-        locks->lock(control, edges);
-    };
-
+    const auto named = [](QWidget *control, const char *name) { control->setObjectName(QLatin1String(name)); };
     m_list = new QListWidget(content);
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    place(m_list, "detailsList", {1012, 255, 531, 777}, kLeftTop);
+    named(m_list, "detailsList");
     m_canvas = new Canvas(content);
-    place(m_canvas, "imageCanvas", {20, 20, 905, 1012}, kLeftTop | EdgeLocks::Bottom);
+    named(m_canvas, "imageCanvas");
     m_scrollBar = new QScrollBar(Qt::Vertical, content);
     m_scrollBar->setRange(0, 100);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(20);
     m_scrollBar->setTracking(true);
-    place(m_scrollBar, "imageScrollBar", {925, 20, 15, 1012}, kLeftTop | EdgeLocks::Bottom);
+    named(m_scrollBar, "imageScrollBar");
     m_channel = new NamedPopup(content);
     m_channel->addItems({QStringLiteral("A"), QStringLiteral("B")});
-    place(m_channel, "channelPopup", {960, 20, 80, 20}, kLeftTop);
+    named(m_channel, "channelPopup");
     m_map = new QCheckBox(QStringLiteral("Map"), content);
-    place(m_map, "mapBox", {1052, 21, 100, 20}, kLeftTop);
+    named(m_map, "mapBox");
 
     setTabOrder(m_list, m_scrollBar);
     setTabOrder(m_scrollBar, m_channel);
     setTabOrder(m_channel, m_map);
+    content->installEventFilter(this);
+    layOutControls();
+}
+
+bool SatelliteViewerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        runHandler("layOutControls", [this] { layOutControls(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void SatelliteViewerWindow::layOutControls()
+{
+    const SatelliteViewerFrames frames = satelliteViewerFrames(centralWidget()->size());
+    m_canvas->setGeometry(frames.canvas);
+    m_scrollBar->setGeometry(frames.scrollBar);
+    m_channel->setGeometry(frames.channelPopup);
+    m_map->setGeometry(frames.mapBox);
+    m_list->setGeometry(frames.detailsList);
+    adjustScrollBar();
 }
 
 void SatelliteViewerWindow::bindHandlers()
@@ -109,12 +120,6 @@ void SatelliteViewerWindow::adjustScrollBar()
 {
     if (m_image)
         m_scrollBar->setMaximum(satelliteScrollMaximum(m_image->plain.height(), m_canvas->height()));
-}
-
-void SatelliteViewerWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    runHandler("resized", [this] { adjustScrollBar(); });
 }
 
 void SatelliteViewerWindow::paintImage(QPainter &g)

@@ -38,7 +38,8 @@ public:
     const std::optional<SatelliteImage> &image() const { return m_image; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // Lays the controls out again as the content area changes size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // ---- Control event handlers, bound in the constructor ----------------
@@ -50,6 +51,8 @@ private:
 
     // Lets the picture's last row be scrolled to the canvas's bottom edge.
     void adjustScrollBar();
+    // Places the controls by satelliteViewerFrames for the content area's size.
+    void layOutControls();
     void createControls(QWidget *content);
     void bindHandlers();
 
