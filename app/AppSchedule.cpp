@@ -4,6 +4,7 @@
 #include "app/App.h"
 
 #include "base/Dialogs.h"
+#include "base/Handler.h"
 #include "receive/ReceiveTuningTarget.h"
 #include "receive/ReceiveWindow.h"
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
@@ -57,7 +58,7 @@ ProgrammableScheduleWindow &App::newProgScheduleWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &ProgrammableScheduleWindow::closing, this, [this] { m_programmableScheduleWindow = nullptr; });
     m_programmableScheduleWindow = window;
-    window->openStep();
+    runGuarded(window, handler<&ProgrammableScheduleWindow::openStep>);
     return *window;
 }
 

@@ -1,6 +1,6 @@
 #include "app/SyslogWindow.h"
 
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/WindowHelpers.h"
 #include "reception/EngineClient.h"
 
@@ -33,7 +33,7 @@ SyslogWindow::SyslogWindow(WindowCreation, WindowSettings &windows, EngineClient
     logTimer = new QTimer(this);
     logTimer->setObjectName(QStringLiteral("logTimer"));
     logTimer->setInterval(1000);
-    connect(logTimer, &QTimer::timeout, this, [this] { runGuarded("SyslogWindow.logTick", [this] { logTick(); }); });
+    bindHandler(logTimer, &QTimer::timeout, this, handler<&SyslogWindow::logTick>);
     logTimer->start();
     show();
 }

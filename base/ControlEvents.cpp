@@ -23,85 +23,80 @@ QPoint wheelSteps(const QWheelEvent &event)
     return -event.angleDelta() * QApplication::wheelScrollLines() / QWheelEvent::DefaultDeltasPerStep;
 }
 
-// Runs a handler with a result; a handler that threw answers false.
-template <typename Result> bool runForResult(const QByteArray &handlerName, const std::function<Result()> &handler)
+// Runs a handler that answers whether it handled the event; one that threw answers false.
+bool runForResult(const char *handlerName, const std::function<bool()> &handler)
 {
     bool result = false;
-    ControlEvents::run(handlerName, [&] { result = handler(); });
+    runHandler(handlerName, [&] { result = handler(); });
     return result;
 }
 } // namespace
 
 ControlEvents::ControlEvents(QObject *parent) : QObject(parent) { }
 
-bool ControlEvents::run(const QByteArray &handlerName, const Action &handler)
-{
-    return runHandler(handlerName.constData(), handler);
-}
-
-void ControlEvents::setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName, const Action &handler)
+void ControlEvents::setChecked(QAbstractButton *box, bool checked, BoundHandler<void()> handler)
 {
     if (box->isChecked() == checked)
-        run(handlerName, handler);
+        runHandler(handler.name, handler.call);
     else
         box->setChecked(checked);
 }
 
-void ControlEvents::setRow(QComboBox *popup, int row, const QByteArray &handlerName, const Action &handler)
+void ControlEvents::setRow(QComboBox *popup, int row, BoundHandler<void()> handler)
 {
     if (popup->currentIndex() == row)
-        run(handlerName, handler);
+        runHandler(handler.name, handler.call);
     else
         popup->setCurrentIndex(row);
 }
 
-void ControlEvents::bindMouseWheel(QWidget *control, const QByteArray &handlerName, WheelAction handler)
+void ControlEvents::bindMouseWheel(QWidget *control, BoundHandler<WheelAction> handler)
 {
-    addFilter(control, QEvent::Wheel, [handlerName, handler = std::move(handler)](QEvent *event) {
+    addFilter(control, QEvent::Wheel, [handler = std::move(handler)](QEvent *event) {
         const auto &wheel = static_cast<const QWheelEvent &>(*event);
         const QPoint position = wheel.position().toPoint();
         const QPoint steps = wheelSteps(wheel);
-        runForResult<bool>(handlerName, [&] { return handler(position.x(), position.y(), steps.x(), steps.y()); });
+        runForResult(handler.name, [&] { return handler.call(position.x(), position.y(), steps.x(), steps.y()); });
         return true;
     });
 }
 
-void ControlEvents::bindMouseDown(QWidget *control, const QByteArray &handlerName, MouseDownAction handler)
+void ControlEvents::bindMouseDown(QWidget *control, BoundHandler<MouseDownAction> handler)
 {
-    addFilter(control, QEvent::MouseButtonPress, [handlerName, handler = std::move(handler)](QEvent *event) {
+    addFilter(control, QEvent::MouseButtonPress, [handler = std::move(handler)](QEvent *event) {
         const QPoint position = static_cast<const QMouseEvent &>(*event).position().toPoint();
-        return runForResult<bool>(handlerName, [&] { return handler(position.x(), position.y()); });
+        return runForResult(handler.name, [&] { return handler.call(position.x(), position.y()); });
     });
 }
 
-void ControlEvents::bindKeyDown(QWidget *control, const QByteArray &handlerName, KeyDownAction handler)
+void ControlEvents::bindKeyDown(QWidget *control, BoundHandler<KeyDownAction> handler)
 {
-    addFilter(control, QEvent::KeyPress, [handlerName, handler = std::move(handler)](QEvent *event) {
+    addFilter(control, QEvent::KeyPress, [handler = std::move(handler)](QEvent *event) {
         const auto &press = static_cast<const QKeyEvent &>(*event);
         if (press.key() == Qt::Key_Tab || press.key() == Qt::Key_Backtab)
             return false;
-        return runForResult<bool>(handlerName, [&] { return handler(press.key(), press.modifiers()); });
+        return runForResult(handler.name, [&] { return handler.call(press.key(), press.modifiers()); });
     });
 }
 
-void ControlEvents::bindPaint(Canvas *canvas, const QByteArray &handlerName, PaintAction handler)
+void ControlEvents::bindPaint(Canvas *canvas, BoundHandler<PaintAction> handler)
 {
-    canvas->setPaintHandler([handlerName, handler = std::move(handler)](QPainter &painter) {
-        run(handlerName, [&] { handler(painter); });
+    canvas->setPaintHandler([handler = std::move(handler)](QPainter &painter) {
+        runHandler(handler.name, [&] { handler.call(painter); });
     });
 }
 
-void ControlEvents::bindMenuBuild(Canvas *canvas, const QByteArray &handlerName, MenuBuildAction handler)
+void ControlEvents::bindMenuBuild(Canvas *canvas, BoundHandler<MenuBuildAction> handler)
 {
-    canvas->setMenuBuilder([handlerName, handler = std::move(handler)](QMenu &menu, int x, int y) {
-        return runForResult<bool>(handlerName, [&] { return handler(menu, x, y); });
+    canvas->setMenuBuilder([handler = std::move(handler)](QMenu &menu, int x, int y) {
+        return runForResult(handler.name, [&] { return handler.call(menu, x, y); });
     });
 }
 
-void ControlEvents::bindMenuChoice(Canvas *canvas, const QByteArray &handlerName, MenuChoiceAction handler)
+void ControlEvents::bindMenuChoice(Canvas *canvas, BoundHandler<MenuChoiceAction> handler)
 {
-    canvas->setMenuChoice([handlerName, handler = std::move(handler)](QAction &item) {
-        return runForResult<bool>(handlerName, [&] { return handler(item); });
+    canvas->setMenuChoice([handler = std::move(handler)](QAction &item) {
+        return runForResult(handler.name, [&] { return handler.call(item); });
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "base/Handler.h"
+
 #include <QEvent>
 #include <QHash>
 #include <QObject>
@@ -36,35 +37,33 @@ class Canvas;
 class ControlEvents : public QObject {
     Q_OBJECT
 public:
-    using Action = std::function<void()>;
     // Pointer position in the control and wheel steps (positive: towards the user or to the right).
-    using WheelAction = std::function<bool(int x, int y, int deltaX, int deltaY)>;
-    using MouseDownAction = std::function<bool(int x, int y)>;
+    using WheelAction = bool(int x, int y, int deltaX, int deltaY);
+    using MouseDownAction = bool(int x, int y);
     // The key as Qt codes it and the modifiers held; answers whether the key is taken.
-    using KeyDownAction = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
-    using PaintAction = std::function<void(QPainter &)>;
-    using MenuBuildAction = std::function<bool(QMenu &menu, int x, int y)>;
-    using MenuChoiceAction = std::function<bool(QAction &item)>;
+    using KeyDownAction = bool(int key, Qt::KeyboardModifiers modifiers);
+    using PaintAction = void(QPainter &);
+    using MenuBuildAction = bool(QMenu &menu, int x, int y);
+    using MenuChoiceAction = bool(QAction &item);
 
     explicit ControlEvents(QObject *parent = nullptr);
 
-    // Runs one handler guarded and observed (runHandler). Returns false when
-    // the handler threw.
-    static bool run(const QByteArray &handlerName, const Action &handler);
+    // Set a box's state or a popup's row in code so that its handler (the one
+    // its control's own signal runs) runs exactly once, as for a user's
+    // change: through that signal when the state changes, directly when the
+    // control shows it already (Qt signals no change then).
+    static void setChecked(QAbstractButton *box, bool checked, BoundHandler<void()> handler);
+    static void setRow(QComboBox *popup, int row, BoundHandler<void()> handler);
 
-    // Set a box's state or a popup's row in code so that its handler runs
-    // exactly once, as for a user's change: through the control's own signal
-    // when the state changes, directly when the control shows it already
-    // (Qt signals no change then).
-    static void setChecked(QAbstractButton *box, bool checked, const QByteArray &handlerName, const Action &handler);
-    static void setRow(QComboBox *popup, int row, const QByteArray &handlerName, const Action &handler);
-
-    void bindMouseWheel(QWidget *control, const QByteArray &handlerName, WheelAction handler);
-    void bindMouseDown(QWidget *control, const QByteArray &handlerName, MouseDownAction handler);
-    void bindKeyDown(QWidget *control, const QByteArray &handlerName, KeyDownAction handler);
-    void bindPaint(Canvas *canvas, const QByteArray &handlerName, PaintAction handler);
-    void bindMenuBuild(Canvas *canvas, const QByteArray &handlerName, MenuBuildAction handler);
-    void bindMenuChoice(Canvas *canvas, const QByteArray &handlerName, MenuChoiceAction handler);
+    // Each binds one event of a control to a handler of its window, which
+    // runs under its name: `{this, handler<&ImageEditorWindow::paintImage>}`
+    // (base/Handler.h).
+    void bindMouseWheel(QWidget *control, BoundHandler<WheelAction> handler);
+    void bindMouseDown(QWidget *control, BoundHandler<MouseDownAction> handler);
+    void bindKeyDown(QWidget *control, BoundHandler<KeyDownAction> handler);
+    void bindPaint(Canvas *canvas, BoundHandler<PaintAction> handler);
+    void bindMenuBuild(Canvas *canvas, BoundHandler<MenuBuildAction> handler);
+    void bindMenuChoice(Canvas *canvas, BoundHandler<MenuChoiceAction> handler);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Handler.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -7,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 class QAction;
 class QMainWindow;
@@ -44,6 +47,24 @@ public:
     // a child of `owner` (of the registry for the application). A command
     // added again replaces the earlier one.
     QAction *add(QObject *owner, const QString &itemName, Handler handler);
+    // Adds a window's command: its member function, which answers whether it
+    // carried the command out (and may take the item's index), run under the
+    // item's name as the window's handlers run (runHandler). `itemName` is a
+    // text that lives as long as the program.
+    template <class Owner, class... Parameters>
+    QAction *add(Owner *owner, const char *itemName, bool (Owner::*method)(Parameters...))
+    {
+        return add(owner, QLatin1String(itemName), [owner, itemName, method](int64_t index) {
+            bool done = false;
+            runHandler(itemName, [&] {
+                if constexpr (sizeof...(Parameters) == 1)
+                    done = std::invoke(method, owner, index);
+                else
+                    done = std::invoke(method, owner);
+            });
+            return done;
+        });
+    }
     // Takes `owner`'s command for that item away.
     void remove(const QObject *owner, const QString &itemName);
     // The action of `owner`'s command for that item, or nullptr.
@@ -55,6 +76,11 @@ public:
     // The step the menu bar runs before a menu opens or a shortcut acts
     // while `owner` is in front (for the application: always, first).
     void setEnablingStep(QObject *owner, EnablingStep step);
+    // A window's enabling step: its handler, run as the window's handlers run.
+    template <class Owner, class Method> void setEnablingStep(Owner *owner, rv::Handler<Method> step)
+    {
+        setEnablingStep(owner, [owner, step] { runHandler(owner, step); });
+    }
     void runEnablingStep(const QObject *owner);
 
     // Gives a window the shared menu bar (the bar registers how).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Handler.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -21,8 +23,8 @@ template <class W> QPointer<W> &singleWindowSlot()
 
 // The single instance of window class W: the first reference creates the
 // window (from `arguments`, what the window needs of the program) and
-// registers it before its open step (W::openStep) runs, so an open step
-// that refers to its own window reaches it; after the window has closed (it
+// registers it before its open step (W::openStep) runs, guarded, so an open
+// step that refers to its own window reaches it; after the window has closed (it
 // deletes itself on close) the next reference creates a new one.
 template <class W, class... Arguments> W &singleWindow(Arguments &&...arguments)
 {
@@ -31,7 +33,7 @@ template <class W, class... Arguments> W &singleWindow(Arguments &&...arguments)
         auto *window = new W(WindowCreation{}, std::forward<Arguments>(arguments)...);
         window->setAttribute(Qt::WA_DeleteOnClose);
         instance = window;
-        window->openStep();
+        runGuarded(window, handler<&W::openStep>);
     }
     return *instance;
 }

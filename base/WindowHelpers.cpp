@@ -68,20 +68,20 @@ void tabInReadingOrder(QWidget *form)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
-void bindListMenu(QAbstractItemView *list, const char *buildName, ListMenuBuilder build, const char *choiceName,
-                  ListMenuChoice chosen)
+void bindListMenu(QAbstractItemView *list, BoundHandler<bool(QMenu &menu, const QPoint &position)> build,
+                  BoundHandler<void(QAction &item)> chosen)
 {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(list, &QWidget::customContextMenuRequested, list, [=](const QPoint &position) {
-        runHandler(buildName, [&] {
+        runHandler(build.name, [&] {
             auto *menu = new QMenu(list);
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            if (!build(*menu, position)) {
+            if (!build.call(*menu, position)) {
                 delete menu;
                 return;
             }
             QObject::connect(menu, &QMenu::triggered, list,
-                             [=](QAction *item) { runHandler(choiceName, [&] { chosen(*item); }); });
+                             [=](QAction *item) { runHandler(chosen.name, [&] { chosen.call(*item); }); });
             menu->popup(list->viewport()->mapToGlobal(position));
         });
     });

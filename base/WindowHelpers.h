@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Handler.h"
+
 #include <QFileInfo>
 #include <QString>
 
@@ -44,14 +46,13 @@ void nameForScreenReaders(QWidget &window, std::initializer_list<SpokenName> nam
 inline constexpr int kSameLine = 10;
 void tabInReadingOrder(QWidget *form);
 
-// A list's right-click menu: `build` fills a new menu for the point of the
-// list's viewport that was clicked and answers whether there is one to show;
-// the menu then pops up without blocking, and the item chosen in it goes to
-// `chosen`. Each runs as a handler under its name; a menu deletes itself
-// once closed.
-using ListMenuBuilder = std::function<bool(QMenu &menu, const QPoint &position)>;
-using ListMenuChoice = std::function<void(QAction &item)>;
-void bindListMenu(QAbstractItemView *list, const char *buildName, ListMenuBuilder build, const char *choiceName,
-                  ListMenuChoice chosen);
+// A list's right-click menu: the handler `build` fills a new menu for the
+// point of the list's viewport that was clicked and answers whether there is
+// one to show; the menu then pops up without blocking, and the item chosen in
+// it goes to the handler `chosen`. Each runs under its name
+// (`{this, handler<&LogbookWindow::buildEntryMenu>}`, base/Handler.h); a menu
+// deletes itself once closed.
+void bindListMenu(QAbstractItemView *list, BoundHandler<bool(QMenu &menu, const QPoint &position)> build,
+                  BoundHandler<void(QAction &item)> chosen);
 
 } // namespace rv

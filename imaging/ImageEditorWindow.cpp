@@ -4,7 +4,7 @@
 #include "base/ControlEvents.h"
 #include "base/Dialogs.h"
 #include "base/EdgeLocks.h"
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/MenuCommands.h"
 #include "base/NamedPopup.h"
 #include "base/Rotation.h"
@@ -115,36 +115,22 @@ void ImageEditorWindow::createControls()
 // events Qt has no signal for (paint, keys, wheel).
 void ImageEditorWindow::bindHandlers()
 {
-    const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
-        connect(sender, signal, this, [this, handlerName, handler](int value) {
-            runHandler(handlerName, [this, handler, value] { (this->*handler)(value); });
-        });
-    };
-    bind(m_horizontal, &QScrollBar::valueChanged, "scrolledHorizontally", &ImageEditorWindow::scrolledHorizontally);
-    bind(m_vertical, &QScrollBar::valueChanged, "scrolledVertically", &ImageEditorWindow::scrolledVertically);
-    bind(m_rotation, &QComboBox::currentIndexChanged, "rotationChosen", &ImageEditorWindow::rotationChosen);
+    bindHandler(m_horizontal, &QScrollBar::valueChanged, this, handler<&ImageEditorWindow::scrolledHorizontally>);
+    bindHandler(m_vertical, &QScrollBar::valueChanged, this, handler<&ImageEditorWindow::scrolledVertically>);
+    bindHandler(m_rotation, &QComboBox::currentIndexChanged, this, handler<&ImageEditorWindow::rotationChosen>);
 
     auto *events = new ControlEvents(this);
-    events->bindPaint(m_canvas, "paintImage", std::bind_front(&ImageEditorWindow::paintImage, this));
-    events->bindKeyDown(m_canvas, "imageKeyPressed", std::bind_front(&ImageEditorWindow::imageKeyPressed, this));
-    events->bindMouseWheel(m_canvas, "imageWheeled", std::bind_front(&ImageEditorWindow::imageWheeled, this));
-    events->bindMouseWheel(m_vertical, "verticalScrollWheeled",
-                           std::bind_front(&ImageEditorWindow::verticalScrollWheeled, this));
+    events->bindPaint(m_canvas, {this, handler<&ImageEditorWindow::paintImage>});
+    events->bindKeyDown(m_canvas, {this, handler<&ImageEditorWindow::imageKeyPressed>});
+    events->bindMouseWheel(m_canvas, {this, handler<&ImageEditorWindow::imageWheeled>});
+    events->bindMouseWheel(m_vertical, {this, handler<&ImageEditorWindow::verticalScrollWheeled>});
 }
 
 void ImageEditorWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
-    const auto add = [&](const char *item, bool (ImageEditorWindow::*command)()) {
-        const QByteArray name = QByteArray(item);
-        commands.add(this, QLatin1String(item), [this, name, command](int64_t) {
-            bool done = false;
-            runHandler(name, [&] { done = (this->*command)(); });
-            return done;
-        });
-    };
-    add("EditCopyImage", &ImageEditorWindow::copyImageCommand);
-    add("FileSaveEditedImage", &ImageEditorWindow::saveEditedImageCommand);
+    commands.add(this, "EditCopyImage", &ImageEditorWindow::copyImageCommand);
+    commands.add(this, "FileSaveEditedImage", &ImageEditorWindow::saveEditedImageCommand);
 }
 
 // ---- Opening ---------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "base/Canvas.h"
 #include "base/ControlEvents.h"
 #include "base/Dialogs.h"
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/Log.h"
 #include "base/NamedPopup.h"
 #include "base/WindowHelpers.h"
@@ -68,7 +68,7 @@ void SatelliteViewerWindow::createControls(QWidget *content)
 bool SatelliteViewerWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
-        runHandler("layOutControls", [this] { layOutControls(); });
+        runHandler(this, handler<&SatelliteViewerWindow::layOutControls>);
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -85,17 +85,12 @@ void SatelliteViewerWindow::layOutControls()
 
 void SatelliteViewerWindow::bindHandlers()
 {
-    const auto bind = [this](auto *sender, auto signal, const char *handlerName, auto handler) {
-        connect(sender, signal, this, [this, handlerName, handler](auto value) {
-            runHandler(handlerName, [this, handler, value] { (this->*handler)(value); });
-        });
-    };
-    bind(m_scrollBar, &QScrollBar::valueChanged, "scrolled", &SatelliteViewerWindow::scrolled);
-    bind(m_channel, &QComboBox::currentIndexChanged, "channelChosen", &SatelliteViewerWindow::channelChosen);
-    bind(m_map, &QCheckBox::toggled, "mapToggled", &SatelliteViewerWindow::mapToggled);
+    bindHandler(m_scrollBar, &QScrollBar::valueChanged, this, handler<&SatelliteViewerWindow::scrolled>);
+    bindHandler(m_channel, &QComboBox::currentIndexChanged, this, handler<&SatelliteViewerWindow::channelChosen>);
+    bindHandler(m_map, &QCheckBox::toggled, this, handler<&SatelliteViewerWindow::mapToggled>);
 
     auto *events = new ControlEvents(this);
-    events->bindPaint(m_canvas, "paintImage", std::bind_front(&SatelliteViewerWindow::paintImage, this));
+    events->bindPaint(m_canvas, {this, handler<&SatelliteViewerWindow::paintImage>});
 }
 
 void SatelliteViewerWindow::openImageFile(const QString &path)

@@ -1,6 +1,6 @@
 #include "logbook/LogbookWindow.h"
 
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/MenuCommands.h"
 #include "base/WindowHelpers.h"
 #include "logbook/LogbookFields.h"
@@ -69,11 +69,9 @@ void LogbookWindow::createControls()
 
 void LogbookWindow::bindHandlers()
 {
-    connect(refreshTimer, &QTimer::timeout, this, [this] { runHandler("refreshTick", [this] { refreshTick(); }); });
-    bindListMenu(
-        entryList, "buildEntryMenu",
-        [this](QMenu &menu, const QPoint &position) { return buildEntryMenu(menu, position); }, "entryMenuChosen",
-        [this](QAction &item) { entryMenuChosen(item); });
+    bindHandler(refreshTimer, &QTimer::timeout, this, handler<&LogbookWindow::refreshTick>);
+    bindListMenu(entryList, {this, handler<&LogbookWindow::buildEntryMenu>},
+                 {this, handler<&LogbookWindow::entryMenuChosen>});
 }
 
 void LogbookWindow::openStep()

@@ -2,7 +2,7 @@
 
 #include "prefs/PreferencesControls.h"
 
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/NamedPopup.h"
 #include "base/WindowHelpers.h"
 
@@ -145,11 +145,10 @@ void PreferencesWindow::bindHandlers()
 {
     for (const PreferencesControl &row : preferencesControls())
         row.bindEdit(controlNamed(*this, row.control, row.described), this, m_edits);
-    connect(controlNamed<QCheckBox>(*this, "customFilterBox"), &QCheckBox::toggled, this, [this](bool checked) {
-        runGuarded("PreferencesWindow.enableFilterFields", [&] { enableFilterFields(checked); });
-    });
-    connect(controlNamed<QComboBox>(*this, "controlTypePopup"), &QComboBox::currentIndexChanged, this,
-            [this] { runGuarded("PreferencesWindow.showControlsOfLinkType", [this] { showControlsOfLinkType(); }); });
+    bindHandler(controlNamed<QCheckBox>(*this, "customFilterBox"), &QCheckBox::toggled, this,
+                handler<&PreferencesWindow::enableFilterFields>);
+    bindHandler(controlNamed<QComboBox>(*this, "controlTypePopup"), &QComboBox::currentIndexChanged, this,
+                handler<&PreferencesWindow::showControlsOfLinkType>);
 }
 
 // The controls show the settings without running their handlers; the edits

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/EdgeLocks.h"
+#include "base/Handler.h"
 
 #include <QRect>
 #include <QString>
@@ -65,12 +66,6 @@ struct DesignValues {
     int periodMs = 0;                        // of a timer, which runs from its creation
 };
 
-// A handler of the window and the name it runs under (runHandler).
-template <class Method> struct ControlHandler {
-    Method method = nullptr;
-    const char *name = nullptr;
-};
-
 // The window's member that keeps the control, for controls its code uses.
 using KeptControl =
     std::variant<std::monostate, QComboBox * ReceiveWindow::*, QSlider * ReceiveWindow::*,
@@ -96,14 +91,14 @@ struct ReceiveControl {
     KeptControl kept = {};
     // The event Qt signals for its kind: a click, a toggled box, a chosen
     // row, a moved slider or scroll bar, an edited text, a timer's tick.
-    ControlHandler<void (ReceiveWindow::*)()> changed = {};
-    ControlHandler<bool (ReceiveWindow::*)(int x, int y, int deltaX, int deltaY)> wheeled = {};
-    ControlHandler<bool (ReceiveWindow::*)(int x, int y)> pressed = {};
-    ControlHandler<void (ReceiveWindow::*)(QPainter &)> painted = {};
-    ControlHandler<bool (ReceiveWindow::*)(QMenu &, int x, int y)> menuBuilt = {};
-    ControlHandler<bool (ReceiveWindow::*)(QAction &)> menuChosen = {};
+    Handler<void (ReceiveWindow::*)()> changed = {};
+    Handler<bool (ReceiveWindow::*)(int x, int y, int deltaX, int deltaY)> wheeled = {};
+    Handler<bool (ReceiveWindow::*)(int x, int y)> pressed = {};
+    Handler<void (ReceiveWindow::*)(QPainter &)> painted = {};
+    Handler<bool (ReceiveWindow::*)(QMenu &, int x, int y)> menuBuilt = {};
+    Handler<bool (ReceiveWindow::*)(QAction &)> menuChosen = {};
     // Runs first in the window's open step.
-    ControlHandler<void (ReceiveWindow::*)()> opened = {};
+    Handler<void (ReceiveWindow::*)()> opened = {};
 };
 
 // Every control of the receive window, in creation order.

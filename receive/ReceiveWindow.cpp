@@ -223,8 +223,8 @@ void ReceiveWindow::openStep()
 {
     for (const ReceiveControl &row : receiveControls())
         if (row.opened.method)
-            runHandler(row.opened.name, [this, &row] { (this->*row.opened.method)(); });
-    runGuarded("openStep", [this] { openReception(); });
+            runHandler(this, row.opened);
+    runGuarded(this, handler<&ReceiveWindow::openReception>);
 }
 
 // Empty, the label says nothing, to the eye or to a screen reader: it is hidden.

@@ -255,8 +255,7 @@ private:
     // Lists one "Streaming <i>" input per virtual receiver of the radio program.
     void listVirtualReceivers(int64_t n);
     // One satellite position report of the radio program.
-    void takeSatellitePosition(int64_t distanceKm, double elevation, double latitude, double longitude, int64_t height,
-                               uint64_t timestamp);
+    void takeSatellitePosition(const SatellitePosition &position);
 
     // ---- Sound input and recorded audio -----------------------------------
     // The input rows: the streaming inputs now, the engine's devices once

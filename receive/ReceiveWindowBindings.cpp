@@ -1,11 +1,10 @@
 // How the receive window's controls and menu items reach its handlers: each
-// control event runs the handler its row of the control table names, each
-// menu command the window's method named after its item ("_" item
-// "_Action"), guarded by runHandler under the handler's name.
+// control event runs the handler its row of the control table names, under
+// the handler's name, and each menu command the window's method for its
+// item, under the item's name (base/Handler.h, base/MenuCommands.h).
 #include "receive/ReceiveWindow.h"
 
 #include "base/ControlEvents.h"
-#include "base/Guarded.h"
 #include "base/MenuCommands.h"
 #include "receive/ReceiveControl.h"
 
@@ -17,14 +16,6 @@
 namespace rv {
 
 namespace {
-
-template <class... Visitors> struct Overloaded : Visitors... {
-    using Visitors::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... Visitors> Overloaded(Visitors...) -> Overloaded<Visitors...>;
-
-// ---- Menu commands ---------------------------------------------------------
 
 using MenuCommand = bool (ReceiveWindow::*)();
 using IndexedMenuCommand = bool (ReceiveWindow::*)(int64_t index);
@@ -53,28 +44,26 @@ void ReceiveWindow::bindHandlers()
 
 void ReceiveWindow::bindChange(const ReceiveControl &row, QObject *control)
 {
-    const auto handler = row.changed;
-    const auto run = [this, handler] { runHandler(handler.name, [this, handler] { (this->*handler.method)(); }); };
     switch (row.kind) {
     case ReceiveControlKind::PushButton:
-        connect(qobject_cast<QPushButton *>(control), &QPushButton::clicked, this, run);
+        bindHandler(qobject_cast<QPushButton *>(control), &QPushButton::clicked, this, row.changed);
         break;
     case ReceiveControlKind::CheckBox:
-        connect(qobject_cast<QCheckBox *>(control), &QCheckBox::toggled, this, run);
+        bindHandler(qobject_cast<QCheckBox *>(control), &QCheckBox::toggled, this, row.changed);
         break;
     case ReceiveControlKind::PopupMenu:
-        connect(qobject_cast<QComboBox *>(control), &QComboBox::currentIndexChanged, this, run);
+        bindHandler(qobject_cast<QComboBox *>(control), &QComboBox::currentIndexChanged, this, row.changed);
         break;
     case ReceiveControlKind::Slider:
     case ReceiveControlKind::VerticalScrollBar:
     case ReceiveControlKind::HorizontalScrollBar:
-        connect(qobject_cast<QAbstractSlider *>(control), &QAbstractSlider::valueChanged, this, run);
+        bindHandler(qobject_cast<QAbstractSlider *>(control), &QAbstractSlider::valueChanged, this, row.changed);
         break;
     case ReceiveControlKind::TextField:
-        connect(qobject_cast<QLineEdit *>(control), &QLineEdit::textChanged, this, run);
+        bindHandler(qobject_cast<QLineEdit *>(control), &QLineEdit::textChanged, this, row.changed);
         break;
     case ReceiveControlKind::Timer:
-        connect(qobject_cast<QTimer *>(control), &QTimer::timeout, this, run);
+        bindHandler(qobject_cast<QTimer *>(control), &QTimer::timeout, this, row.changed);
         break;
     case ReceiveControlKind::ProgressBar:
     case ReceiveControlKind::Canvas:
@@ -87,21 +76,21 @@ void ReceiveWindow::bindControlEvents(const ReceiveControl &row, QWidget *contro
 {
     ControlEvents &events = *m_events;
     if (row.wheeled.method)
-        events.bindMouseWheel(control, row.wheeled.name, std::bind_front(row.wheeled.method, this));
+        events.bindMouseWheel(control, {this, row.wheeled});
     if (row.pressed.method)
-        events.bindMouseDown(control, row.pressed.name, std::bind_front(row.pressed.method, this));
+        events.bindMouseDown(control, {this, row.pressed});
     auto *canvas = qobject_cast<Canvas *>(control);
     if (!canvas)
         return;
     if (row.painted.method) {
-        events.bindPaint(canvas, row.painted.name, std::bind_front(row.painted.method, this));
+        events.bindPaint(canvas, {this, row.painted});
         // A painted canvas paints every pixel it covers, so nothing under it is repainted with it.
         canvas->setAttribute(Qt::WA_OpaquePaintEvent);
     }
     if (row.menuBuilt.method)
-        events.bindMenuBuild(canvas, row.menuBuilt.name, std::bind_front(row.menuBuilt.method, this));
+        events.bindMenuBuild(canvas, {this, row.menuBuilt});
     if (row.menuChosen.method)
-        events.bindMenuChoice(canvas, row.menuChosen.name, std::bind_front(row.menuChosen.method, this));
+        events.bindMenuChoice(canvas, {this, row.menuChosen});
 }
 
 // Each command runs under its own name; the menu bar offers a command that
@@ -143,21 +132,9 @@ void ReceiveWindow::addMenuCommands()
         {"EditViewPreviousSavedImage", &ReceiveWindow::viewPreviousSavedImageCommand},
     };
     MenuCommands &commands = MenuCommands::instance();
-    for (const MenuCommandBinding &binding : bindings) {
-        const QByteArray name = QByteArray(binding.item);
-        commands.add(this, QLatin1String(binding.item), [this, name, command = binding.command](int64_t index) {
-            bool done = false;
-            runHandler(name, [&] {
-                done = std::visit(Overloaded{
-                                      [&](MenuCommand method) { return (this->*method)(); },
-                                      [&](IndexedMenuCommand method) { return (this->*method)(index); },
-                                  },
-                                  command);
-            });
-            return done;
-        });
-    }
-    commands.setEnablingStep(this, [this] { runHandler("enableMenuItems", [this] { enableMenuItems(); }); });
+    for (const MenuCommandBinding &binding : bindings)
+        std::visit([&](auto command) { commands.add(this, binding.item, command); }, binding.command);
+    commands.setEnablingStep(this, handler<&ReceiveWindow::enableMenuItems>);
 }
 
 QAction *ReceiveWindow::menuCommandAction(const char *itemName) const

@@ -4,7 +4,7 @@
 #include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "reception/ReceiverLinkDriver.h"
 
 namespace rv {
@@ -12,15 +12,12 @@ namespace rv {
 // The receiver links' reports reach the window's handlers.
 void ReceiveWindow::takeLinkReports()
 {
-    connect(m_links.get(), &ReceiverLinkDriver::streamRateReported, this,
-            [this](int64_t rate) { runHandler("setAudioStreamRate", [&] { setAudioStreamRate(rate); }); });
-    connect(m_links.get(), &ReceiverLinkDriver::virtualReceiversReported, this,
-            [this](int64_t count) { runHandler("listVirtualReceivers", [&] { listVirtualReceivers(count); }); });
-    connect(m_links.get(), &ReceiverLinkDriver::satellitePositionReported, this, [this](const SatellitePosition &p) {
-        runHandler("takeSatellitePosition", [&] {
-            takeSatellitePosition(p.distance, p.elevation, p.latitude, p.longitude, p.height, p.timestamp);
-        });
-    });
+    ReceiverLinkDriver *links = m_links.get();
+    bindHandler(links, &ReceiverLinkDriver::streamRateReported, this, handler<&ReceiveWindow::setAudioStreamRate>);
+    bindHandler(links, &ReceiverLinkDriver::virtualReceiversReported, this,
+                handler<&ReceiveWindow::listVirtualReceivers>);
+    bindHandler(links, &ReceiverLinkDriver::satellitePositionReported, this,
+                handler<&ReceiveWindow::takeSatellitePosition>);
 }
 
 void ReceiveWindow::openReceiverLink()
@@ -50,10 +47,9 @@ void ReceiveWindow::listVirtualReceivers(int64_t n)
     showView(m_session.virtualReceiversReported(n));
 }
 
-void ReceiveWindow::takeSatellitePosition(int64_t distanceKm, double elevation, double latitude, double longitude,
-                                          int64_t height, uint64_t timestamp)
+void ReceiveWindow::takeSatellitePosition(const SatellitePosition &position)
 {
-    m_session.takeSatellitePosition({distanceKm, elevation, latitude, longitude, height, timestamp});
+    m_session.takeSatellitePosition(position);
 }
 
 } // namespace rv

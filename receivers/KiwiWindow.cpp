@@ -1,6 +1,6 @@
 #include "receivers/KiwiWindow.h"
 
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/MenuCommands.h"
 #include "base/ProcessRunner.h"
 #include "base/WindowHelpers.h"
@@ -96,23 +96,25 @@ void KiwiWindow::createControls()
 
 void KiwiWindow::bindHandlers()
 {
-    connect(outputTimer, &QTimer::timeout, this, [this] { runHandler("outputTick", [this] { outputTick(); }); });
-    connect(stopButton, &QPushButton::clicked, this, [this] { runHandler("stopClicked", [this] { stopClicked(); }); });
-    connect(scriptPathField, &QPlainTextEdit::textChanged, this, [this] {
-        runHandler("scriptPathEdited", [this] { m_edits.kiwiScriptPath = scriptPathField->toPlainText(); });
-    });
-    connect(echoAudioBox, &QCheckBox::toggled, this, [this](bool checked) {
-        runHandler("echoAudioToggled", [this, checked] { m_edits.kiwiScriptEcho = checked; });
-    });
+    bindHandler(outputTimer, &QTimer::timeout, this, handler<&KiwiWindow::outputTick>);
+    bindHandler(stopButton, &QPushButton::clicked, this, handler<&KiwiWindow::stopClicked>);
+    bindHandler(scriptPathField, &QPlainTextEdit::textChanged, this, handler<&KiwiWindow::scriptPathEdited>);
+    bindHandler(echoAudioBox, &QCheckBox::toggled, this, handler<&KiwiWindow::echoAudioToggled>);
 }
 
 void KiwiWindow::addMenuCommands()
 {
-    MenuCommands::instance().add(this, QStringLiteral("FileClose"), [this](int64_t) {
-        bool done = false;
-        runHandler("FileClose", [&] { done = closeCommand(); });
-        return done;
-    });
+    MenuCommands::instance().add(this, "FileClose", &KiwiWindow::closeCommand);
+}
+
+void KiwiWindow::scriptPathEdited()
+{
+    m_edits.kiwiScriptPath = scriptPathField->toPlainText();
+}
+
+void KiwiWindow::echoAudioToggled(bool echo)
+{
+    m_edits.kiwiScriptEcho = echo;
 }
 
 void KiwiWindow::openStep()
@@ -147,9 +149,19 @@ void KiwiWindow::init(double kHz)
         return;
     }
     m_shell = m_processes.start(kiwi.command, scriptOutputOptions());
-    connect(m_shell.get(), &RunningCommand::outputReceived, this, [this] { m_newOutput = true; });
-    connect(m_shell.get(), &RunningCommand::finished, this, [this] { stopButton->setEnabled(false); });
+    bindHandler(m_shell.get(), &RunningCommand::outputReceived, this, handler<&KiwiWindow::outputArrived>);
+    bindHandler(m_shell.get(), &RunningCommand::finished, this, handler<&KiwiWindow::scriptEnded>);
     stopButton->setEnabled(m_shell->isRunning());
+}
+
+void KiwiWindow::outputArrived()
+{
+    m_newOutput = true;
+}
+
+void KiwiWindow::scriptEnded()
+{
+    stopButton->setEnabled(false);
 }
 
 void KiwiWindow::outputTick()

@@ -55,9 +55,15 @@ private:
     QCheckBox *echoAudioBox = nullptr;
     QPushButton *stopButton = nullptr;
 
+    // The script's output is shown at the next tick; its end disables Stop.
+    void outputArrived();
+    void scriptEnded();
     // Shows the script's new output.
     void outputTick();
     void stopClicked();
+    // Each writes its control's change to the edits.
+    void scriptPathEdited();
+    void echoAudioToggled(bool echo);
     bool closeCommand();
 
     void createControls();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/MemberName.h"
+
 #include <QColor>
 
 #include <array>
@@ -57,21 +59,6 @@ template <class T> struct Keeping {
     RepairRule<T> repair = nullptr;
     bool firstRunDefault = false;
 };
-
-// The name of the member `Member` points to, with its class, as the compiler
-// spells the pointer: "SavingSettings::folderPerDay" for
-// &rv::SavingSettings::folderPerDay. It names a setting in messages.
-template <auto Member> consteval std::string_view memberName()
-{
-    // GCC: "... [with auto Member = &rv::SavingSettings::folderPerDay; ...]";
-    // clang: "... [Member = &rv::SavingSettings::folderPerDay]".
-    std::string_view spelled = __PRETTY_FUNCTION__;
-    spelled.remove_prefix(spelled.find("Member = &") + std::string_view("Member = &").size());
-    spelled = spelled.substr(0, spelled.find_first_of(";]"));
-    if (spelled.starts_with("rv::"))
-        spelled.remove_prefix(std::string_view("rv::").size());
-    return spelled;
-}
 
 // One row of an area's settings table: the setting (a member of the area,
 // whose initializer is its default), its name and how it is kept.

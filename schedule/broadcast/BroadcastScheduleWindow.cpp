@@ -6,7 +6,7 @@
 #include "base/ColumnWidths.h"
 #include "base/EdgeLocks.h"
 #include "base/Frequency.h"
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/WindowHelpers.h"
 #include "schedule/broadcast/BroadcastActions.h"
 #include "schedule/broadcast/BroadcastRowDelegate.h"
@@ -165,43 +165,39 @@ void BroadcastScheduleWindow::createControls()
 
 void BroadcastScheduleWindow::bindHandlers()
 {
-    auto bind = [this](auto *sender, auto signal, const char *name, void (BroadcastScheduleWindow::*handler)()) {
-        connect(sender, signal, this,
-                [this, name, handler] { runHandler(name, [this, handler] { (this->*handler)(); }); });
-    };
-    bind(broadcastList, &QAbstractItemView::doubleClicked, "tuneChosenBroadcast",
-         &BroadcastScheduleWindow::tuneChosenBroadcast);
-    bindListMenu(
-        broadcastList, "buildBroadcastMenu",
-        [this](QMenu &menu, const QPoint &position) { return buildBroadcastMenu(menu, position.x(), position.y()); },
-        "broadcastMenuChosen", [this](QAction &item) { broadcastMenuChosen(item); });
-    bind(listTimer, &QTimer::timeout, "listTick", &BroadcastScheduleWindow::listTick);
-    bind(alertSecondsField, &QLineEdit::textChanged, "alertSecondsEdited",
-         &BroadcastScheduleWindow::alertSecondsEdited);
-    bind(countdownTimer, &QTimer::timeout, "countdownTick", &BroadcastScheduleWindow::countdownTick);
-    bind(frequencyOffsetField, &QLineEdit::textChanged, "frequencyOffsetEdited",
-         &BroadcastScheduleWindow::frequencyOffsetEdited);
-    bind(autoTuneBox, &QCheckBox::toggled, "autoTuneToggled", &BroadcastScheduleWindow::autoTuneToggled);
-    bind(publishedScheduleButton, &QPushButton::clicked, "openPublishedSchedule",
-         &BroadcastScheduleWindow::openPublishedSchedule);
+    bindHandler(broadcastList, &QAbstractItemView::doubleClicked, this,
+                handler<&BroadcastScheduleWindow::tuneChosenBroadcast>);
+    bindListMenu(broadcastList, {this, handler<&BroadcastScheduleWindow::buildBroadcastMenu>},
+                 {this, handler<&BroadcastScheduleWindow::broadcastMenuChosen>});
+    bindHandler(listTimer, &QTimer::timeout, this, handler<&BroadcastScheduleWindow::listTick>);
+    bindHandler(alertSecondsField, &QLineEdit::textChanged, this,
+                handler<&BroadcastScheduleWindow::alertSecondsEdited>);
+    bindHandler(countdownTimer, &QTimer::timeout, this, handler<&BroadcastScheduleWindow::countdownTick>);
+    bindHandler(frequencyOffsetField, &QLineEdit::textChanged, this,
+                handler<&BroadcastScheduleWindow::frequencyOffsetEdited>);
+    bindHandler(autoTuneBox, &QCheckBox::toggled, this, handler<&BroadcastScheduleWindow::autoTuneToggled>);
+    bindHandler(publishedScheduleButton, &QPushButton::clicked, this,
+                handler<&BroadcastScheduleWindow::openPublishedSchedule>);
+    bindHandler(&m_model, &BroadcastListModel::storedSkewsChanged, this, handler<&BroadcastScheduleWindow::storeSkews>);
+    bindHandler(&m_tuning, &TuningSequence::commandFinished, this,
+                handler<&BroadcastScheduleWindow::showTuningFailure>);
+}
 
-    connect(&m_model, &BroadcastListModel::storedSkewsChanged, this,
-            [this](const QStringList &skews) { m_settings.schedule.broadcastSkews = skews; });
-    connect(&m_tuning, &TuningSequence::commandFinished, this, &BroadcastScheduleWindow::showTuningFailure);
+void BroadcastScheduleWindow::storeSkews(const QStringList &skews)
+{
+    m_settings.schedule.broadcastSkews = skews;
 }
 
 // ---- Life ---------------------------------------------------------------------
 
 void BroadcastScheduleWindow::openStep()
 {
-    runHandler("openStep", [this] {
-        m_life.opened();
-        ColumnWidths::apply(broadcastList, BroadcastListModel::columnWidths());
-        m_model.setStoredSkews(m_settings.schedule.broadcastSkews);
-        m_model.setFrequencyOffset(m_settings.schedule.frequencyOffsetKHz);
-        showSettings();
-        updateList();
-    });
+    m_life.opened();
+    ColumnWidths::apply(broadcastList, BroadcastListModel::columnWidths());
+    m_model.setStoredSkews(m_settings.schedule.broadcastSkews);
+    m_model.setFrequencyOffset(m_settings.schedule.frequencyOffsetKHz);
+    showSettings();
+    updateList();
 }
 
 // The top strip shows the settings; no handler runs, so none is written back

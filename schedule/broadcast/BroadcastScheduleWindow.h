@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -103,9 +104,9 @@ private:
 
     // ---- Control event handlers -----------------------------------------------
     void tuneChosenBroadcast();
-    // Fills `menu` for a context click at (x, y) of the list's viewport;
+    // Fills `menu` for a context click at `position` of the list's viewport;
     // false (and an empty menu) when the click is on no row.
-    bool buildBroadcastMenu(QMenu &menu, int x, int y);
+    bool buildBroadcastMenu(QMenu &menu, const QPoint &position);
     // Carries out the chosen item of that menu.
     bool broadcastMenuChosen(const QAction &hitItem);
     void listTick();
@@ -130,6 +131,8 @@ private:
     // Fills the top strip from the settings, running no handler.
     void showSettings();
     void showTuningFailure(const QString &commandShown, const ProcessOutcome &outcome);
+    // The list's skews changed: they are the setting.
+    void storeSkews(const QStringList &skews);
     bool kiwiSdrConnected() const;
 
     Settings &m_settings;

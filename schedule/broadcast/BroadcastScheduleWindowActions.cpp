@@ -3,7 +3,6 @@
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
 
 #include "base/Dialogs.h"
-#include "base/Guarded.h"
 #include "base/MenuCommands.h"
 #include "logbook/LogbookStore.h"
 #include "schedule/broadcast/BroadcastActions.h"
@@ -34,9 +33,9 @@ void BroadcastScheduleWindow::showTuningFailure(const QString &commandShown, con
 
 // Each item carries its number; the window keeps the row the menu was made
 // for, so that a rebuild of the list while the menu is open changes nothing.
-bool BroadcastScheduleWindow::buildBroadcastMenu(QMenu &menu, int x, int y)
+bool BroadcastScheduleWindow::buildBroadcastMenu(QMenu &menu, const QPoint &position)
 {
-    const QModelIndex index = broadcastList->indexAt(QPoint(x, y));
+    const QModelIndex index = broadcastList->indexAt(position);
     const BroadcastRow *row = index.isValid() ? m_model.row(index.row()) : nullptr;
     if (!row)
         return false;
@@ -70,10 +69,10 @@ bool BroadcastScheduleWindow::broadcastMenuChosen(const QAction &hitItem)
 void BroadcastScheduleWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
-    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return closeCommand(); });
-    commands.add(this, QStringLiteral("EditCopyFrequency"), [this](int64_t) { return copyFrequencyCommand(); });
-    commands.add(this, QStringLiteral("EditKiwiSDR"), [this](int64_t) { return showKiwiSdrCommand(); });
-    commands.setEnablingStep(this, [this] { runHandler("enableMenuItems", [this] { enableMenuItems(); }); });
+    commands.add(this, "FileClose", &BroadcastScheduleWindow::closeCommand);
+    commands.add(this, "EditCopyFrequency", &BroadcastScheduleWindow::copyFrequencyCommand);
+    commands.add(this, "EditKiwiSDR", &BroadcastScheduleWindow::showKiwiSdrCommand);
+    commands.setEnablingStep(this, handler<&BroadcastScheduleWindow::enableMenuItems>);
 }
 
 // KiwiSDR only while a row is selected and something takes the request.

@@ -2,7 +2,7 @@
 
 #include "base/Browser.h"
 #include "base/ColumnWidths.h"
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/MenuCommands.h"
 #include "base/WindowHelpers.h"
 #include "logbook/LogbookStore.h"
@@ -90,31 +90,22 @@ void GraphicalScheduleWindow::createControls()
 
 void GraphicalScheduleWindow::bindHandlers()
 {
-    connect(clockTimer, &QTimer::timeout, this,
-            [this] { runGuarded("GraphicalScheduleWindow.clockTick", [this] { clockTick(); }); });
-    connect(loggedOnlyBox, &QCheckBox::toggled, this, [this](bool checked) {
-        runGuarded("GraphicalScheduleWindow.loggedOnlyToggled", [&] { loggedOnlyToggled(checked); });
-    });
-    connect(m_reader, &LoggedMinutesReader::finished, this, [this](const LoggedMinutes &minutes) {
-        m_logged = minutes;
-        runGuarded("GraphicalScheduleWindow.showRows", [this] { showRows(); });
-    });
-    connect(publishedScheduleButton, &QPushButton::clicked, this, [this] {
-        runGuarded("GraphicalScheduleWindow.openPublishedSchedule", [this] { openPublishedSchedule(); });
-    });
+    bindHandler(clockTimer, &QTimer::timeout, this, handler<&GraphicalScheduleWindow::clockTick>);
+    bindHandler(loggedOnlyBox, &QCheckBox::toggled, this, handler<&GraphicalScheduleWindow::loggedOnlyToggled>);
+    bindHandler(m_reader, &LoggedMinutesReader::finished, this, handler<&GraphicalScheduleWindow::showLoggedMinutes>);
+    bindHandler(publishedScheduleButton, &QPushButton::clicked, this,
+                handler<&GraphicalScheduleWindow::openPublishedSchedule>);
 }
 
 void GraphicalScheduleWindow::openStep()
 {
-    runGuarded("GraphicalScheduleWindow.openStep", [this] {
-        {
-            const QSignalBlocker quiet(loggedOnlyBox);
-            loggedOnlyBox->setChecked(m_schedule.graphicalScheduleLoggedOnly);
-        }
-        scheduleTable->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
-        readSchedule();
-        m_life.opened();
-    });
+    {
+        const QSignalBlocker quiet(loggedOnlyBox);
+        loggedOnlyBox->setChecked(m_schedule.graphicalScheduleLoggedOnly);
+    }
+    scheduleTable->verticalHeader()->setDefaultSectionSize(GraphicalScheduleModel::kRowHeight);
+    readSchedule();
+    m_life.opened();
 }
 
 void GraphicalScheduleWindow::readSchedule()
@@ -132,6 +123,12 @@ void GraphicalScheduleWindow::showRows()
 {
     m_rows->setRows(GraphicalSchedule::build(scheduleEntries(m_scheduleSource.text()), m_schedule.frequencyOffsetKHz,
                                              m_logged, m_schedule.graphicalScheduleLoggedOnly));
+}
+
+void GraphicalScheduleWindow::showLoggedMinutes(const LoggedMinutes &minutes)
+{
+    m_logged = minutes;
+    showRows();
 }
 
 void GraphicalScheduleWindow::clockTick()

@@ -63,6 +63,8 @@ private:
     // Stores the filter setting and rebuilds the rows.
     void loggedOnlyToggled(bool checked);
     void openPublishedSchedule();
+    // The logbook has been read: the rows are built again with what it logged.
+    void showLoggedMinutes(const LoggedMinutes &minutes);
 
     // The form's controls: the window's own (tests reach them by name).
     QTableView *scheduleTable = nullptr;

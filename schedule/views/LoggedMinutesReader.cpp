@@ -1,6 +1,6 @@
 #include "schedule/views/LoggedMinutesReader.h"
 
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "logbook/LogbookStore.h"
 
 namespace rv {
@@ -8,8 +8,7 @@ namespace rv {
 LoggedMinutesReader::LoggedMinutesReader(LogbookStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
     m_nextSlice.setInterval(0);
-    connect(&m_nextSlice, &QTimer::timeout, this,
-            [this] { runGuarded("LoggedMinutesReader.readSlice", [this] { readSlice(); }); });
+    bindGuarded(&m_nextSlice, &QTimer::timeout, this, handler<&LoggedMinutesReader::readSlice>);
 }
 
 void LoggedMinutesReader::start()

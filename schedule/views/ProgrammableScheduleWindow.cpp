@@ -2,7 +2,7 @@
 
 #include "base/ColumnWidths.h"
 #include "base/Dialogs.h"
-#include "base/Guarded.h"
+#include "base/Handler.h"
 #include "base/Log.h"
 #include "base/MenuCommands.h"
 #include "base/WindowHelpers.h"
@@ -77,32 +77,28 @@ void ProgrammableScheduleWindow::createControls()
 
 void ProgrammableScheduleWindow::bindHandlers()
 {
-    bindListMenu(
-        entryList, "ProgrammableScheduleWindow.buildEntryMenu",
-        [this](QMenu &menu, const QPoint &position) { return buildEntryMenu(menu, position); },
-        "ProgrammableScheduleWindow.entryMenuChosen", [this](QAction &item) { entryMenuChosen(item); });
-    connect(triggerTimer, &QTimer::timeout, this,
-            [this] { runGuarded("ProgrammableScheduleWindow.triggerTick", [this] { triggerTick(); }); });
-    connect(&m_tuning, &TuningSequence::commandFinished, this, &ProgrammableScheduleWindow::reportTuningCommand);
+    bindListMenu(entryList, {this, handler<&ProgrammableScheduleWindow::buildEntryMenu>},
+                 {this, handler<&ProgrammableScheduleWindow::entryMenuChosen>});
+    bindHandler(triggerTimer, &QTimer::timeout, this, handler<&ProgrammableScheduleWindow::triggerTick>);
+    bindHandler(&m_tuning, &TuningSequence::commandFinished, this,
+                handler<&ProgrammableScheduleWindow::reportTuningCommand>);
 }
 
 void ProgrammableScheduleWindow::addMenuCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
-    commands.add(this, QStringLiteral("FileSaveProgrammableScheduleWindow"),
-                 [this](int64_t) { return saveProgrammableScheduleCommand(); });
-    commands.add(this, QStringLiteral("FileClose"), [this](int64_t) { return closeCommand(); });
+    commands.add(this, "FileSaveProgrammableScheduleWindow",
+                 &ProgrammableScheduleWindow::saveProgrammableScheduleCommand);
+    commands.add(this, "FileClose", &ProgrammableScheduleWindow::closeCommand);
 }
 
 // Nothing is sorted until a heading is clicked; each click sorts once.
 void ProgrammableScheduleWindow::openStep()
 {
-    runGuarded("ProgrammableScheduleWindow.openStep", [this] {
-        ColumnWidths::apply(entryList, ProgScheduleModel::columnWidths());
-        entryList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        entryList->setSortingEnabled(true);
-        m_life.opened();
-    });
+    ColumnWidths::apply(entryList, ProgScheduleModel::columnWidths());
+    entryList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    entryList->setSortingEnabled(true);
+    m_life.opened();
 }
 
 void ProgrammableScheduleWindow::openScheduleFile(const QString &path)
