@@ -78,18 +78,20 @@ QByteArray load()
 }
 
 // Connects the link to a peer that floods it with `reply` and ends with
-// `last`; the link has read everything once `readAll` holds. Prints the figures.
+// `last`; the link has read everything once `readAll` holds of the link and
+// the frequency it reported last. Prints the figures.
 template <class Link>
 void measure(const char *name, qint64 megabytes, const QByteArray &reply, const QByteArray &last,
-             const std::function<bool(const Link &)> &readAll)
+             const std::function<bool(const Link &, int64_t lastReportedHz)> &readAll)
 {
     const QByteArray block = reply.repeated(64 * 1024 / reply.size());
     FloodingPeer peer(block, megabytes * 1024 * 1024 / block.size(), last);
     Link link;
-    link.address = QStringLiteral("127.0.0.1");
-    link.port = peer.port();
+    link.setProgramAddress(QStringLiteral("127.0.0.1"), peer.port());
+    int64_t lastReportedHz = 0;
+    QObject::connect(&link, &rv::ReceiverLink::frequencyReported, [&](int64_t hz) { lastReportedHz = hz; });
     const bench::UiFigures figures =
-        bench::measureOnUiThread([&] { link.start(); }, [&] { return readAll(link); }, 300, 600000);
+        bench::measureOnUiThread([&] { link.start(); }, [&] { return readAll(link, lastReportedHz); }, 300, 600000);
     std::printf("%s flood_mb=%lld read_all_ms=%.0f longest_ui_stall_ms=%.1f extra_memory_mib=%.1f load=%s\n", name,
                 static_cast<long long>(megabytes), figures.settledMs, figures.longestStallMs, figures.extraMiB,
                 load().constData());
@@ -104,12 +106,13 @@ int main(int argc, char **argv)
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     // The ELAD link reads its replies in order: the last one tells the end.
     measure<rv::ELadFdmSw2Link>("elad", megabytes, "FX0000014100000;", "FX0000007777000;",
-                                [](const rv::ELadFdmSw2Link &link) { return link.currentFreq == kFinalHz; });
+                                [](const rv::ELadFdmSw2Link &, int64_t hz) { return hz == kFinalHz; });
     // The SDR# link keeps the first result of each read: the closed
     // connection tells the end, less what the socket still holds.
     measure<rv::SdrSharpNetRemoteLink>(
         "sdrsharp", megabytes, R"({"Result":"OK","Method":"Frequency","Value":14100000})",
-        R"({"Result":"OK","Method":"Frequency","Value":7777000})",
-        [](const rv::SdrSharpNetRemoteLink &link) { return link.socketState() == QAbstractSocket::UnconnectedState; });
+        R"({"Result":"OK","Method":"Frequency","Value":7777000})", [](const rv::SdrSharpNetRemoteLink &link, int64_t) {
+            return link.socketState() == QAbstractSocket::UnconnectedState;
+        });
     return 0;
 }

@@ -28,11 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rv::SdrDxUdpLink udpLink([] { return QHostAddress(QHostAddress::LocalHost); });
     udpLink.packetReceived(report);
 
-    rv::ELadFdmSw2Link elad;
-    elad.active = true; // commands queue; nothing is connected, so nothing is sent
+    rv::ELadFdmSw2Link elad; // never started: nothing is queued or sent
     while (input.remaining_bytes() > 0)
         elad.readReplyText(QByteArray::fromStdString(input.ConsumeRandomLengthString(512)));
-    elad.sendFrequency(kHz);
+    elad.tune(kHz);
     rv::elevenDigitHertz(rv::roundedHertz(kHz));
     return 0;
 }

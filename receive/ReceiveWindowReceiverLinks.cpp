@@ -39,7 +39,7 @@ void ReceiveWindow::sendSdrDxText(const QString &text)
 
 void ReceiveWindow::setSdrDxFrequency(double kHz)
 {
-    m_links->setSdrDxFrequency(kHz, m_session.input().vrxChString);
+    m_links->tuneReceiver(kHz, m_session.input().vrxChString);
 }
 
 void ReceiveWindow::listVirtualReceivers(int64_t n)

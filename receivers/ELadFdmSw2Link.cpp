@@ -11,9 +11,9 @@ namespace rv {
 namespace {
 // Reply fields: 0-based position and width.
 constexpr qsizetype kFieldWidth = 11;
-constexpr qsizetype kLoFreqAt = 70;
-constexpr qsizetype kMinSpectrumAt = 81;
-constexpr qsizetype kMaxSpectrumAt = 92;
+constexpr qsizetype kLocalOscillatorAt = 70;
+constexpr qsizetype kSpanBelowAt = 81;
+constexpr qsizetype kSpanAboveAt = 92;
 constexpr qsizetype kFrequencyAt = 4;
 
 // ELAD mode digits by receiver mode index 0..9.
@@ -25,38 +25,41 @@ int64_t replyField(const QByteArray &reply, qsizetype at)
 }
 } // namespace
 
-ELadFdmSw2Link::ELadFdmSw2Link(QObject *parent) : TcpReceiverLink(QStringLiteral("Elad"), parent) { }
-
-void ELadFdmSw2Link::init()
+ELadFdmSw2Link::ELadFdmSw2Link(TcpLinkPace pace, QObject *parent)
+    : TcpReceiverLink(QStringLiteral("Elad"), pace, parent)
 {
-    qCDebug(lcLinks) << "Elad init";
-    TcpReceiverLink::init();
 }
 
-void ELadFdmSw2Link::sendCommand(const QByteArray &cmd)
+void ELadFdmSw2Link::activate()
 {
-    queue(cmd + ';');
+    qCDebug(lcLinks) << "Elad init";
+    TcpReceiverLink::activate();
+}
+
+void ELadFdmSw2Link::sendCommand(const QByteArray &command)
+{
+    queue(command + ';');
 }
 
 void ELadFdmSw2Link::sendFrequency(double kHz)
 {
     qCDebug(lcLinks).noquote() << QStringLiteral("Elad sendFrequency %1").arg(kHz, 0, 'g', 15);
     const int64_t hz = truncatedHertz(kHz);
-    if (hz == currentFreq)
+    if (hz == m_frequencyHz)
         return;
-    if (hz < minFreq || hz > maxFreq)
-        setLocalOscillatorFrequency(hz);
+    if (hz < m_lowestTunedHz || hz > m_highestTunedHz)
+        moveLocalOscillator(hz);
     sendCommand("FX00" + elevenDigitHertz(hz));
-    currentFreq = hz;
+    m_frequencyHz = hz;
 }
 
-void ELadFdmSw2Link::setLocalOscillatorFrequency(int64_t hz)
+// Until the next status reply the whole span counts, without its margin.
+void ELadFdmSw2Link::moveLocalOscillator(int64_t hz)
 {
     sendCommand("CF00" + elevenDigitHertz(hz));
-    currentFreq = hz;
-    loFreq = hz;
-    minFreq = hz + minSpectrum;
-    maxFreq = hz + maxSpectrum;
+    m_frequencyHz = hz;
+    m_lowestTunedHz = hz + m_spanBelowHz;
+    m_highestTunedHz = hz + m_spanAboveHz;
 }
 
 void ELadFdmSw2Link::sendMode(int64_t mode)
@@ -81,15 +84,14 @@ void ELadFdmSw2Link::received(const QByteArray &bytes)
 // and span are unknown until it reports them, so the next tuning sets both.
 void ELadFdmSw2Link::connectionBegan()
 {
-    recBuf.clear();
+    m_reply.clear();
     m_droppingOverlongReply = false;
-    currentFreq = 0;
-    minFreq = 0;
-    maxFreq = 0;
+    m_frequencyHz = 0;
+    m_lowestTunedHz = 0;
+    m_highestTunedHz = 0;
 }
 
-// Replies end with ";" and may arrive in pieces or several in one read. A
-// reply that grows past kMaxReplyLength is dropped up to its ";".
+// A reply that grows past kMaxReplyLength is dropped up to its ";".
 void ELadFdmSw2Link::readReplyText(const QByteArray &text)
 {
     const QByteArrayView rest(text);
@@ -97,8 +99,8 @@ void ELadFdmSw2Link::readReplyText(const QByteArray &text)
     for (qsizetype end; (end = rest.indexOf(';', from)) >= 0; from = end + 1) {
         appendToReply(rest.sliced(from, end - from));
         if (!m_droppingOverlongReply)
-            parseReplies();
-        recBuf.clear();
+            parseReply();
+        m_reply.clear();
         m_droppingOverlongReply = false;
     }
     appendToReply(rest.sliced(from));
@@ -108,25 +110,27 @@ void ELadFdmSw2Link::appendToReply(QByteArrayView piece)
 {
     if (m_droppingOverlongReply)
         return;
-    if (recBuf.size() + piece.size() > kMaxReplyLength) {
-        recBuf.clear();
+    if (m_reply.size() + piece.size() > kMaxReplyLength) {
+        m_reply.clear();
         m_droppingOverlongReply = true;
         return;
     }
-    recBuf.append(piece);
+    m_reply.append(piece);
 }
 
-void ELadFdmSw2Link::parseReplies()
+void ELadFdmSw2Link::parseReply()
 {
-    if (recBuf.startsWith("GS03")) {
-        loFreq = replyField(recBuf, kLoFreqAt);
-        minSpectrum = replyField(recBuf, kMinSpectrumAt);
-        maxSpectrum = replyField(recBuf, kMaxSpectrumAt);
-        minFreq = loFreq + minSpectrum + kSpanMargin;
-        maxFreq = loFreq + maxSpectrum - kSpanMargin;
+    if (m_reply.startsWith("GS03")) {
+        const int64_t localOscillatorHz = replyField(m_reply, kLocalOscillatorAt);
+        m_spanBelowHz = replyField(m_reply, kSpanBelowAt);
+        m_spanAboveHz = replyField(m_reply, kSpanAboveAt);
+        m_lowestTunedHz = localOscillatorHz + m_spanBelowHz + kSpanMargin;
+        m_highestTunedHz = localOscillatorHz + m_spanAboveHz - kSpanMargin;
     }
-    if (recBuf.startsWith("FX"))
-        currentFreq = replyField(recBuf, kFrequencyAt);
+    if (m_reply.startsWith("FX")) {
+        m_frequencyHz = replyField(m_reply, kFrequencyAt);
+        emit frequencyReported(m_frequencyHz);
+    }
 }
 
 } // namespace rv

@@ -18,32 +18,34 @@ public:
     // The tuning window stays this far inside the span of a status reply.
     static constexpr int64_t kSpanMargin = 3000;
 
-    explicit ELadFdmSw2Link(QObject *parent = nullptr);
+    explicit ELadFdmSw2Link(TcpLinkPace pace = {}, QObject *parent = nullptr);
 
-    QByteArray recBuf;       // the reply being received
-    int64_t loFreq = 0;      // Hz
-    int64_t minFreq = 0;     // lowest Hz tuned without moving the local oscillator
-    int64_t maxFreq = 0;     // highest such Hz
-    int64_t minSpectrum = 0; // span edges as offsets from loFreq
-    int64_t maxSpectrum = 0;
-    int64_t currentFreq = 0; // last requested or reported, Hz
-
-    void init() override;
-    void sendFrequency(double kHz) override;
-    void sendMode(int64_t mode) override;
-    void pollReceiver() override;
-    void sendCommand(const QByteArray &cmd);
-    void setLocalOscillatorFrequency(int64_t hz);
+    // Reads the text of one read: replies end with ";" and may arrive in
+    // pieces or several in one read.
     void readReplyText(const QByteArray &text);
 
 private:
+    void activate() override;
+    void sendFrequency(double kHz) override;
+    void sendMode(int64_t mode) override;
+    void pollReceiver() override;
     void received(const QByteArray &bytes) override;
     void connectionBegan() override;
-    void parseReplies();
+    void sendCommand(const QByteArray &command);
+    void moveLocalOscillator(int64_t hz);
+    void parseReply();
     // Adds a piece of the reply under way, dropping a reply that grows too long.
     void appendToReply(QByteArrayView piece);
 
+    QByteArray m_reply; // the reply being received
     bool m_droppingOverlongReply = false;
+    // The frequencies tuned without moving the local oscillator, lowest and highest.
+    int64_t m_lowestTunedHz = 0;
+    int64_t m_highestTunedHz = 0;
+    // The program's receivable span as offsets from its local oscillator.
+    int64_t m_spanBelowHz = 0;
+    int64_t m_spanAboveHz = 0;
+    int64_t m_frequencyHz = 0; // last requested or reported
 };
 
 } // namespace rv

@@ -28,6 +28,8 @@ public slots:
 
 signals:
     void streamRateReported(int64_t samplesPerSecond);
+    // The frequency the radio program says it is tuned to, in Hz.
+    void frequencyReported(int64_t hz);
     void virtualReceiversReported(int64_t count);
     void satellitePositionReported(const rv::SatellitePosition &position);
 };

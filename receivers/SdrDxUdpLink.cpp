@@ -25,41 +25,48 @@ QHostAddress interfaceBroadcastAddress()
     return QHostAddress(QHostAddress::Broadcast);
 }
 
-SdrDxUdpLink::SdrDxUdpLink(BroadcastAddressSource broadcastAddress, QObject *parent)
+SdrDxUdpLink::SdrDxUdpLink(BroadcastAddressSource broadcastAddress, SentCopy sentCopy, QObject *parent)
     : ReceiverLink(parent),
-      m_broadcastAddress(broadcastAddress ? std::move(broadcastAddress) : interfaceBroadcastAddress)
+      m_broadcastAddress(broadcastAddress ? std::move(broadcastAddress) : interfaceBroadcastAddress),
+      m_sentCopy(std::move(sentCopy))
 {
+}
+
+void SdrDxUdpLink::configure(const SdrDxUdpPorts &ports, const QString &greeting)
+{
+    m_ports = ports;
+    m_greeting = greeting;
 }
 
 void SdrDxUdpLink::start()
 {
     close();
-    if (port < kLowestListenPort || !networkPort(port))
+    if (m_ports.listen < kLowestListenPort || !networkPort(m_ports.listen))
         return;
     connect();
     qCDebug(lcLinks).noquote() << QStringLiteral("connect %1").arg(lastErrorCode());
-    if (!greeting.isEmpty())
-        sendText(greeting);
+    if (!m_greeting.isEmpty())
+        sendText(m_greeting);
 }
 
 void SdrDxUdpLink::tune(double kHz)
 {
-    sendText(channelPrefix + QStringLiteral("ofreq:") + QString::number(roundedHertz(kHz)));
+    sendText(m_channelPrefix + QStringLiteral("ofreq:") + QString::number(roundedHertz(kHz)));
 }
 
 void SdrDxUdpLink::setMode(int64_t mode)
 {
-    sendText(channelPrefix + QStringLiteral("mode:%1").arg(mode));
+    sendText(m_channelPrefix + QStringLiteral("mode:%1").arg(mode));
 }
 
 void SdrDxUdpLink::sendText(const QString &text)
 {
     SdrDxDatagram datagram;
     datagram.data = text.toLatin1() + '\0';
-    datagram.port = sendPort;
-    datagram.address = loopbackOnly ? QStringLiteral("127.0.0.1") : sendAddress();
+    datagram.port = m_ports.send;
+    datagram.address = m_ports.loopbackOnly ? QStringLiteral("127.0.0.1") : sendAddress();
     sendDatagram(datagram);
-    qCDebug(lcLinks).noquote() << (loopbackOnly ? QStringLiteral("Loopback: ") + text : text);
+    qCDebug(lcLinks).noquote() << (m_ports.loopbackOnly ? QStringLiteral("Loopback: ") + text : text);
 }
 
 SdrDxUdpLink::~SdrDxUdpLink() = default;
@@ -74,22 +81,22 @@ void SdrDxUdpLink::replaceListener(QPointer<SdrDxUdpListener> &slot, quint16 lis
     }
     slot = new SdrDxUdpListener(this);
     QObject::connect(slot, &SdrDxUdpListener::received, this, &SdrDxUdpLink::packetReceived);
-    const QHostAddress address(loopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+    const QHostAddress address(m_ports.loopbackOnly ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
     slot->bindListener(address, listenPort);
 }
 
 void SdrDxUdpLink::connect()
 {
-    if (const std::optional<quint16> listenPort = networkPort(port))
-        replaceListener(theSocket, *listenPort);
-    if (const std::optional<quint16> listenPort = networkPort(secondPort))
-        replaceListener(theSocket2, *listenPort);
+    if (const std::optional<quint16> listenPort = networkPort(m_ports.listen))
+        replaceListener(m_mainListener, *listenPort);
+    if (const std::optional<quint16> listenPort = networkPort(m_ports.second))
+        replaceListener(m_secondListener, *listenPort);
 }
 
 void SdrDxUdpLink::close()
 {
-    if (theSocket)
-        theSocket->close();
+    if (m_mainListener)
+        m_mainListener->close();
 }
 
 // The message goes out through the main listener while it is bound, and in
@@ -101,10 +108,10 @@ void SdrDxUdpLink::sendDatagram(const SdrDxDatagram &datagram)
         qCDebug(lcLinks).noquote() << QStringLiteral("Not sent: %1 is no port").arg(datagram.port);
         return;
     }
-    if (theSocket && theSocket->isBound())
-        theSocket->writeDatagram(datagram.data, QHostAddress(datagram.address), *to);
-    if (sentCopy)
-        sentCopy(datagram.data, datagram.port);
+    if (m_mainListener && m_mainListener->isBound())
+        m_mainListener->writeDatagram(datagram.data, QHostAddress(datagram.address), *to);
+    if (m_sentCopy)
+        m_sentCopy(datagram.data, datagram.port);
 }
 
 namespace {
@@ -141,17 +148,17 @@ void SdrDxUdpLink::packetReceived(const QByteArray &text)
 
 QString SdrDxUdpLink::sendAddress() const
 {
-    return theSocket ? m_broadcastAddress().toString() : QString();
+    return m_mainListener ? m_broadcastAddress().toString() : QString();
 }
 
 int64_t SdrDxUdpLink::lastErrorCode() const
 {
-    return theSocket ? theSocket->lastErrorCode() : 0;
+    return m_mainListener ? m_mainListener->lastErrorCode() : 0;
 }
 
 quint16 SdrDxUdpLink::boundPort() const
 {
-    return theSocket && theSocket->isBound() ? theSocket->localPort() : 0;
+    return m_mainListener && m_mainListener->isBound() ? m_mainListener->localPort() : 0;
 }
 
 } // namespace rv

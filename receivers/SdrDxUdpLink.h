@@ -22,11 +22,22 @@ struct SdrDxDatagram {
     QByteArray data;
 };
 
+// Where the UDP text link listens and sends. A port outside 1 to 65535 is
+// never used.
+struct SdrDxUdpPorts {
+    int64_t listen = 0; // the main listener's port
+    int64_t second = 0; // the second listener's port
+    int64_t send = 0;   // where texts go
+    // Listen on 127.0.0.1 and send texts there, instead of listening on every
+    // interface and sending to the interfaces' broadcast address.
+    bool loopbackOnly = false;
+};
+
 // The UDP text link to SdrDx and the sdrUNO plug-in: one message per
-// datagram, each ended by one NUL byte. It listens on `port` and on
-// `secondPort`, sends through its main listener and hands a copy of every sent
-// message on (to the decoding engine). Tuning sends the channel prefix with
-// "ofreq:" and the hertz, and with "mode:" and the mode.
+// datagram, each ended by one NUL byte. It listens on its main and its
+// second port, sends through its main listener and hands a copy of every
+// sent message on (to the decoding engine). Tuning sends the channel prefix
+// with "ofreq:" and the hertz, and with "mode:" and the mode.
 class SdrDxUdpLink : public ReceiverLink {
     Q_OBJECT
 public:
@@ -39,24 +50,20 @@ public:
 
     // `broadcastAddress` names the address that non-loopback messages go to
     // (tests inject one); by default it is the broadcast address of the
-    // first network interface that has one.
-    explicit SdrDxUdpLink(BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
+    // first network interface that has one. `sentCopy` takes a copy of
+    // every message sent.
+    explicit SdrDxUdpLink(BroadcastAddressSource broadcastAddress = {}, SentCopy sentCopy = {},
+                          QObject *parent = nullptr);
     ~SdrDxUdpLink() override;
 
-    // The configuration the next start uses. A port outside 1 to 65535 is
-    // never used.
-    int64_t port = 0;       // main listener's port
-    int64_t secondPort = 0; // second listener's port
-    // Listen on 127.0.0.1 and send texts there, instead of listening on every
-    // interface and sending to the interfaces' broadcast address.
-    bool loopbackOnly = false;
-    int64_t sendPort = 0;  // where texts go
-    QString greeting;      // sent after each start, if any
-    QString channelPrefix; // put before the tuning texts
-    SentCopy sentCopy;
+    // The ports and the greeting (sent after each start, if any) that the
+    // next start uses.
+    void configure(const SdrDxUdpPorts &ports, const QString &greeting);
+    // What the tuning texts begin with: the radio program's channel.
+    void setChannelPrefix(const QString &prefix) { m_channelPrefix = prefix; }
 
-    // Closes the main listener, then binds both listeners when `port` can be
-    // used and sends the greeting.
+    // Closes the main listener, then binds both listeners when the main
+    // port can be used and sends the greeting.
     void start() override;
     // Closes the main listener; the second listener stays bound.
     void stop() override { close(); }
@@ -65,6 +72,7 @@ public:
     // Sends the text to 127.0.0.1 with loopback on, else to the broadcast address.
     void sendText(const QString &text) override;
 
+    // Binds both listeners anew, each where its port can be used.
     void connect();
     void close();
     void sendDatagram(const SdrDxDatagram &datagram);
@@ -79,9 +87,13 @@ public:
 private:
     void replaceListener(QPointer<SdrDxUdpListener> &slot, quint16 listenPort);
 
-    QPointer<SdrDxUdpListener> theSocket;
-    QPointer<SdrDxUdpListener> theSocket2;
+    QPointer<SdrDxUdpListener> m_mainListener;
+    QPointer<SdrDxUdpListener> m_secondListener;
     BroadcastAddressSource m_broadcastAddress;
+    SentCopy m_sentCopy;
+    SdrDxUdpPorts m_ports;
+    QString m_greeting;
+    QString m_channelPrefix;
 };
 
 // The broadcast address of the first running IPv4 interface that has one,

@@ -20,37 +20,34 @@ constexpr QByteArrayView kFrequencyResult = R"(Result":"OK","Method":"Frequency"
 constexpr std::array<QByteArrayView, 10> kDetectors{"AM", "AM", "NFM", "USB", "LSB", "CW", "CW", "WFM", "LSB", "USB"};
 } // namespace
 
-SdrSharpNetRemoteLink::SdrSharpNetRemoteLink(QObject *parent) : TcpReceiverLink(QStringLiteral("Sdr#"), parent) { }
-
-void SdrSharpNetRemoteLink::sendCommand(const QByteArray &cmd)
+SdrSharpNetRemoteLink::SdrSharpNetRemoteLink(TcpLinkPace pace, QObject *parent)
+    : TcpReceiverLink(QStringLiteral("Sdr#"), pace, parent)
 {
-    queue(cmd);
 }
 
 void SdrSharpNetRemoteLink::sendFrequency(double kHz)
 {
     const int64_t hz = truncatedHertz(kHz);
-    currentFreq = double(hz);
-    sendCommand(kTunePrefix.toByteArray() + elevenDigitHertz(hz) + kTuneSuffix.toByteArray());
+    queue(kTunePrefix.toByteArray() + elevenDigitHertz(hz) + kTuneSuffix.toByteArray());
 }
 
 void SdrSharpNetRemoteLink::sendMode(int64_t mode)
 {
     if (mode < 0 || mode >= int64_t(kDetectors.size()))
         return;
-    sendCommand(kDetectorPrefix.toByteArray() + kDetectors[size_t(mode)].toByteArray() + kDetectorSuffix.toByteArray());
+    queue(kDetectorPrefix.toByteArray() + kDetectors[size_t(mode)].toByteArray() + kDetectorSuffix.toByteArray());
 }
 
 void SdrSharpNetRemoteLink::pollReceiver()
 {
-    sendCommand(kFrequencyPoll.toByteArray());
+    queue(kFrequencyPoll.toByteArray());
 }
 
 void SdrSharpNetRemoteLink::received(const QByteArray &bytes)
 {
     const qsizetype marker = bytes.indexOf(kFrequencyResult);
     if (marker >= 0)
-        currentFreq = double(leadingInteger(QByteArrayView(bytes).sliced(marker + kFrequencyResult.size())));
+        emit frequencyReported(leadingInteger(QByteArrayView(bytes).sliced(marker + kFrequencyResult.size())));
 }
 
 } // namespace rv

@@ -9,8 +9,9 @@
 
 namespace rv {
 
-TcpReceiverLink::TcpReceiverLink(QString name, QObject *parent)
-    : ReceiverLink(parent), m_socket(this), m_name(std::move(name)), m_retryTimer(this)
+TcpReceiverLink::TcpReceiverLink(QString name, TcpLinkPace pace, QObject *parent)
+    : ReceiverLink(parent), m_socket(this), m_name(std::move(name)), m_pace(pace),
+      m_retryWaits(pace.firstRetryWait, pace.longestRetryWait), m_retryTimer(this)
 {
     connect(&m_socket, &QTcpSocket::readyRead, this,
             [this] { runGuarded("TcpReceiverLink.DataAvailable", [this] { dataArrived(); }); });
@@ -31,17 +32,23 @@ TcpReceiverLink::~TcpReceiverLink()
     m_socket.disconnect(this);
 }
 
+void TcpReceiverLink::setProgramAddress(const QString &address, quint16 port)
+{
+    m_address = address;
+    m_port = port;
+}
+
 void TcpReceiverLink::start()
 {
     m_lastKHz.reset();
     m_lastMode.reset();
     connectToProgram();
-    init();
+    activate();
 }
 
 void TcpReceiverLink::stop()
 {
-    active = false;
+    m_active = false;
     m_retryTimer.stop();
 }
 
@@ -59,14 +66,14 @@ void TcpReceiverLink::setMode(int64_t mode)
 
 void TcpReceiverLink::connectToProgram()
 {
-    const bool samePeer = m_socket.peerName() == address && m_socket.peerPort() == port;
+    const bool samePeer = m_socket.peerName() == m_address && m_socket.peerPort() == m_port;
     if (m_socket.state() != QAbstractSocket::UnconnectedState && samePeer)
         return;
     m_connected = false; // leaving a connection on purpose is no loss
     m_socket.abort();
     m_retryTimer.stop();
-    retryWaits.reset();
-    m_socket.connectToHost(address, port);
+    m_retryWaits.reset();
+    m_socket.connectToHost(m_address, m_port);
 }
 
 void TcpReceiverLink::socketStateChanged(QAbstractSocket::SocketState state)
@@ -81,7 +88,7 @@ void TcpReceiverLink::connected()
 {
     m_connected = true;
     m_retryTimer.stop();
-    retryWaits.reset();
+    m_retryWaits.reset();
     qCInfo(lcLinks).noquote() << QStringLiteral("%1 link connected to %2").arg(m_name, peer());
     connectionBegan();
     retune();
@@ -92,7 +99,7 @@ void TcpReceiverLink::disconnected()
 {
     if (std::exchange(m_connected, false))
         qCInfo(lcLinks).noquote() << QStringLiteral("%1 link lost its connection to %2").arg(m_name, peer());
-    if (active)
+    if (m_active)
         retryLater();
 }
 
@@ -100,8 +107,8 @@ void TcpReceiverLink::retryLater()
 {
     if (m_retryTimer.isActive())
         return;
-    const bool firstFailure = retryWaits.atFirst();
-    const auto wait = retryWaits.next();
+    const bool firstFailure = m_retryWaits.atFirst();
+    const auto wait = m_retryWaits.next();
     const QString line = QStringLiteral("%1 link finds no receiver program at %2; trying again in %3 ms")
                              .arg(m_name, peer())
                              .arg(wait.count());
@@ -115,15 +122,15 @@ void TcpReceiverLink::retryLater()
 
 void TcpReceiverLink::retry()
 {
-    if (active && m_socket.state() == QAbstractSocket::UnconnectedState)
-        m_socket.connectToHost(address, port);
+    if (m_active && m_socket.state() == QAbstractSocket::UnconnectedState)
+        m_socket.connectToHost(m_address, m_port);
 }
 
 // A new connection may lead to a receiver program that has forgotten the
 // tuning, or never had it: the last one asked is sent again.
 void TcpReceiverLink::retune()
 {
-    if (!active)
+    if (!m_active)
         return;
     if (m_lastKHz)
         sendFrequency(*m_lastKHz);
@@ -133,41 +140,42 @@ void TcpReceiverLink::retune()
 
 QString TcpReceiverLink::peer() const
 {
-    return QStringLiteral("%1:%2").arg(address).arg(port);
+    return QStringLiteral("%1:%2").arg(m_address).arg(m_port);
 }
 
-QTimer *TcpReceiverLink::makeTimer(int periodMs, void (TcpReceiverLink::*action)(), const char *name)
+QTimer *TcpReceiverLink::makeTimer(std::chrono::milliseconds period, void (TcpReceiverLink::*action)(),
+                                   const char *name)
 {
     auto *timer = new QTimer(this);
-    timer->setInterval(periodMs);
+    timer->setInterval(period);
     connect(timer, &QTimer::timeout, this,
             [this, action, name] { runGuarded(name, [this, action] { (this->*action)(); }); });
     timer->start();
     return timer;
 }
 
-void TcpReceiverLink::init()
+void TcpReceiverLink::activate()
 {
-    if (!theTimer)
-        theTimer = makeTimer(kPollPeriodMs, &TcpReceiverLink::pollReceiver, "TcpReceiverLink.pollReceiver");
-    if (!sendTimer)
-        sendTimer = makeTimer(kSendPeriodMs, &TcpReceiverLink::sendQueuedCommand, "TcpReceiverLink.sendQueuedCommand");
-    active = true;
+    if (!m_pollTimer)
+        m_pollTimer = makeTimer(m_pace.poll, &TcpReceiverLink::pollReceiver, "TcpReceiverLink.pollReceiver");
+    if (!m_sendTimer)
+        m_sendTimer = makeTimer(m_pace.send, &TcpReceiverLink::sendQueuedCommand, "TcpReceiverLink.sendQueuedCommand");
+    m_active = true;
 }
 
 void TcpReceiverLink::queue(const QByteArray &command)
 {
-    if (active)
-        sendBuf.append(command);
+    if (m_active)
+        m_sendQueue.append(command);
 }
 
 // One command leaves the queue per tick whatever the connection's state; it
 // is written only while connected (a socket that is not open takes nothing).
 void TcpReceiverLink::sendQueuedCommand()
 {
-    if (!active || sendBuf.isEmpty())
+    if (!m_active || m_sendQueue.isEmpty())
         return;
-    const QByteArray command = sendBuf.takeFirst();
+    const QByteArray command = m_sendQueue.takeFirst();
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         m_socket.write(command);
 }
@@ -177,7 +185,7 @@ void TcpReceiverLink::sendQueuedCommand()
 void TcpReceiverLink::dataArrived()
 {
     const QByteArray bytes = m_socket.read(kBytesPerTurn);
-    if (active && !bytes.isEmpty())
+    if (m_active && !bytes.isEmpty())
         received(bytes);
     if (m_socket.bytesAvailable() > 0)
         readOnNextTurn();

@@ -1,8 +1,6 @@
 #include "reception/ReceiverLinkDriver.h"
 
 #include "base/Log.h"
-#include "receivers/ELadFdmSw2Link.h"
-#include "receivers/SdrSharpNetRemoteLink.h"
 #include "reception/EngineClient.h"
 
 #include <cstring>
@@ -13,9 +11,9 @@ namespace {
 constexpr char kLoopbackAddress[] = "127.0.0.1";
 }
 
-ReceiverLinkDriver::ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
-                                       SdrDxUdpLink::BroadcastAddressSource broadcastAddress, QObject *parent)
-    : QObject(parent), m_settings(settings), m_engine(engine), m_broadcastAddress(std::move(broadcastAddress))
+ReceiverLinkDriver::ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine, ReceiverLinkPeers peers,
+                                       QObject *parent)
+    : QObject(parent), m_settings(settings), m_engine(engine), m_peers(std::move(peers))
 {
 }
 
@@ -25,14 +23,15 @@ void ReceiverLinkDriver::makeLinks()
 {
     if (m_udp)
         return;
-    m_udp = std::make_unique<SdrDxUdpLink>(m_broadcastAddress);
-    m_udp->sentCopy = [this](const QByteArray &bytes, int64_t port) { m_engine.sendUdpCommand(bytes, port); };
+    m_udp = std::make_unique<SdrDxUdpLink>(m_peers.broadcastAddress, [this](const QByteArray &bytes, int64_t port) {
+        m_engine.sendUdpCommand(bytes, port);
+    });
     connect(m_udp.get(), &ReceiverLink::streamRateReported, this, &ReceiverLinkDriver::streamRateReported);
     connect(m_udp.get(), &ReceiverLink::virtualReceiversReported, this, &ReceiverLinkDriver::virtualReceiversReported);
     connect(m_udp.get(), &ReceiverLink::satellitePositionReported, this,
             &ReceiverLinkDriver::satellitePositionReported);
-    m_elad = std::make_unique<ELadFdmSw2Link>();
-    m_sdrSharp = std::make_unique<SdrSharpNetRemoteLink>();
+    m_elad = std::make_unique<ELadFdmSw2Link>(m_peers.tcpPace);
+    m_sdrSharp = std::make_unique<SdrSharpNetRemoteLink>(m_peers.tcpPace);
 }
 
 ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
@@ -44,20 +43,19 @@ ReceiverLink *ReceiverLinkDriver::linkFor(int64_t controlType)
     case kSdrDxControl:
     case kSdrUnoPlugin: {
         const bool uno = controlType == kSdrUnoPlugin;
-        m_udp->port = uno ? m_settings.sdrUnoListenPort : m_settings.sdrDxListenPort;
-        m_udp->sendPort = uno ? m_settings.sdrUnoSendPort : m_settings.sdrDxSendPort;
-        m_udp->secondPort = m_settings.satelliteReportPort;
-        m_udp->greeting = uno ? QStringLiteral("vrxct:0") : QString();
-        m_udp->loopbackOnly = loopback;
+        SdrDxUdpPorts ports;
+        ports.listen = uno ? m_settings.sdrUnoListenPort : m_settings.sdrDxListenPort;
+        ports.send = uno ? m_settings.sdrUnoSendPort : m_settings.sdrDxSendPort;
+        ports.second = m_settings.satelliteReportPort;
+        ports.loopbackOnly = loopback;
+        m_udp->configure(ports, uno ? QStringLiteral("vrxct:0") : QString());
         return m_udp.get();
     }
     case kEladSw2:
-        m_elad->port = ELadFdmSw2Link::kPort;
-        m_elad->address = address;
+        m_elad->setProgramAddress(address, m_peers.eladPort);
         return m_elad.get();
     case kSdrSharpNetRemote:
-        m_sdrSharp->port = SdrSharpNetRemoteLink::kPort;
-        m_sdrSharp->address = address;
+        m_sdrSharp->setProgramAddress(address, m_peers.sdrSharpPort);
         return m_sdrSharp.get();
     default:
         return nullptr;
@@ -119,15 +117,15 @@ void ReceiverLinkDriver::sendSdrDxText(const QString &text)
         chosen->sendText(text);
 }
 
-void ReceiverLinkDriver::setSdrDxFrequency(double kHz, const QString &vrxChString)
+void ReceiverLinkDriver::tuneReceiver(double kHz, const QString &channelPrefix)
 {
-    qCDebug(lcLinks).noquote() << QStringLiteral("setSdrDxFrequency %1").arg(kHz, 0, 'g', 15);
+    qCDebug(lcLinks).noquote() << QStringLiteral("tuneReceiver %1").arg(kHz, 0, 'g', 15);
     if (!m_udp)
         return;
     ReceiverLink *chosen = linkFor(m_settings.controlType);
     if (!chosen)
         return;
-    m_udp->channelPrefix = vrxChString;
+    m_udp->setChannelPrefix(channelPrefix);
     chosen->tune(kHz);
     chosen->setMode(kTuningMode);
 }

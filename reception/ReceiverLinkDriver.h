@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/settings/LinkSettings.h"
+#include "receivers/ELadFdmSw2Link.h"
 #include "receivers/ReceiverLink.h"
 #include "receivers/SdrDxUdpLink.h"
+#include "receivers/SdrSharpNetRemoteLink.h"
 
 #include <QObject>
 #include <QString>
@@ -11,9 +13,17 @@
 
 namespace rv {
 
-class ELadFdmSw2Link;
 class EngineClient;
-class SdrSharpNetRemoteLink;
+
+// Where the links find the radio programs beyond what the settings say: the
+// address that the UDP text link broadcasts to (by default the first network
+// interface's), the TCP links' ports and their pace. Tests give their own.
+struct ReceiverLinkPeers {
+    SdrDxUdpLink::BroadcastAddressSource broadcastAddress;
+    quint16 eladPort = ELadFdmSw2Link::kPort;
+    quint16 sdrSharpPort = SdrSharpNetRemoteLink::kPort;
+    TcpLinkPace tcpPace;
+};
 
 // How the receiver-control choice drives the receiver links: which link is
 // started and which are stopped, how a tuning request and a text reach the
@@ -31,8 +41,8 @@ public:
     // listener, which the Streaming inputs take their audio from.
     static bool opensAudioStream(const LinkSettings &settings);
 
-    ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine,
-                       SdrDxUdpLink::BroadcastAddressSource broadcastAddress = {}, QObject *parent = nullptr);
+    ReceiverLinkDriver(const LinkSettings &settings, EngineClient &engine, ReceiverLinkPeers peers = {},
+                       QObject *parent = nullptr);
     ~ReceiverLinkDriver() override;
 
     void openReceiverLink();
@@ -42,16 +52,13 @@ public:
     // an empty text.
     QString openAudioStream();
     void sendSdrDxText(const QString &text);
-    void setSdrDxFrequency(double kHz, const QString &vrxChString);
+    // Tunes the radio program over the link chosen, in the tuning mode; the
+    // UDP text link puts `channelPrefix` (the virtual receiver's) before its texts.
+    void tuneReceiver(double kHz, const QString &channelPrefix);
     // The receive window closes: the engine's UDP audio listener closes, the
     // radio program gets `lastText` when there is one (a stream it should
     // stop), and the UDP text link stops. The TCP links stay open.
     void closeForWindow(const QString &lastText);
-
-    // The links (nullptr until the first openReceiverLink).
-    SdrDxUdpLink *udpLink() const { return m_udp.get(); }
-    ELadFdmSw2Link *eladLink() const { return m_elad.get(); }
-    SdrSharpNetRemoteLink *sdrSharpLink() const { return m_sdrSharp.get(); }
 
 signals:
     void streamRateReported(int64_t samplesPerSecond);
@@ -65,7 +72,7 @@ private:
 
     const LinkSettings &m_settings;
     EngineClient &m_engine;
-    SdrDxUdpLink::BroadcastAddressSource m_broadcastAddress;
+    ReceiverLinkPeers m_peers;
     std::unique_ptr<SdrDxUdpLink> m_udp;
     std::unique_ptr<ELadFdmSw2Link> m_elad;
     std::unique_ptr<SdrSharpNetRemoteLink> m_sdrSharp;

@@ -16,24 +16,29 @@ namespace {
 // A link whose broadcast address is injected, with its reports collected.
 class UdpLinkTest : public ::testing::Test {
 protected:
-    UdpLinkTest() : link([] { return QHostAddress("127.0.0.2"); })
+    UdpLinkTest()
+        : link([] { return QHostAddress("127.0.0.2"); },
+               [this](const QByteArray &bytes, int64_t port) {
+                   copies << QString("%1 to %2").arg(QString::fromLatin1(bytes.toHex()), QString::number(port));
+               })
     {
-        link.secondPort = kSecondPort;
         QObject::connect(&link, &ReceiverLink::streamRateReported,
                          [this](int64_t rate) { streamRates.push_back(rate); });
         QObject::connect(&link, &ReceiverLink::virtualReceiversReported,
                          [this](int64_t n) { receiverCounts.push_back(n); });
         QObject::connect(&link, &ReceiverLink::satellitePositionReported,
                          [this](const SatellitePosition &p) { positions.push_back(p); });
-        link.sentCopy = [this](const QByteArray &bytes, int64_t port) {
-            copies << QString("%1 to %2").arg(QString::fromLatin1(bytes.toHex()), QString::number(port));
-        };
     }
 
-    void connectOn(quint16 port)
+    // Listens on `port` and the second port, on 127.0.0.1 alone unless told otherwise.
+    void configureFor(int64_t port, int64_t secondPort, bool loopbackOnly = true)
     {
-        link.port = port;
-        link.loopbackOnly = true;
+        link.configure({.listen = port, .second = secondPort, .loopbackOnly = loopbackOnly}, QString());
+    }
+
+    void connectOn(quint16 port, bool loopbackOnly = true)
+    {
+        configureFor(port, kSecondPort, loopbackOnly);
         link.connect();
         ASSERT_EQ(link.lastErrorCode(), 0);
     }
@@ -134,18 +139,15 @@ TEST_F(UdpLinkTest, LoopbackListenersAreUnreachableFromOtherAddresses)
     connectOn(kMainPort);
     QUdpSocket probe;
     EXPECT_FALSE(probe.bind(QHostAddress::LocalHost, kMainPort)) << "bound on 127.0.0.1";
-    link.loopbackOnly = false;
-    link.connect();
+    connectOn(kMainPort, false);
     EXPECT_FALSE(probe.bind(QHostAddress::AnyIPv4, kMainPort));
-    EXPECT_EQ(link.lastErrorCode(), 0);
 }
 
 TEST_F(UdpLinkTest, AFailedBindShowsInLastErrorCode)
 {
     QUdpSocket occupant;
     ASSERT_TRUE(occupant.bind(QHostAddress::LocalHost, kMainPort));
-    link.port = kMainPort;
-    link.loopbackOnly = true;
+    configureFor(kMainPort, kSecondPort);
     link.connect();
     EXPECT_NE(link.lastErrorCode(), 0);
     EXPECT_EQ(link.boundPort(), 0);
@@ -165,8 +167,7 @@ TEST_F(UdpLinkTest, NumbersOutsideThePortRangeAreNeitherBoundNorSentTo)
     EXPECT_TRUE(copies.isEmpty()) << "nothing for the engine to send either";
 
     const quint16 freePort = freeUdpPort();
-    link.port = int64_t(freePort) + 65536;
-    link.secondPort = int64_t(freePort) + 2 * 65536;
+    configureFor(int64_t(freePort) + 65536, int64_t(freePort) + 2 * 65536);
     link.start();
     QUdpSocket probe;
     EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, freePort)) << "nothing listens on the wrapped-round port";

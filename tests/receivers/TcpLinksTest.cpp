@@ -25,140 +25,181 @@ QByteArray statusReply(int64_t lo, int64_t minSpectrum, int64_t maxSpectrum)
     return "GS03" + QByteArray(66, 'x') + field(lo) + field(minSpectrum) + field(maxSpectrum) + ';';
 }
 
-template <class Link> void startLinkTo(Link &link, FakeTcpProgram &program)
+using namespace std::chrono_literals;
+
+// A pace that sends each queued command within a few milliseconds and
+// leaves the poll, which would mix its commands into what a test expects,
+// for an hour.
+constexpr TcpLinkPace kQuickSends{.poll = 1h, .send = 5ms};
+
+void startLinkTo(TcpReceiverLink &link, FakeTcpProgram &program)
 {
-    link.address = "127.0.0.1";
-    link.port = program.port();
-    link.connectToProgram();
-    link.init();
+    link.setProgramAddress("127.0.0.1", program.port());
+    link.start();
     ASSERT_TRUE(program.waitForConnection());
     ASSERT_TRUE(waitFor([&] { return link.socketState() == QAbstractSocket::ConnectedState; }));
 }
 
-// Drains the queue by hand, one command per call as the send timer does.
-template <class Link> void drain(Link &link)
+// The frequencies a link reported, in order.
+struct ReportedFrequencies {
+    explicit ReportedFrequencies(ReceiverLink &link)
+    {
+        QObject::connect(&link, &ReceiverLink::frequencyReported, &link, [this](int64_t at) { hz.push_back(at); });
+    }
+    std::vector<int64_t> hz;
+};
+
+// A fake ELAD program and a link connected to it that sends at once.
+struct ConnectedElad {
+    ConnectedElad() { startLinkTo(link, program); }
+    FakeTcpProgram program;
+    ELadFdmSw2Link link{kQuickSends};
+    ReportedFrequencies reports{link};
+};
+
+QByteArray sdrSharpTuning(int64_t hz)
 {
-    while (!link.sendBuf.isEmpty())
-        link.sendQueuedCommand();
+    return R"({"Command": "Set", "Method": "Frequency", "Value": )" + QByteArray::number(hz).rightJustified(11, '0') +
+        "}";
+}
+
+QByteArray sdrSharpDetector(const char *detector)
+{
+    return R"({"Command": "Set", "Method": "DetectorType", "Value":")" + QByteArray(detector) + R"("})";
 }
 } // namespace
 
 TEST(ELadFdmSw2, FirstTuningMovesTheLocalOscillatorThenRepeatsNothing)
 {
-    ELadFdmSw2Link elad;
-    elad.init();
-    elad.sendFrequency(14100.0);
-    elad.sendMode(3);
-    EXPECT_EQ(elad.sendBuf, (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
-    EXPECT_EQ(elad.loFreq, 14100000);
-    EXPECT_EQ(elad.minFreq, 14100000);
-    EXPECT_EQ(elad.maxFreq, 14100000);
-    EXPECT_EQ(elad.currentFreq, 14100000);
+    ConnectedElad elad;
+    elad.link.tune(14100.0);
+    elad.link.setMode(3);
+    ASSERT_TRUE(elad.program.waitForBytes("CF0000014100000;FX0000014100000;MD003;"));
 
-    elad.sendBuf.clear();
-    elad.sendFrequency(14100.0);
-    elad.sendMode(3);
-    EXPECT_EQ(elad.sendBuf, QByteArrayList{"MD003;"});
+    // The tuning window is the one frequency now: the same again sends no
+    // tuning, any other moves the local oscillator again.
+    elad.link.tune(14100.0);
+    elad.link.setMode(3);
+    elad.link.tune(14100.5);
+    EXPECT_TRUE(
+        elad.program.waitForBytes("CF0000014100000;FX0000014100000;MD003;MD003;CF0000014100500;FX0000014100500;"));
 }
 
 TEST(ELadFdmSw2, StatusReplySetsTheTuningWindowWithItsMargin)
 {
-    ELadFdmSw2Link elad;
-    elad.init();
+    ConnectedElad elad;
     const int64_t lo = 7000000, a = -90000, b = 90000;
-    elad.readReplyText(statusReply(lo, a, b).left(10));
-    elad.readReplyText(statusReply(lo, a, b).mid(10));
-    EXPECT_EQ(elad.minFreq, lo + a + 3000);
-    EXPECT_EQ(elad.maxFreq, lo + b - 3000);
+    elad.program.reply(statusReply(lo, a, b).left(10));
+    runEventsFor(100); // the first piece arrives by itself
+    elad.program.reply(statusReply(lo, a, b).mid(10) + "FX0000007000000;");
+    ASSERT_TRUE(waitFor([&] { return !elad.reports.hz.empty(); }));
 
-    elad.sendFrequency((lo + a + 3000) / 1000.0);
-    elad.sendFrequency((lo + b - 3000) / 1000.0);
-    EXPECT_EQ(elad.sendBuf, (QByteArrayList{"FX0000006913000;", "FX0000007087000;"}));
+    elad.link.tune((lo + a + 3000) / 1000.0);
+    elad.link.tune((lo + b - 3000) / 1000.0);
+    ASSERT_TRUE(elad.program.waitForBytes("FX0000006913000;FX0000007087000;"));
 
-    elad.sendBuf.clear();
-    elad.sendFrequency((lo + b - 2999) / 1000.0);
-    EXPECT_EQ(elad.sendBuf, (QByteArrayList{"CF0000007087001;", "FX0000007087001;"}));
-    EXPECT_EQ(elad.minFreq, 7087001 + a) << "no margin until the next status reply";
-    EXPECT_EQ(elad.maxFreq, 7087001 + b);
+    elad.program.received.clear();
+    elad.link.tune((lo + b - 2999) / 1000.0);
+    ASSERT_TRUE(elad.program.waitForBytes("CF0000007087001;FX0000007087001;"));
+
+    // No margin until the next status reply: the whole span around the new
+    // local oscillator is tuned without moving it.
+    elad.program.received.clear();
+    elad.link.tune((7087001 + a) / 1000.0);
+    elad.link.tune((7087001 + b) / 1000.0);
+    elad.link.tune((7087001 + b + 1) / 1000.0);
+    ASSERT_TRUE(elad.program.waitForBytes("FX0000006997001;FX0000007177001;CF0000007177002;FX0000007177002;"));
+
+    // The next status reply brings the margin back at the lower edge too.
+    elad.program.received.clear();
+    elad.program.reply(statusReply(lo, a, b) + "FX0000007000000;");
+    ASSERT_TRUE(waitFor([&] { return elad.reports.hz.size() == 2; }));
+    elad.link.tune((lo + a + 2999) / 1000.0);
+    EXPECT_TRUE(elad.program.waitForBytes("CF0000006912999;FX0000006912999;"));
 }
 
 TEST(ELadFdmSw2, FrequencyReplyAndSnappedConversion)
 {
-    ELadFdmSw2Link elad;
-    elad.init();
-    elad.readReplyText("FX0000016408100;");
-    EXPECT_EQ(elad.currentFreq, 16408100);
-    elad.sendFrequency(16408.1);
-    EXPECT_TRUE(elad.sendBuf.isEmpty()) << "16408.1 kHz is 16408100 Hz, the frequency already tuned";
-    elad.sendFrequency(14099.9999);
-    EXPECT_EQ(elad.sendBuf.last(), "FX0000014099999;");
+    ConnectedElad elad;
+    elad.program.reply("FX0000016408100;");
+    ASSERT_TRUE(waitFor([&] { return elad.reports.hz == std::vector<int64_t>{16408100}; }));
+    elad.link.tune(16408.1); // 16408100 Hz, the frequency already tuned: nothing is sent
+    elad.link.tune(14099.9999);
+    EXPECT_TRUE(elad.program.waitForBytes("CF0000014099999;FX0000014099999;"));
 }
 
 TEST(ELadFdmSw2, RepliesSplitJoinedOrMangled)
 {
-    ELadFdmSw2Link elad;
-    elad.init();
-    elad.readReplyText("FX0000000001000;FX0000000002000;\r\nFX0000000003000;");
-    EXPECT_EQ(elad.currentFreq, 2000) << "a reply after a line break no longer begins FX";
-    elad.readReplyText("FX;");
-    EXPECT_EQ(elad.currentFreq, 0);
-    elad.readReplyText("GS03short;");
-    EXPECT_EQ(elad.loFreq, 0);
-    EXPECT_EQ(elad.minFreq, 3000);
+    ConnectedElad elad;
+    elad.program.reply("FX0000000001000;FX0000000002000;\r\nFX0000000003000;");
+    ASSERT_TRUE(waitFor([&] { return elad.reports.hz.size() == 2; }));
+    EXPECT_EQ(elad.reports.hz, (std::vector<int64_t>{1000, 2000})) << "a reply after a line break no longer begins FX";
+    elad.program.reply("FX;");
+    ASSERT_TRUE(waitFor([&] { return elad.reports.hz.size() == 3; }));
+    EXPECT_EQ(elad.reports.hz.back(), 0) << "a frequency reply without digits reads 0";
+
+    // A status reply cut short reads its missing fields as 0: the tuning
+    // window it leaves is empty, and every tuning moves the local oscillator.
+    elad.program.reply(statusReply(7000000, -90000, 90000) + "GS03short;FX0000000004000;");
+    ASSERT_TRUE(waitFor([&] { return elad.reports.hz.size() == 4; }));
+    elad.link.tune(7000.0);
+    EXPECT_TRUE(elad.program.waitForBytes("CF0000007000000;FX0000007000000;"));
 }
 
-TEST(ELadFdmSw2, ReceiveBufferIsBounded)
+TEST(ELadFdmSw2, AnOverlongReplyIsDroppedWhole)
 {
-    ELadFdmSw2Link elad;
-    elad.init();
+    ConnectedElad elad;
     const QByteArray flood(ELadFdmSw2Link::kMaxReplyLength * 3, '7');
-    elad.readReplyText("FX00" + flood);
-    EXPECT_LE(elad.recBuf.size(), ELadFdmSw2Link::kMaxReplyLength);
-    elad.readReplyText(flood + ";");
-    EXPECT_EQ(elad.currentFreq, 0) << "an overlong reply is dropped whole";
-    elad.readReplyText("FX0000000005000;");
-    EXPECT_EQ(elad.currentFreq, 5000) << "the next reply is read again";
+    elad.program.reply("FX00" + flood);
+    elad.program.reply(flood + ";FX0000000005000;");
+    ASSERT_TRUE(waitFor([&] { return !elad.reports.hz.empty(); }));
+    EXPECT_EQ(elad.reports.hz, std::vector<int64_t>{5000}) << "the next reply is read again";
 }
 
-TEST(ELadFdmSw2, ModeDigitsAndPoll)
+TEST(ELadFdmSw2, ModeDigits)
 {
-    ELadFdmSw2Link elad;
-    elad.init();
+    ConnectedElad elad;
     for (int64_t mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1})
-        elad.sendMode(mode);
-    elad.pollReceiver();
-    EXPECT_EQ(elad.sendBuf,
-              (QByteArrayList{"MD005;", "MD009;", "MD006;", "MD003;", "MD004;", "MD001;", "MD002;", "MD008;", "MD004;",
-                              "MD003;", "MD000;", "MD000;", "GS03;", "FX00;"}));
+        elad.link.setMode(mode);
+    EXPECT_TRUE(elad.program.waitForBytes("MD005;MD009;MD006;MD003;MD004;MD001;MD002;MD008;MD004;MD003;MD000;MD000;"));
 }
 
+// A stopped link keeps what it had queued, queues and sends nothing, and
+// drops what it reads; the frequency asked meanwhile still counts as tuned.
 TEST(ELadFdmSw2, InactiveLinkQueuesSendsAndParsesNothing)
 {
-    ELadFdmSw2Link elad;
-    elad.init();
-    elad.sendCommand("KEEP");
-    elad.active = false;
-    elad.sendFrequency(14100.0);
-    elad.sendMode(3);
-    elad.pollReceiver();
-    elad.sendQueuedCommand();
-    EXPECT_EQ(elad.sendBuf, QByteArrayList{"KEEP;"});
-    EXPECT_EQ(elad.currentFreq, 14100000) << "the requested frequency is still noted";
+    FakeTcpProgram program;
+    ELadFdmSw2Link elad(TcpLinkPace{.poll = 1h, .send = 200ms});
+    startLinkTo(elad, program);
+    ReportedFrequencies reports(elad);
+    elad.setMode(3); // queued; the next send tick is up to 200 ms away
+    elad.stop();
+    elad.tune(14100.0);
+    elad.setMode(4);
+    program.reply("FX0000007000000;");
+    runEventsFor(500); // send ticks pass and the reply arrives
+    EXPECT_EQ(program.received, "");
+    EXPECT_TRUE(reports.hz.empty());
+
+    elad.start();
+    elad.tune(14100.0);
+    elad.setMode(5);
+    EXPECT_TRUE(program.waitForBytes("MD003;MD001;"));
 }
 
 TEST(ELadFdmSw2, TalksToAFakeServerOneCommandPerTick)
 {
     FakeTcpProgram program;
     ELadFdmSw2Link elad;
+    ReportedFrequencies reports(elad);
     startLinkTo(elad, program);
-    elad.init(); // a repeated init makes no second pair of timers
-    elad.sendFrequency(14100.0);
-    elad.sendMode(3);
+    elad.start(); // a repeated start keeps the connection and makes no second pair of timers
+    elad.tune(14100.0);
+    elad.setMode(3);
     EXPECT_TRUE(program.waitForBytes("CF0000014100000;FX0000014100000;MD003;"));
 
     program.reply(statusReply(14000000, -96000, 96000) + "FX0000014050000;");
-    ASSERT_TRUE(waitFor([&] { return elad.currentFreq == 14050000; }));
-    EXPECT_EQ(elad.maxFreq, 14093000);
+    ASSERT_TRUE(waitFor([&] { return reports.hz == std::vector<int64_t>{14050000}; }));
 
     program.received.clear();
     ASSERT_TRUE(program.waitForBytes("GS03;FX00;", 10000)) << "the poll, once a second";
@@ -171,7 +212,8 @@ TEST(ELadFdmSw2, AReplyCutOffByItsConnectionIsNotCarriedIntoTheNext)
 {
     for (const bool peerCloses : {true, false}) {
         FakeTcpProgram first;
-        ELadFdmSw2Link elad;
+        ELadFdmSw2Link elad(kQuickSends);
+        ReportedFrequencies reports(elad);
         startLinkTo(elad, first);
         first.reply("FX00000999");
         if (peerCloses) {
@@ -183,8 +225,8 @@ TEST(ELadFdmSw2, AReplyCutOffByItsConnectionIsNotCarriedIntoTheNext)
         FakeTcpProgram next;
         startLinkTo(elad, next);
         next.reply("FX0000014100000;");
-        EXPECT_TRUE(waitFor([&] { return elad.currentFreq != 0; })) << peerCloses;
-        EXPECT_EQ(elad.currentFreq, 14100000) << (peerCloses ? "the program closed" : "the link moved");
+        EXPECT_TRUE(waitFor([&] { return !reports.hz.empty(); })) << peerCloses;
+        EXPECT_EQ(reports.hz, std::vector<int64_t>{14100000}) << (peerCloses ? "the program closed" : "the link moved");
     }
 }
 
@@ -196,67 +238,63 @@ TEST(ELadFdmSw2, SocketErrorsAreOnlyDiagnosed)
     FakeTcpProgram closed;
     const quint16 unusedPort = closed.port();
     closed.server.close();
-    elad.address = "127.0.0.1";
-    elad.port = unusedPort;
-    elad.connectToProgram();
-    elad.init();
-    elad.sendFrequency(14100.0);
+    elad.setProgramAddress("127.0.0.1", unusedPort);
+    elad.start();
+    elad.tune(14100.0);
     const bool diagnosed = waitFor([&] { return lines.filter("Elad socket error ").size() == 1; });
     runEventsFor(300); // the send timer keeps ticking on an unconnected socket
     EXPECT_TRUE(diagnosed);
-    EXPECT_TRUE(elad.active);
+    EXPECT_TRUE(elad.isActive());
 }
 
 TEST(SdrSharpNetRemote, TuningAndDetectorCommandsByteForByte)
 {
-    SdrSharpNetRemoteLink sdr;
-    sdr.init();
-    sdr.sendFrequency(14100.0);
-    sdr.sendMode(3);
-    sdr.sendFrequency(14100.0);
-    sdr.sendMode(4);
-    sdr.sendMode(8);
-    sdr.sendMode(10);
-    sdr.sendMode(-1);
-    sdr.pollReceiver();
-    const QByteArray tune = R"({"Command": "Set", "Method": "Frequency", "Value": 00014100000})";
-    EXPECT_EQ(sdr.sendBuf,
-              (QByteArrayList{tune, R"({"Command": "Set", "Method": "DetectorType", "Value":"USB"})", tune,
-                              R"({"Command": "Set", "Method": "DetectorType", "Value":"LSB"})",
-                              R"({"Command": "Set", "Method": "DetectorType", "Value":"LSB"})",
-                              R"({"Command": "Get", "Method": "Frequency"})"}));
-    EXPECT_EQ(sdr.currentFreq, 14100000.0);
+    FakeTcpProgram program;
+    SdrSharpNetRemoteLink sdr(kQuickSends);
+    startLinkTo(sdr, program);
+    sdr.tune(14100.0);
+    sdr.setMode(3);
+    sdr.tune(14100.0);
+    for (int64_t mode : {4, 8, 10, -1})
+        sdr.setMode(mode);
+    const QByteArray tune = sdrSharpTuning(14100000);
+    EXPECT_EQ(tune, R"({"Command": "Set", "Method": "Frequency", "Value": 00014100000})");
+    EXPECT_TRUE(program.waitForBytes(tune + sdrSharpDetector("USB") + tune + sdrSharpDetector("LSB") +
+                                     sdrSharpDetector("LSB")));
 }
 
 TEST(SdrSharpNetRemote, ConversionSnapsThenTruncates)
 {
-    SdrSharpNetRemoteLink sdr;
-    sdr.init();
-    sdr.sendFrequency(16408.1);
-    sdr.sendFrequency(14099.9999);
-    EXPECT_TRUE(sdr.sendBuf[0].contains("00016408100}"));
-    EXPECT_TRUE(sdr.sendBuf[1].contains("00014099999}"));
+    FakeTcpProgram program;
+    SdrSharpNetRemoteLink sdr(kQuickSends);
+    startLinkTo(sdr, program);
+    sdr.tune(16408.1);
+    sdr.tune(14099.9999);
+    EXPECT_TRUE(program.waitForBytes(sdrSharpTuning(16408100) + sdrSharpTuning(14099999)));
 }
 
 TEST(SdrSharpNetRemote, FrequencyResultFromAFakeServer)
 {
     FakeTcpProgram program;
-    SdrSharpNetRemoteLink sdr;
+    SdrSharpNetRemoteLink sdr(kQuickSends);
+    ReportedFrequencies reports(sdr);
     startLinkTo(sdr, program);
-    sdr.sendFrequency(7880.0);
-    EXPECT_TRUE(program.waitForBytes(R"({"Command": "Set", "Method": "Frequency", "Value": 00007880000})"));
+    sdr.tune(7880.0);
+    EXPECT_TRUE(program.waitForBytes(sdrSharpTuning(7880000)));
 
     program.reply(
         R"({"Result":"OK","Method":"Frequency","Value":14100000}{"Result":"OK","Method":"Frequency","Value":5})");
-    ASSERT_TRUE(waitFor([&] { return sdr.currentFreq == 14100000.0; })) << "the first result counts";
+    ASSERT_TRUE(waitFor([&] { return !reports.hz.empty(); }));
+    EXPECT_EQ(reports.hz, std::vector<int64_t>{14100000}) << "the first result counts";
 
     program.reply(R"({"Result":"OK","Method":"Frequency","Value":"abc"})");
-    ASSERT_TRUE(waitFor([&] { return sdr.currentFreq == 0.0; }));
+    ASSERT_TRUE(waitFor([&] { return reports.hz.size() == 2; }));
+    EXPECT_EQ(reports.hz.back(), 0);
 
-    sdr.active = false;
+    sdr.stop();
     program.reply(R"({"Result":"OK","Method":"Frequency","Value":9000})");
     runEventsFor(200);
-    EXPECT_EQ(sdr.currentFreq, 0.0) << "an inactive link drops what it reads";
+    EXPECT_EQ(reports.hz.size(), 2) << "an inactive link drops what it reads";
 }
 
 TEST(TcpReceiverLink, ReconnectKeepsAnOpenConnectionToTheSamePlace)
@@ -265,14 +303,14 @@ TEST(TcpReceiverLink, ReconnectKeepsAnOpenConnectionToTheSamePlace)
     SdrSharpNetRemoteLink sdr;
     startLinkTo(sdr, program);
     QTcpSocket *first = program.connection;
-    sdr.connectToProgram();
+    sdr.start();
     runEventsFor(200);
     EXPECT_EQ(program.connection, first);
     EXPECT_EQ(sdr.socketState(), QAbstractSocket::ConnectedState);
 
     FakeTcpProgram other;
-    sdr.port = other.port();
-    sdr.connectToProgram();
+    sdr.setProgramAddress("127.0.0.1", other.port());
+    sdr.start();
     EXPECT_TRUE(other.waitForConnection()) << "a new address or port makes a new connection";
 }
 
@@ -302,29 +340,27 @@ TEST(ReconnectBackoff, WaitsDoubleUpToTheLongestAndStartOverAfterAReset)
 }
 
 namespace {
-using namespace std::chrono_literals;
-
-// The two TCP links, each with what tune(kHz) then setMode(3) put on the wire.
+// The two TCP links, each with what tune(kHz) then setMode(3) put on the
+// wire, and its poll.
 struct TcpLinkKind {
     const char *name;
-    std::function<std::unique_ptr<TcpReceiverLink>()> make;
+    std::function<std::unique_ptr<TcpReceiverLink>(TcpLinkPace)> make;
     std::function<QByteArray(int64_t hz)> tuning;
+    QByteArray poll;
 };
 
 const std::vector<TcpLinkKind> &tcpLinkKinds()
 {
     static const std::vector<TcpLinkKind> kinds{
-        {"Elad", [] { return std::make_unique<ELadFdmSw2Link>(); },
+        {"Elad", [](TcpLinkPace pace) { return std::make_unique<ELadFdmSw2Link>(pace); },
          [](int64_t hz) {
              const QByteArray digits = QByteArray::number(hz).rightJustified(11, '0');
              return "CF00" + digits + ";FX00" + digits + ";MD003;";
-         }},
-        {"Sdr#", [] { return std::make_unique<SdrSharpNetRemoteLink>(); },
-         [](int64_t hz) {
-             return R"({"Command": "Set", "Method": "Frequency", "Value": )" +
-                 QByteArray::number(hz).rightJustified(11, '0') +
-                 R"(}{"Command": "Set", "Method": "DetectorType", "Value":"USB"})";
-         }},
+         },
+         "GS03;FX00;"},
+        {"Sdr#", [](TcpLinkPace pace) { return std::make_unique<SdrSharpNetRemoteLink>(pace); },
+         [](int64_t hz) { return sdrSharpTuning(hz) + sdrSharpDetector("USB"); },
+         R"({"Command": "Get", "Method": "Frequency"})"},
     };
     return kinds;
 }
@@ -333,10 +369,8 @@ const std::vector<TcpLinkKind> &tcpLinkKinds()
 // attempts so that the tests need not wait a second for each.
 std::unique_ptr<TcpReceiverLink> chosenLink(const TcpLinkKind &kind, quint16 port)
 {
-    auto link = kind.make();
-    link->retryWaits = ReconnectBackoff(50ms, 400ms);
-    link->address = "127.0.0.1";
-    link->port = port;
+    auto link = kind.make(TcpLinkPace{.firstRetryWait = 50ms, .longestRetryWait = 400ms});
+    link->setProgramAddress("127.0.0.1", port);
     link->start();
     return link;
 }
@@ -422,5 +456,17 @@ TEST(TcpReceiverLink, ALinkNoLongerChosenIsNotTriedAgain)
         program.connection->disconnectFromHost();
         ASSERT_TRUE(waitFor([&] { return link->socketState() == QAbstractSocket::UnconnectedState; }));
         EXPECT_FALSE(link->retryPending());
+    }
+}
+
+// Each link polls its program at its pace, once the link is started.
+TEST(TcpReceiverLink, EachLinkPollsItsProgramAtItsPace)
+{
+    for (const TcpLinkKind &kind : tcpLinkKinds()) {
+        SCOPED_TRACE(kind.name);
+        FakeTcpProgram program;
+        auto link = kind.make(TcpLinkPace{.poll = 20ms, .send = 5ms});
+        startLinkTo(*link, program);
+        EXPECT_TRUE(waitFor([&] { return program.received.startsWith(kind.poll + kind.poll); }));
     }
 }

@@ -3,20 +3,29 @@
 #include "RecordingEngine.h"
 
 #include "base/settings/LinkSettings.h"
-#include "receivers/ELadFdmSw2Link.h"
-#include "receivers/SdrSharpNetRemoteLink.h"
 #include "reception/ReceiverLinkDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace rv;
+using namespace std::chrono_literals;
 
 namespace {
-// The driver with its UDP link made, broadcasting to an injected loopback
-// address, and the diagnostic lines collected.
+// Whether something on this computer holds the UDP port on 127.0.0.1.
+bool held(int64_t port)
+{
+    QUdpSocket probe;
+    return !probe.bind(QHostAddress::LocalHost, quint16(port));
+}
+
+// The driver, broadcasting to an injected loopback address and reaching the
+// ELAD and SDR# programs at fake ones that it sends to at once, and the
+// diagnostic lines collected.
 class LinkDriverTest : public ::testing::Test {
 protected:
-    LinkDriverTest() : driver(settings, engine.client, [] { return QHostAddress("127.0.0.2"); })
+    LinkDriverTest() : driver(settings, engine.client, peers())
     {
         settings.sdrUnoListenPort = freeUdpPort();
         settings.sdrUnoSendPort = freeUdpPort();
@@ -26,15 +35,26 @@ protected:
 
     QString port(int64_t number) const { return QString::number(number); }
 
+    ReceiverLinkPeers peers() const
+    {
+        ReceiverLinkPeers peers;
+        peers.broadcastAddress = [] { return QHostAddress("127.0.0.2"); };
+        peers.eladPort = eladProgram.port();
+        peers.sdrSharpPort = sdrSharpProgram.port();
+        peers.tcpPace = {.poll = 1h, .send = 5ms};
+        return peers;
+    }
+
+    // Neither TCP receiver program has been reached.
+    bool noTcpProgramReached() const { return !eladProgram.connection && !sdrSharpProgram.connection; }
+
     QStringList sentToEngine() const { return engine.callsNamed("SendUdpCommand"); }
 
     RecordingEngine engine;
     LinkSettings settings;
+    FakeTcpProgram eladProgram;
+    FakeTcpProgram sdrSharpProgram;
     ReceiverLinkDriver driver;
-
-    SdrDxUdpLink &udp() { return *driver.udpLink(); }
-    ELadFdmSw2Link &elad() { return *driver.eladLink(); }
-    SdrSharpNetRemoteLink &sdrSharp() { return *driver.sdrSharpLink(); }
     LogCapture log;
     QStringList &lines = log.lines;
 };
@@ -49,7 +69,7 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithThe
     driver.openReceiverLink();
     driver.openAudioStream();
 
-    EXPECT_EQ(udp().boundPort(), settings.sdrUnoListenPort);
+    EXPECT_TRUE(held(settings.sdrUnoListenPort));
     ASSERT_TRUE(plugin.waitForDatagrams(1));
     EXPECT_EQ(plugin.received[0], QByteArray("vrxct:0\0", 8));
     EXPECT_EQ(sentToEngine(), QStringList{"SendUdpCommand(vrxct:0, 8, " + port(settings.sdrUnoSendPort) + ")"});
@@ -57,8 +77,7 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithThe
               QStringList{"CreateUdpAudioListener(" + port(settings.audioListenerPort) + ", 1)"});
     EXPECT_TRUE(lines.contains("connect 0"));
     EXPECT_TRUE(lines.contains("Loopback: vrxct:0"));
-    EXPECT_FALSE(elad().active);
-    EXPECT_FALSE(sdrSharp().active);
+    EXPECT_TRUE(noTcpProgramReached());
 
     // The window's close: the audio listener closes, the stream is stopped
     // with the last text, and the UDP link lets its port go.
@@ -67,7 +86,7 @@ TEST_F(LinkDriverTest, SdrUnoListensGreetsStartsTheAudioListenerAndClosesWithThe
     ASSERT_TRUE(plugin.waitForDatagrams(2));
     EXPECT_EQ(plugin.received[1], QByteArray("01staud:0\0", 10));
     EXPECT_EQ(engine.calls().value(0), "CloseUdpAudioListener()");
-    EXPECT_EQ(udp().boundPort(), 0);
+    EXPECT_FALSE(held(settings.sdrUnoListenPort));
     engine.clearCalls();
     driver.closeForWindow(QString());
     EXPECT_TRUE(sentToEngine().isEmpty()) << "nothing to say";
@@ -125,9 +144,9 @@ TEST_F(LinkDriverTest, SdrDxTuningWithPrefixGoesToTheSendPort)
     settings.sdrDxSendPort = sdrDx.socket.localPort();
     const QString to = port(settings.sdrDxSendPort);
     driver.openReceiverLink();
-    EXPECT_EQ(udp().boundPort(), settings.sdrDxListenPort);
+    EXPECT_TRUE(held(settings.sdrDxListenPort));
 
-    driver.setSdrDxFrequency(8680.1, "01");
+    driver.tuneReceiver(8680.1, "01");
     ASSERT_TRUE(sdrDx.waitForDatagrams(2));
     EXPECT_EQ(sdrDx.received, (QByteArrayList{QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));
     EXPECT_EQ(
@@ -143,10 +162,9 @@ TEST_F(LinkDriverTest, SdrDxWithAPrivilegedReceivePortBindsNothing)
     for (int64_t port : {1023, 0, 70000}) {
         settings.sdrDxListenPort = port;
         driver.openReceiverLink();
-        EXPECT_EQ(udp().boundPort(), 0) << port;
     }
-    EXPECT_TRUE(lines.filter("connect ").isEmpty());
-    driver.setSdrDxFrequency(14100.0, "");
+    EXPECT_TRUE(lines.filter("connect ").isEmpty()) << "no listener bound";
+    driver.tuneReceiver(14100.0, "");
     EXPECT_EQ(sentToEngine(),
               (QStringList{"SendUdpCommand(ofreq:14100000, 15, 50124)", "SendUdpCommand(mode:3, 7, 50124)"}));
 }
@@ -163,48 +181,52 @@ TEST_F(LinkDriverTest, NoTextLeavesForTheOtherChoices)
     settings.controlType = rv::kNoControl;
     driver.openReceiverLink();
     driver.openAudioStream();
-    driver.setSdrDxFrequency(14100.0, "00");
+    driver.tuneReceiver(14100.0, "00");
     EXPECT_TRUE(sentToEngine().isEmpty());
     EXPECT_TRUE(engine.callsNamed("CreateUdpAudioListener").isEmpty());
-    EXPECT_FALSE(elad().active);
-    EXPECT_FALSE(sdrSharp().active);
+    runEventsFor(100);
+    EXPECT_TRUE(noTcpProgramReached());
 }
 
 TEST_F(LinkDriverTest, EladChoiceConnectsAndTunesTheEladLink)
 {
     settings.controlType = rv::kEladSw2;
     driver.openReceiverLink();
-    EXPECT_EQ(elad().port, ELadFdmSw2Link::kPort);
-    EXPECT_EQ(elad().address, "127.0.0.1");
-    EXPECT_TRUE(elad().active);
-    EXPECT_FALSE(sdrSharp().active);
+    ASSERT_TRUE(eladProgram.waitForConnection()) << "on this computer when no control address is set";
 
-    driver.setSdrDxFrequency(14100.0, "01");
-    EXPECT_EQ(elad().sendBuf.mid(0, 3), (QByteArrayList{"CF0000014100000;", "FX0000014100000;", "MD003;"}));
+    driver.tuneReceiver(14100.0, "01");
+    EXPECT_TRUE(eladProgram.waitForBytes("CF0000014100000;FX0000014100000;MD003;"));
     driver.sendSdrDxText("staud:1");
     EXPECT_TRUE(sentToEngine().isEmpty()) << "no UDP text with a TCP choice";
+    EXPECT_FALSE(sdrSharpProgram.connection);
 }
 
+// A link no longer chosen stops tuning its program; chosen again, it tunes
+// it over the connection it kept.
 TEST_F(LinkDriverTest, SwitchingChoicesDeactivatesAndReinitialises)
 {
+    const QByteArray sdrSharpTuning = R"({"Command": "Set", "Method": "Frequency", "Value": 00007880000})"
+                                      R"({"Command": "Set", "Method": "DetectorType", "Value":"USB"})";
     settings.controlAddress = "";
     settings.controlType = rv::kSdrSharpNetRemote;
     driver.openReceiverLink();
-    SdrSharpNetRemoteLink *sdr = &sdrSharp();
-    EXPECT_EQ(sdr->port, SdrSharpNetRemoteLink::kPort);
-    EXPECT_EQ(sdr->address, "127.0.0.1") << "an empty control address means this computer";
-    driver.setSdrDxFrequency(7880.0, "");
-    EXPECT_EQ(sdr->sendBuf.size(), 2);
+    ASSERT_TRUE(sdrSharpProgram.waitForConnection()) << "an empty control address means this computer";
+    QTcpSocket *sdrSharpConnection = sdrSharpProgram.connection;
+    driver.tuneReceiver(7880.0, "");
+    ASSERT_TRUE(sdrSharpProgram.waitForBytes(sdrSharpTuning));
 
     settings.controlType = rv::kEladSw2;
     driver.openReceiverLink();
-    EXPECT_FALSE(sdr->active);
-    EXPECT_TRUE(elad().active);
+    ASSERT_TRUE(eladProgram.waitForConnection());
+    driver.tuneReceiver(7880.0, "");
+    ASSERT_TRUE(eladProgram.waitForBytes("CF0000007880000;FX0000007880000;MD003;"));
+
     settings.controlType = rv::kSdrSharpNetRemote;
     driver.openReceiverLink();
-    EXPECT_EQ(&sdrSharp(), sdr) << "the links are made once";
-    EXPECT_TRUE(sdr->active);
-    EXPECT_FALSE(elad().active);
+    driver.tuneReceiver(7880.0, "");
+    EXPECT_TRUE(sdrSharpProgram.waitForBytes(sdrSharpTuning + sdrSharpTuning));
+    EXPECT_EQ(sdrSharpProgram.connection, sdrSharpConnection) << "the links are made once";
+    EXPECT_EQ(eladProgram.received, "CF0000007880000;FX0000007880000;MD003;");
 }
 
 TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
@@ -214,10 +236,9 @@ TEST_F(LinkDriverTest, ClosingKeepsTheSecondListener)
     std::vector<int64_t> counts;
     QObject::connect(&driver, &ReceiverLinkDriver::virtualReceiversReported, [&](int64_t n) { counts.push_back(n); });
     driver.openReceiverLink();
-    udp().close();
     settings.controlType = rv::kNoControl;
     driver.openReceiverLink();
-    EXPECT_EQ(udp().boundPort(), 0);
+    EXPECT_FALSE(held(settings.sdrUnoListenPort));
     FakeUdpProgram plugin(0);
     plugin.sendTo(settings.satelliteReportPort, "vrxcount:4");
     ASSERT_TRUE(waitFor([&] { return !counts.empty(); }));
