@@ -110,15 +110,10 @@ std::optional<QString> VersionCheck::offeredVersion(const QByteArray &body)
 
 void VersionCheck::requestLatestVersion(int64_t number, const QString &downloadPage)
 {
-    osLetter = kLinuxLetter;
-    osVersion = osVersionDigits(QSysInfo::productVersion()).left(4);
-    downloadUrl = downloadPage;
-    version = versionDigits(m_programVersion, m_settings.skippedUpdateVersion).left(3);
-    programNumber = zeroPadded(number, 4).left(4);
-
+    m_downloadPage = downloadPage;
     QUrl url(m_serverAddress + kVersionPath);
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("p"), queryCode());
+    query.addQueryItem(QStringLiteral("p"), queryCode(number));
     url.setQuery(query);
     if (QHostAddress(url.host()).isNull())
         lookUp(url);
@@ -195,9 +190,11 @@ void VersionCheck::abort()
     }
 }
 
-QString VersionCheck::queryCode() const
+QString VersionCheck::queryCode(int64_t programNumber) const
 {
-    return programNumber + version + osLetter + osVersion + kReservedCharacters;
+    return zeroPadded(programNumber, 4).left(4) +
+        versionDigits(m_programVersion, m_settings.skippedUpdateVersion).left(3) + kLinuxLetter +
+        osVersionDigits(QSysInfo::productVersion()).left(4) + kReservedCharacters;
 }
 
 void VersionCheck::readSome()
@@ -239,7 +236,7 @@ void VersionCheck::offer(const QString &newVersion)
     question.buttons = {QStringLiteral("Yes"), QStringLiteral("Not Now"), QStringLiteral("Skip This Version")};
     switch (dialogLayer().ask(nullptr, question)) {
     case kYes:
-        openInBrowser(QUrl(downloadUrl));
+        openInBrowser(QUrl(m_downloadPage));
         break;
     case kSkipThisVersion:
         m_settings.skippedUpdateVersion = digitsOf(newVersion);

@@ -59,19 +59,11 @@ public:
     void setHostLookup(HostLookup lookup) { m_lookup = std::move(lookup); }
 
     // Builds the version query code and starts the request; returns at once.
+    // A newer version offered opens `downloadPage` when the user agrees.
     void requestLatestVersion(int64_t programNumber, const QString &downloadPage);
-    // Judges a successful reply's body and offers a newer version.
-    void pageReceived(const QByteArray &body);
     // Ends a request still under way at once, offering nothing (the program
     // quits); the object then deletes itself as after any exchange.
     void abort();
-
-    // The fields of the version query code, each cut to its width.
-    QString osLetter;
-    QString version;
-    QString osVersion;
-    QString programNumber;
-    QString downloadUrl;
 
     static QString versionDigits(ProgramVersion programVersion, int64_t skippedUpdateVersion);
     // "1200" for "12", "1009" for "10.9"; "0000" when the text holds no number.
@@ -86,19 +78,23 @@ signals:
 private:
     struct PendingLookup;
 
-    QString queryCode() const;
+    // The version query code: each field cut to its width.
+    QString queryCode(int64_t programNumber) const;
     void lookUp(const QUrl &url);
     void hostFound(const QUrl &url, const QString &address);
     void forgetLookup();
     void request(const QUrl &url, const QString &hostName);
     void readSome();
     void replyFinished();
+    // Judges a successful reply's body and offers a newer version.
+    void pageReceived(const QByteArray &body);
     void offer(const QString &newVersion);
     void finish();
 
     GeneralSettings &m_settings;
     ProgramVersion m_programVersion;
     QString m_serverAddress;
+    QString m_downloadPage;
     HostLookup m_lookup = systemHostLookup;
     std::shared_ptr<PendingLookup> m_pendingLookup;
     QNetworkAccessManager m_network;

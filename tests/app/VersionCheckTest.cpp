@@ -203,23 +203,16 @@ TEST(VersionCheckCode, VersionDigitsReportTheLargerOfOwnAndSkipped)
         EXPECT_EQ(VersionCheck::versionDigits(row.version, row.skipped), row.digits) << row.skipped;
 }
 
-TEST(VersionCheckCode, FieldsAreCutToTheirWidths)
+TEST_F(VersionCheckTest, TheQueryCodesFieldsAreCutToTheirWidths)
 {
-    rv::GeneralSettings state;
-    state.skippedUpdateVersion = 0;
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = closed.serverPort();
-    closed.close();
-    QPointer<VersionCheck> check =
-        new VersionCheck(state, ProgramVersion{1, 10, 2}, QStringLiteral("http://127.0.0.1:%1").arg(port));
+    QPointer<VersionCheck> check = new VersionCheck(state, ProgramVersion{1, 10, 2}, server.address());
     check->requestLatestVersion(42, "https://example.org/download");
-    EXPECT_EQ(check->version, "110");
-    EXPECT_EQ(check->programNumber, "0042");
-    EXPECT_EQ(check->osLetter, "L");
-    EXPECT_EQ(check->osVersion.size(), 4);
-    EXPECT_EQ(check->downloadUrl, "https://example.org/download");
-    EXPECT_TRUE(waitFor([&] { return check.isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return check.isNull(); }));
+    ASSERT_EQ(server.requests.size(), 1);
+    const QString code = QUrlQuery(server.requests[0]).queryItemValue("p");
+    ASSERT_EQ(code.size(), 17) << code.toStdString();
+    EXPECT_TRUE(code.startsWith("0042110L")) << code.toStdString();
+    EXPECT_TRUE(code.endsWith("00000")) << code.toStdString();
 }
 
 TEST(VersionCheckCode, OperatingSystemVersionDigits)
