@@ -29,12 +29,15 @@ std::vector<std::size_t> readingOrder(const std::vector<QRect> &frames)
     return order;
 }
 
-void setTabOrderByReading(const std::vector<QWidget *> &controls)
+void setTabOrderByReading(QWidget *form)
 {
+    std::vector<QWidget *> controls;
     std::vector<QRect> frames;
-    frames.reserve(controls.size());
-    for (const QWidget *control : controls)
-        frames.push_back(control->geometry());
+    for (QWidget *control : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control->focusPolicy() & Qt::TabFocus) {
+            controls.push_back(control);
+            frames.push_back(control->geometry());
+        }
     const std::vector<std::size_t> order = readingOrder(frames);
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(controls[order[i - 1]], controls[order[i]]);

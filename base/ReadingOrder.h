@@ -15,7 +15,9 @@ namespace rv {
 // height belongs to its line. Answers the frames' indexes in that order.
 std::vector<std::size_t> readingOrder(const std::vector<QRect> &frames);
 
-// The Tab key moves through `controls` in the reading order of their frames.
-void setTabOrderByReading(const std::vector<QWidget *> &controls);
+// The Tab key moves through the controls of `form` (its children that take
+// the focus by Tab) in the reading order of their frames. Every window's
+// form keeps this one order.
+void setTabOrderByReading(QWidget *form);
 
 } // namespace rv

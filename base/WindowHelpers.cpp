@@ -8,9 +8,6 @@
 #include <QMainWindow>
 #include <QMenu>
 
-#include <algorithm>
-#include <vector>
-
 namespace rv {
 
 std::optional<QFileInfo> tryToOpenNativePath(const QString &path)
@@ -44,28 +41,6 @@ void nameForScreenReaders(QWidget &window, std::initializer_list<SpokenName> nam
     for (const auto &[control, name] : names)
         if (QWidget *widget = window.findChild<QWidget *>(QLatin1String(control)))
             widget->setAccessibleName(QString::fromUtf8(name));
-}
-
-void tabInReadingOrder(QWidget *form)
-{
-    std::vector<QWidget *> stops;
-    for (QWidget *control : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (control->focusPolicy() & Qt::TabFocus)
-            stops.push_back(control);
-    std::sort(stops.begin(), stops.end(), [](const QWidget *a, const QWidget *b) {
-        return a->geometry().center().y() < b->geometry().center().y();
-    });
-    // Each line starts at the highest control not yet placed.
-    for (auto line = stops.begin(); line != stops.end();) {
-        const int top = (*line)->geometry().center().y();
-        const auto end = std::find_if(
-            line, stops.end(), [top](const QWidget *c) { return c->geometry().center().y() - top >= kSameLine; });
-        std::stable_sort(
-            line, end, [](const QWidget *a, const QWidget *b) { return a->geometry().left() < b->geometry().left(); });
-        line = end;
-    }
-    for (std::size_t i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void bindListMenu(QAbstractItemView *list, BoundHandler<bool(QMenu &menu, const QPoint &position)> build,

@@ -39,13 +39,6 @@ using SpokenName = std::pair<const char *, const char *>;
 // their help texts (tooltips) stay their descriptions.
 void nameForScreenReaders(QWidget &window, std::initializer_list<SpokenName> names);
 
-// Chains the controls of `form` that take the focus by Tab in reading order:
-// line by line from the top, left to right along a line. Controls whose
-// middles lie less than kSameLine pixels apart vertically share a line (a
-// caption, its field and a box beside them are rarely placed to the pixel).
-inline constexpr int kSameLine = 10;
-void tabInReadingOrder(QWidget *form);
-
 // A list's right-click menu: the handler `build` fills a new menu for the
 // point of the list's viewport that was clicked and answers whether there is
 // one to show; the menu then pops up without blocking, and the item chosen in

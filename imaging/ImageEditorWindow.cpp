@@ -7,6 +7,7 @@
 #include "base/Handler.h"
 #include "base/MenuCommands.h"
 #include "base/NamedPopup.h"
+#include "base/ReadingOrder.h"
 #include "base/Rotation.h"
 #include "base/WindowHelpers.h"
 
@@ -105,9 +106,7 @@ void ImageEditorWindow::createControls()
     m_bottomLabel = makeLabel(content);
     place(m_bottomLabel, "bottomLineLabel", {375, 21, 100, 20}, kLeftTop);
 
-    setTabOrder(m_canvas, m_horizontal);
-    setTabOrder(m_horizontal, m_vertical);
-    setTabOrder(m_vertical, m_rotation);
+    setTabOrderByReading(content);
     m_canvas->setFocus();
 }
 

@@ -8,6 +8,7 @@
 #include "base/Handler.h"
 #include "base/Log.h"
 #include "base/NamedPopup.h"
+#include "base/ReadingOrder.h"
 #include "base/WindowHelpers.h"
 
 #include <QCheckBox>
@@ -35,8 +36,8 @@ SatelliteViewerWindow::SatelliteViewerWindow(WorldMap &map) : QMainWindow(nullpt
     show();
 }
 
-// The controls in tab order, placed by satelliteViewerFrames for the size
-// of the content area, and again whenever it changes.
+// The controls, placed by satelliteViewerFrames for the size of the content
+// area, and again whenever it changes; Tab follows them in reading order.
 void SatelliteViewerWindow::createControls(QWidget *content)
 {
     const auto named = [](QWidget *control, const char *name) { control->setObjectName(QLatin1String(name)); };
@@ -58,9 +59,6 @@ void SatelliteViewerWindow::createControls(QWidget *content)
     m_map = new QCheckBox(QStringLiteral("Map"), content);
     named(m_map, "mapBox");
 
-    setTabOrder(m_list, m_scrollBar);
-    setTabOrder(m_scrollBar, m_channel);
-    setTabOrder(m_channel, m_map);
     content->installEventFilter(this);
     layOutControls();
 }
@@ -80,6 +78,7 @@ void SatelliteViewerWindow::layOutControls()
     m_channel->setGeometry(frames.channelPopup);
     m_map->setGeometry(frames.mapBox);
     m_list->setGeometry(frames.detailsList);
+    setTabOrderByReading(centralWidget());
     adjustScrollBar();
 }
 

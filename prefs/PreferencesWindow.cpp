@@ -4,6 +4,7 @@
 
 #include "base/Handler.h"
 #include "base/NamedPopup.h"
+#include "base/ReadingOrder.h"
 #include "base/WindowHelpers.h"
 
 #include <QCheckBox>
@@ -79,7 +80,7 @@ PreferencesWindow::PreferencesWindow(WindowCreation, Settings &settings, Prefere
     // The program's menu bar and its keys work while the window is in front.
     QWidget *form = makeFixedContentArea(this, {600, 388});
     createControls(form);
-    tabInReadingOrder(form);
+    setTabOrderByReading(form);
     nameForScreenReaders(*this,
                          {{"sendPortField", "UDP send port"},
                           {"listenPortField", "UDP receive port"},

@@ -208,15 +208,12 @@ void ReceiveWindow::createControls()
 {
     QWidget *content = centralWidget();
     auto *edgeLocks = new EdgeLocks(content, kDesignSize);
-    std::vector<QWidget *> tabStops;
     for (const ReceiveControl &row : receiveControls()) {
         QObject *made = makeControl(row, this, content, *edgeLocks);
         made->setObjectName(QLatin1String(row.name));
         std::visit([&](auto member) { keep(*this, member, made); }, row.kept);
-        if (auto *widget = qobject_cast<QWidget *>(made); widget && takesFocus(row.kind))
-            tabStops.push_back(widget);
     }
-    setTabOrderByReading(tabStops);
+    setTabOrderByReading(content);
 }
 
 void ReceiveWindow::openStep()

@@ -3,6 +3,7 @@
 #include "base/Handler.h"
 #include "base/MenuCommands.h"
 #include "base/ProcessRunner.h"
+#include "base/ReadingOrder.h"
 #include "base/WindowHelpers.h"
 #include "receivers/KiwiCommand.h"
 
@@ -92,6 +93,7 @@ void KiwiWindow::createControls()
     stopButton->setGeometry(480, 135, 100, 28);
     stopButton->setToolTip(QStringLiteral("Stop the script"));
     stopButton->setEnabled(false);
+    setTabOrderByReading(content);
 }
 
 void KiwiWindow::bindHandlers()

@@ -7,6 +7,7 @@
 #include "base/EdgeLocks.h"
 #include "base/Frequency.h"
 #include "base/Handler.h"
+#include "base/ReadingOrder.h"
 #include "base/WindowHelpers.h"
 #include "schedule/broadcast/BroadcastActions.h"
 #include "schedule/broadcast/BroadcastRowDelegate.h"
@@ -157,10 +158,7 @@ void BroadcastScheduleWindow::createControls()
                                  publishedScheduleButton};
     for (QWidget *control : strip)
         edges->lock(control, kLeftTop);
-    QWidget::setTabOrder(broadcastList, alertSecondsField);
-    QWidget::setTabOrder(alertSecondsField, frequencyOffsetField);
-    QWidget::setTabOrder(frequencyOffsetField, autoTuneBox);
-    QWidget::setTabOrder(autoTuneBox, publishedScheduleButton);
+    setTabOrderByReading(content);
 }
 
 void BroadcastScheduleWindow::bindHandlers()

@@ -4,6 +4,7 @@
 #include "base/ColumnWidths.h"
 #include "base/Handler.h"
 #include "base/MenuCommands.h"
+#include "base/ReadingOrder.h"
 #include "base/WindowHelpers.h"
 #include "logbook/LogbookStore.h"
 #include "schedule/broadcast/BroadcastActions.h"
@@ -84,8 +85,9 @@ void GraphicalScheduleWindow::createControls()
     publishedScheduleButton->setGeometry(748, 7, 50, 20);
     publishedScheduleButton->setAutoDefault(false);
 
-    QWidget::setTabOrder(scheduleTable, loggedOnlyBox);
-    QWidget::setTabOrder(loggedOnlyBox, publishedScheduleButton);
+    // The list takes its place below the strip before Tab follows the frames.
+    layout->activate();
+    setTabOrderByReading(content);
 }
 
 void GraphicalScheduleWindow::bindHandlers()

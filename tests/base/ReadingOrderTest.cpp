@@ -1,6 +1,7 @@
 #include "base/ReadingOrder.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -40,6 +41,8 @@ TEST(ReadingOrder, LineByLineFromTheTopEachFromTheLeft)
         EXPECT_EQ(readingOrder(c.frames), c.order) << c.name;
 }
 
+// Tab follows the reading order through the form's controls that take the
+// focus, and passes over those that take none.
 TEST(ReadingOrder, TheTabKeyFollowsIt)
 {
     QWidget form;
@@ -50,7 +53,9 @@ TEST(ReadingOrder, TheTabKeyFollowsIt)
         button->setGeometry(frame);
         buttons.push_back(button);
     }
-    rv::setTabOrderByReading(buttons);
+    auto *caption = new QLabel(QStringLiteral("Caption:"), &form);
+    caption->setGeometry(100, 20, 50, 20);
+    rv::setTabOrderByReading(&form);
     // The Tab key passes over what takes no focus, the form itself among them.
     const auto nextTabStop = [](QWidget *from) {
         QWidget *next = from->nextInFocusChain();

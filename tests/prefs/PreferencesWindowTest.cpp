@@ -1,6 +1,6 @@
 #include "prefs/PreferencesWindow.h"
 
-#include "base/WindowHelpers.h"
+#include "base/ReadingOrder.h"
 #include "prefs/PreferencesControls.h"
 
 #include "Controls.h"
@@ -19,7 +19,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -180,8 +179,9 @@ TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
     }
 }
 
-// Tab goes through the form as it reads: from the top line down, left to
-// right along a line, through every control that takes the focus, once each.
+// Tab goes through the form as it reads (rv::readingOrder): from the top
+// line down, left to right along a line, through every control that takes
+// the focus, once each.
 TEST_F(PreferencesWindowTest, TabMovesThroughTheFormInReadingOrder)
 {
     EXPECT_EQ(window.windowTitle(), "Preferences");
@@ -192,32 +192,28 @@ TEST_F(PreferencesWindowTest, TabMovesThroughTheFormInReadingOrder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     std::vector<QWidget *> stops;
+    std::vector<QRect> frames;
     for (QWidget *child : window.centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled())
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled()) {
             stops.push_back(child);
+            frames.push_back(child->geometry());
+        }
     ASSERT_GE(stops.size(), 10u);
-    const auto middle = [](const QWidget *control) { return control->geometry().center().y(); };
-    QWidget *first = *std::min_element(stops.begin(), stops.end(), [&](const QWidget *a, const QWidget *b) {
-        return std::pair(middle(a), a->x()) < std::pair(middle(b), b->x());
-    });
+    QStringList expected;
+    for (const std::size_t stop : rv::readingOrder(frames))
+        expected << stops[stop]->objectName();
+    QWidget *first = control<QWidget>(window, expected.front().toLatin1().constData());
     first->setFocus();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == first; }));
 
-    std::vector<QWidget *> visited{first};
-    for (std::size_t i = 1; i < stops.size(); ++i) {
+    QStringList visited{first->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget *from = visited.back();
-        QWidget *to = QApplication::focusWidget();
-        const int down = middle(to) - middle(from);
-        EXPECT_TRUE(down >= rv::kSameLine || (std::abs(down) < rv::kSameLine && to->x() > from->x()))
-            << "Tab went from " << from->objectName().toStdString() << " back to " << to->objectName().toStdString();
-        visited.push_back(to);
+        visited << QApplication::focusWidget()->objectName();
     }
+    EXPECT_EQ(visited.join(", ").toStdString(), expected.join(", ").toStdString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), first) << "round to the first control";
-    std::sort(stops.begin(), stops.end());
-    std::sort(visited.begin(), visited.end());
-    EXPECT_EQ(visited, stops) << "every control once";
 
     EXPECT_EQ(control<QPlainTextEdit>(window, "tuningCommandField")->geometry(), QRect(20, 287, 560, 81));
     EXPECT_EQ(control<QComboBox>(window, "controlTypePopup")->count(), 5);
