@@ -1,0 +1,26 @@
+# The README and the man page name the TCP port each receiver link connects
+# to, as its source gives it.
+#   cmake -DSOURCE_DIR=<source tree> -P cmake/CheckLinkPorts.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(READ ${SOURCE_DIR}/README.md readme)
+file(READ ${SOURCE_DIR}/doc/rivadur.1.in page)
+set(failures)
+foreach(link IN ITEMS ELadFdmSw2Link SdrSharpNetRemoteLink)
+  file(READ ${SOURCE_DIR}/receivers/${link}.h header)
+  if(NOT header MATCHES "kPort = ([0-9]+);")
+    list(APPEND failures "receivers/${link}.h gives no kPort")
+    continue()
+  endif()
+  set(port ${CMAKE_MATCH_1})
+  if(NOT readme MATCHES "port \\*\\*${port}\\*\\*")
+    list(APPEND failures "README.md does not name port ${port} of ${link}")
+  endif()
+  if(NOT page MATCHES "port\n\\.B ${port}\n")
+    list(APPEND failures "the man page does not name port ${port} of ${link}")
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
