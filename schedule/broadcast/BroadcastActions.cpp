@@ -1,9 +1,5 @@
 #include "schedule/broadcast/BroadcastActions.h"
 
-#include "schedule/broadcast/ScheduleValues.h"
-
-#include <cmath>
-
 namespace rv::BroadcastActions {
 
 std::vector<MenuItem> menuItems(bool programmableScheduleOpen)
@@ -23,16 +19,6 @@ TransmissionLog transmissionLog(const BroadcastRow &row, const QDateTime &utcNow
 ProgrammableEntry programmableEntry(const BroadcastRow &row)
 {
     return {row.callsign, row.frequency, row.start, row.station, row.country, row.slant};
-}
-
-// The difference is rounded to a millionth of a kHz, far below the displayed
-// tenth, so that the leftovers of binary arithmetic (4224.200000000001) stay
-// off the clipboard.
-QString copiedFrequency(const BroadcastRow &row)
-{
-    const double copied = row.frequencyKHz() - 1.9;
-    const double rounded = std::round(copied * 1e6) / 1e6;
-    return plainNumberText(std::isfinite(rounded) ? rounded : copied);
 }
 
 QString publishedScheduleAddress()

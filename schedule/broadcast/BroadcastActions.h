@@ -52,10 +52,6 @@ template <class Logbook> void logTransmission(Logbook &logbook, const BroadcastR
 // the displayed frequency, the start as written and the slant as typed.
 ProgrammableEntry programmableEntry(const BroadcastRow &row);
 
-// The text Copy Frequency puts on the clipboard: the displayed frequency
-// less 1.9 kHz, whatever the offset setting.
-QString copiedFrequency(const BroadcastRow &row);
-
 // The published radiofax broadcast schedule that the "Rfax" buttons open.
 QString publishedScheduleAddress();
 

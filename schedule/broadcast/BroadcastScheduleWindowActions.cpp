@@ -93,10 +93,12 @@ bool BroadcastScheduleWindow::closeCommand()
     return true;
 }
 
+// The frequency as the list shows it, the one a double-click tunes: the
+// receiver set to it puts the fax's tones where the engine listens.
 bool BroadcastScheduleWindow::copyFrequencyCommand()
 {
     if (const BroadcastRow *row = selectedRow())
-        QGuiApplication::clipboard()->setText(BroadcastActions::copiedFrequency(*row));
+        QGuiApplication::clipboard()->setText(row->frequency);
     return true;
 }
 

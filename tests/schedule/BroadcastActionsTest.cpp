@@ -1,5 +1,4 @@
 #include "schedule/broadcast/BroadcastActions.h"
-#include "schedule/broadcast/ScheduleValues.h"
 
 #include <gtest/gtest.h>
 
@@ -53,25 +52,6 @@ TEST(BroadcastActions, ProgrammableEntryCarriesDisplayedFrequencyStartAndSlant)
     BroadcastRow plain = kRow;
     plain.slant.clear();
     EXPECT_EQ(BroadcastActions::programmableEntry(plain).slant, "");
-}
-
-TEST(BroadcastActions, CopyFrequencyTakesOneDotNineOffTheDisplayedFrequency)
-{
-    struct Case {
-        QString displayed;
-        QString copied; // the text, free of binary leftovers
-    };
-    for (const Case &c : std::vector<Case>{{"8038.1", "8036.2"},
-                                           {"4228.0", "4226.1"},
-                                           {"4226.1", "4224.2"},
-                                           {"words", "-1.9"},
-                                           {QString(303, QChar(u'9')), "1e+303"}}) {
-        BroadcastRow row = kRow;
-        row.frequency = c.displayed;
-        EXPECT_EQ(BroadcastActions::copiedFrequency(row), c.copied) << c.displayed.toStdString();
-    }
-    EXPECT_EQ(rv::plainNumberText(-1.9), "-1.9");
-    EXPECT_EQ(rv::plainNumberText(60), "60");
 }
 
 } // namespace

@@ -74,6 +74,8 @@ TEST(BroadcastList, RowsShowTheFileFieldsAndTheDisplayedFrequency)
     };
     for (const Case &c : std::vector<Case>{{4228, -1.9, "4226.1"}, {4228, 0, "4228.0"}, {122.5, 1.04, "123.5"}})
         EXPECT_EQ(rv::frequencyText(c.carrier + c.offset), c.shown);
+    EXPECT_EQ(rv::plainNumberText(-1.9), "-1.9");
+    EXPECT_EQ(rv::plainNumberText(60), "60");
 }
 
 TEST(BroadcastList, TitleCarriesTheUtcTime)

@@ -464,7 +464,7 @@ TEST_F(BroadcastScheduleWindowTest, MenuCommandsActOnTheSelectedBroadcast)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before") << "no row selected";
     select(*window, 2);
     EXPECT_TRUE(bar.choose("EditCopyFrequency"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "4294.2");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "4296.1");
 
     bar.runEnablingPass();
     EXPECT_FALSE(bar.item("EditKiwiSDR")->isEnabled()) << "nothing takes the request yet";
@@ -482,6 +482,37 @@ TEST_F(BroadcastScheduleWindowTest, MenuCommandsActOnTheSelectedBroadcast)
     EXPECT_TRUE(bar.choose("FileClose"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(services.settings.windows.windowWasOpen[rv::kBroadcastScheduleWindowNumber]);
+}
+
+// Copy Frequency puts on the clipboard the Freq column as shown, which a
+// double-click tunes the receiver to, whatever the offset setting.
+TEST_F(BroadcastScheduleWindowTest, CopyFrequencyCopiesTheFrequencyADoubleClickTunes)
+{
+    struct Case {
+        double offsetKHz;
+        QString copied;
+        QString tuned;
+    };
+    for (const Case &c :
+         {Case{-1.9, "8680.1", "tune 8680.1"}, Case{0.0, "8682.0", "tune 8682"}, Case{1.0, "8683.0", "tune 8683"}}) {
+        SCOPED_TRACE(c.offsetKHz);
+        services.settings.schedule.frequencyOffsetKHz = c.offsetKHz;
+        auto window = open();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        select(*window, 0);
+        ASSERT_EQ(window->broadcasts().rows()[0].callsign, "NMC");
+
+        QGuiApplication::clipboard()->clear();
+        EXPECT_TRUE(WindowCommands(window.get()).choose("EditCopyFrequency"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), window->broadcasts().rows()[0].cell(rv::kFreqColumn));
+
+        target.calls.clear();
+        doubleClickCurrentCell(*window);
+        EXPECT_EQ(target.calls.filter("tune "), QStringList{c.tuned});
+    }
 }
 
 TEST_F(BroadcastScheduleWindowTest, RfaxOpensThePublishedScheduleInTheBrowser)
