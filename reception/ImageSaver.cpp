@@ -60,7 +60,7 @@ QDateTime ImageSaver::receptionTime(double startTime) const
 TimestampedSavePlan ImageSaver::plan(const TimestampedSaveRequest &request) const
 {
     TimestampedSavePlan plan;
-    plan.receptionTime = receptionTime(request.startTime);
+    plan.receptionTime = receptionTime(request.finished ? request.finishTime : request.startTime);
     plan.logEntry = logEntry(request, plan.receptionTime);
     if (request.autoMode && request.autoSave)
         plan.target = target(plan.receptionTime, request.frequencyText, request.saveDirectory,
@@ -68,8 +68,7 @@ TimestampedSavePlan ImageSaver::plan(const TimestampedSaveRequest &request) cons
     return plan;
 }
 
-std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &request,
-                                                 const QDateTime &receptionUtc) const
+std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &request, const QDateTime &named) const
 {
     const double freq = frequencyValue(request.frequencyText);
     if (!request.autoLogFromSked || !request.lastClickedSked || freq <= 0)
@@ -78,8 +77,8 @@ std::optional<AutoLogEntry> ImageSaver::logEntry(const TimestampedSaveRequest &r
     return AutoLogEntry{sked.callsign,
                         sked.station,
                         sked.country,
-                        LogbookStore::timestampText(receptionUtc),
-                        LogbookStore::timestampText(m_clock().toUTC()),
+                        LogbookStore::timestampText(request.startTime > 0 ? receptionTime(request.startTime) : named),
+                        LogbookStore::timestampText(receptionTime(request.finishTime)),
                         freq};
 }
 

@@ -35,22 +35,27 @@ struct SaveTarget {
     bool logPath = false;
 };
 
-// What the receive window knows when it saves a finished fax.
+// What the receive window knows when it saves a picture. A picture saved as
+// it finishes is named by its finish, one saved before its end by its start
+// (by now when that is not known); its logbook entry runs from its start (its
+// name's time when that is not known) to its finish (now before its end).
 struct TimestampedSaveRequest {
-    double startTime = 0;  // seconds since 1904-01-01, UTC; 0 or less: now
-    QString frequencyText; // the frequency field as typed
-    bool autoMode = false; // "Auto"
-    bool autoSave = false; // "Auto Save"
+    double startTime = 0;    // seconds since 1904-01-01, UTC; 0 or less: not known
+    bool finished = false;   // saved as it finishes
+    double finishTime = 0;   // the same seconds; 0 or less: now
+    QString frequencyText{}; // the frequency field as typed
+    bool autoMode = false;   // "Auto"
+    bool autoSave = false;   // "Auto Save"
     bool autoLogFromSked = false;
     const LogbookRecord *lastClickedSked = nullptr;
-    QString saveDirectory;
+    QString saveDirectory{};
     bool daySavedDirectory = false;
     int64_t saveFormat = kSaveFormatJpeg; // JPEG, otherwise PNG
 };
 
 // The decisions of one timestamped save, in the order they are carried out.
 struct TimestampedSavePlan {
-    QDateTime receptionTime;              // UTC
+    QDateTime receptionTime;              // UTC, the time the file is named by
     std::optional<AutoLogEntry> logEntry; // added first, whatever follows
     std::optional<SaveTarget> target;     // absent: the Auto/Auto Save gate is closed
 };
@@ -87,7 +92,7 @@ public:
     static QString nothingSavedMessage(bool gated);
 
 private:
-    std::optional<AutoLogEntry> logEntry(const TimestampedSaveRequest &request, const QDateTime &receptionUtc) const;
+    std::optional<AutoLogEntry> logEntry(const TimestampedSaveRequest &request, const QDateTime &named) const;
 
     UtcClock m_clock;
     QString m_documentsFolder;

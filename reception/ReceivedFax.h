@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -45,8 +46,14 @@ struct ReceivedFax {
     QString message;       // the engine's status text
     int64_t offset = 0;    // horizontal phase offset, pixels of the 1810-pixel line
     PhasingCounters phasing;
-    double startTime = 0.0; // start of the current fax, seconds since 1904-01-01 UTC
+    double startTime = 0.0;      // start of the current fax, seconds since 1904-01-01 UTC
+    double previousFinish = 0.0; // when the picture before it finished, the same
     PictureOrigin origin;
+
+    // When the picture in the buffers began: its own start where one was
+    // seen (its start signal, Start, the engine's report), else the finish of
+    // the picture before, which reception went on from; 0 when neither is known.
+    double pictureStart() const { return std::max(startTime, previousFinish); }
 };
 
 } // namespace rv

@@ -188,11 +188,11 @@ void ReceptionSession::saveFinishedFax(ReceptionView &view)
     // The last rows may have been written since the tick counted them.
     m_fax.lineCount = m_engine.getFaxLineCount();
     qCDebug(lcReception).noquote() << "Fax finished " + QString::number(finished, 'f', 0);
-    if (!m_fax.origin.endedWorthSaving(m_fax.lineCount >= ReceiveBuffers::kBitmapHeight)) {
+    if (m_fax.origin.endedWorthSaving(m_fax.lineCount >= ReceiveBuffers::kBitmapHeight))
+        view.add(saveWithTimestamp(finished));
+    else
         qCDebug(lcReception) << "A picture begun without a start signal is not saved";
-        return;
-    }
-    view.add(saveWithTimestamp(finished));
+    m_fax.previousFinish = finished;
 }
 
 void ReceptionSession::recordFaxStart()
@@ -248,7 +248,7 @@ void ReceptionSession::clear()
 
 ReceptionView ReceptionSession::saveNow()
 {
-    return saveTimestamped(m_fax.startTime, SaveAsk::ByUser);
+    return saveTimestamped({.startTime = m_fax.startTime}, SaveAsk::ByUser);
 }
 
 // ---- Fax settings ----------------------------------------------------------------
@@ -289,15 +289,14 @@ void ReceptionSession::applyStoredSettings()
 
 // ---- Saving ----------------------------------------------------------------------
 
-ReceptionView ReceptionSession::saveWithTimestamp(double startTime)
+ReceptionView ReceptionSession::saveWithTimestamp(double finishTime)
 {
-    return saveTimestamped(startTime, SaveAsk::Automatic);
+    return saveTimestamped({.startTime = m_fax.pictureStart(), .finished = true, .finishTime = finishTime},
+                           SaveAsk::Automatic);
 }
 
-ReceptionView ReceptionSession::saveTimestamped(double startTime, SaveAsk ask)
+ReceptionView ReceptionSession::saveTimestamped(TimestampedSaveRequest request, SaveAsk ask)
 {
-    TimestampedSaveRequest request;
-    request.startTime = startTime;
     request.frequencyText = m_frequencyText;
     request.autoMode = autoMode();
     request.autoSave = m_settings.receive.autoSave;
@@ -368,7 +367,7 @@ ReceptionView ReceptionSession::stepSatelliteMode()
     if (step.pushStart)
         view.add(start());
     if (step.pushSave)
-        view.add(saveTimestamped(m_fax.startTime, SaveAsk::Automatic));
+        view.add(saveTimestamped({.startTime = m_fax.startTime}, SaveAsk::Automatic));
     if (step.pushStop)
         stop();
     return view;

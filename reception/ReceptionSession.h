@@ -123,9 +123,11 @@ public:
 
     // ---- Saving -----------------------------------------------------------
     // Adds the logbook entry when so set, then, with Auto and Auto Save on,
-    // saves the decoded lines under their timestamped name. startTime: seconds
-    // since 1904-01-01 UTC; 0 or less stands for now.
-    ReceptionView saveWithTimestamp(double startTime);
+    // saves the decoded lines of a picture that finished at `finishTime`
+    // (seconds since 1904-01-01 UTC; 0 or less stands for now) under their
+    // timestamped name. The entry runs from the picture's start, where one is
+    // known, to its finish.
+    ReceptionView saveWithTimestamp(double finishTime);
     // Writes the decoded lines to `path`; nothing when fewer than 2 lines were
     // decoded, else how the write went. The picture goes to `clipboard` when so set.
     std::optional<AtomicWriteResult> saveFaxImage(const QString &path, QImage &clipboard);
@@ -204,7 +206,7 @@ public:
 private:
     // Who asked for a save: the user is told when nothing was saved.
     enum class SaveAsk { Automatic, ByUser };
-    ReceptionView saveTimestamped(double startTime, SaveAsk ask);
+    ReceptionView saveTimestamped(TimestampedSaveRequest request, SaveAsk ask);
     bool autoMode() const;
     bool satelliteMode() const;
     void takeLineCountAndMessage(ReceptionView &view);

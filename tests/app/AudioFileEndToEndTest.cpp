@@ -7,16 +7,19 @@
 #include "FaxSynth.h"
 #include "WindowCommands.h"
 
+#include "QtPrinters.h"
 #include "QuietDialogs.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "logbook/LogbookRecord.h"
+#include "logbook/LogbookStore.h"
 #include "receive/ReceiveWindow.h"
 #include "reception/AudioFileDecoder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -144,6 +147,7 @@ protected:
         });
         if (busyWindow)
             control<QTimer>(window, "statusTimer")->stop();
+        decodingBegan = QDateTime::currentDateTimeUtc();
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));
         // The Stop Decoding command is offered while the recording is decoded.
@@ -198,6 +202,7 @@ protected:
                                           mirrored(faxsynth::testChart(kColumns, kPictureRows))};
     QStringList progressTitles;
     QString finalTitle;
+    QDateTime decodingBegan; // Decode Audio File chosen
     std::vector<SavedFax> saved;
 
     void expectPhased() const
@@ -246,6 +251,26 @@ TEST_F(AudioFileEndToEnd, EveryFaxOfARecordingIsPhased)
     decodeRecording();
     ASSERT_EQ(saved.size(), 2u);
     expectPhased();
+}
+
+// Each fax's logbook entry runs from its start to its finish as the engine
+// decoded them, not to the moment a busy window came to save it: its end is
+// the time its picture is named by.
+TEST_F(AudioFileEndToEnd, EachFaxIsLoggedFromItsStartToItsFinish)
+{
+    decodeRecording(/*busyWindow=*/true);
+    ASSERT_EQ(saved.size(), 2u);
+    const rv::LogbookRecords entries = ::App().logbook().logEntriesFrom(0, rv::kAllEntries);
+    ASSERT_EQ(entries.size(), 2u);
+    QString previousEnd = rv::LogbookStore::timestampText(decodingBegan);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(saved[i].name.toStdString());
+        const QDateTime named = QDateTime::fromString(saved[i].name.left(15), QStringLiteral("yyyyMMdd-HHmmss"));
+        EXPECT_EQ(entries[i]->timestampEnd, named.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_LE(previousEnd, entries[i]->timestamp);
+        EXPECT_LE(entries[i]->timestamp, entries[i]->timestampEnd);
+        previousEnd = entries[i]->timestampEnd;
+    }
 }
 
 // A window that has not polled while the engine decoded a fax's start and

@@ -426,6 +426,59 @@ TEST_F(ReceptionSessionTest, AFullPictureIsSavedWhateverBeganIt)
     }
 }
 
+// With Auto Log, a picture saved as it finishes is logged from its start to
+// its finish, and keeps the name its finish gives it. Its start is that of
+// its start signal, or of Start pressed, else the finish of the picture
+// before, which reception went on from; with none of them, its finish.
+TEST_F(ReceptionSessionTest, AFinishedPictureIsLoggedFromItsStartToItsFinish)
+{
+    rv::LogbookRecord sked;
+    sked.callsign = "NMF";
+    session.rememberBroadcastForLogging(sked);
+    settings.schedule.logFromSchedule = true;
+    logbook.openLogbookStore();
+    const auto finish = [this](int64_t lines, int64_t finished) {
+        engine.setValue("lineCount", lines);
+        tick();
+        tickUntilPhased();
+        engine.setValue("savedReadyTime", finished);
+        tick();
+    };
+    const auto logged = [this] {
+        QStringList times;
+        for (const auto &entry : logbook.logEntriesFrom(0, rv::kAllEntries))
+            times << entry->timestamp + " to " + entry->timestampEnd;
+        return times;
+    };
+
+    // Nothing known of the first picture's start: Free Run without Auto.
+    settings.receive.autoMode = false;
+    settings.receive.freeRun = true;
+    session.applyFaxSettings();
+    finish(rv::ReceiveBuffers::kBitmapHeight, 1700000000);
+    // Reception goes on into the next picture.
+    finish(rv::ReceiveBuffers::kBitmapHeight, 1700002000);
+    // A fax begun by its start signal, in Auto mode.
+    settings.receive.autoMode = true;
+    settings.receive.freeRun = false;
+    session.applyFaxSettings();
+    engine.setValue("startTime", 1700002210);
+    finish(300, 1700002800);
+    EXPECT_EQ(logged(),
+              (QStringList{"2023-11-14 22:13:20 to 2023-11-14 22:13:20", "2023-11-14 22:13:20 to 2023-11-14 22:46:40",
+                           "2023-11-14 22:50:10 to 2023-11-14 23:00:00"}));
+    EXPECT_EQ(imageFiles(), QStringList{"20231114-230000-8038.1.png"}) << "named by its finish";
+
+    // Start pressed, and the picture it began fills the bitmap.
+    const QDateTime pressed = QDateTime::currentDateTimeUtc();
+    session.start();
+    finish(rv::ReceiveBuffers::kBitmapHeight, pressed.addSecs(2000).toSecsSinceEpoch());
+    const QString start = logged().value(3).left(19);
+    EXPECT_GE(start, rv::LogbookStore::timestampText(pressed));
+    EXPECT_LE(start, rv::LogbookStore::timestampText(QDateTime::currentDateTimeUtc()));
+    EXPECT_EQ(logged().value(3).mid(23), rv::LogbookStore::timestampText(pressed.addSecs(2000)));
+}
+
 // The engine may write a fax's last rows between the tick's line count and
 // its report that the fax is finished: the picture saved holds them.
 TEST_F(ReceptionSessionTest, AFinishedFaxIsSavedWithTheRowsWrittenUntilItsFinish)
