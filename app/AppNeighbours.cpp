@@ -10,11 +10,13 @@
 #include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"
+#include "base/WindowHelpers.h"
 #include "logbook/LogbookWindow.h"
 #include "prefs/PreferencesFile.h"
 #include "prefs/PreferencesWindow.h"
 #include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
+#include "reception/ImageSaver.h"
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
 #include "schedule/broadcast/ScheduleData.h"
 #include "schedule/views/GraphicalScheduleWindow.h"
@@ -36,6 +38,9 @@ bool App::readPreferences()
                               QStringLiteral("The preferences file %1 could not be read (%2). The program runs "
                                              "with its default settings and leaves the file as it is.")
                                   .arg(QDir::toNativeSeparators(path), why));
+    // Once for a settings folder: its first start.
+    if (outcome == Outcome::NoFile && !tryToOpenNativePath(m_settings.saving.saveDirectory))
+        dialogLayer().message(nullptr, ImageSaver::noSaveFolderYetText(ImageSaver::userDocumentsFolder()));
     if (outcome == Outcome::Whole || outcome == Outcome::Truncated) {
         if (QAction *item = MainMenuBar::instance().item(QStringLiteral("FileDatedSaveDirectory")))
             item->setChecked(m_settings.saving.folderPerDay);

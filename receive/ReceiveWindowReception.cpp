@@ -4,7 +4,6 @@
 #include "receive/ReceiveWindow.h"
 
 #include "base/Dialogs.h"
-#include "base/WindowHelpers.h"
 #include "reception/FaxSettings.h"
 #include "reception/OpenStep.h"
 #include "reception/ReceiveBuffers.h"
@@ -31,9 +30,6 @@ void ReceiveWindow::openReception()
     listSoundDevices();
     displaySettings();
     m_session.applyStoredSettings();
-
-    if (!tryToOpenNativePath(m_settings.saving.saveDirectory))
-        dialogLayer().message(this, OpenStep::missingSaveFolderText());
     m_session.attachBitmap(buffers);
 
     openReceiverLink();

@@ -45,8 +45,19 @@ ImageSaver::ImageSaver(UtcClock clock, QString documentsFolder)
 
 QString ImageSaver::documentsFolder() const
 {
-    return m_documentsFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                       : m_documentsFolder;
+    return m_documentsFolder.isEmpty() ? userDocumentsFolder() : m_documentsFolder;
+}
+
+QString ImageSaver::userDocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString ImageSaver::noSaveFolderYetText(const QString &documentsFolder)
+{
+    return QStringLiteral("Received pictures are saved in \"%1\" until you choose a folder for them with \"Set "
+                          "Image Save Directory...\" (under the File menu).")
+        .arg(QDir::toNativeSeparators(documentsFolder));
 }
 
 QDateTime ImageSaver::receptionTime(double startTime) const

@@ -74,6 +74,11 @@ public:
     SaveTarget target(const QDateTime &receptionUtc, const QString &frequencyText, const QString &saveDirectory,
                       bool daySavedDirectory, int64_t saveFormat) const;
     QString documentsFolder() const;
+    // The user's Documents folder, where pictures go while no save folder is usable.
+    static QString userDocumentsFolder();
+    // What a first start tells a user who has chosen no folder for the
+    // pictures yet: where they go meanwhile.
+    static QString noSaveFolderYetText(const QString &documentsFolder);
 
     // The absolute path of a typed folder path, or empty when it cannot name one.
     static QString resolveNativePath(const QString &nativePath);

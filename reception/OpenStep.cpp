@@ -16,10 +16,4 @@ QRect OpenStep::restoredFrame(const QRect &layout, const WindowSettings &s, cons
     return onAScreen(frame, screens);
 }
 
-QString OpenStep::missingSaveFolderText()
-{
-    return QStringLiteral(
-        "Please set the Image Save Directory (under the File menu) so you can save your decoded images");
-}
-
 } // namespace rv

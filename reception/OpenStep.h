@@ -20,8 +20,6 @@ public:
     // or more, height 710 or more); a frame that then lies off every screen
     // goes to the primary one.
     static QRect restoredFrame(const QRect &layout, const WindowSettings &settings, const ScreenLayout &screens);
-
-    static QString missingSaveFolderText();
 };
 
 } // namespace rv

@@ -16,7 +16,7 @@
 #include "app/MainMenuBar.h"
 #include "base/ControlEvents.h"
 #include "base/SingleWindow.h"
-#include "reception/OpenStep.h"
+#include "reception/SoundInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +306,7 @@ TEST(ReceiveWindowAccessor, AnotherStartBringsTheReceiveWindowForward)
         reopened = rv::existingWindow<rv::ReceiveWindow>();
         return reopened && reopened->isVisible();
     }));
-    EXPECT_TRUE(waitFor([&] { return dialogs.messages.contains(rv::OpenStep::missingSaveFolderText()); }));
+    EXPECT_TRUE(waitFor([&] { return dialogs.messages.contains(rv::SoundInputs::noInputDevicesText()); }));
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == reopened; }));
     delete reopened;
 }

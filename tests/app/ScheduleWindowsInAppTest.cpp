@@ -7,7 +7,7 @@
 #include "app/MainMenuBar.h"
 #include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
-#include "reception/OpenStep.h"
+#include "reception/SoundInputs.h"
 #include "reception/TuningTarget.h"
 #include "schedule/broadcast/BroadcastScheduleWindow.h"
 #include "schedule/views/GraphicalScheduleWindow.h"
@@ -83,8 +83,8 @@ TEST(BroadcastScheduleWindowInTheApplication, KiwiSdrRequestOpensTheKiwiWindowFo
 
 // The schedule window stays open, the receive window is closed with its
 // close button, and the program is started again: the running copy opens a
-// new receive window, whose real box asks for the save folder; once OK is
-// clicked the program runs on, and the schedule still tunes the new window.
+// new receive window, whose real box says it finds no sound input; once OK
+// is clicked the program runs on, and the schedule still tunes the new window.
 TEST(BroadcastScheduleWindowInTheApplication, AnotherStartAfterTheReceiveWindowWasClosedOpensItAgain)
 {
     QStringList answered; // each box's text, answered with OK as a user does
@@ -109,7 +109,7 @@ TEST(BroadcastScheduleWindowInTheApplication, AnotherStartAfterTheReceiveWindowW
     QPointer<rv::ReceiveWindow> reopened;
     ASSERT_TRUE(waitFor([&] {
         reopened = rv::existingWindow<rv::ReceiveWindow>();
-        return reopened && answered.contains(rv::OpenStep::missingSaveFolderText());
+        return reopened && answered.contains(rv::SoundInputs::noInputDevicesText());
     })) << answered.join('|').toStdString();
     EXPECT_TRUE(reopened->isVisible());
     ASSERT_FALSE(sked.isNull());

@@ -27,17 +27,19 @@
 #include "prefs/PreferencesWindow.h"
 #include "receive/ReceiveWindow.h"
 #include "receivers/KiwiWindow.h"
-#include "reception/OpenStep.h"
+#include "reception/ImageSaver.h"
 #include "reception/SoundInputs.h"
 
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -175,10 +177,13 @@ struct StepsAtEachMessage : QuietDialogs {
 // check), whether or not anyone answers them.
 TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
 {
+    QTemporaryDir config; // a first start
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     app().realReceiveWindow = true;
     app().prefsFile = [] {
+        const bool read = app().rv::App::readPreferences();
         app().settings().general.noUpdateCheck = false; // whatever this build's default
-        return true;
+        return read;
     };
     StepsAtEachMessage dialogs;
     app().openStep();
@@ -188,11 +193,46 @@ TEST_F(Startup, ItsMessageBoxesWaitUntilStartUpHasRun)
     // The sound devices' box comes with their list, which may come before or after the open step's own.
     QStringList messages = dialogs.messages;
     messages.sort();
-    EXPECT_EQ(messages, QStringList({rv::SoundInputs::noInputDevicesText(), rv::OpenStep::missingSaveFolderText()}));
+    EXPECT_EQ(messages,
+              QStringList({rv::SoundInputs::noInputDevicesText(),
+                           rv::ImageSaver::noSaveFolderYetText(rv::ImageSaver::userDocumentsFolder())}));
     EXPECT_EQ(dialogs.stepsDone, QList<qsizetype>({stepsOfStartUp, stepsOfStartUp}));
     rv::ReceiveWindow *window = rv::existingWindow<rv::ReceiveWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+}
+
+// The first start with a settings folder says where the pictures go until a
+// folder is chosen for them, once: not when the receive window opens again,
+// nor at a later start with the same settings.
+TEST_F(Startup, TheFirstStartSaysOnceWhereThePicturesGo)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    app().realReceiveWindow = true;
+    app().prefsFile = [] { return app().rv::App::readPreferences(); };
+    AnsweringDialogs dialogs;
+    app().openStep();
+    const QString text = rv::ImageSaver::noSaveFolderYetText(rv::ImageSaver::userDocumentsFolder());
+    EXPECT_TRUE(
+        text.contains(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))));
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.contains(text); }));
+
+    QPointer<rv::ReceiveWindow> closed = rv::existingWindow<rv::ReceiveWindow>();
+    ASSERT_FALSE(closed.isNull());
+    closed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(closed.isNull());
+    dialogs.messages.clear();
+    ASSERT_TRUE(app().bringToFront());
+    // The window's opening has run once its own box has come.
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.contains(rv::SoundInputs::noInputDevicesText()); }));
+    EXPECT_EQ(dialogs.messages.filter("Image Save Directory"), QStringList()) << "shown again with the window";
+
+    ASSERT_TRUE(app().rv::App::writePreferences());
+    dialogs.messages.clear();
+    EXPECT_TRUE(app().rv::App::readPreferences());
+    EXPECT_EQ(dialogs.messages, QStringList()) << "shown again at a later start";
 }
 
 TEST_F(Startup, NoVersionCheckWhenSwitchedOff)

@@ -8,7 +8,6 @@
 
 #include "base/MenuCommands.h"
 #include "receive/ReceiveWindow.h"
-#include "reception/OpenStep.h"
 #include "reception/ReceiveBuffers.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +104,9 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     ASSERT_TRUE(waitFor([&] { return !first->soundDevices().devices.empty(); }));
     EXPECT_EQ(listingCalls(), listingDevices);
     EXPECT_EQ(otherCalls(), openCalls + takingTheStoredInput);
-    EXPECT_EQ(dialogs.messages, QStringList{rv::OpenStep::missingSaveFolderText()});
+    // Where the pictures go without a save folder is told by a first start,
+    // not each time the window opens.
+    EXPECT_EQ(dialogs.messages, QStringList());
     EXPECT_EQ(first->drawRatio(), 1.0);
     EXPECT_EQ(control<QLabel>(*first, "slantLabel")->text(), "1");
     EXPECT_EQ(control<QLabel>(*first, "offsetLabel")->text(), "0");
@@ -119,7 +120,7 @@ TEST_F(ReceptionWindowTest, OpenStepSetsUpTheEngineAndASecondWindowReusesTheBuff
     EXPECT_EQ(listingCalls(), listingDevices);
     EXPECT_EQ(otherCalls(), settingsAndStoredControls + takingTheStoredInput)
         << "the engine keeps the buffers and the bitmap it has";
-    EXPECT_EQ(dialogs.messages.size(), 1) << "a save folder is set now";
+    EXPECT_EQ(dialogs.messages, QStringList());
 }
 
 TEST_F(ReceptionWindowTest, StoredFrameAndControlsAreRestoredAtOpen)
