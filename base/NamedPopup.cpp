@@ -88,7 +88,13 @@ public:
 
 private:
     QComboBox *popup() const { return static_cast<QComboBox *>(widget()); }
-    QString shown() const { return popup()->isEditable() ? popup()->lineEdit()->text() : popup()->currentText(); }
+    // With no row chosen, what the popup shows in its place (its placeholder).
+    QString shown() const
+    {
+        if (popup()->isEditable())
+            return popup()->lineEdit()->text();
+        return popup()->currentIndex() < 0 ? popup()->placeholderText() : popup()->currentText();
+    }
 };
 
 // Selects the popup's current row in its list, alone.

@@ -15,7 +15,9 @@ void ReceiveWindow::listSoundDevices()
     showView(m_session.openInput());
 }
 
-// The popup shows the input rows and the row chosen; no handler runs.
+// The popup shows the input rows and the row chosen; no handler runs. A lost
+// input that is no row of the list while it is taken up again is still named,
+// as the popup names no row.
 void ReceiveWindow::showSoundInputs()
 {
     QComboBox *popup = soundInputPopup;
@@ -23,6 +25,7 @@ void ReceiveWindow::showSoundInputs()
         const QSignalBlocker quiet(popup);
         popup->clear();
         popup->addItems(m_session.input().rows.texts());
+        popup->setPlaceholderText(m_session.input().watch.lostInput());
     }
     showPopupRow(popup, m_session.input().rows.chosen());
 }

@@ -44,6 +44,8 @@ public:
     QString titleText() const;
     // The input is lost and is being taken up again.
     bool takingUpAgain() const { return m_trouble == Trouble::Lost; }
+    // The name of the input being taken up again; empty when none is lost.
+    QString lostInput() const { return takingUpAgain() ? m_name : QString(); }
 
     // Tests put a clock of their own.
     void setClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QTest>
@@ -437,4 +438,32 @@ TEST_F(SoundInputs, AnAbsentSoundServerSourceIsNamedByItsDescription)
     EXPECT_EQ(dialogs.messages, QStringList{rv::SoundInputs::standInText("Monitor of FaxSink", "pulse")});
     EXPECT_EQ(services.settings.audio.soundInputDevice, "FaxSink.monitor");
     EXPECT_EQ(services.settings.audio.soundInputDescription, "Monitor of FaxSink");
+}
+
+// While the sound server is away, its lost source is no row of the fresh
+// list, yet the popup goes on naming it (greyed, as no row chosen) until it
+// is taken up again.
+TEST_F(SoundInputs, ThePopupKeepsNamingALostInputUntilItIsBack)
+{
+    rv::ReceiveWindow &window =
+        listed({{"USB Audio", 1, 0}, {"Monitor of FaxSink", 1, 0, "faxsink.monitor"}}, "faxsink.monitor");
+    ASSERT_EQ(inputs()->currentText(), "Monitor of FaxSink");
+    engine.setValue("soundInputState", double(rv::SoundInputState::Lost));
+    setDevices(engine, {{"USB Audio", 1, 0}});
+    ASSERT_TRUE(waitFor([&] {
+        runOut(window, "statusTimer");
+        return rows(*inputs()) == QStringList({"USB Audio", "Streaming"});
+    }));
+    EXPECT_EQ(inputs()->currentIndex(), -1);
+    EXPECT_EQ(inputs()->placeholderText(), "Monitor of FaxSink") << "what the popup shows";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(inputs())->text(QAccessible::Value), "Monitor of FaxSink")
+        << "what a screen reader hears";
+
+    setDevices(engine, {{"Monitor of FaxSink", 1, 0, "faxsink.monitor"}, {"USB Audio", 1, 0}});
+    ASSERT_TRUE(waitFor([&] {
+        runOut(window, "statusTimer");
+        return inputs()->currentIndex() == 0;
+    }));
+    EXPECT_EQ(inputs()->currentText(), "Monitor of FaxSink");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
