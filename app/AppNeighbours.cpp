@@ -30,8 +30,10 @@ bool App::readPreferences()
 {
     using Outcome = PreferencesFile::ReadOutcome;
     const QString path = preferencesFilePath();
+    const PreferencesFile file(path);
+    file.removeWhatWritesLeft();
     QString why;
-    const Outcome outcome = PreferencesFile(path).read(m_settings, &why);
+    const Outcome outcome = file.read(m_settings, &why);
     qCDebug(lcPrefs).noquote() << "Preferences read from" << path << "outcome" << int(outcome);
     if (outcome == Outcome::Unreadable)
         dialogLayer().message(nullptr,

@@ -27,8 +27,13 @@ public:
     // Replaces the file atomically: a failed write (a full disk among them)
     // leaves the previous file as it was, and the result says why.
     AtomicWriteResult write(const Settings &settings) const;
+    // Removes what a write cut short left beside the file; no other file.
+    // Only for the one copy of the program that runs with these settings.
+    void removeWhatWritesLeft() const;
 
 private:
+    QString replacedPath() const;
+
     QString m_path;
 };
 

@@ -365,6 +365,51 @@ TEST(Executable, ASecondStartBringsTheRunningCopyForwardAndEnds)
     EXPECT_FALSE(QFile::exists(run.lockFile())) << "a copy that ends lets go of its lock";
 }
 
+// A kill as a preferences write replaces the file leaves what it had written
+// beside the preferences; the next start removes that, and nothing else: the
+// user's own copies of the preferences beside them stay, whatever their names.
+TEST(Executable, TheNextStartRemovesWhatAKilledPreferencesWriteLeft)
+{
+    ProgramRun run;
+    const QString prefs = "KVS ZO Rivadur Evu Prefs";
+    const QStringList usersFiles = {prefs + ".backup", prefs + ".old", prefs + ".writing.d", "notes.txt"};
+    const QDir config(run.home.filePath(".config/rivadur"));
+    for (const QString &name : usersFiles) {
+        QFile file(config.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+    const QProcessEnvironment environment = run.process.processEnvironment();
+    run.setEnvironment("LD_PRELOAD", KILL_AT_RENAME_LIBRARY);
+    run.setEnvironment("ASAN_OPTIONS", "verify_asan_link_order=0");
+    run.setEnvironment("RIVADUR_KILL_AT_RENAME", "1");
+    run.startAndSignal(SIGTERM);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_EQ(run.process.exitStatus(), QProcess::CrashExit) << "killed as its quit wrote the preferences";
+    QStringList leftByTheKill = config.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : usersFiles + QStringList{prefs, "rivadur.lock"})
+        leftByTheKill.removeAll(name);
+    EXPECT_FALSE(leftByTheKill.isEmpty()) << "the kill left nothing";
+
+    run.process.setProcessEnvironment(environment);
+    run.process.setArguments({"--verbose"});
+    run.process.start();
+    QByteArray errors;
+    ASSERT_TRUE(readErrorsUntil(run.process, kAnswering, errors)) << errors.toStdString();
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.process.waitForFinished(kWaitMs));
+    EXPECT_EQ(run.process.exitCode(), 0);
+    QStringList expected = usersFiles + QStringList{prefs};
+    expected.sort();
+    EXPECT_EQ(config.entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" | ").toStdString(),
+              expected.join(" | ").toStdString())
+        << "left by the kill: " << leftByTheKill.join(" | ").toStdString();
+    for (const QString &name : usersFiles) {
+        QFile file(config.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == "the user's own") << name.toStdString();
+    }
+}
+
 // A copy that crashed leaves its lock and socket behind; the next start runs
 // all the same, and answers the start after it.
 TEST(Executable, ACopyThatCrashedDoesNotKeepTheNextStartFromRunning)

@@ -126,6 +126,52 @@ TEST_F(PreferencesFileTest, AWriteReplacesTheFileWholeInsteadOfRewritingIt)
         << "no temporary file is left behind";
 }
 
+// A preferences file that is a link (kept with the user's other settings
+// elsewhere) stays a link: its target is replaced, and keeps its permissions.
+TEST_F(PreferencesFileTest, AWriteThroughALinkReplacesItsTargetAndKeepsItsPermissions)
+{
+    const QString kept = m_root.filePath("dotfiles/rivadur-prefs");
+    place(m_root.filePath("dotfiles"), "old");
+    ASSERT_TRUE(QFile::rename(fileIn(m_root.filePath("dotfiles")), kept));
+    ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+    QDir().mkpath(configFolder());
+    const QString path = fileIn(configFolder());
+    ASSERT_TRUE(QFile::link(kept, path));
+
+    rv::Settings settings;
+    settings.schedule.tuningCommand = "rigctl F";
+    ASSERT_TRUE(PreferencesFile(path).write(settings));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(contents(kept), PreferencesRecord::encode(settings));
+    EXPECT_EQ(QFile::permissions(kept), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QDir(m_root.filePath("dotfiles")).entryList(QDir::Files), QStringList{"rivadur-prefs"});
+}
+
+// A write cut short leaves its staged copy, or the temporary file that copy
+// is written through, beside the preferences; those go at the next start,
+// and nothing else does, however like them its name.
+TEST_F(PreferencesFileTest, WhatAWriteCutShortLeftIsRemovedAndNothingElse)
+{
+    place(configFolder(), PreferencesRecord::encode(rv::Settings{}));
+    const QStringList leftOver = {kFileName + ".writing", kFileName + ".writing.AbCdEf"};
+    const QStringList others = {kFileName + ".backup",          kFileName + ".AbCdEf",         kFileName + ".writing.d",
+                                kFileName + ".writing.AbCdEfG", kFileName + ".writing.Ab3dEf", "notes.txt"};
+    for (const QString &name : leftOver + others) {
+        QFile file(QDir(configFolder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(configFolder()).mkdir(kFileName + ".writing.XyZabc"));
+    ASSERT_TRUE(QFile::link("notes.txt", QDir(configFolder()).filePath(kFileName + ".writing.LinkAb")));
+
+    PreferencesFile(fileIn(configFolder())).removeWhatWritesLeft();
+    QStringList expected =
+        others + QStringList{kFileName, kFileName + ".writing.LinkAb", kFileName + ".writing.XyZabc"};
+    expected.sort();
+    EXPECT_EQ(QDir(configFolder())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              expected);
+}
+
 TEST_F(PreferencesFileTest, AFullDiskKeepsTheOldFileAndIsReported)
 {
     rv::Settings previous;
