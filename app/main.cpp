@@ -54,6 +54,16 @@ int tellRunningAlready(const QString &settingsFolder)
     return kRunningAlreadyStatus;
 }
 
+// The start that brought the copy running with these settings forward says so
+// on its terminal, if it has one.
+void tellBroughtForward(const QString &settingsFolder)
+{
+    const QString text = QStringLiteral("Korvane ZO Rivadur Evu is already running with the settings in %1; its "
+                                        "window was brought to the front.\n")
+                             .arg(QDir::toNativeSeparators(settingsFolder));
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
 // Runs the program as the one copy with its settings folder: start-up, the
 // event loop and the quit. The lock and the socket of that copy are let go
 // when it returns.
@@ -63,6 +73,7 @@ int runAsTheOneCopy(rv::App &app)
     rv::SingleInstance instance(settingsFolder, [&app] { return app.bringToFront(); });
     switch (instance.claim()) {
     case rv::SingleInstance::Claim::HandedOver:
+        tellBroughtForward(settingsFolder);
         return 0;
     case rv::SingleInstance::Claim::NoAnswer:
         return tellRunningAlready(settingsFolder);

@@ -351,7 +351,12 @@ TEST(Executable, ASecondStartBringsTheRunningCopyForwardAndEnds)
     ASSERT_TRUE(second->waitForFinished(kWaitMs)) << "the second start still runs";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(second->readAllStandardError().toStdString(), "");
+    // One line, for a start from a terminal.
+    EXPECT_EQ(second->readAllStandardError().toStdString(),
+              "Korvane ZO Rivadur Evu is already running with the settings in " +
+                  QDir::toNativeSeparators(run.home.filePath(".config/rivadur")).toStdString() +
+                  "; its window was brought to the front.\n");
+
 
     // The receive window, or the message that the start-up shows in front of it
     // (this machine may have no sound card).
