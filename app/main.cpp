@@ -16,11 +16,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // A start that found a running copy which did not answer.
 constexpr int kRunningAlreadyStatus = 1;
+// A start that reached no window system.
+constexpr int kNoDisplayStatus = 1;
 // How long the end waits for a listing of the sound devices under way.
 constexpr int kListingEndMs = 3000;
 
@@ -64,6 +69,56 @@ void tellBroughtForward(const QString &settingsFolder)
     std::fputs(text.toLocal8Bit().constData(), stderr);
 }
 
+// Qt ends a start that reaches no window system (no display, or one that does
+// not answer) with lines of its own and an abort. While the application
+// object is made, what Qt says is held back: a start that fails there says so
+// in one plain line (after Qt's lines with --verbose) and ends with status 1;
+// one that succeeds lets Qt's lines follow as they came.
+class WindowSystemStart {
+public:
+    explicit WindowSystemStart(bool verbose)
+    {
+        s_verbose = verbose;
+        s_previous = qInstallMessageHandler(&hold);
+    }
+    ~WindowSystemStart()
+    {
+        qInstallMessageHandler(s_previous);
+        for (const Held &line : std::exchange(s_held, {}))
+            s_previous(line.type, QMessageLogContext(nullptr, 0, nullptr, line.category.constData()), line.text);
+    }
+    WindowSystemStart(const WindowSystemStart &) = delete;
+    WindowSystemStart &operator=(const WindowSystemStart &) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtFatalMsg) {
+            s_held.push_back({type, QByteArray(context.category ? context.category : "default"), text});
+            return;
+        }
+        if (s_verbose) {
+            for (const Held &line : s_held)
+                std::fprintf(stderr, "%s\n", qPrintable(line.text));
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        }
+        std::fputs("rivadur: no display to show its windows on: start it in a desktop session (X11 or Wayland)\n",
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(kNoDisplayStatus);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline bool s_verbose = false;
+    static inline std::vector<Held> s_held;
+};
+
 // Runs the program as the one copy with its settings folder: start-up, the
 // event loop and the quit. The lock and the socket of that copy are let go
 // when it returns.
@@ -101,7 +156,12 @@ int main(int argc, char **argv)
     rv::QuitSignals::catchSignals();
     rv::QuitSignals::endHangingQuits();
 
-    rv::App app(argc, argv);
+    std::unique_ptr<rv::App> made;
+    {
+        const WindowSystemStart windowSystem(options.verbose);
+        made = std::make_unique<rv::App>(argc, argv);
+    }
+    rv::App &app = *made;
     const int status = runAsTheOneCopy(app);
     // A quit whose engine shutdown left a thread behind in a sound system that
     // does not answer, or whose listing of the sound devices has not ended,

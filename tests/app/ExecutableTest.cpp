@@ -357,7 +357,6 @@ TEST(Executable, ASecondStartBringsTheRunningCopyForwardAndEnds)
                   QDir::toNativeSeparators(run.home.filePath(".config/rivadur")).toStdString() +
                   "; its window was brought to the front.\n");
 
-
     // The receive window, or the message that the start-up shows in front of it
     // (this machine may have no sound card).
     EXPECT_TRUE(readErrorsUntil(run.process, "Another start brought ", errors)) << errors.toStdString();
@@ -368,6 +367,30 @@ TEST(Executable, ASecondStartBringsTheRunningCopyForwardAndEnds)
     ASSERT_TRUE(run.process.waitForFinished(kWaitMs));
     EXPECT_EQ(run.process.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(run.lockFile())) << "a copy that ends lets go of its lock";
+}
+
+// Without a window system to show its windows on, the program says so in
+// one plain line and ends with status 1 (not Qt's lines and an abort).
+TEST(Executable, WithoutADisplayItSaysSoAndEnds)
+{
+    const struct {
+        const char *what;
+        const char *display; // DISPLAY, or none
+    } cases[] = {{"no display", nullptr}, {"a display that is not there", ":97"}};
+    for (const auto &c : cases) {
+        ProgramRun run;
+        run.setEnvironment("QT_QPA_PLATFORM", "xcb");
+        if (c.display)
+            run.setEnvironment("DISPLAY", c.display);
+        run.process.start();
+        ASSERT_TRUE(run.process.waitForFinished(kWaitMs)) << c.what;
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(run.process.exitCode(), 1) << c.what;
+        EXPECT_EQ(run.process.readAllStandardError().toStdString(),
+                  "rivadur: no display to show its windows on: start it in a desktop session (X11 or Wayland)\n")
+            << c.what;
+        EXPECT_FALSE(QFile::exists(run.lockFile())) << c.what;
+    }
 }
 
 // A kill as a preferences write replaces the file leaves what it had written
