@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "EngineConstants.h"
 
@@ -56,6 +57,22 @@ constexpr double kStartSearchSeconds = (kStartWindowBlocks / 2.0 + 0.5) * kKeyed
 // A block heard over the window holds at least this share of the window's power.
 constexpr double kInBlockShare = 0.3;
 constexpr double kToneSearchSeconds = 1.5 * kToneBlockSeconds;
+
+// A start's end is sharp where, over this long either side of it, the keying
+// (or tone) is at least kSharpBefore of its strength over the half second
+// before, and at most kSharpAfter of it after, in each signal it is heard
+// in; and the keyed signal keeps at least kSharpPowerKept of its power after
+// it (a fade takes that too). A fade or two paths that cancel the keying in
+// one signal leave such a step elsewhere in the other, or none.
+constexpr double kSharpWindowSeconds = 0.02;
+constexpr double kSharpBefore = 0.6;
+constexpr double kSharpAfter = 0.3;
+constexpr double kSharpPowerKept = 0.35;
+
+bool endsSharply(const std::optional<ToneEdges::Strengths> &strengths)
+{
+    return strengths && strengths->before >= kSharpBefore && strengths->after <= kSharpAfter;
+}
 
 std::vector<double> toneBins()
 {
@@ -112,10 +129,12 @@ ControlSignalDetector::ControlSignalDetector(double rate)
     : rate_(rate), contrastMeter_(rate),
       keyedMeter_(rate, kKeyedBins, static_cast<size_t>(std::lround(rate * kKeyedBlockSeconds))),
       keyedWindow_(rate, kKeyedBins, keyedMeter_.blockLength(), kStartWindowBlocks),
+      luminanceMeter_(rate, kKeyedBins, keyedMeter_.blockLength()),
+      luminanceWindow_(rate, kKeyedBins, keyedMeter_.blockLength(), kStartWindowBlocks),
       toneMeter_(rate, toneBins(), static_cast<size_t>(std::lround(rate * kToneBlockSeconds))),
       keyedStart_(runSettings(kKeyedBlockSeconds)), keyedStop_(runSettings(kKeyedBlockSeconds)),
       toneStart_(runSettings(kToneBlockSeconds)), toneStop_(runSettings(kToneBlockSeconds)),
-      keyedEdges_(rate, kHistorySeconds), toneEdges_(rate, kHistorySeconds)
+      keyedEdges_(rate, kHistorySeconds), luminanceEdges_(rate, kHistorySeconds), toneEdges_(rate, kHistorySeconds)
 {
 }
 
@@ -127,8 +146,8 @@ void ControlSignalDetector::reset()
     toneStop_.reset();
 }
 
-void ControlSignalDetector::process(const std::complex<float> *baseband, size_t count, int64_t firstSample,
-                                    std::vector<ControlEvent> &events)
+void ControlSignalDetector::process(const std::complex<float> *baseband, const float *luminance, size_t count,
+                                    int64_t firstSample, std::vector<ControlEvent> &events)
 {
     // A stretch at a time, up to the next block end of either meter, so that
     // the edges' history never runs ahead of a block being judged.
@@ -146,6 +165,11 @@ void ControlSignalDetector::process(const std::complex<float> *baseband, size_t 
         }
         phaseSteps_ += std::complex<double>(steps);
         keyedMeter_.push(contrast_.data(), n);
+        keying_.resize(n);
+        for (size_t k = 0; k < n; ++k)
+            keying_[k] = 2.0f * luminance[i + k] - 1.0f;
+        luminanceEdges_.push(keying_.data(), n, first);
+        luminanceMeter_.push(keying_.data(), n);
         toneMeter_.push(baseband + i, n);
         i += n;
         int64_t end = firstSample + static_cast<int64_t>(i);
@@ -174,6 +198,7 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
 {
     const BinPowers &bins = keyedMeter_.last();
     keyedWindow_.push(bins);
+    luminanceWindow_.push(luminanceMeter_.last());
     auto presentIn = [](const std::vector<double> &power, int bin) {
         double reference = std::accumulate(power.begin() + kFirstReference, power.end(), 0.0) /
             static_cast<double>(power.size() - kFirstReference);
@@ -184,10 +209,13 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
     int64_t blockStart = blockEnd - block;
     // Heard over the window, and in this block too (picture detail that keys
     // part of each line fills a window now and then, not every block of it).
-    auto heard = [&](int bin) {
-        return presentIn(keyedWindow_.powers(), bin) && bins.power[bin] >= kInBlockShare * keyedWindow_.powers()[bin];
+    auto heardIn = [&](const CoherentWindow &window, const BinPowers &blockBins, int bin) {
+        return presentIn(window.powers(), bin) && blockBins.power[bin] >= kInBlockShare * window.powers()[bin];
     };
-    bool start576 = heard(kStart576), start288 = heard(kStart288);
+    auto heard = [&](int bin) { return heardIn(keyedWindow_, bins, bin); };
+    // A start in the contrast or in the luminance.
+    auto startHeard = [&](int bin) { return heard(bin) || heardIn(luminanceWindow_, luminanceMeter_.last(), bin); };
+    bool start576 = startHeard(kStart576), start288 = startHeard(kStart288);
     if (start576 || start288)
         keyedStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;
     constexpr double kSearch = kKeyedSearchSeconds;
@@ -201,7 +229,8 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
                          keyedHere ? std::optional<double>(mistuning) : std::nullopt) == Change::Ended) {
         const int64_t middle = keyedStart_.runEnd() - static_cast<int64_t>(kStartWindowBlocks / 2) * block - block / 2;
         int64_t end = keyedEdges_.end(middle, keyedStartHz_, 0.0, kStartSearchSeconds) - contrastMeter_.delay();
-        events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue(), keyedStart_.runWentOn()});
+        events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue(), keyedStart_.runWentOn(),
+                          keyedEndIsSharp(end)});
     }
     const bool stop = present(kStop) || heard(kStop);
     if (keyedStop_.push(stop, blockStart, blockEnd) == Change::Confirmed) {
@@ -225,12 +254,32 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
     using Change = ToneRunTracker::Change;
     if (toneStart_.push(start576 || start288, blockStart, blockEnd) == Change::Ended) {
         int64_t end = toneEdges_.end(toneStart_.runEnd(), toneStartHz_ - kCentreHz, kToneMistuningHz, kSearch);
-        events.push_back({ControlEvent::Kind::StartEnded, end, 0.0, toneStart_.runWentOn()});
+        events.push_back({ControlEvent::Kind::StartEnded, end, 0.0, toneStart_.runWentOn(), toneEndIsSharp(end)});
     }
     if (toneStop_.push(present(2), blockStart, blockEnd) == Change::Confirmed) {
         int64_t begin = toneEdges_.begin(toneStop_.runStart(), kStopToneHz - kCentreHz, kToneMistuningHz, kSearch);
         events.push_back({ControlEvent::Kind::StopBegan, begin});
     }
+}
+
+int64_t ControlSignalDetector::sharpWindow() const
+{
+    return std::lround(kSharpWindowSeconds * rate_);
+}
+
+bool ControlSignalDetector::keyedEndIsSharp(int64_t end) const
+{
+    const int64_t window = sharpWindow();
+    const std::optional<double> before = toneEdges_.power(end - window, end);
+    const std::optional<double> after = toneEdges_.power(end, end + window);
+    return endsSharply(keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, window)) &&
+        endsSharply(luminanceEdges_.strengthsAround(end, keyedStartHz_, window)) && before && after &&
+        *after >= kSharpPowerKept * *before;
+}
+
+bool ControlSignalDetector::toneEndIsSharp(int64_t end) const
+{
+    return endsSharply(toneEdges_.strengthsAround(end, toneStartHz_ - kCentreHz, sharpWindow()));
 }
 
 } // namespace dvd

@@ -2,7 +2,12 @@
 //  - keyed: the signal alternates black/white at 300 Hz (IOC 576) or 675 Hz
 //    (IOC 288) for the start, 450 Hz for the stop. Heard as the difference of
 //    the energy near black and near white in the complex baseband, which
-//    unlike the discriminator has no threshold below which noise takes over;
+//    unlike the discriminator has no threshold below which noise takes over.
+//    Over two paths whose delay is near an odd number of half keying
+//    periods (2 ms is 0.6 of a period at 300 Hz) the energies of the two
+//    paths' keyings cancel there for as long as the paths are about as
+//    strong, while the discriminator follows the stronger path's keying: a
+//    start is heard in either;
 //  - plain audio tones at those frequencies below the fax band, seen in the
 //    complex baseband (mixed down by the 1900 Hz centre).
 // Reports when a start signal has ended and when a stop signal has been
@@ -28,6 +33,11 @@ struct ControlEvent {
     // Start only: the same start signal was reported ended before, where a
     // fade broke it off for a moment; this is where it really ends.
     bool wentOn = false;
+    // Start only: the signal shows its end plainly (the keying at full
+    // strength up to it and gone after it, the signal going on), so that it
+    // places the lines to a few samples; else a fade or two paths may have
+    // moved it by many.
+    bool sharpEnd = false;
 };
 
 // Energy near white less energy near black over their sum, from the complex
@@ -54,8 +64,9 @@ class ControlSignalDetector {
 public:
     explicit ControlSignalDetector(double rate);
 
-    // baseband holds count samples starting at stream index firstSample.
-    void process(const std::complex<float> *baseband, size_t count, int64_t firstSample,
+    // baseband and luminance (0 black, 1 white) hold count samples each,
+    // alike in time, starting at stream index firstSample.
+    void process(const std::complex<float> *baseband, const float *luminance, size_t count, int64_t firstSample,
                  std::vector<ControlEvent> &events);
 
     // True while a start signal is confirmed and still going on.
@@ -72,21 +83,28 @@ public:
 private:
     void keyedBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
+    bool keyedEndIsSharp(int64_t end) const;
+    bool toneEndIsSharp(int64_t end) const;
+    int64_t sharpWindow() const;
 
     double rate_;
     KeyingContrast contrastMeter_;
     std::vector<float> contrast_;               // of the samples being processed
+    std::vector<float> keying_;                 // the luminance of those samples, -1 black to 1 white
     std::complex<double> phaseSteps_{0.0, 0.0}; // sum of z[n] z*[n-1] over the keyed block under way
     std::complex<float> previous_{0.0f, 0.0f};
     BinPowerMeter keyedMeter_;
-    CoherentWindow keyedWindow_; // of the keyed meter's blocks
+    CoherentWindow keyedWindow_;   // of the keyed meter's blocks
+    BinPowerMeter luminanceMeter_; // the keyed meter's bins and blocks, on the luminance
+    CoherentWindow luminanceWindow_;
     BinPowerMeter toneMeter_;
     ToneRunTracker keyedStart_;
     ToneRunTracker keyedStop_;
     ToneRunTracker toneStart_;
     ToneRunTracker toneStop_;
     ToneEdges keyedEdges_;
-    ToneEdges toneEdges_;
+    ToneEdges luminanceEdges_;  // the keying in the luminance
+    ToneEdges toneEdges_;       // the baseband
     double keyedStartHz_ = 0.0; // the start rate heard last
     double toneStartHz_ = 0.0;
     int64_t streamEnd_ = 0; // stream index after the last sample processed

@@ -247,7 +247,8 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
     demodulated_.clear();
     demodulator_->process(audio, count, demodulated_);
     size_t before = events_.size();
-    detector_->process(demodulated_.baseband.data(), demodulated_.baseband.size(), streamIndex_, events_);
+    detector_->process(demodulated_.baseband.data(), demodulated_.luminance.data(), demodulated_.baseband.size(),
+                       streamIndex_, events_);
     if (events_.size() != before) {
         // A start signal tells the mistuning: the channel narrows around it
         // from now on (the picture's luminance is corrected when it begins).
@@ -503,6 +504,7 @@ bool FaxDecoder::applyDueEvent(int64_t position)
     bool keep = false;
     if (event.kind == ControlEvent::Kind::StartEnded) {
         FaxTransition transition = event.wentOn ? stateMachine_.onStartSignalWentOn() : stateMachine_.onStartSignal();
+        startEndSharp_ = event.sharpEnd;
         keep = transition.latchFinished; // the same start then begins the next picture
         if (transition.beginPicture) {
             luminanceBias_ = static_cast<float>(std::clamp(event.luminanceBias, -kMaxBias, kMaxBias));
@@ -566,7 +568,7 @@ void FaxDecoder::apply(const FaxTransition &transition)
             // Its lines as the painter lays them out.
             const double slant = assembler_.geometry().slant;
             phasingAligner_.setLine(slant * kColumns, RawSampler::contentLead(slant));
-            phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0));
+            phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0), startEndSharp_);
         } else
             phasingAligner_.cancel();
         logLine(transition.sameStart ? "The start signal went on after a fade: the picture begins again"

@@ -170,6 +170,7 @@ private:
     int64_t streamIndex_ = 0;       // stream index of the next demodulated sample
     int64_t processedUntil_ = 0;    // the picture's blocks have run on the samples before this stream index
     float luminanceBias_ = 0.0f;
+    bool startEndSharp_ = false;   // the last start's end was seen plainly
     bool wasReceiving_ = false;    // as of the last transition applied
     uint64_t finishedPicture_ = 0; // the picture the latched finished time belongs to
 

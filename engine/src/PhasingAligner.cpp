@@ -27,6 +27,10 @@ constexpr double kMostNoiseToMedian = 3.0;
 // Most of the lines' weight must lie with the lines whose own pulse lies
 // within half a pulse's width of the fold's.
 constexpr double kConclusiveShare = 0.8;
+// How far from where the lines begin a start seen plainly lies at most, in
+// raw samples: a few, and up to half a path delay more over two paths 2 ms
+// apart (the later path's keying goes on after the earlier one's).
+constexpr double kSharpStartReach = 20.0;
 
 } // namespace
 
@@ -42,7 +46,7 @@ void PhasingAligner::setLine(double lineSamples, double contentLead)
     contentLead_ = contentLead;
 }
 
-void PhasingAligner::begin(double maxShift)
+void PhasingAligner::begin(double maxShift, bool startSharp)
 {
     const size_t bins = static_cast<size_t>(std::ceil(lineSamples_));
     fold_.assign(bins, 0.0);
@@ -55,6 +59,7 @@ void PhasingAligner::begin(double maxShift)
     samples_ = 0;
     nextLook_ = lines(kFirstLines);
     maxShift_ = std::min(maxShift, this->maxShift());
+    startSharp_ = startSharp;
     moved_ = 0.0;
     pulseLead_ = 0.0;
     foldPulse_ = 0.0;
@@ -197,13 +202,13 @@ std::optional<double> PhasingAligner::look()
         shift = *start * lineSamples_ / static_cast<double>(fold_.size()) + contentLead_ + pulseLead_ - moved_;
     if (!looked_) {
         // A pulse centred on the line start begins half a pulse before it.
-        // Where the start signal places the lines closer than that, the
-        // convention is the one that fits it; otherwise (and where only many
-        // lines agreeing can place the picture) the pulse begins the line,
-        // as most stations send it.
+        // Where a start seen plainly, in little noise, puts the lines there,
+        // the convention is that one; otherwise (and where only many lines
+        // agreeing can place the picture) the pulse begins the line, as
+        // most stations send it.
         const double halfPulse = 0.5 * kPulseShare * lineSamples_;
-        if (shift && maxShift_ < halfPulse && std::fabs(*shift + halfPulse) < std::fabs(*shift) &&
-            std::fabs(*shift + halfPulse) <= maxShift_) {
+        if (shift && startSharp_ && maxShift_ < 2.0 * halfPulse && std::fabs(*shift + halfPulse) < std::fabs(*shift) &&
+            std::fabs(*shift + halfPulse) <= kSharpStartReach) {
             pulseLead_ = halfPulse;
             *shift += halfPulse;
         }

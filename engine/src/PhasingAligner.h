@@ -17,7 +17,7 @@
 // refined from all the phasing lines, not only the first few.
 // The reverse polarity (a black pulse on white lines) is found alike, and so
 // is a pulse centred on the line start (straddling two lines) where the start
-// signal places the lines closely enough to tell it apart.
+// signal, seen plainly, places the lines closely enough to tell it apart.
 #pragma once
 
 #include <cmath>
@@ -56,8 +56,13 @@ public:
     // The lines as the painter lays them out (raw samples a line, which the
     // slant sets) and the raw samples' content lead, from the next picture on.
     void setLine(double lineSamples, double contentLead);
-    // A new picture, whose start may be off by at most maxShift raw samples.
-    void begin(double maxShift);
+    // A new picture, whose start may be off by at most maxShift raw samples;
+    // startSharp: its start was seen plainly, within maxShift of where it
+    // was sent (a fade or two paths can move a start hundreds of samples,
+    // and when only tens, it looks as sharp as it did without them unless it
+    // was seen plainly). Only such a start tells a pulse centred on the line
+    // start from one that begins it.
+    void begin(double maxShift, bool startSharp);
     // The picture's next raw samples, in order from its first. Where the fold
     // shows the pulse clearly it answers by how many raw samples the picture
     // is to be moved along the signal (positive: it began early) for each raw
@@ -101,6 +106,7 @@ private:
     int64_t samples_ = 0;  // raw samples of the picture so far
     int64_t nextLook_ = 0; // the fold is looked at when samples_ reaches this
     double maxShift_ = 0.0;
+    bool startSharp_ = false;
     double moved_ = 0.0;     // raw samples the picture was moved by
     double pulseLead_ = 0.0; // how far the pulse begins before the line: 0, or half a pulse
     double foldPulse_ = 0.0; // where the fold showed the pulse at the first move, in bins

@@ -86,8 +86,43 @@ int64_t ToneEdges::end(int64_t coarse, double hz, double maxOffsetHz, double sea
 
 bool ToneEdges::kept(const Span &span) const
 {
+    return kept(std::min(span.searchFrom, span.toneFrom), std::max(span.searchTo, span.toneTo));
+}
+
+bool ToneEdges::kept(int64_t from, int64_t to) const
+{
     const int64_t oldest = std::max(validFrom_, next_ - static_cast<int64_t>(ring_.size()));
-    return std::min(span.searchFrom, span.toneFrom) >= oldest && std::max(span.searchTo, span.toneTo) <= next_;
+    return from >= oldest && to <= next_;
+}
+
+std::optional<ToneEdges::Strengths> ToneEdges::strengthsAround(int64_t at, double hz, int64_t window) const
+{
+    const auto before = static_cast<int64_t>(kMeasureSeconds * rate_);
+    if (window <= 0 || !kept(at - before, at + window))
+        return std::nullopt;
+    double typical = 0.0;
+    int64_t stretches = 0;
+    for (int64_t from = at - before; from + window <= at; from += window, ++stretches)
+        typical += amplitudeOver(from, from + window, hz);
+    typical /= static_cast<double>(stretches);
+    if (typical <= 0.0)
+        return std::nullopt;
+    return Strengths{amplitudeOver(at - window, at, hz) / typical, amplitudeOver(at, at + window, hz) / typical};
+}
+
+std::optional<double> ToneEdges::power(int64_t from, int64_t to) const
+{
+    if (!kept(from, to))
+        return std::nullopt;
+    double sum = 0.0;
+    for (int64_t n = from; n < to; ++n)
+        sum += std::norm(std::complex<double>(at(n)));
+    return sum / static_cast<double>(to - from);
+}
+
+double ToneEdges::amplitudeOver(int64_t from, int64_t to, double hz) const
+{
+    return std::abs(phasor(toneWithoutMean({from, to, from, to}), from, hz));
 }
 
 int64_t ToneEdges::find(const Span &span, bool rising, int64_t coarse, double hz, double maxOffsetHz) const
@@ -95,11 +130,7 @@ int64_t ToneEdges::find(const Span &span, bool rising, int64_t coarse, double hz
     if (!kept(span))
         return coarse;
     const std::complex<double> average = mean(span);
-    // The tone where it is measured, its mean taken off.
-    std::vector<std::complex<double>> measured;
-    measured.reserve(static_cast<size_t>(span.toneTo - span.toneFrom));
-    for (int64_t n = span.toneFrom; n < span.toneTo; ++n)
-        measured.push_back(std::complex<double>(at(n)) - average);
+    const std::vector<std::complex<double>> measured = toneWithoutMean(span);
     if (maxOffsetHz > 0.0)
         hz = strongestFrequency(measured, span.toneFrom, hz, maxOffsetHz);
     const std::complex<double> tone = phasor(measured, span.toneFrom, hz);
@@ -132,6 +163,16 @@ int64_t ToneEdges::find(const Span &span, bool rising, int64_t coarse, double hz
             edge = n + 1;
         }
     return edge;
+}
+
+std::vector<std::complex<double>> ToneEdges::toneWithoutMean(const Span &span) const
+{
+    const std::complex<double> average = mean(span);
+    std::vector<std::complex<double>> tone;
+    tone.reserve(static_cast<size_t>(span.toneTo - span.toneFrom));
+    for (int64_t n = span.toneFrom; n < span.toneTo; ++n)
+        tone.push_back(std::complex<double>(at(n)) - average);
+    return tone;
 }
 
 std::complex<double> ToneEdges::mean(const Span &span) const

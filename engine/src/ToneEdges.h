@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace dvd {
@@ -31,6 +32,20 @@ public:
     // The first sample after such a tone, measured on the half second before.
     int64_t end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds) const;
 
+    // How strongly a tone at hz shows in the `window` samples just before
+    // `at` and in those just after it, against its mean strength over the
+    // half second before (each stretch of `window` samples taken on its own,
+    // its own mean taken out, so that a phase that turns over the half
+    // second, as a fading path's does, counts alike). Near 1 and near 0 where
+    // the tone ends at `at`; nothing where that is not kept.
+    struct Strengths {
+        double before;
+        double after;
+    };
+    std::optional<Strengths> strengthsAround(int64_t at, double hz, int64_t window) const;
+    // The mean power of the samples from `from` up to `to`, where kept.
+    std::optional<double> power(int64_t from, int64_t to) const;
+
 private:
     void startAt(int64_t first);
 
@@ -42,11 +57,16 @@ private:
     int64_t find(const Span &span, bool rising, int64_t coarse, double hz, double maxOffsetHz) const;
     std::complex<float> at(int64_t index) const { return ring_[static_cast<size_t>(index) & mask_]; }
     std::complex<double> mean(const Span &span) const;
+    // The tone where it is measured, its mean taken off.
+    std::vector<std::complex<double>> toneWithoutMean(const Span &span) const;
     // The phasor (amplitude and phase) at hz of the tone measured from
     // stream index `first` on, its mean taken off.
     std::complex<double> phasor(const std::vector<std::complex<double>> &tone, int64_t first, double hz) const;
     double strongestFrequency(const std::vector<std::complex<double>> &tone, int64_t first, double hz,
                               double maxOffsetHz) const;
+    bool kept(int64_t from, int64_t to) const;
+    // The tone's amplitude at hz over the samples from `from` up to `to`, their own mean taken off.
+    double amplitudeOver(int64_t from, int64_t to, double hz) const;
 
     double rate_;
     std::vector<std::complex<float>> ring_; // a power of two long

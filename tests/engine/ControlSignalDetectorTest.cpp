@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ControlSignalDetector.h"
 #include "EngineConstants.h"
 #include "FaxSynth.h"
 #include "FmDemodulator.h"
+#include "HfChannel.h"
 
 using dvd::ControlEvent;
 
@@ -19,6 +22,7 @@ struct TimedEvent {
     double seconds;     // where, less the demodulator's delay
     double mistuningHz; // measured on a start signal
     bool wentOn;        // a start that was reported ended before
+    bool sharpEnd;      // a start whose end shows plainly
 };
 
 // Runs audio through the demodulator and the detector.
@@ -32,18 +36,47 @@ std::vector<TimedEvent> detect(const std::vector<int16_t> &audio, double rate)
     dvd::FmDemodulator::Output out;
     demodulator.process(samples.data(), samples.size(), out);
     std::vector<ControlEvent> events;
-    detector.process(out.baseband.data(), out.baseband.size(), 0, events);
+    detector.process(out.baseband.data(), out.luminance.data(), out.baseband.size(), 0, events);
     std::vector<TimedEvent> timed;
     for (const ControlEvent &event : events)
         timed.push_back({event.kind,
                          (static_cast<double>(event.sample) - demodulator.delay()) / demodulator.outputRate(),
-                         event.luminanceBias * dvd::kShiftHz, event.wentOn});
+                         event.luminanceBias * dvd::kShiftHz, event.wentOn, event.sharpEnd});
     return timed;
 }
 
 faxsynth::Picture smallChart()
 {
     return faxsynth::testChart(1810, 40);
+}
+
+// The audio as it arrives over two steady paths of equal strength, the
+// second `delay` samples after the first, its carrier turned by `turn`.
+std::vector<int16_t> overTwoSteadyPaths(const std::vector<int16_t> &audio, double rate, size_t delay, double turn)
+{
+    const std::vector<std::complex<double>> analytic = faxsynth::analyticSignal(audio, rate);
+    std::vector<int16_t> out(audio.size());
+    for (size_t n = 0; n < audio.size(); ++n) {
+        const std::complex<double> sum = analytic[n] + (n >= delay ? std::polar(1.0, turn) * analytic[n - delay] : 0.0);
+        out[n] = static_cast<int16_t>(std::clamp(std::lround(0.5 * sum.real()), -32768L, 32767L));
+    }
+    return out;
+}
+
+// The audio faded down to `depth` (a share of its amplitude) over the
+// `seconds` before `at` and back up over as long after it, then noise at
+// `snrDb` of the unfaded signal added.
+std::vector<int16_t> fadedAround(std::vector<int16_t> audio, double rate, double at, double seconds, double depth,
+                                 double snrDb)
+{
+    const std::vector<int16_t> noise =
+        faxsynth::synthesizeNoise(static_cast<double>(audio.size()) / rate, rate, snrDb, 9);
+    for (size_t n = 0; n < audio.size(); ++n) {
+        const double away = std::min(1.0, std::fabs(static_cast<double>(n) / rate - at) / seconds);
+        const double gain = depth + (1.0 - depth) * away;
+        audio[n] = static_cast<int16_t>(std::clamp(std::lround(gain * audio[n] + noise[n]), -32768L, 32767L));
+    }
+    return audio;
 }
 
 } // namespace
@@ -175,5 +208,57 @@ TEST(ControlSignalDetector, ASignalThatFadesOutForAMomentGoesOn)
         EXPECT_EQ(events.size(), c.inStart ? 3u : 2u) << c.what << ": the start ended early once";
         EXPECT_EQ(stop.kind, ControlEvent::Kind::StopBegan) << c.what;
         EXPECT_NEAR(stop.seconds, timeline.stopSignalBegin, 0.01) << c.what;
+    }
+}
+
+// Over two paths 2 ms apart (0.6 of a period of the 300 Hz keying), as
+// strong as each other and turned so, the energies of their keyings cancel
+// at the keying rate, and the contrast hears no start at all; the
+// discriminator follows one path's keying: the start is heard there.
+TEST(ControlSignalDetector, HearsAStartWhoseKeyingTwoPathsCancelInTheContrast)
+{
+    faxsynth::Picture picture = smallChart();
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    const std::vector<int16_t> audio =
+        overTwoSteadyPaths(faxsynth::synthesizeFax(picture, params), params.sampleRate, 22, 1.5 * M_PI);
+    const std::vector<TimedEvent> events = detect(audio, params.sampleRate);
+    const auto start = std::find_if(events.begin(), events.end(), [](const TimedEvent &event) {
+        return event.kind == ControlEvent::Kind::StartEnded;
+    });
+    ASSERT_NE(start, events.end()) << "no start heard";
+    EXPECT_FALSE(start->sharpEnd) << "the contrast, which places the end, shows none";
+}
+
+// A start's end shows plainly where the keying (or tone) holds its strength
+// up to it and the signal goes on after it; a fade over the end can leave
+// its step anywhere, and the end is then not said to be sharp.
+TEST(ControlSignalDetector, TellsAStartEndSeenPlainlyFromOneInAFade)
+{
+    struct Case {
+        std::string name;
+        faxsynth::ControlForm form;
+        double snrDb;
+        bool faded;
+    };
+    for (const Case &c : {Case{"keyed, clean", faxsynth::ControlForm::Keyed, INFINITY, false},
+                          Case{"keyed, 10 dB", faxsynth::ControlForm::Keyed, 10.0, false},
+                          Case{"tones, clean", faxsynth::ControlForm::AudioTone, INFINITY, false},
+                          Case{"keyed, faded over its end", faxsynth::ControlForm::Keyed, 20.0, true},
+                          Case{"tones, faded over their end", faxsynth::ControlForm::AudioTone, 20.0, true}}) {
+        faxsynth::Picture picture = smallChart();
+        faxsynth::FaxParams params;
+        params.phasingLines = 20;
+        params.controlForm = c.form;
+        params.snrDb = c.faded ? INFINITY : c.snrDb;
+        const faxsynth::FaxTimeline timeline = faxsynth::timelineFor(picture, params);
+        std::vector<int16_t> audio = faxsynth::synthesizeFax(picture, params);
+        if (c.faded)
+            audio = fadedAround(audio, params.sampleRate, timeline.startSignalEnd, 0.4, 0.02, c.snrDb);
+        const std::vector<TimedEvent> events = detect(audio, params.sampleRate);
+        ASSERT_FALSE(events.empty()) << c.name;
+        ASSERT_EQ(events.front().kind, ControlEvent::Kind::StartEnded) << c.name;
+        EXPECT_EQ(events.front().sharpEnd, !c.faded)
+            << c.name << ", end at " << events.front().seconds << " s for " << timeline.startSignalEnd;
     }
 }

@@ -21,21 +21,27 @@ faxsynth::MultipathCondition condition(const std::string &name)
     return {};
 }
 
-// A fax of the chart (default parameters) through a standard condition at
-// 20 dB, decoded in Auto mode.
-faxsynth::DecodeResult decodeThrough(faxsynth::EngineSession &session, const faxsynth::Picture &chart,
-                                     const std::string &name, uint32_t seed)
+// A fax of the chart (default parameters) over the channel, decoded in Auto mode.
+faxsynth::DecodeResult decodeOver(faxsynth::EngineSession &session, const faxsynth::Picture &chart,
+                                  const faxsynth::HfChannelParams &channel)
 {
-    faxsynth::FaxParams params;
-    faxsynth::HfChannelParams channel;
-    channel.condition = condition(name);
-    channel.snrDb = 20.0;
-    channel.seed = seed;
+    const faxsynth::FaxParams params;
     session.configure(1.01519, params.lpm);
     DoFaxStop();
     return session.decode(
         faxsynth::throughHfChannel(faxsynth::synthesizeFax(chart, params), params.sampleRate, channel),
         static_cast<int>(params.sampleRate));
+}
+
+// ... through a standard condition, at 20 dB unless said otherwise.
+faxsynth::DecodeResult decodeThrough(faxsynth::EngineSession &session, const faxsynth::Picture &chart,
+                                     const std::string &name, uint32_t seed, double snrDb = 20.0)
+{
+    faxsynth::HfChannelParams channel;
+    channel.condition = condition(name);
+    channel.snrDb = snrDb;
+    channel.seed = seed;
+    return decodeOver(session, chart, channel);
 }
 
 } // namespace
@@ -88,6 +94,48 @@ TEST(FadingPaths, AFadeInTheStartOrStopSignalLeavesThePictureItsLength)
     }
 }
 
+// Seeds of the standard conditions at 10 dB: those of the poor one where
+// its start went unheard (728, 732, 773, 787, 852, 1007) or phasing took
+// the pulse for one centred on the line start, 46 columns off (826), and
+// the first of each condition. Each fax is started once, comes out as one
+// picture of its length, and lies where it was sent. (The bound is looser
+// than the other tests' 3 columns: a slow fade over all of one seed's
+// early phasing lines leaves it 7.6 columns off.) faxbench runs twenty
+// seeds of each condition.
+struct SeedCase {
+    std::string condition;
+    uint32_t seed;
+};
+
+void PrintTo(const SeedCase &seedCase, std::ostream *out)
+{
+    *out << seedCase.condition << " seed " << seedCase.seed;
+}
+
+class FadingSeeds : public testing::TestWithParam<SeedCase> { };
+
+TEST_P(FadingSeeds, TheFaxIsStartedAndPlacedByItsPhasingLines)
+{
+    const SeedCase &c = GetParam();
+    const faxsynth::Picture chart = faxsynth::testChart(1810, 40);
+    const faxsynth::FaxParams params;
+    faxsynth::EngineSession session;
+    const faxsynth::DecodeResult result = decodeThrough(session, chart, c.condition, c.seed, 10.0);
+    EXPECT_EQ(result.starts, 1);
+    ASSERT_EQ(result.finished.size(), 1u) << "pictures";
+    EXPECT_NEAR(static_cast<double>(result.finished[0].lineCount), params.phasingLines + chart.height, 1.0);
+    EXPECT_NEAR(faxsynth::leftEdge(result.finished[0], chart, params.phasingLines), 0.0, 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, FadingSeeds,
+                         testing::Values(SeedCase{"poor", 728}, SeedCase{"poor", 732}, SeedCase{"poor", 773},
+                                         SeedCase{"poor", 787}, SeedCase{"poor", 826}, SeedCase{"poor", 852},
+                                         SeedCase{"poor", 1007}, SeedCase{"poor", 1000}, SeedCase{"good", 1000},
+                                         SeedCase{"moderate", 1000}, SeedCase{"flutter", 1000}),
+                         [](const testing::TestParamInfo<SeedCase> &testCase) {
+                             return testCase.param.condition + "_" + std::to_string(testCase.param.seed);
+                         });
+
 // Static crashes (5 a second, 30-sample bursts at 8 times the signal's rms)
 // on a chart whose signal fades 20 dB down and back at 20 dB: a crash in a
 // trough is far above the signal, and spoils the pixels it hits, not a
@@ -97,18 +145,14 @@ TEST(FadingPaths, StaticCrashesInFadesSpoilOnlyThePixelsTheyHit)
 {
     const faxsynth::Picture chart = faxsynth::detailedChart(1810, 120);
     faxsynth::EngineSession session;
+    const faxsynth::FaxParams params;
     for (uint32_t seed : {900u, 901u}) {
-        faxsynth::FaxParams params;
         faxsynth::HfChannelParams channel;
         channel.slowFadeDb = 20.0;
         channel.snrDb = 20.0;
         channel.clicksPerSecond = 5.0;
         channel.seed = seed;
-        session.configure(1.01519, params.lpm);
-        DoFaxStop();
-        const faxsynth::DecodeResult result = session.decode(
-            faxsynth::throughHfChannel(faxsynth::synthesizeFax(chart, params), params.sampleRate, channel),
-            static_cast<int>(params.sampleRate));
+        const faxsynth::DecodeResult result = decodeOver(session, chart, channel);
         ASSERT_EQ(result.finished.size(), 1u) << seed;
         const faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], chart, params.phasingLines);
         const faxsynth::Streaks found = faxsynth::streaks(

@@ -39,14 +39,15 @@ struct Placing {
 // pieces, as pictures are written, with noise of `sigma`), its phasing lines
 // followed by busy picture lines after `phasingLines`, each `line` raw
 // samples long as the painter lays them out; each answer moves the picture,
-// as the decoder does, for the raw samples that follow.
+// as the decoder does, for the raw samples that follow. The picture's start
+// was seen plainly unless `startSharp` says otherwise.
 Placing place(double pulseStart, int lines, double sigma, double maxShift, bool reversed = false,
               const std::function<double(int64_t)> &level = {}, int phasingLines = std::numeric_limits<int>::max(),
-              double line = dvd::kRawPerLine)
+              double line = dvd::kRawPerLine, bool startSharp = true)
 {
     dvd::PhasingAligner aligner(dvd::kRawPerLine, 0.0);
     aligner.setLine(line, 0.0);
-    aligner.begin(maxShift);
+    aligner.begin(maxShift, startSharp);
     std::mt19937 random(1);
     std::normal_distribution<double> noise(0.0, sigma > 0.0 ? sigma : 1.0);
     Placing placing{0, pulseStart, false};
@@ -99,7 +100,7 @@ TEST(PhasingAligner, RefinesTheFirstLookBySubSampleCorrections)
 {
     const int lines = dvd::PhasingAligner::kLastFoldedLine + 1;
     dvd::PhasingAligner aligner(dvd::kRawPerLine, 0.0);
-    aligner.begin(300.0);
+    aligner.begin(300.0, true);
     double moved = 0.0; // as the decoder moves the picture along the signal
     int answers = 0;
     std::vector<uint8_t> piece;
@@ -170,7 +171,7 @@ TEST(PhasingAligner, LeavesThePictureWhereNoPulseShowsOrTooFarOff)
     EXPECT_EQ(place(5.0, dvd::PhasingAligner::kFirstLines - 1, 0.0, 40.0).answers, 0) << "too few lines";
 
     dvd::PhasingAligner cancelled(dvd::kRawPerLine, 0.0);
-    cancelled.begin(300.0);
+    cancelled.begin(300.0, true);
     cancelled.cancel();
     std::vector<uint8_t> pulses(static_cast<size_t>(lines * dvd::kRawPerLine));
     for (size_t i = 0; i < pulses.size(); ++i)
@@ -263,4 +264,31 @@ TEST(PhasingAligner, ReadsThePulseOfTwoPathsAtTheirWeightedCentre)
             ASSERT_TRUE(start) << delay << ", " << earlier;
             EXPECT_NEAR(*start, 100.0 + (1.0 - earlier) * delay, 0.2 * delay) << delay << ", " << earlier;
         }
+}
+
+// A pulse centred on the line start begins half a pulse before the line,
+// and is taken so where a start seen plainly, in little noise, puts the
+// lines there (a few samples off, up to 20 over two paths); a start that
+// was not seen plainly may lie tens of samples off, as if the pulse were
+// centred, and the pulse is taken to begin the line (as most stations send
+// it), where many lines agreeing place the picture.
+TEST(PhasingAligner, TakesAPulseCentredOnTheLineStartOnlyFromAStartSeenPlainly)
+{
+    const double half = 0.025 * dvd::kRawPerLine;
+    struct Case {
+        std::string name;
+        double pulseStart; // where the lines put it, as the start placed them
+        bool startSharp;
+        double left; // where the pulse begins once the picture is placed
+    };
+    for (const Case &c : {Case{"centred, the start 7 samples late", -half - 7.0, true, -half},
+                          Case{"centred, the start 15 early", -half + 15.0, true, -half},
+                          Case{"centred, a start not seen plainly", -half - 7.0, false, 0.0},
+                          Case{"beginning the line, a start 40 late not seen plainly", -40.0, false, 0.0},
+                          Case{"beginning the line, the start 22 late", -22.0, true, 0.0},
+                          Case{"beginning the line, the start 30 early", 30.0, true, 0.0}}) {
+        const Placing placing = place(c.pulseStart, dvd::PhasingAligner::kLastFoldedLine + 1, 0.0, 12.0, false, {},
+                                      std::numeric_limits<int>::max(), dvd::kRawPerLine, c.startSharp);
+        EXPECT_NEAR(placing.left, c.left, 1.0) << c.name;
+    }
 }
