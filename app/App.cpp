@@ -149,10 +149,10 @@ void App::openStep()
     m_prefsReplaceable = readPreferences();
     installEventFilter(&m_tooltips);
     autoQuit = true;
-    m_buses.whenAnswered([this] {
-        if (!m_quitStarted)
-            m_idleInhibitor =
-                std::make_unique<IdleInhibitor>(m_buses.session(), m_buses.system(), QStringLiteral("Sync running"));
+    m_buses.whenAnswered([this] { inhibitIdleSleep(); });
+    connect(&m_buses, &BusConnections::answeredAgain, this, [this] {
+        if (!m_idleInhibitor || !m_idleInhibitor->isHeld())
+            inhibitIdleSleep();
     });
     openLogbookStore();
     showReceiveWindow();
@@ -162,6 +162,15 @@ void App::openStep()
             showSecondaryWindow(number);
     if (!m_settings.general.noUpdateCheck)
         startVersionCheck();
+}
+
+// Asked of the buses that answer now; a bus that answers later asks again
+// unless someone holds the request by then.
+void App::inhibitIdleSleep()
+{
+    if (!m_quitStarted)
+        m_idleInhibitor =
+            std::make_unique<IdleInhibitor>(m_buses.session(), m_buses.system(), QStringLiteral("Sync running"));
 }
 
 // What the program keeps is written before the engine is asked to stop: a

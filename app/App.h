@@ -200,10 +200,12 @@ public:
     // The map lines the satellite image viewers draw, from the shipped
     // stateline.txt; read and drawn on the first use of the run.
     WorldMap &worldMap();
-    // The message buses, asked at the open step without waiting for them.
+    // The message buses, asked at the open step without waiting for them,
+    // and again before a notification while one has not answered.
     const BusConnections &buses() const { return m_buses; }
     // The idle inhibitor taken for the whole run once the buses have
-    // answered (or not); the quit releases it.
+    // answered (or not), and again when a bus that did not answer answers
+    // later while nobody holds the request; the quit releases it.
     IdleInhibitor *idleInhibitor() const { return m_idleInhibitor.get(); }
 
 public slots:
@@ -213,6 +215,7 @@ public slots:
 
 private:
     void addApplicationMenuCommands();
+    void inhibitIdleSleep();
     void makeFileTypes();
     void showFrontWindow();
     void closeWindowsForQuit();

@@ -81,7 +81,8 @@ void App::startVersionCheck()
 }
 
 // Posted once the session bus has answered (or not): one asked for in the
-// first seconds of a run waits for that.
+// first seconds of a run waits for that, and a bus that has not answered is
+// asked again first, within the answer limit.
 void App::sendNotification(const QString &title, const QString &subtitle, const QString &text)
 {
     m_buses.whenAnswered([this, title, subtitle, text] {

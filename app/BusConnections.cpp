@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <utility>
 
 #include <unistd.h>
@@ -27,9 +29,28 @@ QByteArray authenticationRequest()
     return QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(qulonglong(::getuid())).toHex() + "\r\n";
 }
 
+// The limit is counted in beats of the event loop, a twentieth of it each:
+// a loop held for longer than a beat still counts one.
+constexpr int kBeatsInTheLimit = 20;
+
 } // namespace
 
-BusConnections::BusConnections(int answerLimitMs, QObject *parent) : QObject(parent), m_answerLimitMs(answerLimitMs) { }
+BusConnections::BusConnections(int answerLimitMs, int askAgainMs, QObject *parent)
+    : QObject(parent), m_answerLimitMs(answerLimitMs)
+{
+    m_buses[0].address = &BusConnections::sessionAddress;
+    m_buses[0].unconnectedName = kNoSessionBus;
+    m_buses[1].address = &BusConnections::systemAddress;
+    m_buses[1].unconnectedName = kNoSystemBus;
+    for (Bus &bus : m_buses) {
+        bus.askAgain.setSingleShot(true);
+        bus.askAgain.setInterval(askAgainMs);
+        connect(&bus.askAgain, &QTimer::timeout, this, [this, &bus] {
+            if (bus.answer == Answer::No)
+                ask(bus);
+        });
+    }
+}
 
 std::optional<BusConnections::Socket> BusConnections::socketOf(const QString &address)
 {
@@ -63,78 +84,105 @@ QString BusConnections::systemAddress()
     return QStringLiteral("unix:path=/var/run/dbus/system_bus_socket");
 }
 
+bool BusConnections::asked() const
+{
+    return m_buses[0].answer != Answer::Unasked;
+}
+
+bool BusConnections::isReady() const
+{
+    return asked() &&
+        std::none_of(m_buses.begin(), m_buses.end(), [](const Bus &bus) { return bus.answer == Answer::Asking; });
+}
+
 void BusConnections::whenAnswered(std::function<void()> then)
 {
-    if (isReady()) {
+    for (Bus &bus : m_buses)
+        if (bus.answer == Answer::Unasked || bus.answer == Answer::No)
+            ask(bus);
+    if (isReady())
         then();
-        return;
-    }
-    m_waiting.push_back(std::move(then));
-    if (m_asked)
-        return;
-    m_asked = true;
-    m_owed = 2;
-    ask(sessionAddress(), m_sessionAnswered);
-    ask(systemAddress(), m_systemAnswered);
+    else
+        m_waiting.push_back(std::move(then));
 }
 
 // Any line the bus sends back answers; a bus of a kind that cannot be asked
 // (no socket named, or a network address) is taken as it is.
-void BusConnections::ask(const QString &address, bool &answered)
+void BusConnections::ask(Bus &bus)
 {
+    bus.askAgain.stop();
+    const QString address = bus.address();
     const std::optional<Socket> socket = socketOf(address);
     if (!socket) {
-        answer(answered, true);
+        settle(bus, true);
         return;
     }
+    bus.answer = Answer::Asking;
     auto *connection = new QLocalSocket(this);
-    auto *limit = new QTimer(connection);
-    limit->setSingleShot(true);
-    auto settle = [this, connection, limit, &answered](bool yes) {
-        limit->stop();
+    auto *beat = new QTimer(connection);
+    beat->setInterval(std::max(1, m_answerLimitMs / kBeatsInTheLimit));
+    auto settleWith = [this, connection, beat, &bus](bool yes) {
+        beat->disconnect(this);
         connection->disconnect(this);
         connection->abort();
         connection->deleteLater();
-        answer(answered, yes);
+        settle(bus, yes);
     };
-    connect(limit, &QTimer::timeout, this, [settle, address] {
-        qCWarning(lcApp).noquote() << QStringLiteral("The message bus at %1 does not answer; the program does without "
-                                                     "it (no inhibition of sleep, no notifications)")
-                                          .arg(address);
-        settle(false);
+    connect(beat, &QTimer::timeout, this, [settleWith, address, &bus, beats = 0]() mutable {
+        if (++beats < kBeatsInTheLimit)
+            return;
+        if (!bus.silenceTold)
+            qCWarning(lcApp).noquote() << QStringLiteral("The message bus at %1 does not answer; the program does "
+                                                         "without it (no inhibition of sleep, no notifications) "
+                                                         "until it answers")
+                                              .arg(address);
+        bus.silenceTold = true;
+        settleWith(false);
     });
-    connect(connection, &QLocalSocket::errorOccurred, this, [settle, address, connection] {
+    connect(connection, &QLocalSocket::errorOccurred, this, [settleWith, address, connection] {
         qCDebug(lcApp).noquote() << QStringLiteral("No message bus at %1: %2").arg(address, connection->errorString());
-        settle(false);
+        settleWith(false);
     });
     connect(connection, &QLocalSocket::connected, this, [connection] { connection->write(authenticationRequest()); });
-    connect(connection, &QLocalSocket::readyRead, this, [connection, settle] {
+    connect(connection, &QLocalSocket::readyRead, this, [connection, settleWith] {
         if (connection->canReadLine())
-            settle(true);
+            settleWith(true);
     });
     if (socket->abstract)
         connection->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    limit->start(m_answerLimitMs);
+    beat->start();
     connection->connectToServer(socket->name);
 }
 
-void BusConnections::answer(bool &answered, bool yes)
+void BusConnections::settle(Bus &bus, bool yes)
 {
-    answered = yes;
-    if (--m_owed > 0)
-        return;
-    for (const std::function<void()> &then : std::exchange(m_waiting, {}))
-        then();
+    const bool again = yes && bus.heardNothing;
+    bus.answer = yes ? Answer::Yes : Answer::No;
+    bus.heardNothing = !yes;
+    if (!yes)
+        bus.askAgain.start();
+    if (again && bus.silenceTold)
+        qCInfo(lcApp).noquote() << QStringLiteral("The message bus at %1 answers now").arg(bus.address());
+    if (isReady())
+        for (const std::function<void()> &then : std::exchange(m_waiting, {}))
+            then();
+    if (again)
+        emit answeredAgain();
+}
+
+QDBusConnection BusConnections::connectionOf(const Bus &bus, QDBusConnection (*connectToBus)()) const
+{
+    return bus.answer == Answer::Yes ? connectToBus() : QDBusConnection(bus.unconnectedName);
 }
 
 QDBusConnection BusConnections::session() const
 {
-    return isReady() && m_sessionAnswered ? QDBusConnection::sessionBus() : QDBusConnection(kNoSessionBus);
+    return connectionOf(m_buses[0], &QDBusConnection::sessionBus);
 }
 
 QDBusConnection BusConnections::system() const
 {
-    return isReady() && m_systemAnswered ? QDBusConnection::systemBus() : QDBusConnection(kNoSystemBus);
+    return connectionOf(m_buses[1], &QDBusConnection::systemBus);
 }
 
 } // namespace rv

@@ -3,7 +3,9 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,22 +18,32 @@ namespace rv {
 // program ends, deaf to quit signals. So each bus is first asked, on its
 // socket and without waiting on this thread, for the first step of the
 // handshake every bus answers; a bus that does not answer within the time
-// limit, or cannot be reached, is left alone for the run, and what would use
-// it does without.
+// limit, or cannot be reached, is done without until it answers.
+//
+// The limit counts only while this thread's event loop turns: a start that
+// keeps the thread from its loop for longer (a loaded machine at login, a
+// cold disk) costs no bus, whose answer waits to be read meanwhile. A bus
+// that did not answer is asked again whenever the buses are wanted (a
+// notification), and by itself every kAskAgainMs, each time within the limit;
+// `answeredAgain` tells when it answers.
 class BusConnections : public QObject {
     Q_OBJECT
 public:
     static constexpr int kAnswerLimitMs = 5000;
+    static constexpr int kAskAgainMs = 60000;
 
-    explicit BusConnections(int answerLimitMs = kAnswerLimitMs, QObject *parent = nullptr);
+    explicit BusConnections(int answerLimitMs = kAnswerLimitMs, int askAgainMs = kAskAgainMs,
+                            QObject *parent = nullptr);
 
-    // Asks both buses, the first time; `then` runs on this thread once each
-    // has answered or not (at once when they have).
+    // Asks each bus not asked yet, and each that did not answer, again;
+    // `then` runs on this thread once each has answered or not (at once
+    // when none is being asked).
     void whenAnswered(std::function<void()> then);
-    bool asked() const { return m_asked; }
-    bool isReady() const { return m_owed == 0 && m_asked; }
-    // The bus's connection; a disconnected one for a bus that did not answer,
-    // and before the answers.
+    bool asked() const;
+    // No bus is being asked.
+    bool isReady() const;
+    // The bus's connection; a disconnected one for a bus that has not
+    // answered (yet).
     QDBusConnection session() const;
     QDBusConnection system() const;
 
@@ -47,15 +59,27 @@ public:
     static QString sessionAddress();
     static QString systemAddress();
 
+signals:
+    // A bus that had not answered answered when it was asked again.
+    void answeredAgain();
+
 private:
-    void ask(const QString &address, bool &answered);
-    void answer(bool &answered, bool yes);
+    enum class Answer { Unasked, Asking, Yes, No };
+    struct Bus {
+        QString (*address)();
+        QString unconnectedName;
+        Answer answer = Answer::Unasked;
+        bool heardNothing = false; // the last ask had no answer
+        bool silenceTold = false;
+        QTimer askAgain;
+    };
+
+    void ask(Bus &bus);
+    void settle(Bus &bus, bool yes);
+    QDBusConnection connectionOf(const Bus &bus, QDBusConnection (*connectToBus)()) const;
 
     int m_answerLimitMs;
-    bool m_asked = false;
-    int m_owed = 0;
-    bool m_sessionAnswered = false;
-    bool m_systemAnswered = false;
+    std::array<Bus, 2> m_buses;
     std::vector<std::function<void()>> m_waiting;
 };
 

@@ -2,13 +2,18 @@
 // and says nothing, or none at all, is done without, and never waited for.
 #include "FakeBusServices.h"
 #include "HoldingSocket.h"
+#include "ProgramBuses.h"
 #include "WaitFor.h"
 
 #include "app/BusConnections.h"
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
 
 using rv::BusConnections;
 
@@ -38,7 +43,8 @@ TEST(BusConnections, TheSocketOfAnAddress)
 }
 
 // A bus that holds its connections and a bus that is not there are both done
-// without, once the time limit has passed; one that answers is connected.
+// without, once the time limit has passed (and asked again when the buses
+// are wanted); one that answers is connected.
 TEST(BusConnections, OnlyABusThatAnswersIsConnected)
 {
     QTemporaryDir folder;
@@ -57,7 +63,9 @@ TEST(BusConnections, OnlyABusThatAnswersIsConnected)
         EXPECT_FALSE(buses.system().isConnected());
         int later = 0;
         buses.whenAnswered([&] { ++later; });
-        EXPECT_EQ(later, 1) << "once answered, at once";
+        ASSERT_TRUE(waitFor([&] { return later == 1; }));
+        EXPECT_EQ(silent.held(), 2) << "asked again";
+        EXPECT_FALSE(buses.session().isConnected());
     }
 
     PrivateBus bus;
@@ -69,4 +77,58 @@ TEST(BusConnections, OnlyABusThatAnswersIsConnected)
     ASSERT_TRUE(waitFor([&] { return answered; }));
     EXPECT_TRUE(buses.session().isConnected());
     EXPECT_FALSE(buses.system().isConnected());
+    int later = 0;
+    buses.whenAnswered([&] { ++later; });
+    EXPECT_EQ(later, 1) << "with no bus left to ask, at once";
 }
+
+// The window's thread is held before its event loop runs, for longer than
+// the limit (a start on a loaded machine): the buses' answers wait to be
+// read, and both buses are connected.
+TEST(BusConnections, TheLimitCountsOnlyWhileTheEventLoopTurns)
+{
+    AnsweringBuses running;
+    ASSERT_TRUE(running.running()) << "no dbus-daemon";
+    constexpr int kLimitMs = 2000;
+    BusConnections buses(kLimitMs);
+    bool answered = false;
+    buses.whenAnswered([&] { answered = true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs + 1500)); // the thread held, not a wait
+    ASSERT_TRUE(waitFor([&] { return answered; }, 60000));
+    EXPECT_TRUE(buses.session().isConnected());
+    EXPECT_TRUE(buses.system().isConnected());
+}
+
+// A bus that did not answer is asked again: by itself after a while, or at
+// once when the buses are wanted; once it answers it is connected and said
+// to have answered again.
+class BusAskedAgain : public ::testing::TestWithParam<bool> { };
+
+TEST_P(BusAskedAgain, OnceItAnswersItIsConnected)
+{
+    const bool wanted = GetParam();
+    SessionBusSilentAtFirst session;
+    ASSERT_TRUE(session.listening());
+    BusConnections buses(300, wanted ? 3600 * 1000 : 300);
+    QSignalSpy again(&buses, &BusConnections::answeredAgain);
+    bool answered = false;
+    buses.whenAnswered([&] { answered = true; });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_FALSE(buses.session().isConnected());
+
+    ASSERT_FALSE(session.answer().isEmpty()) << "no dbus-daemon";
+    if (wanted) {
+        bool answeredAgain = false;
+        buses.whenAnswered([&] { answeredAgain = true; });
+        EXPECT_FALSE(answeredAgain) << "the bus is asked first";
+        ASSERT_TRUE(waitFor([&] { return answeredAgain; }));
+    }
+    ASSERT_TRUE(waitFor([&] { return again.size() == 1; }));
+    EXPECT_TRUE(buses.session().isConnected());
+    EXPECT_FALSE(buses.system().isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, BusAskedAgain, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &each) {
+                             return std::string(each.param ? "WhenWanted" : "ByItself");
+                         });

@@ -11,6 +11,7 @@
 #include "KiwiScript.h"
 #include "LogCapture.h"
 #include "ProcessEnded.h"
+#include "ProgramBuses.h"
 #include "QtPrinters.h"
 #include "QuietDialogs.h"
 #include "WaitFor.h"
@@ -46,6 +47,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // The application object with its neighbours' entry points recorded.
@@ -76,9 +80,12 @@ public:
         steps << step;
         return {true, {}};
     }
+    // How long opening the logbook keeps the window's thread (a cold disk).
+    std::chrono::milliseconds logbookOpening{0};
     void openLogbookStore() override
     {
         steps << QString("openLogbookStore, auto quit %1, activity %2").arg(autoQuit).arg(buses().asked());
+        std::this_thread::sleep_for(logbookOpening);
     }
     void startVersionCheck() override { steps << "startVersionCheck"; }
     bool realReceiveWindow = false;
@@ -320,6 +327,67 @@ TEST_F(Quit, GivesBackTheSuspendInhibitionTheOpenStepTook)
     // The release is sent without waiting for the answer.
     EXPECT_TRUE(waitFor([&] { return desktop.calls().size() > 1; }));
     EXPECT_EQ(desktop.calls().value(1), "/org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.UnInhibit(5)");
+}
+
+// A desktop's portal and notification service on a bus of the test's own.
+void serveDesktop(FakeBusServices &desktop)
+{
+    ASSERT_TRUE(desktop.serve("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                              [](const QDBusMessage &call, const QDBusConnection &) {
+                                  return call.member() == "Inhibit"
+                                      ? call.createReply(QVariant::fromValue(
+                                            QDBusObjectPath("/org/freedesktop/portal/desktop/request/a/b")))
+                                      : call.createReply();
+                              }));
+    ASSERT_TRUE(desktop.serve("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                              [](const QDBusMessage &call, const QDBusConnection &) {
+                                  return call.member() == "Notify" ? call.createReply(1u) : call.createReply();
+                              }));
+}
+
+bool notified(const FakeBusServices &desktop)
+{
+    return !desktop.calls().filter("org.freedesktop.Notifications.Notify(").isEmpty();
+}
+
+// Start-up keeps the window's thread from its event loop for longer than
+// the buses' answer limit (a loaded machine at login, a cold disk): the
+// buses, real and answering, are kept for the run all the same, the portal
+// holds the inhibition and an alert reaches the notification service.
+TEST_F(Startup, AStartHeldPastTheBusesLimitKeepsTheBuses)
+{
+    AnsweringBuses buses;
+    ASSERT_TRUE(buses.running()) << "no dbus-daemon";
+    FakeBusServices desktop(buses.session.address);
+    serveDesktop(desktop);
+    app().logbookOpening = std::chrono::milliseconds(rv::BusConnections::kAnswerLimitMs + 2000);
+    app().openStep();
+    ASSERT_TRUE(waitFor([] { return app().idleInhibitor() && app().idleInhibitor()->hasAnswered(); }, 60000));
+    EXPECT_EQ(app().idleInhibitor()->holder(), rv::IdleInhibitor::Holder::Portal);
+    EXPECT_TRUE(app().buses().session().isConnected());
+    EXPECT_TRUE(app().buses().system().isConnected());
+    app().sendNotification("Start", "CFH 6496.4 kHz", "Chart in 5 minutes");
+    EXPECT_TRUE(waitFor([&] { return notified(desktop); }, 60000)) << desktop.calls().join('\n').toStdString();
+}
+
+// A session bus that holds its connections at the start is done without;
+// once it answers, the next alert asks it again and goes through, and the
+// inhibition is asked of it.
+TEST_F(Startup, ABusSilentAtTheStartIsAskedAgainAndUsed)
+{
+    SessionBusSilentAtFirst session;
+    ASSERT_TRUE(session.listening());
+    app().openStep();
+    ASSERT_TRUE(waitFor([] { return app().idleInhibitor() && app().idleInhibitor()->hasAnswered(); }, 60000));
+    EXPECT_FALSE(app().idleInhibitor()->isHeld());
+
+    const QString address = session.answer();
+    ASSERT_FALSE(address.isEmpty()) << "no dbus-daemon";
+    FakeBusServices desktop(address);
+    serveDesktop(desktop);
+    app().sendNotification("Start", "CFH 6496.4 kHz", "Chart in 5 minutes");
+    EXPECT_TRUE(waitFor([&] { return notified(desktop); }, 60000)) << desktop.calls().join('\n').toStdString();
+    EXPECT_TRUE(waitFor([] { return app().idleInhibitor()->holder() == rv::IdleInhibitor::Holder::Portal; }, 60000));
 }
 
 TEST_F(Quit, PrefsAreWrittenWhenTheEngineShutdownFails)

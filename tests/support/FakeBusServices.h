@@ -17,14 +17,18 @@
 #include <memory>
 #include <vector>
 
-// A dbus-daemon of our own for the length of a test.
+// A dbus-daemon of our own for the length of a test; at a socket of the
+// test's choice, or one it chooses itself.
 struct PrivateBus {
     QProcess daemon;
     QString address;
 
-    PrivateBus()
+    explicit PrivateBus(const QString &socketPath = {})
     {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        QStringList arguments{"--session", "--nofork", "--print-address=1"};
+        if (!socketPath.isEmpty())
+            arguments << "--address=unix:path=" + socketPath;
+        daemon.start("dbus-daemon", arguments);
         if (daemon.waitForStarted(30000) && daemon.waitForReadyRead(30000))
             address = QString::fromUtf8(daemon.readLine()).trimmed();
     }
