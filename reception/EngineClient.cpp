@@ -30,7 +30,8 @@ static_assert(int64_t(SoundInputState::Idle) == DVD_SOUND_INPUT_IDLE &&
               int64_t(SoundInputState::Opening) == DVD_SOUND_INPUT_OPENING &&
               int64_t(SoundInputState::Capturing) == DVD_SOUND_INPUT_CAPTURING &&
               int64_t(SoundInputState::Stalled) == DVD_SOUND_INPUT_STALLED &&
-              int64_t(SoundInputState::Lost) == DVD_SOUND_INPUT_LOST);
+              int64_t(SoundInputState::Lost) == DVD_SOUND_INPUT_LOST &&
+              int64_t(SoundInputState::Stuck) == DVD_SOUND_INPUT_STUCK);
 static_assert(FaxSettings::kEngineSlantScale == DVD_RAW_PER_COLUMN && Phasing::kRowSlantScale == DVD_RAW_PER_COLUMN);
 static_assert(EngineClient::kTextBlockBytes == DVD_TEXT_BLOCK && SoundInputs::kDeviceBlockBytes == DVD_TEXT_BLOCK);
 static_assert(SoundInputs::kSourceNameOffset == DVD_DEVICE_SOURCE_NAME);

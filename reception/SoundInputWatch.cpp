@@ -18,18 +18,23 @@ SoundInputWatch::Step SoundInputWatch::step(SoundInputState state, const QString
     case SoundInputState::Stalled:
         return stalled(name);
     case SoundInputState::Lost:
-        return lost(name);
+        return lost(name, QStringLiteral("is lost (its device went away or its sound server ended)"));
+    case SoundInputState::Stuck:
+        return lost(name,
+                    QStringLiteral("is stuck in the sound library while its sound server answers; its "
+                                   "capture is left behind"));
     case SoundInputState::Idle:
         // A start that the engine refused leaves nothing started: the input
         // is still lost, and is tried again.
-        return m_trouble == Trouble::Lost ? lost(name) : Step{};
+        return m_trouble == Trouble::Lost ? lost(name, {}) : Step{};
     case SoundInputState::Opening:
         break;
     }
     return {};
 }
 
-SoundInputWatch::Step SoundInputWatch::lost(const QString &name)
+// `why` is told when the input becomes lost.
+SoundInputWatch::Step SoundInputWatch::lost(const QString &name, const QString &why)
 {
     Step step;
     const Clock::time_point now = m_clock();
@@ -38,10 +43,7 @@ SoundInputWatch::Step SoundInputWatch::lost(const QString &name)
         m_name = name;
         m_pause = kFirstRetry;
         m_retryAt = now + m_pause;
-        step.logLine =
-            QStringLiteral("The sound input \"%1\" is lost (its device went away or its sound server ended); "
-                           "it is started again until it records")
-                .arg(name);
+        step.logLine = QStringLiteral("The sound input \"%1\" %2; it is started again until it records").arg(name, why);
     } else if (now >= m_retryAt) {
         step.restart = true;
         m_pause = std::min(m_pause * 2, kLongestRetry);

@@ -15,15 +15,18 @@ enum class SoundInputState : int64_t {
     Capturing = 2, // samples arrive
     Stalled = 3,   // the sound system has not answered for a few seconds
     Lost = 4,      // it could not be opened, or went away
+    Stuck = 5,     // stuck inside the sound library while its sound server answers; left behind
 };
 
 // Keeps the chosen sound input recording: from the engine's reports it
 // notices an input that is lost (its sound server ended or restarted, its
-// device was unplugged) and has it taken up again, after 1 s and then after
-// pauses that double up to 10 s, until it records; an input whose sound
-// system does not answer is waited for, since it records again by itself
-// when it answers. Each change is told once, for the log, and while there
-// is trouble the window title says so. The stored choice is never touched.
+// device was unplugged) or stuck (its capture left behind inside the sound
+// library while the server answers) and has it taken up again, after 1 s and
+// then after pauses that double up to 10 s, until it records; an input whose
+// sound system does not answer is waited for, since it records again by
+// itself when it answers. Each change is told once, for the log, and while
+// there is trouble the window title says so. The stored choice is never
+// touched.
 class SoundInputWatch {
 public:
     using Clock = std::chrono::steady_clock;
@@ -52,7 +55,7 @@ public:
 
 private:
     enum class Trouble { None, Stalled, Lost };
-    Step lost(const QString &name);
+    Step lost(const QString &name, const QString &why);
     Step stalled(const QString &name);
     Step recording(const QString &name);
 

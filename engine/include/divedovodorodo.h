@@ -101,8 +101,10 @@ DVD_API int64_t DoFaxStop(void);
 DVD_API int64_t ClearTheFaxScreen(void);
 /* Returns within a few seconds whatever the sound systems do. Result: 0, or
  * 1 when a sound system still holds a capture thread inside the engine: one
- * that a server which does not answer held at the stop (it was left behind,
- * ends by itself and touches nothing of the caller's). The engine library
+ * that a server which does not answer held at the stop, or one stuck inside
+ * the sound library (it was left behind, ends by itself if ever, and touches
+ * nothing of the caller's), or a question to a sound server whether it
+ * answers, which ends within a few seconds. The engine library
  * must then stay loaded, so the caller should end the process without its
  * exit-time teardown (_exit) once it has written what it keeps; so too while
  * a BuildSoundDeviceList of the caller's has not returned. */
@@ -134,9 +136,15 @@ enum {
     DVD_SOUND_INPUT_STALLED = 3,   /* the sound system has neither given samples nor
                                       finished the opening for 3 seconds; capture
                                       goes on by itself if it answers again */
-    DVD_SOUND_INPUT_LOST = 4       /* it could not be opened, or went away (its server
+    DVD_SOUND_INPUT_LOST = 4,      /* it could not be opened, or went away (its server
                                       ended or restarted, it was unplugged); a new
                                       StartSoundInput tries again */
+    DVD_SOUND_INPUT_STUCK = 5      /* stalled for 10 seconds more while its sound
+                                      server answers when asked (asked once every 10
+                                      seconds while it stalls; PortAudio's devices
+                                      are not asked): stuck inside the sound library,
+                                      so it was left behind; a new StartSoundInput
+                                      starts a fresh one */
 };
 DVD_API int64_t GetSoundInputState(void);
 DVD_API int64_t SetAudioStreamingStatus(int64_t source, int64_t sampleRate);

@@ -20,7 +20,8 @@ static_assert(int(audio::SoundCapture::State::Idle) == DVD_SOUND_INPUT_IDLE &&
               int(audio::SoundCapture::State::Opening) == DVD_SOUND_INPUT_OPENING &&
               int(audio::SoundCapture::State::Capturing) == DVD_SOUND_INPUT_CAPTURING &&
               int(audio::SoundCapture::State::Stalled) == DVD_SOUND_INPUT_STALLED &&
-              int(audio::SoundCapture::State::Lost) == DVD_SOUND_INPUT_LOST);
+              int(audio::SoundCapture::State::Lost) == DVD_SOUND_INPUT_LOST &&
+              int(audio::SoundCapture::State::Stuck) == DVD_SOUND_INPUT_STUCK);
 
 namespace dvd {
 
@@ -89,7 +90,7 @@ void installLiveAudio()
 
 bool soundSystemsHoldThreads()
 {
-    return audio::SoundCapture::threadsLeftBehind() > 0;
+    return audio::SoundCapture::threadsLeftBehind() > 0 || audio::SoundInputs::questionsUnderWay() > 0;
 }
 
 } // namespace dvd

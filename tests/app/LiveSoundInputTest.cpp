@@ -4,6 +4,7 @@
 // sound server), or stopped with SIGSTOP. The engine is one per process, so
 // each test needs a process of its own, as CTest runs them.
 #include "Controls.h"
+#include "LogCapture.h"
 #include "PrivateSoundServer.h"
 #include "QuietDialogs.h"
 
@@ -18,10 +19,88 @@
 #include <QTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
+
+#include <dlfcn.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+namespace {
+
+// Holds the next read of a capture from the sound server inside the sound
+// library, once armed, as a read that waits on a lock the library's own
+// thread holds does, until the test lets it go; the server itself answers
+// all the while. Never destroyed: a read may still be held as the process
+// ends.
+class StuckRead {
+public:
+    static StuckRead &instance()
+    {
+        static auto *const stuck = new StuckRead;
+        return *stuck;
+    }
+    void arm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = true;
+    }
+    int held()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
+    }
+    // The held read fails, as the library's would once its server went.
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = false;
+        m_letGo = true;
+        m_released.notify_all();
+    }
+    // True when this read was held (and has been let go).
+    bool holds()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_armed)
+            return false;
+        m_armed = false;
+        ++m_held;
+        m_released.wait(lock, [this] { return m_letGo; });
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_armed = false;
+    bool m_letGo = false;
+    int m_held = 0;
+};
+
+} // namespace
+
+// The engine's reads from the sound server come here first (the test
+// program exports the name, and the engine, loaded later, binds to it).
+extern "C" __attribute__((visibility("default"))) int pa_simple_read(pa_simple *stream, void *data, size_t bytes,
+                                                                     int *error)
+{
+    using Read = int (*)(pa_simple *, void *, size_t, int *);
+    static const Read libraryRead = [] {
+        void *library = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<Read>(dlsym(library, "pa_simple_read")) : nullptr;
+    }();
+    if (StuckRead::instance().holds() || !libraryRead) {
+        if (error)
+            *error = PA_ERR_KILLED;
+        return -1;
+    }
+    return libraryRead(stream, data, bytes, error);
+}
 
 namespace {
 
@@ -63,7 +142,11 @@ protected:
             << "the stored input is taken up once the devices are listed";
         ASSERT_TRUE(toneReachesTheProgram()) << "recording from the stored input";
     }
-    void TearDown() override { server.thaw(); }
+    void TearDown() override
+    {
+        server.thaw();
+        StuckRead::instance().letGo();
+    }
 
     // A tone played into the sink shows on the window's input level meter.
     bool toneReachesTheProgram()
@@ -118,5 +201,27 @@ TEST_F(LiveSoundInput, AStoppedSoundServerHoldsNeitherTheWindowNorTheQuit)
     EXPECT_EQ(popup->currentText(), "Streaming");
     returnsWithoutHanging("the quit", [] { ::App().quitProgram(); });
     EXPECT_TRUE(::App().hasQuit());
+    EXPECT_TRUE(::App().engineLeftThreadsBehind());
+}
+
+// The capture's read stays inside the sound library for good while the
+// sound server answers (a deadlock of the library's own): the window says
+// the input does not answer, then the capture is left behind, said in the
+// log, and a fresh one records from the stored input; the quit does not
+// wait for the one left behind.
+TEST_F(LiveSoundInput, ACaptureStuckInTheSoundLibraryIsReplaced)
+{
+    LogCapture log;
+    StuckRead::instance().arm();
+    EXPECT_TRUE(titleSays("Sound input \"" + kMonitor + "\" not answering")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windowTitle().contains("Sound input"); }, kWaitMs))
+        << window->windowTitle().toStdString();
+    EXPECT_TRUE(toneReachesTheProgram()) << "recording from a fresh capture";
+    EXPECT_EQ(StuckRead::instance().held(), 1);
+    EXPECT_EQ(log.lines.filter("\"" + kMonitor + "\" is stuck in the sound library").size(), 1)
+        << log.lines.join('\n').toStdString();
+    EXPECT_EQ(control<QComboBox>(*window, "soundInputPopup")->currentText(), kMonitor);
+    EXPECT_EQ(::App().settings().audio.soundInputDevice, kMonitorStored);
+    returnsWithoutHanging("the quit", [] { ::App().quitProgram(); });
     EXPECT_TRUE(::App().engineLeftThreadsBehind());
 }

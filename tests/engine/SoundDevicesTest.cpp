@@ -37,8 +37,12 @@ std::vector<SoundDevice> mixedDevices()
 
 class SoundInputsTest : public testing::Test {
 protected:
-    SoundInputsTest()
+    SoundInputsTest() { makeInputs(); }
+
+    // Inputs of a fresh sound system (whose capture is held stuck after `stuckAfter` of stall).
+    void makeInputs(std::chrono::milliseconds stuckAfter = audio::SoundInputs::kStuckAfter)
     {
+        inputs_.reset();
         auto fake = std::make_unique<FakeSoundSystem>();
         system_ = fake.get();
         system_->devices = mixedDevices();
@@ -56,7 +60,8 @@ protected:
                 std::lock_guard<std::mutex> lock(mutex_);
                 log_.push_back(line);
                 cv_.notify_all();
-            });
+            },
+            stuckAfter);
     }
 
     ~SoundInputsTest() override { inputs_.reset(); } // capture ends before the sink goes
@@ -448,6 +453,51 @@ TEST_F(SoundInputsTest, StateTellsCapturingStalledAndLost)
     EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Capturing; }));
     inputs_->stop();
     EXPECT_EQ(inputs_->state(), State::Idle);
+}
+
+// A capture whose read never returns while its sound server answers when
+// asked (a deadlock inside the sound library) is left behind once it has
+// stalled for the bound, and is stuck until the next start, which captures
+// afresh; the capture left behind keeps what it holds and ends by itself
+// once let go. While the server does not answer either (stopped with
+// SIGSTOP) the capture is waited for, and the server asked again.
+TEST_F(SoundInputsTest, ACaptureStuckWhileItsServerAnswersIsLeftBehind)
+{
+    using State = audio::SoundCapture::State;
+    makeInputs(300ms);
+    inputs_->buildList();
+    inputs_->start(0);
+    ASSERT_TRUE(waitForSamples(1024));
+    const std::shared_ptr<Gate> stuck = system_->gate;
+    system_->gate = std::make_shared<Gate>(); // later inputs read freely
+    stuck->shut();
+    EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Stalled; }));
+    EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Stalled && system_->questions >= 2; }));
+    EXPECT_EQ(audio::SoundCapture::threadsLeftBehind(), 0);
+
+    system_->answers = true;
+    EXPECT_TRUE(eventually([&] { return inputs_->state() == State::Stuck; }));
+    EXPECT_EQ(audio::SoundCapture::threadsLeftBehind(), 1);
+    EXPECT_EQ(stuck->waiting(), 1) << "the read is still held";
+    EXPECT_FALSE(inputs_->capturing());
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_TRUE(logContains("Sound input Mic has given nothing for ")) << log_.back();
+        EXPECT_TRUE(logContains("is stuck"));
+        EXPECT_TRUE(logContains("left behind"));
+    }
+    inputs_->buildList();
+    EXPECT_EQ(inputs_->state(), State::Idle) << "a listing takes up no stuck input";
+    EXPECT_EQ(system_->opened().size(), 1u);
+
+    ASSERT_TRUE(inputs_->start(0));
+    EXPECT_TRUE(waitForSamples(1024));
+    EXPECT_EQ(inputs_->state(), State::Capturing);
+    stuck->open();
+    EXPECT_TRUE(eventually([] { return audio::SoundCapture::threadsLeftBehind() == 0; }));
+    EXPECT_TRUE(eventually([] { return audio::SoundInputs::questionsUnderWay() == 0; }));
+    EXPECT_TRUE(waitForSamples(1024));
+    EXPECT_TRUE(inputs_->stop());
 }
 
 // The real sound system of this machine, whatever it has: listing and a start

@@ -47,6 +47,7 @@ constexpr auto Opening = SoundInputState::Opening;
 constexpr auto Capturing = SoundInputState::Capturing;
 constexpr auto Stalled = SoundInputState::Stalled;
 constexpr auto Idle = SoundInputState::Idle;
+constexpr auto Stuck = SoundInputState::Stuck;
 const char *const kLostTitle = "Sound input \"Monitor of FaxSink\" lost, trying again";
 const char *const kStalledTitle = "Sound input \"Monitor of FaxSink\" not answering";
 
@@ -93,6 +94,25 @@ TEST(SoundInputWatch, AnInputWhoseSoundSystemDoesNotAnswerIsWaitedFor)
              {20000ms, Idle, false, "", ""},
              {250ms, Opening, false, "", ""},
              {250ms, Capturing, false, "", ""},
+         });
+}
+
+TEST(SoundInputWatch, AStuckInputIsStartedAgainAsALostOneIs)
+{
+    play("a capture stuck in the sound library while its server answers",
+         {
+             {0ms, Capturing, false, "", ""},
+             {3000ms, Stalled, false, "does not answer", kStalledTitle},
+             {10000ms, Stalled, false, "", kStalledTitle},
+             {1000ms, Stuck, false,
+              "\"Monitor of FaxSink\" is stuck in the sound library while its sound server answers; its capture is "
+              "left behind; it is started again until it records",
+              kLostTitle},
+             {750ms, Stuck, false, "", kLostTitle},
+             {250ms, Stuck, true, "", kLostTitle}, // 1 s
+             {250ms, Idle, false, "", kLostTitle}, // listed again; the fresh start comes with the list
+             {250ms, Opening, false, "", kLostTitle},
+             {250ms, Capturing, false, "records again", ""},
          });
 }
 

@@ -31,6 +31,11 @@ public:
     virtual std::vector<SoundDevice> enumerate() = 0;
     // Opens the device for capture at its preferred rate; null with `error` set on failure.
     virtual std::unique_ptr<AudioInputStream> openInput(const SoundDevice &device, std::string &error) = 0;
+    // Whether the sound server behind the device answers now, asked within a
+    // few seconds and beside the inputs open (one of them may be stuck inside
+    // the sound library); false where there is no server to ask, or it does
+    // not answer in time.
+    virtual bool serverAnswers(const SoundDevice &) { return false; }
 };
 
 } // namespace audio

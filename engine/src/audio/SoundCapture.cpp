@@ -65,11 +65,11 @@ struct SoundCapture::Run {
             say("Sound input overrun (" + std::to_string(count) + " so far)");
     }
 
-    bool stalled() const
+    std::chrono::steady_clock::duration quiet() const
     {
-        const auto quiet = std::chrono::steady_clock::duration(nowTicks() - lastAnswer.load());
-        return quiet > kStallTime;
+        return std::chrono::steady_clock::duration(nowTicks() - lastAnswer.load());
     }
+    bool stalled() const { return quiet() > kStallTime; }
 
     void finish()
     {
@@ -153,6 +153,12 @@ SoundCapture::State SoundCapture::state() const
     if ((state == State::Opening || state == State::Capturing) && run_->stalled())
         return State::Stalled;
     return state;
+}
+
+std::chrono::steady_clock::duration SoundCapture::quietFor() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return run_ ? run_->quiet() : std::chrono::steady_clock::duration::zero();
 }
 
 bool SoundCapture::running() const

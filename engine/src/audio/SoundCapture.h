@@ -35,6 +35,7 @@ public:
         Capturing, // blocks arrive
         Stalled,   // opened or opening, but the sound system has not answered for kStallTime
         Lost,      // the device could not be opened or went away; the capture has ended
+        Stuck,     // (of SoundInputs) stalled long while its sound server answers; it was left behind
     };
 
     // How long stop() waits for the capture's thread before leaving it behind.
@@ -55,6 +56,9 @@ public:
 
     State state() const;
     bool running() const;
+    // How long the sound system has given no block (nor finished the
+    // opening); zero while nothing is started.
+    std::chrono::steady_clock::duration quietFor() const;
     void setGain(float gain);
     int64_t overruns() const { return overruns_->load(); }
 

@@ -2,11 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace audio {
 
-SoundInputs::SoundInputs(std::unique_ptr<SoundSystem> system, SampleSink sink, LogSink log)
-    : system_(std::move(system)), log_(log), capture_(std::move(sink), std::move(log))
+namespace {
+// Never destroyed before a question's thread could touch it.
+std::atomic<int64_t> questionsUnderWayCount{0};
+} // namespace
+
+// What a question's thread shares with the inputs; it outlives them when they
+// go first.
+struct SoundInputs::ServerQuestion {
+    std::atomic<bool> answered{false};
+    std::atomic<bool> serverAnswers{false};
+};
+
+SoundInputs::SoundInputs(std::unique_ptr<SoundSystem> system, SampleSink sink, LogSink log,
+                         std::chrono::milliseconds stuckAfter)
+    : system_(std::move(system)), log_(log), stuckAfter_(stuckAfter), capture_(std::move(sink), std::move(log))
 {
 }
 
@@ -31,9 +45,9 @@ int64_t SoundInputs::buildList()
         return int64_t(list_.size());
     }
     listing_ = true;
-    resumeName_ = capture_.running() ? capturingName_ : std::string();
+    resumeName_ = capture_.running() && capturing_ ? capturing_->name : std::string();
     capture_.stop(); // no input is open while the sound systems list their devices
-    capturingName_.clear();
+    forgetTheCapture();
     lock.unlock();
     std::vector<SoundDevice> devices = system_->enumerate();
     lock.lock();
@@ -68,7 +82,7 @@ bool SoundInputs::start(int64_t row)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     capture_.stop();
-    capturingName_.clear();
+    forgetTheCapture();
     if (listing_) {
         resumeName_.clear();
         log("Sound input " + std::to_string(row) + " not started: the devices are being listed");
@@ -84,7 +98,7 @@ bool SoundInputs::start(int64_t row)
 bool SoundInputs::startLocked(size_t row)
 {
     const SoundDevice device = *list_.input(row);
-    capturingName_ = device.name;
+    capturing_ = device;
     capture_.setGain(gainOf(device.name));
     capture_.start([system = system_, device](std::string &error) { return system->openInput(device, error); },
                    device.name);
@@ -94,19 +108,71 @@ bool SoundInputs::startLocked(size_t row)
 bool SoundInputs::stop()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    capturingName_.clear();
+    forgetTheCapture();
     resumeName_.clear();
     return capture_.stop();
 }
 
-SoundCapture::State SoundInputs::state() const
+void SoundInputs::forgetTheCapture()
+{
+    capturing_.reset();
+    stuck_ = false;
+    question_.reset();
+    nextQuestion_ = {};
+}
+
+SoundCapture::State SoundInputs::state()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (listing_ && !resumeName_.empty())
         return SoundCapture::State::Opening;
-    if (capturingName_.empty())
+    if (!capturing_)
         return SoundCapture::State::Idle;
-    return capture_.state();
+    if (stuck_)
+        return SoundCapture::State::Stuck;
+    const SoundCapture::State state = capture_.state();
+    return state == SoundCapture::State::Stalled && foundStuck() ? SoundCapture::State::Stuck : state;
+}
+
+// A stalled capture whose server has answered the question is stuck: it is
+// left behind (at once, as it stalls). Otherwise the server is asked when
+// that is due.
+bool SoundInputs::foundStuck()
+{
+    if (question_ && question_->answered) {
+        const bool serverAnswers = question_->serverAnswers;
+        question_.reset();
+        if (serverAnswers) {
+            stuck_ = true;
+            const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(capture_.quietFor());
+            log("Sound input " + capturing_->name + " has given nothing for " + std::to_string(quiet.count()) +
+                " s while its sound server answers: it is stuck, and is left behind for a new start");
+            capture_.stop();
+            return true;
+        }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!question_ && now >= nextQuestion_ && capture_.quietFor() >= SoundCapture::kStallTime + stuckAfter_) {
+        nextQuestion_ = now + stuckAfter_;
+        askTheServer();
+    }
+    return false;
+}
+
+void SoundInputs::askTheServer()
+{
+    question_ = std::make_shared<ServerQuestion>();
+    ++questionsUnderWayCount;
+    std::thread([system = system_, device = *capturing_, question = question_] {
+        question->serverAnswers = system->serverAnswers(device);
+        question->answered = true;
+        --questionsUnderWayCount;
+    }).detach();
+}
+
+int64_t SoundInputs::questionsUnderWay()
+{
+    return questionsUnderWayCount.load();
 }
 
 float SoundInputs::gainOf(const std::string &name) const
@@ -123,7 +189,7 @@ bool SoundInputs::setGain(int64_t row, double gain)
     const std::string &name = list_.input(size_t(row))->name;
     const float clamped = float(std::clamp(gain, 0.0, 1.0));
     gains_[name] = clamped;
-    if (name == capturingName_)
+    if (capturing_ && name == capturing_->name)
         capture_.setGain(clamped);
     return true;
 }

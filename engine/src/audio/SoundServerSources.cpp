@@ -66,6 +66,8 @@ public:
         }
         return complete_ ? sources_ : std::vector<SoundDevice>{};
     }
+    // The server answered the listing to its end.
+    bool complete() const { return complete_; }
 
 private:
     // Asks for the sources once connected; true once the answer is complete
@@ -115,6 +117,13 @@ private:
 std::vector<SoundDevice> SoundServerSources::enumerate()
 {
     return SourceListing().run(std::chrono::milliseconds(kListingMilliseconds));
+}
+
+bool SoundServerSources::serverAnswers(const SoundDevice &)
+{
+    SourceListing listing;
+    listing.run(std::chrono::milliseconds(kListingMilliseconds));
+    return listing.complete();
 }
 
 // Mono floats at the source's own rate (the server mixes the channels down);

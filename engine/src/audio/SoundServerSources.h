@@ -15,6 +15,9 @@ public:
 
     std::vector<SoundDevice> enumerate() override;
     std::unique_ptr<AudioInputStream> openInput(const SoundDevice &device, std::string &error) override;
+    // The server lists its sources within kListingMilliseconds (on a
+    // connection of its own).
+    bool serverAnswers(const SoundDevice &device) override;
 };
 
 } // namespace audio

@@ -24,4 +24,10 @@ std::unique_ptr<AudioInputStream> SoundSystems::openInput(const SoundDevice &dev
     return systems_[size_t(device.system)]->openInput(device, error);
 }
 
+bool SoundSystems::serverAnswers(const SoundDevice &device)
+{
+    return device.system >= 0 && size_t(device.system) < systems_.size() &&
+        systems_[size_t(device.system)]->serverAnswers(device);
+}
+
 } // namespace audio

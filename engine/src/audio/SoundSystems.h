@@ -12,6 +12,7 @@ public:
 
     std::vector<SoundDevice> enumerate() override;
     std::unique_ptr<AudioInputStream> openInput(const SoundDevice &device, std::string &error) override;
+    bool serverAnswers(const SoundDevice &device) override;
 
 private:
     std::vector<std::unique_ptr<SoundSystem>> systems_;

@@ -86,9 +86,15 @@ public:
     std::deque<audio::AudioInputStream::Read> script;
     std::atomic<int> listings{0};
     float level = 0.5f;
-    // Reads pass it; so does the opening while its flag is set.
+    // Reads pass it; so does the opening while its flag is set. An input
+    // keeps the gate it was opened with.
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::atomic<bool> gateHoldsOpening{false};
+    // What the sound server says when asked whether it answers (a server
+    // whose gate is shut, stopped with SIGSTOP, says nothing), and how often
+    // it was asked.
+    std::atomic<bool> answers{false};
+    std::atomic<int> questions{0};
 
     // Devices opened so far (capture threads open them).
     std::vector<std::string> opened()
@@ -115,6 +121,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         opened_.push_back(device.name);
         return std::make_unique<FakeStream>(script, level, gate);
+    }
+    bool serverAnswers(const audio::SoundDevice &) override
+    {
+        ++questions;
+        return answers;
     }
 
 private:
