@@ -15,7 +15,7 @@
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes
 // independent otherencoder detection alignment falsestarts offair hf streaks
 // multipath crashes mistuning slant formats latency repaint storm fullpicture
-// quit). A figure that must keep to a bound has it printed beside it; the
+// turn quit). A figure that must keep to a bound has it printed beside it; the
 // machine's load is printed first and last.
 #include <sched.h>
 #include <unistd.h>
@@ -41,6 +41,7 @@
 #include <tuple>
 #include <vector>
 
+#include "AptSignalSynth.h"
 #include "Engine.h"
 #include "EngineSession.h"
 #include "FaxSynth.h"
@@ -68,7 +69,7 @@ void pinToOneCore()
 
 // What a figure must keep to, printed beside it.
 struct Bound {
-    enum Kind { AtLeast, AtMost } kind;
+    enum Kind { AtLeast, AtMost, Within } kind; // Within: at most this far from 0
     double value;
 };
 constexpr Bound atLeast(double value)
@@ -79,14 +80,20 @@ constexpr Bound atMost(double value)
 {
     return {Bound::AtMost, value};
 }
+constexpr Bound within(double value)
+{
+    return {Bound::Within, value};
+}
 
 void figure(const std::string &name, double value, int decimals = 4, std::optional<Bound> bound = {})
 {
     std::printf("%s = %.*f", name.c_str(), decimals, value);
     if (bound) {
-        const bool kept = bound->kind == Bound::AtLeast ? value >= bound->value : value <= bound->value;
-        std::printf("   (%s %.*f: %s)", bound->kind == Bound::AtLeast ? "at least" : "at most", decimals, bound->value,
-                    kept ? "kept" : "NOT KEPT");
+        static const char *const kWords[] = {"at least", "at most", "within +-"};
+        const bool kept = bound->kind == Bound::AtLeast ? value >= bound->value
+            : bound->kind == Bound::AtMost              ? value <= bound->value
+                                                        : std::fabs(value) <= bound->value;
+        std::printf("   (%s %.*f: %s)", kWords[bound->kind], decimals, bound->value, kept ? "kept" : "NOT KEPT");
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -1254,6 +1261,106 @@ void measureFullPictures(EngineSession &session)
     DoFaxStop();
 }
 
+// The APT pass of the turn's section: each line's sync places it, so only
+// the lines lost or doubled at the turn can show (and a move of whole lines).
+void measureSatelliteTurn(EngineSession &session)
+{
+    constexpr int kPlacedRows = 8;
+    machineLoad("turn_satellite");
+    aptsynth::Options options;
+    options.scene = aptsynth::Scene::Frame;
+    options.sampleRate = 8000.0;
+    options.lines = EngineSession::kRows + 100;
+    const aptsynth::Signal signal(options);
+    std::vector<int16_t> pass;
+    for (const float sample : signal.samples())
+        pass.push_back(static_cast<int16_t>(std::lround(sample * 32767.0f)));
+    SetFaxSettings(0, 2, 0, 0, 0, kNominalSlant);
+    DoFaxStop();
+    DoFaxStart();
+    const faxsynth::DecodeResult result = session.decode(pass, static_cast<int>(options.sampleRate), 600.0);
+    if (result.finished.size() < 2 || result.finished[0].lineCount != EngineSession::kRows ||
+        result.finished[1].lineCount < kPlacedRows) {
+        figure("turn_pictures_finished_satellite", static_cast<double>(result.finished.size()), 0, atLeast(2));
+        return;
+    }
+    const auto lineOf = [&](const faxsynth::ReceivedFax &fax, int row, int nearLine) {
+        return aptsynth::sourceLineOf(signal, fax.grey.data() + static_cast<size_t>(row) * EngineSession::kColumns,
+                                      nearLine);
+    };
+    const int last = lineOf(result.finished[0], EngineSession::kRows - 1, EngineSession::kRows);
+    const int next = lineOf(result.finished[1], 0, last + 1);
+    figure("turn_lines_lost_satellite", next - last - 1, 0, within(0));
+    // Each row's shift against its line, the mean over a few rows.
+    const auto columns = [&](const faxsynth::ReceivedFax &fax, int firstRow, int firstLine) {
+        double shift = 0.0;
+        for (int row = 0; row < kPlacedRows; ++row)
+            shift +=
+                aptsynth::lineShift(fax.grey.data() + static_cast<size_t>(firstRow + row) * EngineSession::kColumns,
+                                    signal.idealColumns(firstLine + row), 12, EngineSession::kColumns - 12);
+        return shift / kPlacedRows;
+    };
+    const double before = columns(result.finished[0], EngineSession::kRows - kPlacedRows, last + 1 - kPlacedRows);
+    figure("turn_columns_before_satellite", before, 2);
+    figure("turn_column_move_satellite", columns(result.finished[1], 0, next) - before, 2, within(0.5));
+}
+
+// The turn after a full picture: a fax sent without start or stop, 4100
+// lines long, each line its own pattern of 10-pixel blocks, decoded in free
+// run and after Start, and an APT pass of as many lines in satellite mode.
+// The picture after the full one goes on with the line after its last, its
+// columns where the full picture's were: how far they moved at the turn
+// (pixels), how many lines the turn lost, and how well the rows after it
+// match their lines (median correlation of a row).
+void measureTurn(EngineSession &session)
+{
+    constexpr double kRate = 8000.0;
+    constexpr int kLinesAfter = 100;
+    constexpr int kPlacedRows = 8;
+    const Picture source = faxsynth::blockLines(EngineSession::kColumns, EngineSession::kRows + kLinesAfter, 10, 44);
+    FaxParams params;
+    params.sampleRate = kRate;
+    params.leadSeconds = params.startSeconds = params.stopSeconds = params.blackAfterStopSeconds = 0.0;
+    params.phasingLines = 0;
+    params.tailSeconds = 0.0;
+    const std::vector<int16_t> fax = faxsynth::synthesizeFax(source, params);
+    struct Mode {
+        const char *name;
+        int64_t freeRun;
+        bool pressStart;
+    };
+    for (const Mode &mode : {Mode{"free_run", 1, false}, Mode{"after_start", 0, true}}) {
+        machineLoad(std::string("turn_") + mode.name);
+        SetFaxSettings(0, 0, 0, 0, mode.freeRun, kNominalSlant);
+        SetLPM(120);
+        DoFaxStop();
+        if (mode.pressStart)
+            DoFaxStart();
+        const faxsynth::DecodeResult result = session.decode(fax, static_cast<int>(kRate), 600.0);
+        const std::string at = std::string("_") + mode.name;
+        if (result.finished.size() < 2 || result.finished[0].lineCount != EngineSession::kRows ||
+            result.finished[1].lineCount < 2 * kPlacedRows) {
+            figure("turn_pictures_finished" + at, static_cast<double>(result.finished.size()), 0, atLeast(2));
+            continue;
+        }
+        const faxsynth::StreamPlace before =
+            faxsynth::placeInStream(result.finished[0], EngineSession::kRows - kPlacedRows, kPlacedRows, source,
+                                    EngineSession::kRows - kPlacedRows);
+        const faxsynth::StreamPlace after =
+            faxsynth::placeInStream(result.finished[1], 0, kPlacedRows, source, EngineSession::kRows);
+        figure("turn_columns_before" + at, before.columns, 2);
+        figure("turn_column_move" + at, after.columns - before.columns, 2, within(0.5));
+        figure("turn_lines_lost" + at, after.line - before.line - kPlacedRows, 0, within(0));
+        // The rows after the turn, where the full picture's columns would put them.
+        const double kept = faxsynth::rowCorrelation(result.finished[1], 0, 2 * kPlacedRows, source,
+                                                     before.line + kPlacedRows, before.columns);
+        figure("turn_row_correlation_before" + at, before.rowCorrelation, 3);
+        figure("turn_row_correlation_after" + at, kept, 3, atLeast(before.rowCorrelation - 0.02));
+    }
+    measureSatelliteTurn(session);
+    DoFaxStop();
+}
+
 // How fast a long recording decodes (free run: rows from the first sample),
 // alone and while a caller changes every setting and sends commands as fast
 // as it can, and how many calls a second that caller makes. The test of the
@@ -1382,6 +1489,7 @@ int main(int argc, char **argv)
         {"repaint", [&] { measureRepaint(session); }},
         {"storm", [&] { measureSettingsStorm(); }},
         {"fullpicture", [&] { measureFullPictures(session); }},
+        {"turn", [&] { measureTurn(session); }},
         {"quit", [&] { measureQuit(); }},
     };
     for (const auto &[name, measure] : all)

@@ -41,7 +41,10 @@
  * reported finished in every mode. Automatic mode then waits for the next
  * start signal; after DoFaxStart, in free run and in satellite mode the next
  * picture begins once the full one has been seen (see Waits), so reception
- * goes on. In automatic mode with free run, a stretch of free run between
+ * goes on: the next picture goes on from the full one, its row 0 the line
+ * after the full one's last row, its columns where the full one's were (no
+ * sample between them is lost, however long the full one waited to be
+ * seen). In automatic mode with free run, a stretch of free run between
  * faxes is reported finished only when it holds at least 120 rows or fills
  * the bitmap: the few rows around the signals are no picture of their own.
  *

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "EngineConstants.h"
 #include "LogBuffer.h"
@@ -142,7 +143,7 @@ void FaxDecoder::sealFinishedPicture()
 
 void FaxDecoder::endRecording(bool atItsEnd)
 {
-    if (atItsEnd && satellite_ && assembler_.geometry().type == FaxType::Satellite)
+    if (atItsEnd && satelliteLines())
         finishSatellite();
     apply(stateMachine_.onRecordingEnd(atItsEnd && assembler_.lineCount() > 0));
     assembler_.seal();
@@ -150,6 +151,11 @@ void FaxDecoder::endRecording(bool atItsEnd)
     events_.clear();
     audio_.clear();
     inputRate_ = 0.0; // the next audio configures the decoder anew
+}
+
+bool FaxDecoder::satelliteLines() const
+{
+    return satellite_ && assembler_.geometry().type == FaxType::Satellite;
 }
 
 bool FaxDecoder::startShown() const
@@ -166,6 +172,8 @@ void FaxDecoder::configureFor(double rate)
         drain(false, 0);
     }
     inputRate_ = rate;
+    audioGoesOnFromFull_ = false; // a picture after a full one begins afresh in other audio
+    linesAfterFull_.clear();
     demodulator_ = std::make_unique<FmDemodulator>(rate);
     workingRate_ = demodulator_->outputRate();
     detector_ = std::make_unique<ControlSignalDetector>(workingRate_);
@@ -235,7 +243,7 @@ void FaxDecoder::decodeHeldAudio()
 {
     if (audio_.empty())
         return;
-    if (assembler_.geometry().type == FaxType::Satellite && satellite_)
+    if (satelliteLines())
         decodeSatellite(audio_.data(), audio_.size());
     else
         demodulate(audio_.data(), audio_.size());
@@ -398,24 +406,31 @@ double FaxDecoder::lineSamples() const
 
 void FaxDecoder::decodeSatellite(const float *audio, size_t count)
 {
-    rawBytes_.clear();
-    satellite_->process(audio, count, rawBytes_);
-    paintSatelliteLines();
+    satelliteLines_.clear();
+    satellite_->process(audio, count, satelliteLines_);
+    takeSatelliteLines(satelliteLines_);
 }
 
 void FaxDecoder::finishSatellite()
 {
-    rawBytes_.clear();
-    satellite_->finish(rawBytes_);
-    paintSatelliteLines();
+    satelliteLines_.clear();
+    satellite_->finish(satelliteLines_);
+    takeSatelliteLines(satelliteLines_);
 }
 
-void FaxDecoder::paintSatelliteLines()
+void FaxDecoder::takeSatelliteLines(const std::vector<uint8_t> &lines)
 {
-    if (stateMachine_.receiving())
-        assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
-    if (stateMachine_.receiving() && assembler_.full())
-        apply(stateMachine_.onPictureFull());
+    for (size_t at = 0; at + kColumns <= lines.size(); at += kColumns) {
+        if (stateMachine_.receiving()) {
+            assembler_.appendLine(lines.data() + at);
+            if (assembler_.full())
+                finishFullPicture();
+        } else if (stateMachine_.waitsToGoOn()) {
+            // The picture that goes on from the full one begins with them.
+            linesAfterFull_.insert(linesAfterFull_.end(), lines.begin() + static_cast<std::ptrdiff_t>(at),
+                                   lines.begin() + static_cast<std::ptrdiff_t>(at + kColumns));
+        }
+    }
 }
 
 size_t FaxDecoder::lookAhead() const
@@ -546,7 +561,7 @@ void FaxDecoder::writePicture(size_t count)
         logLine("Phasing lines move the picture " + std::to_string(std::lround(*early)) + " samples");
     }
     if (assembler_.full())
-        apply(stateMachine_.onPictureFull());
+        finishFullPicture();
 }
 
 void FaxDecoder::apply(const FaxTransition &transition)
@@ -559,9 +574,8 @@ void FaxDecoder::apply(const FaxTransition &transition)
     if (transition.beginPicture) {
         if (!transition.latchStart && !transition.sameStart)
             latches_.dropStart(); // an unread start belongs to the picture that ends here
-        assembler_.beginPicture();
-        if (rawSampler_)
-            rawSampler_->beginPicture(static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
+        const bool follows = transition.followsFull && audioGoesOnFromFull_;
+        beginPicture(follows);
         // A start signal's end places the picture only roughly; its phasing
         // lines, when it has them, place it exactly. Other starts are anywhere.
         if (transition.latchStart || transition.sameStart) {
@@ -572,6 +586,7 @@ void FaxDecoder::apply(const FaxTransition &transition)
         } else
             phasingAligner_.cancel();
         logLine(transition.sameStart ? "The start signal went on after a fade: the picture begins again"
+                    : follows        ? "The next picture goes on from the full one"
                                      : "New picture begins");
     }
     if (transition.latchStart) {
@@ -580,6 +595,31 @@ void FaxDecoder::apply(const FaxTransition &transition)
         logLine("Start signal detected");
     }
     publishStatus();
+    // Last, so that they may fill this picture too.
+    if (!linesAfterFull_.empty() && stateMachine_.receiving())
+        takeSatelliteLines(std::exchange(linesAfterFull_, {}));
+}
+
+void FaxDecoder::beginPicture(bool followsFull)
+{
+    // A picture that goes on from a full one begins where that one's rows
+    // end: no sample between them is lost and its columns lie where the full
+    // picture's did. The raw sampler goes back to that point of the signal
+    // kept; the satellite lines that came past the full picture are its first.
+    const double span = assembler_.rawSpan();
+    assembler_.beginPicture();
+    if (!followsFull)
+        linesAfterFull_.clear();
+    if (rawSampler_)
+        rawSampler_->beginPicture(followsFull && !satelliteLines()
+                                      ? rawSampler_->pictureStart() + span * rawSampler_->step()
+                                      : static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
+}
+
+void FaxDecoder::finishFullPicture()
+{
+    audioGoesOnFromFull_ = true;
+    apply(stateMachine_.onPictureFull());
 }
 
 void FaxDecoder::reportFinished()

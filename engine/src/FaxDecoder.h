@@ -111,7 +111,9 @@ private:
     double lineSamples() const;
     void decodeSatellite(const float *audio, size_t count);
     void finishSatellite(); // the lines the end of a recording leaves
-    void paintSatelliteLines();
+    // Appends each whole line to the picture under way, or keeps it for the
+    // picture that goes on from a full one.
+    void takeSatelliteLines(const std::vector<uint8_t> &lines);
     size_t lookAhead() const;
     bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
     void rewindTo(int64_t sample);
@@ -120,6 +122,10 @@ private:
     void writePicture(size_t count);
     void forgetWrittenSamples();
     void apply(const FaxTransition &transition);
+    void beginPicture(bool followsFull);
+    void finishFullPicture();
+    // Pictures are the satellite decoder's lines, not the radiofax demodulator's.
+    bool satelliteLines() const;
     // Latches the finished time of the picture that just ended, unless it was
     // a short stretch of free run between faxes.
     void reportFinished();
@@ -158,6 +164,8 @@ private:
     std::vector<float> audio_; // a recording's samples short of a whole chunk wait here
     FmDemodulator::Output demodulated_;
     std::vector<uint8_t> rawBytes_;
+    std::vector<uint8_t> satelliteLines_;
+    std::vector<uint8_t> linesAfterFull_; // satellite lines that came past a full picture
     std::vector<ControlEvent> events_;
 
     std::vector<float> pending_; // demodulated, not yet turned into picture
@@ -173,6 +181,9 @@ private:
     bool startEndSharp_ = false;   // the last start's end was seen plainly
     bool wasReceiving_ = false;    // as of the last transition applied
     uint64_t finishedPicture_ = 0; // the picture the latched finished time belongs to
+    // The audio that filled the last full picture goes on (the same audio
+    // rate since): the next picture can go on from it.
+    bool audioGoesOnFromFull_ = false;
 
     std::atomic<FaxStatus> publishedStatus_{FaxStatus::Waiting};
     std::atomic<bool> publishedAuto_{false};

@@ -16,6 +16,7 @@ FaxTransition FaxStateMachine::resume()
     if (!afterFull && !freeRunIdle)
         return {};
     FaxTransition transition = begin(false);
+    transition.followsFull = afterFull;
     resumed_ = true;
     return transition;
 }

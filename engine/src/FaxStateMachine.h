@@ -15,6 +15,9 @@ enum class FaxStatus { Waiting, Receiving, StopTone, Stopped, Full };
 struct FaxTransition {
     bool beginPicture = false;  // a new picture at row 0
     bool latchStart = false;    // report a start time
+    // It goes on from the full picture before it: its first row is the
+    // line after that picture's last.
+    bool followsFull = false;
     bool latchFinished = false; // report a finished time
     // The picture begins again at the real end of the start signal that
     // began it (reported already): a fade had broken the signal off early.
@@ -47,6 +50,8 @@ public:
 
     FaxStatus status() const { return status_; }
     bool receiving() const { return status_ == FaxStatus::Receiving; }
+    // A full picture waits to be seen, and the next goes on from it.
+    bool waitsToGoOn() const { return status_ == FaxStatus::Full && goesOnWhenFull_; }
     bool autoMode() const { return autoMode_; }
     bool freeRun() const { return freeRun_; }
     // The picture under way, or the one that ended last, is free run between

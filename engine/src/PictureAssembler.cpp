@@ -1,6 +1,7 @@
 #include "PictureAssembler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "EngineConstants.h"
@@ -11,6 +12,7 @@ void PictureAssembler::setRawBuffer(uint8_t *raw)
 {
     raw_ = raw;
     rawCount_ = 0;
+    linesAppended_ = lineRawIndex_ = 0;
     forgetRows();
 }
 
@@ -54,12 +56,23 @@ void PictureAssembler::seal()
 {
     repaintSlice(staleEnd_);
     sealedRows_ = lineCount_.load(std::memory_order_relaxed);
+    sealedGeometry_ = geometry_;
     repaintedRows_ = staleEnd_ = sealedRows_;
+}
+
+double PictureAssembler::rawSpan() const
+{
+    const PaintGeometry &shown = sealedRows_ > 0 ? sealedGeometry_ : geometry_;
+    int64_t rows = lineCount();
+    if (rows > 0 && lastRawIndexOfRow(shown, rows - 1) >= static_cast<int64_t>(rawCount_))
+        --rows; // the row the picture ended in, painted in part
+    return shown.slant * static_cast<double>(rows * kColumns);
 }
 
 void PictureAssembler::beginPicture()
 {
     rawCount_ = 0;
+    linesAppended_ = lineRawIndex_ = 0;
     forgetRows();
     ++picture_;
     clearBitmap(paintedRows_);
@@ -74,6 +87,23 @@ void PictureAssembler::appendRaw(const uint8_t *bytes, size_t count)
     std::memcpy(raw_ + rawCount_, bytes, copied);
     rawCount_ += copied;
     paintReadyRows();
+}
+
+void PictureAssembler::appendLine(const uint8_t *columns)
+{
+    // The painter shows raw sample trunc(slant * (row * 1810 + column)) at a
+    // column; at the nominal slant raw sample i stands for column ceil(i / slant).
+    lineRaw_.clear();
+    const int64_t lineStart = linesAppended_ * kColumns;
+    for (;; ++lineRawIndex_) {
+        const auto column =
+            static_cast<int64_t>(std::ceil(static_cast<double>(lineRawIndex_) / kRawPerColumn - 1e-9)) - lineStart;
+        if (column >= kColumns)
+            break;
+        lineRaw_.push_back(columns[std::max<int64_t>(column, 0)]);
+    }
+    ++linesAppended_;
+    appendRaw(lineRaw_.data(), lineRaw_.size());
 }
 
 void PictureAssembler::endPicture()

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "LinePainter.h"
 
@@ -35,12 +36,20 @@ public:
 
     // Starts a picture at raw index 0 and row 0 with a cleared bitmap.
     void beginPicture();
+    // Raw samples from index 0 to where the row after the last whole row
+    // begins, as the rows show them (in the geometry they were sealed in):
+    // where a picture that goes on from this one begins.
+    double rawSpan() const;
     // Counts the pictures begun.
     uint64_t picture() const { return picture_; }
 
     // Appends raw bytes (whatever does not fit is dropped) and paints the rows
     // they complete.
     void appendRaw(const uint8_t *bytes, size_t count);
+    // Appends a line of 1810 columns as the picture's next raw samples, each
+    // the column the painter shows it in at the nominal slant (counted from
+    // the picture's first): a line a row.
+    void appendLine(const uint8_t *columns);
 
     // The picture ends here: the row it ends in is painted and counted too
     // (white past the end) when it holds at least half a row.
@@ -64,9 +73,13 @@ private:
     std::atomic<int64_t> lineCount_{0};
     int64_t repaintedRows_ = 0; // rows from here to staleEnd_ show an older geometry
     int64_t staleEnd_ = 0;
-    int64_t sealedRows_ = 0;  // rows below this are never painted again
-    int64_t paintedRows_ = 0; // rows below this may differ from the background
+    int64_t sealedRows_ = 0;       // rows below this are never painted again
+    PaintGeometry sealedGeometry_; // ... and show this
+    int64_t paintedRows_ = 0;      // rows below this may differ from the background
     uint64_t picture_ = 0;
+    int64_t linesAppended_ = 0; // lines of this picture appended whole
+    int64_t lineRawIndex_ = 0;  // raw index of the next line's first sample
+    std::vector<uint8_t> lineRaw_;
 };
 
 } // namespace dvd

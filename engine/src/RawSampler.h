@@ -42,6 +42,8 @@ public:
     void takeOver(const RawSampler &previous);
     // Stream index of the next raw sample.
     double position() const { return positionOf(rawIndex_); }
+    // Stream index where the picture (its first column's start) begins.
+    double pictureStart() const { return start_; }
     // Moves the picture (all raw samples from the next one on) this far along the stream.
     void moveBy(double samples) { start_ += samples; }
     // Raw samples a bitmap column as the painter lays the lines out (its

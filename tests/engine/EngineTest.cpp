@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,26 +19,34 @@
 
 namespace {
 
-// Stands in for the APT decoder: mid grey at the raw rate, whatever it hears.
-class GreySatelliteLines : public dvd::SatelliteLineDecoder {
+// Stands in for the APT decoder: two lines a second of audio, whatever it
+// hears, each a line of the source picture in turn (mid grey past its end).
+class SatelliteLinesOf : public dvd::SatelliteLineDecoder {
 public:
+    explicit SatelliteLinesOf(const faxsynth::Picture *source = nullptr) : source_(source) { }
     void reset(double sampleRate) override
     {
-        rawPerSample_ = dvd::kRawRate / sampleRate;
+        linesPerSample_ = 2.0 / sampleRate;
         owed_ = 0.0;
+        line_ = 0;
     }
-    void process(const float *, size_t count, std::vector<uint8_t> &raw) override
+    void process(const float *, size_t count, std::vector<uint8_t> &lines) override
     {
-        owed_ += static_cast<double>(count) * rawPerSample_;
-        const auto whole = static_cast<size_t>(owed_);
-        raw.insert(raw.end(), whole, 128);
-        owed_ -= static_cast<double>(whole);
+        for (owed_ += static_cast<double>(count) * linesPerSample_; owed_ >= 1.0; owed_ -= 1.0, ++line_) {
+            if (source_ && line_ < source_->height)
+                lines.insert(lines.end(), source_->grey.begin() + static_cast<std::ptrdiff_t>(line_) * dvd::kColumns,
+                             source_->grey.begin() + static_cast<std::ptrdiff_t>(line_ + 1) * dvd::kColumns);
+            else
+                lines.insert(lines.end(), dvd::kColumns, 128);
+        }
     }
     void finish(std::vector<uint8_t> &) override { }
 
 private:
-    double rawPerSample_ = 0.0;
+    const faxsynth::Picture *source_;
+    double linesPerSample_ = 0.0;
     double owed_ = 0.0;
+    int line_ = 0;
 };
 
 struct EngineFixture : testing::Test {
@@ -96,7 +105,7 @@ TEST(EngineFullPicture, IsFinishedInEveryModeAndTheNextBegins)
         dvd::Engine engine;
         engine.createBackgroundThread(raw.data());
         ASSERT_EQ(engine.setBitmap(bitmap.data(), dvd::kColumns * 4, 4, kShortRows), 0);
-        engine.setSatelliteDecoder(std::make_unique<GreySatelliteLines>());
+        engine.setSatelliteDecoder(std::make_unique<SatelliteLinesOf>());
         engine.setSettings(c.settings);
         if (c.pressStart)
             engine.startFax();
@@ -109,13 +118,91 @@ TEST(EngineFullPicture, IsFinishedInEveryModeAndTheNextBegins)
                 finishedRows.push_back(engine.lineCount());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(finishedRows.size(), c.finishedRows.size()) << testing::PrintToString(finishedRows);
-        for (size_t i = 0; i < finishedRows.size(); ++i)
-            EXPECT_NEAR(static_cast<double>(finishedRows[i]), static_cast<double>(c.finishedRows[i]), 2.0)
-                << "picture " << i; // a row may be lost where one picture ends and the next begins
+        EXPECT_EQ(finishedRows, c.finishedRows) << "no row is lost where one picture ends and the next begins";
         std::vector<char> text(DVD_TEXT_BLOCK);
         engine.message(text.data(), text.size());
         EXPECT_EQ(std::string(text.data()).rfind(c.statusAtEnd, 0), 0u) << text.data();
+    }
+}
+
+// The turn after a full picture, at the real size: a fax sent without start
+// or stop signals, 4040 lines long, each line its own pattern of 10-pixel
+// blocks, in free run and after Start, and as many satellite lines, decoded
+// as a recording and live while the program polls every block as its tick
+// does. The picture after the full one goes on with the line after the full
+// one's last, its columns where the full one's were.
+TEST(EngineTurn, ThePictureAfterAFullOneGoesOnWithTheNextLineInItsColumns)
+{
+    constexpr int kPlaced = 8; // rows placed together in the source
+    const faxsynth::Picture source = faxsynth::blockLines(dvd::kColumns, dvd::kRows + 40, 10, 44);
+    faxsynth::FaxParams params;
+    params.sampleRate = 8000.0;
+    params.leadSeconds = params.startSeconds = params.stopSeconds = params.blackAfterStopSeconds = 0.0;
+    params.tailSeconds = 0.0;
+    params.phasingLines = 0;
+    const std::vector<int16_t> fax = faxsynth::synthesizeFax(source, params);
+    const std::vector<int16_t> quiet(static_cast<size_t>(source.height / 2.0 * 2000.0) + 1000, 0); // 2000 Hz
+    struct Case {
+        const char *mode;
+        dvd::FaxSettingsTuple settings;
+        bool pressStart;
+        dvd::AudioSource source;
+    };
+    const dvd::FaxSettingsTuple freeRun{0, 0, 0, 0, 1, dvd::kRawPerColumn};
+    const dvd::FaxSettingsTuple manual{0, 0, 0, 0, 0, dvd::kRawPerColumn};
+    const dvd::FaxSettingsTuple satellite{0, 2, 0, 0, 0, dvd::kRawPerColumn};
+    for (const Case &c : {Case{"free run, recording", freeRun, false, dvd::AudioSource::File},
+                          Case{"after Start, recording", manual, true, dvd::AudioSource::File},
+                          Case{"satellite, recording", satellite, true, dvd::AudioSource::File},
+                          Case{"free run, live", freeRun, false, dvd::AudioSource::Live},
+                          Case{"after Start, live", manual, true, dvd::AudioSource::Live},
+                          Case{"satellite, live", satellite, true, dvd::AudioSource::Live}}) {
+        SCOPED_TRACE(c.mode);
+        std::vector<uint8_t> raw(dvd::kRawBytes);
+        std::vector<uint8_t> bitmap(static_cast<size_t>(dvd::kColumns) * dvd::kRows * 4);
+        dvd::Engine engine;
+        engine.createBackgroundThread(raw.data());
+        ASSERT_EQ(engine.setBitmap(bitmap.data(), dvd::kColumns * 4, 4), 0);
+        engine.setSatelliteDecoder(std::make_unique<SatelliteLinesOf>(&source));
+        engine.setSettings(c.settings);
+        if (c.pressStart)
+            engine.startFax();
+        const bool satelliteMode = c.settings.faxType == 2;
+        const std::vector<int16_t> &audio = satelliteMode ? quiet : fax;
+        const double rate = satelliteMode ? 2000.0 : params.sampleRate;
+
+        std::vector<faxsynth::ReceivedFax> pictures; // each finished one, then the one under way
+        const auto picture = [&] {
+            faxsynth::ReceivedFax received;
+            received.lineCount = engine.lineCount();
+            for (size_t i = 0; i < static_cast<size_t>(received.lineCount) * dvd::kColumns; ++i)
+                received.grey.push_back(bitmap[4 * i]);
+            return received;
+        };
+        const auto poll = [&] { // in the program's order: the start, then the finish
+            engine.takeStartTime();
+            if (engine.takeFinishedTime() != 0)
+                pictures.push_back(picture());
+        };
+        constexpr size_t kPeriod = 1024;
+        for (size_t at = 0; at < audio.size();) {
+            at += engine.pushSamples(audio.data() + at, std::min(kPeriod, audio.size() - at), rate, c.source);
+            poll();
+        }
+        pictures.push_back(picture());
+
+        ASSERT_GE(pictures.size(), 2u);
+        ASSERT_EQ(pictures[0].lineCount, dvd::kRows);
+        ASSERT_GE(pictures[1].lineCount, 2 * kPlaced);
+        const faxsynth::StreamPlace before =
+            faxsynth::placeInStream(pictures[0], dvd::kRows - kPlaced, kPlaced, source, dvd::kRows - kPlaced);
+        const faxsynth::StreamPlace after = faxsynth::placeInStream(pictures[1], 0, kPlaced, source, dvd::kRows);
+        EXPECT_GT(before.rowCorrelation, 0.95);
+        EXPECT_EQ(after.line - before.line, kPlaced) << "lines lost (or doubled) at the turn";
+        EXPECT_NEAR(after.columns, before.columns, 0.5) << "columns moved at the turn";
+        EXPECT_GT(faxsynth::rowCorrelation(pictures[1], 0, 2 * kPlaced, source, before.line + kPlaced, before.columns),
+                  before.rowCorrelation - 0.02)
+            << "the rows after the turn where the full picture's columns put them";
     }
 }
 

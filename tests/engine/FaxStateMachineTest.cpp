@@ -94,6 +94,7 @@ TEST(FaxStateMachine, AFullPictureIsFinishedInEveryModeAndOnlyAutomaticModeWaits
         EXPECT_FALSE(machine.onPictureFull().latchFinished) << c.mode << ": finished twice";
         const dvd::FaxTransition next = machine.resume();
         EXPECT_EQ(next.beginPicture, c.goesOn) << c.mode;
+        EXPECT_EQ(next.followsFull, c.goesOn) << c.mode << ": the next picture goes on from the full one";
         EXPECT_FALSE(next.latchStart || next.latchFinished) << c.mode;
         EXPECT_EQ(machine.receiving(), c.goesOn) << c.mode;
         EXPECT_FALSE(machine.resume().beginPicture) << c.mode << ": the next picture begins once";
@@ -137,7 +138,8 @@ TEST(FaxStateMachine, FreeRunNeverStaysIdle)
 {
     FaxStateMachine machine;
     machine.setModes(true, true);
-    EXPECT_TRUE(machine.resume().beginPicture);
+    const dvd::FaxTransition first = machine.resume();
+    EXPECT_TRUE(first.beginPicture && !first.followsFull);
     EXPECT_FALSE(machine.onStopCommand().beginPicture);
     EXPECT_TRUE(machine.receiving());
     EXPECT_TRUE(machine.onStopSignal().latchFinished);

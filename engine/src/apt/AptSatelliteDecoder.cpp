@@ -2,13 +2,13 @@
 
 #include "EngineConstants.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace apt {
 
 AptSatelliteDecoder::AptSatelliteDecoder()
-    : decoder_(std::make_shared<AptDecoder>([this](const uint8_t *columns) { appendLine(columns); }))
+    : decoder_(std::make_shared<AptDecoder>([this](const uint8_t *columns) {
+          if (lines_)
+              lines_->insert(lines_->end(), columns, columns + dvd::kColumns);
+      }))
 {
 }
 
@@ -16,37 +16,20 @@ void AptSatelliteDecoder::reset(double sampleRate)
 {
     sampleRate_ = sampleRate;
     decoder_->reset();
-    lineNumber_ = rawIndex_ = 0;
 }
 
-void AptSatelliteDecoder::process(const float *audio, size_t count, std::vector<uint8_t> &raw)
+void AptSatelliteDecoder::process(const float *audio, size_t count, std::vector<uint8_t> &lines)
 {
-    raw_ = &raw;
+    lines_ = &lines;
     decoder_->process(audio, count, sampleRate_);
-    raw_ = nullptr;
+    lines_ = nullptr;
 }
 
-void AptSatelliteDecoder::finish(std::vector<uint8_t> &raw)
+void AptSatelliteDecoder::finish(std::vector<uint8_t> &lines)
 {
-    raw_ = &raw;
+    lines_ = &lines;
     decoder_->finish();
-    raw_ = nullptr;
-    lineNumber_ = rawIndex_ = 0;
-}
-
-void AptSatelliteDecoder::appendLine(const uint8_t *columns)
-{
-    // The painter shows raw byte trunc(slant * (row * 1810 + column)) at a
-    // column; at the nominal slant that byte stands for column ceil(index / slant).
-    const int64_t lineStart = lineNumber_ * kColumns;
-    for (;; ++rawIndex_) {
-        const int64_t column = int64_t(std::ceil(double(rawIndex_) / dvd::kRawPerColumn - 1e-9)) - lineStart;
-        if (column >= kColumns)
-            break;
-        if (raw_)
-            raw_->push_back(columns[std::clamp<int64_t>(column, 0, kColumns - 1)]);
-    }
-    ++lineNumber_;
+    lines_ = nullptr;
 }
 
 } // namespace apt

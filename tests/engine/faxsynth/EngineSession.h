@@ -16,13 +16,9 @@
 
 namespace faxsynth {
 
-struct ReceivedFax {
-    int64_t lineCount = 0;
-    std::vector<uint8_t> grey; // lineCount rows of 1810 grey values
-};
-
 struct DecodeResult {
-    int starts = 0;
+    int starts = 0;                    // pictures begun, whatever began them
+    int startSignals = 0;              // ... of them by a start signal
     std::vector<std::string> messages; // status texts seen, without repeats in a row
     std::vector<ReceivedFax> finished;
     double wallSeconds = 0.0;

@@ -19,6 +19,7 @@ constexpr double kShiftHz = 800.0;
 constexpr double kStopHz = 450.0;
 constexpr double kNoiseBandHz = 3000.0;
 constexpr double kHeadroom = 0.9;
+constexpr int64_t kReceivedColumns = 1810; // of a received picture's rows
 
 void fillRect(Picture &p, int x0, int y0, int x1, int y1, uint8_t grey)
 {
@@ -118,6 +119,19 @@ Picture testChart(int width, int height)
     for (int y = height * 3 / 4; y < height; ++y)
         for (int x = 0; x < width / 2; ++x)
             p.at(x, y) = static_cast<uint8_t>(x * 255 / (width / 2));
+    return p;
+}
+
+Picture blockLines(int width, int height, int block, uint32_t seed)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.grey.resize(static_cast<size_t>(width) * height);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; x += block)
+            fillRect(p, x, y, x + block, y + 1, random() % 2 == 0 ? 0 : 255);
     return p;
 }
 
@@ -388,6 +402,86 @@ Streaks streaks(const std::vector<uint8_t> &received, const Picture &source)
         }
     }
     return found;
+}
+
+namespace {
+
+// How well received rows match the source stream from pixel `at` on (rows
+// follow each other in the stream as lines do), as a sum of products about
+// mid grey.
+double streamScore(const ReceivedFax &fax, int firstRow, int rows, const std::vector<uint8_t> &stream, int64_t at)
+{
+    const int64_t width = kReceivedColumns;
+    double sum = 0.0;
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t *row = fax.grey.data() + static_cast<size_t>(firstRow + r) * kReceivedColumns;
+        for (int64_t x = 0; x < width; ++x) {
+            const int64_t i = at + r * width + x;
+            const double sent =
+                i >= 0 && i < static_cast<int64_t>(stream.size()) ? stream[static_cast<size_t>(i)] : 128;
+            sum += (row[x] - 128.0) * (sent - 128.0);
+        }
+    }
+    return sum;
+}
+
+} // namespace
+
+StreamPlace placeInStream(const ReceivedFax &fax, int firstRow, int rows, const Picture &source, int nearLine)
+{
+    constexpr int kLineReach = 2;
+    constexpr int kStep = 2; // blocks are wider than this: the coarse search cannot step over the peak
+    const int64_t width = source.width;
+    rows = std::clamp(rows, 0, static_cast<int>(fax.lineCount) - firstRow);
+    StreamPlace place;
+    if (rows <= 0 || width != kReceivedColumns)
+        return place;
+    // Each row's pixel x shows the stream's pixel at + row * width + x.
+    const int64_t from = (nearLine - kLineReach) * width, to = (nearLine + kLineReach) * width;
+    int64_t best = from;
+    double bestScore = -1e300;
+    auto tryAt = [&](int64_t at) {
+        const double score = streamScore(fax, firstRow, rows, source.grey, at);
+        if (score > bestScore) {
+            bestScore = score;
+            best = at;
+        }
+    };
+    for (int64_t at = from; at <= to; at += kStep)
+        tryAt(at);
+    for (int64_t at = best - kStep + 1; at < best + kStep; ++at)
+        tryAt(at);
+    double at = static_cast<double>(best);
+    const double l = streamScore(fax, firstRow, rows, source.grey, best - 1);
+    const double r = streamScore(fax, firstRow, rows, source.grey, best + 1);
+    if (l - 2 * bestScore + r < 0.0)
+        at += 0.5 * (l - r) / (l - 2 * bestScore + r);
+    place.line = static_cast<int>(std::lround(at / static_cast<double>(width)));
+    place.columns = static_cast<double>(place.line) * static_cast<double>(width) - at;
+    place.rowCorrelation = rowCorrelation(fax, firstRow, rows, source, place.line, place.columns);
+    return place;
+}
+
+double rowCorrelation(const ReceivedFax &fax, int firstRow, int rows, const Picture &source, int line, double columns)
+{
+    const int64_t width = source.width;
+    rows = std::clamp(rows, 0, static_cast<int>(fax.lineCount) - firstRow);
+    if (rows <= 0 || width != kReceivedColumns)
+        return 0.0;
+    const int64_t at = line * width - std::lround(columns);
+    std::vector<double> correlations;
+    for (int row = 0; row < rows; ++row) {
+        const auto received = fax.grey.begin() + static_cast<std::ptrdiff_t>((firstRow + row) * width);
+        std::vector<uint8_t> sent(static_cast<size_t>(width), 128);
+        for (int64_t x = 0; x < width; ++x) {
+            const int64_t i = at + row * width + x;
+            if (i >= 0 && i < static_cast<int64_t>(source.grey.size()))
+                sent[static_cast<size_t>(x)] = source.grey[static_cast<size_t>(i)];
+        }
+        correlations.push_back(correlation(std::vector<uint8_t>(received, received + width), sent));
+    }
+    std::nth_element(correlations.begin(), correlations.begin() + rows / 2, correlations.end());
+    return correlations[static_cast<size_t>(rows / 2)];
 }
 
 } // namespace faxsynth

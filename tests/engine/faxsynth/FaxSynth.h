@@ -24,6 +24,11 @@ struct Picture {
 // text-like blocks and a smooth ramp.
 Picture testChart(int width = 1810, int height = 600);
 
+// A picture whose every line is a random pattern of black and white blocks
+// `block` columns wide, unlike every other line: each row received can be
+// told from its neighbours and placed in the stream of lines sent.
+Picture blockLines(int width, int height, int block, uint32_t seed);
+
 // The picture with the first share of every line white, as stations send a
 // margin in line with the phasing pulse.
 Picture withWhiteMargin(Picture picture, double share = 0.05);
@@ -103,6 +108,28 @@ std::vector<std::string> sharedRecordings(const char *variable, const std::strin
 // The WAV files of real off-air audio that is not fax, kept beside the
 // sources (or in the folder RIVADUR_REAL_AUDIO names).
 std::vector<std::string> offAirRecordings();
+
+// A picture as received: its rows of 1810 grey values.
+struct ReceivedFax {
+    int64_t lineCount = 0;
+    std::vector<uint8_t> grey; // lineCount rows of 1810 grey values
+};
+
+// Where rows of a received picture lie in a source sent as one stream of
+// lines, each line a pattern of its own (blocks, not a chart that repeats
+// down the rows): the source line the first row shows, how far right of
+// where they were sent the rows' columns lie (sub-column), and the median of
+// the rows' correlations with the source there. Rows [firstRow, firstRow +
+// rows) are placed together; lines from nearLine - 2 to nearLine + 2 are tried.
+struct StreamPlace {
+    int line = 0;
+    double columns = 0.0;
+    double rowCorrelation = 0.0;
+};
+StreamPlace placeInStream(const ReceivedFax &fax, int firstRow, int rows, const Picture &source, int nearLine);
+// The median of the rows' correlations with the source lines from `line` on,
+// their columns `columns` right of where they were sent (whole columns).
+double rowCorrelation(const ReceivedFax &fax, int firstRow, int rows, const Picture &source, int line, double columns);
 
 // Pearson correlation and mean absolute difference of two equally sized grey
 // sample sets.

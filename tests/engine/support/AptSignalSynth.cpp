@@ -249,6 +249,21 @@ double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int f
     return shift;
 }
 
+int sourceLineOf(const Signal &signal, const uint8_t *decoded, int nearLine, int reach)
+{
+    const std::vector<double> row(decoded, decoded + kColumns);
+    int best = nearLine;
+    double bestScore = -2.0;
+    for (int line = std::max(0, nearLine - reach); line <= nearLine + reach; ++line) {
+        const double score = correlation(row, signal.idealColumns(line));
+        if (score > bestScore) {
+            bestScore = score;
+            best = line;
+        }
+    }
+    return best;
+}
+
 int linesWhileLocked(const std::vector<int16_t> &samples, double sampleRate)
 {
     int locked = 0;

@@ -60,6 +60,10 @@ std::vector<int> pictureColumns(int channel);
 // against its ideal, searched within +-maxShift over columns [first, last).
 double lineShift(const uint8_t *decoded, const std::vector<double> &ideal, int first, int last, int maxShift = 12);
 
+// The source line a decoded line shows: of the lines from nearLine - reach to
+// nearLine + reach, the one it correlates with best.
+int sourceLineOf(const Signal &signal, const uint8_t *decoded, int nearLine, int reach = 3);
+
 // Lines the decoder paints while it holds a sync lock, of 16-bit audio.
 int linesWhileLocked(const std::vector<int16_t> &samples, double sampleRate);
 
