@@ -192,10 +192,13 @@ int64_t EngineClient::getFaxSavedReadyTime()
     std::array<char, kTextBlockBytes> unused{};
     return RV_ENGINE_CALL(GetFaxSavedReadyTime, unused.data());
 }
-int64_t EngineClient::getFaxStartTime()
+EngineClient::FaxStart EngineClient::getFaxStartTime()
 {
-    std::array<char, kTextBlockBytes> unused{};
-    return RV_ENGINE_CALL(GetFaxStartTime, unused.data());
+    std::array<char, kTextBlockBytes> begunBy{};
+    FaxStart start;
+    start.time = RV_ENGINE_CALL(GetFaxStartTime, begunBy.data());
+    start.begunBy = QString::fromUtf8(begunBy.data(), qsizetype(strnlen(begunBy.data(), begunBy.size())));
+    return start;
 }
 int64_t EngineClient::getFaxSpectrum(int64_t points, int64_t low, int64_t high, int64_t floorDb, int64_t ceilingDb,
                                      double *out)

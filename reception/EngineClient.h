@@ -82,9 +82,16 @@ public:
     int64_t getFaxLineCount();
     // The NUL-ended status text.
     QString getFaxMessage();
-    // Seconds since 1970 of a fax finished (started) since the last call, else 0.
+    // Seconds since 1970 of a fax finished since the last call, else 0.
     int64_t getFaxSavedReadyTime();
-    int64_t getFaxStartTime();
+    // A picture begun since the last call: its start in seconds since 1970
+    // (0: none) and what began it ("start signal", "Start", "free run" or
+    // "full picture", the one before it having filled the bitmap).
+    struct FaxStart {
+        int64_t time = 0;
+        QString begunBy;
+    };
+    FaxStart getFaxStartTime();
     int64_t getFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
                            double *out);
     int64_t getCurrentInputVolume();

@@ -24,9 +24,10 @@ double ReceptionPolling::finishedFaxTime(EngineClient &engine)
     return toDateSeconds(engine.getFaxSavedReadyTime());
 }
 
-double ReceptionPolling::newStartTime(EngineClient &engine)
+ReceptionPolling::PictureStart ReceptionPolling::newStart(EngineClient &engine)
 {
-    return toDateSeconds(engine.getFaxStartTime());
+    const EngineClient::FaxStart start = engine.getFaxStartTime();
+    return {toDateSeconds(start.time), start.begunBy == QLatin1String("start signal")};
 }
 
 double ReceptionPolling::nowDateSeconds()

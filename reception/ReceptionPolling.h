@@ -23,8 +23,14 @@ public:
     static bool announcesStart(const QString &faxMsg);
     // Date seconds of a fax the engine finished since the last poll, else 0.
     static double finishedFaxTime(EngineClient &engine);
-    // Date seconds of a fax start the engine detected since the last poll, else 0.
-    static double newStartTime(EngineClient &engine);
+    // A picture the engine began since the last poll: its start in date
+    // seconds (0: none), and whether a start signal began it (a fax); Start,
+    // free run and a full picture before it begin pictures of their own.
+    struct PictureStart {
+        double time = 0.0;
+        bool byStartSignal = false;
+    };
+    static PictureStart newStart(EngineClient &engine);
     // The current time as UTC date seconds.
     static double nowDateSeconds();
 

@@ -197,11 +197,15 @@ void ReceptionSession::saveFinishedFax(ReceptionView &view)
 
 void ReceptionSession::recordFaxStart()
 {
-    const double started = ReceptionPolling::newStartTime(m_engine);
-    if (started == 0.0)
+    const ReceptionPolling::PictureStart started = ReceptionPolling::newStart(m_engine);
+    if (started.time == 0.0)
         return;
-    qCDebug(lcReception).noquote() << "Fax started " + QString::number(started, 'f', 0);
-    m_fax.startTime = started;
+    qCDebug(lcReception).noquote() << (started.byStartSignal ? "Fax started " : "Picture started ") +
+            QString::number(started.time, 'f', 0);
+    m_fax.startTime = started.time;
+    // Only a start signal begins a fax, and its phasing lines.
+    if (!started.byStartSignal)
+        return;
     m_fax.origin.startSignalSeen();
     Phasing::reset(m_fax.phasing);
 }

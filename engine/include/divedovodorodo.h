@@ -49,8 +49,11 @@
  * the bitmap: the few rows around the signals are no picture of their own.
  *
  * Start and finished times. GetFaxStartTime reports the start of the picture
- * now in the buffers: from the moment that picture begins until the time is
- * read or the next picture begins, once. GetFaxSavedReadyTime reports each
+ * now in the buffers, whatever began it: from the moment that picture begins
+ * until the time is read or the next picture begins, once. It writes what
+ * began the picture into its block, NUL-ended: "start signal", "Start"
+ * (DoFaxStart), "free run", or "full picture" (it goes on from a full one,
+ * and began at that one's finished time). GetFaxSavedReadyTime reports each
  * finished picture once. A caller that phases a fax reads its start before
  * its finish: a start and a finish of a recording read in one poll belong to
  * the one picture in the buffers, which can still be phased from its raw lines
@@ -180,7 +183,7 @@ DVD_API int64_t SetAptSatelliteRange(double rangeKm);
 DVD_API int64_t GetFaxLineCount(void); /* result: lines written */
 DVD_API int64_t GetFaxMessage(void *text1024);
 DVD_API int64_t GetFaxSavedReadyTime(void *unused1024); /* result: Unix seconds or 0 */
-DVD_API int64_t GetFaxStartTime(void *unused1024);      /* result: Unix seconds or 0 */
+DVD_API int64_t GetFaxStartTime(void *begunBy1024);     /* result: Unix seconds or 0 */
 DVD_API int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb,
                                double *out);
 DVD_API int64_t GetCurrentInputVolume(void);  /* result: 0..32767 */

@@ -75,9 +75,9 @@ int64_t GetFaxSavedReadyTime(void *)
     return Engine::instance().takeFinishedTime();
 }
 
-int64_t GetFaxStartTime(void *)
+int64_t GetFaxStartTime(void *begunBy1024)
 {
-    return Engine::instance().takeStartTime();
+    return Engine::instance().takeStartTime(static_cast<char *>(begunBy1024), begunBy1024 ? DVD_TEXT_BLOCK : 0);
 }
 
 int64_t GetFaxSpectrum(int64_t points, int64_t lowHz, int64_t highHz, int64_t floorDb, int64_t ceilingDb, double *out)

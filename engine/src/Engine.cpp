@@ -35,6 +35,14 @@ std::string sampleCountFault(int64_t count, int64_t most)
     return {};
 }
 
+// `text` NUL-ended into a block of `size` bytes (cut short to fit).
+void copyText(const std::string &text, char *block, size_t size)
+{
+    const size_t length = std::min(text.size(), size - 1);
+    std::memcpy(block, text.data(), length);
+    block[length] = '\0';
+}
+
 } // namespace
 
 Engine &Engine::instance()
@@ -235,17 +243,18 @@ int64_t Engine::message(char *text, size_t size) const
 {
     if (!text || size == 0)
         return -1;
-    std::string status = running() ? faxStatusText(decoder_->status(), decoder_->autoMode(), decoder_->startShown())
-                                   : std::string("Engine shut down");
-    size_t length = std::min(status.size(), size - 1);
-    std::memcpy(text, status.data(), length);
-    text[length] = '\0';
+    copyText(running() ? faxStatusText(decoder_->status(), decoder_->autoMode(), decoder_->startShown())
+                       : std::string("Engine shut down"),
+             text, size);
     return 0;
 }
 
-int64_t Engine::takeStartTime()
+int64_t Engine::takeStartTime(char *begunBy, size_t size)
 {
-    return running() ? latches_.takeStart() : 0;
+    const FaxTimeLatches::Start start = running() ? latches_.takeStart() : FaxTimeLatches::Start{};
+    if (begunBy && size > 0)
+        copyText(start.begunBy, begunBy, size);
+    return start.unixSeconds;
 }
 
 int64_t Engine::takeFinishedTime()

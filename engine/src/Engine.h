@@ -69,7 +69,8 @@ public:
     // Polling.
     int64_t lineCount() const;
     int64_t message(char *text, size_t size) const;
-    int64_t takeStartTime();
+    // Writes what began the picture, NUL-ended, into `begunBy` when given.
+    int64_t takeStartTime(char *begunBy = nullptr, size_t size = 0);
     int64_t takeFinishedTime();
     int64_t spectrum(const SpectrumRequest &request, double *out);
     int64_t takeInputPeak();

@@ -572,13 +572,11 @@ void FaxDecoder::apply(const FaxTransition &transition)
     if (transition.latchFinished)
         reportFinished();
     if (transition.beginPicture) {
-        if (!transition.latchStart && !transition.sameStart)
-            latches_.dropStart(); // an unread start belongs to the picture that ends here
         const bool follows = transition.followsFull && audioGoesOnFromFull_;
         beginPicture(follows);
         // A start signal's end places the picture only roughly; its phasing
         // lines, when it has them, place it exactly. Other starts are anywhere.
-        if (transition.latchStart || transition.sameStart) {
+        if (transition.byStartSignal) {
             // Its lines as the painter lays them out.
             const double slant = assembler_.geometry().slant;
             phasingAligner_.setLine(slant * kColumns, RawSampler::contentLead(slant));
@@ -588,9 +586,11 @@ void FaxDecoder::apply(const FaxTransition &transition)
         logLine(transition.sameStart ? "The start signal went on after a fade: the picture begins again"
                     : follows        ? "The next picture goes on from the full one"
                                      : "New picture begins");
+        // Whatever began it; the picture after a full one began as that one finished.
+        if (!transition.sameStart)
+            latches_.latchStart(follows ? finishedAt_ : unixSecondsNow(), begunBy(transition));
     }
-    if (transition.latchStart) {
-        latches_.latchStart(unixSecondsNow());
+    if (transition.byStartSignal && !transition.sameStart) {
         startShownUntilNs_.store(steadyNs() + std::chrono::nanoseconds(kStartShown).count(), std::memory_order_release);
         logLine("Start signal detected");
     }
@@ -598,6 +598,15 @@ void FaxDecoder::apply(const FaxTransition &transition)
     // Last, so that they may fill this picture too.
     if (!linesAfterFull_.empty() && stateMachine_.receiving())
         takeSatelliteLines(std::exchange(linesAfterFull_, {}));
+}
+
+const char *FaxDecoder::begunBy(const FaxTransition &transition) const
+{
+    if (transition.byStartSignal)
+        return "start signal";
+    if (transition.followsFull)
+        return "full picture";
+    return stateMachine_.resumedPicture() ? "free run" : "Start";
 }
 
 void FaxDecoder::beginPicture(bool followsFull)
@@ -610,10 +619,9 @@ void FaxDecoder::beginPicture(bool followsFull)
     assembler_.beginPicture();
     if (!followsFull)
         linesAfterFull_.clear();
-    if (rawSampler_)
-        rawSampler_->beginPicture(followsFull && !satelliteLines()
-                                      ? rawSampler_->pictureStart() + span * rawSampler_->step()
-                                      : static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
+    if (rawSampler_ && !satelliteLines())
+        rawSampler_->beginPicture(followsFull ? rawSampler_->pictureStart() + span * rawSampler_->step()
+                                              : static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);
 }
 
 void FaxDecoder::finishFullPicture()
@@ -632,7 +640,8 @@ void FaxDecoder::reportFinished()
         return;
     }
     finishedPicture_ = assembler_.picture();
-    latches_.latchFinished(unixSecondsNow());
+    finishedAt_ = unixSecondsNow();
+    latches_.latchFinished(finishedAt_);
     logLine("Fax finished after " + lines);
 }
 

@@ -123,6 +123,8 @@ private:
     void forgetWrittenSamples();
     void apply(const FaxTransition &transition);
     void beginPicture(bool followsFull);
+    // What began the picture a transition begins, as GetFaxStartTime names it.
+    const char *begunBy(const FaxTransition &transition) const;
     void finishFullPicture();
     // Pictures are the satellite decoder's lines, not the radiofax demodulator's.
     bool satelliteLines() const;
@@ -181,6 +183,7 @@ private:
     bool startEndSharp_ = false;   // the last start's end was seen plainly
     bool wasReceiving_ = false;    // as of the last transition applied
     uint64_t finishedPicture_ = 0; // the picture the latched finished time belongs to
+    int64_t finishedAt_ = 0;       // Unix seconds of the last finished picture
     // The audio that filled the last full picture goes on (the same audio
     // rate since): the next picture can go on from it.
     bool audioGoesOnFromFull_ = false;

@@ -21,16 +21,16 @@ FaxTransition FaxStateMachine::resume()
     return transition;
 }
 
-FaxTransition FaxStateMachine::begin(bool latchStart)
+FaxTransition FaxStateMachine::begin(bool byStartSignal)
 {
     status_ = FaxStatus::Receiving;
     startHeld_ = false;
     goesOnWhenFull_ = false;
     resumed_ = false;
-    byStartSignal_ = latchStart;
+    byStartSignal_ = byStartSignal;
     FaxTransition transition;
     transition.beginPicture = true;
-    transition.latchStart = latchStart;
+    transition.byStartSignal = byStartSignal;
     return transition;
 }
 
@@ -58,7 +58,6 @@ FaxTransition FaxStateMachine::onStartSignalWentOn()
     if (!autoMode_ || status_ != FaxStatus::Receiving || !byStartSignal_)
         return onStartSignal();
     FaxTransition transition = begin(true);
-    transition.latchStart = false;
     transition.sameStart = true;
     return transition;
 }

@@ -14,7 +14,7 @@ enum class FaxStatus { Waiting, Receiving, StopTone, Stopped, Full };
 
 struct FaxTransition {
     bool beginPicture = false;  // a new picture at row 0
-    bool latchStart = false;    // report a start time
+    bool byStartSignal = false; // it begins at the end of a start signal
     // It goes on from the full picture before it: its first row is the
     // line after that picture's last.
     bool followsFull = false;
@@ -58,9 +58,11 @@ public:
     // faxes: automatic mode, and the picture began without a start signal or
     // the Start command.
     bool freeRunBetweenFaxes() const { return autoMode_ && resumed_; }
+    // The picture under way, or the one that ended last, began by resume().
+    bool resumedPicture() const { return resumed_; }
 
 private:
-    FaxTransition begin(bool latchStart);
+    FaxTransition begin(bool byStartSignal);
     FaxTransition finish(FaxStatus next, bool latchFinished);
 
     FaxStatus status_ = FaxStatus::Waiting;

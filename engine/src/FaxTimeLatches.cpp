@@ -1,17 +1,13 @@
 #include "FaxTimeLatches.h"
 
+#include <utility>
+
 namespace dvd {
 
-void FaxTimeLatches::latchStart(int64_t unixSeconds)
+void FaxTimeLatches::latchStart(int64_t unixSeconds, const char *begunBy)
 {
     std::lock_guard lock(mutex_);
-    start_ = unixSeconds;
-}
-
-void FaxTimeLatches::dropStart()
-{
-    std::lock_guard lock(mutex_);
-    start_ = 0;
+    start_ = {unixSeconds, begunBy};
 }
 
 void FaxTimeLatches::latchFinished(int64_t unixSeconds, Clock::time_point now)
@@ -22,14 +18,12 @@ void FaxTimeLatches::latchFinished(int64_t unixSeconds, Clock::time_point now)
     latchedAt_ = now;
 }
 
-int64_t FaxTimeLatches::takeStart()
+FaxTimeLatches::Start FaxTimeLatches::takeStart()
 {
     std::lock_guard lock(mutex_);
     if (finishedState_ == Finished::Read)
         finishedState_ = Finished::None;
-    int64_t value = start_;
-    start_ = 0;
-    return value;
+    return std::exchange(start_, Start{});
 }
 
 int64_t FaxTimeLatches::takeFinished(Clock::time_point now)
@@ -73,7 +67,7 @@ bool FaxTimeLatches::pollFindsNoFinished()
 void FaxTimeLatches::clear()
 {
     std::lock_guard lock(mutex_);
-    start_ = 0;
+    start_ = {};
     finished_ = 0;
     finishedState_ = Finished::None;
 }

@@ -19,10 +19,15 @@ public:
     static constexpr std::chrono::milliseconds kSaveAllowance{1000};
     static constexpr std::chrono::milliseconds kUnreadAllowance{5000};
 
-    void latchStart(int64_t unixSeconds);
+    // A picture began, begun by what `begunBy` names (a text that lasts).
+    void latchStart(int64_t unixSeconds, const char *begunBy);
     void latchFinished(int64_t unixSeconds, Clock::time_point now = Clock::now());
 
-    int64_t takeStart();
+    struct Start {
+        int64_t unixSeconds = 0; // 0: no start since the last take
+        const char *begunBy = "";
+    };
+    Start takeStart();
     int64_t takeFinished(Clock::time_point now = Clock::now());
 
     // True while a finished fax has not yet been seen by the program.
@@ -30,8 +35,6 @@ public:
     // A poll of the finished time when none waits to be read (false when
     // one does, and nothing changes): the program has dealt with the last.
     bool pollFindsNoFinished();
-    // Forgets a start not read: its picture has ended.
-    void dropStart();
 
     void clear();
 
@@ -39,7 +42,7 @@ private:
     enum class Finished { None, Latched, Read };
 
     mutable std::mutex mutex_;
-    int64_t start_ = 0;
+    Start start_;
     int64_t finished_ = 0;
     Finished finishedState_ = Finished::None;
     Clock::time_point latchedAt_{};

@@ -203,7 +203,8 @@ TEST(EngineApi, ManualModeIgnoresTonesAndFollowsStartAndStop)
 
     DoFaxStart();
     faxsynth::DecodeResult received = session.decode(fax, 11025);
-    EXPECT_EQ(received.starts, 0);
+    EXPECT_EQ(received.starts, 1) << "the picture Start began";
+    EXPECT_EQ(received.startSignals, 0);
     EXPECT_NEAR(static_cast<double>(GetFaxLineCount()), fax.size() / 11025.0 * 2.0, 10.0);
 
     // The stop ends the picture (counting the row it ends in when that holds

@@ -245,6 +245,7 @@ TEST(EngineContract, ACallerThatNeverReadsAStartGetsEveryFaxFinished)
 // it finished once with the rows it has, so that the last picture is saved:
 // a fax cut off inside in automatic mode, the one picture free run paints
 // all through the recording, a picture begun with Start, a satellite picture.
+// Each reports its start, the fax's as a start signal's.
 TEST(EngineContract, TheEndOfARecordingFinishesThePictureUnderWayInEveryMode)
 {
     struct Mode {
@@ -269,6 +270,8 @@ TEST(EngineContract, TheEndOfARecordingFinishesThePictureUnderWayInEveryMode)
         ASSERT_EQ(result.finished.size(), 1u);
         EXPECT_GT(result.finished[0].lineCount, 30);
         EXPECT_EQ(result.finished[0].lineCount, GetFaxLineCount()) << "no row after the end";
+        EXPECT_EQ(result.starts, 1) << "its start, whatever began it";
+        EXPECT_EQ(result.startSignals, mode.autoMode);
     }
 }
 

@@ -233,7 +233,8 @@ TEST(EngineEndToEnd, OffAirAudioThatIsNotFaxHoldsNoStartAndNoStop)
             DoFaxStop();
             const faxsynth::DecodeResult result = session.decode(recording.samples, recording.sampleRate);
             ASSERT_TRUE(result.completed);
-            EXPECT_EQ(result.starts, 0);
+            EXPECT_EQ(result.startSignals, 0);
+            EXPECT_EQ(result.starts, freeRun ? 1 : 0) << "free run's one picture";
             const double rows = 2.0 * static_cast<double>(recording.samples.size()) / recording.sampleRate;
             const bool aPicture = freeRun && rows >= 120.0;
             EXPECT_EQ(result.finished.size(), aPicture ? 1u : 0u) << rows << " rows";
@@ -329,7 +330,8 @@ TEST(EngineEndToEnd, PictureEndsWhereTheStopSignalBegins)
 // fax and free run paints on until the recording ends. Each fax is finished
 // once; a stretch of free run between faxes only when it is long enough to be
 // a picture of its own (a fax sent without a start signal), not the few rows
-// around the signals.
+// around the signals. Every picture reports its start; the fax's alone was
+// begun by a start signal.
 TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
 {
     faxsynth::Picture picture = faxsynth::testChart(1810, 60);
@@ -341,7 +343,8 @@ TEST(EngineEndToEnd, AutomaticFreeRunRecordingFinishesEachPictureOnce)
         SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
         faxsynth::DecodeResult result = session.decode(faxsynth::synthesizeFax(picture, params), 11025);
         ASSERT_TRUE(result.completed) << "the recording never finished";
-        EXPECT_EQ(result.starts, 1);
+        EXPECT_EQ(result.startSignals, 1);
+        EXPECT_EQ(result.starts, 3) << "free run before the fax, the fax, free run after it";
         const double leadLines = 2.0 * (params.leadSeconds + params.startSeconds);
         const bool leadIsAPicture = leadLines >= 120.0;
         ASSERT_EQ(result.finished.size(), leadIsAPicture ? 2u : 1u) << leadSeconds << " s before the fax";

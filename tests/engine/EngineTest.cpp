@@ -130,7 +130,8 @@ TEST(EngineFullPicture, IsFinishedInEveryModeAndTheNextBegins)
 // blocks, in free run and after Start, and as many satellite lines, decoded
 // as a recording and live while the program polls every block as its tick
 // does. The picture after the full one goes on with the line after the full
-// one's last, its columns where the full one's were.
+// one's last, its columns where the full one's were, and each picture
+// reports its start: the one after the full picture began as that finished.
 TEST(EngineTurn, ThePictureAfterAFullOneGoesOnWithTheNextLineInItsColumns)
 {
     constexpr int kPlaced = 8; // rows placed together in the source
@@ -172,6 +173,13 @@ TEST(EngineTurn, ThePictureAfterAFullOneGoesOnWithTheNextLineInItsColumns)
         const double rate = satelliteMode ? 2000.0 : params.sampleRate;
 
         std::vector<faxsynth::ReceivedFax> pictures; // each finished one, then the one under way
+        std::vector<int64_t> finishes;
+        struct Start {
+            int64_t time;
+            std::string begunBy;
+            size_t finishedBefore; // pictures
+        };
+        std::vector<Start> starts;
         const auto picture = [&] {
             faxsynth::ReceivedFax received;
             received.lineCount = engine.lineCount();
@@ -180,9 +188,13 @@ TEST(EngineTurn, ThePictureAfterAFullOneGoesOnWithTheNextLineInItsColumns)
             return received;
         };
         const auto poll = [&] { // in the program's order: the start, then the finish
-            engine.takeStartTime();
-            if (engine.takeFinishedTime() != 0)
+            char begunBy[DVD_TEXT_BLOCK] = {};
+            if (const int64_t start = engine.takeStartTime(begunBy, sizeof begunBy))
+                starts.push_back({start, begunBy, finishes.size()});
+            if (const int64_t finished = engine.takeFinishedTime()) {
                 pictures.push_back(picture());
+                finishes.push_back(finished);
+            }
         };
         constexpr size_t kPeriod = 1024;
         for (size_t at = 0; at < audio.size();) {
@@ -203,6 +215,13 @@ TEST(EngineTurn, ThePictureAfterAFullOneGoesOnWithTheNextLineInItsColumns)
         EXPECT_GT(faxsynth::rowCorrelation(pictures[1], 0, 2 * kPlaced, source, before.line + kPlaced, before.columns),
                   before.rowCorrelation - 0.02)
             << "the rows after the turn where the full picture's columns put them";
+
+        ASSERT_EQ(starts.size(), 2u) << "one start a picture";
+        EXPECT_EQ(starts[0].begunBy, c.pressStart ? "Start" : "free run");
+        EXPECT_EQ(starts[0].finishedBefore, 0u) << "the first picture's start, read before its finish";
+        EXPECT_EQ(starts[1].begunBy, "full picture");
+        EXPECT_EQ(starts[1].finishedBefore, 1u);
+        EXPECT_EQ(starts[1].time, finishes[0]) << "the next picture began as the full one finished";
     }
 }
 

@@ -10,7 +10,7 @@ TEST(FaxStateMachine, AutomaticModeFollowsStartAndStopSignals)
     FaxStateMachine machine;
     machine.setModes(true, false);
     dvd::FaxTransition start = machine.onStartSignal();
-    EXPECT_TRUE(start.beginPicture && start.latchStart && !start.latchFinished);
+    EXPECT_TRUE(start.beginPicture && start.byStartSignal && !start.latchFinished);
     EXPECT_EQ(machine.status(), FaxStatus::Receiving);
 
     dvd::FaxTransition stop = machine.onStopSignal();
@@ -27,7 +27,7 @@ TEST(FaxStateMachine, StartWhileReceivingFinishesFirstThenBegins)
     dvd::FaxTransition first = machine.onStartSignal();
     EXPECT_TRUE(first.latchFinished && !first.beginPicture);
     dvd::FaxTransition second = machine.onStartSignal();
-    EXPECT_TRUE(second.beginPicture && second.latchStart);
+    EXPECT_TRUE(second.beginPicture && second.byStartSignal);
 }
 
 // A start signal reported ended early (a fade broke it off) ends again: the
@@ -39,11 +39,11 @@ TEST(FaxStateMachine, AStartSignalThatWentOnBeginsItsPictureAgain)
     machine.setModes(true, false);
     machine.onStartSignal();
     dvd::FaxTransition again = machine.onStartSignalWentOn();
-    EXPECT_TRUE(again.beginPicture && again.sameStart && !again.latchStart && !again.latchFinished);
+    EXPECT_TRUE(again.beginPicture && again.sameStart && again.byStartSignal && !again.latchFinished);
     EXPECT_TRUE(machine.receiving());
     machine.onStopSignal();
     dvd::FaxTransition afterStop = machine.onStartSignalWentOn();
-    EXPECT_TRUE(afterStop.beginPicture && afterStop.latchStart && !afterStop.sameStart) << "a new fax";
+    EXPECT_TRUE(afterStop.beginPicture && afterStop.byStartSignal && !afterStop.sameStart) << "a new fax";
 
     FaxStateMachine freeRun;
     freeRun.setModes(true, true);
@@ -63,7 +63,7 @@ TEST(FaxStateMachine, ManualModeIgnoresSignalsAndObeysCommands)
     machine.setModes(false, false);
     EXPECT_FALSE(machine.onStartSignal().beginPicture);
     dvd::FaxTransition start = machine.onStartCommand();
-    EXPECT_TRUE(start.beginPicture && !start.latchStart);
+    EXPECT_TRUE(start.beginPicture && !start.byStartSignal);
     EXPECT_FALSE(machine.onStopSignal().latchFinished);
     EXPECT_TRUE(machine.receiving());
     dvd::FaxTransition stop = machine.onStopCommand();
@@ -95,7 +95,7 @@ TEST(FaxStateMachine, AFullPictureIsFinishedInEveryModeAndOnlyAutomaticModeWaits
         const dvd::FaxTransition next = machine.resume();
         EXPECT_EQ(next.beginPicture, c.goesOn) << c.mode;
         EXPECT_EQ(next.followsFull, c.goesOn) << c.mode << ": the next picture goes on from the full one";
-        EXPECT_FALSE(next.latchStart || next.latchFinished) << c.mode;
+        EXPECT_FALSE(next.byStartSignal || next.latchFinished) << c.mode;
         EXPECT_EQ(machine.receiving(), c.goesOn) << c.mode;
         EXPECT_FALSE(machine.resume().beginPicture) << c.mode << ": the next picture begins once";
         if (!c.goesOn) {
@@ -160,7 +160,7 @@ TEST(FaxStateMachine, AutomaticFreeRunFinishesThePictureOnceAndBeginsTheFax)
     EXPECT_TRUE(finished.latchFinished && !finished.beginPicture);
     EXPECT_FALSE(machine.resume().beginPicture) << "free run took the fax's place";
     dvd::FaxTransition fax = machine.onStartSignal();
-    EXPECT_TRUE(fax.beginPicture && fax.latchStart && !fax.latchFinished);
+    EXPECT_TRUE(fax.beginPicture && fax.byStartSignal && !fax.latchFinished);
     EXPECT_TRUE(machine.receiving());
 
     EXPECT_TRUE(machine.onStopSignal().latchFinished);

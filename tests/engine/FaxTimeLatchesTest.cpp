@@ -7,17 +7,15 @@ using Clock = dvd::FaxTimeLatches::Clock;
 TEST(FaxTimeLatches, ReportsEachTimeOnce)
 {
     dvd::FaxTimeLatches latches;
-    EXPECT_EQ(latches.takeStart(), 0);
-    latches.latchStart(1000);
+    EXPECT_EQ(latches.takeStart().unixSeconds, 0);
+    latches.latchStart(1000, "free run");
     latches.latchFinished(2000);
-    EXPECT_EQ(latches.takeStart(), 1000);
-    EXPECT_EQ(latches.takeStart(), 0);
+    const dvd::FaxTimeLatches::Start start = latches.takeStart();
+    EXPECT_EQ(start.unixSeconds, 1000);
+    EXPECT_STREQ(start.begunBy, "free run");
+    EXPECT_EQ(latches.takeStart().unixSeconds, 0);
     EXPECT_EQ(latches.takeFinished(), 2000);
     EXPECT_EQ(latches.takeFinished(), 0);
-
-    latches.latchStart(3000);
-    latches.dropStart();
-    EXPECT_EQ(latches.takeStart(), 0) << "a start dropped with its picture";
 }
 
 TEST(FaxTimeLatches, FinishedFaxIsUnseenUntilReadAndFollowedByAnotherPoll)

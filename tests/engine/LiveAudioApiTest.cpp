@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace {
@@ -74,7 +75,8 @@ TEST(LiveAudioApi, SatelliteModePaintsEachAptLineOnOneAlignedRow)
 // Automatic mode with free run on the live stream (sent faster than real
 // time): free run paints until the start signal, the fax is finished once and
 // kept whole until the program has read it, free run paints on after the
-// stop, and the engine shuts down.
+// stop, and the engine shuts down. Each picture reports its start; the
+// fax's alone was begun by a start signal.
 TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
 {
     faxsynth::EngineSession session;
@@ -111,7 +113,7 @@ TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
     // Polls as the program does, until free run has painted on past the stop
     // signal (4 s, 8 rows) into the black after it, a picture begun after the
     // fax, the whole stream sent.
-    int starts = 0;
+    int starts = 0, startSignals = 0;
     std::vector<faxsynth::ReceivedFax> finished;
     bool afterTheFax = false;
     std::vector<char> block(DVD_TEXT_BLOCK);
@@ -119,7 +121,10 @@ TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
         [&] {
             if (GetFaxSavedReadyTime(block.data()) != 0) // its rows are all counted by now
                 finished.push_back(session.snapshot(GetFaxLineCount()));
-            starts += GetFaxStartTime(block.data()) != 0 ? 1 : 0;
+            if (GetFaxStartTime(block.data()) != 0) {
+                ++starts;
+                startSignals += std::string(block.data()) == "start signal" ? 1 : 0;
+            }
             const int64_t lines = GetFaxLineCount();
             afterTheFax = afterTheFax || (!finished.empty() && lines < finished.back().lineCount);
             return sent && afterTheFax && lines >= 12;
@@ -128,7 +133,8 @@ TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
     radio.join();
     EXPECT_TRUE(pastTheStop) << finished.size() << " finished, " << GetFaxLineCount() << " rows";
 
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(startSignals, 1);
+    EXPECT_EQ(starts, 3) << "free run before the fax, the fax, free run after it";
     EXPECT_EQ(finished.size(), 1u) << "the fax; the few rows of free run before it are no picture of their own";
     if (finished.size() == 1) {
         EXPECT_NEAR(double(finished[0].lineCount), params.phasingLines + picture.height, 2.0);

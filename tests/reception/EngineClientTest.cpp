@@ -33,8 +33,10 @@ TEST(EngineClient, AnswersComeFromTheLibraryTyped)
     recorder.setText("message", "Receiving");
     recorder.setText("syslog", "tone found\n");
     EXPECT_EQ(engine.getFaxLineCount(), 321);
-    EXPECT_EQ(engine.getFaxStartTime(), 1700000000);
-    EXPECT_EQ(engine.getFaxStartTime(), 0) << "a start time is reported once";
+    const rv::EngineClient::FaxStart start = engine.getFaxStartTime();
+    EXPECT_EQ(start.time, 1700000000);
+    EXPECT_EQ(start.begunBy, "start signal");
+    EXPECT_EQ(engine.getFaxStartTime().time, 0) << "a start time is reported once";
     EXPECT_EQ(engine.getFaxMessage(), "Receiving");
     EXPECT_EQ(engine.get_syslog_text(), "tone found\n");
 }

@@ -13,13 +13,18 @@ TEST(ReceptionPolling, TimesBecomeDateSecondsAndAreReportedOnce)
 {
     RecordingEngine recorder;
     EXPECT_EQ(ReceptionPolling::finishedFaxTime(recorder.client), 0.0);
-    EXPECT_EQ(ReceptionPolling::newStartTime(recorder.client), 0.0);
+    EXPECT_EQ(ReceptionPolling::newStart(recorder.client).time, 0.0);
     recorder.setValue("savedReadyTime", 1700000000);
     recorder.setValue("startTime", 1700000100);
     EXPECT_EQ(ReceptionPolling::finishedFaxTime(recorder.client), 1700000000.0 + 2082844800.0);
-    EXPECT_EQ(ReceptionPolling::newStartTime(recorder.client), 1700000100.0 + 2082844800.0);
+    const ReceptionPolling::PictureStart start = ReceptionPolling::newStart(recorder.client);
+    EXPECT_EQ(start.time, 1700000100.0 + 2082844800.0);
+    EXPECT_TRUE(start.byStartSignal);
     EXPECT_EQ(ReceptionPolling::finishedFaxTime(recorder.client), 0.0);
-    EXPECT_EQ(ReceptionPolling::newStartTime(recorder.client), 0.0);
+    EXPECT_EQ(ReceptionPolling::newStart(recorder.client).time, 0.0);
+    recorder.setText("begunBy", "free run");
+    recorder.setValue("startTime", 1700000200);
+    EXPECT_FALSE(ReceptionPolling::newStart(recorder.client).byStartSignal) << "a picture, but no fax";
 }
 
 TEST(ReceptionPolling, StatusTextAndStartMark)

@@ -205,6 +205,36 @@ TEST_F(ReceptionSessionTest, AFaxEndingAsTheNextStartsIsSavedBeforePhasingResets
     EXPECT_EQ(session.fax().startTime, 1700000610.0 + 2082844800.0);
 }
 
+// The engine reports the start of every picture and what began it. A
+// picture begun by Start, by free run or after a full one takes its start
+// time, but begins no phasing and, ending short of full, is no fax to save;
+// a start signal's picture is a fax.
+TEST_F(ReceptionSessionTest, EveryPictureTakesItsStartButOnlyAStartSignalsIsAFax)
+{
+    writePhasingLines();
+    engine.setValue("lineCount", 200);
+    int64_t time = 1700000000;
+    for (const char *begunBy : {"Start", "free run", "full picture"}) {
+        SCOPED_TRACE(begunBy);
+        engine.setText("begunBy", begunBy);
+        engine.setValue("startTime", double(time += 600));
+        tick();
+        EXPECT_EQ(session.fax().startTime, double(time) + 2082844800.0);
+        EXPECT_FALSE(session.fax().phasing.faxHasStarted);
+        engine.setValue("savedReadyTime", double(time + 300));
+        tick();
+        EXPECT_TRUE(imageFiles().isEmpty()) << "no fax";
+    }
+    engine.setText("begunBy", "start signal");
+    engine.setValue("startTime", double(time += 600));
+    tick();
+    EXPECT_TRUE(session.fax().phasing.faxHasStarted);
+    tickUntilPhased();
+    engine.setValue("savedReadyTime", double(time + 300));
+    tick();
+    EXPECT_EQ(imageFiles().size(), 1) << "the fax";
+}
+
 // A start and a finish read in one tick belong to one fax, which the engine
 // decoded whole while nothing polled it: it is phased, then saved.
 TEST_F(ReceptionSessionTest, AStartAndAFinishInOneTickAreOneFaxPhasedBeforeItIsSaved)

@@ -287,10 +287,18 @@ int64_t GetFaxSavedReadyTime(void *)
     }
     return finished;
 }
-int64_t GetFaxStartTime(void *)
+// A start names what began its picture: the text "begunBy", else a start signal.
+int64_t GetFaxStartTime(void *begunBy)
 {
     recordPoll(__func__);
-    return takeLatched("startTime");
+    const int64_t started = takeLatched("startTime");
+    if (started != 0) {
+        std::unique_lock lock(recorder().mutex);
+        recorder().texts.try_emplace("begunBy", "start signal");
+        lock.unlock();
+        copyText("begunBy", begunBy, DVD_TEXT_BLOCK);
+    }
+    return started;
 }
 int64_t GetFaxSpectrum(int64_t points, int64_t, int64_t, int64_t, int64_t, double *out)
 {

@@ -53,6 +53,16 @@ Blocks &processBlocks()
     return *blocks;
 }
 
+// Counts a picture begun since the last poll, and whether a start signal began it.
+void countStart(DecodeResult &result)
+{
+    char begunBy[DVD_TEXT_BLOCK] = {};
+    if (GetFaxStartTime(begunBy) == 0)
+        return;
+    ++result.starts;
+    result.startSignals += std::strcmp(begunBy, "start signal") == 0 ? 1 : 0;
+}
+
 } // namespace
 
 EngineSession::EngineSession() : raw_(processBlocks().raw), bitmap_(processBlocks().bitmap)
@@ -131,8 +141,7 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
         // recording waits for this poll before it paints anything else.
         if (GetFaxSavedReadyTime(block) != 0)
             result.finished.push_back(snapshot(GetFaxLineCount()));
-        if (GetFaxStartTime(block) != 0)
-            ++result.starts;
+        countStart(result);
         // After the reads: a start is readable before its picture's first
         // row, so whatever the hook sees of a picture, its start is counted.
         if (onPoll)
@@ -148,8 +157,7 @@ DecodeResult EngineSession::decode(const std::vector<int16_t> &samples, int samp
     // a finished time latched by the last samples
     if (GetFaxSavedReadyTime(block) != 0)
         result.finished.push_back(snapshot(GetFaxLineCount()));
-    if (GetFaxStartTime(block) != 0)
-        ++result.starts;
+    countStart(result);
     return result;
 }
 
