@@ -89,9 +89,11 @@ TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
     QAction *dated = rv::MainMenuBar::instance().item("FileDatedSaveDirectory");
     dated->setChecked(true);
     App().settings().receive.linesPerMinute = 60;
+    QuietDialogs dialogs;
     App().readPreferences();
     EXPECT_EQ(App().settings().receive.linesPerMinute, 120);
     EXPECT_TRUE(dated->isChecked());
+    EXPECT_EQ(dialogs.messages.size(), 1) << "a settings folder's first start says where pictures go";
 }
 
 TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWritesTheFile)
