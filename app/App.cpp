@@ -181,7 +181,7 @@ bool App::closeStep()
     if (m_prefsReplaceable)
         writePreferences();
     runGuarded("App.keepLogbookEntriesForQuit", [this] { keepLogbookEntriesForQuit(); });
-    runGuarded("QuitFaxStuff", [this] { m_engineLeftThreadsBehind = m_engine.quitFaxStuff() == 1; });
+    runGuarded("QuitFaxStuff", [this] { m_engineLeftThreadsBehind = m_engine.shutDown() == 1; });
     if (m_engineLeftThreadsBehind)
         qCWarning(lcApp) << "The sound system did not let the engine stop; the program ends without waiting for it";
     return false;

@@ -69,7 +69,7 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 
 // The application object: owns the settings of the run and the program-wide
 // services (the logbook store, the idle inhibitor, the notifier, the file
-// types), runs start-up (openStep) and quit (Quit, closeStep), binds
+// types), runs start-up (openStep) and quit (quitProgram, closeStep), binds
 // the application-wide menu commands, and makes the windows, handing each the
 // settings and services it needs. Reached through the global accessor ::App(),
 // which only the application layer and tests use.

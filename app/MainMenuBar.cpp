@@ -32,32 +32,32 @@ const MenuTitle kMenus[] = {
     {"ControlMenu", "&Control"},
 };
 
-MenuItemSpec file(const char *name, const char *text, const char *shortcut = "", Kind kind = Kind::Ordinary,
-                  int64_t index = kNoMenuIndex)
+MenuItemDescription file(const char *name, const char *text, const char *shortcut = "", Kind kind = Kind::Ordinary,
+                         int64_t index = kNoMenuIndex)
 {
     return {"FileMenu", name, text, shortcut, kind, index};
 }
 
-MenuItemSpec edit(const char *name, const char *text, const char *shortcut = "", Kind kind = Kind::Ordinary)
+MenuItemDescription edit(const char *name, const char *text, const char *shortcut = "", Kind kind = Kind::Ordinary)
 {
     return {"EditMenu", name, text, shortcut, kind};
 }
 
-MenuItemSpec control(const char *name, const char *text, const char *shortcut, int64_t index = kNoMenuIndex)
+MenuItemDescription control(const char *name, const char *text, const char *shortcut, int64_t index = kNoMenuIndex)
 {
     return {"ControlMenu", name, text, shortcut, Kind::Ordinary, index};
 }
 
-MenuItemSpec checkable(MenuItemSpec spec)
+MenuItemDescription checkable(MenuItemDescription description)
 {
-    spec.checkable = true;
-    return spec;
+    description.checkable = true;
+    return description;
 }
 
-MenuItemSpec notAutoEnabled(MenuItemSpec spec)
+MenuItemDescription notAutoEnabled(MenuItemDescription description)
 {
-    spec.autoEnabled = false;
-    return spec;
+    description.autoEnabled = false;
+    return description;
 }
 
 // Every item has a key of its own. Where two items once shared one, the one
@@ -66,7 +66,7 @@ MenuItemSpec notAutoEnabled(MenuItemSpec spec)
 // while a file is decoded), Free Run Ctrl+F (Copy Frequency serves the
 // schedule window alone) and Auto Ctrl+A (a focused text field selects all
 // with Ctrl+A by itself, before any menu item).
-std::vector<MenuItemSpec> buildDesign()
+std::vector<MenuItemDescription> buildDesign()
 {
     return {
         file("FileDecodeAudioFile", "Decode Audio File", "Cmd+O"),
@@ -180,13 +180,13 @@ bool performStandardEdit(const QString &name)
     return focus != nullptr;
 }
 
-QAction::MenuRole roleOf(const MenuItemSpec &spec)
+QAction::MenuRole roleOf(const MenuItemDescription &description)
 {
-    if (spec.kind == Kind::Quit)
+    if (description.kind == Kind::Quit)
         return QAction::QuitRole;
-    if (spec.kind != Kind::ApplicationMenu)
+    if (description.kind != Kind::ApplicationMenu)
         return QAction::NoRole;
-    return spec.name == QLatin1String("EditPreferences") ? QAction::PreferencesRole : QAction::AboutRole;
+    return description.name == QLatin1String("EditPreferences") ? QAction::PreferencesRole : QAction::AboutRole;
 }
 
 } // namespace
@@ -197,9 +197,9 @@ MainMenuBar &MainMenuBar::instance()
     return *bar;
 }
 
-const std::vector<MenuItemSpec> &MainMenuBar::design()
+const std::vector<MenuItemDescription> &MainMenuBar::design()
 {
-    static const std::vector<MenuItemSpec> items = buildDesign();
+    static const std::vector<MenuItemDescription> items = buildDesign();
     return items;
 }
 
@@ -232,22 +232,23 @@ void MainMenuBar::build()
 {
     for (const MenuTitle &title : kMenus)
         m_menus.push_back({QString::fromLatin1(title.name), QString::fromLatin1(title.text), {}});
-    for (const MenuItemSpec &spec : design()) {
-        auto menu = std::find_if(m_menus.begin(), m_menus.end(), [&](const Menu &m) { return m.name == spec.menu; });
-        menu->items.push_back({spec, makeAction(spec)});
+    for (const MenuItemDescription &description : design()) {
+        auto menu =
+            std::find_if(m_menus.begin(), m_menus.end(), [&](const Menu &m) { return m.name == description.menu; });
+        menu->items.push_back({description, makeAction(description)});
     }
 }
 
-QAction *MainMenuBar::makeAction(const MenuItemSpec &spec)
+QAction *MainMenuBar::makeAction(const MenuItemDescription &description)
 {
     auto *action = new QAction(this);
-    action->setObjectName(spec.name);
-    action->setSeparator(spec.kind == Kind::Separator);
-    if (spec.kind != Kind::Separator)
-        action->setText(spec.text);
-    action->setShortcut(keys(spec.shortcut));
-    action->setMenuRole(roleOf(spec));
-    action->setCheckable(spec.checkable);
+    action->setObjectName(description.name);
+    action->setSeparator(description.kind == Kind::Separator);
+    if (description.kind != Kind::Separator)
+        action->setText(description.text);
+    action->setShortcut(keys(description.shortcut));
+    action->setMenuRole(roleOf(description));
+    action->setCheckable(description.checkable);
     connect(action, &QAction::triggered, this, [this, action] { onTriggered(action); });
     return action;
 }
@@ -268,7 +269,7 @@ const MainMenuBar::Item *MainMenuBar::find(const QString &name) const
 {
     for (const Menu &menu : m_menus)
         for (const Item &item : menu.items)
-            if (item.spec.name == name)
+            if (item.description.name == name)
                 return &item;
     return nullptr;
 }
@@ -282,13 +283,13 @@ QAction *MainMenuBar::item(const QString &name) const
 QAction *MainMenuBar::item(const QString &name, int64_t index) const
 {
     const Item *found = find(name);
-    return found && found->spec.index == index ? found->action : nullptr;
+    return found && found->description.index == index ? found->action : nullptr;
 }
 
-const MenuItemSpec *MainMenuBar::spec(const QString &name) const
+const MenuItemDescription *MainMenuBar::description(const QString &name) const
 {
     const Item *found = find(name);
-    return found ? &found->spec : nullptr;
+    return found ? &found->description : nullptr;
 }
 
 QStringList MainMenuBar::itemNames(const QString &menuName) const
@@ -297,7 +298,7 @@ QStringList MainMenuBar::itemNames(const QString &menuName) const
     for (const Menu &menu : m_menus)
         if (menu.name == menuName)
             for (const Item &item : menu.items)
-                names << item.spec.name;
+                names << item.description.name;
     return names;
 }
 
@@ -316,31 +317,31 @@ QWidget *MainMenuBar::frontmostWindow() const
     return m_lastActive && m_lastActive->isVisible() ? m_lastActive.data() : nullptr;
 }
 
-std::optional<const QObject *> MainMenuBar::server(const MenuItemSpec &spec, QWidget *front) const
+std::optional<const QObject *> MainMenuBar::server(const MenuItemDescription &description, QWidget *front) const
 {
     const MenuCommands &commands = MenuCommands::instance();
-    if (front && commands.command(front, spec.name))
+    if (front && commands.command(front, description.name))
         return front;
-    if (commands.command(MenuCommands::kApplication, spec.name))
+    if (commands.command(MenuCommands::kApplication, description.name))
         return MenuCommands::kApplication;
     return std::nullopt;
 }
 
-bool MainMenuBar::canServe(const MenuItemSpec &spec, QWidget *front) const
+bool MainMenuBar::canServe(const MenuItemDescription &description, QWidget *front) const
 {
-    if (spec.kind == Kind::StandardEdit)
+    if (description.kind == Kind::StandardEdit)
         return focusedTextControl() != nullptr;
-    return server(spec, front).has_value();
+    return server(description, front).has_value();
 }
 
 // The item shows the state its serving command's action was given.
 void MainMenuBar::takeCommandState(const Item &item, QWidget *front)
 {
-    const std::optional<const QObject *> owner = server(item.spec, front);
+    const std::optional<const QObject *> owner = server(item.description, front);
     if (!owner)
         return;
-    const QAction *command = MenuCommands::instance().command(*owner, item.spec.name);
-    if (!item.spec.autoEnabled)
+    const QAction *command = MenuCommands::instance().command(*owner, item.description.name);
+    if (!item.description.autoEnabled)
         item.action->setEnabled(command->isEnabled());
     else if (!command->isEnabled())
         item.action->setEnabled(false);
@@ -358,19 +359,20 @@ void MainMenuBar::runEnablingPass()
     MenuCommands &commands = MenuCommands::instance();
     for (const Menu &menu : m_menus)
         for (const Item &item : menu.items) {
-            if (item.spec.kind == Kind::Separator)
+            if (item.description.kind == Kind::Separator)
                 continue;
-            item.action->setEnabled(item.spec.autoEnabled && canServe(item.spec, front));
+            item.action->setEnabled(item.description.autoEnabled && canServe(item.description, front));
             // An item without automatic enabling is off unless an enabling step turns its command on.
-            if (const std::optional<const QObject *> owner = server(item.spec, front); owner && !item.spec.autoEnabled)
-                commands.command(*owner, item.spec.name)->setEnabled(false);
+            if (const std::optional<const QObject *> owner = server(item.description, front);
+                owner && !item.description.autoEnabled)
+                commands.command(*owner, item.description.name)->setEnabled(false);
         }
     commands.runEnablingStep(MenuCommands::kApplication);
     if (front)
         commands.runEnablingStep(front);
     for (const Menu &menu : m_menus)
         for (const Item &item : menu.items)
-            if (item.spec.kind != Kind::Separator && item.spec.kind != Kind::StandardEdit)
+            if (item.description.kind != Kind::Separator && item.description.kind != Kind::StandardEdit)
                 takeCommandState(item, front);
 }
 
@@ -404,13 +406,13 @@ void MainMenuBar::onTriggered(QAction *action)
 
 bool MainMenuBar::dispatch(const Item &item, QWidget *front)
 {
-    if (item.spec.kind == Kind::StandardEdit)
-        return performStandardEdit(item.spec.name);
+    if (item.description.kind == Kind::StandardEdit)
+        return performStandardEdit(item.description.name);
     using Outcome = MenuCommands::Outcome;
     MenuCommands &commands = MenuCommands::instance();
-    Outcome outcome = front ? commands.run(front, item.spec.name, item.spec.index) : Outcome::NoCommand;
+    Outcome outcome = front ? commands.run(front, item.description.name, item.description.index) : Outcome::NoCommand;
     if (outcome == Outcome::NoCommand || outcome == Outcome::Declined)
-        outcome = commands.run(MenuCommands::kApplication, item.spec.name, item.spec.index);
+        outcome = commands.run(MenuCommands::kApplication, item.description.name, item.description.index);
     takeCommandState(item, frontmostWindow());
     return outcome == Outcome::Handled;
 }

@@ -34,7 +34,7 @@ enum class MenuItemKind {
 
 // One item as the bar stores it. `shortcut` keeps the stored text
 // ("Cmd+Shift+T"); `keys()` gives the key sequence it stands for.
-struct MenuItemSpec {
+struct MenuItemDescription {
     QString menu;     // "FileMenu", "EditMenu" or "ControlMenu"
     QString name;     // unique in the bar
     QString text;     // "&" marks the access key; "-" is a separator
@@ -82,7 +82,7 @@ public:
     static MainMenuBar &instance();
 
     // Every item of the bar at its design state, in bar order (menus excluded).
-    static const std::vector<MenuItemSpec> &design();
+    static const std::vector<MenuItemDescription> &design();
     // The key sequence of a stored shortcut text ("Cmd+Option+]" -> Ctrl+Alt+]).
     static QKeySequence keys(const QString &shortcutText);
 
@@ -94,7 +94,7 @@ public:
     // The indexed item of that name and index, or nullptr.
     QAction *item(const QString &name, int64_t index) const;
     // The stored description of a present item (its state lives on the QAction).
-    const MenuItemSpec *spec(const QString &name) const;
+    const MenuItemDescription *description(const QString &name) const;
     // The names of a menu's items in their current order.
     QStringList itemNames(const QString &menuName) const;
     // The text a menu shows as its title ("&File").
@@ -118,7 +118,7 @@ protected:
 
 private:
     struct Item {
-        MenuItemSpec spec;
+        MenuItemDescription description;
         QAction *action = nullptr;
     };
     struct Menu {
@@ -128,12 +128,12 @@ private:
     };
     MainMenuBar();
     void build();
-    QAction *makeAction(const MenuItemSpec &spec);
+    QAction *makeAction(const MenuItemDescription &description);
     const Item *find(const QString &name) const;
     // The owner whose command serves the item (the frontmost window, else the
     // application), or nothing.
-    std::optional<const QObject *> server(const MenuItemSpec &spec, QWidget *front) const;
-    bool canServe(const MenuItemSpec &spec, QWidget *front) const;
+    std::optional<const QObject *> server(const MenuItemDescription &description, QWidget *front) const;
+    bool canServe(const MenuItemDescription &description, QWidget *front) const;
     void takeCommandState(const Item &item, QWidget *front);
     bool dispatch(const Item &item, QWidget *front);
     void onTriggered(QAction *action);

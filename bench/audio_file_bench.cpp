@@ -150,6 +150,6 @@ int main(int argc, char **argv)
                   [&] { return decoder.reading() || decoder.handingOver(); }));
         QFile::remove(path);
     }
-    engine.quitFaxStuff();
+    engine.shutDown();
     return 0;
 }

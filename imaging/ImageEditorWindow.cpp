@@ -84,45 +84,47 @@ void ImageEditorWindow::createControls()
         locks->lock(control, edges);
     };
 
-    m_canvas = new Canvas(content);
-    m_canvas->setFocusPolicy(Qt::StrongFocus);
-    place(m_canvas, "imageCanvas", {0, 46, 666, 444},
+    imageCanvas = new Canvas(content);
+    imageCanvas->setFocusPolicy(Qt::StrongFocus);
+    place(imageCanvas, "imageCanvas", {0, 46, 666, 444},
           EdgeLocks::Left | EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
-    m_horizontal = makeScrollBar(Qt::Horizontal, content);
-    place(m_horizontal, "horizontalScrollBar", {0, 492, 666, 15},
+    horizontalScrollBar = makeScrollBar(Qt::Horizontal, content);
+    place(horizontalScrollBar, "horizontalScrollBar", {0, 492, 666, 15},
           EdgeLocks::Left | EdgeLocks::Right | EdgeLocks::Bottom);
-    m_vertical = makeScrollBar(Qt::Vertical, content);
-    place(m_vertical, "verticalScrollBar", {668, 46, 15, 444}, EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
-    m_rotation = new NamedPopup(content);
-    m_rotation->addItems(kRotationChoices.texts());
-    m_rotation->setToolTip(QStringLiteral("Rotate image"));
-    place(m_rotation, "rotationPopup", {576, 20, 80, 20}, kLeftTop);
-    m_shiftLabel = makeLabel(content);
-    place(m_shiftLabel, "shiftLabel", {20, 21, 100, 20}, kLeftTop);
-    m_slantLabel = makeLabel(content);
-    place(m_slantLabel, "slantLabel", {151, 21, 100, 20}, kLeftTop);
-    m_topLabel = makeLabel(content);
-    place(m_topLabel, "topLineLabel", {263, 21, 100, 20}, kLeftTop);
-    m_bottomLabel = makeLabel(content);
-    place(m_bottomLabel, "bottomLineLabel", {375, 21, 100, 20}, kLeftTop);
+    verticalScrollBar = makeScrollBar(Qt::Vertical, content);
+    place(verticalScrollBar, "verticalScrollBar", {668, 46, 15, 444},
+          EdgeLocks::Top | EdgeLocks::Right | EdgeLocks::Bottom);
+    rotationPopup = new NamedPopup(content);
+    rotationPopup->addItems(kRotationChoices.texts());
+    rotationPopup->setToolTip(QStringLiteral("Rotate image"));
+    place(rotationPopup, "rotationPopup", {576, 20, 80, 20}, kLeftTop);
+    shiftLabel = makeLabel(content);
+    place(shiftLabel, "shiftLabel", {20, 21, 100, 20}, kLeftTop);
+    slantLabel = makeLabel(content);
+    place(slantLabel, "slantLabel", {151, 21, 100, 20}, kLeftTop);
+    topLineLabel = makeLabel(content);
+    place(topLineLabel, "topLineLabel", {263, 21, 100, 20}, kLeftTop);
+    bottomLineLabel = makeLabel(content);
+    place(bottomLineLabel, "bottomLineLabel", {375, 21, 100, 20}, kLeftTop);
 
     setTabOrderByReading(content);
-    m_canvas->setFocus();
+    imageCanvas->setFocus();
 }
 
 // Qt's signals for the scroll bars and the popup; ControlEvents for the
 // events Qt has no signal for (paint, keys, wheel).
 void ImageEditorWindow::bindHandlers()
 {
-    bindHandler(m_horizontal, &QScrollBar::valueChanged, this, handler<&ImageEditorWindow::scrolledHorizontally>);
-    bindHandler(m_vertical, &QScrollBar::valueChanged, this, handler<&ImageEditorWindow::scrolledVertically>);
-    bindHandler(m_rotation, &QComboBox::currentIndexChanged, this, handler<&ImageEditorWindow::rotationChosen>);
+    bindHandler(horizontalScrollBar, &QScrollBar::valueChanged, this,
+                handler<&ImageEditorWindow::scrolledHorizontally>);
+    bindHandler(verticalScrollBar, &QScrollBar::valueChanged, this, handler<&ImageEditorWindow::scrolledVertically>);
+    bindHandler(rotationPopup, &QComboBox::currentIndexChanged, this, handler<&ImageEditorWindow::rotationChosen>);
 
     auto *events = new ControlEvents(this);
-    events->bindPaint(m_canvas, {this, handler<&ImageEditorWindow::paintImage>});
-    events->bindKeyDown(m_canvas, {this, handler<&ImageEditorWindow::imageKeyPressed>});
-    events->bindMouseWheel(m_canvas, {this, handler<&ImageEditorWindow::imageWheeled>});
-    events->bindMouseWheel(m_vertical, {this, handler<&ImageEditorWindow::verticalScrollWheeled>});
+    events->bindPaint(imageCanvas, {this, handler<&ImageEditorWindow::paintImage>});
+    events->bindKeyDown(imageCanvas, {this, handler<&ImageEditorWindow::imageKeyPressed>});
+    events->bindMouseWheel(imageCanvas, {this, handler<&ImageEditorWindow::imageWheeled>});
+    events->bindMouseWheel(verticalScrollBar, {this, handler<&ImageEditorWindow::verticalScrollWheeled>});
 }
 
 void ImageEditorWindow::addMenuCommands()
@@ -143,8 +145,8 @@ bool ImageEditorWindow::init(const QString &path)
         return false;
     }
     m_document = std::move(opening.document);
-    m_horizontal->setMaximum(m_document->original().width());
-    m_vertical->setMaximum(m_document->original().height());
+    horizontalScrollBar->setMaximum(m_document->original().width());
+    verticalScrollBar->setMaximum(m_document->original().height());
     showLabels();
     setWindowTitle(m_document->fileName());
     if (!opening.warning.isEmpty())
@@ -166,10 +168,10 @@ QImage ImageEditorWindow::displayPicture()
 void ImageEditorWindow::showLabels()
 {
     const EditLabels labels = m_document->labels();
-    m_shiftLabel->setText(labels.shift);
-    m_slantLabel->setText(labels.slant);
-    m_topLabel->setText(labels.topLine);
-    m_bottomLabel->setText(labels.bottomLine);
+    shiftLabel->setText(labels.shift);
+    slantLabel->setText(labels.slant);
+    topLineLabel->setText(labels.topLine);
+    bottomLineLabel->setText(labels.bottomLine);
 }
 
 // ---- Control events ----------------------------------------------------------
@@ -188,7 +190,7 @@ void ImageEditorWindow::paintImage(QPainter &g)
 
 void ImageEditorWindow::buildShownPart(const ZoomedDrawing &drawing)
 {
-    const QRect part = visiblePart(drawing, m_canvas->size());
+    const QRect part = visiblePart(drawing, imageCanvas->size());
     const EditSettings &settings = m_document->settings();
     if (m_shownSettings == settings && m_shownPart.contains(part))
         return;
@@ -207,7 +209,7 @@ bool ImageEditorWindow::imageKeyPressed(int key, Qt::KeyboardModifiers modifiers
         m_document->pressKey(key, modifiers);
         showLabels();
     }
-    m_canvas->update();
+    imageCanvas->update();
     return true;
 }
 
@@ -215,7 +217,7 @@ bool ImageEditorWindow::imageKeyPressed(int key, Qt::KeyboardModifiers modifiers
 // the bar keeps its value within its range.
 bool ImageEditorWindow::moveByWheel(int deltaY)
 {
-    m_vertical->setValue(m_scroll.y() + (m_receive.invertScrollWheel ? -deltaY : deltaY));
+    verticalScrollBar->setValue(m_scroll.y() + (m_receive.invertScrollWheel ? -deltaY : deltaY));
     return false;
 }
 
@@ -232,20 +234,20 @@ bool ImageEditorWindow::verticalScrollWheeled(int, int, int, int deltaY)
 void ImageEditorWindow::scrolledHorizontally(int left)
 {
     m_scroll.setX(left);
-    m_canvas->update();
+    imageCanvas->update();
 }
 
 void ImageEditorWindow::scrolledVertically(int top)
 {
     m_scroll.setY(top);
-    m_canvas->update();
+    imageCanvas->update();
 }
 
 void ImageEditorWindow::rotationChosen(int row)
 {
     if (m_document)
         m_document->setRotation(row);
-    m_canvas->update();
+    imageCanvas->update();
 }
 
 // ---- Menu commands -------------------------------------------------------------

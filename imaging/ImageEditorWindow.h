@@ -85,14 +85,14 @@ private:
     QRect m_shownPart;
 
     // The controls, in creation order; tests reach them by their object names.
-    Canvas *m_canvas = nullptr;
-    QScrollBar *m_horizontal = nullptr;
-    QScrollBar *m_vertical = nullptr;
-    QComboBox *m_rotation = nullptr;
-    QLabel *m_shiftLabel = nullptr;
-    QLabel *m_slantLabel = nullptr;
-    QLabel *m_topLabel = nullptr;
-    QLabel *m_bottomLabel = nullptr;
+    Canvas *imageCanvas = nullptr;
+    QScrollBar *horizontalScrollBar = nullptr;
+    QScrollBar *verticalScrollBar = nullptr;
+    QComboBox *rotationPopup = nullptr;
+    QLabel *shiftLabel = nullptr;
+    QLabel *slantLabel = nullptr;
+    QLabel *topLineLabel = nullptr;
+    QLabel *bottomLineLabel = nullptr;
 };
 
 } // namespace rv

@@ -41,23 +41,23 @@ SatelliteViewerWindow::SatelliteViewerWindow(WorldMap &map) : QMainWindow(nullpt
 void SatelliteViewerWindow::createControls(QWidget *content)
 {
     const auto named = [](QWidget *control, const char *name) { control->setObjectName(QLatin1String(name)); };
-    m_list = new QListWidget(content);
-    m_list->setUniformItemSizes(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    named(m_list, "detailsList");
-    m_canvas = new Canvas(content);
-    named(m_canvas, "imageCanvas");
-    m_scrollBar = new QScrollBar(Qt::Vertical, content);
-    m_scrollBar->setRange(0, 100);
-    m_scrollBar->setSingleStep(1);
-    m_scrollBar->setPageStep(20);
-    m_scrollBar->setTracking(true);
-    named(m_scrollBar, "imageScrollBar");
-    m_channel = new NamedPopup(content);
-    m_channel->addItems({QStringLiteral("A"), QStringLiteral("B")});
-    named(m_channel, "channelPopup");
-    m_map = new QCheckBox(QStringLiteral("Map"), content);
-    named(m_map, "mapBox");
+    detailsList = new QListWidget(content);
+    detailsList->setUniformItemSizes(true);
+    detailsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    named(detailsList, "detailsList");
+    imageCanvas = new Canvas(content);
+    named(imageCanvas, "imageCanvas");
+    imageScrollBar = new QScrollBar(Qt::Vertical, content);
+    imageScrollBar->setRange(0, 100);
+    imageScrollBar->setSingleStep(1);
+    imageScrollBar->setPageStep(20);
+    imageScrollBar->setTracking(true);
+    named(imageScrollBar, "imageScrollBar");
+    channelPopup = new NamedPopup(content);
+    channelPopup->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    named(channelPopup, "channelPopup");
+    mapBox = new QCheckBox(QStringLiteral("Map"), content);
+    named(mapBox, "mapBox");
 
     content->installEventFilter(this);
     layOutControls();
@@ -73,23 +73,23 @@ bool SatelliteViewerWindow::eventFilter(QObject *watched, QEvent *event)
 void SatelliteViewerWindow::layOutControls()
 {
     const SatelliteViewerFrames frames = satelliteViewerFrames(centralWidget()->size());
-    m_canvas->setGeometry(frames.canvas);
-    m_scrollBar->setGeometry(frames.scrollBar);
-    m_channel->setGeometry(frames.channelPopup);
-    m_map->setGeometry(frames.mapBox);
-    m_list->setGeometry(frames.detailsList);
+    imageCanvas->setGeometry(frames.canvas);
+    imageScrollBar->setGeometry(frames.scrollBar);
+    channelPopup->setGeometry(frames.channelPopup);
+    mapBox->setGeometry(frames.mapBox);
+    detailsList->setGeometry(frames.detailsList);
     setTabOrderByReading(centralWidget());
     adjustScrollBar();
 }
 
 void SatelliteViewerWindow::bindHandlers()
 {
-    bindHandler(m_scrollBar, &QScrollBar::valueChanged, this, handler<&SatelliteViewerWindow::scrolled>);
-    bindHandler(m_channel, &QComboBox::currentIndexChanged, this, handler<&SatelliteViewerWindow::channelChosen>);
-    bindHandler(m_map, &QCheckBox::toggled, this, handler<&SatelliteViewerWindow::mapToggled>);
+    bindHandler(imageScrollBar, &QScrollBar::valueChanged, this, handler<&SatelliteViewerWindow::scrolled>);
+    bindHandler(channelPopup, &QComboBox::currentIndexChanged, this, handler<&SatelliteViewerWindow::channelChosen>);
+    bindHandler(mapBox, &QCheckBox::toggled, this, handler<&SatelliteViewerWindow::mapToggled>);
 
     auto *events = new ControlEvents(this);
-    events->bindPaint(m_canvas, {this, handler<&SatelliteViewerWindow::paintImage>});
+    events->bindPaint(imageCanvas, {this, handler<&SatelliteViewerWindow::paintImage>});
 }
 
 void SatelliteViewerWindow::openImageFile(const QString &path)
@@ -98,14 +98,14 @@ void SatelliteViewerWindow::openImageFile(const QString &path)
     // The title names the file, so that each viewer and each message can be told apart.
     setWindowTitle(QFileInfo(path).fileName());
     SatelliteImageOpening opening = openSatelliteImage(path, m_worldMap);
-    m_list->addItems(opening.listRows);
+    detailsList->addItems(opening.listRows);
     if (!opening.image) {
         dialogLayer().message(this, opening.error);
         return;
     }
     m_image = std::move(opening.image);
     adjustScrollBar();
-    m_canvas->update();
+    imageCanvas->update();
     if (!opening.warning.isEmpty())
         dialogLayer().message(this, opening.warning);
 }
@@ -113,7 +113,7 @@ void SatelliteViewerWindow::openImageFile(const QString &path)
 void SatelliteViewerWindow::adjustScrollBar()
 {
     if (m_image)
-        m_scrollBar->setMaximum(satelliteScrollMaximum(m_image->plain.height(), m_canvas->height()));
+        imageScrollBar->setMaximum(satelliteScrollMaximum(m_image->plain.height(), imageCanvas->height()));
 }
 
 void SatelliteViewerWindow::paintImage(QPainter &g)
@@ -121,26 +121,26 @@ void SatelliteViewerWindow::paintImage(QPainter &g)
     if (!m_image)
         return;
     const QImage &picture = m_withMap ? m_image->withMap : m_image->plain;
-    g.drawImage(QPoint(0, 0), picture, satelliteChannelArea(m_shownChannel, m_top, m_canvas->size()));
+    g.drawImage(QPoint(0, 0), picture, satelliteChannelArea(m_shownChannel, m_top, imageCanvas->size()));
 }
 
 void SatelliteViewerWindow::scrolled(int top)
 {
     m_top = top;
-    m_canvas->update();
+    imageCanvas->update();
 }
 
 // The rows "A" and "B".
 void SatelliteViewerWindow::channelChosen(int row)
 {
     m_shownChannel = row == 1 ? SatelliteChannel::B : SatelliteChannel::A;
-    m_canvas->update();
+    imageCanvas->update();
 }
 
 void SatelliteViewerWindow::mapToggled(bool withMap)
 {
     m_withMap = withMap;
-    m_canvas->update();
+    imageCanvas->update();
 }
 
 } // namespace rv

@@ -64,11 +64,11 @@ private:
     bool m_withMap = false;
 
     // The controls, in creation order; tests reach them by their object names.
-    QListWidget *m_list = nullptr;
-    Canvas *m_canvas = nullptr;
-    QScrollBar *m_scrollBar = nullptr;
-    QComboBox *m_channel = nullptr;
-    QCheckBox *m_map = nullptr;
+    QListWidget *detailsList = nullptr;
+    Canvas *imageCanvas = nullptr;
+    QScrollBar *imageScrollBar = nullptr;
+    QComboBox *channelPopup = nullptr;
+    QCheckBox *mapBox = nullptr;
 };
 
 } // namespace rv

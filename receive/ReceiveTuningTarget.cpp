@@ -27,7 +27,7 @@ bool ReceiveTuningTarget::receiverControlChosen() const
 
 void ReceiveTuningTarget::tuneReceiver(double kHz)
 {
-    m_window().setSdrDxFrequency(kHz);
+    m_window().tuneReceiver(kHz);
 }
 
 void ReceiveTuningTarget::setSlantAndResendFaxSettings(double slantFactor)

@@ -87,7 +87,7 @@ public:
     // Shows a frequency in kHz in the frequency field, as if typed there.
     void setFrequencyText(const QString &text);
     // Tunes the receiver to `kHz` in USB over the chosen link.
-    void setSdrDxFrequency(double kHz);
+    void tuneReceiver(double kHz);
     // Sends the fax settings and shows the slant and offset they hold.
     void applyFaxSettings();
     void applyCustomFilter();
@@ -111,7 +111,7 @@ public:
     // can bring them all before the status ticks have looked at them.
     bool phasingUnderWay() const { return m_session.fax().phasing.faxHasStarted; }
     // Whole-picture repaints the refresh still owes.
-    int64_t owedRepaints() const { return m_forceInvalidate; }
+    int64_t owedRepaints() const { return m_owedRepaints; }
     // Scale of the last picture paint.
     double drawRatio() const { return m_currentDrawRatio; }
     bool controlsHidden() const { return m_controlsHidden; }
@@ -352,9 +352,9 @@ private:
     ReceptionSession m_session;
     SavedImageBrowser m_savedImages;
     int64_t m_maxFreq = 0; // Hz of the strongest spectrum column
-    int64_t m_forceInvalidate = 0;
+    int64_t m_owedRepaints = 0;
     int64_t m_refreshedLines = 0; // the line count at the last refresh
-    int m_rotation = 0;           // the rotation popup's row: 0°, 90°, 180°, 270°
+    int m_rotationRow = 0;        // the rotation popup's row: 0°, 90°, 180°, 270°
     QPoint m_scroll;              // the scroll bars' positions, in pixels of the turned picture
     double m_currentDrawRatio = 0.0;
     bool m_controlsHidden = false;

@@ -29,7 +29,7 @@ void ReceiveWindow::setSlant(double slantFactor)
 void ReceiveWindow::setSlantAndRepaint(double slantFactor)
 {
     setSlant(slantFactor);
-    m_forceInvalidate = 1;
+    m_owedRepaints = 1;
 }
 
 void ReceiveWindow::slantLeftALittle()
@@ -108,7 +108,7 @@ void ReceiveWindow::setOffset(int64_t newOffset)
 void ReceiveWindow::setOffsetAndRepaint(int64_t newOffset)
 {
     setOffset(newOffset);
-    m_forceInvalidate = 1;
+    m_owedRepaints = 1;
 }
 
 void ReceiveWindow::shiftLeftALittle()

@@ -40,7 +40,7 @@ const std::array<SpectrumColorChoice, 4> &spectrumColorChoices()
 
 DisplayOptions ReceiveWindow::currentDisplayOptions() const
 {
-    return DisplayOptions{m_settings.receive.zoomFactor, m_settings.receive.indexOfCooperation, m_rotation,
+    return DisplayOptions{m_settings.receive.zoomFactor, m_settings.receive.indexOfCooperation, m_rotationRow,
                           m_scroll.x(), m_scroll.y()};
 }
 
@@ -64,7 +64,7 @@ void ReceiveWindow::refreshTick()
 {
     const RefreshRequest request =
         FaxImageView::refresh(faxImageCanvas->size(), m_session.fax().picture.size(), m_session.fax().lineCount,
-                              currentDisplayOptions(), m_forceInvalidate, m_refreshedLines);
+                              currentDisplayOptions(), m_owedRepaints, m_refreshedLines);
     // A saved image shown meanwhile does not change (leaving it repaints all).
     if (request.wholeCanvas && !m_savedImages.viewing())
         faxImageCanvas->update();
@@ -91,7 +91,7 @@ void ReceiveWindow::scrolledHorizontally()
 
 void ReceiveWindow::rotationChosen()
 {
-    m_rotation = rotationPopup->currentIndex();
+    m_rotationRow = rotationPopup->currentIndex();
     faxImageCanvas->update();
 }
 

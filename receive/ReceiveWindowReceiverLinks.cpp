@@ -37,9 +37,9 @@ void ReceiveWindow::sendSdrDxText(const QString &text)
     m_links->sendSdrDxText(text);
 }
 
-void ReceiveWindow::setSdrDxFrequency(double kHz)
+void ReceiveWindow::tuneReceiver(double kHz)
 {
-    m_links->tuneReceiver(kHz, m_session.input().vrxChString);
+    m_links->tuneReceiver(kHz, m_session.input().channelPrefix);
 }
 
 void ReceiveWindow::listVirtualReceivers(int64_t n)

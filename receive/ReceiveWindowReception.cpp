@@ -105,7 +105,7 @@ void ReceiveWindow::showView(const ReceptionView &view)
     if (view.repaintPicture)
         faxImageCanvas->update();
     if (view.phaseCorrected)
-        m_forceInvalidate = 1;
+        m_owedRepaints = 1;
     showSlantAndOffset();
     if (!view.clipboard.isNull())
         QGuiApplication::clipboard()->setImage(view.clipboard);

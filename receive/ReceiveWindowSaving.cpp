@@ -85,7 +85,7 @@ void ReceiveWindow::paintSavedImage(QPainter &g)
 bool ReceiveWindow::copyImageCommand()
 {
     const QImage viewed = m_savedImages.currentImage();
-    const QImage copy = ImageCopy::build(m_session.fax().picture, m_session.fax().lineCount, viewed, m_rotation,
+    const QImage copy = ImageCopy::build(m_session.fax().picture, m_session.fax().lineCount, viewed, m_rotationRow,
                                          m_settings.receive.zoomFactor, m_settings.receive.indexOfCooperation);
     if (!copy.isNull())
         QGuiApplication::clipboard()->setImage(copy);

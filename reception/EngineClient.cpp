@@ -126,7 +126,7 @@ int64_t EngineClient::clearTheFaxScreen()
 {
     return RV_ENGINE_CALL(ClearTheFaxScreen);
 }
-int64_t EngineClient::quitFaxStuff()
+int64_t EngineClient::shutDown()
 {
     return RV_ENGINE_CALL(QuitFaxStuff);
 }

@@ -63,7 +63,9 @@ public:
     int64_t doFaxStart();
     int64_t doFaxStop();
     int64_t clearTheFaxScreen();
-    int64_t quitFaxStuff();
+    // Stops the engine's threads and its sound input (the engine's
+    // QuitFaxStuff): 1 when a thread the sound system holds stayed behind.
+    int64_t shutDown();
     // BuildSoundDeviceList and GetSoundDeviceInfo, resolved now, for a listing
     // off the user-interface thread (the sound system may take long to answer).
     SoundDeviceCalls soundDeviceCalls();

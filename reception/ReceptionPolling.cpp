@@ -14,9 +14,9 @@ double ReceptionPolling::toDateSeconds(int64_t engineTime)
     return engineTime == 0 ? 0.0 : double(engineTime) + kUnixToDateSeconds;
 }
 
-bool ReceptionPolling::announcesStart(const QString &faxMsg)
+bool ReceptionPolling::announcesStart(const QString &statusText)
 {
-    return faxMsg.startsWith(QLatin1String("Start"));
+    return statusText.startsWith(QLatin1String("Start"));
 }
 
 double ReceptionPolling::finishedFaxTime(EngineClient &engine)

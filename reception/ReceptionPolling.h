@@ -20,7 +20,7 @@ public:
     static constexpr double kSpectrumKept = 0.92;
 
     // A status text beginning "Start" marks a newly detected fax start.
-    static bool announcesStart(const QString &faxMsg);
+    static bool announcesStart(const QString &statusText);
     // Date seconds of a fax the engine finished since the last poll, else 0.
     static double finishedFaxTime(EngineClient &engine);
     // A picture the engine began since the last poll: its start in date

@@ -154,7 +154,7 @@ void ReceptionSession::watchSoundInput()
 QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView &view)
 {
     TitleInputs in;
-    in.faxMsg = m_fax.message;
+    in.statusText = m_fax.message;
     in.lineCount = m_fax.lineCount;
     in.faxHasStarted = m_fax.phasing.faxHasStarted;
     in.satelliteMode = satelliteMode();
@@ -172,7 +172,7 @@ QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView 
     in.savedImageIndex = context.savedImageIndex;
 
     const TitleOutcome out = StatusTitle::compose(in);
-    m_fax.message = out.faxMsg;
+    m_fax.message = out.statusText;
     if (out.checkPhasing)
         stepPhasing(view);
     if (out.decodingFinished)
@@ -321,7 +321,8 @@ ReceptionView ReceptionSession::saveTimestamped(TimestampedSaveRequest request, 
         return view;
     }
     if (plan.target->logPath)
-        qCDebug(lcReception).noquote() << QStringLiteral("NativePath ") + QDir::toNativeSeparators(plan.target->path);
+        qCDebug(lcReception).noquote() << QStringLiteral("Saving the picture as ") +
+                QDir::toNativeSeparators(plan.target->path);
     const std::optional<AtomicWriteResult> saved = saveFaxImage(plan.target->path, view.clipboard);
     if (!saved) {
         if (ask == SaveAsk::ByUser)
@@ -491,7 +492,7 @@ void ReceptionSession::setInputGain(double gain)
 
 QString ReceptionSession::streamStopText() const
 {
-    return m_input.isStreamingAudio ? m_input.vrxChString + QStringLiteral("staud:0") : QString();
+    return m_input.isStreamingAudio ? m_input.channelPrefix + QStringLiteral("staud:0") : QString();
 }
 
 // ---- Recorded audio ------------------------------------------------------------------

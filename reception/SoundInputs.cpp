@@ -187,8 +187,8 @@ void SoundInputs::selectDevice(EngineClient &engine, int row, InputState &state,
 {
     engine.setAudioStreamingStatus(0, state.audioStreamRate);
     state.isStreamingAudio = false;
-    send(state.vrxChString + QStringLiteral("staud:0"));
-    state.vrxChString.clear();
+    send(state.channelPrefix + QStringLiteral("staud:0"));
+    state.channelPrefix.clear();
     if (row >= 0)
         engine.startSoundInput(row);
 }
@@ -200,15 +200,15 @@ void SoundInputs::selectStream(EngineClient &engine, int row, InputState &state,
     state.audioStreamRate = usableStreamRate(state.audioStreamRate);
     const int64_t receiver = state.rows.virtualReceiver(row);
     if (receiver < 0) {
-        state.vrxChString.clear();
+        state.channelPrefix.clear();
     } else {
-        if (!state.vrxChString.isEmpty())
-            send(state.vrxChString + QStringLiteral("staud:0"));
-        state.vrxChString = QStringLiteral("%1").arg(receiver, 2, 10, QLatin1Char('0'));
+        if (!state.channelPrefix.isEmpty())
+            send(state.channelPrefix + QStringLiteral("staud:0"));
+        state.channelPrefix = QStringLiteral("%1").arg(receiver, 2, 10, QLatin1Char('0'));
     }
     engine.setAudioStreamingStatus(streamChannel(state.rows, row) + 1, state.audioStreamRate);
     state.isStreamingAudio = true;
-    send(state.vrxChString + QStringLiteral("staud:1"));
+    send(state.channelPrefix + QStringLiteral("staud:1"));
 }
 
 int64_t SoundInputs::streamChannel(const SoundInputRows &rows, int row)

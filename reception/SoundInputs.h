@@ -29,7 +29,7 @@ struct InputState {
     SoundInputRows rows;         // the input popup's rows and the row in use
     int64_t audioStreamRate = 0; // Hz of the UDP audio stream
     bool isStreamingAudio = false;
-    QString vrxChString; // virtual receiver prefix of texts to the radio program
+    QString channelPrefix; // virtual receiver prefix of texts to the radio program
     // The stored input while no row is it (a device not here, a virtual
     // receiver the radio program has not reported yet): it stays stored until
     // the user chooses, and is chosen when a row of it appears.

@@ -7,9 +7,9 @@
 namespace rv {
 
 namespace {
-QString receivingStatus(const QString &faxMsg)
+QString receivingStatus(const QString &statusText)
 {
-    return faxMsg.isEmpty() ? QStringLiteral("Receiving") : faxMsg;
+    return statusText.isEmpty() ? QStringLiteral("Receiving") : statusText;
 }
 } // namespace
 
@@ -55,14 +55,15 @@ TitleOutcome StatusTitle::compose(const TitleInputs &in)
         satelliteText(in.satelliteMode, in.satellite);
     const QString prefix = windowTitle() + "   ";
     TitleOutcome out;
-    out.faxMsg = in.faxMsg;
+    out.statusText = in.statusText;
     out.checkPhasing = in.faxHasStarted && !in.satelliteMode;
     if (!in.faxHasStarted || in.lineCount > kLastPhasingLine) {
-        out.faxMsg = receivingStatus(in.faxMsg);
+        out.statusText = receivingStatus(in.statusText);
         // The engine starts no satellite picture by tones, so it calls itself
         // idle while the window waits for the satellite to rise.
-        const QString shown =
-            in.satelliteWaitsFor && out.faxMsg == idleText() ? satelliteWaitingText(*in.satelliteWaitsFor) : out.faxMsg;
+        const QString shown = in.satelliteWaitsFor && out.statusText == idleText()
+            ? satelliteWaitingText(*in.satelliteWaitsFor)
+            : out.statusText;
         out.title = prefix + shown + " Line: " + QString::number(in.lineCount) + tail;
     } else {
         out.title = prefix + "Phasing Line: " + QString::number(in.lineCount) + tail;

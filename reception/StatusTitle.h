@@ -11,7 +11,7 @@ namespace rv {
 
 // What one status tick knows when it writes the window title.
 struct TitleInputs {
-    QString faxMsg;
+    QString statusText;
     int64_t lineCount = 0;
     bool faxHasStarted = false;
     bool satelliteMode = false;
@@ -33,7 +33,7 @@ struct TitleInputs {
 // What the tick writes back after its title step.
 struct TitleOutcome {
     QString title;
-    QString faxMsg;                // "Receiving" in place of an empty text
+    QString statusText;            // "Receiving" in place of an empty text
     bool checkPhasing = false;     // a start is being phased (never in satellite mode)
     bool decodingFinished = false; // the file decoder reported 0 per cent
 };

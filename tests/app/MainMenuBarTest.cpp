@@ -68,18 +68,18 @@ TEST(MainMenuBar, HoldsEveryItemInBarOrder)
     EXPECT_EQ(bar().menuText("ControlMenu"), "&Control");
 
     EXPECT_EQ(bar().item("FileQuit")->text(), "&Quit");
-    EXPECT_EQ(bar().spec("FileOpenSatelliteImage")->shortcut, "Cmd+Shift+T");
+    EXPECT_EQ(bar().description("FileOpenSatelliteImage")->shortcut, "Cmd+Shift+T");
     EXPECT_TRUE(bar().item("EditSeparator2")->isSeparator());
-    EXPECT_FALSE(bar().spec("EditKiwiSDR")->autoEnabled);
-    EXPECT_TRUE(bar().spec("EditTileWindows")->autoEnabled);
+    EXPECT_FALSE(bar().description("EditKiwiSDR")->autoEnabled);
+    EXPECT_TRUE(bar().description("EditTileWindows")->autoEnabled);
 
-    EXPECT_EQ(bar().spec("FileEditReceivedImage")->index, 1);
+    EXPECT_EQ(bar().description("FileEditReceivedImage")->index, 1);
     for (const char *name : {"ControlShiftLeftMost", "ControlStart", "ControlStop"}) {
-        EXPECT_EQ(bar().spec(name)->index, 0) << name;
+        EXPECT_EQ(bar().description(name)->index, 0) << name;
         EXPECT_NE(bar().item(name, 0), nullptr) << name;
         EXPECT_EQ(bar().item(name, 1), nullptr) << name;
     }
-    EXPECT_EQ(bar().spec("ControlShiftLeft")->index, rv::kNoMenuIndex);
+    EXPECT_EQ(bar().description("ControlShiftLeft")->index, rv::kNoMenuIndex);
     EXPECT_EQ(bar().item("NoSuchItem"), nullptr);
 }
 
@@ -248,13 +248,14 @@ TEST(MainMenuBar, ShortcutRunsTheEnablingPassFirst)
 TEST(MainMenuBar, NoTwoItemsShareAKey)
 {
     QHash<QKeySequence, QString> owners;
-    for (const rv::MenuItemSpec &spec : MainMenuBar::design()) {
-        if (spec.shortcut.isEmpty())
+    for (const rv::MenuItemDescription &description : MainMenuBar::design()) {
+        if (description.shortcut.isEmpty())
             continue;
-        const QKeySequence keys = MainMenuBar::keys(spec.shortcut);
-        EXPECT_FALSE(owners.contains(keys)) << spec.name.toStdString() << " and " << owners.value(keys).toStdString()
-                                            << " share " << keys.toString().toStdString();
-        owners.insert(keys, spec.name);
+        const QKeySequence keys = MainMenuBar::keys(description.shortcut);
+        EXPECT_FALSE(owners.contains(keys))
+            << description.name.toStdString() << " and " << owners.value(keys).toStdString() << " share "
+            << keys.toString().toStdString();
+        owners.insert(keys, description.name);
     }
     EXPECT_EQ(owners.size(), 41);
 }

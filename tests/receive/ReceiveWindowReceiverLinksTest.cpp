@@ -92,7 +92,7 @@ TEST_F(ReceiveWindowLinksTest, TuningSendsThePrefixedTexts)
     QComboBox *inputs = control<QComboBox>(window, "soundInputPopup");
     ASSERT_TRUE(waitFor([&] { return inputs->count() == 3; }));
     inputs->setCurrentIndex(2); // "Streaming 1"
-    window.setSdrDxFrequency(8680.1);
+    window.tuneReceiver(8680.1);
     ASSERT_TRUE(waitFor([&] { return plugin.received.contains(QByteArray("01mode:3\0", 9)); }));
     EXPECT_EQ(plugin.received.mid(plugin.received.size() - 2),
               (QByteArrayList{QByteArray("01ofreq:8680100\0", 16), QByteArray("01mode:3\0", 9)}));

@@ -88,5 +88,5 @@ TEST(LoopbackSockets, WithLoopbackTickedEveryListeningSocketBindsTheLoopbackAddr
     })) << sockets.join(", ").toStdString();
     for (const QString &socket : sockets)
         EXPECT_TRUE(boundToLoopback(socket)) << socket.toStdString() << " is open to other computers";
-    engine.quitFaxStuff();
+    engine.shutDown();
 }

@@ -89,7 +89,7 @@ TEST_F(SessionSavingTest, AFinishedFaxIsLoggedAndSavedUnderItsTimestamp)
     QImageReader reader(path);
     EXPECT_EQ(reader.format(), "jpeg");
     EXPECT_EQ(reader.size(), QSize(1810, 100));
-    EXPECT_TRUE(log.lines.contains("NativePath " + path));
+    EXPECT_TRUE(log.lines.contains("Saving the picture as " + path));
     EXPECT_TRUE(view.messages.isEmpty());
 
     EXPECT_EQ(logbook.numberOfDatabaseRows(), rowsBefore + 1);

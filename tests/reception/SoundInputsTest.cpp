@@ -17,7 +17,7 @@ struct Inputs {
     rv::InputState state{.rows = {},
                          .audioStreamRate = 48000,
                          .isStreamingAudio = false,
-                         .vrxChString = {},
+                         .channelPrefix = {},
                          .awaitedChoice = {},
                          .watch = {}};
     rv::AudioSettings audio;
@@ -250,7 +250,7 @@ TEST(SoundInputs, ChoosingDevicesAndNumberedStreams)
     EXPECT_EQ(engine.calls(),
               (QStringList{"StopSoundInput()", "SetAudioStreamingStatus(0, 48000)", "StartSoundInput(1)"}));
     EXPECT_FALSE(in.state.isStreamingAudio);
-    EXPECT_TRUE(in.state.vrxChString.isEmpty());
+    EXPECT_TRUE(in.state.channelPrefix.isEmpty());
     EXPECT_EQ(in.stored, "USB Audio");
 
     in.sent.clear();
@@ -285,7 +285,7 @@ TEST(SoundInputs, PrefixOfTheVirtualReceiver)
         Inputs in;
         in.state.rows.addNumberedStreamingRow(receiver);
         in.choose(0);
-        EXPECT_EQ(in.state.vrxChString, prefix);
+        EXPECT_EQ(in.state.channelPrefix, prefix);
         EXPECT_EQ(in.sent, QStringList{QString(prefix) + "staud:1"});
         EXPECT_EQ(engine.callsNamed("SetAudioStreamingStatus").last(),
                   QStringLiteral("SetAudioStreamingStatus(%1, 48000)").arg(receiver + 1));

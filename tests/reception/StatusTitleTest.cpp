@@ -25,16 +25,16 @@ TEST(StatusTitle, ReceivingTitlePutsReceivingForAnEmptyStatus)
     TitleInputs in;
     auto out = StatusTitle::compose(in);
     EXPECT_EQ(out.title, "Korvane ZO Rivadur Evu   Receiving Line: 0");
-    EXPECT_EQ(out.faxMsg, "Receiving");
+    EXPECT_EQ(out.statusText, "Receiving");
     EXPECT_FALSE(out.checkPhasing);
 
-    in.faxMsg = "Start 120 LPM";
+    in.statusText = "Start 120 LPM";
     in.lineCount = 314;
     in.streaming = true;
     in.lostPackets = 17;
     out = StatusTitle::compose(in);
     EXPECT_EQ(out.title, "Korvane ZO Rivadur Evu   Start 120 LPM Line: 314 Lost: 17");
-    EXPECT_EQ(out.faxMsg, "Start 120 LPM");
+    EXPECT_EQ(out.statusText, "Start 120 LPM");
 }
 
 // The engine gets no start by tones in satellite mode and calls itself idle;
@@ -42,7 +42,7 @@ TEST(StatusTitle, ReceivingTitlePutsReceivingForAnEmptyStatus)
 TEST(StatusTitle, SatelliteReceptionWaitingForTheSatelliteSaysSo)
 {
     TitleInputs in = satelliteReport();
-    in.faxMsg = StatusTitle::idleText();
+    in.statusText = StatusTitle::idleText();
     const QString sat = " 980 km 12.5 deg +05.50 -012.25 850 77";
     EXPECT_EQ(StatusTitle::compose(in).title, "Korvane ZO Rivadur Evu   Idle, press Start or tick Auto Line: 0" + sat)
         << "Auto not ticked: the engine's text";
@@ -50,9 +50,9 @@ TEST(StatusTitle, SatelliteReceptionWaitingForTheSatelliteSaysSo)
     in.satelliteWaitsFor = 7.5;
     const auto out = StatusTitle::compose(in);
     EXPECT_EQ(out.title, "Korvane ZO Rivadur Evu   Waiting for the satellite to rise to 7.5 deg Line: 0" + sat);
-    EXPECT_EQ(out.faxMsg, StatusTitle::idleText()) << "only the title changes";
+    EXPECT_EQ(out.statusText, StatusTitle::idleText()) << "only the title changes";
 
-    in.faxMsg = "Receiving";
+    in.statusText = "Receiving";
     EXPECT_EQ(StatusTitle::compose(in).title, "Korvane ZO Rivadur Evu   Receiving Line: 0" + sat);
 }
 
@@ -61,10 +61,10 @@ TEST(StatusTitle, PhasingTitleAndWhetherToPhase)
     TitleInputs in;
     in.faxHasStarted = true;
     in.lineCount = 12;
-    in.faxMsg = "";
+    in.statusText = "";
     auto out = StatusTitle::compose(in);
     EXPECT_EQ(out.title, "Korvane ZO Rivadur Evu   Phasing Line: 12");
-    EXPECT_EQ(out.faxMsg, "") << "the status text is only filled in while not phasing";
+    EXPECT_EQ(out.statusText, "") << "the status text is only filled in while not phasing";
     EXPECT_TRUE(out.checkPhasing);
 
     TitleInputs sat = satelliteReport();
@@ -78,7 +78,7 @@ TEST(StatusTitle, PhasingTitleAndWhetherToPhase)
 TEST(StatusTitle, SatelliteTextOnlyInSatelliteModeWithADistance)
 {
     TitleInputs in = satelliteReport();
-    in.faxMsg = "Receiving";
+    in.statusText = "Receiving";
     in.lineCount = 5;
     in.streaming = true;
     in.lostPackets = 2;
@@ -99,7 +99,7 @@ TEST(StatusTitle, SatelliteTextOnlyInSatelliteModeWithADistance)
 TEST(StatusTitle, DecodingProgressIsAppendedOrEndsDecoding)
 {
     TitleInputs in = satelliteReport();
-    in.faxMsg = "Receiving";
+    in.statusText = "Receiving";
     in.decodingAudioFile = true;
     in.decodingProgress = 45.7;
     auto out = StatusTitle::compose(in);
