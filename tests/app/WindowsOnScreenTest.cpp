@@ -2,10 +2,12 @@
 // frame included, whether it opens at its design frame or at a stored one.
 // This test's one screen is 1600 by 1000 pixels, smaller than the satellite
 // viewer's design. Every window also serves the keyboard and screen readers:
-// each of its controls has a name in words, and Close (Ctrl+W) closes it.
+// each of its controls has a name in words, Tab goes through them as the eye
+// reads the window, and Close (Ctrl+W) closes it.
 #include "ProgramWindows.h"
 #include "WaitFor.h"
 #include "app/App.h"
+#include "base/ReadingOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +15,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -76,6 +80,49 @@ TEST_P(EachWindow, EveryControlHasANameInWords)
         }
     }
     EXPECT_GT(controls, 0);
+}
+
+// The Tab key goes through the controls of the window in front, line by line
+// from the top and each line from the left (rv::readingOrder), once each and
+// round to the first again, whichever window it is. (The walk follows the
+// window's focus chain as the Tab key does, and so passes through a text
+// field that keeps the Tab key for its text.)
+TEST_P(EachWindow, TabGoesThroughTheControlsInReadingOrder)
+{
+    GetParam().open();
+    QWidget *front = nullptr;
+    waitFor([&] { return (front = QApplication::activeWindow()) != nullptr; });
+    ASSERT_NE(front, nullptr);
+    auto *mainWindow = qobject_cast<QMainWindow *>(front);
+    QWidget *form = mainWindow ? mainWindow->centralWidget() : front;
+    const auto isTabStop = [front](const QWidget *widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(front) && widget->isEnabled() &&
+            !widget->focusProxy() && !widget->isWindow();
+    };
+    std::vector<QWidget *> stops;
+    std::vector<QRect> frames;
+    for (QWidget *child : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (isTabStop(child)) {
+            stops.push_back(child);
+            frames.push_back(child->geometry());
+        }
+    if (stops.size() < 2)
+        return; // a window of one control has no order to keep
+    QStringList expected;
+    for (const std::size_t stop : rv::readingOrder(frames))
+        expected << stops[stop]->objectName();
+    expected << expected.front();
+
+    QWidget *const first = form->findChild<QWidget *>(expected.front(), Qt::FindDirectChildrenOnly);
+    QStringList visited{first->objectName()};
+    QWidget *stop = first;
+    do {
+        do
+            stop = stop->nextInFocusChain();
+        while (stop != first && !isTabStop(stop));
+        visited << stop->objectName();
+    } while (stop != first && visited.size() <= expected.size());
+    EXPECT_EQ(visited.join(", ").toStdString(), expected.join(", ").toStdString()) << GetParam().name;
 }
 
 // Close (Ctrl+W) closes the window in front, whichever it is.
