@@ -1,7 +1,8 @@
 // The receive window's control table: one row per control, from which the
 // window makes the control, keeps it, binds its events to its handlers and
 // gives it its help text and spoken name (ReceiveControl.h). A new control is
-// a row here and, if it handles an event, its handler.
+// a row here and, if it handles an event, its handler, declared among the
+// window's private slots (ReceiveWindow.h).
 #include "receive/ReceiveControl.h"
 
 #include "base/Rotation.h"

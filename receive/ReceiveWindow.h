@@ -120,11 +120,14 @@ private:
     // The control table names the controls' members and handlers.
     friend const std::vector<ReceiveControl> &receiveControls();
 
+private Q_SLOTS:
     // ---- Control event handlers -----------------------------------------
     // Each says what its control's event does and is bound to the event by
     // the control's row of the control table (ReceiveControlTable.cpp),
     // which also holds the control's help text, its Qt tooltip. Wheel,
     // mouse-down and menu handlers answer whether they handled the event.
+    // They are the window's slots, and only they, so that a test finds a
+    // handler that no row binds any more (ReceiveWindowFormTest).
     void soundInputChosen();
 
     void inputGainMoved();
@@ -196,6 +199,7 @@ private:
 
     void clearDebugInfo();
 
+private:
     // ---- Menu commands and window events ----------------------------------
     // Binds each menu command below to the menu item of its name.
     void addMenuCommands();

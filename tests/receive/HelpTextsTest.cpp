@@ -14,7 +14,6 @@
 #include <QToolTip>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -72,22 +71,25 @@ protected:
 
 } // namespace
 
-// Each control with a help text shows it while the pointer rests over it, and
-// a control without one shows nothing; every help text belongs to a control.
+// Each control with a help text in its row shows it while the pointer rests
+// over it, and a control without one shows nothing; every help text belongs
+// to a control.
 TEST_F(HelpTextsTest, EachControlShowsItsOwnHelpTextAndOnlyThat)
 {
-    std::vector<QWidget *> withText, withoutText;
-    for (QWidget *widget : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        (helpTextOf(widget->objectName()).isEmpty() ? withoutText : withText).push_back(widget);
-    EXPECT_EQ(withText.size(), 41u);
-    for (QWidget *widget : withoutText) {
+    for (QWidget *widget : window->centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!helpTextOf(widget->objectName()).isEmpty())
+            continue;
         hover(widget);
-        EXPECT_FALSE(QToolTip::isVisible()) << widget->objectName().toStdString();
+        EXPECT_FALSE(QToolTip::isVisible()) << widget->objectName().toStdString() << " shows a help text of no row";
     }
-    for (QWidget *widget : withText) {
+    for (const rv::ReceiveControl &row : rv::receiveControls()) {
+        if (!row.help)
+            continue;
+        QWidget *widget = control(row.name);
+        ASSERT_NE(widget, nullptr) << "no control shows the help text of " << row.name;
         hover(widget);
-        EXPECT_TRUE(QToolTip::isVisible()) << widget->objectName().toStdString();
-        EXPECT_EQ(QToolTip::text(), helpTextOf(widget->objectName())) << widget->objectName().toStdString();
+        EXPECT_TRUE(QToolTip::isVisible()) << row.name;
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8(row.help)) << row.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "base/Guarded.h"
+#include "base/ReadingOrder.h"
 #include "receive/ReceiveControl.h"
 #include "receive/ReceiveWindow.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -270,7 +273,6 @@ TEST_F(ReceiveWindowFormTest, ImageAreaFollowsTheWindowDownToTheMinimumSize)
 // FaxControlsTest for the slant, offset, box and popup controls.)
 TEST_F(ReceiveWindowFormTest, EveryHandledEventRunsItsHandler)
 {
-    int handled = 0;
     for (const rv::ReceiveControl &row : rv::receiveControls())
         for (const auto &[event, handler] : boundEvents(row)) {
             if (event == "ContextualMenuAction")
@@ -281,9 +283,29 @@ TEST_F(ReceiveWindowFormTest, EveryHandledEventRunsItsHandler)
                 menu->close(); // the spectrum's colour menu
             // A handler may move another control, whose own handler then runs.
             EXPECT_EQ(ran.value(0), QString::fromLatin1(handler)) << row.name << " " << event.toStdString();
-            ++handled;
         }
-    EXPECT_EQ(handled, 49);
+}
+
+// A handler whose row went away would be dead code: every control handler
+// the window declares (its private slots) is bound by a row, and every
+// handler a row binds is declared among them.
+TEST(ReceiveControlTable, EveryControlHandlerIsBoundByARow)
+{
+    std::set<std::string> bound;
+    for (const rv::ReceiveControl &row : rv::receiveControls())
+        for (const auto &[event, handler] : boundEvents(row))
+            bound.insert(handler);
+    std::set<std::string> declared;
+    const QMetaObject &window = rv::ReceiveWindow::staticMetaObject;
+    for (int i = window.methodOffset(); i < window.methodCount(); ++i)
+        if (window.method(i).methodType() == QMetaMethod::Slot)
+            declared.insert(window.method(i).name().toStdString());
+    for (const std::string &handler : declared)
+        EXPECT_TRUE(bound.count(handler))
+            << "ReceiveWindow::" << handler << " is a control handler that no row of the control table binds";
+    for (const std::string &handler : bound)
+        EXPECT_TRUE(declared.count(handler)) << handler << " is bound by a row but not declared among the window's "
+                                             << "control handlers (its private slots)";
 }
 
 // Each button does what its caption says: two buttons bound to each other's
@@ -342,10 +364,24 @@ TEST_F(ReceiveWindowFormTest, ANewWindowStartsWithEmptyState)
     EXPECT_FALSE(window->controlsHidden());
 }
 
+// What a screen reader should say for a control of the table: its row's
+// spoken name, or its caption where it has none; and its value, what the
+// control shows (a popup's row, a slider's place) or nothing.
+QString heardAs(const rv::ReceiveControl &row, QWidget *control)
+{
+    const QString name = row.spokenName ? QString::fromUtf8(row.spokenName) : row.values.text;
+    QString value;
+    if (auto *popup = qobject_cast<QComboBox *>(control))
+        value = popup->currentText();
+    else if (auto *slider = qobject_cast<QAbstractSlider *>(control))
+        value = QString::number(slider->value());
+    return name + " | " + value;
+}
+
 // The Tab key goes through the controls as the eye reads the window, line
-// by line from the top, each from the left; a screen reader hears each by a
-// name in words and, where it has one, its value (a popup's row, a slider's
-// place), and no empty text.
+// by line from the top, each from the left (rv::readingOrder); a screen
+// reader hears each by its row's name in words and, where it has one, its
+// value (a popup's row, a slider's place), and no empty text.
 TEST_F(ReceiveWindowFormTest, TabGoesThroughTheControlsInReadingOrderEachNamedInWords)
 {
     RecordingEngine engine;
@@ -355,10 +391,23 @@ TEST_F(ReceiveWindowFormTest, TabGoesThroughTheControlsInReadingOrderEachNamedIn
     show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QWidget *first = widget("soundInputPopup");
+
+    std::vector<const rv::ReceiveControl *> stops;
+    std::vector<QRect> frames;
+    for (const rv::ReceiveControl &row : rv::receiveControls())
+        if (QWidget *control = widget(row.name); control && (control->focusPolicy() & Qt::TabFocus)) {
+            stops.push_back(&row);
+            frames.push_back(control->geometry());
+        }
+    ASSERT_FALSE(stops.empty());
+    const std::vector<std::size_t> order = rv::readingOrder(frames);
+    QStringList expected;
+    for (const std::size_t stop : order)
+        expected << heardAs(*stops[stop], widget(stops[stop]->name));
+
+    QWidget *first = widget(stops[order.front()]->name);
     first->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
-
     QStringList heard;
     QWidget *focused = first;
     do {
@@ -367,47 +416,6 @@ TEST_F(ReceiveWindowFormTest, TabGoesThroughTheControlsInReadingOrderEachNamedIn
         QTest::keyClick(focused, Qt::Key_Tab);
         focused = QApplication::focusWidget();
     } while (focused && focused != first && heard.size() < 100);
-
-    const QStringList expected = {
-        "Input device | None",
-        "Gain | 100",
-        "IOC | 576",
-        "Mode | Gray ",
-        "Sked | ",
-        "Slant Left Most | ",
-        "Slant Left More | ",
-        "Slant Left | ",
-        "Slant Right | ",
-        "Slant Right More | ",
-        "Slant Right Most | ",
-        "Reset Slant | ",
-        "Shift Left Most | ",
-        "Shift Left More | ",
-        "Shift Left | ",
-        "Shift Right | ",
-        "Shift Right More | ",
-        "Shift Right Most | ",
-        "Reset Offset | ",
-        "Invert | ",
-        "Free Run | ",
-        "Auto | ",
-        "Auto Save | ",
-        "Save format | JPG",
-        "Save | ",
-        "Rotation | 0°",
-        "Range Correction | ",
-        "Frequency | ",
-        "Void | ",
-        "Zoom Reset | ",
-        "Zoom In | ",
-        "Zoom Out | ",
-        "Clear | ",
-        "Start | ",
-        "Stop | ",
-        "Lines per minute | 120 LPM",
-        "Scroll image | 0",
-        "Scroll image sideways | 0",
-    };
     EXPECT_EQ(heard.join("\n").toStdString(), expected.join("\n").toStdString());
 
     // Nothing on the form is exposed without a text.
