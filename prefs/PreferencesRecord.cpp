@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace rv {
 
@@ -129,6 +130,7 @@ struct Field {
     int width = 1; // places it takes
     std::function<void(RecordWriter &, const Settings &)> write;
     std::function<void(RecordReader &, Settings &)> read;
+    std::string holder = "a reserved field"; // what fills the places, for a test's message
 };
 
 template <class T> void writeValue(RecordWriter &writer, Stored stored, const T &value)
@@ -282,6 +284,7 @@ const std::vector<Field> &layout()
                     return;
             }
             all.push_back(fieldOf(area, row));
+            all.back().holder = describedRow(row);
         });
         std::sort(all.begin(), all.end(), [](const Field &a, const Field &b) { return a.place < b.place; });
         return all;
@@ -324,12 +327,12 @@ void PreferencesRecord::applyDefaults(Settings &settings)
     });
 }
 
-std::vector<int> PreferencesRecord::places()
+std::vector<PreferencesRecord::Place> PreferencesRecord::places()
 {
-    std::vector<int> all;
+    std::vector<Place> all;
     for (const Field &field : layout())
         for (int i = 0; i < field.width; ++i)
-            all.push_back(field.place + i);
+            all.push_back({field.place + i, field.holder});
     return all;
 }
 

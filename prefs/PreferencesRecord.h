@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <string>
 #include <vector>
 
 namespace rv {
@@ -27,8 +28,14 @@ public:
     static void applyDefaults(Settings &settings);
 
     // Every field number the record uses, reserved fields included, one entry
-    // per place (a colour takes three), in record order.
-    static std::vector<int> places();
+    // per place (a colour takes three), in record order, each with what fills
+    // it: a setting as its table's row describes it ("SavingSettings::
+    // folderPerDay, field 37") or "a reserved field".
+    struct Place {
+        int place;
+        std::string holder;
+    };
+    static std::vector<Place> places();
 
     // UTF-8 of `text` cut to at most 255 bytes without splitting a character.
     static QByteArray storedText(const QString &text);

@@ -4,11 +4,12 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <numeric>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -301,12 +302,21 @@ TEST(PreferencesRecord, EachSettingIsStoredLittleEndianAtItsPlace)
     }
 }
 
+// Field numbers run from 1 up, each taken once, in record order; a setting
+// whose place repeats another's or leaves a gap is named.
 TEST(PreferencesRecord, TheTablesFillEveryPlaceOfTheRecordOnce)
 {
-    const std::vector<int> places = PreferencesRecord::places();
-    std::vector<int> expected(places.size());
-    std::iota(expected.begin(), expected.end(), 1);
-    EXPECT_EQ(places, expected) << "field numbers from 1 up, each taken once, in record order";
+    const std::vector<PreferencesRecord::Place> places = PreferencesRecord::places();
+    int next = 1;
+    std::string previous = "the start of the record";
+    for (const auto &[place, holder] : places) {
+        if (place < next)
+            ADD_FAILURE() << previous << " and " << holder << " take the same field";
+        else if (place > next)
+            ADD_FAILURE() << "nothing takes field " << next << ", between " << previous << " and " << holder;
+        next = std::max(next, place + 1);
+        previous = holder;
+    }
     EXPECT_GE(places.size(), std::size_t(kLastHistoricField)) << "the historic fields stay";
 }
 
