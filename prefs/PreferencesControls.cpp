@@ -23,6 +23,7 @@ template <class Control> struct ControlKind;
 template <> struct ControlKind<QLineEdit> {
     using Shown = QString;
     static constexpr const char *event = "Edited";
+    static QLineEdit *make(QWidget *form, const PreferencesControl &) { return new QLineEdit(form); }
     static void show(QLineEdit *field, const QString &text) { field->setText(text); }
     template <class Edit> static void onEdit(QLineEdit *field, QObject *context, Edit edit)
     {
@@ -30,9 +31,17 @@ template <> struct ControlKind<QLineEdit> {
     }
 };
 
+// A text of several lines that wraps; Tab moves on to the next control.
 template <> struct ControlKind<QPlainTextEdit> {
     using Shown = QString;
     static constexpr const char *event = "Edited";
+    static QPlainTextEdit *make(QWidget *form, const PreferencesControl &)
+    {
+        auto *area = new QPlainTextEdit(form);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setTabChangesFocus(true);
+        return area;
+    }
     static void show(QPlainTextEdit *area, const QString &text) { area->setPlainText(text); }
     template <class Edit> static void onEdit(QPlainTextEdit *area, QObject *context, Edit edit)
     {
@@ -43,6 +52,10 @@ template <> struct ControlKind<QPlainTextEdit> {
 template <> struct ControlKind<QCheckBox> {
     using Shown = bool;
     static constexpr const char *event = "Toggled";
+    static QCheckBox *make(QWidget *form, const PreferencesControl &row)
+    {
+        return new QCheckBox(QString::fromUtf8(row.caption), form);
+    }
     static void show(QCheckBox *box, bool checked) { box->setChecked(checked); }
     template <class Edit> static void onEdit(QCheckBox *box, QObject *context, Edit edit)
     {
@@ -53,6 +66,12 @@ template <> struct ControlKind<QCheckBox> {
 template <> struct ControlKind<QComboBox> {
     using Shown = int;
     static constexpr const char *event = "Chosen";
+    static QComboBox *make(QWidget *form, const PreferencesControl &row)
+    {
+        auto *popup = new NamedPopup(form);
+        popup->addItems(row.rows);
+        return popup;
+    }
     static void show(QComboBox *popup, int row) { showPopupRow(popup, row); }
     template <class Edit> static void onEdit(QComboBox *popup, QObject *context, Edit edit)
     {
@@ -78,45 +97,39 @@ template <class Area, class T> std::string describedSetting(T Area::*member)
     return described;
 }
 
+// The control a binding of `Control` made.
 template <class Control> Control *asKind(QWidget *control)
 {
-    auto *kind = qobject_cast<Control *>(control);
-    if (!kind)
-        qFatal("Preferences: %s is not the kind of control its setting needs", qPrintable(control->objectName()));
-    return kind;
+    return static_cast<Control *>(control);
 }
 
-// Binds the control named `name` to the setting `member` of `area`:
+// Binds a control of the kind `Control` to the setting `member` of `area`:
 // `shown` gives what the control shows for a value, `edited` the value a
 // change of the control makes.
 template <class Control, class Area, class T>
-PreferencesControl bound(const char *name, Area Settings::*area, T Area::*member,
-                         std::type_identity_t<typename ControlKind<Control>::Shown (*)(const T &)> shown,
-                         std::type_identity_t<T (*)(const typename ControlKind<Control>::Shown &)> edited,
-                         bool choosesTheLink = false)
+SettingBinding edits(Area Settings::*area, T Area::*member,
+                     std::type_identity_t<typename ControlKind<Control>::Shown (*)(const T &)> shown,
+                     std::type_identity_t<T (*)(const typename ControlKind<Control>::Shown &)> edited)
 {
     using Kind = ControlKind<Control>;
-    PreferencesControl row;
-    row.control = name;
-    row.choosesTheLink = choosesTheLink;
-    row.setting = [area, member](const Settings &settings) -> const void * { return &(settings.*area.*member); };
-    row.described = describedSetting(member);
-    row.show = [area, member, shown](QWidget *control, const Settings &settings) {
+    SettingBinding binding;
+    binding.setting = [area, member](const Settings &settings) -> const void * { return &(settings.*area.*member); };
+    binding.described = describedSetting(member);
+    binding.make = [](QWidget *form, const PreferencesControl &row) -> QWidget * { return Kind::make(form, row); };
+    binding.show = [area, member, shown](QWidget *control, const Settings &settings) {
         Kind::show(asKind<Control>(control), shown(settings.*area.*member));
     };
-    row.bindEdit = [area, member, edited, name](QWidget *control, QObject *context, Settings &edits) {
-        const QByteArray handler = QByteArrayLiteral("PreferencesWindow.") + name + Kind::event;
+    binding.bindEdit = [area, member, edited](QWidget *control, QObject *context, Settings &edits) {
+        const QByteArray handler = "PreferencesWindow." + control->objectName().toLatin1() + Kind::event;
         Kind::onEdit(asKind<Control>(control), context, [area, member, edited, handler, &edits](const auto &value) {
             runGuarded(handler.constData(), [&] { edits.*area.*member = edited(value); });
         });
     };
-    row.store = [area, member](Settings &settings, const Settings &edits) {
+    binding.store = [area, member](Settings &settings, const Settings &edits) {
         settings.*area.*member = repairedSetting(member, edits.*area.*member);
     };
-    return row;
+    return binding;
 }
-
-constexpr bool kChoosesTheLink = true;
 
 template <class T> T same(const T &value)
 {
@@ -171,30 +184,103 @@ template <class Area, class... T> std::vector<SettingPlace> placesOf(Area Settin
 
 } // namespace
 
+QString captionName(const char *name)
+{
+    QString caption = QString::fromLatin1(name);
+    if (caption.endsWith(QLatin1String("Field")))
+        caption.chop(5);
+    return caption + QLatin1String("Caption");
+}
+
 const std::vector<PreferencesControl> &preferencesControls()
 {
     using S = Settings;
     static const std::vector<PreferencesControl> rows = {
-        bound<QLineEdit>("sendPortField", &S::links, &LinkSettings::sdrDxSendPort, integerText, integerFrom),
-        bound<QLineEdit>("listenPortField", &S::links, &LinkSettings::sdrDxListenPort, integerText, integerFrom),
-        bound<QPlainTextEdit>("tuningCommandField", &S::schedule, &ScheduleSettings::tuningCommand, same, same),
-        bound<QCheckBox>("loopbackBox", &S::links, &LinkSettings::useLoopback, same, same),
-        bound<QCheckBox>("copyToClipboardBox", &S::saving, &SavingSettings::copyToClipboard, same, same),
-        bound<QCheckBox>("logFromScheduleBox", &S::schedule, &ScheduleSettings::logFromSchedule, same, same),
-        bound<QLineEdit>("addressField", &S::links, &LinkSettings::controlAddress, same, same, kChoosesTheLink),
-        bound<QComboBox>("controlTypePopup", &S::links, &LinkSettings::controlType, controlTypeRow, controlTypeOfRow,
-                         kChoosesTheLink),
-        bound<QLineEdit>("startElevationField", &S::satellite, &SatelliteSettings::startElevation, decimalText,
-                         numberFrom),
-        bound<QLineEdit>("stopElevationField", &S::satellite, &SatelliteSettings::stopElevation, decimalText,
-                         numberFrom),
-        bound<QLineEdit>("filterDecayField", &S::audio, &AudioSettings::filterDecay, decimalText, numberFrom),
-        bound<QLineEdit>("filterLengthField", &S::audio, &AudioSettings::filterLength, integerText, integerFrom),
-        bound<QCheckBox>("customFilterBox", &S::audio, &AudioSettings::customFilter, same, same),
-        bound<QLineEdit>("programmableLeadField", &S::schedule, &ScheduleSettings::programmableLeadSeconds, integerText,
-                         integerFrom),
-        bound<QCheckBox>("showTooltipsBox", &S::general, &GeneralSettings::hideTooltips, opposite, opposite),
-        bound<QCheckBox>("checkForUpdatesBox", &S::general, &GeneralSettings::noUpdateCheck, opposite, opposite),
+        {.name = "sendPortField",
+         .frame = {132, 84, 80, 22},
+         .caption = "UDP Send Port:",
+         .captionFrame = {20, 85, 100, 20},
+         .spokenName = "UDP send port",
+         .edits = edits<QLineEdit>(&S::links, &LinkSettings::sdrDxSendPort, integerText, integerFrom)},
+        {.name = "listenPortField",
+         .frame = {457, 84, 80, 22},
+         .caption = "UDP Rcv Port:",
+         .captionFrame = {336, 85, 100, 20},
+         .spokenName = "UDP receive port",
+         .edits = edits<QLineEdit>(&S::links, &LinkSettings::sdrDxListenPort, integerText, integerFrom)},
+        {.name = "tuningCommandField",
+         .frame = {20, 287, 560, 81},
+         .caption = "Frequency tuning script:",
+         .captionFrame = {20, 255, 211, 20},
+         .spokenName = "Frequency tuning script",
+         .edits = edits<QPlainTextEdit>(&S::schedule, &ScheduleSettings::tuningCommand, same, same)},
+        {.name = "loopbackBox",
+         .frame = {203, 52, 100, 20},
+         .caption = "Loopback",
+         .edits = edits<QCheckBox>(&S::links, &LinkSettings::useLoopback, same, same)},
+        {.name = "copyToClipboardBox",
+         .frame = {20, 20, 399, 20},
+         .caption = "Auto copy saved image to clipboard",
+         .edits = edits<QCheckBox>(&S::saving, &SavingSettings::copyToClipboard, same, same)},
+        {.name = "logFromScheduleBox",
+         .frame = {20, 181, 211, 20},
+         .caption = "Auto Log From Schedule",
+         .edits = edits<QCheckBox>(&S::schedule, &ScheduleSettings::logFromSchedule, same, same)},
+        {.name = "addressField",
+         .frame = {410, 52, 134, 22},
+         .caption = "Address:",
+         .captionFrame = {336, 52, 62, 20},
+         .spokenName = "Address",
+         .choosesTheLink = true,
+         .edits = edits<QLineEdit>(&S::links, &LinkSettings::controlAddress, same, same)},
+        {.name = "controlTypePopup",
+         .frame = {20, 51, 157, 20},
+         .spokenName = "Receiver control",
+         .rows = LinkSettings::controlTypeChoices.texts(),
+         .choosesTheLink = true,
+         .edits = edits<QComboBox>(&S::links, &LinkSettings::controlType, controlTypeRow, controlTypeOfRow)},
+        {.name = "startElevationField",
+         .frame = {232, 116, 50, 22},
+         .caption = "Satellite Auto Start Min Elevation:",
+         .captionFrame = {20, 117, 211, 20},
+         .spokenName = "Satellite auto start minimum elevation",
+         .edits = edits<QLineEdit>(&S::satellite, &SatelliteSettings::startElevation, decimalText, numberFrom)},
+        {.name = "stopElevationField",
+         .frame = {457, 116, 50, 22},
+         .caption = "End Min Elevation:",
+         .captionFrame = {336, 117, 120, 20},
+         .spokenName = "End minimum elevation",
+         .edits = edits<QLineEdit>(&S::satellite, &SatelliteSettings::stopElevation, decimalText, numberFrom)},
+        {.name = "filterDecayField",
+         .frame = {457, 148, 50, 22},
+         .caption = "Decay:",
+         .captionFrame = {336, 149, 100, 20},
+         .spokenName = "Filter decay",
+         .edits = edits<QLineEdit>(&S::audio, &AudioSettings::filterDecay, decimalText, numberFrom)},
+        {.name = "filterLengthField",
+         .frame = {232, 148, 50, 22},
+         .caption = "Length:",
+         .captionFrame = {174, 149, 57, 20},
+         .spokenName = "Filter length",
+         .edits = edits<QLineEdit>(&S::audio, &AudioSettings::filterLength, integerText, integerFrom)},
+        {.name = "customFilterBox",
+         .frame = {20, 149, 131, 20},
+         .caption = "Custom Filtering",
+         .edits = edits<QCheckBox>(&S::audio, &AudioSettings::customFilter, same, same)},
+        {.name = "programmableLeadField",
+         .frame = {232, 212, 50, 22},
+         .caption = "Prog schedule early start (secs):",
+         .captionFrame = {20, 213, 200, 20},
+         .spokenName = "Programmable schedule early start seconds",
+         .edits = edits<QLineEdit>(&S::schedule, &ScheduleSettings::programmableLeadSeconds, integerText, integerFrom)},
+        {.name = "showTooltipsBox",
+         .frame = {336, 181, 208, 20},
+         .caption = "Show help tool tips",
+         .edits = edits<QCheckBox>(&S::general, &GeneralSettings::hideTooltips, opposite, opposite)},
+        {.name = "checkForUpdatesBox",
+         .frame = {336, 213, 250, 20},
+         .caption = "Check for a newer version at start-up",
+         .edits = edits<QCheckBox>(&S::general, &GeneralSettings::noUpdateCheck, opposite, opposite)},
     };
     return rows;
 }

@@ -2,6 +2,9 @@
 
 #include "base/Settings.h"
 
+#include <QRect>
+#include <QStringList>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,18 +17,18 @@ namespace rv {
 // Where a setting lives in a Settings: the address of its member there.
 using SettingPlace = std::function<const void *(const Settings &)>;
 
-// One control of the Preferences window bound to the setting it edits: the
-// control's object name, the setting, and the conversion each way. Showing
-// the settings, the controls' handlers and the close step all follow from
-// these rows.
-struct PreferencesControl {
-    const char *control;         // the control's object name
-    bool choosesTheLink = false; // stored only after the link was re-opened with the new ports
+struct PreferencesControl;
+
+// How a control edits its setting: the control of its kind that it makes,
+// the setting, and the conversion each way (`edits<QCheckBox>(...)`).
+struct SettingBinding {
     SettingPlace setting;
     // How a message names the setting, "SavingSettings::folderPerDay, field 37";
     // empty for a member that has no row in its area's table.
     std::string described;
-    // Shows the setting of `settings` in `control`.
+    // Makes the control of the binding's kind for `row` on `form`.
+    std::function<QWidget *(QWidget *form, const PreferencesControl &row)> make;
+    // Shows the setting of `settings` in `control`, which the binding made.
     std::function<void(QWidget *control, const Settings &settings)> show;
     // Makes each change of `control` write its setting into `edits`, through
     // a guarded handler named after the control and its event.
@@ -35,8 +38,30 @@ struct PreferencesControl {
     std::function<void(Settings &settings, const Settings &edits)> store;
 };
 
-// The Preferences window's controls that edit a setting, in the order the
-// close step stores them.
+// One control of the Preferences window and the setting it edits, one row of
+// preferencesControls(), from which the window makes the control, shows the
+// setting, binds its handler and stores it at the close.
+struct PreferencesControl {
+    const char *name; // the control's object name
+    QRect frame;      // in the form
+    // A check box's own text; for a field or a popup, the text of a label on
+    // `captionFrame` named after the control ("sendPortCaption" for
+    // "sendPortField").
+    const char *caption = nullptr;
+    QRect captionFrame = {};
+    // What a screen reader calls it where its caption says too little.
+    const char *spokenName = nullptr;
+    QStringList rows = {};       // a popup's rows
+    bool choosesTheLink = false; // stored only after the link was re-opened with the new ports
+    SettingBinding edits;
+};
+
+// The name of the label that captions the control `name`: its name with
+// "Caption" in place of "Field" ("sendPortCaption").
+QString captionName(const char *name);
+
+// The Preferences window's controls, each editing a setting, in the order the
+// window makes them and the close step stores them.
 const std::vector<PreferencesControl> &preferencesControls();
 
 // The settings that have no control in the Preferences window: other windows

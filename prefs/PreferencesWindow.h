@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <vector>
 
 namespace rv {
 
@@ -50,8 +51,8 @@ private:
     // repair rule as the preferences file reads it back, and runs the steps in
     // their places.
     void storeSettings(Settings &settings, const PreferencesCloseSteps &steps);
-    // Makes the controls, each named by its object name, by which the window
-    // and the tests reach it.
+    // Makes the controls from their rows (preferencesControls()), each named
+    // by its object name, by which the window and the tests reach it.
     void createControls(QWidget *form);
     // Each bound control writes its changes to the edits; the custom-filter
     // box and the popup also run their rules.
@@ -64,6 +65,8 @@ private:
     Settings &m_settings;
     PreferencesCloseSteps m_closeSteps;
     Settings m_edits; // the settings as edited since the window opened
+    // The control each row of preferencesControls() made, in the rows' order.
+    std::vector<QWidget *> m_controls;
     WindowLife m_life;
 };
 

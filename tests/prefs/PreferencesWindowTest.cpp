@@ -144,8 +144,8 @@ TEST_F(PreferencesWindowTest, EverySettingHasItsControlOrIsMarkedAsHavingNone)
 {
     std::map<const void *, QStringList> where;
     for (const rv::PreferencesControl &row : rv::preferencesControls()) {
-        where[row.setting(state)].append(row.control);
-        EXPECT_FALSE(row.described.empty()) << row.control << " edits a member with no row of its area's table";
+        where[row.edits.setting(state)].append(row.name);
+        EXPECT_FALSE(row.edits.described.empty()) << row.name << " edits a member with no row of its area's table";
     }
     for (const rv::SettingPlace &setting : rv::settingsWithoutPreferencesControl())
         where[setting(state)].append("marked as having no control");
@@ -161,21 +161,21 @@ TEST_F(PreferencesWindowTest, EverySettingHasItsControlOrIsMarkedAsHavingNone)
 TEST_F(PreferencesWindowTest, EachBoundControlEditsItsSetting)
 {
     for (const rv::PreferencesControl &row : rv::preferencesControls()) {
-        SCOPED_TRACE(std::string(row.control) + ", " + row.described);
+        SCOPED_TRACE(std::string(row.name) + ", " + row.edits.described);
         const rv::Settings before;
         state = before;
         window.openStep();
-        QWidget *edited = control<QWidget>(window, row.control);
+        QWidget *edited = control<QWidget>(window, row.name);
         const QString shownBefore = shownBy(edited);
         changeAsAUser(edited);
         const QString shownAfter = shownBy(edited);
         ASSERT_NE(shownAfter, shownBefore);
         close();
-        EXPECT_EQ(changedPlaces(before, state), std::vector<const void *>{row.setting(state)});
+        EXPECT_EQ(changedPlaces(before, state), std::vector<const void *>{row.edits.setting(state)});
 
         rv::PreferencesWindow reopened{rv::WindowCreation{}, state};
         reopened.openStep();
-        EXPECT_EQ(shownBy(control<QWidget>(reopened, row.control)), shownAfter);
+        EXPECT_EQ(shownBy(control<QWidget>(reopened, row.name)), shownAfter);
     }
 }
 
