@@ -152,13 +152,8 @@ TEST(EngineTurn, ThePictureAfterAFullOneGoesOnWithTheNextLineInItsColumns)
     const dvd::FaxSettingsTuple freeRun{0, 0, 0, 0, 1, dvd::kRawPerColumn};
     const dvd::FaxSettingsTuple manual{0, 0, 0, 0, 0, dvd::kRawPerColumn};
     const dvd::FaxSettingsTuple satellite{0, 2, 0, 0, 0, dvd::kRawPerColumn};
-    for (const Case &c : {Case{"free run, recording", freeRun, false, dvd::AudioSource::File},
-                          Case{"after Start, recording", manual, true, dvd::AudioSource::File},
-                          Case{"satellite, recording", satellite, true, dvd::AudioSource::File},
-                          Case{"free run, live", freeRun, false, dvd::AudioSource::Live},
-                          Case{"after Start, live", manual, true, dvd::AudioSource::Live},
-                          Case{"satellite, live", satellite, true, dvd::AudioSource::Live}}) {
-        SCOPED_TRACE(c.mode);
+    // A case that fails stops there; the others still run.
+    const auto receiveTheTurn = [&](const Case &c) {
         std::vector<uint8_t> raw(dvd::kRawBytes);
         std::vector<uint8_t> bitmap(static_cast<size_t>(dvd::kColumns) * dvd::kRows * 4);
         dvd::Engine engine;
@@ -222,6 +217,15 @@ TEST(EngineTurn, ThePictureAfterAFullOneGoesOnWithTheNextLineInItsColumns)
         EXPECT_EQ(starts[1].begunBy, "full picture");
         EXPECT_EQ(starts[1].finishedBefore, 1u);
         EXPECT_EQ(starts[1].time, finishes[0]) << "the next picture began as the full one finished";
+    };
+    for (const Case &c : {Case{"free run, recording", freeRun, false, dvd::AudioSource::File},
+                          Case{"after Start, recording", manual, true, dvd::AudioSource::File},
+                          Case{"satellite, recording", satellite, true, dvd::AudioSource::File},
+                          Case{"free run, live", freeRun, false, dvd::AudioSource::Live},
+                          Case{"after Start, live", manual, true, dvd::AudioSource::Live},
+                          Case{"satellite, live", satellite, true, dvd::AudioSource::Live}}) {
+        SCOPED_TRACE(c.mode);
+        receiveTheTurn(c);
     }
 }
 
