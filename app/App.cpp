@@ -29,8 +29,6 @@ namespace rv {
 
 namespace {
 
-const QString kLongVersionPrefix = QStringLiteral("Korvane ZO Rivadur Evu ");
-
 // The names of the running processes, as the kernel reports them.
 QStringList runningProcessNames()
 {
@@ -48,21 +46,6 @@ QStringList runningProcessNames()
 
 } // namespace
 
-VersionData thisRelease()
-{
-    VersionData version;
-    version.majorVersion = RIVADUR_VERSION_MAJOR;
-    version.minorVersion = RIVADUR_VERSION_MINOR;
-    version.bugVersion = RIVADUR_VERSION_PATCH;
-    version.nonReleaseVersion = 0;
-    version.stageCode = kStageFinal;
-    version.shortVersion =
-        QStringLiteral("%1.%2.%3").arg(version.majorVersion).arg(version.minorVersion).arg(version.bugVersion);
-    version.longVersion = kLongVersionPrefix + version.shortVersion;
-    version.bundleIdentifier = QStringLiteral("org.rivadur.rivadur");
-    return version;
-}
-
 bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames)
 {
     const QString prefix = companionFileName.left(7);
@@ -79,13 +62,12 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     // for the windows (found once the icon theme holds it, as an install does).
     setDesktopFileName(QStringLiteral("org.rivadur.rivadur"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("org.rivadur.rivadur")));
-    static_cast<VersionData &>(*this) = thisRelease();
-    setApplicationVersion(shortVersion);
-    versionServerAddress = VersionCheck::kDefaultServerAddress;
+    setApplicationVersion(m_version.shortVersion);
+    m_versionServerAddress = VersionCheck::kDefaultServerAddress;
     // Quitting is ours: it runs the quit sequence once, whichever way it starts.
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] {
-        if (autoQuit)
+        if (m_quitsWithLastWindow)
             quitProgram();
     });
     // Qt's own quit: the session is ending.
@@ -133,22 +115,14 @@ void App::addApplicationMenuCommands()
     commands.setEnablingStep(MenuCommands::kApplication, [this] { enableMenuItems(); });
 }
 
-void App::makeFileTypes()
-{
-    textType = {QStringLiteral("Text File (*.txt)"), QStringLiteral("txt")};
-    csvType = {QStringLiteral("CSV File (*.csv)"), QStringLiteral("csv")};
-    wavType = {QStringLiteral("WAV File (*.wav)"), QStringLiteral("wav")};
-}
-
 // Start-up runs to its end without waiting for anyone: its messages show
 // from the event loop, after the windows.
 void App::openStep()
 {
     MessagesAfterThisStep messagesAfterwards;
-    makeFileTypes();
     m_prefsReplaceable = readPreferences();
     installEventFilter(&m_tooltips);
-    autoQuit = true;
+    m_quitsWithLastWindow = true;
     m_buses.whenAnswered([this] { inhibitIdleSleep(); });
     connect(&m_buses, &BusConnections::answeredAgain, this, [this] {
         if (!m_idleInhibitor || !m_idleInhibitor->isHeld())

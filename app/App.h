@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BusConnections.h"
+#include "app/ThisRelease.h"
 #include "base/AtomicFile.h"
 #include "base/FileType.h"
 #include "base/ProcessRunner.h"
@@ -44,25 +45,6 @@ class WorldMap;
 // from the session's end reports in the log and ends.
 enum class QuitRequest { User, Signal, SessionEnd };
 
-// Release stages of stageCode.
-enum ReleaseStage : int64_t { kStageDevelopment = 0, kStageAlpha = 1, kStageBeta = 2, kStageFinal = 3 };
-
-// The version of this program, set once at start-up and read by the About box
-// and the version check.
-struct VersionData {
-    int64_t majorVersion = 0;
-    int64_t minorVersion = 0;
-    int64_t bugVersion = 0;
-    int64_t nonReleaseVersion = 0;
-    int64_t stageCode = kStageFinal;
-    QString longVersion;  // "Korvane ZO Rivadur Evu " followed by shortVersion
-    QString shortVersion; // the release text, e.g. "1.0.0"
-    QString bundleIdentifier;
-};
-
-// The version data of this build.
-VersionData thisRelease();
-
 // Whether a process named in `processNames` counts as the companion program
 // `companionFileName`: the first 7 characters match, letter case aside.
 bool isCompanionRunning(const QString &companionFileName, const QStringList &processNames);
@@ -82,7 +64,7 @@ bool isCompanionRunning(const QString &companionFileName, const QStringList &pro
 // the preferences, keeps the logbook entries that still wait (after one last,
 // bounded try to log them) and shuts the engine down, then the event loop
 // ends.
-class App : public QApplication, public VersionData {
+class App : public QApplication {
     Q_OBJECT
 public:
     // Creates the application object with this build's version data and the
@@ -102,24 +84,20 @@ public:
     const UtcClock &utcClock() const { return m_utcClock; }
     void setUtcClock(UtcClock clock) { m_utcClock = std::move(clock); }
 
-    // Closing the last window quits the application (set by the open step).
-    bool autoQuit = false;
+    // The version of this build, as the About box and the version check tell it.
+    const VersionData &version() const { return m_version; }
     // The server the version check asks (tests put one of their own).
-    QString versionServerAddress;
-    // The file types of open and save dialogs, made by the open step.
-    FileType textType;
-    FileType csvType;
-    FileType wavType;
-    // The service the latest notification went through.
-    DesktopNotifier *notificationCenter = nullptr;
+    void setVersionServerAddress(const QString &address) { m_versionServerAddress = address; }
+    // Closing the last window quits the application once the open step has run.
+    bool quitsWithLastWindow() const { return m_quitsWithLastWindow; }
+    // The file type the text files of the save dialogs take.
+    const FileType &textType() const { return m_textType; }
 
     // The start-up sequence; run once, before the event loop dispatches user events.
     void openStep();
     // Writes the preferences, keeps the logbook entries still waiting for the
     // next start and shuts the decoding engine down; never cancels (returns false).
     bool closeStep();
-    // The application's own step of the menu-enabling pass.
-    void enableMenuItems();
 
     void quitProgram(QuitRequest from = QuitRequest::User);
     bool isQuitting() const { return m_quitStarted; }
@@ -129,25 +107,6 @@ public:
     // holds: the process must end without its exit-time teardown, which
     // would pull the engine away under that thread.
     bool engineLeftThreadsBehind() const { return m_engineLeftThreadsBehind; }
-
-    // Application-wide menu commands; each returns true when it carried the
-    // command out. A command is bound to its item once it is built: an item
-    // that nothing serves stays disabled.
-    bool showAboutCommand();
-    bool folderPerDayCommand();
-    bool showPreferencesCommand();
-    bool openSatelliteImageCommand();
-    bool showLogbookCommand();
-    bool showBroadcastScheduleCommand();
-    bool browsePublishedScheduleCommand();
-    bool showGraphicalScheduleCommand();
-    bool newProgrammableScheduleCommand();
-    bool openProgrammableScheduleCommand();
-    bool editReceivedImageCommand(int64_t index);
-    bool cascadeWindowsCommand();
-    // Closes the front window, for a window that has no Close of its own, so
-    // that every window closes from the keyboard (Ctrl+W).
-    bool closeCommand();
 
     // Starts the companion program at sdrUnoCompanionPath unless a process of
     // that name runs already.
@@ -214,9 +173,29 @@ public slots:
     void runKiwiScript(double kHz);
 
 private:
+    // Application-wide menu commands; each returns true when it carried the
+    // command out. A command is bound to its item once it is built: an item
+    // that nothing serves stays disabled.
+    bool showAboutCommand();
+    bool folderPerDayCommand();
+    bool showPreferencesCommand();
+    bool openSatelliteImageCommand();
+    bool showLogbookCommand();
+    bool showBroadcastScheduleCommand();
+    bool browsePublishedScheduleCommand();
+    bool showGraphicalScheduleCommand();
+    bool newProgrammableScheduleCommand();
+    bool openProgrammableScheduleCommand();
+    bool editReceivedImageCommand(int64_t index);
+    bool cascadeWindowsCommand();
+    // Closes the front window, for a window that has no Close of its own, so
+    // that every window closes from the keyboard (Ctrl+W).
+    bool closeCommand();
+
+    // The application's own step of the menu-enabling pass.
+    void enableMenuItems();
     void addApplicationMenuCommands();
     void inhibitIdleSleep();
-    void makeFileTypes();
     void showFrontWindow();
     void closeWindowsForQuit();
     // One last try to log the entries still waiting; what is kept for the next
@@ -228,6 +207,7 @@ private:
     void tellUnlessQuitUnattended(const QString &text);
     ProgrammableScheduleWindow &newProgScheduleWindow();
 
+    const VersionData m_version = thisRelease();
     Settings m_settings;
     EngineClient m_engine;
     SystemProcessRunner m_processRunner;
@@ -242,6 +222,11 @@ private:
     std::unique_ptr<WindowOrder> m_windowOrder;
     std::unique_ptr<LogbookStore> m_logbook;
     std::unique_ptr<WorldMap> m_worldMap;
+    QString m_versionServerAddress;
+    const FileType m_textType{QStringLiteral("Text File (*.txt)"), QStringLiteral("txt")};
+    // The service the latest notification went through.
+    QPointer<DesktopNotifier> m_notifier;
+    bool m_quitsWithLastWindow = false;
     bool m_prefsReplaceable = false; // the preferences file was read, or there was none
     bool m_quitStarted = false;
     QuitRequest m_quitRequest = QuitRequest::User;

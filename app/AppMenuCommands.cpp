@@ -43,7 +43,7 @@ void App::enableMenuItems()
 bool App::showAboutCommand()
 {
     DialogQuestion about;
-    about.message = longVersion; // "Korvane ZO Rivadur Evu " and the release text
+    about.message = m_version.longVersion; // "Korvane ZO Rivadur Evu " and the release text
     about.buttons = {QStringLiteral("OK"), QStringLiteral("Visit Website")};
     about.icon = DialogQuestion::Icon::Information;
     if (dialogLayer().ask(nullptr, about) == 1)

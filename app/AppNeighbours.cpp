@@ -75,8 +75,9 @@ void App::startVersionCheck()
 {
     if (m_quitStarted)
         return;
-    m_versionCheck = new VersionCheck(m_settings.general, ProgramVersion{majorVersion, minorVersion, bugVersion},
-                                      versionServerAddress, this);
+    m_versionCheck = new VersionCheck(
+        m_settings.general, ProgramVersion{m_version.majorVersion, m_version.minorVersion, m_version.bugVersion},
+        m_versionServerAddress, this);
     m_versionCheck->requestLatestVersion(VersionCheck::kProgramNumber, VersionCheck::kDefaultDownloadPage);
 }
 
@@ -86,9 +87,9 @@ void App::startVersionCheck()
 void App::sendNotification(const QString &title, const QString &subtitle, const QString &text)
 {
     m_buses.whenAnswered([this, title, subtitle, text] {
-        delete notificationCenter;
-        notificationCenter = new DesktopNotifier(m_buses.session(), this);
-        notificationCenter->deliverNotification(title, subtitle, text);
+        delete m_notifier;
+        m_notifier = new DesktopNotifier(m_buses.session(), this);
+        m_notifier->deliverNotification(title, subtitle, text);
     });
 }
 

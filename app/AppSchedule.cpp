@@ -51,7 +51,7 @@ ProgrammableScheduleWindow *App::programmableScheduleWindow() const
 // the program quits.
 ProgrammableScheduleWindow &App::newProgScheduleWindow()
 {
-    ProgScheduleServices services{m_settings.schedule, m_settings.windows, tuningTarget(), m_processRunner, textType};
+    ProgScheduleServices services{m_settings.schedule, m_settings.windows, tuningTarget(), m_processRunner, m_textType};
     services.clock = m_utcClock;
     services.quitting = [this] { return isQuitting(); };
     auto *window = new ProgrammableScheduleWindow(WindowCreation{}, services);

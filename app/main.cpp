@@ -2,6 +2,7 @@
 #include "app/ProgramOptions.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "app/ThisRelease.h"
 #include "base/Dialogs.h"
 #include "base/Guarded.h"
 #include "base/Log.h"

@@ -85,7 +85,7 @@ TEST(AppCommands, AboutBoxOffersTheProductPage)
     EXPECT_TRUE(bar().choose("EditAboutKorvaneZORivadurEvu"));
     ASSERT_EQ(dialogs.questions.size(), 1);
     const rv::DialogQuestion &about = dialogs.questions[0];
-    EXPECT_EQ(about.message, "Korvane ZO Rivadur Evu " + App().shortVersion);
+    EXPECT_EQ(about.message, "Korvane ZO Rivadur Evu " + App().version().shortVersion);
     EXPECT_EQ(about.buttons, QStringList({"OK", "Visit Website"}));
     EXPECT_EQ(about.icon, rv::DialogQuestion::Icon::Information);
     EXPECT_TRUE(browser.opened.isEmpty());

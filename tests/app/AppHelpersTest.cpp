@@ -16,7 +16,7 @@ TEST(AppHelpers, ApplicationObjectStartsWithTheDefaults)
     EXPECT_EQ(App().settings().schedule.frequencyOffsetKHz, -1.9);
     EXPECT_EQ(App().settings().links.controlAddress, "127.0.0.1");
     EXPECT_EQ(App().settings().windows.windowWidth.size(), 21u);
-    EXPECT_FALSE(App().autoQuit) << "set by the open step";
+    EXPECT_FALSE(App().quitsWithLastWindow()) << "set by the open step";
 }
 
 TEST(AppHelpers, NativePathRule)

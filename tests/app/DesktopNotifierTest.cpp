@@ -135,7 +135,7 @@ TEST_F(DesktopNotifierOnPrivateBus, TheApplicationPostsThroughANewNotifierEachTi
 
     App().sendNotification("NMC Fax Transmission", "8682.0 kHz", "Point Reyes USA Starts at 1430 UTC");
     ASSERT_TRUE(waitFor([&] { return stub.received.size() == 1; })) << "once the bus has answered";
-    QPointer<DesktopNotifier> first = App().notificationCenter;
+    QPointer<DesktopNotifier> first = App().findChild<DesktopNotifier *>();
     ASSERT_FALSE(first.isNull());
     App().sendNotification("DDH Fax Transmission", "7880.0 kHz", "Hamburg Germany Starts at 0430 UTC");
     EXPECT_TRUE(first.isNull()) << "the earlier notifier is released";

@@ -99,14 +99,14 @@ TEST_F(PreferencesInAppTest, WithoutAFileTheDefaultsApplyAndTheMenuMarkStays)
 TEST_F(PreferencesInAppTest, ThePreferencesCommandOpensOneWindowAndItsCloseWritesTheFile)
 {
     App().settings().schedule.tuningCommand = "rigctl F";
-    ASSERT_TRUE(App().showPreferencesCommand());
+    ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditPreferences"));
     rv::PreferencesWindow *window = rv::existingWindow<rv::PreferencesWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(control<QPlainTextEdit>(*window, "tuningCommandField")->toPlainText(), "rigctl F");
 
     control<QPlainTextEdit>(*window, "tuningCommandField")->setPlainText("tune.sh");
-    ASSERT_TRUE(App().showPreferencesCommand());
+    ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditPreferences"));
     EXPECT_EQ(rv::existingWindow<rv::PreferencesWindow>(), window) << "no second window";
     EXPECT_EQ(control<QPlainTextEdit>(*window, "tuningCommandField")->toPlainText(), "tune.sh")
         << "the open step does not run again";
@@ -127,7 +127,7 @@ TEST_F(PreferencesInAppTest, ClosingSendsTheCustomFilterThroughTheOpenReceiveWin
     engine.clearCalls();
     App().settings().audio.customFilter = true;
     App().settings().audio.filterLength = 12;
-    App().showPreferencesCommand();
+    rv::MainMenuBar::instance().choose("EditPreferences");
     rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(engine.callsNamed("SetFaxFilterValues"), QStringList{"SetFaxFilterValues(12, 0.03)"});
     App().receiveWindow().close();
@@ -139,7 +139,7 @@ TEST_F(PreferencesInAppTest, ClosingDoesNotReopenAClosedReceiveWindow)
     RecordingEngine engine;
     ASSERT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     App().settings().audio.customFilter = true;
-    App().showPreferencesCommand();
+    rv::MainMenuBar::instance().choose("EditPreferences");
     rv::existingWindow<rv::PreferencesWindow>()->close();
     EXPECT_EQ(rv::existingWindow<rv::ReceiveWindow>(), nullptr);
     EXPECT_TRUE(engine.callsNamed("SetFaxFilterValues").isEmpty());
@@ -182,7 +182,7 @@ TEST_F(PreferencesInAppTest, AWriteThatFailsKeepsTheOldFileAndIsReported)
     {
         FileSizeLimit full(rv::PreferencesRecord::encode(rv::Settings{}).size() / 2);
         EXPECT_FALSE(App().writePreferences());
-        ASSERT_TRUE(App().showPreferencesCommand());
+        ASSERT_TRUE(rv::MainMenuBar::instance().choose("EditPreferences"));
         rv::existingWindow<rv::PreferencesWindow>()->close();
     }
     ASSERT_EQ(dialogs.messages.size(), 2) << "the write as the quit runs it, and the Preferences window's";

@@ -63,7 +63,7 @@ public:
 
     bool readPreferences() override
     {
-        steps << QString("readPreferences, text type '%1'").arg(textType.name);
+        steps << QString("readPreferences, text type '%1'").arg(textType().name);
         return prefsFile();
     }
     bool writePrefsForReal = false;
@@ -84,7 +84,7 @@ public:
     std::chrono::milliseconds logbookOpening{0};
     void openLogbookStore() override
     {
-        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(autoQuit).arg(buses().asked());
+        steps << QString("openLogbookStore, auto quit %1, activity %2").arg(quitsWithLastWindow()).arg(buses().asked());
         std::this_thread::sleep_for(logbookOpening);
     }
     void startVersionCheck() override { steps << "startVersionCheck"; }
@@ -164,8 +164,6 @@ TEST_F(Startup, OpenStepRunsInOrder)
                   "showSecondaryWindow 3",
                   "startVersionCheck",
               }));
-    EXPECT_EQ(app().csvType.name, "CSV File (*.csv)");
-    EXPECT_EQ(app().wavType.extension, "wav");
 }
 
 // Counts, at each message box, the start-up steps done by then.
@@ -256,10 +254,13 @@ TEST_F(Startup, NoVersionCheckWhenSwitchedOff)
 TEST_F(Startup, ApplicationObjectCarriesVersionAndCommands)
 {
     EXPECT_EQ(&::App(), recordingApp);
-    EXPECT_TRUE(app().longVersion.startsWith("Korvane ZO Rivadur Evu "));
-    EXPECT_TRUE(app().longVersion.endsWith(app().shortVersion));
-    EXPECT_EQ(app().shortVersion,
-              QString("%1.%2.%3").arg(app().majorVersion).arg(app().minorVersion).arg(app().bugVersion));
+    EXPECT_TRUE(app().version().longVersion.startsWith("Korvane ZO Rivadur Evu "));
+    EXPECT_TRUE(app().version().longVersion.endsWith(app().version().shortVersion));
+    EXPECT_EQ(app().version().shortVersion,
+              QString("%1.%2.%3")
+                  .arg(app().version().majorVersion)
+                  .arg(app().version().minorVersion)
+                  .arg(app().version().bugVersion));
     // The application's own commands are served whatever window is in front.
     rv::MainMenuBar::instance().runEnablingPass();
     for (const char *name : {"EditAboutKorvaneZORivadurEvu", "EditTileWindows", "EditPreferences", "FileQuit"})
@@ -468,7 +469,7 @@ TEST_F(Quit, EndsTheVersionRequestStillUnderWay)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     QPointer<QTcpSocket> request;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] { request = silent.nextPendingConnection(); });
-    app().versionServerAddress = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    app().setVersionServerAddress(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
     app().rv::App::startVersionCheck();
     ASSERT_TRUE(waitFor([&] { return request && request->bytesAvailable() > 0; })) << "the request arrives";
 
