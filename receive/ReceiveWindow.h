@@ -98,10 +98,10 @@ public:
 
     // ---- What the window shows -------------------------------------------------
     // The input devices as the engine listed them; empty until the list comes.
-    const SoundDeviceList &soundDevices() const { return m_session.soundDevices(); }
+    const SoundDeviceList &soundDevices() const { return m_session.input().devices(); }
     // A recorded file is being read, off the user-interface thread, before
     // its handover to the engine.
-    bool readingAudioFile() const { return m_session.readingAudioFile(); }
+    bool readingAudioFile() const { return m_session.audioFile().reading(); }
     // The broadcast to be logged with the next saved fax, if any.
     const LogbookRecord *broadcastForLogging() const { return m_session.broadcastForLogging(); }
     // Between the Start and the Stop button.

@@ -12,7 +12,7 @@ namespace rv {
 // The streaming inputs at once, the sound devices once the session has them.
 void ReceiveWindow::listSoundDevices()
 {
-    showView(m_session.openInput());
+    showView(m_session.input().open());
 }
 
 // The popup shows the input rows and the row chosen; no handler runs. A lost
@@ -24,28 +24,28 @@ void ReceiveWindow::showSoundInputs()
     {
         const QSignalBlocker quiet(popup);
         popup->clear();
-        popup->addItems(m_session.input().rows.texts());
-        popup->setPlaceholderText(m_session.input().watch.lostInput());
+        popup->addItems(m_session.input().rows().texts());
+        popup->setPlaceholderText(m_session.input().state().watch.lostInput());
     }
-    showPopupRow(popup, m_session.input().rows.chosen());
+    showPopupRow(popup, m_session.input().rows().chosen());
 }
 
 void ReceiveWindow::setAudioStreamRate(int64_t rate)
 {
-    m_session.streamRateReported(rate);
+    m_session.input().streamRateReported(rate);
 }
 
 // The rows change when the list comes.
 bool ReceiveWindow::listSoundDevicesCommand()
 {
-    m_session.listDevicesAgain();
+    m_session.input().listDevicesAgain();
     return true;
 }
 
 // The user's choice of a row.
 void ReceiveWindow::soundInputChosen()
 {
-    showView(m_session.chooseInput(soundInputPopup->currentIndex()));
+    showView(m_session.input().choose(soundInputPopup->currentIndex()));
 }
 
 bool ReceiveWindow::decodeAudioFileCommand()
@@ -61,12 +61,12 @@ bool ReceiveWindow::decodeAudioFileCommand()
 
 void ReceiveWindow::decodeAudioFile(const QString &path, int64_t mode)
 {
-    m_session.decodeAudioFile(path, mode);
+    m_session.audioFile().decode(path, mode);
 }
 
 bool ReceiveWindow::stopDecodingAudioFileCommand()
 {
-    m_session.stopDecodingAudioFile();
+    m_session.audioFile().stop();
     menuCommandAction("FileDecodeAudioFile")->setEnabled(true);
     menuCommandAction("FileStopDecodingAudioFile")->setEnabled(false);
     return true;

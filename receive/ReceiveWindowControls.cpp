@@ -336,8 +336,8 @@ void ReceiveWindow::enableMenuItems()
 {
     const ReceiveMenuStates states =
         ReceiveMenuStates::from(m_settings.receive,
-                                {.decodingAudioFile = m_session.decodingAudioFile() || readingAudioFile(),
-                                 .listingSoundDevices = m_session.listingSoundDevices(),
+                                {.decodingAudioFile = m_session.audioFile().decoding() || readingAudioFile(),
+                                 .listingSoundDevices = m_session.input().listingDevices(),
                                  .viewingSwitchedOn = m_savedImages.switchedOn(),
                                  .savedImageCount = m_savedImages.images().size()});
     for (const auto &[item, checked] : states.checkMarks) {

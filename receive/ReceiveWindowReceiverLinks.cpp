@@ -39,17 +39,17 @@ void ReceiveWindow::sendSdrDxText(const QString &text)
 
 void ReceiveWindow::tuneReceiver(double kHz)
 {
-    m_links->tuneReceiver(kHz, m_session.input().channelPrefix);
+    m_links->tuneReceiver(kHz, m_session.input().channelPrefix());
 }
 
 void ReceiveWindow::listVirtualReceivers(int64_t n)
 {
-    showView(m_session.virtualReceiversReported(n));
+    showView(m_session.input().virtualReceiversReported(n));
 }
 
 void ReceiveWindow::takeSatellitePosition(const SatellitePosition &position)
 {
-    m_session.takeSatellitePosition(position);
+    m_session.satellite().takePosition(position);
 }
 
 } // namespace rv

@@ -18,7 +18,7 @@ namespace rv {
 
 void ReceiveWindow::openReception()
 {
-    m_session.awaitSatelliteReports();
+    m_session.satellite().awaitReports();
     m_currentDrawRatio = 1.0;
 
     ReceiveBuffers &buffers = ReceiveBuffers::process();
@@ -56,7 +56,7 @@ void ReceiveWindow::setDisplayFrame(const QRect &frame)
 
 void ReceiveWindow::closeStep(bool)
 {
-    m_links->closeForWindow(m_session.streamStopText());
+    m_links->closeForWindow(m_session.input().streamStopText());
 }
 
 // ---- Settings --------------------------------------------------------------
@@ -80,7 +80,7 @@ void ReceiveWindow::applyCustomFilter()
 
 void ReceiveWindow::setInputGainLevel(double gain)
 {
-    m_session.setInputGain(gain);
+    m_session.input().setGain(gain);
 }
 
 // ---- The status tick -----------------------------------------------------------

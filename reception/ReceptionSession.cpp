@@ -1,64 +1,28 @@
 #include "reception/ReceptionSession.h"
 
-#include "base/Guarded.h"
 #include "base/Log.h"
 #include "logbook/LogbookRecord.h"
 #include "logbook/LogbookStore.h"
 #include "reception/EngineClient.h"
 #include "reception/FaxSettings.h"
-#include "reception/OpenStep.h"
 #include "reception/Phasing.h"
-#include "reception/PositionTrailer.h"
 #include "reception/ReceiveBuffers.h"
 #include "reception/ReceiverLinkDriver.h"
 #include "reception/ReceptionPolling.h"
 #include "reception/StatusTitle.h"
 
-#include <QDateTime>
 #include <QDir>
 
 #include <algorithm>
 
 namespace rv {
 
-void ReceptionView::add(const ReceptionView &later)
-{
-    if (!later.title.isEmpty())
-        title = later.title;
-    if (later.inputLevel)
-        inputLevel = later.inputLevel;
-    spectrumFetched = spectrumFetched || later.spectrumFetched;
-    scrollToTop = scrollToTop || later.scrollToTop;
-    repaintPicture = repaintPicture || later.repaintPicture;
-    phaseCorrected = phaseCorrected || later.phaseCorrected;
-    messages += later.messages;
-    if (!later.clipboard.isNull())
-        clipboard = later.clipboard;
-    inputRowsChanged = inputRowsChanged || later.inputRowsChanged;
-}
-
 ReceptionSession::ReceptionSession(Settings &settings, EngineClient &engine, LogbookStore &logbook,
                                    SessionWindow window, ImageSaver imageSaver)
     : m_settings(settings), m_engine(engine), m_logbook(logbook), m_window(std::move(window)),
-      m_deviceListing(m_window.deviceListingLimitMs), m_audioFileReader(engine), m_imageSaver(std::move(imageSaver))
+      m_input(settings, engine, m_window), m_audioFile(engine, m_window, m_fax),
+      m_satellite(settings, engine, m_faxModeStarted), m_imageSaver(std::move(imageSaver))
 {
-    QObject::connect(
-        &m_deviceListing, &SoundDeviceListing::listed, &m_deviceListing,
-        [this](const SoundDeviceList &list) { runHandler("devicesListed", [&] { devicesListed(list); }); });
-    QObject::connect(&m_deviceListing, &SoundDeviceListing::overdue, &m_deviceListing, [this] {
-        ReceptionView view;
-        view.messages << SoundDeviceListing::overdueText(m_window.deviceListingLimitMs);
-        m_window.show(view);
-    });
-    QObject::connect(&m_audioFileReader, &AudioFileDecoder::finished, &m_audioFileReader,
-                     [this](const AudioFileHandover &handover) {
-                         runHandler("audioFileHandedOver", [&] {
-                             ReceptionView view;
-                             if (const QString message = audioFileHandedOver(handover); !message.isEmpty())
-                                 view.messages << message;
-                             m_window.show(view);
-                         });
-                     });
 }
 
 ReceptionSession::~ReceptionSession() = default;
@@ -105,7 +69,7 @@ ReceptionView ReceptionSession::tick(const TickContext &context)
             m_engine, std::min<int64_t>(context.spectrumColumns, int64_t(m_spectrumDb.size())), m_spectrumDb.data(),
             m_spectrumDbAverage.data());
     takeLineCountAndMessage(view);
-    watchSoundInput();
+    m_input.keepRecording();
     // A picture that began anew (Start, Clear, the end of a file) ends the
     // phasing of the fax before it.
     if (m_fax.lineCount < m_fax.phasing.lastPhasedLine)
@@ -134,23 +98,6 @@ void ReceptionSession::takeLineCountAndMessage(ReceptionView &view)
     }
 }
 
-// The chosen sound device is taken up again when the engine has lost it,
-// from a fresh list: a sound server that restarted, or a device plugged in
-// again, may have its devices in other rows. Until its row comes back no
-// row is chosen, and the tick goes on trying.
-void ReceptionSession::watchSoundInput()
-{
-    const int row = m_input.rows.chosen();
-    if (m_input.isStreamingAudio || (row < 0 && !m_input.watch.takingUpAgain()))
-        return;
-    const SoundInputWatch::Step step =
-        m_input.watch.step(SoundInputState(m_engine.getSoundInputState()), m_input.rows.text(row));
-    if (!step.logLine.isEmpty())
-        qCWarning(lcReception).noquote() << step.logLine;
-    if (step.restart)
-        listDevicesAgain();
-}
-
 QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView &view)
 {
     TitleInputs in;
@@ -161,13 +108,13 @@ QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView 
     in.satellite = m_satellite.latest();
     if (in.satelliteMode && autoMode() && m_satellite.autoStartState() == 0)
         in.satelliteWaitsFor = m_settings.satellite.startElevation;
-    in.streaming = m_input.isStreamingAudio;
+    in.streaming = m_input.streaming();
     in.streamOpened = ReceiverLinkDriver::opensAudioStream(m_settings.links);
-    in.lostPackets = m_input.isStreamingAudio && in.streamOpened ? m_engine.getNumberOfLostPackets() : 0;
-    in.soundInputTrouble = m_input.watch.titleText();
-    in.readingAudioFile = m_readingAudioFile;
-    in.decodingAudioFile = m_audioFile.active;
-    in.decodingProgress = m_audioFile.active ? audioFileProgress() : 0.0;
+    in.lostPackets = in.streaming && in.streamOpened ? m_engine.getNumberOfLostPackets() : 0;
+    in.soundInputTrouble = m_input.state().watch.titleText();
+    in.readingAudioFile = m_audioFile.reading();
+    in.decodingAudioFile = m_audioFile.decoding();
+    in.decodingProgress = m_audioFile.decoding() ? m_audioFile.progress() : 0.0;
     in.savedImageCount = context.savedImageCount;
     in.savedImageIndex = context.savedImageIndex;
 
@@ -176,7 +123,7 @@ QString ReceptionSession::statusTitle(const TickContext &context, ReceptionView 
     if (out.checkPhasing)
         stepPhasing(view);
     if (out.decodingFinished)
-        m_audioFile.active = false;
+        m_audioFile.decodingFinished();
     return out.title;
 }
 
@@ -226,10 +173,8 @@ ReceptionView ReceptionSession::start()
     m_engine.doFaxStart();
     m_fax.origin.begunWithoutStartSignal();
     m_fax.phasing.faxHasStarted = false;
-    m_satellite.setAutoStartState(1);
     m_faxModeStarted = true;
-    if (satelliteMode())
-        markSatelliteFaxStart();
+    m_satellite.receptionStarted();
     m_fax.startTime = ReceptionPolling::nowDateSeconds();
     ReceptionView view;
     view.scrollToTop = true;
@@ -241,8 +186,8 @@ void ReceptionSession::stop()
 {
     m_engine.doFaxStop();
     m_fax.phasing.faxHasStarted = false;
-    m_satellite.setAutoStartState(0);
     m_faxModeStarted = false;
+    m_satellite.receptionStopped();
 }
 
 void ReceptionSession::clear()
@@ -334,7 +279,7 @@ ReceptionView ReceptionSession::saveTimestamped(TimestampedSaveRequest request, 
     if (!*saved)
         view.messages << ImageSaver::notSavedMessage(plan.target->path, saved->error, plan.logEntry.has_value());
     else if (satelliteMode())
-        appendSatelliteTrack(plan.target->path);
+        m_satellite.appendTrack(plan.target->path);
     return view;
 }
 
@@ -356,18 +301,9 @@ void ReceptionSession::rememberBroadcastForLogging(const LogbookRecord &broadcas
 
 // ---- Satellite mode ----------------------------------------------------------------
 
-void ReceptionSession::takeSatellitePosition(const SatellitePosition &position)
-{
-    correctForSatelliteRange(position, m_settings.satellite, m_engine);
-    m_satellite.report(position, m_faxModeStarted);
-}
-
 ReceptionView ReceptionSession::stepSatelliteMode()
 {
-    const SatelliteAutoStep step = satelliteAutoStep(
-        {autoMode(), m_settings.receive.autoSave, m_satellite.latest().elevation, m_satellite.autoStartState(),
-         m_settings.satellite.startElevation, m_settings.satellite.stopElevation});
-    m_satellite.setAutoStartState(step.state);
+    const SatelliteAutoStep step = m_satellite.autoStep();
     ReceptionView view;
     if (step.pushStart)
         view.add(start());
@@ -376,157 +312,6 @@ ReceptionView ReceptionSession::stepSatelliteMode()
     if (step.pushStop)
         stop();
     return view;
-}
-
-// The start time is the true UTC second, whatever the local time zone.
-void ReceptionSession::markSatelliteFaxStart()
-{
-    m_satellite.startReception(double(QDateTime::currentSecsSinceEpoch()));
-}
-
-bool ReceptionSession::appendSatelliteTrack(const QString &savedImagePath)
-{
-    const TrailerAppendResult result =
-        appendPositionTrailer(savedImagePath, m_satellite.receptionStart(), m_satellite.track());
-    if (!result.appended)
-        qCWarning(lcReception).noquote()
-            << QStringLiteral("No position trailer for %1: %2").arg(savedImagePath, result.error);
-    return result.appended;
-}
-
-// ---- Sound input ----------------------------------------------------------------------
-
-ReceptionView ReceptionSession::openInput()
-{
-    m_input.audioStreamRate = OpenStep::kStreamRate;
-    SoundInputs::openRows(m_input.rows);
-    ReceptionView view;
-    const QString stored = m_settings.audio.soundInputDevice;
-    if (const int row = m_input.rows.lastRowStoredAs(stored); row >= 0)
-        view = switchInput(row);
-    else
-        m_input.awaitedChoice = stored;
-    m_deviceListing.start(m_engine.soundDeviceCalls());
-    view.inputRowsChanged = true;
-    return view;
-}
-
-// The devices go in front of the streaming rows. A lost device is taken up
-// again when it is among them. An input chosen meanwhile (a stored stream,
-// or the user's choice) stays; else the stored input is taken up now, with
-// what to tell of it.
-void ReceptionSession::devicesListed(const SoundDeviceList &list)
-{
-    qCDebug(lcReception).noquote() << QStringLiteral("Sound devices listed: %1, %2 can record")
-                                          .arg(list.devices.size())
-                                          .arg(list.hasInputDevice ? list.inputIDs.size() : 0);
-    m_soundDevices = list;
-    SoundInputs::listRows(m_input.rows, list);
-    ReceptionView view;
-    view.inputRowsChanged = true;
-    if (m_input.watch.takingUpAgain()) {
-        SoundInputs::takeUpLostDevice(m_engine, m_input, m_settings.audio);
-    } else {
-        if (!list.hasInputDevice)
-            view.messages << SoundInputs::noInputDevicesText();
-        // With no input chosen yet no stream was started: the radio program is
-        // told nothing of the device taken up, as before its link opened.
-        if (m_input.rows.chosen() < 0) {
-            const QString standIn =
-                SoundInputs::restoreInput(m_engine, m_input, m_settings.audio, [](const QString &) {});
-            if (!standIn.isEmpty())
-                view.messages << standIn;
-            sayWhetherTheStreamOpens(view);
-        }
-    }
-    m_window.show(view);
-}
-
-bool ReceptionSession::listDevicesAgain()
-{
-    return m_deviceListing.start(m_engine.soundDeviceCalls());
-}
-
-ReceptionView ReceptionSession::chooseInput(int row)
-{
-    return switchInput(row);
-}
-
-ReceptionView ReceptionSession::switchInput(int row)
-{
-    SoundInputs::switchInput(m_engine, m_input, row, m_settings.audio, m_window.sendToReceiver);
-    ReceptionView view;
-    sayWhetherTheStreamOpens(view);
-    return view;
-}
-
-void ReceptionSession::sayWhetherTheStreamOpens(ReceptionView &view) const
-{
-    if (m_input.isStreamingAudio && !ReceiverLinkDriver::opensAudioStream(m_settings.links))
-        view.messages << StatusTitle::streamNotOpenedText();
-}
-
-void ReceptionSession::streamRateReported(int64_t rate)
-{
-    SoundInputs::streamRateReported(m_engine, m_input, rate);
-}
-
-ReceptionView ReceptionSession::virtualReceiversReported(int64_t count)
-{
-    using Replaced = SoundInputRows::Replaced;
-    const int chosenBefore = m_input.rows.chosen();
-    const Replaced replaced = m_input.rows.replaceStreamingRows(count);
-    ReceptionView view;
-    if (const int awaited = SoundInputs::awaitedRow(m_input); awaited >= 0)
-        view = switchInput(awaited);
-    else if (replaced == Replaced::ChoiceGone)
-        view = switchInput(0);
-    view.inputRowsChanged = replaced != Replaced::Nothing || m_input.rows.chosen() != chosenBefore;
-    return view;
-}
-
-void ReceptionSession::setInputGain(double gain)
-{
-    m_engine.setInputGain(m_input.rows.chosen(), gain);
-}
-
-QString ReceptionSession::streamStopText() const
-{
-    return m_input.isStreamingAudio ? m_input.channelPrefix + QStringLiteral("staud:0") : QString();
-}
-
-// ---- Recorded audio ------------------------------------------------------------------
-
-bool ReceptionSession::decodeAudioFile(const QString &path, int64_t mode)
-{
-    if (!m_audioFileReader.start(path, mode))
-        return false;
-    m_readingAudioFile = true;
-    return true;
-}
-
-QString ReceptionSession::audioFileHandedOver(const AudioFileHandover &handover)
-{
-    m_readingAudioFile = false;
-    if (handover.header)
-        m_audioFile.header = handover.header;
-    if (handover.handedOver)
-        m_audioFile.active = true;
-    return handover.message;
-}
-
-void ReceptionSession::stopDecodingAudioFile()
-{
-    m_audioFileReader.cancel();
-    AudioFileDecoder::stop(m_engine);
-    m_audioFile.active = false;
-    // No more of the file's lines come, phasing lines or other.
-    m_fax.phasing.faxHasStarted = false;
-}
-
-double ReceptionSession::audioFileProgress()
-{
-    return AudioFileDecoder::progressPercent(m_engine);
 }
 
 } // namespace rv

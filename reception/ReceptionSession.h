@@ -1,19 +1,17 @@
 #pragma once
 
 #include "base/Settings.h"
-#include "reception/AudioFileDecoder.h"
 #include "reception/ImageSaver.h"
 #include "reception/ReceivedFax.h"
-#include "reception/SatelliteMode.h"
-#include "reception/SoundDeviceListing.h"
-#include "reception/SoundInputs.h"
+#include "reception/ReceptionView.h"
+#include "reception/SessionAudioFile.h"
+#include "reception/SessionInput.h"
+#include "reception/SessionSatellite.h"
 
 #include <QImage>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,38 +30,14 @@ struct TickContext {
     int64_t savedImageIndex = 0;
 };
 
-// What the receive window must show after a step of the reception session.
-struct ReceptionView {
-    QString title;                     // the status line; empty: leave it as it is
-    std::optional<int64_t> inputLevel; // the input level meter, 0 to 32767
-    bool spectrumFetched = false;      // a new spectrum frame waits to be drawn
-    bool scrollToTop = false;          // a fax begins: back to the top of the picture
-    bool repaintPicture = false;       // the picture changed
-    bool phaseCorrected = false;       // phasing moved the picture: one whole repaint owed
-    QStringList messages;              // for the user, one box each
-    QImage clipboard;                  // a saved picture that the settings want on the clipboard
-    bool inputRowsChanged = false;     // the input rows, or the row chosen, changed
-
-    // Adds what a later step asks for.
-    void add(const ReceptionView &later);
-};
-
-// What a reception session needs of its window: where to show what it
-// answers outside the steps the window asks for (the device list that comes
-// in, a recorded file handed over), and the link to the radio program.
-struct SessionWindow {
-    std::function<void(const ReceptionView &)> show = [](const ReceptionView &) {};
-    SoundInputs::SendText sendToReceiver = [](const QString &) {};
-    int deviceListingLimitMs = SoundDeviceListing::kTimeLimitMs;
-};
-
 // One reception as the receive window drives it, without the window: the
-// fax being received and its phasing, the satellite track, where the audio
-// comes from and the recorded file being decoded. It owns the status tick
-// (what to poll, in what order, when to phase, save, log and begin the next
-// fax), the Start, Stop and Save commands and the fax settings sent to the
-// engine. Every decision reads the settings, never a control; each step
-// answers what the window must show.
+// fax being received and its phasing. It owns the status tick (what to
+// poll, in what order, when to phase, save, log and begin the next fax), the
+// Start, Stop and Save commands and the fax settings sent to the engine, and
+// three parts the window talks to directly: where the audio comes from
+// (input()), the recorded file being decoded (audioFile()) and the satellite
+// track (satellite()). Every decision reads the settings, never a control;
+// each step answers what the window must show.
 class ReceptionSession {
 public:
     // `imageSaver` names and places the saved images: its clock and fallback
@@ -139,67 +113,16 @@ public:
     void setFrequencyText(const QString &text) { m_frequencyText = text; }
     const QString &frequencyText() const { return m_frequencyText; }
 
-    // ---- Satellite mode ---------------------------------------------------
-    // The open step: no position report has come yet.
-    void awaitSatelliteReports() { m_satellite.awaitReports(); }
-    // A position report of the radio program.
-    void takeSatellitePosition(const SatellitePosition &position);
-    // The automatic start and stop by elevation, once per tick in satellite mode.
-    ReceptionView stepSatelliteMode();
-    // A satellite reception starts: its start time is taken and its track emptied.
-    void markSatelliteFaxStart();
-    // Appends the position trailer to an image just saved; answers whether it was appended.
-    bool appendSatelliteTrack(const QString &savedImagePath);
-
-    // ---- Sound input --------------------------------------------------------
-    // The open step: the stream rate and the streaming row, a stored stream
-    // taken up at once, and the sound devices listed off this thread. The
-    // stored device is taken up when the list comes; a list that does not
-    // come within the time limit is said, and taken up whenever it comes.
-    ReceptionView openInput();
-    // The user asks for the sound devices again (one plugged in, a sound
-    // server started since): listed off this thread, the choice kept by name
-    // when the list comes. False while a listing is under way.
-    bool listDevicesAgain();
-    // The user's choice of an input row (-1 for none): the engine is switched to it.
-    ReceptionView chooseInput(int row);
-    // A stream rate reported by the radio program.
-    void streamRateReported(int64_t rate);
-    // The radio program's virtual receivers: one streaming row each, the
-    // stored receiver chosen once it has one, the first row when the stream
-    // chosen has gone.
-    ReceptionView virtualReceiversReported(int64_t count);
-    // Sends the gain of the chosen input.
-    void setInputGain(double gain);
-    // What stops the stream chosen, for the radio program; empty with a device chosen.
-    QString streamStopText() const;
-    const InputState &input() const { return m_input; }
-    // The devices as the engine listed them; empty until the list comes.
-    const SoundDeviceList &soundDevices() const { return m_soundDevices; }
-    bool listingSoundDevices() const { return m_deviceListing.underWay(); }
-
-    // ---- Recorded audio ---------------------------------------------------
-    // The file read is handed over, or refused, off this thread: its message,
-    // if any, goes to the window's `show`.
-    // Starts reading a recorded WAV file, handed to the engine once read.
-    // False while another file is still being read.
-    bool decodeAudioFile(const QString &path, int64_t mode);
-    // The reader's result has come back; answers a message for the user, if any.
-    QString audioFileHandedOver(const AudioFileHandover &handover);
-    // Abandons the file being read or decoded; what is decoded stays, and the
-    // phasing of its fax ends.
-    void stopDecodingAudioFile();
-    // Progress of the file being decoded in percent; 0 once it is done.
-    double audioFileProgress();
-    // A recorded file is being read, off the user-interface thread, before its
-    // handover. It stays so until the session has taken the reader's result.
-    bool readingAudioFile() const { return m_readingAudioFile; }
-    // From the handover until the engine reports the file done, or it is stopped.
-    bool decodingAudioFile() const { return m_audioFile.active; }
+    // ---- Parts -------------------------------------------------------------
+    SessionInput &input() { return m_input; }
+    const SessionInput &input() const { return m_input; }
+    SessionAudioFile &audioFile() { return m_audioFile; }
+    const SessionAudioFile &audioFile() const { return m_audioFile; }
+    SessionSatellite &satellite() { return m_satellite; }
+    const SessionSatellite &satellite() const { return m_satellite; }
 
     // ---- State ------------------------------------------------------------
     const ReceivedFax &fax() const { return m_fax; }
-    const SatelliteTracking &satellite() const { return m_satellite; }
     std::span<const double> spectrum() const { return m_spectrumDb; }
     std::span<const double> spectrumAverage() const { return m_spectrumDbAverage; }
 
@@ -210,14 +133,12 @@ private:
     bool autoMode() const;
     bool satelliteMode() const;
     void takeLineCountAndMessage(ReceptionView &view);
-    void watchSoundInput();
+    // The automatic start and stop by elevation, once per tick in satellite mode.
+    ReceptionView stepSatelliteMode();
     QString statusTitle(const TickContext &context, ReceptionView &view);
     void saveFinishedFax(ReceptionView &view);
     void recordFaxStart();
     void stepPhasing(ReceptionView &view);
-    void devicesListed(const SoundDeviceList &list);
-    ReceptionView switchInput(int row);
-    void sayWhetherTheStreamOpens(ReceptionView &view) const;
 
     Settings &m_settings;
     EngineClient &m_engine;
@@ -225,13 +146,10 @@ private:
     SessionWindow m_window;
 
     ReceivedFax m_fax;
-    SatelliteTracking m_satellite;
-    InputState m_input;
-    SoundDeviceList m_soundDevices;
-    SoundDeviceListing m_deviceListing;
-    AudioFileDecoding m_audioFile;
-    AudioFileDecoder m_audioFileReader;
-    bool m_readingAudioFile = false;
+    bool m_faxModeStarted = false;
+    SessionInput m_input;
+    SessionAudioFile m_audioFile;
+    SessionSatellite m_satellite;
     ImageSaver m_imageSaver;
     std::shared_ptr<LogbookRecord> m_lastClickedSked;
     QString m_frequencyText;
@@ -239,7 +157,6 @@ private:
     // process-lifetime blocks; empty until the buffers are attached).
     std::span<double> m_spectrumDb;
     std::span<double> m_spectrumDbAverage;
-    bool m_faxModeStarted = false;
 };
 
 } // namespace rv

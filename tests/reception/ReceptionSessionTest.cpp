@@ -48,7 +48,7 @@ protected:
         QDir().mkpath(images());
         session.attachBuffers(rv::ReceiveBuffers::process());
         session.attachBitmap(rv::ReceiveBuffers::process());
-        session.awaitSatelliteReports();
+        session.satellite().awaitReports();
         session.setFrequencyText(QStringLiteral("8038.1"));
         engine.setValue("recordPolls", 1);
         engine.clearCalls();
@@ -123,16 +123,16 @@ TEST_F(ReceptionSessionTest, ATickPollsTheEngineInItsOrder)
     };
     settings.satellite.startElevation = 5;
     settings.links.controlType = rv::kSdrUnoPlugin; // the control that opens the stream
-    session.takeSatellitePosition({.distance = 2000, .elevation = 10});
-    session.virtualReceiversReported(1); // the row "Streaming 0"
+    session.satellite().takePosition({.distance = 2000, .elevation = 10});
+    session.input().virtualReceiversReported(1); // the row "Streaming 0"
     for (const Case &c : cases) {
         settings.receive.autoMode = c.faxAuto;
         settings.receive.faxType = c.faxType;
-        session.chooseInput(c.streaming ? 0 : -1);
+        session.input().choose(c.streaming ? 0 : -1);
         if (c.decodingFile)
-            session.audioFileHandedOver(kFileHandedOver);
+            session.audioFile().handedOver(kFileHandedOver);
         else
-            session.stopDecodingAudioFile();
+            session.audioFile().stop();
         engine.setValue("progress", 40.5);
         engine.clearCalls();
         tick();
@@ -314,7 +314,7 @@ TEST_F(ReceptionSessionTest, SatellitePicturesAreNeverPhased)
 TEST_F(ReceptionSessionTest, StartAndStop)
 {
     session.start(); // a fax picture: the positions are kept, with no satellite start taken
-    session.takeSatellitePosition({.distance = 2, .elevation = 1});
+    session.satellite().takePosition({.distance = 2, .elevation = 1});
     ASSERT_EQ(session.satellite().track().size(), 1u);
     settings.receive.faxType = rv::kFaxTypeSatellite;
     engine.clearCalls();
@@ -345,7 +345,7 @@ TEST_F(ReceptionSessionTest, SatelliteStartsSavesAndStopsByElevationInItsTick)
     engine.setValue("recordPolls", 0);
     QStringList perTick;
     for (double elevation : {4.9, 5.0, 3.0, 2.9}) {
-        session.takeSatellitePosition({.distance = 2000, .elevation = elevation});
+        session.satellite().takePosition({.distance = 2000, .elevation = elevation});
         engine.clearCalls();
         tick();
         QStringList commands = engine.callsNamed("DoFaxStart") + engine.callsNamed("DoFaxStop");
@@ -534,7 +534,7 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
         std::function<void()> step;
     };
     const Case cases[] = {
-        {"the file stopped", [this] { session.stopDecodingAudioFile(); }},
+        {"the file stopped", [this] { session.audioFile().stop(); }},
         {"Stop pressed", [this] { session.stop(); }},
         {"Start pressed", [this] { session.start(); }},
         {"a new picture", [this] { engine.setValue("lineCount", 0); }},
@@ -543,7 +543,7 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
     for (const Case &c : cases) {
         engine.setValue("lineCount", 0);
         engine.setValue("startTime", 1700000000);
-        session.audioFileHandedOver(kFileHandedOver);
+        session.audioFile().handedOver(kFileHandedOver);
         engine.setValue("progress", 12);
         EXPECT_TRUE(tick().title.contains("Phasing Line: 0")) << c.what;
         engine.setValue("lineCount", 12);
@@ -565,14 +565,14 @@ TEST_F(ReceptionSessionTest, PhasingEndsWhenItsFaxCanHaveNoMorePhasingLines)
 TEST_F(ReceptionSessionTest, SavedSatelliteImageCarriesItsTrack)
 {
     session.start(); // a fax reception: no satellite start
-    session.takeSatellitePosition({1, 1, 1, 1, 1, 1});
+    session.satellite().takePosition({1, 1, 1, 1, 1, 1});
     ASSERT_EQ(session.satellite().track().size(), 1u);
-    session.markSatelliteFaxStart();
+    session.satellite().startTrack();
     EXPECT_NEAR(session.satellite().receptionStart(), double(std::time(nullptr)), 2.0) << "true UTC seconds";
     EXPECT_TRUE(session.satellite().track().empty());
 
-    session.takeSatellitePosition({1500, 20.5, 50.25, 8.5, 840, 1700000001});
-    session.takeSatellitePosition({1400, 25.5, 49.25, 8.0, 840, 1700000002});
+    session.satellite().takePosition({1500, 20.5, 50.25, 8.5, 840, 1700000001});
+    session.satellite().takePosition({1400, 25.5, 49.25, 8.0, 840, 1700000002});
 
     const QString path = dir.filePath("2026-12-12-151500.png");
     {
@@ -580,7 +580,7 @@ TEST_F(ReceptionSessionTest, SavedSatelliteImageCarriesItsTrack)
         ASSERT_TRUE(image.open(QIODevice::WriteOnly));
         image.write("PNG image data");
     }
-    ASSERT_TRUE(session.appendSatelliteTrack(path));
+    ASSERT_TRUE(session.satellite().appendTrack(path));
     const auto trailer = rv::readPositionTrailer(path).trailer;
     ASSERT_TRUE(trailer);
     EXPECT_EQ(trailer->startTime, uint32_t(session.satellite().receptionStart()));
@@ -589,7 +589,7 @@ TEST_F(ReceptionSessionTest, SavedSatelliteImageCarriesItsTrack)
                                                   {1400, 25.5, 49.25, 8.0, 840, 1700000002}}));
 
     const QString unsaved = dir.filePath("unsaved.png");
-    EXPECT_FALSE(session.appendSatelliteTrack(unsaved));
+    EXPECT_FALSE(session.satellite().appendTrack(unsaved));
     EXPECT_FALSE(QFile::exists(unsaved));
 }
 
@@ -602,15 +602,15 @@ TEST_F(ReceptionSessionTest, TheStatusTitleOfSatelliteModeFilesAndSavedImages)
     engine.setValue("startTime", 1700000000);
     tick();
     ASSERT_TRUE(session.fax().phasing.faxHasStarted);
-    session.takeSatellitePosition({980, 12.5, 5.5, -12.25, 850, 77});
+    session.satellite().takePosition({980, 12.5, 5.5, -12.25, 850, 77});
     engine.setValue("lineCount", 30);
     EXPECT_EQ(tick().title, "Korvane ZO Rivadur Evu   Phasing Line: 30 980 km 12.5 deg +05.50 -012.25 850 77");
     EXPECT_EQ(session.fax().phasing.lastPhasedLine, 0) << "satellite pictures are not phased";
 
     engine.setValue("lineCount", 120);
-    session.audioFileHandedOver(kFileHandedOver);
+    session.audioFile().handedOver(kFileHandedOver);
     const rv::ReceptionView fileDone = tick();
-    EXPECT_FALSE(session.decodingAudioFile()) << "a progress of 0 means the file is done";
+    EXPECT_FALSE(session.audioFile().decoding()) << "a progress of 0 means the file is done";
     EXPECT_EQ(fileDone.title,
               "Korvane ZO Rivadur Evu   Receiving 120 LPM Line: 120 980 km 12.5 deg +05.50 -012.25 850 77")
         << "past the phasing lines the picture is received";

@@ -73,12 +73,12 @@ protected:
     void handOver(const std::vector<int16_t> &audio)
     {
         engine.faxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025);
-        session.audioFileHandedOver(kFileHandedOver);
+        session.audioFile().handedOver(kFileHandedOver);
     }
 
     // Decodes a WAV file as the program does: read and handed over a block at
     // a time, the handover taken by the session as it comes.
-    void decodeWav(const QString &path) { ASSERT_TRUE(session.decodeAudioFile(path, 0)); }
+    void decodeWav(const QString &path) { ASSERT_TRUE(session.audioFile().decode(path, 0)); }
 
     // Ticks every 20 ms until `done` or a minute has passed; each title is kept.
     bool tickUntil(const std::function<bool()> &done)
@@ -97,7 +97,7 @@ protected:
     }
     bool decodingEnds()
     {
-        return tickUntil([this] { return !session.decodingAudioFile(); });
+        return tickUntil([this] { return !session.audioFile().decoding(); });
     }
 
     QTemporaryDir dir;
@@ -181,7 +181,7 @@ TEST_F(SessionEndToEnd, EachFaxOfARecordingIsSavedWithEveryLine)
     ASSERT_TRUE(faxsynth::writeWav(wav.toStdString(), audio, 11025));
 
     decodeWav(wav);
-    ASSERT_TRUE(tickUntil([this] { return session.decodingAudioFile(); })) << "handed over";
+    ASSERT_TRUE(tickUntil([this] { return session.audioFile().decoding(); })) << "handed over";
     ASSERT_TRUE(decodingEnds());
     ASSERT_TRUE(tickUntil([this] { return imageFiles().size() == 2; })) << imageFiles().join(' ').toStdString();
     std::vector<int> heights;

@@ -29,14 +29,14 @@ protected:
             rv::SessionWindow{.show = [this](const rv::ReceptionView &view) { shown.push_back(view); },
                               .sendToReceiver = [this](const QString &text) { sent << text; },
                               .deviceListingLimitMs = listingLimitMs});
-        opening = session->openInput();
+        opening = session->input().open();
     }
     bool listed()
     {
-        return waitFor([this] { return !session->soundDevices().devices.empty(); });
+        return waitFor([this] { return !session->input().devices().devices.empty(); });
     }
-    QStringList rowTexts() const { return session->input().rows.texts(); }
-    int chosen() const { return session->input().rows.chosen(); }
+    QStringList rowTexts() const { return session->input().state().rows.texts(); }
+    int chosen() const { return session->input().state().rows.chosen(); }
 
     RecordingEngine engine;
     rv::Settings settings;
@@ -62,7 +62,7 @@ TEST_F(SessionInput, AListThatDoesNotComeIsSaidAndTakenUpWhenItComes)
     EXPECT_TRUE(opening.inputRowsChanged);
     EXPECT_EQ(rowTexts(), QStringList{"Streaming"});
     EXPECT_EQ(chosen(), -1);
-    EXPECT_TRUE(session->listingSoundDevices());
+    EXPECT_TRUE(session->input().listingDevices());
 
     ASSERT_TRUE(waitFor([this] { return !shown.empty(); }));
     EXPECT_EQ(shown[0].messages, QStringList{rv::SoundDeviceListing::overdueText(50)});
@@ -78,7 +78,7 @@ TEST_F(SessionInput, AListThatDoesNotComeIsSaidAndTakenUpWhenItComes)
     EXPECT_EQ(chosen(), 1);
     EXPECT_EQ(engine.callsNamed("StartSoundInput"), QStringList{"StartSoundInput(1)"});
     EXPECT_EQ(engine.callsNamed("BuildSoundDeviceList").size(), 1) << "listed once";
-    EXPECT_FALSE(session->listingSoundDevices());
+    EXPECT_FALSE(session->input().listingDevices());
 }
 
 // A stored stream, or one the user chooses while the devices are listed, is
@@ -106,10 +106,10 @@ TEST_F(SessionInput, StreamsServeBeforeTheDevicesAreListed)
         settings.audio.soundInputDevice = c.stored;
         open();
         if (c.receivers > 0) {
-            EXPECT_TRUE(session->virtualReceiversReported(c.receivers).inputRowsChanged);
+            EXPECT_TRUE(session->input().virtualReceiversReported(c.receivers).inputRowsChanged);
         }
-        EXPECT_EQ(session->input().rows.text(chosen()), c.chosenAtOnce);
-        EXPECT_EQ(session->input().isStreamingAudio, !c.chosenAtOnce.isEmpty());
+        EXPECT_EQ(session->input().state().rows.text(chosen()), c.chosenAtOnce);
+        EXPECT_EQ(session->input().state().isStreamingAudio, !c.chosenAtOnce.isEmpty());
         engine.holdDeviceListing(false);
         ASSERT_TRUE(listed());
         EXPECT_EQ(rowTexts(), c.rowsListed);
@@ -122,11 +122,11 @@ TEST_F(SessionInput, StreamsServeBeforeTheDevicesAreListed)
     engine.holdDeviceListing(true);
     settings.audio.soundInputDevice = "Built-in Microphone";
     open();
-    session->chooseInput(0);
+    session->input().choose(0);
     engine.clearCalls();
     engine.holdDeviceListing(false);
     ASSERT_TRUE(listed());
-    EXPECT_EQ(session->input().rows.text(chosen()), "Streaming");
+    EXPECT_EQ(session->input().state().rows.text(chosen()), "Streaming");
     EXPECT_TRUE(engine.callsNamed("StartSoundInput").isEmpty());
     EXPECT_EQ(settings.audio.soundInputDevice, "Streaming");
 }
@@ -185,8 +185,8 @@ TEST_F(SessionInput, ALostSoundDeviceIsTakenUpAgainFromAFreshList)
         EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join('\n').toStdString();
 
     // A stream is no sound device: it is not watched.
-    session->chooseInput(2);
-    ASSERT_TRUE(session->input().isStreamingAudio);
+    session->input().choose(2);
+    ASSERT_TRUE(session->input().state().isStreamingAudio);
     engine.setValue("soundInputState", lost);
     engine.clearCalls();
     EXPECT_EQ(session->tick({}).title.contains("lost"), false);
