@@ -61,13 +61,18 @@
  *
  * Waits. Nothing waits for a start time to be read, or for any poll but one:
  * a recording stops after each finished picture until its finished time has
- * been read and then either a start or finished time asked for again or one
- * second has passed, so that the picture stays in the buffers while the caller
- * saves it; its progress stands still meanwhile. A finished time not read
- * within 5 seconds holds the recording no longer, so a caller that never reads
- * it (or reads only starts) still gets the whole recording decoded. Live audio
- * never waits: while a finished picture has not been seen, the next one is
- * held back for at most 5 seconds of audio and then begins.
+ * been read and then either a start or finished time asked for again, so that
+ * the picture stays in the buffers while the caller saves it; its progress
+ * stands still meanwhile. A caller that has asked for a finished time since
+ * CreateFaxBackgroundThread is waited for so up to a minute a picture, however
+ * busy it is; one that lets a picture wait that long counts as gone, and is
+ * waited for as one that never asked until it asks again. A finished time
+ * that a caller which never asked (or asks only for starts) has not read
+ * within 5 seconds holds the recording no longer, so such a caller still gets
+ * the whole recording decoded. StopFaxDecodeBlock and QuitFaxStuff end a
+ * waiting recording at once. Live audio never waits: while a finished picture
+ * has not been seen, the next one is held back for at most 5 seconds of audio
+ * and then begins.
  *
  * Refused calls return -1 and say why in the log text.
  */

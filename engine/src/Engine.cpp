@@ -165,8 +165,10 @@ int64_t Engine::createBackgroundThread(void *rawLineBuffer)
         return refuse("CreateFaxBackgroundThread: no raw line buffer given");
     auto *raw = static_cast<uint8_t *>(rawLineBuffer);
     int64_t status = post(RequestKind::Command, [raw](FaxDecoder &decoder) { decoder.setRawBuffer(raw); });
-    if (status == 0)
+    if (status == 0) {
+        latches_.forgetCaller();
         logLine("Decoding thread ready");
+    }
     return status;
 }
 

@@ -15,7 +15,7 @@ void FaxTimeLatches::latchFinished(int64_t unixSeconds, Clock::time_point now)
     std::lock_guard lock(mutex_);
     finished_ = unixSeconds;
     finishedState_ = Finished::Latched;
-    latchedAt_ = now;
+    heldSince_ = now;
 }
 
 FaxTimeLatches::Start FaxTimeLatches::takeStart()
@@ -29,9 +29,10 @@ FaxTimeLatches::Start FaxTimeLatches::takeStart()
 int64_t FaxTimeLatches::takeFinished(Clock::time_point now)
 {
     std::lock_guard lock(mutex_);
+    callerReadsFinished_ = true;
     if (finishedState_ == Finished::Latched) {
         finishedState_ = Finished::Read;
-        readAt_ = now;
+        heldSince_ = now;
     } else if (finishedState_ == Finished::Read) {
         finishedState_ = Finished::None; // the next poll: the last one is dealt with
     }
@@ -40,28 +41,33 @@ int64_t FaxTimeLatches::takeFinished(Clock::time_point now)
     return value;
 }
 
-bool FaxTimeLatches::finishedUnseen(Clock::time_point now) const
+bool FaxTimeLatches::finishedUnseen(Clock::time_point now)
 {
     std::lock_guard lock(mutex_);
-    switch (finishedState_) {
-    case Finished::Latched:
-        return now - latchedAt_ < kUnreadAllowance;
-    case Finished::Read:
-        return now - readAt_ < kSaveAllowance;
-    case Finished::None:
-        break;
-    }
+    if (finishedState_ == Finished::None)
+        return false;
+    // Read, it is seen at the caller's next poll: the caller is saving it.
+    if (now - heldSince_ < (callerReadsFinished_ ? kReaderAllowance : kUnreadAllowance))
+        return true;
+    callerReadsFinished_ = false; // it stopped polling: waited for no longer until it asks again
     return false;
 }
 
 bool FaxTimeLatches::pollFindsNoFinished()
 {
     std::lock_guard lock(mutex_);
+    callerReadsFinished_ = true;
     if (finished_ != 0)
         return false;
     if (finishedState_ == Finished::Read)
         finishedState_ = Finished::None;
     return true;
+}
+
+void FaxTimeLatches::forgetCaller()
+{
+    std::lock_guard lock(mutex_);
+    callerReadsFinished_ = false;
 }
 
 void FaxTimeLatches::clear()

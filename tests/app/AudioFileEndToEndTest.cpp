@@ -41,8 +41,9 @@ constexpr int kColumns = 1810;
 constexpr double kFirstPictureEndPercent = 43.0;
 constexpr double kSecondStartPercent = 50.0;
 // How long the window stays busy, not polling the engine, once the engine
-// is past the first picture.
-constexpr int kBusyMilliseconds = 2000;
+// is past the first picture: longer than the engine waits for a caller that
+// has never asked for a finished fax.
+constexpr int kBusyMilliseconds = 6000;
 
 // Answers the open-file dialog with the recording.
 struct RecordingDialogs : QuietDialogs {
@@ -145,8 +146,10 @@ protected:
             if (title.contains(QLatin1String("  Decoding File: ")))
                 progressTitles << title;
         });
-        if (busyWindow)
+        if (busyWindow) {
+            runOut(window, "statusTimer"); // it has polled the engine, as it does from its start
             control<QTimer>(window, "statusTimer")->stop();
+        }
         decodingBegan = QDateTime::currentDateTimeUtc();
         ASSERT_TRUE(rv::MainMenuBar::instance().choose(QStringLiteral("FileDecodeAudioFile")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.readingAudioFile(); }, 20000));

@@ -338,9 +338,10 @@ TEST(EngineContract, ACallerThatNeverReadsAFinishGetsTheWholeRecordingDecoded)
     EXPECT_EQ(starts, 3);
 }
 
-// A caller too busy to poll while a fax is decoded reads its start afterwards
-// and phases it from the raw lines still in its buffer: the offset it sends
-// before reading the finish is in every row of the picture it then saves.
+// A caller too busy to poll while a fax is decoded (for however long) reads
+// its start afterwards and phases it from the raw lines still in its buffer:
+// the offset it sends before reading the finish is in every row of the
+// picture it then saves.
 TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
 {
     const std::vector<int16_t> audio = twoFaxes();
@@ -355,6 +356,10 @@ TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
                                   1000.0 * (faxSeconds + stopSeconds) / (2 * faxSeconds)};
 
     CallerBuffers buffers;
+    // As a program polls from its start, before it is busy: it takes what an
+    // earlier caller left unread, and then finds none.
+    pollFinished();
+    EXPECT_EQ(pollFinished(), 0);
     ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
     for (int fax = 0; fax < 2; ++fax) {
         SCOPED_TRACE(fax);
@@ -389,6 +394,21 @@ TEST(EngineContract, ACallerThatReadsLateStillPhasesEveryFax)
     EXPECT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() == 0.0; }));
 }
 
+// A caller that has read a finished fax and polls no more holds its
+// recording up; stopping the recording ends it at once all the same, and the
+// picture stays as it was read.
+TEST(EngineContract, StopEndsARecordingThatWaitsForTheCaller)
+{
+    const std::vector<int16_t> audio = twoFaxes();
+    CallerBuffers buffers;
+    ASSERT_EQ(FaxDecodeBlock(int64_t(audio.size()), audio.data(), 0, 11025), 0);
+    ASSERT_TRUE(faxsynth::whileEngineMoves([] { return pollFinished() != 0; })) << "the first fax finished";
+    const int64_t lines = GetFaxLineCount();
+    ASSERT_EQ(StopFaxDecodeBlock(), 0);
+    EXPECT_EQ(StillDecodingFaxBlock(), 0.0);
+    EXPECT_EQ(GetFaxLineCount(), lines);
+}
+
 // With Free Run on, the engine paints between faxes; a fax it has finished
 // still stays in the buffers until the caller has read its finish, also when
 // the caller sends settings meanwhile (as phasing that fax does).
@@ -420,5 +440,9 @@ TEST(EngineContract, FreeRunWaitsForAFinishedFaxToBeRead)
     // The stop tone has begun; the fax is finished once it has been heard out.
     ASSERT_TRUE(faxsynth::whileEngineMoves([] { return pollFinished() != 0; }));
     EXPECT_NEAR(double(GetFaxLineCount()), double(faxLines), 2.0);
-    EXPECT_TRUE(faxsynth::whileEngineMoves([] { return StillDecodingFaxBlock() == 0.0; }));
+    // Saved, it is seen at the next poll, and free run paints on to the end.
+    EXPECT_TRUE(faxsynth::whileEngineMoves([] {
+        pollFinished();
+        return StillDecodingFaxBlock() == 0.0;
+    }));
 }
