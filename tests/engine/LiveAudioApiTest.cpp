@@ -77,7 +77,7 @@ TEST(LiveAudioApi, SatelliteModePaintsEachAptLineOnOneAlignedRow)
 // kept whole until the program has read it, free run paints on after the
 // stop, and the engine shuts down. Each picture reports its start; the
 // fax's alone was begun by a start signal.
-TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
+void decodeAutomaticFreeRunStreamAndQuit()
 {
     faxsynth::EngineSession session;
     SetFaxSettings(0, 0, 0, 1, 1, 1.01519);
@@ -143,6 +143,12 @@ TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
     EXPECT_EQ(quitWithoutHanging(), 0);
 }
 
+// QuitFaxStuff ends the engine of the process: in one of its own.
+TEST(LiveAudioApi, AutomaticFreeRunStreamFinishesEachPictureOnceAndQuits)
+{
+    quitsInAProcessOfItsOwn(decodeAutomaticFreeRunStreamAndQuit);
+}
+
 TEST(LiveAudioApi, SendUdpCommandReachesLoopbackOnly)
 {
     LoopbackSocket radio;
@@ -182,7 +188,7 @@ TEST(LiveAudioApi, RefusesBadArgumentsHarmlessly)
     EXPECT_EQ(GetNumberOfLostPackets(), 0);
 }
 
-TEST(LiveAudioApi, EverythingIsHarmlessAfterShutdown)
+void callEverythingAfterShutdown()
 {
     EXPECT_EQ(QuitFaxStuff(), 0);
     EXPECT_EQ(BuildSoundDeviceList(), 0);
@@ -191,6 +197,11 @@ TEST(LiveAudioApi, EverythingIsHarmlessAfterShutdown)
     EXPECT_LT(SetAudioStreamingStatus(1, 48000), 0);
     EXPECT_EQ(StopSoundInput(), 0);
     EXPECT_EQ(CloseUdpAudioListener(), 0);
+}
+
+TEST(LiveAudioApi, EverythingIsHarmlessAfterShutdown)
+{
+    quitsInAProcessOfItsOwn(callEverythingAfterShutdown);
 }
 
 } // namespace

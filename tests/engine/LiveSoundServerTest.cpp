@@ -2,7 +2,7 @@
 // engine's C interface, while that server misbehaves: stopped with SIGSTOP
 // (it holds its connections and answers nothing), or ended and started
 // again as an update of the desktop's sound server does. The engine is one
-// per process, so each test needs a process of its own, as CTest runs them.
+// per process and each test quits it, so each runs in a process of its own.
 #include "Eventually.h"
 #include "PrivateSoundServer.h"
 #include "QuitDeadline.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -35,17 +36,37 @@ std::optional<int64_t> sinkMonitorRow()
 
 class LiveSoundServer : public ::testing::Test {
 protected:
+    // In the test's process and in the one it runs in (see below) alike.
     void SetUp() override
     {
-        if (const std::string why = server.startForTheFirstTestOfThisProcess(); !why.empty())
+        if (const std::string why = server.startAsTheServerOfThisProcess(); !why.empty())
             GTEST_SKIP() << why;
-        const std::optional<int64_t> found = sinkMonitorRow();
-        ASSERT_TRUE(found) << "no source \"" << PrivateSoundServer::kSourceDescription << "\"";
-        row = *found;
-        ASSERT_EQ(StartSoundInput(row), 0);
-        ASSERT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_CAPTURING; }, 60s));
     }
-    void TearDown() override { server.thaw(); }
+
+    // The test ends the engine of its process: it runs in one of its own,
+    // recording from the server's sink, which ends with it.
+    void recordInAProcessOfItsOwn(const std::function<void()> &test)
+    {
+        quitsInAProcessOfItsOwn([&] {
+            if (startsRecording())
+                test();
+            server.end();
+        });
+    }
+
+    bool startsRecording()
+    {
+        const std::optional<int64_t> found = sinkMonitorRow();
+        if (!found) {
+            ADD_FAILURE() << "no source \"" << PrivateSoundServer::kSourceDescription << "\"";
+            return false;
+        }
+        row = *found;
+        EXPECT_EQ(StartSoundInput(row), 0);
+        const bool capturing = eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_CAPTURING; }, 60s);
+        EXPECT_TRUE(capturing);
+        return capturing;
+    }
 
     // A tone played into the sink reaches the engine's level meter.
     bool toneReachesTheEngine()
@@ -71,23 +92,27 @@ protected:
 // for the server; the quit says a thread was left behind.
 TEST_F(LiveSoundServer, AStoppedServerHoldsNeitherStopNorQuit)
 {
-    server.freeze();
-    EXPECT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_STALLED; }, 60s));
-    returnsWithoutHanging("StopSoundInput", [] { StopSoundInput(); });
-    EXPECT_EQ(GetSoundInputState(), DVD_SOUND_INPUT_IDLE);
-    returnsWithoutHanging("StartSoundInput", [this] { EXPECT_EQ(StartSoundInput(row), 0); });
-    EXPECT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_STALLED; }, 60s));
-    EXPECT_EQ(quitWithoutHanging(), 1);
+    recordInAProcessOfItsOwn([this] {
+        server.freeze();
+        EXPECT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_STALLED; }, 60s));
+        returnsWithoutHanging("StopSoundInput", [] { StopSoundInput(); });
+        EXPECT_EQ(GetSoundInputState(), DVD_SOUND_INPUT_IDLE);
+        returnsWithoutHanging("StartSoundInput", [this] { EXPECT_EQ(StartSoundInput(row), 0); });
+        EXPECT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_STALLED; }, 60s));
+        EXPECT_EQ(quitWithoutHanging(), 1);
+    });
 }
 
 // A server that ends takes the capture with it, which the engine notices;
 // once a server runs again with the same sink, a new start records from it.
 TEST_F(LiveSoundServer, AServerThatEndedIsRecordedAgainOnceItRunsAgain)
 {
-    ASSERT_TRUE(server.restart()) << server.whyNot();
-    EXPECT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_LOST; }, 60s));
-    ASSERT_EQ(StartSoundInput(row), 0);
-    ASSERT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_CAPTURING; }, 60s));
-    EXPECT_TRUE(toneReachesTheEngine());
-    EXPECT_EQ(quitWithoutHanging(), 0);
+    recordInAProcessOfItsOwn([this] {
+        ASSERT_TRUE(server.restart()) << server.whyNot();
+        EXPECT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_LOST; }, 60s));
+        ASSERT_EQ(StartSoundInput(row), 0);
+        ASSERT_TRUE(eventually([] { return GetSoundInputState() == DVD_SOUND_INPUT_CAPTURING; }, 60s));
+        EXPECT_TRUE(toneReachesTheEngine());
+        EXPECT_EQ(quitWithoutHanging(), 0);
+    });
 }

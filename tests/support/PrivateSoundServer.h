@@ -90,6 +90,13 @@ public:
         static int testsInThisProcess = 0;
         if (testsInThisProcess++ > 0)
             return "needs a process of its own";
+        return startAsTheServerOfThisProcess();
+    }
+
+    // Starts the server as the one this process's sound clients use from now
+    // on. Answers why it cannot; empty when the server runs.
+    std::string startAsTheServerOfThisProcess()
+    {
         if (!start())
             return m_whyNot;
         setenv("PULSE_SERVER", serverAddress().c_str(), 1);
@@ -104,6 +111,17 @@ public:
     // The server stops answering, its connections held (SIGSTOP), and goes on.
     void freeze() { signal(SIGSTOP); }
     void thaw() { signal(SIGCONT); }
+
+    // The server ends, stopped or not (its clients' connections close).
+    void end()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGCONT);
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
 
     // The server ends (its clients' connections close) and a new one starts
     // with the same sink.
@@ -221,16 +239,6 @@ private:
     {
         if (m_pid > 0)
             ::kill(m_pid, number);
-    }
-
-    void end()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGCONT);
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
     }
 
     std::string m_folder;
