@@ -325,33 +325,39 @@ TEST_F(EngineFixture, LiveAudioStaysBoundedWhileAFinishedFaxIsNotRead)
 // Audio that comes faster than it is decoded (a recording, or a live backlog)
 // keeps the decoder busy from one block to the next; a settings change still
 // repaints the rows already received within a few blocks, not at the end.
-// Counted in blocks decoded, whatever else the machine does.
+// Counted in blocks decoded, whatever else the machine does. The recording
+// and the live backlog repaint the same thousand rows, received once.
 TEST_F(EngineFixture, ASettingsChangeRepaintsTheReceivedRowsBetweenDecodedBlocks)
 {
     constexpr double kRate = 8000.0;
     constexpr size_t kBlock = 16384;
     constexpr int64_t kRowsAtChange = 1000;
-    constexpr int64_t kOffset = 50;
-    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(1990.0, kRate, 10.0, 21);
-    for (dvd::AudioSource source : {dvd::AudioSource::File, dvd::AudioSource::Live}) {
-        SCOPED_TRACE(source == dvd::AudioSource::File ? "recording" : "live backlog");
-        size_t at = 0;
-        auto decodeBlock = [&] {
-            const size_t count = std::min(kBlock, noise.size() - at);
-            at += engine.pushSamples(noise.data() + at, count, kRate, source);
-        };
-        engine.clearScreen();
-        engine.setSettings({0, 0, 0, 0, 1, dvd::kRawPerColumn}); // free run: rows from the first sample
-        decodeBlock();                                           // takes them
-        while (engine.lineCount() < kRowsAtChange && at < noise.size())
-            decodeBlock();
-        ASSERT_GE(engine.lineCount(), kRowsAtChange);
+    // The rows (500 s at 120 lines a minute) and the blocks of both repaints.
+    const std::vector<int16_t> noise = faxsynth::synthesizeNoise(600.0, kRate, 10.0, 21);
+    size_t at = 0;
+    auto decodeBlock = [&](dvd::AudioSource source) {
+        const size_t count = std::min(kBlock, noise.size() - at);
+        at += engine.pushSamples(noise.data() + at, count, kRate, source);
+    };
+    engine.setSettings({0, 0, 0, 0, 1, dvd::kRawPerColumn}); // free run: rows from the first sample
+    decodeBlock(dvd::AudioSource::File);                     // takes them
+    while (engine.lineCount() < kRowsAtChange && at < noise.size())
+        decodeBlock(dvd::AudioSource::File);
+    ASSERT_GE(engine.lineCount(), kRowsAtChange);
 
+    struct Case {
+        const char *name;
+        dvd::AudioSource source;
+        int64_t offset;
+    };
+    for (const Case &c :
+         {Case{"recording", dvd::AudioSource::File, 50}, Case{"live backlog", dvd::AudioSource::Live, 20}}) {
+        SCOPED_TRACE(c.name);
         const int64_t rows = engine.lineCount();
-        engine.setSettings({kOffset, 0, 1, 0, 1, 1.0}); // taken with the next block
+        engine.setSettings({c.offset, 0, 1, 0, 1, 1.0}); // taken with the next block
         auto shows = [&](int64_t row, int64_t column) {
             return bitmap[static_cast<size_t>((row * dvd::kColumns + column) * 4)] ==
-                255 - raw[static_cast<size_t>(row * dvd::kColumns + column + kOffset)];
+                255 - raw[static_cast<size_t>(row * dvd::kColumns + column + c.offset)];
         };
         auto rowShows = [&](int64_t row) {
             for (int64_t column = 0; column < dvd::kColumns; column += 7)
@@ -362,7 +368,7 @@ TEST_F(EngineFixture, ASettingsChangeRepaintsTheReceivedRowsBetweenDecodedBlocks
         // The rows are repainted from the top down: the last old row tells.
         int blocks = 0;
         for (; !rowShows(rows - 1) && at < noise.size(); ++blocks)
-            decodeBlock();
+            decodeBlock(c.source);
         for (int64_t row = 0; row < rows; ++row)
             ASSERT_TRUE(rowShows(row)) << "row " << row << " of " << rows << " after " << blocks << " blocks";
         // 128 rows with each block, the one that takes the settings included;
