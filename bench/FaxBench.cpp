@@ -14,9 +14,9 @@
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes
 // independent otherencoder detection alignment falsestarts offair hf streaks
-// multipath crashes mistuning slant formats latency repaint storm fullpicture
-// turn quit). A figure that must keep to a bound has it printed beside it; the
-// machine's load is printed first and last.
+// multipath multipathlengths crashes mistuning slant formats latency repaint
+// storm fullpicture turn quit). A figure that must keep to a bound has it
+// printed beside it; the machine's load is printed first and last.
 #include <sched.h>
 #include <unistd.h>
 
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -895,13 +896,14 @@ void printPictures(const std::string &name, const faxsynth::DecodeResult &result
 }
 
 // A 300-line chart over two fading paths under each standard condition, at
-// 10 and 20 dB, five seeds each: where the picture's left edge lands (the
+// 10 and 20 dB, twenty seeds each: where the picture's left edge lands (the
 // phasing), whether its start and stop are found, and how well the picture
 // correlates where it is.
 void measureMultipath(EngineSession &session)
 {
     const Picture chart = faxsynth::testChart(1810, 300);
-    constexpr int kSeeds = 5;
+    constexpr int kSeeds = 20;
+    const std::string ofSeeds = "_of_" + std::to_string(kSeeds);
     constexpr double kPhasedPx = 3.0;
     int phasedRuns = 0, runs = 0;
     for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
@@ -922,6 +924,7 @@ void measureMultipath(EngineSession &session)
                     placed = placedCorrelation(outcome.result.finished.front(), chart, params.phasingLines, offset);
                 }
                 figure("multipath_left_edge_px" + at, offset, 1);
+                figure("multipath_correlation" + at, placed);
                 printPictures("multipath_pictures" + at, outcome.result, params.phasingLines + chart.height);
                 const bool stopSeen = outcome.result.finished.size() == 1 &&
                     std::abs(outcome.result.finished[0].lineCount - (params.phasingLines + chart.height)) <= 3;
@@ -933,10 +936,10 @@ void measureMultipath(EngineSession &session)
                 sumCorrelation += placed;
             }
             const std::string at = "_" + condition.name + "_" + dbName(snr);
-            figure("multipath_phased_within_3px_of_5" + at, phased, 0, atLeast(kSeeds));
+            figure("multipath_phased_within_3px" + ofSeeds + at, phased, 0, atLeast(kSeeds));
             figure("multipath_left_edge_worst_px" + at, worst, 1);
-            figure("multipath_start_found_of_5" + at, started, 0, atLeast(kSeeds));
-            figure("multipath_stop_found_of_5" + at, stopped, 0, atLeast(kSeeds));
+            figure("multipath_start_found" + ofSeeds + at, started, 0, atLeast(kSeeds));
+            figure("multipath_stop_found" + ofSeeds + at, stopped, 0, atLeast(kSeeds));
             figure("multipath_correlation_least" + at, leastCorrelation);
             figure("multipath_correlation_mean" + at, sumCorrelation / kSeeds);
             phasedRuns += phased;
@@ -945,7 +948,7 @@ void measureMultipath(EngineSession &session)
     figure("multipath_phased_within_3px_of_" + std::to_string(runs), phasedRuns, 0, atLeast(runs));
 }
 
-// Short faxes (a 12-row chart) over each condition at 10 and 20 dB, ten
+// Short faxes (a 12-row chart) over each condition at 10 and 20 dB, twenty
 // seeds each, where a trough falls in the start or the stop signal now and
 // then: the picture must neither begin with lines of the start signal nor
 // end with lines of the stop. Each run gives one picture of the fax's length
@@ -953,7 +956,7 @@ void measureMultipath(EngineSession &session)
 void measureMultipathLengths(EngineSession &session)
 {
     const Picture chart = faxsynth::testChart(1810, 12);
-    constexpr int kSeeds = 10;
+    constexpr int kSeeds = 20;
     int rightRuns = 0, runs = 0;
     for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
         for (double snr : {10.0, 20.0})
@@ -1006,15 +1009,17 @@ int washedOutRows(const std::vector<uint8_t> &received, const std::vector<double
 // Static crashes (30-sample bursts at 8 times the signal's rms, five a
 // second) on a signal fading 20 dB down and back, at 20 dB: rows washed out,
 // the longest damaged streak and the pixels in streaks, beside the fades
-// alone, over five seeds.
+// alone, over twenty seeds; and the streaks the crashes add, where the
+// fades alone left the picture right on the same seed.
 void measureCrashesInFades(EngineSession &session)
 {
-    constexpr uint32_t kSeeds = 5;
+    constexpr uint32_t kSeeds = 20;
     const Picture chart = faxsynth::detailedChart(1810, 400);
     const std::vector<double> cleanErrors = rowErrors(receive(session, chart, FaxParams{}).aligned, chart);
-    int mostRatioFailures = 0, longestStreak = 0;
+    int mostRatioFailures = 0, longestStreak = 0, longestAdded = 0;
     for (uint32_t seed = 0; seed < kSeeds; ++seed) {
         int washed[2] = {0, 0};
+        std::vector<uint8_t> fadesAlone;
         for (int withCrashes = 0; withCrashes < 2; ++withCrashes) {
             FaxParams params;
             faxsynth::HfChannelParams channel;
@@ -1033,14 +1038,23 @@ void measureCrashesInFades(EngineSession &session)
             figure("crashes_streak_longest_px" + at, longest, 0);
             figure("crashes_streak_pixels" + at, static_cast<double>(found.pixels), 0);
             figure("crashes_correlation" + at, outcome.alignment.correlation);
-            if (withCrashes)
-                longestStreak = std::max(longestStreak, longest);
+            if (!withCrashes) {
+                fadesAlone = outcome.aligned;
+                continue;
+            }
+            longestStreak = std::max(longestStreak, longest);
+            const int added = outcome.aligned.empty() || fadesAlone.empty()
+                ? -1
+                : faxsynth::streaksBeyond(outcome.aligned, fadesAlone, chart).longest;
+            figure("crashes_streak_longest_px_beyond_fades_seed" + std::to_string(seed), added, 0);
+            longestAdded = std::max(longestAdded, added < 0 ? INT_MAX : added);
         }
         mostRatioFailures += washed[1] > 2 * std::max(1, washed[0]) ? 1 : 0;
     }
     figure("crashes_runs_washing_out_over_twice_the_fades_rows_of_" + std::to_string(kSeeds), mostRatioFailures, 0,
            atMost(0));
     figure("crashes_streak_longest_px_of_all", longestStreak, 0, atMost(20));
+    figure("crashes_streak_longest_px_beyond_fades_of_all", longestAdded, 0, atMost(20));
 }
 
 void measureMistuning(EngineSession &session, const Picture &chart)
@@ -1476,11 +1490,8 @@ int main(int argc, char **argv)
         {"offair", [&] { measureOffAir(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},
         {"streaks", [&] { measureStreaks(session); }},
-        {"multipath",
-         [&] {
-             measureMultipath(session);
-             measureMultipathLengths(session);
-         }},
+        {"multipath", [&] { measureMultipath(session); }},
+        {"multipathlengths", [&] { measureMultipathLengths(session); }},
         {"crashes", [&] { measureCrashesInFades(session); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},

@@ -381,14 +381,20 @@ double meanAbsoluteError(const std::vector<uint8_t> &a, const std::vector<uint8_
     return sum / n;
 }
 
-Streaks streaks(const std::vector<uint8_t> &received, const Picture &source)
+namespace {
+
+// Wrong by more than a quarter of the grey scale where the rows above and
+// below were sent alike.
+bool wrongAt(const std::vector<uint8_t> &received, const Picture &source, int x, int y)
+{
+    const uint8_t sent = source.at(x, y);
+    return source.at(x, y - 1) == sent && source.at(x, y + 1) == sent &&
+        std::abs(received[static_cast<size_t>(y) * source.width + x] - sent) > 64;
+}
+
+template <typename Wrong> Streaks runsAlongRows(const Picture &source, Wrong wrong)
 {
     Streaks found;
-    auto wrong = [&](int x, int y) {
-        const uint8_t sent = source.at(x, y);
-        return source.at(x, y - 1) == sent && source.at(x, y + 1) == sent &&
-            std::abs(received[static_cast<size_t>(y) * source.width + x] - sent) > 64;
-    };
     for (int y = 1; y + 1 < source.height; ++y) {
         int run = 0;
         for (int x = 0; x <= source.width; ++x) {
@@ -402,6 +408,20 @@ Streaks streaks(const std::vector<uint8_t> &received, const Picture &source)
         }
     }
     return found;
+}
+
+} // namespace
+
+Streaks streaks(const std::vector<uint8_t> &received, const Picture &source)
+{
+    return runsAlongRows(source, [&](int x, int y) { return wrongAt(received, source, x, y); });
+}
+
+Streaks streaksBeyond(const std::vector<uint8_t> &received, const std::vector<uint8_t> &reference,
+                      const Picture &source)
+{
+    return runsAlongRows(
+        source, [&](int x, int y) { return wrongAt(received, source, x, y) && !wrongAt(reference, source, x, y); });
 }
 
 namespace {

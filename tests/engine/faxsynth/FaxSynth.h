@@ -147,5 +147,10 @@ struct Streaks {
     int64_t pixels = 0;
 };
 Streaks streaks(const std::vector<uint8_t> &received, const Picture &source);
+// The same of the pixels that are wrong in received and right in
+// reference (the same signal without an impairment): the streaks the
+// impairment added.
+Streaks streaksBeyond(const std::vector<uint8_t> &received, const std::vector<uint8_t> &reference,
+                      const Picture &source);
 
 } // namespace faxsynth
