@@ -211,6 +211,36 @@ TEST(Executable, QuitsCleanlyOnTerminationSignals)
     }
 }
 
+// Starts the program with the server's monitor as its stored sound input
+// and waits until it records from it; `prefsBefore` is the inode of the
+// preferences as stored.
+void startRecordingFrom(const PrivateSoundServer &server, ProgramRun &run, ino_t &prefsBefore)
+{
+    const QString prefs = run.home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs");
+    rv::Settings settings;
+    settings.general.noUpdateCheck = true;
+    settings.audio.soundInputDevice = QString::fromLatin1(PrivateSoundServer::kSourceName);
+    ASSERT_TRUE(rv::PreferencesFile(prefs).write(settings));
+    run.setEnvironment("PULSE_SERVER", QString::fromStdString(server.serverAddress()));
+    prefsBefore = inodeOf(prefs);
+    run.process.start();
+    ASSERT_TRUE(run.process.waitForStarted(kWaitMs)) << run.process.errorString().toStdString();
+    ASSERT_TRUE(waitFor([&] { return server.recordsStreamNamed("radiofax"); }, kWaitMs))
+        << "the program records from the stored input";
+}
+
+// A quit signal writes the preferences and ends the program, its lock let go.
+void quitsOnSIGTERM(ProgramRun &run, ino_t prefsBefore)
+{
+    ::kill(pid_t(run.process.processId()), SIGTERM);
+    EXPECT_TRUE(run.process.waitForFinished(kWaitMs)) << "still running after SIGTERM";
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();
+    EXPECT_EQ(run.process.exitCode(), 0);
+    EXPECT_NE(inodeOf(run.home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs")), prefsBefore)
+        << "the preferences were not written";
+    EXPECT_FALSE(QFile::exists(run.lockFile()));
+}
+
 // A sound server that stops answering (SIGSTOP) while the program records
 // from it holds up no quit: a quit signal writes the preferences and ends
 // the program, its lock and socket let go, though the engine cannot stop its
@@ -221,28 +251,35 @@ TEST(Executable, AQuitSignalEndsTheProgramWhileItsSoundServerIsStopped)
     if (!server.start())
         GTEST_SKIP() << server.whyNot();
     ProgramRun run;
-    const QString prefs = run.home.filePath(".config/rivadur/KVS ZO Rivadur Evu Prefs");
-    rv::Settings settings;
-    settings.general.noUpdateCheck = true;
-    settings.audio.soundInputDevice = QString::fromLatin1(PrivateSoundServer::kSourceName);
-    ASSERT_TRUE(rv::PreferencesFile(prefs).write(settings));
-    QProcessEnvironment environment = run.process.processEnvironment();
-    environment.insert("PULSE_SERVER", QString::fromStdString(server.serverAddress()));
-    run.process.setProcessEnvironment(environment);
-    const ino_t before = inodeOf(prefs);
-
-    run.process.start();
-    ASSERT_TRUE(run.process.waitForStarted(kWaitMs)) << run.process.errorString().toStdString();
-    ASSERT_TRUE(waitFor([&] { return server.recordsStreamNamed("radiofax"); }, kWaitMs))
-        << "the program records from the stored input";
+    ino_t prefsBefore = 0;
+    startRecordingFrom(server, run, prefsBefore);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     server.freeze();
-    ::kill(pid_t(run.process.processId()), SIGTERM);
-    EXPECT_TRUE(run.process.waitForFinished(kWaitMs)) << "still running with its sound server stopped";
-    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << run.process.readAllStandardError().toStdString();
-    EXPECT_EQ(run.process.exitCode(), 0);
-    EXPECT_NE(inodeOf(prefs), before) << "the preferences were not written";
-    EXPECT_FALSE(QFile::exists(run.lockFile()));
+    quitsOnSIGTERM(run, prefsBefore);
     server.thaw();
+}
+
+// A capture's read stays inside the sound library for good while the sound
+// server answers (a deadlock of the library's own, held by a preloaded
+// library of the test's): the program leaves that capture behind and records
+// from the same source afresh, and the capture left behind holds up no quit.
+TEST(Executable, ACaptureStuckInTheSoundLibraryIsReplacedAndHoldsNoQuit)
+{
+    PrivateSoundServer server;
+    if (!server.start())
+        GTEST_SKIP() << server.whyNot();
+    ProgramRun run;
+    const QString holdTheNextRead = run.home.filePath("hold-the-next-read");
+    run.setEnvironment("LD_PRELOAD", QStringLiteral(STUCK_SOUND_READ_PATH));
+    run.setEnvironment("RIVADUR_STUCK_READ_FILE", holdTheNextRead);
+    run.setEnvironment("ASAN_OPTIONS", "verify_asan_link_order=0"); // the sanitizer's build: it is preloaded first
+    ino_t prefsBefore = 0;
+    startRecordingFrom(server, run, prefsBefore);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(QFile(holdTheNextRead).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(waitFor([&] { return server.streamsRecordingNamed("radiofax") == 2; }, kWaitMs))
+        << "the capture stuck, and a fresh one";
+    quitsOnSIGTERM(run, prefsBefore);
 }
 
 // A start with nothing wrong (the sound devices listed, JACK and ALSA probed

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "PrivateSoundServer.h"
 #include "QuietDialogs.h"
+#include "SoundLibraryRead.h"
 
 #include "app/App.h"
 #include "receive/ReceiveWindow.h"
@@ -25,10 +26,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <dlfcn.h>
-#include <pulse/error.h>
-#include <pulse/simple.h>
 
 namespace {
 
@@ -89,17 +86,12 @@ private:
 extern "C" __attribute__((visibility("default"))) int pa_simple_read(pa_simple *stream, void *data, size_t bytes,
                                                                      int *error)
 {
-    using Read = int (*)(pa_simple *, void *, size_t, int *);
-    static const Read libraryRead = [] {
-        void *library = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_NOLOAD);
-        return library ? reinterpret_cast<Read>(dlsym(library, "pa_simple_read")) : nullptr;
-    }();
-    if (StuckRead::instance().holds() || !libraryRead) {
+    if (StuckRead::instance().holds()) {
         if (error)
             *error = PA_ERR_KILLED;
         return -1;
     }
-    return libraryRead(stream, data, bytes, error);
+    return soundLibraryRead(stream, data, bytes, error);
 }
 
 namespace {

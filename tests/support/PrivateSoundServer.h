@@ -162,16 +162,18 @@ public:
 
     // Whether a stream of that name records from the server now (pactl list
     // source-outputs).
-    bool recordsStreamNamed(const std::string &name) const
+    bool recordsStreamNamed(const std::string &name) const { return streamsRecordingNamed(name) > 0; }
+    // How many streams of that name record from the server now.
+    int streamsRecordingNamed(const std::string &name) const
     {
         const std::string list = m_folder + "/source-outputs";
         if (!runToEnd({"pactl", "list", "source-outputs"}, list))
-            return false;
+            return 0;
         std::ifstream in(list);
+        int streams = 0;
         for (std::string line; std::getline(in, line);)
-            if (line.find("media.name = \"" + name + "\"") != std::string::npos)
-                return true;
-        return false;
+            streams += line.find("media.name = \"" + name + "\"") != std::string::npos;
+        return streams;
     }
 
 private:
