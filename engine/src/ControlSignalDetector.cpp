@@ -56,6 +56,13 @@ constexpr size_t kStartWindowBlocks = 3;
 constexpr double kStartSearchSeconds = (kStartWindowBlocks / 2.0 + 0.5) * kKeyedBlockSeconds;
 // A block heard over the window holds at least this share of the window's power.
 constexpr double kInBlockShare = 0.3;
+// A keyed stop keys at its rate to a small fraction of a hertz, held by its
+// sender's clock. Picture detail that repeats every 8 columns (every 4
+// picture elements at IOC 288) keys at 452.5 Hz, in the stop's bin block by
+// block, but turns against it by a quarter turn from one block to the next:
+// a stop whose keying strays further than this over its confirmation is
+// picture.
+constexpr double kStopRateToleranceHz = 1.25;
 constexpr double kToneSearchSeconds = 1.5 * kToneBlockSeconds;
 
 // A start's end is sharp where, over this long either side of it, the keying
@@ -129,6 +136,7 @@ ControlSignalDetector::ControlSignalDetector(double rate)
     : rate_(rate), contrastMeter_(rate),
       keyedMeter_(rate, kKeyedBins, static_cast<size_t>(std::lround(rate * kKeyedBlockSeconds))),
       keyedWindow_(rate, kKeyedBins, keyedMeter_.blockLength(), kStartWindowBlocks),
+      stopTurn_(std::polar(1.0, -2.0 * M_PI * kStopToneHz * static_cast<double>(keyedMeter_.blockLength()) / rate)),
       luminanceMeter_(rate, kKeyedBins, keyedMeter_.blockLength()),
       luminanceWindow_(rate, kKeyedBins, keyedMeter_.blockLength(), kStartWindowBlocks),
       toneMeter_(rate, toneBins(), static_cast<size_t>(std::lround(rate * kToneBlockSeconds))),
@@ -233,10 +241,30 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
                           keyedEndIsSharp(end)});
     }
     const bool stop = present(kStop) || heard(kStop);
+    const bool keyedAtTheStopRate = keepsToTheStopRate(stop ? bins.value[kStop] : 0.0);
     if (keyedStop_.push(stop, blockStart, blockEnd) == Change::Confirmed) {
+        if (!keyedAtTheStopRate) {
+            keyedStop_.reset(); // picture detail: heard afresh from here on
+            return;
+        }
         int64_t begin = keyedEdges_.begin(keyedStop_.runStart(), kStopToneHz, 0.0, kSearch) - contrastMeter_.delay();
         events.push_back({ControlEvent::Kind::StopBegan, begin});
     }
+}
+
+bool ControlSignalDetector::keepsToTheStopRate(std::complex<double> value)
+{
+    // Each block's keying turns against the stop rate by its phase step from
+    // the block before (none where either holds no stop); over the
+    // confirmation window, the steps weighted by their power tell the rate.
+    stopSteps_.push_back(value * std::conj(previousStopValue_) * stopTurn_);
+    previousStopValue_ = value;
+    const auto windowBlocks = static_cast<size_t>(std::lround(ToneRunSettings{}.windowSeconds / kKeyedBlockSeconds));
+    while (stopSteps_.size() > windowBlocks)
+        stopSteps_.pop_front();
+    const std::complex<double> turn = std::accumulate(stopSteps_.begin(), stopSteps_.end(), std::complex<double>());
+    const double strayHz = std::arg(turn) / (2.0 * M_PI * kKeyedBlockSeconds);
+    return std::abs(strayHz) <= kStopRateToleranceHz;
 }
 
 void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events)

@@ -17,6 +17,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "BinPowerMeter.h"
@@ -82,6 +83,10 @@ public:
 
 private:
     void keyedBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
+    // Takes the stop bin's value of the block just done (0 where it holds no
+    // stop); true while the keying over the confirmation window keeps to the
+    // stop rate.
+    bool keepsToTheStopRate(std::complex<double> value);
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     bool keyedEndIsSharp(int64_t end) const;
     bool toneEndIsSharp(int64_t end) const;
@@ -94,7 +99,10 @@ private:
     std::complex<double> phaseSteps_{0.0, 0.0}; // sum of z[n] z*[n-1] over the keyed block under way
     std::complex<float> previous_{0.0f, 0.0f};
     BinPowerMeter keyedMeter_;
-    CoherentWindow keyedWindow_;   // of the keyed meter's blocks
+    CoherentWindow keyedWindow_;             // of the keyed meter's blocks
+    std::complex<double> stopTurn_;          // a keyed stop's phase advance over a block, undone
+    std::complex<double> previousStopValue_; // the stop bin's value in the block before
+    std::deque<std::complex<double>> stopSteps_;
     BinPowerMeter luminanceMeter_; // the keyed meter's bins and blocks, on the luminance
     CoherentWindow luminanceWindow_;
     BinPowerMeter toneMeter_;

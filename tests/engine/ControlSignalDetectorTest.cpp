@@ -176,6 +176,33 @@ TEST(ControlSignalDetector, IgnoresPictureThatKeysPartOfEveryLine)
     }
 }
 
+// Picture detail that repeats every 8 columns (every 4 picture elements at
+// IOC 288, as a hatch of lines four apart does) keys at 452.5 Hz, in the
+// stop's bin: across whole lines for many seconds, it is still no stop.
+TEST(ControlSignalDetector, IgnoresPictureThatKeysNearTheStopRateForLong)
+{
+    for (int ioc : {576, 288}) {
+        const int elements = ioc == 576 ? 1810 : 905;
+        faxsynth::Picture picture = faxsynth::testChart(elements, 60);
+        // At IOC 576 stripes 8 columns apart; at IOC 288 a hatch, its lines
+        // 4 elements apart.
+        const auto black = [ioc](int x, int y) { return ioc == 576 ? (x / 4) % 2 == 0 : (x + y) % 4 < 2; };
+        for (int y = 5; y < 55; ++y)
+            for (int x = 0; x < elements; ++x)
+                picture.at(x, y) = black(x, y) ? 0 : 255;
+        faxsynth::FaxParams params;
+        params.ioc = ioc;
+        params.startSeconds = 0.0;
+        params.stopSeconds = 0.0;
+        params.phasingLines = 0;
+        for (double snr : {double(INFINITY), 10.0}) {
+            params.snrDb = snr;
+            EXPECT_TRUE(detect(faxsynth::synthesizeFax(picture, params), params.sampleRate).empty())
+                << "IOC " << ioc << ", " << snr << " dB";
+        }
+    }
+}
+
 // A fading path can take the signal away for longer than the pause that
 // ends a start or stop signal (here 0.6 s of noise alone in the middle of
 // it). A start reported ended there goes on, and is reported ended again, as
