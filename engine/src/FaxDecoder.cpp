@@ -270,6 +270,8 @@ void FaxDecoder::demodulate(const float *audio, size_t count)
                          [](const ControlEvent &a, const ControlEvent &b) { return a.sample < b.sample; });
     }
     const std::vector<float> &luminance = demodulated_.luminance;
+    for (const ImpulseBlanker::Span &spoiled : demodulated_.spoiled)
+        concealer_.mark({streamIndex_ + spoiled.begin, streamIndex_ + spoiled.end});
     streamIndex_ += static_cast<int64_t>(luminance.size());
     pending_.insert(pending_.end(), luminance.begin(), luminance.end());
     pendingBaseband_.insert(pendingBaseband_.end(), demodulated_.baseband.begin(), demodulated_.baseband.end());
@@ -435,10 +437,12 @@ void FaxDecoder::takeSatelliteLines(const std::vector<uint8_t> &lines)
 
 size_t FaxDecoder::lookAhead() const
 {
-    // The raw sampler reads a few samples beyond the last it writes, and the
-    // trellis decides samples a little after they come.
-    const auto least = static_cast<int64_t>((rawSampler_ ? rawSampler_->reach() + 1 : 0) +
-                                            (trellisDeciding_ ? TrellisDemodulator::kDecisionDelay : 0));
+    // The raw sampler reads a few samples beyond the last it writes, the
+    // trellis decides samples a little after they come, and a crash's mark
+    // is taken over once the samples after it are known.
+    const auto least =
+        static_cast<int64_t>((rawSampler_ ? rawSampler_->reach() + 1 : 0) +
+                             (trellisDeciding_ ? TrellisDemodulator::kDecisionDelay : 0) + concealer_.reachAhead());
     const int64_t undecided = detector_ ? streamIndex_ - detector_->undecidedFrom() : 0;
     return static_cast<size_t>(
         std::clamp(undecided, least, std::max(least, static_cast<int64_t>(seconds(kMaxLookAheadSeconds)))));
@@ -500,6 +504,7 @@ void FaxDecoder::dropPending(size_t count)
     pendingBaseband_.erase(pendingBaseband_.begin(), pendingBaseband_.begin() + drop);
     pendingPlain_.erase(pendingPlain_.begin(), pendingPlain_.begin() + drop);
     pendingRead_ -= count;
+    concealer_.forgetBefore(pendingFirstIndex_ - static_cast<int64_t>(pendingRead_));
 }
 
 void FaxDecoder::clearPending()
@@ -509,6 +514,7 @@ void FaxDecoder::clearPending()
     pendingPlain_.clear();
     pendingRead_ = 0;
     pendingFirstIndex_ = streamIndex_;
+    concealer_.clear();
 }
 
 bool FaxDecoder::applyDueEvent(int64_t position)
@@ -547,6 +553,7 @@ void FaxDecoder::writePicture(size_t count)
     if (!stateMachine_.receiving())
         return;
     processPicture();
+    concealCrashes(count);
     rawBytes_.clear();
     RawSampler::View view;
     view.luminance = pending_.data();
@@ -562,6 +569,13 @@ void FaxDecoder::writePicture(size_t count)
     }
     if (assembler_.full())
         finishFullPicture();
+}
+
+void FaxDecoder::concealCrashes(size_t count)
+{
+    const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    const int64_t read = pendingFirstIndex_ + static_cast<int64_t>(count + rawSampler_->reach() + 1);
+    concealer_.conceal(pending_.data(), pendingPlain_.data(), pendingStart, pending_.size(), read, lineSamples());
 }
 
 void FaxDecoder::apply(const FaxTransition &transition)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ControlSignalDetector.h"
+#include "CrashConcealer.h"
 #include "DetailKeeper.h"
 #include "EngineConstants.h"
 #include "FaxStateMachine.h"
@@ -120,6 +121,9 @@ private:
     bool drain(bool pauseAfterFinish, size_t keepBack);
     bool applyDueEvent(int64_t position);
     void writePicture(size_t count);
+    // Paints over what crashes spoiled among the samples the raw sampler
+    // reads for the next `count` it writes.
+    void concealCrashes(size_t count);
     void forgetWrittenSamples();
     void apply(const FaxTransition &transition);
     void beginPicture(bool followsFull);
@@ -175,6 +179,7 @@ private:
     // luminance sample is still its plain discriminator (a clean signal).
     std::vector<std::complex<float>> pendingBaseband_;
     std::vector<uint8_t> pendingPlain_;
+    CrashConcealer concealer_; // marks in stream indices
     size_t pendingRead_ = 0;
     int64_t pendingFirstIndex_ = 0; // stream index of pending_[pendingRead_]
     int64_t streamIndex_ = 0;       // stream index of the next demodulated sample

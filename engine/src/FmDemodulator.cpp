@@ -22,6 +22,7 @@ void FmDemodulator::Output::clear()
     luminance.clear();
     baseband.clear();
     plain.clear();
+    spoiled.clear();
 }
 
 double FmDemodulator::delay() const
@@ -32,6 +33,8 @@ double FmDemodulator::delay() const
 void FmDemodulator::process(const float *audio, size_t count, Output &out)
 {
     blanker_.process(audio, count, blanked_);
+    const size_t first = out.luminance.size();
+    markSpoiled(first, out);
     mixed_.clear();
     mixer_.process(blanked_.data(), count, mixed_);
     size_t total = mixed_.size();
@@ -45,6 +48,26 @@ void FmDemodulator::process(const float *audio, size_t count, Output &out)
         demodulate(narrow_.data() + i, whole_.data() + i, n, out);
         i += n;
         adapt();
+    }
+    produced_ += static_cast<int64_t>(out.luminance.size() - first);
+}
+
+void FmDemodulator::markSpoiled(size_t first, Output &out) const
+{
+    // Audio sample a lies at luminance sample a / decimation + delay(). The
+    // channel's window spreads a gap, but beyond the gap's own samples it
+    // mostly holds the signal, its phase intact.
+    const double perAudio = 1.0 / static_cast<double>(mixer_.decimation());
+    const double lag = delay() - static_cast<double>(produced_) + static_cast<double>(first);
+    for (const ImpulseBlanker::Span &gap : blanker_.zeroed()) {
+        const double from = static_cast<double>(gap.begin) * perAudio + lag;
+        const double to = static_cast<double>(gap.end - 1) * perAudio + lag;
+        const ImpulseBlanker::Span span{static_cast<int64_t>(std::floor(from)),
+                                        static_cast<int64_t>(std::ceil(to)) + 1};
+        if (!out.spoiled.empty() && out.spoiled.back().end >= span.begin)
+            out.spoiled.back().end = std::max(out.spoiled.back().end, span.end);
+        else
+            out.spoiled.push_back(span);
     }
 }
 

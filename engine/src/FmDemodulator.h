@@ -39,6 +39,10 @@ public:
         // (the phase step from the baseband sample before to this one), 0
         // where the channel was narrowed or the products averaged.
         std::vector<uint8_t> plain;
+        // The luminance samples a crash's gap spoiled (ImpulseBlanker), as
+        // indices into `luminance`; a span may reach past its end, into the
+        // next call's.
+        std::vector<ImpulseBlanker::Span> spoiled;
         void clear();
     };
 
@@ -66,6 +70,9 @@ private:
     static_assert(2 * kMaxHalfWidth + 2 <= kRing && 2 * kMaxMedianHalf + 1 <= kRing && kLate < kRing);
     static size_t slot(size_t index) { return index & (kRing - 1); }
 
+    // Where the gaps the blanker just made fall in the luminance, whose
+    // `first` sample (of out) is the demodulator's sample `produced_`.
+    void markSpoiled(size_t first, Output &out) const;
     void demodulate(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count, Output &out);
     void demodulateClean(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count,
                          float *luminance, std::complex<float> *baseband);
@@ -83,6 +90,7 @@ private:
     double snrDb_ = -30.0;
     size_t stretchesSeen_ = 0;
     std::vector<float> blanked_; // the audio, crashes zeroed
+    int64_t produced_ = 0;       // luminance samples so far
     std::vector<std::complex<float>> mixed_;
     std::vector<std::complex<float>> narrow_; // of the adapted channel
     std::vector<std::complex<float>> whole_;  // of the whole channel, as late

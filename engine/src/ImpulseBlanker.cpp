@@ -95,6 +95,7 @@ ImpulseBlanker::ImpulseBlanker(double rate)
 void ImpulseBlanker::process(const float *audio, size_t count, std::vector<float> &out)
 {
     out.assign(audio, audio + count);
+    zeroed_.clear();
     for (size_t done = 0; done < count;) {
         const size_t from = filled_, take = std::min(kBlock - from, count - done);
         for (size_t k = 0; k < take; ++k)
@@ -114,7 +115,7 @@ size_t ImpulseBlanker::firstCrash(size_t from)
 {
     const size_t k = quietBlock() ? filled_ : firstFlagged(from);
     if (k > from)
-        zeroedRun_ = 0;
+        endRun();
     return k;
 }
 
@@ -162,6 +163,7 @@ void ImpulseBlanker::endBlock()
     recentLevel_ = recentPower_.after(recentLevel_, samplePowers_.data());
     samplePowers_.fill(0.0f);
     filled_ = 0;
+    blockStart_ += static_cast<int64_t>(kBlock);
     followedBlock_ = level_ > 0.0f && zeroFor_ == 0;
 }
 
@@ -177,7 +179,7 @@ float ImpulseBlanker::followed(float sample, float power, size_t k)
         --zeroFor_;
         return zeroed(k);
     }
-    zeroedRun_ = 0;
+    endRun();
     level_ = level_ > 0.0f ? level_ + power_.smoothing() * (power - level_) : power;
     return sample;
 }
@@ -185,12 +187,22 @@ float ImpulseBlanker::followed(float sample, float power, size_t k)
 float ImpulseBlanker::zeroed(size_t k)
 {
     if (++zeroedRun_ > longest_) {
-        // No crash lasts this long: the signal rose.
+        // No crash lasts this long: the signal rose (its samples zeroed are no crash's).
         level_ = recentPowerAfter(k);
         zeroFor_ = 0;
         zeroedRun_ = 0;
+        return 0.0f;
     }
+    const int64_t at = blockStart_ + static_cast<int64_t>(k);
+    run_ = zeroedRun_ == 1 ? Span{at, at + 1} : Span{run_.begin, at + 1};
     return 0.0f;
+}
+
+void ImpulseBlanker::endRun()
+{
+    if (zeroedRun_ > 0)
+        zeroed_.push_back(run_);
+    zeroedRun_ = 0;
 }
 
 float ImpulseBlanker::recentPowerAfter(size_t k) const

@@ -23,6 +23,9 @@
 // not a chain of dependent steps, one a sample) and its samples are tested
 // all at once; from a flagged sample to the end of its block, and in every
 // block that begins within a crash, the samples are taken one at a time.
+//
+// The crashes' gaps are told as spans, for the picture to paint over what
+// they spoil there.
 #pragma once
 
 #include <array>
@@ -38,8 +41,18 @@ public:
 
     explicit ImpulseBlanker(double rate);
 
+    // Samples [begin, end), counted from the first sample ever.
+    struct Span {
+        int64_t begin = 0;
+        int64_t end = 0;
+    };
+
     // Copies the audio into `out`, its crashes zeroed.
     void process(const float *audio, size_t count, std::vector<float> &out);
+    // The crashes' gaps that ended in the last process(), in order: each
+    // span of samples zeroed in a row (it may have begun in an earlier call),
+    // but for a run taken up as the signal's own rise.
+    const std::vector<Span> &zeroed() const { return zeroed_; }
 
 private:
     // A one-pole mean (m += a (x - m)) across a block, from the mean before it.
@@ -73,6 +86,7 @@ private:
     float zeroFlagged(size_t k);
     float followed(float sample, float power, size_t k);
     float zeroed(size_t k);
+    void endRun();
     float recentPowerAfter(size_t k) const;
 
     BlockMean power_;          // the audio's power, followed
@@ -86,6 +100,9 @@ private:
     bool followedBlock_ = false;               // the block began with the level followed and holds no crash so far
     int64_t zeroFor_ = 0;                      // samples still to zero after the last flagged
     int64_t zeroedRun_ = 0;
+    int64_t blockStart_ = 0; // of the block under way, counted from the first sample ever
+    Span run_;               // the samples zeroed in a row so far (zeroedRun_ of them)
+    std::vector<Span> zeroed_;
 };
 
 } // namespace dvd

@@ -23,14 +23,25 @@ public:
     // long (mask = its length - 1) and holds the samples before `index`.
     float read(const std::vector<float> &ring, size_t mask, int64_t index) const
     {
+        return weighed([&](int64_t i) { return ring[static_cast<size_t>(i) & mask]; }, index);
+    }
+    // samples[index - samples()], where samples holds reachBack() samples before index.
+    float read(const float *samples, int64_t index) const
+    {
+        return weighed([&](int64_t i) { return samples[i]; }, index);
+    }
+    int64_t reachBack() const { return whole_ + kTaps / 2; }
+
+private:
+    template <typename At> float weighed(At at, int64_t index) const
+    {
         float sum = 0.0f;
-        const int64_t first = index - whole_ - kTaps / 2;
+        const int64_t first = index - reachBack();
         for (int i = 0; i < kTaps; ++i)
-            sum += weights_[static_cast<size_t>(i)] * ring[static_cast<size_t>(first + i) & mask];
+            sum += weights_[static_cast<size_t>(i)] * at(first + i);
         return sum;
     }
 
-private:
     double samples_ = 0.0;
     int64_t whole_ = 0;
     std::array<float, kTaps> weights_{};

@@ -67,25 +67,29 @@ public:
     std::vector<float> process(const std::vector<float> &audio)
     {
         std::vector<float> out(audio.size());
+        gapAt.assign(audio.size(), 0);
         for (size_t i = 0; i < audio.size(); ++i) {
             const float power = audio[i] * audio[i];
             recentPower_ += recentSmoothing_ * (power - recentPower_);
             if (power_ > 0.0f && power > 20.0f * power_) {
                 zeroFor_ = guard_;
-                zeroed();
+                zeroed(i);
             } else if (zeroFor_ > 0) {
                 --zeroFor_;
-                zeroed();
+                zeroed(i);
             } else {
                 zeroedRun_ = 0;
                 power_ = power_ > 0.0f ? power_ + smoothing_ * (power - power_) : power;
                 out[i] = audio[i];
             }
         }
+        // A run the audio ends in has not ended yet.
+        std::fill(gapAt.end() - zeroedRun_, gapAt.end(), 0);
         return out;
     }
 
-    int rises = 0; // zeroed runs too long for a crash, taken up as the level
+    int rises = 0;              // zeroed runs too long for a crash, taken up as the level
+    std::vector<uint8_t> gapAt; // 1 for each sample of a crash's gap: zeroed in a run that ended, and was no rise
 
 private:
     static float smoothingOver(double seconds, double rate)
@@ -93,9 +97,11 @@ private:
         return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate)));
     }
 
-    void zeroed()
+    void zeroed(size_t i)
     {
+        gapAt[i] = 1;
         if (++zeroedRun_ > longest_) {
+            std::fill(gapAt.begin() + static_cast<long>(i) - longest_, gapAt.begin() + static_cast<long>(i) + 1, 0);
             power_ = recentPower_;
             zeroFor_ = 0;
             zeroedRun_ = 0;
@@ -149,7 +155,8 @@ std::vector<float> stormyAudio(double rate, uint32_t seed)
 // Block by block, the blanker zeroes exactly the samples the plain one does,
 // fed in pieces of any size (single samples, parts of a block, many blocks,
 // uneven mixtures): the engine gives the same picture whatever pieces the
-// audio comes in.
+// audio comes in. It tells the crashes' gaps among them (not a rise's), and
+// no other samples, as each gap ends.
 TEST(ImpulseBlanker, ZeroesWhatThePlainBlankerDoesInPiecesOfAnySize)
 {
     for (double rate : {8000.0, 11025.0, 48000.0}) {
@@ -164,16 +171,26 @@ TEST(ImpulseBlanker, ZeroesWhatThePlainBlankerDoesInPiecesOfAnySize)
              {std::vector<size_t>{1}, {7}, {4096}, {8}, {333, 1, 8191, 5, 64, 13, 2, 1023}}) {
             dvd::ImpulseBlanker blanker(rate);
             std::vector<float> out(audio.size()), piece;
+            std::vector<uint8_t> told(audio.size(), 0);
             for (size_t at = 0, p = 0; at < audio.size(); ++p) {
                 const size_t count = std::min(pieces[p % pieces.size()], audio.size() - at);
                 blanker.process(audio.data() + at, count, piece);
                 std::copy(piece.begin(), piece.end(), out.begin() + static_cast<long>(at));
+                for (const dvd::ImpulseBlanker::Span &span : blanker.zeroed()) {
+                    ASSERT_TRUE(span.end > span.begin && span.end <= static_cast<int64_t>(at + count))
+                        << span.begin << ".." << span.end << " told for samples " << at << ".." << at + count;
+                    std::fill(told.begin() + span.begin, told.begin() + span.end, 1);
+                }
                 at += count;
             }
             const auto differs = std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin();
             EXPECT_EQ(differs, static_cast<long>(out.size()))
                 << rate << " Hz, first of " << pieces.size() << " piece sizes " << pieces.front() << ": "
                 << out[differs] << " where the plain blanker gives " << expected[differs];
+            const auto toldWrong = std::mismatch(told.begin(), told.end(), plain.gapAt.begin()).first - told.begin();
+            EXPECT_EQ(toldWrong, static_cast<long>(told.size()))
+                << rate << " Hz, first of " << pieces.size() << " piece sizes " << pieces.front() << ": sample told "
+                << int(told[toldWrong]) << ", in a gap " << int(plain.gapAt[toldWrong]);
         }
     }
 }

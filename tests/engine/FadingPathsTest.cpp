@@ -141,23 +141,35 @@ INSTANTIATE_TEST_SUITE_P(Conditions, FadingSeeds,
 // trough is far above the signal, and spoils the pixels it hits, not a
 // stretch of text around them (it took the trellis's and the discriminator's
 // measure of the signal down, and the rest of the trough's lines with it).
+// Against the same fades without the crashes, they add no streak longer than
+// 20 px: on these seeds a grey held across a crash's gap drew 23-28 px
+// where the picture above it shows what was sent.
 TEST(FadingPaths, StaticCrashesInFadesSpoilOnlyThePixelsTheyHit)
 {
     const faxsynth::Picture chart = faxsynth::detailedChart(1810, 120);
     faxsynth::EngineSession session;
     const faxsynth::FaxParams params;
-    for (uint32_t seed : {900u, 901u}) {
-        faxsynth::HfChannelParams channel;
-        channel.slowFadeDb = 20.0;
-        channel.snrDb = 20.0;
-        channel.clicksPerSecond = 5.0;
-        channel.seed = seed;
-        const faxsynth::DecodeResult result = decodeOver(session, chart, channel);
-        ASSERT_EQ(result.finished.size(), 1u) << seed;
-        const faxsynth::Alignment alignment = faxsynth::alignWithSource(result.finished[0], chart, params.phasingLines);
-        const faxsynth::Streaks found = faxsynth::streaks(
-            faxsynth::alignedPicture(result.finished[0], alignment, chart.width, chart.height), chart);
-        EXPECT_LE(found.longest, 30) << seed;
-        EXPECT_GT(alignment.correlation, 0.75) << seed;
+    for (uint32_t seed : {900u, 901u, 909u, 996u}) {
+        std::vector<uint8_t> fadesAlone;
+        for (double clicksPerSecond : {0.0, 5.0}) {
+            faxsynth::HfChannelParams channel;
+            channel.slowFadeDb = 20.0;
+            channel.snrDb = 20.0;
+            channel.clicksPerSecond = clicksPerSecond;
+            channel.seed = seed;
+            const faxsynth::DecodeResult result = decodeOver(session, chart, channel);
+            ASSERT_EQ(result.finished.size(), 1u) << seed << ", " << clicksPerSecond << " crashes a second";
+            const faxsynth::Alignment alignment =
+                faxsynth::alignWithSource(result.finished[0], chart, params.phasingLines);
+            const std::vector<uint8_t> aligned =
+                faxsynth::alignedPicture(result.finished[0], alignment, chart.width, chart.height);
+            if (clicksPerSecond == 0.0) {
+                fadesAlone = aligned;
+                continue;
+            }
+            EXPECT_LE(faxsynth::streaks(aligned, chart).longest, 30) << seed;
+            EXPECT_LE(faxsynth::streaksBeyond(aligned, fadesAlone, chart).longest, 20) << seed;
+            EXPECT_GT(alignment.correlation, 0.75) << seed;
+        }
     }
 }

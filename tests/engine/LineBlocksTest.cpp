@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "CrashConcealer.h"
 #include "DetailKeeper.h"
 #include "EngineConstants.h"
 #include "LineLag.h"
@@ -436,4 +437,88 @@ TEST(TrellisDemodulator, DrawsNoStreakOfTheGreyBesideFineDetailAcrossAGap)
             }
             EXPECT_LT(longest, 16) << "noise power " << noisePower << ", " << gap << "-sample gaps";
         }
+}
+
+namespace {
+
+struct Concealed {
+    std::vector<float> luminance;
+    std::vector<uint8_t> plain;
+};
+
+// The luminance with the marked spans zeroed (what a gap leaves), the marks
+// given ahead, and taken over in calls up to each of `upTo` (the stream's
+// samples from index `first` on).
+Concealed concealed(const std::vector<float> &luminance, int64_t first, double line,
+                    const std::vector<dvd::ImpulseBlanker::Span> &marks, const std::vector<int64_t> &upTo)
+{
+    Concealed out{luminance, std::vector<uint8_t>(luminance.size(), 1)};
+    dvd::CrashConcealer concealer;
+    for (const dvd::ImpulseBlanker::Span &span : marks) {
+        concealer.mark(span);
+        for (int64_t at = span.begin; at < span.end; ++at)
+            out.luminance[static_cast<size_t>(at - first)] = 0.0f;
+    }
+    for (int64_t end : upTo)
+        concealer.conceal(out.luminance.data(), out.plain.data(), first, out.luminance.size(), end, line);
+    return out;
+}
+
+} // namespace
+
+// A chart's columns (the same grey in each line, detail down to five samples
+// a cycle) with a thin black line across it, crashes' spans marked in its
+// lines: each marked sample comes back as the chart there (from the line
+// before, that line's own marks taken over first, or from above the black
+// line in the line below it), none other changes, only they are no longer
+// plain, and the marks are taken over alike whatever calls the stream comes
+// in. A mark whose lines before are no longer held is left as it is.
+TEST(CrashConcealer, PaintsTheMarkedSamplesFromTheLinesBefore)
+{
+    const double line = 1837.5;
+    const int64_t first = 1000000;            // the stream's index of the first sample held
+    auto chart = [&](double place, int row) { // whole cycles a line: no step where the lines turn
+        return row == 3 ? 0.0
+                        : 0.5 + 0.25 * std::sin(2.0 * M_PI * 129.0 * place / line) +
+                0.2 * std::sin(2.0 * M_PI * 367.0 * place / line + 1.0);
+    };
+    const std::vector<float> sent = pictureLines(line, 7, chart);
+    const auto at = [&](double samples) { return first + static_cast<int64_t>(samples); };
+    const std::vector<dvd::ImpulseBlanker::Span> marks = {
+        {at(2), at(20)},                          // its lines before not held
+        {at(line + 300), at(line + 314)},         // a crash's gap, with the channel's spread
+        {at(line + 310), at(line + 330)},         // ... and another overlapping it
+        {at(2 * line - 5), at(2 * line + 40)},    // across the lines' turn
+        {at(2 * line + 305), at(2 * line + 320)}, // the line after, at the same place
+        {at(4 * line + 700), at(4 * line + 720)}, // below the black line
+        {at(5 * line + 705), at(5 * line + 730)}, // ... and the line after
+        {at(6 * line + 900), at(6 * line + 990)}, // a rise taken for a crash, its whole run
+    };
+    const int64_t end = first + static_cast<int64_t>(sent.size());
+    const Concealed whole = concealed(sent, first, line, marks, {end});
+    const auto marked = [&](int64_t index) {
+        return std::any_of(marks.begin(), marks.end(), [&](const dvd::ImpulseBlanker::Span &span) {
+            return index >= span.begin && index < span.end;
+        });
+    };
+    for (size_t n = 0; n < sent.size(); ++n) {
+        const int64_t index = first + static_cast<int64_t>(n);
+        const bool taken = marked(index) && index >= at(line);
+        if (taken)
+            ASSERT_NEAR(whole.luminance[n], sent[n], 0.03) << n;
+        else if (!marked(index))
+            ASSERT_EQ(whole.luminance[n], sent[n]) << n;
+        else
+            ASSERT_EQ(whole.luminance[n], 0.0f) << n << ": its lines before are not held";
+        ASSERT_EQ(whole.plain[n], taken ? 0 : 1) << n;
+    }
+    for (const std::vector<int64_t> &upTo : {std::vector<int64_t>{at(line + 305), at(line + 320), end},
+                                             {at(line), at(2 * line + 300), at(3 * line), end},
+                                             {at(line + 312), at(4 * line + 710), end}}) {
+        const Concealed pieces = concealed(sent, first, line, marks, upTo);
+        EXPECT_EQ(pieces.luminance, whole.luminance) << upTo.size() << " calls, the first to " << upTo[0] - first;
+        EXPECT_EQ(pieces.plain, whole.plain) << upTo.size() << " calls, the first to " << upTo[0] - first;
+    }
+    const Concealed unmarked = concealed(sent, first, line, {}, {end});
+    EXPECT_EQ(unmarked.luminance, sent);
 }
