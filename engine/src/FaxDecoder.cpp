@@ -555,13 +555,7 @@ void FaxDecoder::writePicture(size_t count)
     processPicture();
     concealCrashes(count);
     rawBytes_.clear();
-    RawSampler::View view;
-    view.luminance = pending_.data();
-    view.first = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
-    view.size = pending_.size();
-    view.baseband = pendingBaseband_.data();
-    view.plain = pendingPlain_.data();
-    rawSampler_->produce(view, pendingFirstIndex_ + static_cast<int64_t>(count), luminanceBias_, rawBytes_);
+    rawSampler_->produce(pendingView(), pendingFirstIndex_ + static_cast<int64_t>(count), luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
     if (std::optional<double> early = phasingAligner_.add(rawBytes_.data(), rawBytes_.size())) {
         rawSampler_->moveBy(*early * rawSampler_->step());
@@ -576,6 +570,29 @@ void FaxDecoder::concealCrashes(size_t count)
     const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
     const int64_t read = pendingFirstIndex_ + static_cast<int64_t>(count + rawSampler_->reach() + 1);
     concealer_.conceal(pending_.data(), pendingPlain_.data(), pendingStart, pending_.size(), read, lineSamples());
+}
+
+RawSampler::View FaxDecoder::pendingView() const
+{
+    RawSampler::View view;
+    view.luminance = pending_.data();
+    view.first = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    view.size = pending_.size();
+    view.baseband = pendingBaseband_.data();
+    view.plain = pendingPlain_.data();
+    return view;
+}
+
+std::vector<uint8_t> FaxDecoder::rawBeforePicture(size_t count)
+{
+    // As the raw sampler takes them, from a copy of it set that much earlier.
+    std::vector<uint8_t> before;
+    RawSampler earlier(*rawSampler_);
+    const double start = rawSampler_->pictureStart();
+    earlier.beginPicture(start - static_cast<double>(count) * rawSampler_->step());
+    earlier.produce(pendingView(), static_cast<int64_t>(std::ceil(start)), luminanceBias_, before);
+    before.resize(std::min(before.size(), count));
+    return before;
 }
 
 void FaxDecoder::apply(const FaxTransition &transition)
@@ -594,7 +611,8 @@ void FaxDecoder::apply(const FaxTransition &transition)
             // Its lines as the painter lays them out.
             const double slant = assembler_.geometry().slant;
             phasingAligner_.setLine(slant * kColumns, RawSampler::contentLead(slant));
-            phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0), startEndSharp_);
+            phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0), startEndSharp_,
+                                  rawSampler_ ? rawBeforePicture(phasingAligner_.onsetLead()) : std::vector<uint8_t>{});
         } else
             phasingAligner_.cancel();
         logLine(transition.sameStart ? "The start signal went on after a fade: the picture begins again"

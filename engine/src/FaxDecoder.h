@@ -124,6 +124,11 @@ private:
     // Paints over what crashes spoiled among the samples the raw sampler
     // reads for the next `count` it writes.
     void concealCrashes(size_t count);
+    // The signal kept, as the raw sampler reads it.
+    RawSampler::View pendingView() const;
+    // The last `count` raw samples before the picture's first: how its
+    // phasing lines begin.
+    std::vector<uint8_t> rawBeforePicture(size_t count);
     void forgetWrittenSamples();
     void apply(const FaxTransition &transition);
     void beginPicture(bool followsFull);

@@ -31,6 +31,26 @@ constexpr double kConclusiveShare = 0.8;
 // raw samples: a few, and up to half a path delay more over two paths 2 ms
 // apart (the later path's keying goes on after the earlier one's).
 constexpr double kSharpStartReach = 20.0;
+// Where the phasing lines begin, in levels between a phasing line's (0) and
+// its pulse's (1), each read over half a pulse less kEdgeShare of it at an
+// edge (two paths smear an edge over a few samples): the first line's end
+// lies below kBlackMost; the first pulse's second half at least kWhiteLeast
+// and kLeastContrast above the start signal before the pulse. The pulse
+// straddles the line start where its first half lies within
+// kStraddlingMost of that contrast from the start signal (the start signal
+// goes on there); it begins the line where its first half lies at least
+// kBeginningLeast of it from the start signal, and the start signal does
+// not look like a phasing line's end. (Through the standard fading paths at
+// 10 and 20 dB, of 640 faxes whose pulse begins the line none showed less
+// than 0.41; of those whose pulse straddles it, most show less than 0.3. A
+// lower contrast than kLeastContrast let fades show pulses that begin the
+// line as straddling.)
+constexpr double kBlackMost = 0.3;
+constexpr double kEdgeShare = 0.15;
+constexpr double kWhiteLeast = 0.45;
+constexpr double kLeastContrast = 0.3;
+constexpr double kStraddlingMost = 0.3;
+constexpr double kBeginningLeast = 0.7;
 
 } // namespace
 
@@ -46,8 +66,11 @@ void PhasingAligner::setLine(double lineSamples, double contentLead)
     contentLead_ = contentLead;
 }
 
-void PhasingAligner::begin(double maxShift, bool startSharp)
+void PhasingAligner::begin(double maxShift, bool startSharp, const std::vector<uint8_t> &before)
 {
+    const size_t lead = std::min(before.size(), onsetLead());
+    onset_.assign(before.end() - static_cast<std::ptrdiff_t>(lead), before.end());
+    onsetLead_ = lead;
     const size_t bins = static_cast<size_t>(std::ceil(lineSamples_));
     fold_.assign(bins, 0.0);
     weights_.assign(bins, 0.0);
@@ -74,6 +97,8 @@ std::optional<double> PhasingAligner::add(const uint8_t *raw, size_t count)
     for (size_t i = 0; i < count && folding_; ++i) {
         // Shared between the two bins either side of the sample's place in its
         // line, as the picture lay before it was moved.
+        if (!looked_ && static_cast<size_t>(samples_) < onsetFollow())
+            onset_.push_back(raw[i]);
         const double placed = static_cast<double>(samples_++) + moved_;
         const auto line = static_cast<int64_t>(std::floor(placed / lineSamples_));
         if (line != lineIndex_) {
@@ -202,20 +227,27 @@ std::optional<double> PhasingAligner::look()
         shift = *start * lineSamples_ / static_cast<double>(fold_.size()) + contentLead_ + pulseLead_ - moved_;
     if (!looked_) {
         // A pulse centred on the line start begins half a pulse before it.
-        // Where a start seen plainly, in little noise, puts the lines there,
-        // the convention is that one; otherwise (and where only many lines
-        // agreeing can place the picture) the pulse begins the line, as
-        // most stations send it.
+        // Where the start signal goes on into the first pulse's first half,
+        // the convention is that one; where the first pulse is whole, the
+        // other. Where fades leave that unclear: a start seen plainly, in
+        // little noise, that puts the lines half a pulse on says centred;
+        // otherwise (and where only many lines agreeing can place the
+        // picture) the pulse begins the line, as most stations send it.
         const double halfPulse = 0.5 * kPulseShare * lineSamples_;
-        if (shift && startSharp_ && maxShift_ < 2.0 * halfPulse && std::fabs(*shift + halfPulse) < std::fabs(*shift) &&
-            std::fabs(*shift + halfPulse) <= kSharpStartReach) {
-            pulseLead_ = halfPulse;
-            *shift += halfPulse;
-        }
+        std::optional<bool> straddles = start ? pulseStraddlesFirstLine(mean, *start) : std::nullopt;
+        if (!straddles)
+            straddles = shift && startSharp_ && maxShift_ < 2.0 * halfPulse &&
+                std::fabs(*shift + halfPulse) < std::fabs(*shift) && std::fabs(*shift + halfPulse) <= kSharpStartReach;
+        // (A pulse that lies just short of half a line on then begins a line
+        // just past it: the move is the same the other way, a line shorter.)
+        const double lead = *straddles ? halfPulse : 0.0;
+        if (shift && (*shift += lead) > maxShift())
+            *shift -= lineSamples_;
         // The first move; more lines, folded on, may refine it a little.
         // Beyond the bound the start sets, only when many lines agree.
         if (shift && (std::fabs(*shift) <= maxShift_ || (std::fabs(*shift) <= maxShift() && conclusive(*start)))) {
             looked_ = true;
+            pulseLead_ = lead;
             moved_ += *shift;
             foldPulse_ = *start;
             nextLook_ = lines(kLastFoldedLine);
@@ -229,6 +261,54 @@ std::optional<double> PhasingAligner::look()
     folding_ = false;
     if (looked_ && shift && std::fabs(*shift) >= kSmallestMove && std::fabs(*shift) <= kLargestRefinement)
         return shift;
+    return std::nullopt;
+}
+
+std::optional<bool> PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, double start) const
+{
+    const double scale = lineSamples_ / static_cast<double>(fold_.size());
+    const double half = 0.5 * kPulseShare * lineSamples_;
+    // The fold's levels: the pulse's and the rest of the line's.
+    const PulseFold pulse(fold);
+    double pulseLevel = 0.0;
+    for (int64_t b = 0; b < pulse.width(); ++b)
+        pulseLevel += pulse.at(static_cast<int64_t>(std::lround(start)) + b);
+    pulseLevel /= static_cast<double>(pulse.width());
+    std::vector<double> sorted = fold;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double lineLevel = sorted[sorted.size() / 2];
+    auto mean = [&](double from, double to) -> std::optional<double> {
+        const auto a = static_cast<int64_t>(std::lround(from)) + static_cast<int64_t>(onsetLead_);
+        const auto b = static_cast<int64_t>(std::lround(to)) + static_cast<int64_t>(onsetLead_);
+        if (a < 0 || b > static_cast<int64_t>(onset_.size()) || b <= a)
+            return std::nullopt;
+        double sum = 0.0;
+        for (int64_t i = a; i < b; ++i)
+            sum += onset_[static_cast<size_t>(i)];
+        return (sum / static_cast<double>(b - a) - lineLevel) / (pulseLevel - lineLevel);
+    };
+    // The first phasing line's pulse: the one the start signal goes on to,
+    // where the next one follows black (the first line's end).
+    for (int j = -1; j <= 1; ++j) {
+        const double first = start * scale + j * lineSamples_;
+        const double edge = kEdgeShare * half;
+        const std::optional<double> before = mean(first - half, first - edge),
+                                    firstHalf = mean(first + edge, first + half - edge),
+                                    secondHalf = mean(first + half + edge, first + 2.0 * half),
+                                    lineEnd = mean(first + lineSamples_ - half, first + lineSamples_);
+        // The first pulse, seen clearly against the start signal before it.
+        if (!before || !firstHalf || !secondHalf || !lineEnd || *lineEnd > kBlackMost || *secondHalf < kWhiteLeast ||
+            *secondHalf - *before < kLeastContrast)
+            continue;
+        const double share = (*firstHalf - *before) / (*secondHalf - *before);
+        if (share <= kStraddlingMost)
+            return true;
+        // Where the start signal looks black, as a phasing line does, this may
+        // be the second line's pulse.
+        if (share >= kBeginningLeast && *before > kBlackMost)
+            return false;
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 

@@ -16,8 +16,13 @@
 // that moment, and the picture lies where they put it on average: the move is
 // refined from all the phasing lines, not only the first few.
 // The reverse polarity (a black pulse on white lines) is found alike, and so
-// is a pulse centred on the line start (straddling two lines) where the start
-// signal, seen plainly, places the lines closely enough to tell it apart.
+// is a pulse centred on the line start (straddling two lines): the fold shows
+// it where it shows a pulse that begins the line, but where the phasing
+// lines begin tells them apart. The start signal goes on into the first
+// pulse's first half where the pulse is centred on the line start, and the
+// first pulse is whole where it begins the line: the raw samples around the
+// picture's start show which, unless a fade hides it there; then a start
+// seen plainly that places the lines closely enough tells them apart.
 #pragma once
 
 #include <cmath>
@@ -25,6 +30,8 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "PulseFold.h"
 
 namespace dvd {
 
@@ -50,6 +57,11 @@ public:
     // the lines' weight with them) before the fold may move a picture
     // further than its start can be wrong by, up to maxShift().
     static constexpr int kConclusiveLines = 12;
+    // Raw samples before the picture's start, and from it on, kept to see
+    // how the phasing lines begin: as far as a start can be wrong by (half a
+    // line) and the first phasing line and a pulse beyond.
+    size_t onsetLead() const { return static_cast<size_t>(std::ceil((0.5 + 1.5 * kPulseShare) * lineSamples_)); }
+    size_t onsetFollow() const { return static_cast<size_t>(std::ceil((2.5 + 1.5 * kPulseShare) * lineSamples_)); }
     // The furthest a picture's start is ever moved: half a line either way.
     double maxShift() const { return 0.5 * lineSamples_; }
 
@@ -60,9 +72,12 @@ public:
     // startSharp: its start was seen plainly, within maxShift of where it
     // was sent (a fade or two paths can move a start hundreds of samples,
     // and when only tens, it looks as sharp as it did without them unless it
-    // was seen plainly). Only such a start tells a pulse centred on the line
-    // start from one that begins it.
-    void begin(double maxShift, bool startSharp);
+    // was seen plainly). before: the raw samples just before the picture's
+    // first (the end of the start signal), up to onsetLead() of them. Where
+    // the phasing lines begin against their pulses tells a pulse centred on
+    // the line start from one that begins it; where a fade hides that, only
+    // a start seen plainly does.
+    void begin(double maxShift, bool startSharp, const std::vector<uint8_t> &before = {});
     // The picture's next raw samples, in order from its first. Where the fold
     // shows the pulse clearly it answers by how many raw samples the picture
     // is to be moved along the signal (positive: it began early) for each raw
@@ -82,6 +97,9 @@ public:
 
 private:
     std::optional<double> look();
+    // Whether the first phasing line begins halfway through the pulse the
+    // fold shows at `start` (bins), where the signal shows it clearly.
+    std::optional<bool> pulseStraddlesFirstLine(const std::vector<double> &fold, double start) const;
     void foldLine();
     // Where the line under way shows a pulse, in bins (the window a pulse
     // wide that stands out most from the line's level).
@@ -103,8 +121,10 @@ private:
         double weight; // the line's in the fold
     };
     std::vector<Vote> votes_;
-    int64_t samples_ = 0;  // raw samples of the picture so far
-    int64_t nextLook_ = 0; // the fold is looked at when samples_ reaches this
+    std::vector<uint8_t> onset_; // the raw samples before the picture's start and its first ones
+    size_t onsetLead_ = 0;       // ... how many of them lie before its start
+    int64_t samples_ = 0;        // raw samples of the picture so far
+    int64_t nextLook_ = 0;       // the fold is looked at when samples_ reaches this
     double maxShift_ = 0.0;
     bool startSharp_ = false;
     double moved_ = 0.0;     // raw samples the picture was moved by

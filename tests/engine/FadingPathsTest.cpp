@@ -2,12 +2,14 @@
 // the C interface, as the program receives them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "EngineSession.h"
 #include "FaxSynth.h"
 #include "HfChannel.h"
+#include "IdealComparison.h"
 #include "ReferenceFax.h"
 #include "divedovodorodo.h"
 
@@ -21,16 +23,23 @@ faxsynth::MultipathCondition condition(const std::string &name)
     return {};
 }
 
-// A fax of the chart (default parameters) over the channel, decoded in Auto mode.
+// Clean audio of a fax over the channel, decoded in Auto mode with the
+// slant set for its lines.
+faxsynth::DecodeResult decodeAudioOver(faxsynth::EngineSession &session, const std::vector<int16_t> &clean,
+                                       double slant, const faxsynth::HfChannelParams &channel)
+{
+    const faxsynth::FaxParams params;
+    session.configure(slant, params.lpm);
+    DoFaxStop();
+    return session.decode(faxsynth::throughHfChannel(clean, params.sampleRate, channel),
+                          static_cast<int>(params.sampleRate));
+}
+
+// A fax of the chart (default parameters) over the channel.
 faxsynth::DecodeResult decodeOver(faxsynth::EngineSession &session, const faxsynth::Picture &chart,
                                   const faxsynth::HfChannelParams &channel)
 {
-    const faxsynth::FaxParams params;
-    session.configure(1.01519, params.lpm);
-    DoFaxStop();
-    return session.decode(
-        faxsynth::throughHfChannel(faxsynth::synthesizeFax(chart, params), params.sampleRate, channel),
-        static_cast<int>(params.sampleRate));
+    return decodeAudioOver(session, faxsynth::synthesizeFax(chart, faxsynth::FaxParams()), 1.01519, channel);
 }
 
 // ... through a standard condition, at 20 dB unless said otherwise.
@@ -134,6 +143,102 @@ INSTANTIATE_TEST_SUITE_P(Conditions, FadingSeeds,
                                          SeedCase{"moderate", 1000}, SeedCase{"flutter", 1000}),
                          [](const testing::TestParamInfo<SeedCase> &testCase) {
                              return testCase.param.condition + "_" + std::to_string(testCase.param.seed);
+                         });
+
+// Twenty seeds of each standard condition at 10 and 20 dB, for each way of
+// sending the phasing pulse: beginning each line (the bench encoder's
+// faxes, 60 phasing lines) or centred on the line start (the second encoder
+// in the other encoder's ways: 20 phasing lines after a plain 300 Hz start
+// tone; and with its own start keyed in the fax band). A pulse taken for the
+// other convention puts the picture half a pulse (about 46 columns) off.
+// Through fades the start's end lies tens or hundreds of samples off, and
+// only where the phasing lines begin against the pulses (the start signal
+// going on into the first pulse's first half, or not) tells the conventions
+// apart; a centred pulse was taken to begin the line unless the start's end
+// was seen plainly: of the forty, 32, 32, 26 and 6 right (good, moderate,
+// poor, flutter) with the start tone, 27, 23, 11 and 16 with the keyed
+// start. No pulse that begins the line is ever taken for a centred one;
+// where a fade hides how the phasing lines begin, a centred one may still
+// be taken for one that begins the line, and each condition keeps to the
+// count it reaches now.
+enum class Sender { BenchEncoder, OtherEncodersWays, KeyedStartCentredPulse };
+
+struct ConventionCase {
+    std::string condition;
+    Sender sender;
+    int leastRight; // of the forty faxes
+};
+
+std::string senderName(Sender sender)
+{
+    return sender == Sender::BenchEncoder     ? "beginning_the_line"
+        : sender == Sender::OtherEncodersWays ? "centred_start_tone"
+                                              : "centred_keyed_start";
+}
+
+void PrintTo(const ConventionCase &conventionCase, std::ostream *out)
+{
+    *out << conventionCase.condition << ", " << senderName(conventionCase.sender);
+}
+
+class PhasingConventions : public testing::TestWithParam<ConventionCase> { };
+
+TEST_P(PhasingConventions, TwentySeedsAtTenAndTwentyDbAreReadInTheirConvention)
+{
+    const ConventionCase &c = GetParam();
+    const faxsynth::Picture chart = faxsynth::testChart(1810, 40);
+    faxsynth::FaxParams params;
+    std::vector<int16_t> clean;
+    double slant = 1.01519;
+    int firstRow = params.phasingLines;
+    if (c.sender == Sender::BenchEncoder)
+        clean = faxsynth::synthesizeFax(chart, params);
+    else {
+        faxsynth::EncoderStyle style = faxsynth::otherEncodersWays();
+        if (c.sender == Sender::KeyedStartCentredPulse)
+            style = {.pulse = faxsynth::PhasingPulse::StraddlingLineStart};
+        params.phasingLines = 20;
+        clean = faxsynth::encodeIndependently(chart, params, style);
+        slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
+        firstRow = params.phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
+    }
+    faxsynth::EngineSession session;
+    int right = 0;
+    std::string wrong;
+    for (double snr : {10.0, 20.0})
+        for (uint32_t seed = 700; seed < 720; ++seed) {
+            faxsynth::HfChannelParams channel;
+            channel.condition = condition(c.condition);
+            channel.snrDb = snr;
+            channel.seed = seed;
+            const faxsynth::DecodeResult result = decodeAudioOver(session, clean, slant, channel);
+            const double edge = result.finished.empty() ? NAN : faxsynth::leftEdge(result.finished[0], chart, firstRow);
+            if (result.starts == 1 && result.finished.size() == 1 && std::fabs(edge) <= 10.0) {
+                ++right;
+                continue;
+            }
+            wrong += " " + std::to_string(static_cast<int>(snr)) + " dB seed " + std::to_string(seed) + ": " +
+                std::to_string(result.starts) + " starts, " + std::to_string(result.finished.size()) +
+                " pictures, left edge " + std::to_string(edge) + ";";
+        }
+    EXPECT_GE(right, c.leastRight) << "wrong:" << wrong;
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, PhasingConventions,
+                         testing::Values(ConventionCase{"good", Sender::BenchEncoder, 40},
+                                         ConventionCase{"moderate", Sender::BenchEncoder, 40},
+                                         ConventionCase{"poor", Sender::BenchEncoder, 40},
+                                         ConventionCase{"flutter", Sender::BenchEncoder, 40},
+                                         ConventionCase{"good", Sender::OtherEncodersWays, 35},
+                                         ConventionCase{"moderate", Sender::OtherEncodersWays, 35},
+                                         ConventionCase{"poor", Sender::OtherEncodersWays, 30},
+                                         ConventionCase{"flutter", Sender::OtherEncodersWays, 18},
+                                         ConventionCase{"good", Sender::KeyedStartCentredPulse, 32},
+                                         ConventionCase{"moderate", Sender::KeyedStartCentredPulse, 33},
+                                         ConventionCase{"poor", Sender::KeyedStartCentredPulse, 31},
+                                         ConventionCase{"flutter", Sender::KeyedStartCentredPulse, 27}),
+                         [](const testing::TestParamInfo<ConventionCase> &testCase) {
+                             return testCase.param.condition + "_" + senderName(testCase.param.sender);
                          });
 
 // Static crashes (5 a second, 30-sample bursts at 8 times the signal's rms)

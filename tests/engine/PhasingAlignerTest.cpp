@@ -292,3 +292,66 @@ TEST(PhasingAligner, TakesAPulseCentredOnTheLineStartOnlyFromAStartSeenPlainly)
         EXPECT_NEAR(placing.left, c.left, 1.0) << c.name;
     }
 }
+
+// Where the phasing lines begin tells the conventions apart wherever the
+// start signal's end was placed: a pulse centred on the line start has the
+// start signal (keyed black and white, or a tone read as black) go on into
+// its first half, a pulse that begins the line is whole. The first answer
+// moves the picture to where the first line begins. Where the first pulse is
+// lost in a fade nothing tells them apart, and the pulse is taken to begin
+// the line.
+TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
+{
+    const double line = dvd::kRawPerLine;
+    const double half = 0.025 * line;
+    struct Case {
+        std::string name;
+        bool centred;
+        bool keyedStart; // or a tone, read as black
+        double startEnd; // where the start signal's end was placed, from where the first line begins
+        bool firstPulseFaded;
+        double answer; // the first move
+    };
+    for (const Case &c :
+         {Case{"centred, keyed start, its end placed 46 late", true, true, 46.0, false, -46.0},
+          Case{"centred, start tone, its end placed 300 early", true, false, -300.0, false, 300.0},
+          Case{"centred, keyed start, its end placed 700 late", true, true, 700.0, false, -700.0},
+          Case{"beginning the line, keyed start, its end placed 46 late", false, true, 46.0, false, -46.0},
+          Case{"beginning the line, start tone, its end placed 150 early", false, false, -150.0, false, 150.0},
+          Case{"centred, its first pulse lost in a fade", true, true, 0.0, true, -half}}) {
+        const double begins = 3000.0; // the first line, in raw samples of the stream
+        std::mt19937 random(3);
+        std::normal_distribution<double> noise(0.0, 15.0);
+        auto level = [&](int64_t i) {
+            const double at = static_cast<double>(i) - begins;
+            if (at < 0.0)
+                return c.keyedStart ? (i / 6 % 2 ? 0.9 : 0.1) : 0.0;
+            if (c.firstPulseFaded && at < 2.0 * half + 10.0)
+                return std::clamp(0.5 + noise(random) / 60.0, 0.0, 1.0);
+            if (at >= 30 * line)
+                return static_cast<int64_t>(std::fmod(at, line) / 37) % 2 ? 0.8 : 0.1;
+            const double inLine = std::fmod(at, line);
+            const bool white = c.centred ? inLine < half || inLine >= line - half : inLine < 2.0 * half;
+            return white ? 1.0 : 0.0;
+        };
+        auto byte = [&](int64_t i) {
+            return static_cast<uint8_t>(std::clamp(std::lround(255.0 * level(i) + noise(random)), 0L, 255L));
+        };
+        const auto pictureStart = static_cast<int64_t>(begins + c.startEnd);
+        dvd::PhasingAligner aligner(line, 0.0);
+        std::vector<uint8_t> before;
+        for (int64_t i = pictureStart - static_cast<int64_t>(aligner.onsetLead()); i < pictureStart; ++i)
+            before.push_back(byte(i));
+        aligner.begin(1000.0, false, before);
+        std::optional<double> answer;
+        std::vector<uint8_t> piece(500);
+        for (int64_t i = pictureStart; !answer && i < pictureStart + static_cast<int64_t>(30 * line);
+             i += static_cast<int64_t>(piece.size())) {
+            for (size_t k = 0; k < piece.size(); ++k)
+                piece[k] = byte(i + static_cast<int64_t>(k));
+            answer = aligner.add(piece.data(), piece.size());
+        }
+        ASSERT_TRUE(answer.has_value()) << c.name;
+        EXPECT_NEAR(*answer, c.answer, 2.0) << c.name;
+    }
+}
