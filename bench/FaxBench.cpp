@@ -4,18 +4,19 @@
 // quality against noise, fine detail, start and stop detection, false starts
 // on noise and on real off-air audio, another encoder's recordings,
 // shortwave impairments and the streaks clicks on a fading signal draw,
-// phasing and pictures over fading multipath and static crashes in fades,
-// mistuning, slant, 60 lines a minute and IOC 288, how far behind live
-// audio the start and the lines come, how soon a settings change shows while
-// a recording decodes, how fast a recording decodes during a storm of
-// settings, and how long quitting takes.
+// phasing and pictures over fading multipath (a pulse beginning the line or
+// centred on its start) and static crashes in fades, mistuning, slant, 60
+// lines a minute and IOC 288, how far behind live audio the start and the
+// lines come, how soon a settings change shows while a recording decodes, how
+// fast a recording decodes during a storm of settings, and how long quitting
+// takes.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes
 // independent otherencoder detection alignment falsestarts offair hf streaks
-// multipath multipathlengths crashes mistuning slant formats latency repaint
-// storm fullpicture turn quit). A figure that must keep to a bound has it
+// multipath multipathlengths multipathcentred crashes mistuning slant formats
+// latency repaint storm fullpicture turn quit). A figure that must keep to a bound has it
 // printed beside it; the machine's load is printed first and last.
 #include <sched.h>
 #include <unistd.h>
@@ -948,6 +949,59 @@ void measureMultipath(EngineSession &session)
     figure("multipath_phased_within_3px_of_" + std::to_string(runs), phasedRuns, 0, atLeast(runs));
 }
 
+// A 40-row chart whose phasing pulse is centred on the line start (the
+// second encoder, in the other encoder's ways with its plain start tone, and
+// with its own keyed start) over two fading paths under each standard
+// condition, at 10 and 20 dB, twenty seeds each: how many pictures are read
+// in the right convention (the left edge within 10 columns; the other puts
+// it about 46 off) and the worst left edge.
+void measureMultipathCentredPulse(EngineSession &session)
+{
+    const Picture chart = faxsynth::testChart(1810, 40);
+    constexpr int kSeeds = 20;
+    constexpr double kRightPx = 10.0;
+    const std::string ofSeeds = "_of_" + std::to_string(kSeeds);
+    const std::pair<std::string, faxsynth::EncoderStyle> senders[] = {
+        {"start_tone", faxsynth::otherEncodersWays()},
+        {"keyed_start", {.pulse = faxsynth::PhasingPulse::StraddlingLineStart}}};
+    for (const auto &[senderName, style] : senders) {
+        FaxParams params;
+        params.phasingLines = 20;
+        const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, style);
+        const double slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
+        const int firstRow = params.phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
+        int rightRuns = 0, runs = 0;
+        for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
+            for (double snr : {10.0, 20.0}) {
+                int right = 0;
+                double worst = 0.0;
+                for (int seed = 0; seed < kSeeds; ++seed) {
+                    faxsynth::HfChannelParams channel;
+                    channel.condition = condition;
+                    channel.snrDb = snr;
+                    channel.seed = static_cast<uint32_t>(700 + seed);
+                    session.configure(slant, params.lpm);
+                    DoFaxStop();
+                    const faxsynth::DecodeResult result =
+                        session.decode(faxsynth::throughHfChannel(clean, params.sampleRate, channel),
+                                       static_cast<int>(params.sampleRate));
+                    const double edge =
+                        result.finished.size() == 1 ? faxsynth::leftEdge(result.finished[0], chart, firstRow) : NAN;
+                    right += result.starts == 1 && std::fabs(edge) <= kRightPx ? 1 : 0;
+                    worst = std::max(worst, std::isnan(edge) ? INFINITY : std::fabs(edge));
+                }
+                const std::string at = "_" + senderName + "_" + condition.name + "_" + dbName(snr);
+                figure("multipath_centred_pulse_right_convention" + ofSeeds + at, right, 0, atLeast(kSeeds));
+                figure("multipath_centred_pulse_left_edge_worst_px" + at, worst, 1);
+                rightRuns += right;
+                runs += kSeeds;
+            }
+        figure("multipath_centred_pulse_right_convention_" + senderName + "_of_" + std::to_string(runs), rightRuns, 0,
+               atLeast(runs));
+    }
+    machineLoad("after_multipath_centred_pulse");
+}
+
 // Short faxes (a 12-row chart) over each condition at 10 and 20 dB, twenty
 // seeds each, where a trough falls in the start or the stop signal now and
 // then: the picture must neither begin with lines of the start signal nor
@@ -1492,6 +1546,7 @@ int main(int argc, char **argv)
         {"streaks", [&] { measureStreaks(session); }},
         {"multipath", [&] { measureMultipath(session); }},
         {"multipathlengths", [&] { measureMultipathLengths(session); }},
+        {"multipathcentred", [&] { measureMultipathCentredPulse(session); }},
         {"crashes", [&] { measureCrashesInFades(session); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},
