@@ -27,6 +27,7 @@ void CrashConcealer::conceal(float *luminance, uint8_t *plain, int64_t first, si
                              double lineSamples)
 {
     upTo = std::min(upTo, first + static_cast<int64_t>(size));
+    concealed_.clear();
     if (marks_.empty() || marks_.front().span.begin >= upTo) {
         concealedUntil_ = std::max(concealedUntil_, upTo);
         return;
@@ -49,6 +50,8 @@ void CrashConcealer::conceal(float *luminance, uint8_t *plain, int64_t first, si
                 luminance[i] = lag.read(luminance, static_cast<int64_t>(i));
                 plain[i] = 0;
             }
+            if (from < to)
+                concealed_.push_back({from, to});
         }
         if (mark.span.end > upTo)
             break;

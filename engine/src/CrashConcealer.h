@@ -42,6 +42,8 @@ public:
     // (`lineSamples` each) before, where that is held, and is no longer the
     // plain discriminator.
     void conceal(float *luminance, uint8_t *plain, int64_t first, size_t size, int64_t upTo, double lineSamples);
+    // The samples the last conceal() took over, in order.
+    const std::vector<ImpulseBlanker::Span> &concealed() const { return concealed_; }
 
     // Samples beyond the marked ones that conceal() needs, of the marks not
     // yet taken over (0 without any): the picture is held back that much more.
@@ -63,7 +65,8 @@ private:
     // How far the line `linesBack` before differs from the samples [from, to).
     float mismatch(const float *luminance, int64_t first, int linesBack, int64_t from, int64_t to) const;
 
-    std::vector<Mark> marks_;    // in order, apart
+    std::vector<Mark> marks_; // in order, apart
+    std::vector<ImpulseBlanker::Span> concealed_;
     int64_t concealedUntil_ = 0; // stream index: marked samples before it are done
     double lineSamples_ = 0.0;
     std::array<LineLag, kLinesBack> linesBefore_; // one, two, ... lines back

@@ -324,6 +324,7 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
     trellis_->setLineLength(lineSamples());
     trellis_->setSignalToNoise(demodulator_->signalToNoiseDb());
     const int64_t seenBefore = trellis_->seen();
+    trellisOrigin_ = firstIndex - seenBefore;
     decided_.assign(count, 0.0f);
     trellis_->process(baseband, count, decided_.data());
     // The first kDecisionDelay samples after a reset have no decision.
@@ -570,6 +571,13 @@ void FaxDecoder::concealCrashes(size_t count)
     const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
     const int64_t read = pendingFirstIndex_ + static_cast<int64_t>(count + rawSampler_->reach() + 1);
     concealer_.conceal(pending_.data(), pendingPlain_.data(), pendingStart, pending_.size(), read, lineSamples());
+    // The trellis follows the line before as it decided it: the next line
+    // follows what was painted over instead of the grey it held in the gap.
+    if (!trellisDeciding_)
+        return;
+    for (const ImpulseBlanker::Span &span : concealer_.concealed())
+        for (int64_t at = span.begin; at < span.end; ++at)
+            trellis_->amendDecided(at - trellisOrigin_, pending_[static_cast<size_t>(at - pendingStart)]);
 }
 
 RawSampler::View FaxDecoder::pendingView() const

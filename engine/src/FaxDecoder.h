@@ -166,6 +166,7 @@ private:
     std::unique_ptr<DetailKeeper> trellisDetail_;       // fine detail the trellis smooths over, given back
     bool trellisKeepingDetail_ = false;
     bool trellisDeciding_ = false;
+    int64_t trellisOrigin_ = 0; // stream index of the trellis's first sample since its reset
     std::vector<float> decided_;
     std::unique_ptr<RawSampler> rawSampler_;
     std::unique_ptr<SatelliteLineDecoder> satellite_;

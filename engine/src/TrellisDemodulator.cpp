@@ -128,6 +128,13 @@ void TrellisDemodulator::setLineLength(double samples)
         line_.set(samples);
 }
 
+void TrellisDemodulator::amendDecided(int64_t index, float luminance)
+{
+    const int64_t decided = index_ - 1 - static_cast<int64_t>(kDecisionDelay); // the last decided
+    if (index >= 0 && index <= decided && decided - index <= static_cast<int64_t>(mask_))
+        decided_[static_cast<size_t>(index) & mask_] = luminance;
+}
+
 void TrellisDemodulator::reset()
 {
     metric_.fill(0.0f);

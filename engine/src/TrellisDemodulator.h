@@ -54,6 +54,11 @@ public:
     // written for samples before the first after a reset).
     void process(const std::complex<float> *baseband, size_t count, float *out);
 
+    // Takes `luminance` as what it decided for its sample `index` (counted
+    // since the reset; decided, and within the last line): what a line
+    // later follows of the line before (a crash's gap painted over).
+    void amendDecided(int64_t index, float luminance);
+
     // Forgets the paths and the lines seen.
     void reset();
 

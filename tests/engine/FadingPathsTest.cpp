@@ -248,22 +248,28 @@ INSTANTIATE_TEST_SUITE_P(Conditions, PhasingConventions,
 // measure of the signal down, and the rest of the trough's lines with it).
 // Against the same fades without the crashes, they add no streak longer than
 // 20 px: on these seeds a grey held across a crash's gap drew 23-28 px
-// where the picture above it shows what was sent.
+// where the picture above it shows what was sent, and on the last the
+// trellis drew it again in the line below, following the line before as it
+// had decided it in the gap.
 TEST(FadingPaths, StaticCrashesInFadesSpoilOnlyThePixelsTheyHit)
 {
-    const faxsynth::Picture chart = faxsynth::detailedChart(1810, 120);
     faxsynth::EngineSession session;
     const faxsynth::FaxParams params;
-    for (uint32_t seed : {900u, 901u, 909u, 996u}) {
+    struct Case {
+        uint32_t seed;
+        int rows; // of the chart
+    };
+    for (const Case &c : std::vector<Case>{{900, 120}, {901, 120}, {909, 120}, {996, 120}, {928, 400}}) {
+        const faxsynth::Picture chart = faxsynth::detailedChart(1810, c.rows);
         std::vector<uint8_t> fadesAlone;
         for (double clicksPerSecond : {0.0, 5.0}) {
             faxsynth::HfChannelParams channel;
             channel.slowFadeDb = 20.0;
             channel.snrDb = 20.0;
             channel.clicksPerSecond = clicksPerSecond;
-            channel.seed = seed;
+            channel.seed = c.seed;
             const faxsynth::DecodeResult result = decodeOver(session, chart, channel);
-            ASSERT_EQ(result.finished.size(), 1u) << seed << ", " << clicksPerSecond << " crashes a second";
+            ASSERT_EQ(result.finished.size(), 1u) << c.seed << ", " << clicksPerSecond << " crashes a second";
             const faxsynth::Alignment alignment =
                 faxsynth::alignWithSource(result.finished[0], chart, params.phasingLines);
             const std::vector<uint8_t> aligned =
@@ -272,9 +278,9 @@ TEST(FadingPaths, StaticCrashesInFadesSpoilOnlyThePixelsTheyHit)
                 fadesAlone = aligned;
                 continue;
             }
-            EXPECT_LE(faxsynth::streaks(aligned, chart).longest, 30) << seed;
-            EXPECT_LE(faxsynth::streaksBeyond(aligned, fadesAlone, chart).longest, 20) << seed;
-            EXPECT_GT(alignment.correlation, 0.75) << seed;
+            EXPECT_LE(faxsynth::streaks(aligned, chart).longest, 30) << c.seed;
+            EXPECT_LE(faxsynth::streaksBeyond(aligned, fadesAlone, chart).longest, 20) << c.seed;
+            EXPECT_GT(alignment.correlation, 0.75) << c.seed;
         }
     }
 }
