@@ -291,7 +291,7 @@ void FaxDecoder::processPicture()
 {
     // Everything demodulated since the picture's blocks last ran, as far as
     // it is still kept; across a gap what they knew of the lines is stale.
-    const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    const int64_t pendingStart = pendingStartIndex();
     if (processedUntil_ < pendingStart)
         trellisDeciding_ = trellisKeepingDetail_ = keepingDetail_ = smoothingColumns_ = false;
     const int64_t from = std::max(processedUntil_, pendingStart);
@@ -340,7 +340,7 @@ void FaxDecoder::decideByTrellis(const std::complex<float> *baseband, size_t cou
     trellisColumns_->setLineLength(lineSamples());
     trellisColumns_->process(fresh, freshCount);
     trellisSmoothing_->process(fresh, freshCount);
-    const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    const int64_t pendingStart = pendingStartIndex();
     for (size_t k = 0; k < freshCount; ++k) {
         const int64_t at = firstDecided + static_cast<int64_t>(k);
         if (at >= pendingFirstIndex_) {
@@ -354,7 +354,7 @@ void FaxDecoder::keepTrellisDetail(float *decided, size_t count, int64_t firstIn
 {
     // The decisions lie in the kept channel (one that reached back before
     // it comes only after a gap, which starts the trellis afresh).
-    const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    const int64_t pendingStart = pendingStartIndex();
     const bool wanted = demodulator_->signalToNoiseDb() >= kTrellisDetailFromDb && firstIndex >= pendingStart;
     giveBackDetail(*trellisDetail_, trellisKeepingDetail_, wanted, decided,
                    wanted ? pendingBaseband_.data() + (firstIndex - pendingStart) : nullptr, count);
@@ -505,7 +505,7 @@ void FaxDecoder::dropPending(size_t count)
     pendingBaseband_.erase(pendingBaseband_.begin(), pendingBaseband_.begin() + drop);
     pendingPlain_.erase(pendingPlain_.begin(), pendingPlain_.begin() + drop);
     pendingRead_ -= count;
-    concealer_.forgetBefore(pendingFirstIndex_ - static_cast<int64_t>(pendingRead_));
+    concealer_.forgetBefore(pendingStartIndex());
 }
 
 void FaxDecoder::clearPending()
@@ -568,7 +568,7 @@ void FaxDecoder::writePicture(size_t count)
 
 void FaxDecoder::concealCrashes(size_t count)
 {
-    const int64_t pendingStart = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    const int64_t pendingStart = pendingStartIndex();
     const int64_t read = pendingFirstIndex_ + static_cast<int64_t>(count + rawSampler_->reach() + 1);
     concealer_.conceal(pending_.data(), pendingPlain_.data(), pendingStart, pending_.size(), read, lineSamples());
     // The trellis follows the line before as it decided it: the next line
@@ -584,7 +584,7 @@ RawSampler::View FaxDecoder::pendingView() const
 {
     RawSampler::View view;
     view.luminance = pending_.data();
-    view.first = pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); // stream index of pending_[0]
+    view.first = pendingStartIndex();
     view.size = pending_.size();
     view.baseband = pendingBaseband_.data();
     view.plain = pendingPlain_.data();

@@ -124,6 +124,8 @@ private:
     // Paints over what crashes spoiled among the samples the raw sampler
     // reads for the next `count` it writes.
     void concealCrashes(size_t count);
+    // The stream index of the first sample kept (pending_[0]).
+    int64_t pendingStartIndex() const { return pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); }
     // The signal kept, as the raw sampler reads it.
     RawSampler::View pendingView() const;
     // The last `count` raw samples before the picture's first: how its
