@@ -2,22 +2,23 @@
 // them through the engine's C interface as the program does, and prints one
 // figure a line: speed and memory, what waiting and weak signals cost, picture
 // quality against noise, fine detail, start and stop detection, false starts
-// on noise and on real off-air audio, another encoder's recordings,
-// shortwave impairments and the streaks clicks on a fading signal draw,
-// phasing and pictures over fading multipath (a pulse beginning the line or
-// centred on its start) and static crashes in fades, mistuning, slant, 60
-// lines a minute and IOC 288, how far behind live audio the start and the
-// lines come, how soon a settings change shows while a recording decodes, how
-// fast a recording decodes during a storm of settings, and how long quitting
-// takes.
+// on noise and on real off-air audio, another encoder's recordings, the
+// sender's line length followed, shortwave impairments and the streaks
+// clicks on a fading signal draw, phasing and pictures over fading
+// multipath (a pulse beginning the line or centred on its start) and static
+// crashes in fades, mistuning, slant, 60 lines a minute and IOC 288, how far
+// behind live audio the start and the lines come, how soon a settings
+// change shows while a recording decodes, how fast a recording decodes
+// during a storm of settings, and how long quitting takes.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes
-// independent otherencoder detection alignment falsestarts offair hf streaks
-// multipath multipathlengths multipathcentred crashes mistuning slant formats
-// latency repaint storm fullpicture turn quit). A figure that must keep to a bound has it
-// printed beside it; the machine's load is printed first and last.
+// independent otherencoder linelength detection alignment falsestarts offair
+// hf streaks multipath multipathlengths multipathcentred crashes mistuning
+// slant formats latency repaint storm fullpicture turn quit). A figure that
+// must keep to a bound has it printed beside it; the machine's load is
+// printed first and last.
 #include <sched.h>
 #include <unistd.h>
 
@@ -641,16 +642,20 @@ void printAgainstIdeal(const std::string &at, const faxsynth::AgainstIdeal &meas
     figure("correlation_shortfall_to_source_elements" + at, measured.idealAtSourceWidth - measured.correlation);
     figure("column_offset" + at, measured.columnOffset, 2);
     figure("column_shift_px" + at, std::fabs(measured.columnOffset), 2, atMost(0.5));
+    figure("column_shift_px_first_fifth_of_rows" + at, std::fabs(measured.topColumnOffset), 2, atMost(0.5));
+    figure("column_shift_px_last_fifth_of_rows" + at, std::fabs(measured.bottomColumnOffset), 2, atMost(0.5));
     figure("thin_line_elements" + at, measured.thinElements, 0);
     figure("thin_line_elements_below_half_the_ideal_depth" + at, measured.faintThinElements, 0, atMost(0));
     figure("thin_line_least_depth" + at, measured.leastThinDepth, 2);
 }
 
+// Decoded with the slant set for the encoder's lines, as a user sets it, or
+// (asComes) with the slant left as it comes.
 faxsynth::AgainstIdeal decodeAgainstIdeal(EngineSession &session, const std::vector<int16_t> &audio, double rate,
-                                          const Picture &source, const faxsynth::LineTiming &timing)
+                                          const Picture &source, const faxsynth::LineTiming &timing,
+                                          bool asComes = false)
 {
-    // The slant set for the encoder's lines, as a user sets it.
-    session.configure(faxsynth::slantForLine(timing.lineSeconds, 120), 120);
+    session.configure(asComes ? kNominalSlant : faxsynth::slantForLine(timing.lineSeconds, 120), 120);
     DoFaxStop();
     const faxsynth::DecodeResult result = session.decode(audio, static_cast<int>(rate), 600.0);
     if (result.finished.empty())
@@ -679,6 +684,8 @@ void measureOtherEncoder(EngineSession &session)
         figure("other_encoder_line_samples_" + found.name, timing->lineSeconds * recording.sampleRate, 3);
         printAgainstIdeal("_other_encoder_" + found.name,
                           decodeAgainstIdeal(session, recording.samples, recording.sampleRate, source, *timing));
+        printAgainstIdeal("_other_encoder_slant_as_it_comes_" + found.name,
+                          decodeAgainstIdeal(session, recording.samples, recording.sampleRate, source, *timing, true));
     }
     const faxsynth::EncoderStyle ways = faxsynth::otherEncodersWays();
     for (double rate : {11025.0, 48000.0})
@@ -687,9 +694,14 @@ void measureOtherEncoder(EngineSession &session)
             FaxParams params;
             params.sampleRate = rate;
             params.phasingLines = 20;
-            printAgainstIdeal("_second_encoder_other_encoders_ways_" + std::string(name) + "_" + rateName(rate),
-                              decodeAgainstIdeal(session, faxsynth::encodeIndependently(picture, params, ways), rate,
-                                                 picture, faxsynth::independentTiming(params, ways)));
+            const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, ways);
+            const std::string at = std::string(name) + "_" + rateName(rate);
+            printAgainstIdeal(
+                "_second_encoder_other_encoders_ways_" + at,
+                decodeAgainstIdeal(session, audio, rate, picture, faxsynth::independentTiming(params, ways)));
+            printAgainstIdeal(
+                "_second_encoder_other_encoders_ways_slant_as_it_comes_" + at,
+                decodeAgainstIdeal(session, audio, rate, picture, faxsynth::independentTiming(params, ways), true));
         }
     machineLoad("after_other_encoder");
 }
@@ -949,6 +961,87 @@ void measureMultipath(EngineSession &session)
     figure("multipath_phased_within_3px_of_" + std::to_string(runs), phasedRuns, 0, atLeast(runs));
 }
 
+// Clean audio of a fax (at 11025 Hz, 120 lines a minute) over two fading
+// paths, decoded in Auto mode at the slant.
+faxsynth::DecodeResult decodeOverPaths(EngineSession &session, const std::vector<int16_t> &clean, double slant,
+                                       const faxsynth::MultipathCondition &condition, double snr, int seed)
+{
+    const FaxParams params;
+    faxsynth::HfChannelParams channel;
+    channel.condition = condition;
+    channel.snrDb = snr;
+    channel.seed = static_cast<uint32_t>(seed);
+    session.configure(slant, params.lpm);
+    DoFaxStop();
+    return session.decode(faxsynth::throughHfChannel(clean, params.sampleRate, channel),
+                          static_cast<int>(params.sampleRate), 600.0);
+}
+
+// Whether the engine's log since the last call says the picture followed the
+// line length its phasing lines showed.
+bool followedTheLineLength()
+{
+    static std::vector<char> text(DVD_SYSLOG_BLOCK);
+    get_syslog_text(text.data());
+    return std::strstr(text.data(), "the picture follows them") != nullptr;
+}
+
+// A 120-row chart whose lines are 100 parts per million long and short (a
+// sound card's clock), and as long as the slant lays them out, over each
+// standard condition at 10 and 20 dB, twenty seeds each, with the slant as it
+// comes: how often the phasing lines' length is followed, and how far the
+// picture slants (columns between its first and last 30 rows apart, 75 rows
+// apart). Lines of the nominal length should never be followed, and where
+// they are the picture must not slant.
+void measureLineLength(EngineSession &session)
+{
+    const Picture chart = faxsynth::testChart(1810, 120);
+    constexpr int kSeeds = 20;
+    constexpr double kStraightPx = 1.5;
+    const std::string ofSeeds = "_of_" + std::to_string(kSeeds);
+    followedTheLineLength();
+    int exactFollowed = 0, exactRuns = 0;
+    for (double ppm : {0.0, 100.0, -100.0}) {
+        FaxParams params;
+        params.ppm = ppm;
+        const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
+        const std::string lines = ppm == 0.0 ? "exact" : (ppm > 0.0 ? "100ppm_long" : "100ppm_short");
+        for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
+            for (double snr : {10.0, 20.0}) {
+                int followed = 0, straight = 0;
+                double worst = 0.0;
+                std::vector<double> drifts;
+                for (int seed = 0; seed < kSeeds; ++seed) {
+                    const faxsynth::DecodeResult result =
+                        decodeOverPaths(session, clean, kNominalSlant, condition, snr, 700 + seed);
+                    followed += followedTheLineLength() ? 1 : 0;
+                    double drift = NAN;
+                    if (result.finished.size() == 1) {
+                        const faxsynth::Alignment at =
+                            faxsynth::alignWithSource(result.finished[0], chart, params.phasingLines);
+                        drift = faxsynth::measureDrift(
+                            faxsynth::alignedPicture(result.finished[0], at, chart.width, chart.height), chart, 30);
+                    }
+                    straight += std::fabs(drift) <= kStraightPx ? 1 : 0;
+                    drifts.push_back(std::isnan(drift) ? INFINITY : std::fabs(drift));
+                    worst = std::max(worst, std::isnan(drift) ? INFINITY : std::fabs(drift));
+                }
+                const std::string at = "_" + lines + "_" + condition.name + "_" + dbName(snr);
+                figure("line_length_followed" + ofSeeds + at, followed, 0);
+                figure("line_length_straight_within_1.5px" + ofSeeds + at, straight, 0);
+                std::nth_element(drifts.begin(), drifts.begin() + kSeeds / 2, drifts.end());
+                figure("line_length_drift_median_px" + at, drifts[kSeeds / 2], 1);
+                figure("line_length_drift_worst_px" + at, worst, 1);
+                if (ppm == 0.0) {
+                    exactFollowed += followed;
+                    exactRuns += kSeeds;
+                }
+            }
+    }
+    figure("line_length_followed_exact_lines_of_" + std::to_string(exactRuns), exactFollowed, 0, atMost(0));
+    machineLoad("after_line_length");
+}
+
 // A 40-row chart whose phasing pulse is centred on the line start (the
 // second encoder, in the other encoder's ways with its plain start tone, and
 // with its own keyed start) over two fading paths under each standard
@@ -976,15 +1069,8 @@ void measureMultipathCentredPulse(EngineSession &session)
                 int right = 0;
                 double worst = 0.0;
                 for (int seed = 0; seed < kSeeds; ++seed) {
-                    faxsynth::HfChannelParams channel;
-                    channel.condition = condition;
-                    channel.snrDb = snr;
-                    channel.seed = static_cast<uint32_t>(700 + seed);
-                    session.configure(slant, params.lpm);
-                    DoFaxStop();
                     const faxsynth::DecodeResult result =
-                        session.decode(faxsynth::throughHfChannel(clean, params.sampleRate, channel),
-                                       static_cast<int>(params.sampleRate));
+                        decodeOverPaths(session, clean, slant, condition, snr, 700 + seed);
                     const double edge =
                         result.finished.size() == 1 ? faxsynth::leftEdge(result.finished[0], chart, firstRow) : NAN;
                     right += result.starts == 1 && std::fabs(edge) <= kRightPx ? 1 : 0;
@@ -1538,6 +1624,7 @@ int main(int argc, char **argv)
         {"stripes", [&] { measureStripes(session); }},
         {"independent", [&] { measureIndependentEncoder(session); }},
         {"otherencoder", [&] { measureOtherEncoder(session); }},
+        {"linelength", [&] { measureLineLength(session); }},
         {"detection", [&] { measureDetection(session); }},
         {"alignment", [&] { measureAlignment(session); }},
         {"falsestarts", [&] { measureFalseStarts(session); }},

@@ -16,6 +16,11 @@
  * trunc(slant * (n * 1810 + x)) + offset; unwritten positions show white.
  * Pixels are written grey, grey, grey, 0xFF (4 bytes) or grey only.
  * A row is counted by GetFaxLineCount only once it is completely written.
+ * Where a picture's phasing lines show clearly that the sender's lines are
+ * longer or shorter than the slant lays them out (50 to 1000 parts per
+ * million: a sender that counts its lines in whole samples, a sound card's
+ * clock), the raw samples from the end of those lines on follow the
+ * sender's lines, on top of the slant; the log says by how much.
  *
  * Ownership. The raw line buffer and the bitmap belong to the caller, who
  * keeps every block it hands over until QuitFaxStuff has returned (a block

@@ -403,8 +403,11 @@ void FaxDecoder::smoothAlongColumns(float *luminance, size_t count)
 
 double FaxDecoder::lineSamples() const
 {
-    // The lines as the painter lays them out (the slant corrects the sound card's clock).
-    return workingRate_ * 60.0 / (decimation_ == 2 ? 60.0 : 120.0) * assembler_.geometry().slant / kRawPerColumn;
+    // The lines as the painter lays them out (the slant corrects the sound card's clock,
+    // and the sender's own line length, where its phasing lines showed it).
+    const double scale = rawSampler_ ? rawSampler_->lineScale() : 1.0;
+    return workingRate_ * 60.0 / (decimation_ == 2 ? 60.0 : 120.0) * assembler_.geometry().slant / kRawPerColumn *
+        scale;
 }
 
 void FaxDecoder::decodeSatellite(const float *audio, size_t count)
@@ -558,12 +561,35 @@ void FaxDecoder::writePicture(size_t count)
     rawBytes_.clear();
     rawSampler_->produce(pendingView(), pendingFirstIndex_ + static_cast<int64_t>(count), luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
+    const bool folding = phasingAligner_.folding();
     if (std::optional<double> early = phasingAligner_.add(rawBytes_.data(), rawBytes_.size())) {
         rawSampler_->moveBy(*early * rawSampler_->step());
         logLine("Phasing lines move the picture " + std::to_string(std::lround(*early)) + " samples");
     }
+    // Once the phasing lines that placed the picture are over, it may follow them.
+    if (folding && !phasingAligner_.folding() && phasingAligner_.placed())
+        followSendersLines();
     if (assembler_.full())
         finishFullPicture();
+}
+
+void FaxDecoder::followSendersLines()
+{
+    const double laidOut = phasingAligner_.lineSamples();
+    const std::optional<LinePeriodFit::Correction> correction =
+        LinePeriodFit::fit(phasingAligner_.linePlaces(), laidOut);
+    if (!correction)
+        return;
+    // The phasing lines placed the picture where they showed the pulse on
+    // average, on their mean line: by now the sender's lines lie that many
+    // lines' difference on. From here on each line is taken at their length.
+    const double drift = correction->perLine * (phasingAligner_.nextLine() - correction->meanLine);
+    rawSampler_->moveBy(drift * rawSampler_->step());
+    rawSampler_->setLineScale(rawSampler_->lineScale() * (1.0 + correction->perLine / laidOut));
+    const double ppm = 1e6 * correction->perLine / laidOut;
+    logLine("The sender's lines are " + std::to_string(std::lround(std::fabs(ppm))) + " ppm " +
+            (ppm < 0.0 ? "shorter" : "longer") + " than the slant lays them out (" + std::to_string(correction->lines) +
+            " phasing lines): the picture follows them");
 }
 
 void FaxDecoder::concealCrashes(size_t count)
@@ -659,6 +685,8 @@ void FaxDecoder::beginPicture(bool followsFull)
     assembler_.beginPicture();
     if (!followsFull)
         linesAfterFull_.clear();
+    if (rawSampler_ && !followsFull)
+        rawSampler_->setLineScale(1.0); // until the new picture's phasing lines show otherwise
     if (rawSampler_ && !satelliteLines())
         rawSampler_->beginPicture(followsFull ? rawSampler_->pictureStart() + span * rawSampler_->step()
                                               : static_cast<double>(pendingFirstIndex_) + kFirstRawSampleAfter);

@@ -124,6 +124,9 @@ private:
     // Paints over what crashes spoiled among the samples the raw sampler
     // reads for the next `count` it writes.
     void concealCrashes(size_t count);
+    // Takes each line at the sender's own length from here on, where its
+    // phasing lines showed one clearly other than the slant's.
+    void followSendersLines();
     // The stream index of the first sample kept (pending_[0]).
     int64_t pendingStartIndex() const { return pendingFirstIndex_ - static_cast<int64_t>(pendingRead_); }
     // The signal kept, as the raw sampler reads it.

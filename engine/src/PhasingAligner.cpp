@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "EngineConstants.h"
 #include "PulseFold.h"
 
 namespace dvd {
@@ -79,6 +80,9 @@ void PhasingAligner::begin(double maxShift, bool startSharp, const std::vector<u
     lineIndex_ = 0;
     noises_.clear();
     votes_.clear();
+    places_.clear();
+    content_.clear();
+    lastColumn_ = -1.0;
     samples_ = 0;
     nextLook_ = lines(kFirstLines);
     maxShift_ = std::min(maxShift, this->maxShift());
@@ -99,12 +103,14 @@ std::optional<double> PhasingAligner::add(const uint8_t *raw, size_t count)
         // line, as the picture lay before it was moved.
         if (!looked_ && static_cast<size_t>(samples_) < onsetFollow())
             onset_.push_back(raw[i]);
-        const double placed = static_cast<double>(samples_++) + moved_;
+        const double placed = static_cast<double>(samples_) + moved_;
         const auto line = static_cast<int64_t>(std::floor(placed / lineSamples_));
         if (line != lineIndex_) {
             foldLine();
             lineIndex_ = line;
         }
+        keepContent(raw[i]);
+        ++samples_;
         double at = (placed - static_cast<double>(line) * lineSamples_) * scale;
         auto bin = std::min(static_cast<size_t>(at), fold_.size() - 1);
         double share = std::clamp(at - static_cast<double>(bin), 0.0, 1.0);
@@ -140,6 +146,7 @@ void PhasingAligner::foldLine()
         // A piece of a line (the picture's first, or the one a move cut).
         std::fill(line_.begin(), line_.end(), 0.0);
         std::fill(lineWeights_.begin(), lineWeights_.end(), 0.0);
+        content_.clear();
         return;
     }
     auto median = [](std::vector<double> &v) {
@@ -168,9 +175,56 @@ void PhasingAligner::foldLine()
         }
         if (weight > 0.0)
             votes_.push_back({vote, weight});
+        placeLine(values, known.size(), weight);
     }
     std::fill(line_.begin(), line_.end(), 0.0);
     std::fill(lineWeights_.begin(), lineWeights_.end(), 0.0);
+    content_.clear();
+}
+
+void PhasingAligner::keepContent(uint8_t value)
+{
+    // A raw sample shows its column, in the middle of the column; a column
+    // shown twice counts once.
+    const double rawPerColumn = lineSamples_ / kColumns;
+    const double column = std::ceil(static_cast<double>(samples_) / rawPerColumn - 1e-9);
+    if (column == lastColumn_)
+        return;
+    lastColumn_ = column;
+    const double at = rawPerColumn * (column + 0.5) + moved_ - static_cast<double>(lineIndex_) * lineSamples_;
+    content_.push_back({at, static_cast<double>(value)});
+}
+
+void PhasingAligner::placeLine(const std::vector<double> &values, size_t known, double weight)
+{
+    // Only a whole line shows its own pulse to a fraction of a sample: its
+    // columns' centre of mass above the line's level, over the pulse and a
+    // little either side. A column is the mean over its span, so one that an
+    // edge crosses holds its share of the pulse, and the centre owes nothing
+    // to where the edges fall between columns, as the edges' fits do (each
+    // line's then wavered by a few tenths as the columns fell).
+    if (weight <= 0.0 || known < values.size())
+        return;
+    const std::optional<double> start = pulseStart(values);
+    if (!start)
+        return;
+    const double bins = static_cast<double>(values.size());
+    const double width = kPulseShare * lineSamples_;
+    const double middle = (*start + 0.5 * kPulseShare * bins) * lineSamples_ / bins;
+    std::vector<double> sorted = values;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double level = sorted[sorted.size() / 2];
+    double mass = 0.0, moment = 0.0;
+    for (const Content &c : content_) {
+        const double at = c.at - lineSamples_ * std::round((c.at - middle) / lineSamples_);
+        if (std::fabs(at - middle) <= 0.75 * width) {
+            mass += c.value - level;
+            moment += (c.value - level) * at;
+        }
+    }
+    if (mass == 0.0)
+        return;
+    places_.push_back({static_cast<double>(lineIndex_), moment / mass - 0.5 * width, weight});
 }
 
 size_t PhasingAligner::linePulse(const std::vector<double> &values, double level) const

@@ -31,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+#include "LinePeriodFit.h"
 #include "PulseFold.h"
 
 namespace dvd {
@@ -90,6 +91,14 @@ public:
     void cancel() { folding_ = false; }
 
     bool folding() const { return folding_; }
+    // The fold placed the picture.
+    bool placed() const { return looked_; }
+    // Where each phasing line folded showed its own pulse, and where the
+    // next raw sample lies in lines of the picture as it lay before it was
+    // moved: how long the sender's lines are.
+    const std::vector<LinePeriodFit::Place> &linePlaces() const { return places_; }
+    double nextLine() const { return (static_cast<double>(samples_) + moved_) / lineSamples_; }
+    double lineSamples() const { return lineSamples_; }
 
     // The pulse's start in a fold of a line's values (one a bin), in bins
     // (signed, within half a line of 0), when the fold shows one clearly.
@@ -104,6 +113,10 @@ private:
     // Where the line under way shows a pulse, in bins (the window a pulse
     // wide that stands out most from the line's level).
     size_t linePulse(const std::vector<double> &values, double level) const;
+    // Keeps the next raw sample's column for the line under way.
+    void keepContent(uint8_t value);
+    // Keeps where a whole line folded shows its pulse, to a fraction of a sample.
+    void placeLine(const std::vector<double> &values, size_t known, double weight);
     bool conclusive(double start) const;
     bool nearPulse(double vote, double start) const;
     int64_t lines(int count) const { return static_cast<int64_t>(std::ceil(count * lineSamples_)); }
@@ -121,6 +134,13 @@ private:
         double weight; // the line's in the fold
     };
     std::vector<Vote> votes_;
+    std::vector<LinePeriodFit::Place> places_;
+    struct Content {
+        double at; // where in the line (raw samples)
+        double value;
+    };
+    std::vector<Content> content_; // the line under way, a column each
+    double lastColumn_ = -1.0;
     std::vector<uint8_t> onset_; // the raw samples before the picture's start and its first ones
     size_t onsetLead_ = 0;       // ... how many of them lie before its start
     int64_t samples_ = 0;        // raw samples of the picture so far

@@ -76,6 +76,7 @@ void RawSampler::takeOver(const RawSampler &previous)
 {
     rawIndex_ = previous.rawIndex_;
     rawPerColumn_ = previous.rawPerColumn_;
+    lineScale_ = previous.lineScale_;
     start_ = 0.0;
     start_ = previous.position() - positionOf(rawIndex_);
 }
@@ -85,11 +86,21 @@ void RawSampler::setRawPerColumn(double rawPerColumn)
     rawPerColumn_ = rawPerColumn;
 }
 
+void RawSampler::setLineScale(double scale)
+{
+    if (scale == lineScale_)
+        return;
+    const double next = position();
+    lineScale_ = scale;
+    start_ = 0.0;
+    start_ = next - positionOf(rawIndex_);
+}
+
 double RawSampler::positionOf(int64_t index) const
 {
     // The column the painter shows this raw sample in.
     double column = std::ceil(static_cast<double>(index) / rawPerColumn_ - 1e-9);
-    return start_ + step_ * rawPerColumn_ * (column + 0.5);
+    return start_ + step() * rawPerColumn_ * (column + 0.5);
 }
 
 unsigned RawSampler::decimationForLpm(int64_t lpm)
@@ -125,7 +136,7 @@ void RawSampler::produce(const View &view, int64_t upTo, float bias, std::vector
         spanned_.push_back(spanned ? 1 : 0);
     }
     const float perRadian = radiansToLuminance_;
-    const auto span = static_cast<float>(step_ * rawPerColumn_);
+    const auto span = static_cast<float>(step() * rawPerColumn_);
     for (size_t i = 0; i < values_.size(); ++i) {
         float mean = 0.5f + fastAtan2(turnIm_[i], turnRe_[i]) * perRadian / span;
         mean = mean < kLowestLuminance ? kLowestLuminance : mean;
@@ -159,7 +170,7 @@ bool RawSampler::spanTurn(const View &view, double position, std::complex<float>
     // The luminance read at `position` is the phase step into the channel
     // sample there from the one before: its span is centred half a sample
     // earlier in the channel.
-    const double span = step_ * rawPerColumn_;
+    const double span = step() * rawPerColumn_;
     const double from = position - 0.5 - 0.5 * span;
     const double to = from + span;
     const auto firstRead = static_cast<int64_t>(std::floor(from)) - kChannelHalfWidth + 1;

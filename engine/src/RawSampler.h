@@ -49,6 +49,11 @@ public:
     // Raw samples a bitmap column as the painter lays the lines out (its
     // slant), from the next raw sample on.
     void setRawPerColumn(double rawPerColumn);
+    // The sender's lines are this many times as long as the painter lays
+    // them out: from the next raw sample on (which stays where it is), each
+    // is taken that much further along the stream.
+    void setLineScale(double scale);
+    double lineScale() const { return lineScale_; }
 
     // The stream's samples from index `first` on, `size` of them: the
     // luminance and, when known, the whole channel sample for sample with it
@@ -76,7 +81,7 @@ public:
     // Samples the interpolation reads either side of a position.
     size_t reach() const { return static_cast<size_t>(halfWidth_); }
     unsigned decimation() const { return decimation_; }
-    double step() const { return step_; }
+    double step() const { return step_ * lineScale_; }
 
     // Decimation giving the raw rate for lpm lines a minute, or 0 when lpm is not supported.
     static unsigned decimationForLpm(int64_t lpm);
@@ -115,6 +120,7 @@ private:
     std::vector<float> turnRe_, turnIm_, values_;
     std::vector<uint8_t> spanned_;
     double rawPerColumn_ = kRawPerColumn;
+    double lineScale_ = 1.0;
     double start_ = 0.0;   // stream index where the picture begins
     int64_t rawIndex_ = 0; // of the next raw sample
 };

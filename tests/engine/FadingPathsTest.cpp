@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,52 @@ INSTANTIATE_TEST_SUITE_P(Conditions, PhasingConventions,
                          [](const testing::TestParamInfo<ConventionCase> &testCase) {
                              return testCase.param.condition + "_" + senderName(testCase.param.sender);
                          });
+
+// A sender whose lines are 100 parts per million long or short (a sound
+// card's clock) over two paths fading apart at 10 dB, with the slant as it
+// comes: its phasing lines show how long its lines are, and the picture
+// comes out straight (it slanted 0.18 columns a row: 14 columns between the
+// rows measured, 75 apart). Faxes whose lines are as long as the slant lays
+// them out are left as they are, through every standard condition. (Through
+// the poor condition the pulse wanders too far from line to line for a fit
+// to be clear, and nothing changes; faxbench counts twenty seeds each.)
+TEST(FadingPaths, ThePictureFollowsTheSendersLineLengthThePhasingLinesShow)
+{
+    struct Case {
+        std::string condition;
+        double ppm;
+        bool followed;
+    };
+    const faxsynth::Picture chart = faxsynth::testChart(1810, 120);
+    faxsynth::EngineSession session;
+    std::vector<char> log(DVD_SYSLOG_BLOCK);
+    for (const Case &c : std::vector<Case>{{"moderate", 100.0, true},
+                                           {"moderate", -100.0, true},
+                                           {"flutter", 100.0, true},
+                                           {"flutter", -100.0, true},
+                                           {"good", 0.0, false},
+                                           {"moderate", 0.0, false},
+                                           {"poor", 0.0, false},
+                                           {"flutter", 0.0, false}}) {
+        faxsynth::FaxParams params;
+        params.ppm = c.ppm;
+        faxsynth::HfChannelParams channel;
+        channel.condition = condition(c.condition);
+        channel.snrDb = 10.0;
+        channel.seed = 700;
+        get_syslog_text(log.data()); // what was logged before
+        const faxsynth::DecodeResult result =
+            decodeAudioOver(session, faxsynth::synthesizeFax(chart, params), 1.01519, channel);
+        const std::string which = c.condition + ", " + std::to_string(static_cast<int>(c.ppm)) + " ppm";
+        get_syslog_text(log.data());
+        EXPECT_EQ(std::strstr(log.data(), "the picture follows them") != nullptr, c.followed) << which;
+        ASSERT_EQ(result.finished.size(), 1u) << which;
+        const faxsynth::Alignment at = faxsynth::alignWithSource(result.finished[0], chart, params.phasingLines);
+        const std::vector<uint8_t> aligned =
+            faxsynth::alignedPicture(result.finished[0], at, chart.width, chart.height);
+        EXPECT_NEAR(faxsynth::measureDrift(aligned, chart, 30), 0.0, 2.5) << which;
+    }
+}
 
 // Static crashes (5 a second, 30-sample bursts at 8 times the signal's rms)
 // on a chart whose signal fades 20 dB down and back at 20 dB: a crash in a

@@ -16,15 +16,24 @@
 namespace {
 
 constexpr int kLpm = 120;
+constexpr double kNominalSlant = 1.01519;
 
-// Decodes the audio with the slant set for its lines, as a user sets it,
-// and holds the picture against the source and the ideal demodulator.
+// The slant a user leaves as it is (lines of half a second), or one set for
+// the encoder's lines.
+struct SlantCase {
+    std::string name;
+    bool setForItsLines;
+};
+const std::vector<SlantCase> kSlants = {{"the slant as it comes", false}, {"the slant set for its lines", true}};
+
+// Decodes the audio at the slant and holds the picture against the source
+// and the ideal demodulator.
 faxsynth::AgainstIdeal decodedAgainstIdeal(faxsynth::EngineSession &session, const std::vector<int16_t> &audio,
                                            int sampleRate, const faxsynth::Picture &source,
                                            const faxsynth::IdealTimingDemodulator &demodulator,
-                                           const faxsynth::LineTiming &timing)
+                                           const faxsynth::LineTiming &timing, const SlantCase &slant)
 {
-    session.configure(faxsynth::slantForLine(timing.lineSeconds, kLpm), kLpm);
+    session.configure(slant.setForItsLines ? faxsynth::slantForLine(timing.lineSeconds, kLpm) : kNominalSlant, kLpm);
     const faxsynth::DecodeResult result = session.decode(audio, sampleRate);
     EXPECT_EQ(result.finished.size(), 1u);
     if (result.finished.empty())
@@ -36,6 +45,8 @@ void expectAsIdeal(const faxsynth::AgainstIdeal &measured, const std::string &na
 {
     EXPECT_GT(measured.correlation, measured.ideal - 0.01) << name;
     EXPECT_NEAR(measured.columnOffset, 0.0, 0.5) << name;
+    EXPECT_NEAR(measured.topColumnOffset, 0.0, 0.5) << name << ": its first rows";
+    EXPECT_NEAR(measured.bottomColumnOffset, 0.0, 0.5) << name << ": its last rows";
     EXPECT_EQ(measured.faintThinElements, 0)
         << name << ": of " << measured.thinElements << " elements of thin lines; the least " << measured.leastThinDepth;
 }
@@ -43,16 +54,20 @@ void expectAsIdeal(const faxsynth::AgainstIdeal &measured, const std::string &na
 } // namespace
 
 // The other encoder's lines are 5512 samples at 11025 Hz, 0.5 samples short
-// of half a second, so its pictures are received with the slant set for
-// them. Its phasing lines were folded at lines of the nominal length, which
-// put the pulse where the twenty lines put it on average, and every picture
-// 1.5 columns right of where it was sent; and each raw sample was taken in
-// a column of a nominal line, which the painter did not show at that slant,
-// so that every few rows a thin line fell between raw samples, grey and
-// broken (the bars correlated 0.851 where they were put, 0.953 at their
-// best place, against the ideal demodulator's 0.976 on the bitmap's columns;
-// 1.56 columns right; 17 elements of their thin lines fainter than half the
-// ideal's, the faintest at 0.03). Skipped where the recordings are absent.
+// of half a second. Its phasing lines show it, and its pictures come out as
+// sharp and as straight with the slant as it comes as with the slant set for
+// their lines (as it came they slanted 0.5 samples a line: the bars lay 7.7
+// columns left in their first rows and over 20 in their last, and
+// correlated 0.697). With the slant set, its phasing lines were once folded
+// at lines of the nominal length, which put the pulse where the twenty
+// lines put it on average, and every picture 1.5 columns right of where it
+// was sent; and each raw sample was taken in a column of a nominal line,
+// which the painter did not show at that slant, so that every few rows a
+// thin line fell between raw samples, grey and broken (the bars correlated
+// 0.851 where they were put, 0.953 at their best place, against the ideal
+// demodulator's 0.976 on the bitmap's columns; 1.56 columns right; 17
+// elements of their thin lines fainter than half the ideal's, the faintest
+// at 0.03). Skipped where the recordings are absent.
 TEST(OtherEncoder, ItsRecordingsComeOutAsAnIdealTimingDemodulatorMakesThem)
 {
     const std::vector<faxsynth::OtherEncoderRecording> recordings = faxsynth::otherEncoderRecordings();
@@ -68,8 +83,10 @@ TEST(OtherEncoder, ItsRecordingsComeOutAsAnIdealTimingDemodulatorMakesThem)
         const faxsynth::IdealTimingDemodulator demodulator(audio.samples, audio.sampleRate);
         const std::optional<faxsynth::LineTiming> timing = faxsynth::fittedTiming(demodulator, kLpm, source);
         ASSERT_TRUE(timing.has_value()) << "no phasing lines found";
-        expectAsIdeal(decodedAgainstIdeal(session, audio.samples, audio.sampleRate, source, demodulator, *timing),
-                      recording.name);
+        for (const SlantCase &slant : kSlants)
+            expectAsIdeal(
+                decodedAgainstIdeal(session, audio.samples, audio.sampleRate, source, demodulator, *timing, slant),
+                recording.name + ", " + slant.name);
     }
 }
 
@@ -81,7 +98,9 @@ TEST(OtherEncoder, ItsRecordingsComeOutAsAnIdealTimingDemodulatorMakesThem)
 // are one element wide, and bars, come out as the ideal demodulator makes
 // them (at 11025 Hz the chart correlated 0.613 against its 0.937, 1.51
 // columns right, 89 elements of its grid and other thin lines fainter than
-// half the ideal's, the faintest at 0.004).
+// half the ideal's, the faintest at 0.004), with the slant set for its lines
+// and as it comes (the chart then correlated 0.349, 4.7 columns left in its
+// first rows, over 20 in its last).
 TEST(OtherEncoder, TheSecondEncoderGivenItsWaysComesOutAsAnIdealTimingDemodulatorMakesIt)
 {
     const faxsynth::EncoderStyle ways = faxsynth::otherEncodersWays();
@@ -95,8 +114,15 @@ TEST(OtherEncoder, TheSecondEncoderGivenItsWaysComesOutAsAnIdealTimingDemodulato
             params.phasingLines = 20;
             const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, ways);
             const faxsynth::IdealTimingDemodulator demodulator(audio, rate);
-            expectAsIdeal(decodedAgainstIdeal(session, audio, static_cast<int>(rate), picture, demodulator,
-                                              faxsynth::independentTiming(params, ways)),
-                          name);
+            for (const SlantCase &slant : kSlants) {
+                // The lines' length is known only once the phasing lines are
+                // over, a line into the picture: the first row lies a little
+                // off, which 40 rows of bars show (0.016 short of the ideal).
+                if (!slant.setForItsLines && picture.height < 100)
+                    continue;
+                expectAsIdeal(decodedAgainstIdeal(session, audio, static_cast<int>(rate), picture, demodulator,
+                                                  faxsynth::independentTiming(params, ways), slant),
+                              name + ", " + slant.name);
+            }
         }
 }

@@ -43,6 +43,18 @@ int firstPictureRow(const ReceivedFax &fax, const Picture &source)
     return best;
 }
 
+// How far rows [first, first + count) of the picture lie from where they
+// were sent.
+double bandColumnOffset(const ReceivedFax &fax, const Picture &source, int firstPictureRow, int first, int count)
+{
+    Picture band;
+    band.width = source.width;
+    band.height = count;
+    band.grey.assign(source.grey.begin() + static_cast<std::ptrdiff_t>(first) * source.width,
+                     source.grey.begin() + static_cast<std::ptrdiff_t>(first + count) * source.width);
+    return columnOffset(fax, band, firstPictureRow + first, kOffsetReach);
+}
+
 } // namespace
 
 double slantForLine(double lineSeconds, int lpm)
@@ -82,6 +94,9 @@ AgainstIdeal againstIdeal(const ReceivedFax &fax, const Picture &source, const I
     sent.firstPictureRow = measured.firstPictureRow;
     measured.correlation = correlation(alignedPicture(fax, sent, source.width, source.height), source.grey);
     measured.columnOffset = columnOffset(fax, source, measured.firstPictureRow, kOffsetReach);
+    const int band = std::max(1, source.height / 5);
+    measured.topColumnOffset = bandColumnOffset(fax, source, measured.firstPictureRow, 0, band);
+    measured.bottomColumnOffset = bandColumnOffset(fax, source, measured.firstPictureRow, source.height - band, band);
     ReceivedFax ideal;
     ideal.lineCount = source.height;
     ideal.grey = demodulator.picture(timing, kColumns, source.height);

@@ -35,7 +35,11 @@ struct AgainstIdeal {
     double ideal = 0.0;              // the ideal demodulator's, on the bitmap's columns
     double idealAtSourceWidth = 0.0; // the ideal demodulator's, at the source's own elements
     double columnOffset = NAN;       // how far the picture lies from where it was sent
-    int thinElements = 0;            // of thin vertical lines (see thinLineDepths)
+    // ... over its first and its last fifth of rows alone: a picture whose
+    // lines were taken at another length than sent slants between them.
+    double topColumnOffset = NAN;
+    double bottomColumnOffset = NAN;
+    int thinElements = 0; // of thin vertical lines (see thinLineDepths)
     // Those the engine leaves at less than half the ideal demodulator's depth
     // on the bitmap's columns: a line gone grey or broken there.
     int faintThinElements = 0;
