@@ -56,6 +56,15 @@ DecimatingMixer::DecimatingMixer(double inputRate, double centreHz, double passH
     nextOutput_ = taps_ - 1;
 }
 
+std::pair<int64_t, int64_t> DecimatingMixer::outputsTaking(int64_t begin, int64_t end) const
+{
+    // Output i takes the audio from i * decimation back over the taps.
+    const auto step = static_cast<int64_t>(decimation_);
+    const int64_t first = (begin + step - 1) / step;
+    const int64_t last = (end - 1 + static_cast<int64_t>(taps_) - 1) / step;
+    return {first, std::max(first, last + 1)};
+}
+
 void DecimatingMixer::process(const float *audio, size_t count, std::vector<std::complex<float>> &out)
 {
     // The audio less its running mean, with room for the padded dot

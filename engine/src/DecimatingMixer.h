@@ -11,6 +11,8 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "RunningMean.h"
@@ -31,6 +33,9 @@ public:
     size_t tapCount() const { return taps_; }
     // Output samples by which the channel lags the audio.
     double delay() const { return static_cast<double>(taps_ - 1) / 2.0 / static_cast<double>(decimation_); }
+    // The outputs [first, second) whose filter takes in any of the audio
+    // samples [begin, end) (both counted from the first ever).
+    std::pair<int64_t, int64_t> outputsTaking(int64_t begin, int64_t end) const;
 
     static unsigned decimationFor(double inputRate);
 

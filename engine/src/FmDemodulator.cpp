@@ -35,6 +35,7 @@ void FmDemodulator::process(const float *audio, size_t count, Output &out)
     blanker_.process(audio, count, blanked_);
     const size_t first = out.luminance.size();
     markSpoiled(first, out);
+    leaveGapsOutOfTheNoise();
     mixed_.clear();
     mixer_.process(blanked_.data(), count, mixed_);
     size_t total = mixed_.size();
@@ -69,6 +70,21 @@ void FmDemodulator::markSpoiled(size_t first, Output &out) const
         else
             out.spoiled.push_back(span);
     }
+}
+
+void FmDemodulator::leaveGapsOutOfTheNoise()
+{
+    // A run under way when the audio ends is left out as a crash's gap; the
+    // rest of it, once it ends, with the gaps the next call tells (unless it
+    // turns out to be the signal's rise, whose outputs beyond are measured).
+    const auto leaveOut = [this](const ImpulseBlanker::Span &gap) {
+        const auto [begin, end] = mixer_.outputsTaking(gap.begin, gap.end);
+        snr_.leaveOut(begin, end);
+    };
+    for (const ImpulseBlanker::Span &gap : blanker_.zeroed())
+        leaveOut(gap);
+    if (const std::optional<ImpulseBlanker::Span> run = blanker_.zeroing())
+        leaveOut(*run);
 }
 
 inline std::complex<float> FmDemodulator::averageProduct(size_t centre) const

@@ -73,6 +73,9 @@ private:
     // Where the gaps the blanker just made fall in the luminance, whose
     // `first` sample (of out) is the demodulator's sample `produced_`.
     void markSpoiled(size_t first, Output &out) const;
+    // Leaves the mixer's outputs that the crashes' gaps reach out of the
+    // noise measurement (their dip of the envelope is no noise).
+    void leaveGapsOutOfTheNoise();
     void demodulate(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count, Output &out);
     void demodulateClean(const std::complex<float> *narrow, const std::complex<float> *whole, size_t count,
                          float *luminance, std::complex<float> *baseband);

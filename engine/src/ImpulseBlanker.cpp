@@ -109,6 +109,13 @@ void ImpulseBlanker::process(const float *audio, size_t count, std::vector<float
     }
 }
 
+std::optional<ImpulseBlanker::Span> ImpulseBlanker::zeroing() const
+{
+    if (zeroedRun_ == 0)
+        return std::nullopt;
+    return run_;
+}
+
 // In a followed block: the first crash among its samples from `from` on
 // (filled_ if none), the level before it taken up if there is one.
 size_t ImpulseBlanker::firstCrash(size_t from)

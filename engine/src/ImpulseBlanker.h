@@ -31,6 +31,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace dvd {
@@ -53,6 +54,9 @@ public:
     // span of samples zeroed in a row (it may have begun in an earlier call),
     // but for a run taken up as the signal's own rise.
     const std::vector<Span> &zeroed() const { return zeroed_; }
+    // The samples zeroed in a row up to the last process()'s end, if it
+    // ended in a run: a crash's gap that may go on, or the signal's rise.
+    std::optional<Span> zeroing() const;
 
 private:
     // A one-pole mean (m += a (x - m)) across a block, from the mean before it.

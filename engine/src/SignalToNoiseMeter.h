@@ -8,11 +8,15 @@
 // where the envelope's median spread reads far cleaner, that is taken. Its
 // reader does the same for any ratio from a clean one up, so a stretch whose
 // moments already read clean is taken as it is: the median spread could only
-// raise it (and it costs two medians a stretch).
+// raise it (and it costs two medians a stretch). Samples a crash's gap
+// reaches are left out (the gap's dip of the envelope would read as noise and
+// switch the decoder's choices where the signal is as strong as beside it);
+// a stretch with too few left is passed over.
 #pragma once
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -30,18 +34,36 @@ public:
     // many it took (the ratio may have changed once it ends a stretch).
     size_t push(const std::complex<float> *samples, size_t count);
 
+    // Leaves the samples [begin, end) out, counted from the first pushed
+    // (those not yet pushed; spans in order of their begin).
+    void leaveOut(int64_t begin, int64_t end);
+
     // Signal over noise power in the measured band, as a ratio; the lowest
     // value until the first stretches are measured.
     double ratio() const { return ratio_; }
-    // Stretches measured so far (the ratio changes only when this does).
+    // Stretches measured so far (the ratio changes only when this does; a
+    // stretch mostly left out is not measured).
     size_t stretches() const { return stretches_; }
 
 private:
+    void measure(const std::complex<float> *samples, size_t count);
     void finishStretch();
+    // Of the stretch just measured (its robust spread may reorder magnitudes_).
+    double stretchRatio();
+    // Takes a stretch's ratio into the median.
+    void take(double ratio);
+
+    struct Span {
+        int64_t begin;
+        int64_t end;
+    };
 
     size_t stretchLength_;
     double cleanRatio_;
-    size_t count_ = 0;
+    int64_t pushed_ = 0; // samples pushed so far
+    std::deque<Span> leftOut_;
+    size_t count_ = 0;    // samples of the stretch under way
+    size_t measured_ = 0; // ... not left out
     double m2_ = 0.0;
     double m4_ = 0.0;
     std::vector<float> magnitudes_; // the envelope over the stretch under way

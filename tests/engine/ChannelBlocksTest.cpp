@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -68,6 +69,7 @@ public:
     {
         std::vector<float> out(audio.size());
         gapAt.assign(audio.size(), 0);
+        runFrom.assign(audio.size(), -1);
         for (size_t i = 0; i < audio.size(); ++i) {
             const float power = audio[i] * audio[i];
             recentPower_ += recentSmoothing_ * (power - recentPower_);
@@ -82,14 +84,16 @@ public:
                 power_ = power_ > 0.0f ? power_ + smoothing_ * (power - power_) : power;
                 out[i] = audio[i];
             }
+            runFrom[i] = zeroedRun_ > 0 ? static_cast<int64_t>(i + 1) - zeroedRun_ : -1;
         }
         // A run the audio ends in has not ended yet.
         std::fill(gapAt.end() - zeroedRun_, gapAt.end(), 0);
         return out;
     }
 
-    int rises = 0;              // zeroed runs too long for a crash, taken up as the level
-    std::vector<uint8_t> gapAt; // 1 for each sample of a crash's gap: zeroed in a run that ended, and was no rise
+    int rises = 0;                // zeroed runs too long for a crash, taken up as the level
+    std::vector<uint8_t> gapAt;   // 1 for each sample of a crash's gap: zeroed in a run that ended, and was no rise
+    std::vector<int64_t> runFrom; // after each sample, where the run of samples zeroed up to it began (-1: none)
 
 private:
     static float smoothingOver(double seconds, double rate)
@@ -156,7 +160,8 @@ std::vector<float> stormyAudio(double rate, uint32_t seed)
 // fed in pieces of any size (single samples, parts of a block, many blocks,
 // uneven mixtures): the engine gives the same picture whatever pieces the
 // audio comes in. It tells the crashes' gaps among them (not a rise's), and
-// no other samples, as each gap ends.
+// no other samples, as each gap ends, and at each piece's end the run of
+// zeroed samples it ends in.
 TEST(ImpulseBlanker, ZeroesWhatThePlainBlankerDoesInPiecesOfAnySize)
 {
     for (double rate : {8000.0, 11025.0, 48000.0}) {
@@ -180,6 +185,12 @@ TEST(ImpulseBlanker, ZeroesWhatThePlainBlankerDoesInPiecesOfAnySize)
                     ASSERT_TRUE(span.end > span.begin && span.end <= static_cast<int64_t>(at + count))
                         << span.begin << ".." << span.end << " told for samples " << at << ".." << at + count;
                     std::fill(told.begin() + span.begin, told.begin() + span.end, 1);
+                }
+                const std::optional<dvd::ImpulseBlanker::Span> run = blanker.zeroing();
+                const int64_t end = static_cast<int64_t>(at + count);
+                ASSERT_EQ(run ? run->begin : -1, plain.runFrom[at + count - 1]) << "run under way at " << end;
+                if (run) {
+                    ASSERT_EQ(run->end, end);
                 }
                 at += count;
             }
@@ -298,4 +309,53 @@ TEST(SignalToNoiseMeter, MeasuresNoiseAndNotPictureContent)
         EXPECT_GE(meter.stretches(), dvd::SignalToNoiseMeter::kStretches);
         EXPECT_NEAR(10.0 * std::log10(meter.ratio()), snrDb, 1.5) << snrDb;
     }
+}
+
+// What the meter is told to leave out does not count, whatever it holds: a
+// signal at 10 dB whose gaps hold zeros (a crash blanked) reads at every
+// stretch as the same signal with its own samples there, where zeros not
+// left out read as noise; and a stretch left out almost whole is passed
+// over, the ratio kept.
+TEST(SignalToNoiseMeter, LeavesOutTheSpansItIsTold)
+{
+    const double rate = 3675.0;
+    const double sigma = std::sqrt(0.5 / 10.0);
+    std::mt19937 random(4);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<std::complex<float>> signal = complexTone(300.0, rate, static_cast<size_t>(2.0 * rate));
+    for (std::complex<float> &z : signal)
+        z += std::complex<float>(std::complex<double>(sigma * gauss(random), sigma * gauss(random)));
+    // Gaps of 20 samples every 100, and from 1.5 s a stretch and more.
+    struct Gap {
+        int64_t begin, end;
+    };
+    std::vector<Gap> gaps;
+    for (int64_t at = 50; at < static_cast<int64_t>(1.5 * rate); at += 100)
+        gaps.push_back({at, at + 20});
+    const auto longGap = static_cast<int64_t>(1.5 * rate);
+    gaps.push_back({longGap, longGap + static_cast<int64_t>(0.1 * rate)});
+    std::vector<std::complex<float>> blanked = signal;
+    for (const Gap &gap : gaps)
+        std::fill(blanked.begin() + gap.begin, blanked.begin() + gap.end, std::complex<float>{});
+
+    dvd::SignalToNoiseMeter told(rate, 1e6), whole(rate, 1e6), blind(rate, 1e6);
+    for (const Gap &gap : gaps) {
+        told.leaveOut(gap.begin, gap.end);
+        whole.leaveOut(gap.begin, gap.end);
+    }
+    double lowestBlind = INFINITY;
+    for (size_t i = 0; i < signal.size();) {
+        const size_t n = told.push(blanked.data() + i, std::min<size_t>(37, signal.size() - i));
+        ASSERT_EQ(whole.push(signal.data() + i, n), n);
+        ASSERT_EQ(blind.push(blanked.data() + i, n), n);
+        i += n;
+        ASSERT_EQ(told.ratio(), whole.ratio()) << i;
+        ASSERT_EQ(told.stretches(), whole.stretches()) << i;
+        if (static_cast<double>(i) > 0.5 * rate && static_cast<double>(i) < 1.5 * rate)
+            lowestBlind = std::min(lowestBlind, blind.ratio());
+    }
+    EXPECT_NEAR(10.0 * std::log10(told.ratio()), 10.0, 1.0);
+    EXPECT_LT(10.0 * std::log10(lowestBlind), 7.0) << "zeros not left out read as noise";
+    const size_t stretches = static_cast<size_t>(2.0 / dvd::SignalToNoiseMeter::kStretchSeconds);
+    EXPECT_EQ(told.stretches(), stretches - 2) << "the stretches within the long gap passed over";
 }

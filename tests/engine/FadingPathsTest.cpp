@@ -306,7 +306,8 @@ TEST(FadingPaths, StaticCrashesInFadesSpoilOnlyThePixelsTheyHit)
         uint32_t seed;
         int rows; // of the chart
     };
-    for (const Case &c : std::vector<Case>{{900, 120}, {901, 120}, {909, 120}, {996, 120}, {928, 400}}) {
+    for (const Case &c :
+         std::vector<Case>{{900, 120}, {901, 120}, {909, 120}, {996, 120}, {928, 400}, {905, 400}, {913, 400}}) {
         const faxsynth::Picture chart = faxsynth::detailedChart(1810, c.rows);
         std::vector<uint8_t> fadesAlone;
         for (double clicksPerSecond : {0.0, 5.0}) {

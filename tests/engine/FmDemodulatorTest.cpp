@@ -208,6 +208,54 @@ TEST(FmDemodulator, AStaticCrashInAFadeSpoilsOnlyTheSamplesNearIt)
     }
 }
 
+// Static crashes (bursts of 30 samples at 8 times the unfaded signal's rms,
+// five a second, at random) leave the noise the demodulator measures as it
+// is without them: the gaps the blanker cuts are no noise. On a steady
+// signal and in a fade's trough (20 dB down), at ratios around where the
+// decoder changes its ways, the reading with crashes keeps to the reading
+// without, step by step, and leans neither way on the whole.
+TEST(FmDemodulator, MeasuresTheNoiseBesideStaticCrashesAsWithout)
+{
+    constexpr double kRate = 11025.0;
+    constexpr size_t kPiece = 512;
+    struct Case {
+        double snrDb;
+        float level;       // of the signal and its noise, against the crashes
+        double farthestDb; // from the reading without, at any step
+    };
+    for (const Case &c : {Case{2.0, 1.0f, 1.2}, Case{6.0, 1.0f, 0.6}, Case{16.0, 1.0f, 0.6}, Case{0.0, 0.1f, 1.8},
+                          Case{6.0, 0.1f, 0.6}}) {
+        std::vector<float> clean = tone(dvd::kBlackHz + 0.3 * dvd::kShiftHz, kRate, 6.0, c.snrDb);
+        for (float &sample : clean)
+            sample *= c.level;
+        std::vector<float> crashed = clean;
+        std::mt19937 random(11);
+        std::exponential_distribution<double> gap(5.0);
+        std::normal_distribution<double> burst(0.0, 8.0 * 0.3 / std::sqrt(2.0));
+        for (double at = gap(random); at < 5.9; at += gap(random))
+            for (auto n = static_cast<size_t>(at * kRate); n < static_cast<size_t>(at * kRate) + 30; ++n)
+                crashed[n] += static_cast<float>(burst(random));
+        dvd::FmDemodulator withCrashes(kRate), without(kRate);
+        dvd::FmDemodulator::Output out;
+        double farthest = 0.0, sum = 0.0;
+        int steps = 0;
+        for (size_t at = 0; at < clean.size(); at += kPiece) {
+            const size_t count = std::min(kPiece, clean.size() - at);
+            withCrashes.process(crashed.data() + at, count, out);
+            without.process(clean.data() + at, count, out);
+            out.clear();
+            if (at < static_cast<size_t>(kRate)) // the first stretches, with or without
+                continue;
+            const double difference = withCrashes.signalToNoiseDb() - without.signalToNoiseDb();
+            farthest = std::max(farthest, std::fabs(difference));
+            sum += difference;
+            ++steps;
+        }
+        EXPECT_LE(farthest, c.farthestDb) << c.snrDb << " dB, level " << c.level;
+        EXPECT_NEAR(sum / steps, 0.0, 0.12) << c.snrDb << " dB, level " << c.level;
+    }
+}
+
 // A rise of the signal is no crash, however steep: a tone that comes up
 // 20 dB at another frequency is followed there within milliseconds.
 TEST(FmDemodulator, FollowsASignalThatRisesSteeply)
