@@ -52,6 +52,35 @@ constexpr double kWhiteLeast = 0.45;
 constexpr double kLeastContrast = 0.3;
 constexpr double kStraddlingMost = 0.3;
 constexpr double kBeginningLeast = 0.7;
+// Where those levels leave it open (a fade dims the pulse, or the start
+// signal reads as grey noise, as a tone below the fax band does), the first
+// pulse's first half is read as a spread of values: the pulse straddles the
+// line start where that spread lies further from its second half's than
+// from the start signal's (over a pulse's width before it) by more than
+// kSpreadApartLeast of the fold's pulse contrast. (Through the standard
+// fading paths at 10 and 20 dB, of 800 faxes whose pulse begins the line
+// the levels left 213 open, and none of those came above 0.15; of 960
+// whose pulse straddles it, they left 375 open, and 125 of those came above
+// 0.25. Over more of the start signal, a pulse that begins the line came
+// nearer the cut.)
+constexpr double kSpreadApartLeast = 0.25;
+constexpr int kSpreadQuantiles = 16;
+
+// How far apart two spreads of values lie: the mean distance between their
+// quantiles.
+double spreadDistance(std::vector<double> a, std::vector<double> b)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    auto quantile = [](const std::vector<double> &v, int q) {
+        const auto at = static_cast<size_t>((q + 0.5) / kSpreadQuantiles * static_cast<double>(v.size()));
+        return v[std::min(at, v.size() - 1)];
+    };
+    double sum = 0.0;
+    for (int q = 0; q < kSpreadQuantiles; ++q)
+        sum += std::fabs(quantile(a, q) - quantile(b, q));
+    return sum / kSpreadQuantiles;
+}
 
 } // namespace
 
@@ -331,21 +360,21 @@ std::optional<bool> PhasingAligner::pulseStraddlesFirstLine(const std::vector<do
     std::vector<double> sorted = fold;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
     const double lineLevel = sorted[sorted.size() / 2];
+    const Levels levels{lineLevel, pulseLevel};
     auto mean = [&](double from, double to) -> std::optional<double> {
-        const auto a = static_cast<int64_t>(std::lround(from)) + static_cast<int64_t>(onsetLead_);
-        const auto b = static_cast<int64_t>(std::lround(to)) + static_cast<int64_t>(onsetLead_);
-        if (a < 0 || b > static_cast<int64_t>(onset_.size()) || b <= a)
+        const std::optional<std::vector<double>> values = onsetLevels(from, to, levels);
+        if (!values)
             return std::nullopt;
         double sum = 0.0;
-        for (int64_t i = a; i < b; ++i)
-            sum += onset_[static_cast<size_t>(i)];
-        return (sum / static_cast<double>(b - a) - lineLevel) / (pulseLevel - lineLevel);
+        for (double v : *values)
+            sum += v;
+        return sum / static_cast<double>(values->size());
     };
+    const double edge = kEdgeShare * half;
     // The first phasing line's pulse: the one the start signal goes on to,
     // where the next one follows black (the first line's end).
     for (int j = -1; j <= 1; ++j) {
         const double first = start * scale + j * lineSamples_;
-        const double edge = kEdgeShare * half;
         const std::optional<double> before = mean(first - half, first - edge),
                                     firstHalf = mean(first + edge, first + half - edge),
                                     secondHalf = mean(first + half + edge, first + 2.0 * half),
@@ -361,9 +390,42 @@ std::optional<bool> PhasingAligner::pulseStraddlesFirstLine(const std::vector<do
         // be the second line's pulse.
         if (share >= kBeginningLeast && *before > kBlackMost)
             return false;
-        return std::nullopt;
+        break;
     }
+    // The levels leave it open: a first half that the start signal's values
+    // spread like, and not the second half's, straddles the line start.
+    if (firstHalfSpreadsAsTheStart(start * scale, levels))
+        return true;
     return std::nullopt;
+}
+
+bool PhasingAligner::firstHalfSpreadsAsTheStart(double start, const Levels &levels) const
+{
+    const double half = 0.5 * kPulseShare * lineSamples_;
+    const double edge = kEdgeShare * half;
+    for (int j = -1; j <= 1; ++j) {
+        const double first = start + j * lineSamples_;
+        const std::optional<std::vector<double>> startSignal = onsetLevels(first - 2.0 * half, first - edge, levels),
+                                                 firstHalf = onsetLevels(first + edge, first + half - edge, levels),
+                                                 secondHalf =
+                                                     onsetLevels(first + half + edge, first + 2.0 * half, levels);
+        if (startSignal && firstHalf && secondHalf &&
+            spreadDistance(*firstHalf, *secondHalf) - spreadDistance(*firstHalf, *startSignal) > kSpreadApartLeast)
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::vector<double>> PhasingAligner::onsetLevels(double from, double to, const Levels &levels) const
+{
+    const auto a = static_cast<int64_t>(std::lround(from)) + static_cast<int64_t>(onsetLead_);
+    const auto b = static_cast<int64_t>(std::lround(to)) + static_cast<int64_t>(onsetLead_);
+    if (a < 0 || b > static_cast<int64_t>(onset_.size()) || b <= a)
+        return std::nullopt;
+    std::vector<double> values;
+    for (int64_t i = a; i < b; ++i)
+        values.push_back((onset_[static_cast<size_t>(i)] - levels.line) / (levels.pulse - levels.line));
+    return values;
 }
 
 std::optional<double> PhasingAligner::pulseStart(const std::vector<double> &fold)

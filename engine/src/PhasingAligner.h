@@ -21,8 +21,11 @@
 // lines begin tells them apart. The start signal goes on into the first
 // pulse's first half where the pulse is centred on the line start, and the
 // first pulse is whole where it begins the line: the raw samples around the
-// picture's start show which, unless a fade hides it there; then a start
-// seen plainly that places the lines closely enough tells them apart.
+// picture's start show which, by their levels, or where a fade dims the
+// pulse or the start signal reads as grey noise, by how their values spread
+// (the first half spreads as the start signal's do, not as a white pulse's);
+// where a fade hides it there, a start seen plainly that places the lines
+// closely enough tells them apart.
 #pragma once
 
 #include <cmath>
@@ -107,8 +110,24 @@ public:
 private:
     std::optional<double> look();
     // Whether the first phasing line begins halfway through the pulse the
-    // fold shows at `start` (bins), where the signal shows it clearly.
+    // fold shows at `start` (bins), where the signal shows it clearly: by
+    // the levels of the first pulse's halves against the start signal's,
+    // else by how their values spread.
     std::optional<bool> pulseStraddlesFirstLine(const std::vector<double> &fold, double start) const;
+    // The fold's levels: the line's and the pulse's (raw units).
+    struct Levels {
+        double line;
+        double pulse;
+    };
+    // Whether, where the first phasing line begins halfway through the pulse
+    // at `start` (raw samples from the picture's start, or a line either
+    // side), the pulse's first half spreads as the start signal before it
+    // does and not as its second half.
+    bool firstHalfSpreadsAsTheStart(double start, const Levels &levels) const;
+    // The raw samples kept about the picture's start from `from` to `to`
+    // (from the picture's start), in levels between the line's (0) and the
+    // pulse's (1), where they were kept.
+    std::optional<std::vector<double>> onsetLevels(double from, double to, const Levels &levels) const;
     void foldLine();
     // Where the line under way shows a pulse, in bins (the window a pulse
     // wide that stands out most from the line's level).

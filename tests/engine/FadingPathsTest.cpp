@@ -158,10 +158,14 @@ INSTANTIATE_TEST_SUITE_P(Conditions, FadingSeeds,
 // apart; a centred pulse was taken to begin the line unless the start's end
 // was seen plainly: of the forty, 32, 32, 26 and 6 right (good, moderate,
 // poor, flutter) with the start tone, 27, 23, 11 and 16 with the keyed
-// start. No pulse that begins the line is ever taken for a centred one;
-// where a fade hides how the phasing lines begin, a centred one may still
-// be taken for one that begins the line, and each condition keeps to the
-// count it reaches now.
+// start. Read by the levels of the first pulse's halves alone, 36, 36, 32
+// and 20, and 34, 35, 34 and 29, where a fade dimmed the pulse or the start
+// tone read as grey noise; the first half's spread of values, like the
+// start signal's and unlike the pulse's, tells those apart as well. No
+// pulse that begins the line is ever taken for a centred one; where a fade
+// hides how the phasing lines begin, a centred one may still be taken for
+// one that begins the line, and each condition keeps to the count it
+// reaches now.
 enum class Sender { BenchEncoder, OtherEncodersWays, KeyedStartCentredPulse };
 
 struct ConventionCase {
@@ -230,14 +234,14 @@ INSTANTIATE_TEST_SUITE_P(Conditions, PhasingConventions,
                                          ConventionCase{"moderate", Sender::BenchEncoder, 40},
                                          ConventionCase{"poor", Sender::BenchEncoder, 40},
                                          ConventionCase{"flutter", Sender::BenchEncoder, 40},
-                                         ConventionCase{"good", Sender::OtherEncodersWays, 35},
-                                         ConventionCase{"moderate", Sender::OtherEncodersWays, 35},
-                                         ConventionCase{"poor", Sender::OtherEncodersWays, 30},
-                                         ConventionCase{"flutter", Sender::OtherEncodersWays, 18},
-                                         ConventionCase{"good", Sender::KeyedStartCentredPulse, 32},
-                                         ConventionCase{"moderate", Sender::KeyedStartCentredPulse, 33},
-                                         ConventionCase{"poor", Sender::KeyedStartCentredPulse, 31},
-                                         ConventionCase{"flutter", Sender::KeyedStartCentredPulse, 27}),
+                                         ConventionCase{"good", Sender::OtherEncodersWays, 36},
+                                         ConventionCase{"moderate", Sender::OtherEncodersWays, 37},
+                                         ConventionCase{"poor", Sender::OtherEncodersWays, 32},
+                                         ConventionCase{"flutter", Sender::OtherEncodersWays, 23},
+                                         ConventionCase{"good", Sender::KeyedStartCentredPulse, 35},
+                                         ConventionCase{"moderate", Sender::KeyedStartCentredPulse, 36},
+                                         ConventionCase{"poor", Sender::KeyedStartCentredPulse, 35},
+                                         ConventionCase{"flutter", Sender::KeyedStartCentredPulse, 32}),
                          [](const testing::TestParamInfo<ConventionCase> &testCase) {
                              return testCase.param.condition + "_" + senderName(testCase.param.sender);
                          });

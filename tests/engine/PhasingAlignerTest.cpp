@@ -295,44 +295,62 @@ TEST(PhasingAligner, TakesAPulseCentredOnTheLineStartOnlyFromAStartSeenPlainly)
 
 // Where the phasing lines begin tells the conventions apart wherever the
 // start signal's end was placed: a pulse centred on the line start has the
-// start signal (keyed black and white, or a tone read as black) go on into
-// its first half, a pulse that begins the line is whole. The first answer
-// moves the picture to where the first line begins. Where the first pulse is
-// lost in a fade nothing tells them apart, and the pulse is taken to begin
-// the line.
+// start signal (keyed black and white, or a tone read as black or as
+// noise) go on into its first half, a pulse that begins the line is whole.
+// The first answer moves the picture to where the first line begins. Where
+// a fade dims the first pulse to about the start signal's mean level, the
+// first half still shows which by how its values spread. Where the whole
+// first pulse is lost in a fade nothing tells them apart, and the pulse is
+// taken to begin the line.
 TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
 {
     const double line = dvd::kRawPerLine;
     const double half = 0.025 * line;
+    enum class StartSignal { Keyed, ToneReadBlack, ToneReadAsNoise };
+    enum class FirstPulse { Clear, Dimmed, Lost };
     struct Case {
         std::string name;
         bool centred;
-        bool keyedStart; // or a tone, read as black
+        StartSignal startSignal;
         double startEnd; // where the start signal's end was placed, from where the first line begins
-        bool firstPulseFaded;
+        FirstPulse firstPulse;
         double answer; // the first move
     };
     for (const Case &c :
-         {Case{"centred, keyed start, its end placed 46 late", true, true, 46.0, false, -46.0},
-          Case{"centred, start tone, its end placed 300 early", true, false, -300.0, false, 300.0},
-          Case{"centred, keyed start, its end placed 700 late", true, true, 700.0, false, -700.0},
-          Case{"beginning the line, keyed start, its end placed 46 late", false, true, 46.0, false, -46.0},
-          Case{"beginning the line, start tone, its end placed 150 early", false, false, -150.0, false, 150.0},
-          Case{"centred, its first pulse lost in a fade", true, true, 0.0, true, -half}}) {
+         {Case{"centred, keyed start, its end placed 46 late", true, StartSignal::Keyed, 46.0, FirstPulse::Clear,
+               -46.0},
+          Case{"centred, start tone, its end placed 300 early", true, StartSignal::ToneReadBlack, -300.0,
+               FirstPulse::Clear, 300.0},
+          Case{"centred, keyed start, its end placed 700 late", true, StartSignal::Keyed, 700.0, FirstPulse::Clear,
+               -700.0},
+          Case{"beginning the line, keyed start, its end placed 46 late", false, StartSignal::Keyed, 46.0,
+               FirstPulse::Clear, -46.0},
+          Case{"beginning the line, start tone, its end placed 150 early", false, StartSignal::ToneReadBlack, -150.0,
+               FirstPulse::Clear, 150.0},
+          Case{"centred, start tone read as noise, its first pulse dimmed", true, StartSignal::ToneReadAsNoise, 120.0,
+               FirstPulse::Dimmed, -120.0},
+          Case{"beginning the line, start tone read as noise, its first pulse dimmed", false,
+               StartSignal::ToneReadAsNoise, 120.0, FirstPulse::Dimmed, -120.0},
+          Case{"centred, its first pulse lost in a fade", true, StartSignal::Keyed, 0.0, FirstPulse::Lost, -half}}) {
         const double begins = 3000.0; // the first line, in raw samples of the stream
         std::mt19937 random(3);
         std::normal_distribution<double> noise(0.0, 15.0);
+        std::uniform_real_distribution<double> noisy(0.0, 1.0);
         auto level = [&](int64_t i) {
             const double at = static_cast<double>(i) - begins;
-            if (at < 0.0)
-                return c.keyedStart ? (i / 6 % 2 ? 0.9 : 0.1) : 0.0;
-            if (c.firstPulseFaded && at < 2.0 * half + 10.0)
+            if (c.firstPulse == FirstPulse::Lost && at >= -half - 10.0 && at < 2.0 * half + 10.0)
                 return std::clamp(0.5 + noise(random) / 60.0, 0.0, 1.0);
+            if (at < 0.0) {
+                if (c.startSignal == StartSignal::ToneReadAsNoise)
+                    return noisy(random) < 0.5 ? 0.1 : 0.9;
+                return c.startSignal == StartSignal::Keyed ? (i / 6 % 2 ? 0.9 : 0.1) : 0.0;
+            }
             if (at >= 30 * line)
                 return static_cast<int64_t>(std::fmod(at, line) / 37) % 2 ? 0.8 : 0.1;
             const double inLine = std::fmod(at, line);
             const bool white = c.centred ? inLine < half || inLine >= line - half : inLine < 2.0 * half;
-            return white ? 1.0 : 0.0;
+            const double dimmed = c.firstPulse == FirstPulse::Dimmed && at < 2.0 * half ? 0.6 : 1.0;
+            return white ? dimmed : 0.0;
         };
         auto byte = [&](int64_t i) {
             return static_cast<uint8_t>(std::clamp(std::lround(255.0 * level(i) + noise(random)), 0L, 255L));
