@@ -32,7 +32,10 @@ constexpr double kContrastLevelSeconds = 0.02;
 constexpr double kToneSpreadHz = 20.0;
 constexpr double kToneMistuningHz = 1.5 * kToneSpreadHz;
 const std::vector<double> kToneHz = {kStartToneIoc576Hz, kStartToneIoc288Hz, kStopToneHz};
-constexpr double kToneMinShare = 0.1; // bin power over all baseband power
+// A tone's bin holds at least this share of all baseband power: a fade may
+// take a tone down to a twentieth of it for a second, and noise alone puts
+// about a two-hundredth in a bin over a block.
+constexpr double kToneMinShare = 0.05;
 
 // A start or stop signal over a fading path can vanish in a trough for longer
 // than the gap that ends it: heard again this soon after, it goes on, so
@@ -221,8 +224,16 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
         return presentIn(window.powers(), bin) && blockBins.power[bin] >= kInBlockShare * window.powers()[bin];
     };
     auto heard = [&](int bin) { return heardIn(keyedWindow_, bins, bin); };
-    // A start in the contrast or in the luminance.
-    auto startHeard = [&](int bin) { return heard(bin) || heardIn(luminanceWindow_, luminanceMeter_.last(), bin); };
+    // A start in the contrast or in the luminance, stronger there than any
+    // stop: a stop keyed at 450 Hz whose edges fall half a sample apart from
+    // one cycle to the next (24.5 samples a cycle at 11025 Hz) also keys
+    // weakly at 675 Hz, the start rate at IOC 288.
+    auto startHeardIn = [&](const CoherentWindow &window, const BinPowers &blockBins, int bin) {
+        return heardIn(window, blockBins, bin) && window.powers()[bin] > window.powers()[kStop];
+    };
+    auto startHeard = [&](int bin) {
+        return startHeardIn(keyedWindow_, bins, bin) || startHeardIn(luminanceWindow_, luminanceMeter_.last(), bin);
+    };
     bool start576 = startHeard(kStart576), start288 = startHeard(kStart288);
     if (start576 || start288)
         keyedStartHz_ = start576 ? kStartToneIoc576Hz : kStartToneIoc288Hz;

@@ -12,6 +12,7 @@
 #include "FaxSynth.h"
 #include "FmDemodulator.h"
 #include "HfChannel.h"
+#include "ReferenceFax.h"
 
 using dvd::ControlEvent;
 
@@ -288,4 +289,32 @@ TEST(ControlSignalDetector, TellsAStartEndSeenPlainlyFromOneInAFade)
         EXPECT_EQ(events.front().sharpEnd, !c.faded)
             << c.name << ", end at " << events.front().seconds << " s for " << timeline.startSignalEnd;
     }
+}
+
+// The other encoder's plain 300 Hz start tone over two fading paths (good
+// condition, 10 dB): a fade in its middle took it below a tenth of the
+// band's power for a second, and in no three seconds was it heard long
+// enough to be a start.
+TEST(ControlSignalDetector, HearsAPlainStartToneThatFadesForASecondInItsMiddle)
+{
+    const faxsynth::Picture chart = smallChart();
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    faxsynth::HfChannelParams channel;
+    for (const faxsynth::MultipathCondition &standard : faxsynth::standardConditions())
+        if (standard.name == "good")
+            channel.condition = standard;
+    channel.snrDb = 10.0;
+    channel.seed = 714;
+    const std::vector<TimedEvent> events =
+        detect(faxsynth::throughHfChannel(faxsynth::encodeIndependently(chart, params, faxsynth::otherEncodersWays()),
+                                          params.sampleRate, channel),
+               params.sampleRate);
+    std::string heard;
+    for (const TimedEvent &event : events)
+        heard += (event.kind == ControlEvent::Kind::StartEnded ? " start ended at " : " stop began at ") +
+            std::to_string(event.seconds) + " s;";
+    ASSERT_EQ(events.size(), 2u) << heard;
+    EXPECT_EQ(events[0].kind, ControlEvent::Kind::StartEnded) << heard;
+    EXPECT_EQ(events[1].kind, ControlEvent::Kind::StopBegan) << heard;
 }

@@ -186,27 +186,41 @@ void PrintTo(const ConventionCase &conventionCase, std::ostream *out)
     *out << conventionCase.condition << ", " << senderName(conventionCase.sender);
 }
 
+// A fax of the chart as the sender sends it, with the slant its lines take
+// and the received row its picture begins on.
+struct SentFax {
+    std::vector<int16_t> clean;
+    double slant = 1.01519;
+    int firstRow = 0;
+};
+
+SentFax send(const faxsynth::Picture &chart, Sender sender, int phasingLines)
+{
+    faxsynth::FaxParams params;
+    params.phasingLines = phasingLines;
+    SentFax sent;
+    sent.firstRow = phasingLines;
+    if (sender == Sender::BenchEncoder) {
+        sent.clean = faxsynth::synthesizeFax(chart, params);
+        return sent;
+    }
+    faxsynth::EncoderStyle style = faxsynth::otherEncodersWays();
+    if (sender == Sender::KeyedStartCentredPulse)
+        style = {.pulse = faxsynth::PhasingPulse::StraddlingLineStart};
+    sent.clean = faxsynth::encodeIndependently(chart, params, style);
+    sent.slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
+    sent.firstRow = phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
+    return sent;
+}
+
 class PhasingConventions : public testing::TestWithParam<ConventionCase> { };
 
 TEST_P(PhasingConventions, TwentySeedsAtTenAndTwentyDbAreReadInTheirConvention)
 {
     const ConventionCase &c = GetParam();
     const faxsynth::Picture chart = faxsynth::testChart(1810, 40);
-    faxsynth::FaxParams params;
-    std::vector<int16_t> clean;
-    double slant = 1.01519;
-    int firstRow = params.phasingLines;
-    if (c.sender == Sender::BenchEncoder)
-        clean = faxsynth::synthesizeFax(chart, params);
-    else {
-        faxsynth::EncoderStyle style = faxsynth::otherEncodersWays();
-        if (c.sender == Sender::KeyedStartCentredPulse)
-            style = {.pulse = faxsynth::PhasingPulse::StraddlingLineStart};
-        params.phasingLines = 20;
-        clean = faxsynth::encodeIndependently(chart, params, style);
-        slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
-        firstRow = params.phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
-    }
+    // The bench encoder sends its usual 60 phasing lines, the other encoder 20.
+    const SentFax sent = send(chart, c.sender, c.sender == Sender::BenchEncoder ? 60 : 20);
     faxsynth::EngineSession session;
     int right = 0;
     std::string wrong;
@@ -216,8 +230,9 @@ TEST_P(PhasingConventions, TwentySeedsAtTenAndTwentyDbAreReadInTheirConvention)
             channel.condition = condition(c.condition);
             channel.snrDb = snr;
             channel.seed = seed;
-            const faxsynth::DecodeResult result = decodeAudioOver(session, clean, slant, channel);
-            const double edge = result.finished.empty() ? NAN : faxsynth::leftEdge(result.finished[0], chart, firstRow);
+            const faxsynth::DecodeResult result = decodeAudioOver(session, sent.clean, sent.slant, channel);
+            const double edge =
+                result.finished.empty() ? NAN : faxsynth::leftEdge(result.finished[0], chart, sent.firstRow);
             if (result.starts == 1 && result.finished.size() == 1 && std::fabs(edge) <= 10.0) {
                 ++right;
                 continue;
@@ -291,6 +306,57 @@ TEST(FadingPaths, ThePictureFollowsTheSendersLineLengthThePhasingLinesShow)
         EXPECT_NEAR(faxsynth::measureDrift(aligned, chart, 30), 0.0, 2.5) << which;
     }
 }
+
+// Faxes over fading paths whose control signals were each misread once: the
+// other encoder's plain start tone faded for a second in its middle and was
+// never heard (no start, no picture); a stop keyed at 450 Hz at 11025 Hz
+// keys weakly at 675 Hz too (its edges fall half a sample apart from one
+// cycle to the next), and with the stop's own keying faded down that was
+// heard as a start at IOC 288 after the fax, a second picture of the stop
+// and the black after it. Each is one start and one picture, in place.
+struct ControlSeedCase {
+    std::string name;
+    Sender sender;
+    int rows;
+    int phasingLines;
+    std::string condition;
+    double snrDb;
+    uint32_t seed;
+};
+
+void PrintTo(const ControlSeedCase &seedCase, std::ostream *out)
+{
+    *out << seedCase.name;
+}
+
+class ControlSignalSeeds : public testing::TestWithParam<ControlSeedCase> { };
+
+TEST_P(ControlSignalSeeds, GiveOneStartAndOnePictureInPlace)
+{
+    const ControlSeedCase &c = GetParam();
+    const faxsynth::Picture chart = faxsynth::testChart(1810, c.rows);
+    const SentFax sent = send(chart, c.sender, c.phasingLines);
+    faxsynth::HfChannelParams channel;
+    channel.condition = condition(c.condition);
+    channel.snrDb = c.snrDb;
+    channel.seed = c.seed;
+    faxsynth::EngineSession session;
+    const faxsynth::DecodeResult result = decodeAudioOver(session, sent.clean, sent.slant, channel);
+    EXPECT_EQ(result.starts, 1);
+    ASSERT_EQ(result.finished.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(result.finished[0].lineCount), sent.firstRow + c.rows, 1.0);
+    // (A dozen rows are too few to place the picture by.)
+    if (c.rows >= 40) {
+        EXPECT_NEAR(faxsynth::leftEdge(result.finished[0], chart, sent.firstRow), 0.0, 10.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ControlSignalSeeds,
+                         testing::Values(ControlSeedCase{"start_tone_faded_in_its_middle", Sender::OtherEncodersWays,
+                                                         40, 20, "good", 10.0, 714},
+                                         ControlSeedCase{"stop_keying_at_the_start_rate", Sender::BenchEncoder, 12, 60,
+                                                         "good", 20.0, 702}),
+                         [](const testing::TestParamInfo<ControlSeedCase> &testCase) { return testCase.param.name; });
 
 // Static crashes (5 a second, 30-sample bursts at 8 times the signal's rms)
 // on a chart whose signal fades 20 dB down and back at 20 dB: a crash in a
