@@ -5,20 +5,20 @@
 // on noise and on real off-air audio, another encoder's recordings, the
 // sender's line length followed, shortwave impairments and the streaks
 // clicks on a fading signal draw, phasing and pictures over fading
-// multipath (a pulse beginning the line or centred on its start) and static
-// crashes in fades, mistuning, slant, 60 lines a minute and IOC 288, how far
-// behind live audio the start and the lines come, how soon a settings
-// change shows while a recording decodes, how fast a recording decodes
-// during a storm of settings, and how long quitting takes.
+// multipath (a pulse beginning the line or centred on its start; 20 phasing
+// lines) and static crashes in fades, mistuning, slant, 60 lines a minute
+// and IOC 288, how far behind live audio the start and the lines come, how
+// soon a settings change shows while a recording decodes, how fast a
+// recording decodes during a storm of settings, and how long quitting takes.
 //
 // Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
 // every section but speed11025 and speed48000, which are speed at one rate;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes
 // independent otherencoder linelength detection alignment falsestarts offair
-// hf streaks multipath multipathlengths multipathcentred crashes mistuning
-// slant formats latency repaint storm fullpicture turn quit). A figure that
-// must keep to a bound has it printed beside it; the machine's load is
-// printed first and last.
+// hf streaks multipath multipathlengths multipathcentred multipathshortphasing
+// crashes mistuning slant formats latency repaint storm fullpicture turn
+// quit). A figure that must keep to a bound has it printed beside it; the
+// machine's load is printed first and last.
 #include <sched.h>
 #include <unistd.h>
 
@@ -1088,6 +1088,47 @@ void measureMultipathCentredPulse(EngineSession &session)
     machineLoad("after_multipath_centred_pulse");
 }
 
+// Faxes from the bench encoder with only 20 phasing lines (as the other
+// encoder sends them; most stations send 60) on a 40-row chart, over each
+// condition at 10 and 20 dB, twenty seeds each: how many are started once,
+// give one picture, and lie within 10 columns of where they were sent.
+void measureMultipathShortPhasing(EngineSession &session)
+{
+    const Picture chart = faxsynth::testChart(1810, 40);
+    constexpr int kSeeds = 20;
+    constexpr double kRightPx = 10.0;
+    const std::string ofSeeds = "_of_" + std::to_string(kSeeds);
+    FaxParams params;
+    params.phasingLines = 20;
+    const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
+    int rightRuns = 0, runs = 0;
+    for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
+        for (double snr : {10.0, 20.0}) {
+            int right = 0, started = 0, pictures = 0;
+            double worst = 0.0;
+            for (int seed = 0; seed < kSeeds; ++seed) {
+                const faxsynth::DecodeResult result =
+                    decodeOverPaths(session, clean, kNominalSlant, condition, snr, 700 + seed);
+                const double edge = result.finished.size() == 1
+                    ? faxsynth::leftEdge(result.finished[0], chart, params.phasingLines)
+                    : NAN;
+                started += result.starts == 1 ? 1 : 0;
+                pictures += result.finished.size() == 1 ? 1 : 0;
+                right += result.starts == 1 && std::fabs(edge) <= kRightPx ? 1 : 0;
+                worst = std::max(worst, std::isnan(edge) ? INFINITY : std::fabs(edge));
+            }
+            const std::string at = "_" + condition.name + "_" + dbName(snr);
+            figure("multipath_20_phasing_lines_started_once" + ofSeeds + at, started, 0, atLeast(kSeeds));
+            figure("multipath_20_phasing_lines_one_picture" + ofSeeds + at, pictures, 0, atLeast(kSeeds));
+            figure("multipath_20_phasing_lines_within_10px" + ofSeeds + at, right, 0, atLeast(kSeeds));
+            figure("multipath_20_phasing_lines_left_edge_worst_px" + at, worst, 1);
+            rightRuns += right;
+            runs += kSeeds;
+        }
+    figure("multipath_20_phasing_lines_within_10px_of_" + std::to_string(runs), rightRuns, 0, atLeast(runs));
+    machineLoad("after_multipath_20_phasing_lines");
+}
+
 // Short faxes (a 12-row chart) over each condition at 10 and 20 dB, twenty
 // seeds each, where a trough falls in the start or the stop signal now and
 // then: the picture must neither begin with lines of the start signal nor
@@ -1634,6 +1675,7 @@ int main(int argc, char **argv)
         {"multipath", [&] { measureMultipath(session); }},
         {"multipathlengths", [&] { measureMultipathLengths(session); }},
         {"multipathcentred", [&] { measureMultipathCentredPulse(session); }},
+        {"multipathshortphasing", [&] { measureMultipathShortPhasing(session); }},
         {"crashes", [&] { measureCrashesInFades(session); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},
