@@ -561,14 +561,16 @@ void FaxDecoder::writePicture(size_t count)
     rawBytes_.clear();
     rawSampler_->produce(pendingView(), pendingFirstIndex_ + static_cast<int64_t>(count), luminanceBias_, rawBytes_);
     assembler_.appendRaw(rawBytes_.data(), rawBytes_.size());
-    const bool folding = phasingAligner_.folding();
     if (std::optional<double> early = phasingAligner_.add(rawBytes_.data(), rawBytes_.size())) {
         rawSampler_->moveBy(*early * rawSampler_->step());
         logLine("Phasing lines move the picture " + std::to_string(std::lround(*early)) + " samples");
     }
-    // Once the phasing lines that placed the picture are over, it may follow them.
-    if (folding && !phasingAligner_.folding() && phasingAligner_.placed())
+    // As soon as the phasing lines that placed the picture are over, it may
+    // follow them (the fold's last refinement of the place may come later).
+    if (measuringLines_ && phasingAligner_.pastPhasingLines()) {
+        measuringLines_ = false;
         followSendersLines();
+    }
     if (assembler_.full())
         finishFullPicture();
 }
@@ -645,10 +647,13 @@ void FaxDecoder::apply(const FaxTransition &transition)
             // Its lines as the painter lays them out.
             const double slant = assembler_.geometry().slant;
             phasingAligner_.setLine(slant * kColumns, RawSampler::contentLead(slant));
+            measuringLines_ = true;
             phasingAligner_.begin(maxStartShift(demodulator_ ? demodulator_->signalToNoiseDb() : 0.0), startEndSharp_,
                                   rawSampler_ ? rawBeforePicture(phasingAligner_.onsetLead()) : std::vector<uint8_t>{});
-        } else
+        } else {
             phasingAligner_.cancel();
+            measuringLines_ = false;
+        }
         logLine(transition.sameStart ? "The start signal went on after a fade: the picture begins again"
                     : follows        ? "The next picture goes on from the full one"
                                      : "New picture begins");

@@ -197,6 +197,7 @@ private:
     int64_t processedUntil_ = 0;    // the picture's blocks have run on the samples before this stream index
     float luminanceBias_ = 0.0f;
     bool startEndSharp_ = false;   // the last start's end was seen plainly
+    bool measuringLines_ = false;  // the picture's phasing lines may still show the sender's line length
     bool wasReceiving_ = false;    // as of the last transition applied
     uint64_t finishedPicture_ = 0; // the picture the latched finished time belongs to
     int64_t finishedAt_ = 0;       // Unix seconds of the last finished picture

@@ -32,6 +32,10 @@ constexpr double kConclusiveShare = 0.8;
 // raw samples: a few, and up to half a path delay more over two paths 2 ms
 // apart (the later path's keying goes on after the earlier one's).
 constexpr double kSharpStartReach = 20.0;
+// A line whose level lies this far from the phasing lines' (raw units, a
+// quarter of the grey scale) is none of them: the picture, or a white line
+// before it.
+constexpr double kOtherLineLevel = 64.0;
 // Where the phasing lines begin, in levels between a phasing line's (0) and
 // its pulse's (1), each read over half a pulse less kEdgeShare of it at an
 // edge (two paths smear an edge over a few samples): the first line's end
@@ -120,6 +124,8 @@ void PhasingAligner::begin(double maxShift, bool startSharp, const std::vector<u
     pulseLead_ = 0.0;
     foldPulse_ = 0.0;
     strays_ = 0;
+    linesOver_ = false;
+    levels_ = {};
     looked_ = false;
     folding_ = true;
 }
@@ -192,6 +198,10 @@ void PhasingAligner::foldLine()
     const double weight = std::clamp(
         (kMostNoiseToMedian * typical - noise) / ((kMostNoiseToMedian - kFullNoiseToMedian) * typical), 0.0, 1.0);
     const double vote = weight > 0.0 ? static_cast<double>(linePulse(values, level)) : 0.0;
+    // A line that arrived whole at another level than the phasing lines' is
+    // past them (a flat white line may yet seem to show the pulse anywhere).
+    const bool otherLevel = levels_.count > 0 && std::fabs(level - levels_.sum / levels_.count) > kOtherLineLevel;
+    linesOver_ = linesOver_ || (looked_ && weight > 0.0 && otherLevel);
     if (looked_ && (weight == 0.0 || !nearPulse(vote, foldPulse_))) {
         // Past the phasing lines, or one a fade broke: not folded.
         if (++strays_ >= kStrayLines)
@@ -202,8 +212,11 @@ void PhasingAligner::foldLine()
             fold_[b] += weight * line_[b];
             weights_[b] += weight * lineWeights_[b];
         }
-        if (weight > 0.0)
+        if (weight > 0.0) {
             votes_.push_back({vote, weight});
+            levels_.sum += level;
+            levels_.count += 1.0;
+        }
         placeLine(values, known.size(), weight);
     }
     std::fill(line_.begin(), line_.end(), 0.0);

@@ -94,8 +94,10 @@ public:
     void cancel() { folding_ = false; }
 
     bool folding() const { return folding_; }
-    // The fold placed the picture.
-    bool placed() const { return looked_; }
+    // The fold placed the picture, and a line since arrived whole at
+    // another level than the phasing lines' (or folding ended): the phasing
+    // lines are over.
+    bool pastPhasingLines() const { return looked_ && (linesOver_ || !folding_); }
     // Where each phasing line folded showed its own pulse, and where the
     // next raw sample lies in lines of the picture as it lay before it was
     // moved: how long the sender's lines are.
@@ -170,7 +172,12 @@ private:
     double pulseLead_ = 0.0; // how far the pulse begins before the line: 0, or half a pulse
     double foldPulse_ = 0.0; // where the fold showed the pulse at the first move, in bins
     int strays_ = 0;         // lines in a row since then that showed it elsewhere or were refused
-    bool looked_ = false;    // the first move is made
+    bool linesOver_ = false; // a line since then arrived whole at another level
+    struct {
+        double sum = 0.0;
+        double count = 0.0;
+    } levels_;            // of the lines folded
+    bool looked_ = false; // the first move is made
     bool folding_ = false;
 };
 

@@ -115,9 +115,10 @@ TEST(OtherEncoder, TheSecondEncoderGivenItsWaysComesOutAsAnIdealTimingDemodulato
             const std::vector<int16_t> audio = faxsynth::encodeIndependently(picture, params, ways);
             const faxsynth::IdealTimingDemodulator demodulator(audio, rate);
             for (const SlantCase &slant : kSlants) {
-                // The lines' length is known only once the phasing lines are
-                // over, a line into the picture: the first row lies a little
-                // off, which 40 rows of bars show (0.016 short of the ideal).
+                // The lines' length is known once the phasing lines are
+                // over, as the picture's first row is received: that row
+                // lies a little off, which 40 rows of bars show (0.016 short
+                // of the ideal; from their fifth row on within 0.03 columns).
                 if (!slant.setForItsLines && picture.height < 100)
                     continue;
                 expectAsIdeal(decodedAgainstIdeal(session, audio, static_cast<int>(rate), picture, demodulator,
