@@ -1042,6 +1042,47 @@ void measureLineLength(EngineSession &session)
     machineLoad("after_line_length");
 }
 
+// Clean fax audio through each standard condition at 10 and 20 dB, twenty
+// seeds each (700 on), decoded at the slant; each condition and SNR's
+// pictures are handed on together with the name that tells them apart.
+void decodeOverEachCondition(
+    EngineSession &session, const std::vector<int16_t> &clean, double slant,
+    const std::function<void(const std::string &at, const std::vector<faxsynth::DecodeResult> &)> &take)
+{
+    constexpr int kSeeds = 20;
+    for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
+        for (double snr : {10.0, 20.0}) {
+            std::vector<faxsynth::DecodeResult> results;
+            for (int seed = 0; seed < kSeeds; ++seed)
+                results.push_back(decodeOverPaths(session, clean, slant, condition, snr, 700 + seed));
+            take("_" + condition.name + "_" + dbName(snr), results);
+        }
+}
+
+// Of a run of decodes: how many were started once, gave one picture, and of
+// those how many lie within a bound of where they were sent; and the worst
+// left edge (infinite where there was no single picture).
+struct PlacedPictures {
+    int started = 0;
+    int pictures = 0;
+    int right = 0;
+    double worstPx = 0.0;
+};
+
+PlacedPictures placePictures(const std::vector<faxsynth::DecodeResult> &results, const Picture &chart, int firstRow,
+                             double boundPx)
+{
+    PlacedPictures placed;
+    for (const faxsynth::DecodeResult &result : results) {
+        const double edge = result.finished.size() == 1 ? faxsynth::leftEdge(result.finished[0], chart, firstRow) : NAN;
+        placed.started += result.starts == 1 ? 1 : 0;
+        placed.pictures += result.finished.size() == 1 ? 1 : 0;
+        placed.right += result.starts == 1 && std::fabs(edge) <= boundPx ? 1 : 0;
+        placed.worstPx = std::max(placed.worstPx, std::isnan(edge) ? INFINITY : std::fabs(edge));
+    }
+    return placed;
+}
+
 // A 40-row chart whose phasing pulse is centred on the line start (the
 // second encoder, in the other encoder's ways with its plain start tone, and
 // with its own keyed start) over two fading paths under each standard
@@ -1051,9 +1092,7 @@ void measureLineLength(EngineSession &session)
 void measureMultipathCentredPulse(EngineSession &session)
 {
     const Picture chart = faxsynth::testChart(1810, 40);
-    constexpr int kSeeds = 20;
     constexpr double kRightPx = 10.0;
-    const std::string ofSeeds = "_of_" + std::to_string(kSeeds);
     const std::pair<std::string, faxsynth::EncoderStyle> senders[] = {
         {"start_tone", faxsynth::otherEncodersWays()},
         {"keyed_start", {.pulse = faxsynth::PhasingPulse::StraddlingLineStart}}};
@@ -1064,24 +1103,16 @@ void measureMultipathCentredPulse(EngineSession &session)
         const double slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
         const int firstRow = params.phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
         int rightRuns = 0, runs = 0;
-        for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
-            for (double snr : {10.0, 20.0}) {
-                int right = 0;
-                double worst = 0.0;
-                for (int seed = 0; seed < kSeeds; ++seed) {
-                    const faxsynth::DecodeResult result =
-                        decodeOverPaths(session, clean, slant, condition, snr, 700 + seed);
-                    const double edge =
-                        result.finished.size() == 1 ? faxsynth::leftEdge(result.finished[0], chart, firstRow) : NAN;
-                    right += result.starts == 1 && std::fabs(edge) <= kRightPx ? 1 : 0;
-                    worst = std::max(worst, std::isnan(edge) ? INFINITY : std::fabs(edge));
-                }
-                const std::string at = "_" + senderName + "_" + condition.name + "_" + dbName(snr);
-                figure("multipath_centred_pulse_right_convention" + ofSeeds + at, right, 0, atLeast(kSeeds));
-                figure("multipath_centred_pulse_left_edge_worst_px" + at, worst, 1);
-                rightRuns += right;
-                runs += kSeeds;
-            }
+        decodeOverEachCondition(session, clean, slant, [&](const std::string &condition, const auto &results) {
+            const PlacedPictures placed = placePictures(results, chart, firstRow, kRightPx);
+            const int seeds = static_cast<int>(results.size());
+            const std::string at = "_" + senderName + condition;
+            figure("multipath_centred_pulse_right_convention_of_" + std::to_string(seeds) + at, placed.right, 0,
+                   atLeast(seeds));
+            figure("multipath_centred_pulse_left_edge_worst_px" + at, placed.worstPx, 1);
+            rightRuns += placed.right;
+            runs += seeds;
+        });
         figure("multipath_centred_pulse_right_convention_" + senderName + "_of_" + std::to_string(runs), rightRuns, 0,
                atLeast(runs));
     }
@@ -1095,36 +1126,22 @@ void measureMultipathCentredPulse(EngineSession &session)
 void measureMultipathShortPhasing(EngineSession &session)
 {
     const Picture chart = faxsynth::testChart(1810, 40);
-    constexpr int kSeeds = 20;
     constexpr double kRightPx = 10.0;
-    const std::string ofSeeds = "_of_" + std::to_string(kSeeds);
     FaxParams params;
     params.phasingLines = 20;
     const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
     int rightRuns = 0, runs = 0;
-    for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
-        for (double snr : {10.0, 20.0}) {
-            int right = 0, started = 0, pictures = 0;
-            double worst = 0.0;
-            for (int seed = 0; seed < kSeeds; ++seed) {
-                const faxsynth::DecodeResult result =
-                    decodeOverPaths(session, clean, kNominalSlant, condition, snr, 700 + seed);
-                const double edge = result.finished.size() == 1
-                    ? faxsynth::leftEdge(result.finished[0], chart, params.phasingLines)
-                    : NAN;
-                started += result.starts == 1 ? 1 : 0;
-                pictures += result.finished.size() == 1 ? 1 : 0;
-                right += result.starts == 1 && std::fabs(edge) <= kRightPx ? 1 : 0;
-                worst = std::max(worst, std::isnan(edge) ? INFINITY : std::fabs(edge));
-            }
-            const std::string at = "_" + condition.name + "_" + dbName(snr);
-            figure("multipath_20_phasing_lines_started_once" + ofSeeds + at, started, 0, atLeast(kSeeds));
-            figure("multipath_20_phasing_lines_one_picture" + ofSeeds + at, pictures, 0, atLeast(kSeeds));
-            figure("multipath_20_phasing_lines_within_10px" + ofSeeds + at, right, 0, atLeast(kSeeds));
-            figure("multipath_20_phasing_lines_left_edge_worst_px" + at, worst, 1);
-            rightRuns += right;
-            runs += kSeeds;
-        }
+    decodeOverEachCondition(session, clean, kNominalSlant, [&](const std::string &at, const auto &results) {
+        const PlacedPictures placed = placePictures(results, chart, params.phasingLines, kRightPx);
+        const int seeds = static_cast<int>(results.size());
+        const std::string ofSeeds = "_of_" + std::to_string(seeds);
+        figure("multipath_20_phasing_lines_started_once" + ofSeeds + at, placed.started, 0, atLeast(seeds));
+        figure("multipath_20_phasing_lines_one_picture" + ofSeeds + at, placed.pictures, 0, atLeast(seeds));
+        figure("multipath_20_phasing_lines_within_10px" + ofSeeds + at, placed.right, 0, atLeast(seeds));
+        figure("multipath_20_phasing_lines_left_edge_worst_px" + at, placed.worstPx, 1);
+        rightRuns += placed.right;
+        runs += seeds;
+    });
     figure("multipath_20_phasing_lines_within_10px_of_" + std::to_string(runs), rightRuns, 0, atLeast(runs));
     machineLoad("after_multipath_20_phasing_lines");
 }
