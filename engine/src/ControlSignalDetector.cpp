@@ -78,6 +78,12 @@ constexpr double kSharpWindowSeconds = 0.02;
 constexpr double kSharpBefore = 0.6;
 constexpr double kSharpAfter = 0.3;
 constexpr double kSharpPowerKept = 0.35;
+// The fax band's power near black and near white is taken over this long:
+// 5 ms sums hold nothing of a plain start tone, 1200 Hz below black and
+// 2000 Hz below white. Where the phasing lines come in plainly further than
+// kOnsetAgreesSeconds from where the tone's end was placed, that end is off.
+constexpr double kOnsetWindowSeconds = 0.005;
+constexpr double kOnsetAgreesSeconds = 0.01;
 
 bool endsSharply(const std::optional<ToneEdges::Strengths> &strengths)
 {
@@ -293,7 +299,17 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
     using Change = ToneRunTracker::Change;
     if (toneStart_.push(start576 || start288, blockStart, blockEnd) == Change::Ended) {
         int64_t end = toneEdges_.end(toneStart_.runEnd(), toneStartHz_ - kCentreHz, kToneMistuningHz, kSearch);
-        events.push_back({ControlEvent::Kind::StartEnded, end, 0.0, toneStart_.runWentOn(), toneEndIsSharp(end)});
+        bool sharp = toneEndIsSharp(end);
+        // A plain tone lies below the fax band, and over two paths the two
+        // fade at different moments: where the tone fades out before its
+        // end (its end then placed early, or sharp only in name), the
+        // phasing lines coming in plainly show where it ended.
+        if (const auto onset = faxBandOnset(toneStart_.runEnd());
+            onset && onset->plain && (!sharp || std::abs(onset->at - end) > std::lround(kOnsetAgreesSeconds * rate_))) {
+            end = onset->at;
+            sharp = true;
+        }
+        events.push_back({ControlEvent::Kind::StartEnded, end, 0.0, toneStart_.runWentOn(), sharp});
     }
     if (toneStop_.push(present(2), blockStart, blockEnd) == Change::Confirmed) {
         int64_t begin = toneEdges_.begin(toneStop_.runStart(), kStopToneHz - kCentreHz, kToneMistuningHz, kSearch);
@@ -314,6 +330,12 @@ bool ControlSignalDetector::keyedEndIsSharp(int64_t end) const
     return endsSharply(keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, window)) &&
         endsSharply(luminanceEdges_.strengthsAround(end, keyedStartHz_, window)) && before && after &&
         *after >= kSharpPowerKept * *before;
+}
+
+std::optional<ToneEdges::Rise> ControlSignalDetector::faxBandOnset(int64_t coarse) const
+{
+    return toneEdges_.rise(coarse, {kBlackHz - kCentreHz, kWhiteHz - kCentreHz},
+                           std::lround(kOnsetWindowSeconds * rate_), kToneSearchSeconds);
 }
 
 bool ControlSignalDetector::toneEndIsSharp(int64_t end) const

@@ -18,6 +18,7 @@
 #include <complex>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "BinPowerMeter.h"
@@ -90,6 +91,8 @@ private:
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     bool keyedEndIsSharp(int64_t end) const;
     bool toneEndIsSharp(int64_t end) const;
+    // Where the fax band's carrier sets in near `coarse`.
+    std::optional<ToneEdges::Rise> faxBandOnset(int64_t coarse) const;
     int64_t sharpWindow() const;
 
     double rate_;

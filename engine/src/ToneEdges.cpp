@@ -9,6 +9,15 @@ namespace dvd {
 
 namespace {
 constexpr double kMeasureSeconds = 0.5; // of the tone, beside the searched stretch
+// The stretches either side of a rise's search where its levels are measured.
+constexpr double kRiseBeforeSeconds = 0.25;
+constexpr double kRiseAfterSeconds = 0.1;
+// A rise shows plainly where the level after it is this many times that
+// before, the power just after it at least kRiseHeld of the level after, and
+// that just before it at most kRiseQuiet times the level before.
+constexpr double kPlainRise = 10.0;
+constexpr double kRiseHeld = 0.5;
+constexpr double kRiseQuiet = 3.0;
 // The rate of the sums the coarse frequency search takes, over the furthest
 // offset it searches.
 constexpr double kGroupRateToOffset = 4.0;
@@ -118,6 +127,57 @@ std::optional<double> ToneEdges::power(int64_t from, int64_t to) const
     for (int64_t n = from; n < to; ++n)
         sum += std::norm(std::complex<double>(at(n)));
     return sum / static_cast<double>(to - from);
+}
+
+std::optional<ToneEdges::Rise> ToneEdges::rise(int64_t coarse, const std::vector<double> &hz, int64_t window,
+                                               double searchSeconds) const
+{
+    const auto search = static_cast<int64_t>(searchSeconds * rate_);
+    const int64_t from = coarse - search - static_cast<int64_t>(kRiseBeforeSeconds * rate_);
+    const int64_t to = coarse + search + static_cast<int64_t>(kRiseAfterSeconds * rate_);
+    if (window <= 0 || !kept(from - window / 2, to + window - window / 2))
+        return std::nullopt;
+    // Each tone moved down to 0 Hz, summed from `from - window / 2` on, so
+    // that a window's sum is the difference of two of these.
+    const auto length = static_cast<size_t>(to - from + window);
+    std::vector<std::vector<std::complex<double>>> sums(hz.size(), std::vector<std::complex<double>>(length + 1));
+    for (size_t t = 0; t < hz.size(); ++t) {
+        Oscillator down(2.0 * M_PI * hz[t] / rate_, from - window / 2);
+        for (size_t k = 0; k < length; ++k)
+            sums[t][k + 1] =
+                sums[t][k] + std::complex<double>(at(from - window / 2 + static_cast<int64_t>(k))) * down.next();
+    }
+    const double scale = 1.0 / static_cast<double>(window * window);
+    auto powerAt = [&](int64_t n) {
+        const auto k = static_cast<size_t>(n - from);
+        double sum = 0.0;
+        for (const auto &tone : sums)
+            sum += std::norm(tone[k + static_cast<size_t>(window)] - tone[k]);
+        return sum * scale;
+    };
+    auto meanPower = [&](int64_t a, int64_t b) {
+        double sum = 0.0;
+        for (int64_t n = a; n < b; ++n)
+            sum += powerAt(n);
+        return sum / static_cast<double>(b - a);
+    };
+    const int64_t searchFrom = coarse - search, searchTo = coarse + search;
+    const double before = meanPower(from, searchFrom), after = meanPower(searchTo, to);
+    if (after <= 0.0)
+        return std::nullopt;
+    const double level = std::sqrt(std::max(before, 1e-30 * after) * after);
+    double sum = 0.0, best = 0.0;
+    int64_t edge = searchTo;
+    for (int64_t n = searchTo - 1; n >= searchFrom; --n)
+        if ((sum += powerAt(n) - level) > best) {
+            best = sum;
+            edge = n;
+        }
+    // The windows just either side of the edge, clear of it.
+    const bool plain = after >= kPlainRise * before &&
+        meanPower(edge + window / 2, edge + window / 2 + window) >= kRiseHeld * after &&
+        meanPower(edge - window / 2 - window, edge - window / 2) <= kRiseQuiet * before;
+    return Rise{edge, plain};
 }
 
 double ToneEdges::amplitudeOver(int64_t from, int64_t to, double hz) const

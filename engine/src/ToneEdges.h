@@ -46,6 +46,21 @@ public:
     // The mean power of the samples from `from` up to `to`, where kept.
     std::optional<double> power(int64_t from, int64_t to) const;
 
+    // Where the signal near any of `hz` sets in, searched within
+    // searchSeconds either side of `coarse`: its power over `window` samples
+    // centred on each sample (the sum of its powers at each of `hz`), the
+    // change point of that power against the level halfway (in decibels)
+    // between the quarter second before the stretch and the tenth after it.
+    // `plain` where the level after is at least ten times that before, and
+    // the power just after the change point holds at least half the level
+    // after while just before it holds little more than the level before;
+    // nothing where the stretch is not kept.
+    struct Rise {
+        int64_t at;
+        bool plain;
+    };
+    std::optional<Rise> rise(int64_t coarse, const std::vector<double> &hz, int64_t window, double searchSeconds) const;
+
 private:
     void startAt(int64_t first);
 

@@ -318,3 +318,33 @@ TEST(ControlSignalDetector, HearsAPlainStartToneThatFadesForASecondInItsMiddle)
     EXPECT_EQ(events[0].kind, ControlEvent::Kind::StartEnded) << heard;
     EXPECT_EQ(events[1].kind, ControlEvent::Kind::StopBegan) << heard;
 }
+
+// The other encoder's plain 300 Hz start tone, below the fax band, over two
+// paths fading apart: the tone fades out before its end where the phasing
+// lines after it come in plainly (flutter, 10 dB: the tone's end was placed
+// 75 ms early, at the edge of its search). The start ends where it does
+// without fading, to within 3 ms, and says so.
+TEST(ControlSignalDetector, PlacesAFadedStartToneEndWhereThePhasingLinesComeIn)
+{
+    const faxsynth::Picture chart = smallChart();
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, faxsynth::otherEncodersWays());
+    const std::vector<TimedEvent> unfaded = detect(clean, params.sampleRate);
+    ASSERT_FALSE(unfaded.empty());
+    ASSERT_EQ(unfaded.front().kind, ControlEvent::Kind::StartEnded);
+    for (const uint32_t seed : {707u, 710u, 712u, 713u}) {
+        faxsynth::HfChannelParams channel;
+        for (const faxsynth::MultipathCondition &standard : faxsynth::standardConditions())
+            if (standard.name == "flutter")
+                channel.condition = standard;
+        channel.snrDb = 10.0;
+        channel.seed = seed;
+        const std::vector<TimedEvent> events =
+            detect(faxsynth::throughHfChannel(clean, params.sampleRate, channel), params.sampleRate);
+        ASSERT_FALSE(events.empty()) << "seed " << seed;
+        ASSERT_EQ(events.front().kind, ControlEvent::Kind::StartEnded) << "seed " << seed;
+        EXPECT_NEAR(events.front().seconds, unfaded.front().seconds, 0.003) << "seed " << seed;
+        EXPECT_TRUE(events.front().sharpEnd) << "seed " << seed;
+    }
+}
