@@ -30,8 +30,18 @@ constexpr double kMostNoiseToMedian = 3.0;
 constexpr double kConclusiveShare = 0.8;
 // How far from where the lines begin a start seen plainly lies at most, in
 // raw samples: a few, and up to half a path delay more over two paths 2 ms
-// apart (the later path's keying goes on after the earlier one's).
+// apart (the later path's keying goes on after the earlier one's). However
+// noisy the signal it was seen in: a plain start is placed well or, now and
+// then, hundreds of samples off. (Through the standard fading paths at 10
+// and 20 dB, of 1120 faxes whose pulse begins the line none put the lines
+// closer than 21 samples to half a pulse on; of 960 whose pulse straddles
+// the line start, 679 had a start seen plainly, 659 of them within 20
+// samples of half a pulse on and 651 within 10.)
 constexpr double kSharpStartReach = 20.0;
+// ... and where the first pulse's halves look alike (its first half lit by
+// a keyed start's last white half-cycle, or a start tone read as noise as
+// bright as the pulse), this close.
+constexpr double kCloseSharpStartReach = 10.0;
 // A line whose level lies this far from the phasing lines' (raw units, a
 // quarter of the grey scale) is none of them: the picture, or a white line
 // before it.
@@ -56,6 +66,18 @@ constexpr double kWhiteLeast = 0.45;
 constexpr double kLeastContrast = 0.3;
 constexpr double kStraddlingMost = 0.3;
 constexpr double kBeginningLeast = 0.7;
+// Where the start signal's end, seen plainly or not, lies within
+// kEndAtPulseReach raw samples of where the pulse begins, the pulse
+// straddles the line start only where its first half lies within
+// kStraddlingPlainly of the contrast from the start signal. (A demodulator
+// slow to follow the start signal's last moments can leave a pulse that
+// begins the line grey for half its width: through the standard fading
+// paths at 10 and 20 dB, one of 1120 faxes whose pulse begins the line
+// showed 0.19; of 960 whose pulse straddles it, 8 had the start's end
+// there, and the 3 of those their levels read right showed 0.25, -0.09
+// and -0.22.)
+constexpr double kEndAtPulseReach = 6.0;
+constexpr double kStraddlingPlainly = 0.1;
 // Where those levels leave it open (a fade dims the pulse, or the start
 // signal reads as grey noise, as a tone below the fax band does), the first
 // pulse's first half is read as a spread of values: the pulse straddles the
@@ -69,6 +91,14 @@ constexpr double kBeginningLeast = 0.7;
 // nearer the cut.)
 constexpr double kSpreadApartLeast = 0.25;
 constexpr int kSpreadQuantiles = 16;
+// Where the start signal's end, seen plainly or not, puts the lines within
+// kEndNearStraddlingReach raw samples of half a pulse on, a first half
+// that leans to the start signal's spread by kSpreadLeaningLeast says the
+// pulse straddles the line start. (Through the standard fading paths at 10
+// and 20 dB, of 1120 faxes whose pulse begins the line none put the lines
+// closer than 16 samples to half a pulse on.)
+constexpr double kEndNearStraddlingReach = 5.0;
+constexpr double kSpreadLeaningLeast = 0.1;
 
 // How far apart two spreads of values lie: the mean distance between their
 // quantiles.
@@ -325,18 +355,15 @@ std::optional<double> PhasingAligner::look()
         // A pulse centred on the line start begins half a pulse before it.
         // Where the start signal goes on into the first pulse's first half,
         // the convention is that one; where the first pulse is whole, the
-        // other. Where fades leave that unclear: a start seen plainly, in
-        // little noise, that puts the lines half a pulse on says centred;
-        // otherwise (and where only many lines agreeing can place the
-        // picture) the pulse begins the line, as most stations send it.
+        // other. Where fades leave that unclear, a start seen plainly that
+        // puts the lines half a pulse on says centred; otherwise (and where
+        // only many lines agreeing can place the picture) the pulse begins
+        // the line, as most stations send it.
         const double halfPulse = 0.5 * kPulseShare * lineSamples_;
-        std::optional<bool> straddles = start ? pulseStraddlesFirstLine(mean, *start) : std::nullopt;
-        if (!straddles)
-            straddles = shift && startSharp_ && maxShift_ < 2.0 * halfPulse &&
-                std::fabs(*shift + halfPulse) < std::fabs(*shift) && std::fabs(*shift + halfPulse) <= kSharpStartReach;
+        const bool straddles = start && pulseStraddlesFirstLine(mean, *start, *shift);
         // (A pulse that lies just short of half a line on then begins a line
         // just past it: the move is the same the other way, a line shorter.)
-        const double lead = *straddles ? halfPulse : 0.0;
+        const double lead = straddles ? halfPulse : 0.0;
         if (shift && (*shift += lead) > maxShift())
             *shift -= lineSamples_;
         // The first move; more lines, folded on, may refine it a little.
@@ -360,10 +387,13 @@ std::optional<double> PhasingAligner::look()
     return std::nullopt;
 }
 
-std::optional<bool> PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, double start) const
+bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, double start, double shift) const
 {
     const double scale = lineSamples_ / static_cast<double>(fold_.size());
     const double half = 0.5 * kPulseShare * lineSamples_;
+    // How far the start signal's end lies from where the pulse begins, and
+    // from half a pulse on.
+    const double endFromBeginning = std::fabs(shift), endFromStraddling = std::fabs(shift + half);
     // The fold's levels: the pulse's and the rest of the line's.
     const PulseFold pulse(fold);
     double pulseLevel = 0.0;
@@ -384,6 +414,7 @@ std::optional<bool> PhasingAligner::pulseStraddlesFirstLine(const std::vector<do
         return sum / static_cast<double>(values->size());
     };
     const double edge = kEdgeShare * half;
+    bool whole = false; // the first pulse's halves look alike, after a start unlike them
     // The first phasing line's pulse: the one the start signal goes on to,
     // where the next one follows black (the first line's end).
     for (int j = -1; j <= 1; ++j) {
@@ -397,36 +428,43 @@ std::optional<bool> PhasingAligner::pulseStraddlesFirstLine(const std::vector<do
             *secondHalf - *before < kLeastContrast)
             continue;
         const double share = (*firstHalf - *before) / (*secondHalf - *before);
-        if (share <= kStraddlingMost)
+        const bool endAtPulse = j == 0 && endFromBeginning <= kEndAtPulseReach;
+        if (share <= (endAtPulse ? kStraddlingPlainly : kStraddlingMost))
             return true;
+        if (endAtPulse)
+            return false;
         // Where the start signal looks black, as a phasing line does, this may
         // be the second line's pulse.
-        if (share >= kBeginningLeast && *before > kBlackMost)
-            return false;
+        whole = share >= kBeginningLeast && *before > kBlackMost;
         break;
     }
-    // The levels leave it open: a first half that the start signal's values
-    // spread like, and not the second half's, straddles the line start.
-    if (firstHalfSpreadsAsTheStart(start * scale, levels))
+    // A first half that the start signal's values spread like, and not the
+    // second half's, straddles the line start, and one that leans that way
+    // where the start's end lies half a pulse on. Else a start seen plainly
+    // that puts the lines half a pulse on says so: closely, where the first
+    // pulse looks whole.
+    const double spread = whole ? -INFINITY : firstHalfSpreadTowardsTheStart(start * scale, levels);
+    if (spread > kSpreadApartLeast || (spread > kSpreadLeaningLeast && endFromStraddling <= kEndNearStraddlingReach))
         return true;
-    return std::nullopt;
+    return startSharp_ && endFromStraddling < endFromBeginning &&
+        endFromStraddling <= (whole ? kCloseSharpStartReach : kSharpStartReach);
 }
 
-bool PhasingAligner::firstHalfSpreadsAsTheStart(double start, const Levels &levels) const
+double PhasingAligner::firstHalfSpreadTowardsTheStart(double start, const Levels &levels) const
 {
     const double half = 0.5 * kPulseShare * lineSamples_;
     const double edge = kEdgeShare * half;
+    double most = -INFINITY;
     for (int j = -1; j <= 1; ++j) {
         const double first = start + j * lineSamples_;
         const std::optional<std::vector<double>> startSignal = onsetLevels(first - 2.0 * half, first - edge, levels),
                                                  firstHalf = onsetLevels(first + edge, first + half - edge, levels),
                                                  secondHalf =
                                                      onsetLevels(first + half + edge, first + 2.0 * half, levels);
-        if (startSignal && firstHalf && secondHalf &&
-            spreadDistance(*firstHalf, *secondHalf) - spreadDistance(*firstHalf, *startSignal) > kSpreadApartLeast)
-            return true;
+        if (startSignal && firstHalf && secondHalf)
+            most = std::max(most, spreadDistance(*firstHalf, *secondHalf) - spreadDistance(*firstHalf, *startSignal));
     }
-    return false;
+    return most;
 }
 
 std::optional<std::vector<double>> PhasingAligner::onsetLevels(double from, double to, const Levels &levels) const

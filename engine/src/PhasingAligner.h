@@ -23,9 +23,10 @@
 // first pulse is whole where it begins the line: the raw samples around the
 // picture's start show which, by their levels, or where a fade dims the
 // pulse or the start signal reads as grey noise, by how their values spread
-// (the first half spreads as the start signal's do, not as a white pulse's);
-// where a fade hides it there, a start seen plainly that places the lines
-// closely enough tells them apart.
+// (the first half spreads as the start signal's do, not as a white pulse's),
+// weighed against where the start signal's end put the lines: at the
+// pulse's start or half a pulse on; where a fade hides it there, a start
+// seen plainly that places the lines closely enough tells them apart.
 #pragma once
 
 #include <cmath>
@@ -80,7 +81,7 @@ public:
     // first (the end of the start signal), up to onsetLead() of them. Where
     // the phasing lines begin against their pulses tells a pulse centred on
     // the line start from one that begins it; where a fade hides that, only
-    // a start seen plainly does.
+    // a start seen plainly does, however noisy the signal it was seen in.
     void begin(double maxShift, bool startSharp, const std::vector<uint8_t> &before = {});
     // The picture's next raw samples, in order from its first. Where the fold
     // shows the pulse clearly it answers by how many raw samples the picture
@@ -112,20 +113,22 @@ public:
 private:
     std::optional<double> look();
     // Whether the first phasing line begins halfway through the pulse the
-    // fold shows at `start` (bins), where the signal shows it clearly: by
-    // the levels of the first pulse's halves against the start signal's,
-    // else by how their values spread.
-    std::optional<bool> pulseStraddlesFirstLine(const std::vector<double> &fold, double start) const;
+    // fold shows at `start` (bins): by the levels of the first pulse's
+    // halves against the start signal's, by how their values spread, and
+    // by where the start signal's end put the lines (shift: the move that
+    // puts the pulse at the line start).
+    bool pulseStraddlesFirstLine(const std::vector<double> &fold, double start, double shift) const;
     // The fold's levels: the line's and the pulse's (raw units).
     struct Levels {
         double line;
         double pulse;
     };
-    // Whether, where the first phasing line begins halfway through the pulse
-    // at `start` (raw samples from the picture's start, or a line either
-    // side), the pulse's first half spreads as the start signal before it
-    // does and not as its second half.
-    bool firstHalfSpreadsAsTheStart(double start, const Levels &levels) const;
+    // Where the first phasing line begins halfway through the pulse at
+    // `start` (raw samples from the picture's start, or a line either side):
+    // how much nearer the pulse's first half spreads as the start signal
+    // before it does than as its second half (in the pulse's contrast; the
+    // most of the three lines, or minus infinity where none was kept).
+    double firstHalfSpreadTowardsTheStart(double start, const Levels &levels) const;
     // The raw samples kept about the picture's start from `from` to `to`
     // (from the picture's start), in levels between the line's (0) and the
     // pulse's (1), where they were kept.

@@ -127,12 +127,13 @@ TEST(PhasingAligner, RefinesTheFirstLookBySubSampleCorrections)
 // follows them, and twenty phasing lines place the picture where its lines
 // begin (at the nominal length the pulse of each line lay a sixth of a raw
 // sample before the last one's, and the picture where the lines put it on
-// average: 1.6 samples early).
+// average: 1.6 samples early). (The start was not seen plainly: one seen
+// plainly 37 samples late would put the lines half a pulse on.)
 TEST(PhasingAligner, FoldsTheLinesAtTheLengthTheSlantGivesThem)
 {
     for (double slant : {dvd::kRawPerColumn * 5512.0 / 5512.5, 1.15 * dvd::kRawPerColumn})
         for (double start : {0.0, 20.0, -37.25}) {
-            const Placing placing = place(start, 30, 0.0, 300.0, false, {}, 20, slant * dvd::kColumns);
+            const Placing placing = place(start, 30, 0.0, 300.0, false, {}, 20, slant * dvd::kColumns, false);
             EXPECT_NEAR(placing.left, 0.0, 0.2) << "slant " << slant << ", pulse at " << start;
         }
 }
@@ -299,15 +300,21 @@ TEST(PhasingAligner, TakesAPulseCentredOnTheLineStartOnlyFromAStartSeenPlainly)
 // noise) go on into its first half, a pulse that begins the line is whole.
 // The first answer moves the picture to where the first line begins. Where
 // a fade dims the first pulse to about the start signal's mean level, the
-// first half still shows which by how its values spread. Where the whole
-// first pulse is lost in a fade nothing tells them apart, and the pulse is
-// taken to begin the line.
+// first half still shows which by how its values spread; where the start's
+// keying goes on lighter into it, its spread leans to the start's, and the
+// start's end placed half a pulse on says the rest. A first half grey
+// where the start's end lies at the pulse's start (a demodulator slow to
+// follow the start's last moments) is a whole pulse's. Where the whole
+// first pulse is lost in a fade, or its first half is lit as brightly as
+// its second (a keyed start's last white half-cycle, a fade), only a start
+// seen plainly tells them apart, however noisy the signal it was seen in
+// (the bound on the move); else the pulse is taken to begin the line.
 TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
 {
     const double line = dvd::kRawPerLine;
     const double half = 0.025 * line;
     enum class StartSignal { Keyed, ToneReadBlack, ToneReadAsNoise };
-    enum class FirstPulse { Clear, Dimmed, Lost };
+    enum class FirstPulse { Clear, Dimmed, Lost, FirstHalfLit, FirstHalfLighter, FirstHalfGrey };
     struct Case {
         std::string name;
         bool centred;
@@ -315,6 +322,7 @@ TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
         double startEnd; // where the start signal's end was placed, from where the first line begins
         FirstPulse firstPulse;
         double answer; // the first move
+        bool startSharp = false;
     };
     for (const Case &c :
          {Case{"centred, keyed start, its end placed 46 late", true, StartSignal::Keyed, 46.0, FirstPulse::Clear,
@@ -331,7 +339,21 @@ TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
                FirstPulse::Dimmed, -120.0},
           Case{"beginning the line, start tone read as noise, its first pulse dimmed", false,
                StartSignal::ToneReadAsNoise, 120.0, FirstPulse::Dimmed, -120.0},
-          Case{"centred, its first pulse lost in a fade", true, StartSignal::Keyed, 0.0, FirstPulse::Lost, -half}}) {
+          Case{"centred, its first pulse lost in a fade", true, StartSignal::Keyed, 0.0, FirstPulse::Lost, -half},
+          Case{"centred, its first pulse lost in a fade, its end seen plainly 5 late", true, StartSignal::Keyed, 5.0,
+               FirstPulse::Lost, -5.0, true},
+          Case{"beginning the line, its first pulse lost in a fade, its end seen plainly 5 late", false,
+               StartSignal::Keyed, 5.0, FirstPulse::Lost, -5.0, true},
+          Case{"centred, keyed start, its first half lit, its end seen plainly 4 late", true, StartSignal::Keyed, 4.0,
+               FirstPulse::FirstHalfLit, -4.0, true},
+          Case{"beginning the line, keyed start, its end seen plainly 25 late", false, StartSignal::Keyed, 25.0,
+               FirstPulse::Clear, -25.0, true},
+          Case{"centred, keyed start going on lighter into the first half, its end placed 3 late", true,
+               StartSignal::Keyed, 3.0, FirstPulse::FirstHalfLighter, -3.0},
+          Case{"beginning the line, its first half grey, its end placed 3 late", false, StartSignal::Keyed, 3.0,
+               FirstPulse::FirstHalfGrey, -3.0},
+          Case{"centred, keyed start, its end placed at the pulse's start", true, StartSignal::Keyed, -half,
+               FirstPulse::Clear, half}}) {
         const double begins = 3000.0; // the first line, in raw samples of the stream
         std::mt19937 random(3);
         std::normal_distribution<double> noise(0.0, 15.0);
@@ -340,6 +362,12 @@ TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
             const double at = static_cast<double>(i) - begins;
             if (c.firstPulse == FirstPulse::Lost && at >= -half - 10.0 && at < 2.0 * half + 10.0)
                 return std::clamp(0.5 + noise(random) / 60.0, 0.0, 1.0);
+            if (c.firstPulse == FirstPulse::FirstHalfLit && at >= -half && at < 0.0)
+                return 1.0;
+            if (c.firstPulse == FirstPulse::FirstHalfLighter && at >= -half && at < 0.0)
+                return i / 6 % 2 ? 0.9 : 0.45;
+            if (c.firstPulse == FirstPulse::FirstHalfGrey && at >= 0.0 && at < half)
+                return 0.6;
             if (at < 0.0) {
                 if (c.startSignal == StartSignal::ToneReadAsNoise)
                     return noisy(random) < 0.5 ? 0.1 : 0.9;
@@ -360,7 +388,7 @@ TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
         std::vector<uint8_t> before;
         for (int64_t i = pictureStart - static_cast<int64_t>(aligner.onsetLead()); i < pictureStart; ++i)
             before.push_back(byte(i));
-        aligner.begin(1000.0, false, before);
+        aligner.begin(1000.0, c.startSharp, before);
         std::optional<double> answer;
         std::vector<uint8_t> piece(500);
         for (int64_t i = pictureStart; !answer && i < pictureStart + static_cast<int64_t>(30 * line);
