@@ -1088,15 +1088,19 @@ PlacedPictures placePictures(const std::vector<faxsynth::DecodeResult> &results,
 // with its own keyed start) over two fading paths under each standard
 // condition, at 10 and 20 dB, twenty seeds each: how many pictures are read
 // in the right convention (the left edge within 10 columns; the other puts
-// it about 46 off) and the worst left edge.
+// it about 46 off) and the worst left edge. And the plain start tone's twin
+// whose pulse begins the line, which must never be read as centred.
 void measureMultipathCentredPulse(EngineSession &session)
 {
     const Picture chart = faxsynth::testChart(1810, 40);
     constexpr double kRightPx = 10.0;
-    const std::pair<std::string, faxsynth::EncoderStyle> senders[] = {
-        {"start_tone", faxsynth::otherEncodersWays()},
-        {"keyed_start", {.pulse = faxsynth::PhasingPulse::StraddlingLineStart}}};
-    for (const auto &[senderName, style] : senders) {
+    faxsynth::EncoderStyle lineStartTone = faxsynth::otherEncodersWays();
+    lineStartTone.pulse = faxsynth::PhasingPulse::AtLineStart;
+    const std::tuple<std::string, std::string, faxsynth::EncoderStyle> senders[] = {
+        {"multipath_centred_pulse", "start_tone", faxsynth::otherEncodersWays()},
+        {"multipath_centred_pulse", "keyed_start", {.pulse = faxsynth::PhasingPulse::StraddlingLineStart}},
+        {"multipath_line_start_pulse", "start_tone", lineStartTone}};
+    for (const auto &[pulseName, senderName, style] : senders) {
         FaxParams params;
         params.phasingLines = 20;
         const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, style);
@@ -1107,13 +1111,12 @@ void measureMultipathCentredPulse(EngineSession &session)
             const PlacedPictures placed = placePictures(results, chart, firstRow, kRightPx);
             const int seeds = static_cast<int>(results.size());
             const std::string at = "_" + senderName + condition;
-            figure("multipath_centred_pulse_right_convention_of_" + std::to_string(seeds) + at, placed.right, 0,
-                   atLeast(seeds));
-            figure("multipath_centred_pulse_left_edge_worst_px" + at, placed.worstPx, 1);
+            figure(pulseName + "_right_convention_of_" + std::to_string(seeds) + at, placed.right, 0, atLeast(seeds));
+            figure(pulseName + "_left_edge_worst_px" + at, placed.worstPx, 1);
             rightRuns += placed.right;
             runs += seeds;
         });
-        figure("multipath_centred_pulse_right_convention_" + senderName + "_of_" + std::to_string(runs), rightRuns, 0,
+        figure(pulseName + "_right_convention_" + senderName + "_of_" + std::to_string(runs), rightRuns, 0,
                atLeast(runs));
     }
     machineLoad("after_multipath_centred_pulse");
