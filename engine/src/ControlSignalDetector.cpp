@@ -80,10 +80,14 @@ constexpr double kSharpAfter = 0.3;
 constexpr double kSharpPowerKept = 0.35;
 // The fax band's power near black and near white is taken over this long:
 // 5 ms sums hold nothing of a plain start tone, 1200 Hz below black and
-// 2000 Hz below white. Where the phasing lines come in plainly further than
+// 2000 Hz below white. Where the phasing lines come in plainly, they place
+// the tone's end; where they come in, plainly or not, further than
 // kOnsetAgreesSeconds from where the tone's end was placed, that end is off.
 constexpr double kOnsetWindowSeconds = 0.005;
 constexpr double kOnsetAgreesSeconds = 0.01;
+// The pulse comes in no later than this after the tone plainly ended
+// (a fade took its beginning where it does).
+constexpr double kOnsetGapSeconds = 0.005;
 
 bool endsSharply(const std::optional<ToneEdges::Strengths> &strengths)
 {
@@ -303,11 +307,12 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
         // A plain tone lies below the fax band, and over two paths the two
         // fade at different moments: where the tone fades out before its
         // end (its end then placed early, or sharp only in name), the
-        // phasing lines coming in plainly show where it ended.
-        if (const auto onset = faxBandOnset(toneStart_.runEnd());
-            onset && onset->plain && (!sharp || std::abs(onset->at - end) > std::lround(kOnsetAgreesSeconds * rate_))) {
-            end = onset->at;
-            sharp = true;
+        // phasing lines coming in plainly show where it ended; a tone's end
+        // far from where they come in, plainly or not, is not sharp.
+        if (const auto onset = faxBandOnset(toneStart_.runEnd(), toneStartHz_ - kCentreHz)) {
+            if (onset->plain)
+                end = onset->at;
+            sharp = onset->plain || (sharp && std::abs(onset->at - end) <= std::lround(kOnsetAgreesSeconds * rate_));
         }
         events.push_back({ControlEvent::Kind::StartEnded, end, 0.0, toneStart_.runWentOn(), sharp});
     }
@@ -332,10 +337,25 @@ bool ControlSignalDetector::keyedEndIsSharp(int64_t end) const
         *after >= kSharpPowerKept * *before;
 }
 
-std::optional<ToneEdges::Rise> ControlSignalDetector::faxBandOnset(int64_t coarse) const
+std::optional<ToneEdges::Step> ControlSignalDetector::faxBandOnset(int64_t coarse, double toneHz) const
 {
-    return toneEdges_.rise(coarse, {kBlackHz - kCentreHz, kWhiteHz - kCentreHz},
-                           std::lround(kOnsetWindowSeconds * rate_), kToneSearchSeconds);
+    const int64_t window = std::lround(kOnsetWindowSeconds * rate_);
+    const auto black = toneEdges_.rise(coarse, kBlackHz - kCentreHz, window, kToneSearchSeconds);
+    const auto white = toneEdges_.rise(coarse, kWhiteHz - kCentreHz, window, kToneSearchSeconds);
+    const auto tone = toneEdges_.fall(coarse, toneHz, window, kToneSearchSeconds);
+    if (!black || !white || !tone)
+        return std::nullopt;
+    // A phasing line begins with its pulse, at the level the line holds
+    // least of (over two paths its notch may take either level, and the
+    // line's own level coming in after the pulse is then taken for the
+    // onset, half a pulse or a whole one late). Where the tone plainly
+    // ended well before the pulse came in, a fade lay between them and
+    // took the pulse's beginning.
+    const bool whitePulse = white->after < black->after;
+    const ToneEdges::Step &pulse = whitePulse ? *white : *black;
+    const ToneEdges::Step &line = whitePulse ? *black : *white;
+    const bool gap = tone->plain && pulse.at - tone->at > std::lround(kOnsetGapSeconds * rate_);
+    return ToneEdges::Step{pulse.at, pulse.plain && (!line.plain || pulse.at <= line.at) && !gap, pulse.after};
 }
 
 bool ControlSignalDetector::toneEndIsSharp(int64_t end) const

@@ -91,8 +91,9 @@ private:
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     bool keyedEndIsSharp(int64_t end) const;
     bool toneEndIsSharp(int64_t end) const;
-    // Where the fax band's carrier sets in near `coarse`.
-    std::optional<ToneEdges::Rise> faxBandOnset(int64_t coarse) const;
+    // Where the phasing lines' carrier sets in after a plain tone at toneHz
+    // (baseband) near `coarse`; plain where its first pulse shows coming in.
+    std::optional<ToneEdges::Step> faxBandOnset(int64_t coarse, double toneHz) const;
     int64_t sharpWindow() const;
 
     double rate_;

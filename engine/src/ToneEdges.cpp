@@ -9,15 +9,18 @@ namespace dvd {
 
 namespace {
 constexpr double kMeasureSeconds = 0.5; // of the tone, beside the searched stretch
-// The stretches either side of a rise's search where its levels are measured.
+// The stretches either side of a step's search where its levels are measured.
 constexpr double kRiseBeforeSeconds = 0.25;
 constexpr double kRiseAfterSeconds = 0.1;
-// A rise shows plainly where the level after it is this many times that
-// before, the power just after it at least kRiseHeld of the level after, and
-// that just before it at most kRiseQuiet times the level before.
-constexpr double kPlainRise = 10.0;
-constexpr double kRiseHeld = 0.5;
-constexpr double kRiseQuiet = 3.0;
+// A step shows plainly where the strongest the tone holds is this many times
+// its level where it is not, the power just on its loud side at least
+// kStepLoud times the level halfway, and that just on its quiet side at most
+// kStepQuiet times the level where it is not or the level halfway over
+// kStepLoud (a fade that brings the tone up or takes it down slowly does
+// not step so).
+constexpr double kPlainStep = 10.0;
+constexpr double kStepLoud = 2.0;
+constexpr double kStepQuiet = 3.0;
 // The rate of the sums the coarse frequency search takes, over the furthest
 // offset it searches.
 constexpr double kGroupRateToOffset = 4.0;
@@ -129,55 +132,81 @@ std::optional<double> ToneEdges::power(int64_t from, int64_t to) const
     return sum / static_cast<double>(to - from);
 }
 
-std::optional<ToneEdges::Rise> ToneEdges::rise(int64_t coarse, const std::vector<double> &hz, int64_t window,
-                                               double searchSeconds) const
+std::optional<ToneEdges::Step> ToneEdges::rise(int64_t coarse, double hz, int64_t window, double searchSeconds) const
+{
+    return step(coarse, hz, window, searchSeconds, true);
+}
+
+std::optional<ToneEdges::Step> ToneEdges::fall(int64_t coarse, double hz, int64_t window, double searchSeconds) const
+{
+    return step(coarse, hz, window, searchSeconds, false);
+}
+
+std::optional<ToneEdges::Step> ToneEdges::step(int64_t coarse, double hz, int64_t window, double searchSeconds,
+                                               bool rising) const
 {
     const auto search = static_cast<int64_t>(searchSeconds * rate_);
     const int64_t from = coarse - search - static_cast<int64_t>(kRiseBeforeSeconds * rate_);
     const int64_t to = coarse + search + static_cast<int64_t>(kRiseAfterSeconds * rate_);
     if (window <= 0 || !kept(from - window / 2, to + window - window / 2))
         return std::nullopt;
-    // Each tone moved down to 0 Hz, summed from `from - window / 2` on, so
+    // The tone moved down to 0 Hz, summed from `from - window / 2` on, so
     // that a window's sum is the difference of two of these.
     const auto length = static_cast<size_t>(to - from + window);
-    std::vector<std::vector<std::complex<double>>> sums(hz.size(), std::vector<std::complex<double>>(length + 1));
-    for (size_t t = 0; t < hz.size(); ++t) {
-        Oscillator down(2.0 * M_PI * hz[t] / rate_, from - window / 2);
-        for (size_t k = 0; k < length; ++k)
-            sums[t][k + 1] =
-                sums[t][k] + std::complex<double>(at(from - window / 2 + static_cast<int64_t>(k))) * down.next();
-    }
+    std::vector<std::complex<double>> sums(length + 1);
+    Oscillator down(2.0 * M_PI * hz / rate_, from - window / 2);
+    for (size_t k = 0; k < length; ++k)
+        sums[k + 1] = sums[k] + std::complex<double>(at(from - window / 2 + static_cast<int64_t>(k))) * down.next();
+    // Each sample's power over the window centred on it, summed from `from` on.
     const double scale = 1.0 / static_cast<double>(window * window);
-    auto powerAt = [&](int64_t n) {
-        const auto k = static_cast<size_t>(n - from);
-        double sum = 0.0;
-        for (const auto &tone : sums)
-            sum += std::norm(tone[k + static_cast<size_t>(window)] - tone[k]);
-        return sum * scale;
-    };
+    std::vector<double> powers(static_cast<size_t>(to - from) + 1);
+    for (size_t k = 0; k + 1 < powers.size(); ++k)
+        powers[k + 1] = powers[k] + std::norm(sums[k + static_cast<size_t>(window)] - sums[k]) * scale;
     auto meanPower = [&](int64_t a, int64_t b) {
-        double sum = 0.0;
-        for (int64_t n = a; n < b; ++n)
-            sum += powerAt(n);
-        return sum / static_cast<double>(b - a);
+        return (powers[static_cast<size_t>(b - from)] - powers[static_cast<size_t>(a - from)]) /
+            static_cast<double>(b - a);
     };
     const int64_t searchFrom = coarse - search, searchTo = coarse + search;
-    const double before = meanPower(from, searchFrom), after = meanPower(searchTo, to);
-    if (after <= 0.0)
-        return std::nullopt;
-    const double level = std::sqrt(std::max(before, 1e-30 * after) * after);
-    double sum = 0.0, best = 0.0;
-    int64_t edge = searchTo;
-    for (int64_t n = searchTo - 1; n >= searchFrom; --n)
-        if ((sum += powerAt(n) - level) > best) {
-            best = sum;
-            edge = n;
+    const double after = meanPower(searchTo, to);
+    // The level where the tone is not: the quarter second before a rise,
+    // the tenth after a fall.
+    const double quiet = rising ? meanPower(from, searchFrom) : after;
+    // The strongest the tone holds over a window beginning (ending, for a
+    // fall) in the stretch: a pulse that begins a line holds only so long.
+    double held = 0.0;
+    int64_t loudFrom = searchTo;
+    for (int64_t n = searchFrom - (rising ? 0 : window); n <= searchTo - (rising ? 0 : window); ++n)
+        if (const double power = meanPower(n, n + window); power > held) {
+            held = power;
+            loudFrom = n;
         }
+    if (held <= 0.0)
+        return std::nullopt;
+    // The change point against the level halfway (in decibels) between
+    // quiet and held, between the held window and the quiet side.
+    const double level = std::sqrt(std::max(quiet, 1e-30 * held) * held);
+    double sum = 0.0, lowest = 0.0;
+    int64_t edge = rising ? searchFrom : searchTo;
+    if (rising) {
+        for (int64_t n = searchFrom; n < loudFrom + window; ++n)
+            if ((sum += meanPower(n, n + 1) - level) < lowest) {
+                lowest = sum;
+                edge = n + 1;
+            }
+    } else {
+        for (int64_t n = searchTo - 1; n >= loudFrom; --n)
+            if ((sum += meanPower(n, n + 1) - level) < lowest) {
+                lowest = sum;
+                edge = n;
+            }
+    }
     // The windows just either side of the edge, clear of it.
-    const bool plain = after >= kPlainRise * before &&
-        meanPower(edge + window / 2, edge + window / 2 + window) >= kRiseHeld * after &&
-        meanPower(edge - window / 2 - window, edge - window / 2) <= kRiseQuiet * before;
-    return Rise{edge, plain};
+    const double justAfter = meanPower(edge + window / 2, edge + window / 2 + window);
+    const double justBefore = meanPower(edge - window / 2 - window, edge - window / 2);
+    const double loud = rising ? justAfter : justBefore, silent = rising ? justBefore : justAfter;
+    const bool plain = held >= kPlainStep * quiet && loud >= kStepLoud * level &&
+        silent <= std::max(kStepQuiet * quiet, level / kStepLoud);
+    return Step{edge, plain, after};
 }
 
 double ToneEdges::amplitudeOver(int64_t from, int64_t to, double hz) const

@@ -46,23 +46,31 @@ public:
     // The mean power of the samples from `from` up to `to`, where kept.
     std::optional<double> power(int64_t from, int64_t to) const;
 
-    // Where the signal near any of `hz` sets in, searched within
-    // searchSeconds either side of `coarse`: its power over `window` samples
-    // centred on each sample (the sum of its powers at each of `hz`), the
-    // change point of that power against the level halfway (in decibels)
-    // between the quarter second before the stretch and the tenth after it.
-    // `plain` where the level after is at least ten times that before, and
-    // the power just after the change point holds at least half the level
-    // after while just before it holds little more than the level before;
-    // nothing where the stretch is not kept.
-    struct Rise {
+    // Where a tone at hz sets in, searched within searchSeconds either side
+    // of `coarse`: its power over `window` samples centred on each sample,
+    // the change point of that power against the level halfway (in
+    // decibels) between the quarter second before the stretch and the
+    // strongest it holds over a window beginning in the stretch (a pulse
+    // holds only so long). `plain` where what it holds is at least ten
+    // times the level before, and the power steps plainly across the
+    // change point (well above the level halfway just after it, well below
+    // just before it), as a fade that brings the tone up slowly does not;
+    // `after`: its mean power over the tenth of a second after the
+    // stretch. Nothing where the stretch is not kept.
+    struct Step {
         int64_t at;
         bool plain;
+        double after;
     };
-    std::optional<Rise> rise(int64_t coarse, const std::vector<double> &hz, int64_t window, double searchSeconds) const;
+    std::optional<Step> rise(int64_t coarse, double hz, int64_t window, double searchSeconds) const;
+    // The same where the tone ends: the level where it is not is that of
+    // the tenth after the stretch, and it holds its strongest over a window
+    // ending in the stretch.
+    std::optional<Step> fall(int64_t coarse, double hz, int64_t window, double searchSeconds) const;
 
 private:
     void startAt(int64_t first);
+    std::optional<Step> step(int64_t coarse, double hz, int64_t window, double searchSeconds, bool rising) const;
 
     struct Span {
         int64_t searchFrom, searchTo; // where the edge may lie

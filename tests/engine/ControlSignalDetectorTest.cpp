@@ -348,3 +348,56 @@ TEST(ControlSignalDetector, PlacesAFadedStartToneEndWhereThePhasingLinesComeIn)
         EXPECT_TRUE(events.front().sharpEnd) << "seed " << seed;
     }
 }
+
+// The other encoder's plain start tone through the poor condition at 10 dB,
+// where the tone fades out before its end and the phasing lines' first pulse
+// comes in dimmed: over two paths 2 ms apart a notch may take the pulse's
+// white and leave the line's black (the onset then seen half a pulse or a
+// whole one late, and said to be sharp), or a fade may lie between the
+// tone's end and the pulse coming in (flutter). The start ends where it does
+// without fading, to within 3 ms, and says so, where the pulse shows coming
+// in; where the audio does not show it, the end is not said to be sharp.
+TEST(ControlSignalDetector, PlacesAFadedStartToneEndByThePulseComingInOrSaysItIsNotSharp)
+{
+    struct Case {
+        faxsynth::PhasingPulse pulse;
+        std::string condition;
+        uint32_t seed;
+        bool shown; // the pulse shows coming in
+    };
+    const faxsynth::Picture chart = smallChart();
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    constexpr auto kCentred = faxsynth::PhasingPulse::StraddlingLineStart;
+    constexpr auto kBeginning = faxsynth::PhasingPulse::AtLineStart;
+    for (const Case &c :
+         {Case{kCentred, "poor", 705, true}, Case{kCentred, "poor", 709, true}, Case{kCentred, "poor", 711, true},
+          Case{kBeginning, "poor", 709, true}, Case{kCentred, "poor", 704, false}, Case{kCentred, "poor", 718, false},
+          Case{kBeginning, "poor", 704, false}, Case{kCentred, "flutter", 737, false},
+          Case{kBeginning, "flutter", 737, false}}) {
+        faxsynth::EncoderStyle style = faxsynth::otherEncodersWays();
+        style.pulse = c.pulse;
+        const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, style);
+        const std::vector<TimedEvent> unfaded = detect(clean, params.sampleRate);
+        ASSERT_FALSE(unfaded.empty());
+        faxsynth::HfChannelParams channel;
+        for (const faxsynth::MultipathCondition &standard : faxsynth::standardConditions())
+            if (standard.name == c.condition)
+                channel.condition = standard;
+        channel.snrDb = 10.0;
+        channel.seed = c.seed;
+        const std::vector<TimedEvent> events =
+            detect(faxsynth::throughHfChannel(clean, params.sampleRate, channel), params.sampleRate);
+        const std::string which = c.condition + " seed " + std::to_string(c.seed) +
+            (c.pulse == kCentred ? ", centred pulse" : ", pulse beginning the line");
+        ASSERT_FALSE(events.empty()) << which;
+        ASSERT_EQ(events.front().kind, ControlEvent::Kind::StartEnded) << which;
+        const double off = events.front().seconds - unfaded.front().seconds;
+        if (c.shown) {
+            EXPECT_NEAR(off, 0.0, 0.003) << which;
+            EXPECT_TRUE(events.front().sharpEnd) << which;
+        } else {
+            EXPECT_FALSE(events.front().sharpEnd) << which << ", " << off << " s off";
+        }
+    }
+}
