@@ -70,10 +70,13 @@ constexpr double kToneSearchSeconds = 1.5 * kToneBlockSeconds;
 
 // A start's end is sharp where, over this long either side of it, the keying
 // (or tone) is at least kSharpBefore of its strength over the half second
-// before, and at most kSharpAfter of it after, in each signal it is heard
-// in; and the keyed signal keeps at least kSharpPowerKept of its power after
-// it (a fade takes that too). A fade or two paths that cancel the keying in
-// one signal leave such a step elsewhere in the other, or none.
+// before, and at most kSharpAfter of it after, in the signal that places it
+// (the contrast, for a keyed start); and the keyed signal keeps at least
+// kSharpPowerKept of its power after it (a fade takes that too) and gives
+// way to the first phasing pulse there. A fade or two paths that cancel the
+// keying in one signal leave such a step elsewhere in the other, or none;
+// the luminance, which follows the stronger path, showed the end of a
+// keying the contrast placed well only now and then.
 constexpr double kSharpWindowSeconds = 0.02;
 constexpr double kSharpBefore = 0.6;
 constexpr double kSharpAfter = 0.3;
@@ -85,6 +88,14 @@ constexpr double kSharpPowerKept = 0.35;
 // kOnsetAgreesSeconds from where the tone's end was placed, that end is off.
 constexpr double kOnsetWindowSeconds = 0.005;
 constexpr double kOnsetAgreesSeconds = 0.01;
+// A keyed start gives way to the first phasing pulse: just after its end
+// the phasing lines' own level (the one they hold most of over this long)
+// dips to at most kLineDips of what the keying held of it just before,
+// and the pulse's grows kPulseGrows times at least. Where the end lies in the
+// keying or past the pulse, neither does.
+constexpr double kLineLevelSeconds = 0.1;
+constexpr double kLineDips = 0.25;
+constexpr double kPulseGrows = 2.0;
 // The pulse comes in no later than this after the tone plainly ended
 // (a fade took its beginning where it does).
 constexpr double kOnsetGapSeconds = 0.005;
@@ -332,9 +343,29 @@ bool ControlSignalDetector::keyedEndIsSharp(int64_t end) const
     const int64_t window = sharpWindow();
     const std::optional<double> before = toneEdges_.power(end - window, end);
     const std::optional<double> after = toneEdges_.power(end, end + window);
-    return endsSharply(keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, window)) &&
-        endsSharply(luminanceEdges_.strengthsAround(end, keyedStartHz_, window)) && before && after &&
-        *after >= kSharpPowerKept * *before;
+    return endsSharply(keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, window)) && before &&
+        after && *after >= kSharpPowerKept * *before && pulseFollows(end);
+}
+
+bool ControlSignalDetector::pulseFollows(int64_t end) const
+{
+    const int64_t window = std::lround(kOnsetWindowSeconds * rate_);
+    auto power = [&](int64_t from, int64_t to, double hz) {
+        return toneEdges_.powerAt(end + from, end + to, hz - kCentreHz, window);
+    };
+    const auto black = power(-3 * window / 2, -window / 2, kBlackHz),
+               blackAfter = power(window / 2, 3 * window / 2, kBlackHz);
+    const auto white = power(-3 * window / 2, -window / 2, kWhiteHz),
+               whiteAfter = power(window / 2, 3 * window / 2, kWhiteHz);
+    const int64_t lineFrom = 3 * window, lineTo = lineFrom + std::lround(kLineLevelSeconds * rate_);
+    const auto blackLine = power(lineFrom, lineTo, kBlackHz), whiteLine = power(lineFrom, lineTo, kWhiteHz);
+    if (!black || !blackAfter || !white || !whiteAfter || !blackLine || !whiteLine)
+        return false;
+    // The level the phasing lines hold most of is their own, the other their pulse's.
+    const bool blackLines = *blackLine >= *whiteLine;
+    const double line = blackLines ? *black : *white, lineAfter = blackLines ? *blackAfter : *whiteAfter;
+    const double pulse = blackLines ? *white : *black, pulseAfter = blackLines ? *whiteAfter : *blackAfter;
+    return lineAfter <= kLineDips * line && pulseAfter >= kPulseGrows * pulse;
 }
 
 std::optional<ToneEdges::Step> ControlSignalDetector::faxBandOnset(int64_t coarse, double toneHz) const

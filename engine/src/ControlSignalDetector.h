@@ -90,6 +90,8 @@ private:
     bool keepsToTheStopRate(std::complex<double> value);
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     bool keyedEndIsSharp(int64_t end) const;
+    // Whether the first phasing pulse begins at a keyed start's end.
+    bool pulseFollows(int64_t end) const;
     bool toneEndIsSharp(int64_t end) const;
     // Where the phasing lines' carrier sets in after a plain tone at toneHz
     // (baseband) near `coarse`; plain where its first pulse shows coming in.

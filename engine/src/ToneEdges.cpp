@@ -122,6 +122,29 @@ std::optional<ToneEdges::Strengths> ToneEdges::strengthsAround(int64_t at, doubl
     return Strengths{amplitudeOver(at - window, at, hz) / typical, amplitudeOver(at, at + window, hz) / typical};
 }
 
+std::vector<double> ToneEdges::windowPowers(int64_t from, int64_t to, double hz, int64_t window) const
+{
+    // The tone moved down to 0 Hz, summed from `from - window / 2` on, so
+    // that a window's sum is the difference of two of these.
+    const auto length = static_cast<size_t>(to - from + window);
+    std::vector<std::complex<double>> sums(length + 1);
+    Oscillator down(2.0 * M_PI * hz / rate_, from - window / 2);
+    for (size_t k = 0; k < length; ++k)
+        sums[k + 1] = sums[k] + std::complex<double>(at(from - window / 2 + static_cast<int64_t>(k))) * down.next();
+    const double scale = 1.0 / static_cast<double>(window * window);
+    std::vector<double> powers(static_cast<size_t>(to - from) + 1);
+    for (size_t k = 0; k + 1 < powers.size(); ++k)
+        powers[k + 1] = powers[k] + std::norm(sums[k + static_cast<size_t>(window)] - sums[k]) * scale;
+    return powers;
+}
+
+std::optional<double> ToneEdges::powerAt(int64_t from, int64_t to, double hz, int64_t window) const
+{
+    if (window <= 0 || to <= from || !kept(from - window / 2, to + window - window / 2))
+        return std::nullopt;
+    return windowPowers(from, to, hz, window).back() / static_cast<double>(to - from);
+}
+
 std::optional<double> ToneEdges::power(int64_t from, int64_t to) const
 {
     if (!kept(from, to))
@@ -150,18 +173,7 @@ std::optional<ToneEdges::Step> ToneEdges::step(int64_t coarse, double hz, int64_
     const int64_t to = coarse + search + static_cast<int64_t>(kRiseAfterSeconds * rate_);
     if (window <= 0 || !kept(from - window / 2, to + window - window / 2))
         return std::nullopt;
-    // The tone moved down to 0 Hz, summed from `from - window / 2` on, so
-    // that a window's sum is the difference of two of these.
-    const auto length = static_cast<size_t>(to - from + window);
-    std::vector<std::complex<double>> sums(length + 1);
-    Oscillator down(2.0 * M_PI * hz / rate_, from - window / 2);
-    for (size_t k = 0; k < length; ++k)
-        sums[k + 1] = sums[k] + std::complex<double>(at(from - window / 2 + static_cast<int64_t>(k))) * down.next();
-    // Each sample's power over the window centred on it, summed from `from` on.
-    const double scale = 1.0 / static_cast<double>(window * window);
-    std::vector<double> powers(static_cast<size_t>(to - from) + 1);
-    for (size_t k = 0; k + 1 < powers.size(); ++k)
-        powers[k + 1] = powers[k] + std::norm(sums[k + static_cast<size_t>(window)] - sums[k]) * scale;
+    const std::vector<double> powers = windowPowers(from, to, hz, window);
     auto meanPower = [&](int64_t a, int64_t b) {
         return (powers[static_cast<size_t>(b - from)] - powers[static_cast<size_t>(a - from)]) /
             static_cast<double>(b - a);

@@ -43,6 +43,9 @@ public:
         double after;
     };
     std::optional<Strengths> strengthsAround(int64_t at, double hz, int64_t window) const;
+    // The mean power at hz over `window` samples centred on each sample
+    // from `from` up to `to`, where kept.
+    std::optional<double> powerAt(int64_t from, int64_t to, double hz, int64_t window) const;
     // The mean power of the samples from `from` up to `to`, where kept.
     std::optional<double> power(int64_t from, int64_t to) const;
 
@@ -71,6 +74,9 @@ public:
 private:
     void startAt(int64_t first);
     std::optional<Step> step(int64_t coarse, double hz, int64_t window, double searchSeconds, bool rising) const;
+    // The power at hz over `window` samples centred on each sample from
+    // `from` up to `to`, summed: element k holds the sum up to from + k.
+    std::vector<double> windowPowers(int64_t from, int64_t to, double hz, int64_t window) const;
 
     struct Span {
         int64_t searchFrom, searchTo; // where the edge may lie

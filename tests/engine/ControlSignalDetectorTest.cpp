@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +79,42 @@ std::vector<int16_t> fadedAround(std::vector<int16_t> audio, double rate, double
         audio[n] = static_cast<int16_t>(std::clamp(std::lround(gain * audio[n] + noise[n]), -32768L, 32767L));
     }
     return audio;
+}
+
+// Where the start heard first in `clean`, over two paths fading under a
+// standard condition, ends against `unfadedSeconds` (its end without
+// fading), and whether it is said to be sharp; nothing where no start is
+// heard first.
+struct FadedEnd {
+    double off;
+    bool sharp;
+};
+std::optional<FadedEnd> startEndOver(const std::vector<int16_t> &clean, double rate, double unfadedSeconds,
+                                     const std::string &condition, double snrDb, uint32_t seed)
+{
+    faxsynth::HfChannelParams channel;
+    for (const faxsynth::MultipathCondition &standard : faxsynth::standardConditions())
+        if (standard.name == condition)
+            channel.condition = standard;
+    channel.snrDb = snrDb;
+    channel.seed = seed;
+    const std::vector<TimedEvent> events = detect(faxsynth::throughHfChannel(clean, rate, channel), rate);
+    if (events.empty() || events.front().kind != ControlEvent::Kind::StartEnded)
+        return std::nullopt;
+    return FadedEnd{events.front().seconds - unfadedSeconds, events.front().sharpEnd};
+}
+
+// Where the audio shows the end, it lies within 3 ms of where it does
+// without fading and is said to be sharp; elsewhere it is not.
+void expectPlacedOrNotSharp(const std::optional<FadedEnd> &end, bool shown, const std::string &which)
+{
+    ASSERT_TRUE(end) << which << ": no start heard first";
+    if (shown) {
+        EXPECT_NEAR(end->off, 0.0, 0.003) << which;
+        EXPECT_TRUE(end->sharp) << which;
+    } else {
+        EXPECT_FALSE(end->sharp) << which << ", " << end->off << " s off";
+    }
 }
 
 } // namespace
@@ -380,24 +417,42 @@ TEST(ControlSignalDetector, PlacesAFadedStartToneEndByThePulseComingInOrSaysItIs
         const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, style);
         const std::vector<TimedEvent> unfaded = detect(clean, params.sampleRate);
         ASSERT_FALSE(unfaded.empty());
-        faxsynth::HfChannelParams channel;
-        for (const faxsynth::MultipathCondition &standard : faxsynth::standardConditions())
-            if (standard.name == c.condition)
-                channel.condition = standard;
-        channel.snrDb = 10.0;
-        channel.seed = c.seed;
-        const std::vector<TimedEvent> events =
-            detect(faxsynth::throughHfChannel(clean, params.sampleRate, channel), params.sampleRate);
-        const std::string which = c.condition + " seed " + std::to_string(c.seed) +
-            (c.pulse == kCentred ? ", centred pulse" : ", pulse beginning the line");
-        ASSERT_FALSE(events.empty()) << which;
-        ASSERT_EQ(events.front().kind, ControlEvent::Kind::StartEnded) << which;
-        const double off = events.front().seconds - unfaded.front().seconds;
-        if (c.shown) {
-            EXPECT_NEAR(off, 0.0, 0.003) << which;
-            EXPECT_TRUE(events.front().sharpEnd) << which;
-        } else {
-            EXPECT_FALSE(events.front().sharpEnd) << which << ", " << off << " s off";
-        }
+        expectPlacedOrNotSharp(
+            startEndOver(clean, params.sampleRate, unfaded.front().seconds, c.condition, 10.0, c.seed), c.shown,
+            c.condition + " seed " + std::to_string(c.seed) +
+                (c.pulse == kCentred ? ", centred pulse" : ", pulse beginning the line"));
+    }
+}
+
+// A keyed start (a centred phasing pulse after it) over two paths fading
+// apart at 10 and 20 dB: the contrast places its end well far more often
+// than the luminance, which follows the stronger path, shows that end too;
+// and a fade can leave the contrast's step some 6-8 ms off while it looks
+// sharp. Where the first phasing pulse follows the end (the lines' own
+// level dips and the pulse's grows), the end is sharp, within 3 ms of where
+// it lies without fading; where it does not, the end is not said to be.
+TEST(ControlSignalDetector, SaysAKeyedStartEndIsSharpWhereTheFirstPulseFollowsIt)
+{
+    struct Case {
+        std::string condition;
+        double snrDb;
+        uint32_t seed;
+        bool followed; // the first pulse begins at the keying's end
+    };
+    const faxsynth::Picture chart = smallChart();
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    const std::vector<int16_t> clean =
+        faxsynth::encodeIndependently(chart, params, {.pulse = faxsynth::PhasingPulse::StraddlingLineStart});
+    const std::vector<TimedEvent> unfaded = detect(clean, params.sampleRate);
+    ASSERT_FALSE(unfaded.empty());
+    for (const Case &c :
+         {Case{"good", 10.0, 707, true}, Case{"good", 10.0, 711, true}, Case{"good", 10.0, 713, true},
+          Case{"moderate", 10.0, 717, true}, Case{"poor", 10.0, 702, true}, Case{"flutter", 10.0, 706, true},
+          Case{"flutter", 10.0, 718, true}, Case{"moderate", 10.0, 754, false}, Case{"poor", 10.0, 745, false},
+          Case{"flutter", 10.0, 752, false}, Case{"flutter", 20.0, 700, false}}) {
+        expectPlacedOrNotSharp(
+            startEndOver(clean, params.sampleRate, unfaded.front().seconds, c.condition, c.snrDb, c.seed), c.followed,
+            c.condition + ", " + std::to_string(static_cast<int>(c.snrDb)) + " dB, seed " + std::to_string(c.seed));
     }
 }

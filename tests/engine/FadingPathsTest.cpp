@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, PhasingConventions,
                                          ConventionCase{"good", Sender::KeyedStartCentredPulse, 39},
                                          ConventionCase{"moderate", Sender::KeyedStartCentredPulse, 37},
                                          ConventionCase{"poor", Sender::KeyedStartCentredPulse, 35},
-                                         ConventionCase{"flutter", Sender::KeyedStartCentredPulse, 34}),
+                                         ConventionCase{"flutter", Sender::KeyedStartCentredPulse, 35}),
                          [](const testing::TestParamInfo<ConventionCase> &testCase) {
                              return testCase.param.condition + "_" + senderName(testCase.param.sender);
                          });
