@@ -11,8 +11,11 @@
 // soon a settings change shows while a recording decodes, how fast a
 // recording decodes during a storm of settings, and how long quitting takes.
 //
-// Usage: faxbench [--all-cores] [section...]   (by default pinned to one core,
-// every section but speed11025 and speed48000, which are speed at one rate;
+// Usage: faxbench [--all-cores] [--first-seed N] [section...]   (by default
+// pinned to one core, every section but speed11025 and speed48000, which are
+// speed at one rate; --first-seed moves the twenty fading seeds of multipath,
+// multipathcentred, multipathshortphasing and linelength from 700 on to N on,
+// for held-out checks;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes
 // independent otherencoder linelength detection alignment falsestarts offair
 // hf streaks multipath multipathlengths multipathcentred multipathshortphasing
@@ -912,7 +915,7 @@ void printPictures(const std::string &name, const faxsynth::DecodeResult &result
 // 10 and 20 dB, twenty seeds each: where the picture's left edge lands (the
 // phasing), whether its start and stop are found, and how well the picture
 // correlates where it is.
-void measureMultipath(EngineSession &session)
+void measureMultipath(EngineSession &session, int firstSeed)
 {
     const Picture chart = faxsynth::testChart(1810, 300);
     constexpr int kSeeds = 20;
@@ -928,7 +931,7 @@ void measureMultipath(EngineSession &session)
                 faxsynth::HfChannelParams channel;
                 channel.condition = condition;
                 channel.snrDb = snr;
-                channel.seed = static_cast<uint32_t>(700 + seed);
+                channel.seed = static_cast<uint32_t>(firstSeed + seed);
                 const Outcome outcome = receiveOverChannel(session, chart, params, channel);
                 const std::string at = "_" + condition.name + "_" + dbName(snr) + "_seed" + std::to_string(seed);
                 double offset = NAN, placed = 0.0;
@@ -993,7 +996,7 @@ bool followedTheLineLength()
 // picture slants (columns between its first and last 30 rows apart, 75 rows
 // apart). Lines of the nominal length should never be followed, and where
 // they are the picture must not slant.
-void measureLineLength(EngineSession &session)
+void measureLineLength(EngineSession &session, int firstSeed)
 {
     const Picture chart = faxsynth::testChart(1810, 120);
     constexpr int kSeeds = 20;
@@ -1013,7 +1016,7 @@ void measureLineLength(EngineSession &session)
                 std::vector<double> drifts;
                 for (int seed = 0; seed < kSeeds; ++seed) {
                     const faxsynth::DecodeResult result =
-                        decodeOverPaths(session, clean, kNominalSlant, condition, snr, 700 + seed);
+                        decodeOverPaths(session, clean, kNominalSlant, condition, snr, firstSeed + seed);
                     followed += followedTheLineLength() ? 1 : 0;
                     double drift = NAN;
                     if (result.finished.size() == 1) {
@@ -1043,10 +1046,11 @@ void measureLineLength(EngineSession &session)
 }
 
 // Clean fax audio through each standard condition at 10 and 20 dB, twenty
-// seeds each (700 on), decoded at the slant; each condition and SNR's
+// seeds each (from the first seed on), decoded at the slant; each condition
+// and SNR's
 // pictures are handed on together with the name that tells them apart.
 void decodeOverEachCondition(
-    EngineSession &session, const std::vector<int16_t> &clean, double slant,
+    EngineSession &session, int firstSeed, const std::vector<int16_t> &clean, double slant,
     const std::function<void(const std::string &at, const std::vector<faxsynth::DecodeResult> &)> &take)
 {
     constexpr int kSeeds = 20;
@@ -1054,7 +1058,7 @@ void decodeOverEachCondition(
         for (double snr : {10.0, 20.0}) {
             std::vector<faxsynth::DecodeResult> results;
             for (int seed = 0; seed < kSeeds; ++seed)
-                results.push_back(decodeOverPaths(session, clean, slant, condition, snr, 700 + seed));
+                results.push_back(decodeOverPaths(session, clean, slant, condition, snr, firstSeed + seed));
             take("_" + condition.name + "_" + dbName(snr), results);
         }
 }
@@ -1090,7 +1094,7 @@ PlacedPictures placePictures(const std::vector<faxsynth::DecodeResult> &results,
 // in the right convention (the left edge within 10 columns; the other puts
 // it about 46 off) and the worst left edge. And the plain start tone's twin
 // whose pulse begins the line, which must never be read as centred.
-void measureMultipathCentredPulse(EngineSession &session)
+void measureMultipathCentredPulse(EngineSession &session, int firstSeed)
 {
     const Picture chart = faxsynth::testChart(1810, 40);
     constexpr double kRightPx = 10.0;
@@ -1107,7 +1111,7 @@ void measureMultipathCentredPulse(EngineSession &session)
         const double slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
         const int firstRow = params.phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
         int rightRuns = 0, runs = 0;
-        decodeOverEachCondition(session, clean, slant, [&](const std::string &condition, const auto &results) {
+        auto countRight = [&](const std::string &condition, const auto &results) {
             const PlacedPictures placed = placePictures(results, chart, firstRow, kRightPx);
             const int seeds = static_cast<int>(results.size());
             const std::string at = "_" + senderName + condition;
@@ -1115,7 +1119,8 @@ void measureMultipathCentredPulse(EngineSession &session)
             figure(pulseName + "_left_edge_worst_px" + at, placed.worstPx, 1);
             rightRuns += placed.right;
             runs += seeds;
-        });
+        };
+        decodeOverEachCondition(session, firstSeed, clean, slant, countRight);
         figure(pulseName + "_right_convention_" + senderName + "_of_" + std::to_string(runs), rightRuns, 0,
                atLeast(runs));
     }
@@ -1126,7 +1131,7 @@ void measureMultipathCentredPulse(EngineSession &session)
 // encoder sends them; most stations send 60) on a 40-row chart, over each
 // condition at 10 and 20 dB, twenty seeds each: how many are started once,
 // give one picture, and lie within 10 columns of where they were sent.
-void measureMultipathShortPhasing(EngineSession &session)
+void measureMultipathShortPhasing(EngineSession &session, int firstSeed)
 {
     const Picture chart = faxsynth::testChart(1810, 40);
     constexpr double kRightPx = 10.0;
@@ -1134,7 +1139,7 @@ void measureMultipathShortPhasing(EngineSession &session)
     params.phasingLines = 20;
     const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
     int rightRuns = 0, runs = 0;
-    decodeOverEachCondition(session, clean, kNominalSlant, [&](const std::string &at, const auto &results) {
+    decodeOverEachCondition(session, firstSeed, clean, kNominalSlant, [&](const std::string &at, const auto &results) {
         const PlacedPictures placed = placePictures(results, chart, params.phasingLines, kRightPx);
         const int seeds = static_cast<int>(results.size());
         const std::string ofSeeds = "_of_" + std::to_string(seeds);
@@ -1644,10 +1649,13 @@ void measureQuit()
 int main(int argc, char **argv)
 {
     bool allCores = false;
+    int firstSeed = 700;
     std::set<std::string> sections;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--all-cores") == 0)
             allCores = true;
+        else if (std::strcmp(argv[i], "--first-seed") == 0 && i + 1 < argc)
+            firstSeed = std::atoi(argv[++i]);
         else
             sections.insert(argv[i]);
     }
@@ -1661,6 +1669,7 @@ int main(int argc, char **argv)
     Picture chart = faxsynth::testChart(1810, 600);
     Picture tall = faxsynth::testChart(1810, 1200);
     figure("single_core", allCores ? 0 : 1, 0);
+    figure("first_fading_seed", firstSeed, 0);
     machineLoad("before");
     const std::vector<std::pair<std::string, std::function<void()>>> all = {
         {"speed",
@@ -1685,17 +1694,17 @@ int main(int argc, char **argv)
         {"stripes", [&] { measureStripes(session); }},
         {"independent", [&] { measureIndependentEncoder(session); }},
         {"otherencoder", [&] { measureOtherEncoder(session); }},
-        {"linelength", [&] { measureLineLength(session); }},
+        {"linelength", [&] { measureLineLength(session, firstSeed); }},
         {"detection", [&] { measureDetection(session); }},
         {"alignment", [&] { measureAlignment(session); }},
         {"falsestarts", [&] { measureFalseStarts(session); }},
         {"offair", [&] { measureOffAir(session); }},
         {"hf", [&] { measureShortwave(session, chart); }},
         {"streaks", [&] { measureStreaks(session); }},
-        {"multipath", [&] { measureMultipath(session); }},
+        {"multipath", [&] { measureMultipath(session, firstSeed); }},
         {"multipathlengths", [&] { measureMultipathLengths(session); }},
-        {"multipathcentred", [&] { measureMultipathCentredPulse(session); }},
-        {"multipathshortphasing", [&] { measureMultipathShortPhasing(session); }},
+        {"multipathcentred", [&] { measureMultipathCentredPulse(session, firstSeed); }},
+        {"multipathshortphasing", [&] { measureMultipathShortPhasing(session, firstSeed); }},
         {"crashes", [&] { measureCrashesInFades(session); }},
         {"mistuning", [&] { measureMistuning(session, chart); }},
         {"slant", [&] { measureSlant(session, tall); }},
