@@ -96,6 +96,17 @@ constexpr double kOnsetAgreesSeconds = 0.01;
 constexpr double kLineLevelSeconds = 0.1;
 constexpr double kLineDips = 0.25;
 constexpr double kPulseGrows = 2.0;
+// Over two paths the keying in the contrast is the sum of theirs, and as
+// they fade its phase turns: measured over the half second before its end,
+// the keying may seem to end hundreds of samples early (or at the edge of
+// the search) though it goes on plainly to its end. Where the end so found
+// is not sharp, the keying's power (over kKeyingPowerSeconds, a few cycles
+// at 300 Hz) shows where it falls; measured on its last kLastCyclesSeconds
+// before that, its end is searched within kLastCyclesSearchSeconds of it,
+// and taken where it is sharp.
+constexpr double kKeyingPowerSeconds = 0.011;
+constexpr double kLastCyclesSeconds = 0.05;
+constexpr double kLastCyclesSearchSeconds = 0.01;
 // The pulse comes in no later than this after the tone plainly ended
 // (a fade took its beginning where it does).
 constexpr double kOnsetGapSeconds = 0.005;
@@ -269,8 +280,13 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
                          keyedHere ? std::optional<double>(mistuning) : std::nullopt) == Change::Ended) {
         const int64_t middle = keyedStart_.runEnd() - static_cast<int64_t>(kStartWindowBlocks / 2) * block - block / 2;
         int64_t end = keyedEdges_.end(middle, keyedStartHz_, 0.0, kStartSearchSeconds) - contrastMeter_.delay();
-        events.push_back({ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue(), keyedStart_.runWentOn(),
-                          keyedEndIsSharp(end)});
+        bool sharp = keyedEndIsSharp(end);
+        if (const std::optional<int64_t> placed = sharp ? std::nullopt : keyedEndWhereItsPowerFalls(middle)) {
+            end = *placed;
+            sharp = true;
+        }
+        events.push_back(
+            {ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue(), keyedStart_.runWentOn(), sharp});
     }
     const bool stop = present(kStop) || heard(kStop);
     const bool keyedAtTheStopRate = keepsToTheStopRate(stop ? bins.value[kStop] : 0.0);
@@ -345,6 +361,17 @@ bool ControlSignalDetector::keyedEndIsSharp(int64_t end) const
     const std::optional<double> after = toneEdges_.power(end, end + window);
     return endsSharply(keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, window)) && before &&
         after && *after >= kSharpPowerKept * *before && pulseFollows(end);
+}
+
+std::optional<int64_t> ControlSignalDetector::keyedEndWhereItsPowerFalls(int64_t middle) const
+{
+    const int64_t window = std::lround(kKeyingPowerSeconds * rate_);
+    const std::optional<ToneEdges::Step> fall = keyedEdges_.fall(middle, keyedStartHz_, window, kStartSearchSeconds);
+    if (!fall)
+        return std::nullopt;
+    const int64_t end = keyedEdges_.end(fall->at, keyedStartHz_, 0.0, kLastCyclesSearchSeconds, kLastCyclesSeconds) -
+        contrastMeter_.delay();
+    return keyedEndIsSharp(end) ? std::optional<int64_t>(end) : std::nullopt;
 }
 
 bool ControlSignalDetector::pulseFollows(int64_t end) const

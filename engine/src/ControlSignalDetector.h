@@ -90,6 +90,9 @@ private:
     bool keepsToTheStopRate(std::complex<double> value);
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
     bool keyedEndIsSharp(int64_t end) const;
+    // A keyed start's end placed anew where its keying's power falls, near
+    // `middle`, measured on its last cycles; where it is sharp.
+    std::optional<int64_t> keyedEndWhereItsPowerFalls(int64_t middle) const;
     // Whether the first phasing pulse begins at a keyed start's end.
     bool pulseFollows(int64_t end) const;
     bool toneEndIsSharp(int64_t end) const;

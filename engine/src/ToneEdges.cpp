@@ -88,11 +88,11 @@ int64_t ToneEdges::begin(int64_t coarse, double hz, double maxOffsetHz, double s
     return find(span, true, coarse, hz, maxOffsetHz);
 }
 
-int64_t ToneEdges::end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds) const
+int64_t ToneEdges::end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds, double measureSeconds) const
 {
     const auto search = static_cast<int64_t>(searchSeconds * rate_);
     const int64_t toneTo = coarse - search;
-    Span span{toneTo, coarse + search, toneTo - static_cast<int64_t>(kMeasureSeconds * rate_), toneTo};
+    Span span{toneTo, coarse + search, toneTo - static_cast<int64_t>(measureSeconds * rate_), toneTo};
     return find(span, false, coarse, hz, maxOffsetHz);
 }
 

@@ -29,8 +29,10 @@ public:
     // within searchSeconds either side; `coarse` when that stretch or half a
     // second of the tone after it is not kept.
     int64_t begin(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds) const;
-    // The first sample after such a tone, measured on the half second before.
-    int64_t end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds) const;
+    // The first sample after such a tone, measured on the measureSeconds
+    // before the stretch (a tone whose phase turns, as a keying over a
+    // fading path does, is measured on less than the half second).
+    int64_t end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds, double measureSeconds = 0.5) const;
 
     // How strongly a tone at hz shows in the `window` samples just before
     // `at` and in those just after it, against its mean strength over the

@@ -456,3 +456,37 @@ TEST(ControlSignalDetector, SaysAKeyedStartEndIsSharpWhereTheFirstPulseFollowsIt
             c.condition + ", " + std::to_string(static_cast<int>(c.snrDb)) + " dB, seed " + std::to_string(c.seed));
     }
 }
+
+// A keyed start over two paths whose keyings in the contrast add with a
+// phase that turns as they fade (moderate and poor conditions): measured
+// over the half second before it, the keying seemed to end 75-350 ms early
+// or at the edge of its search, and the end was not said to be sharp,
+// though the keying goes on plainly to its end and the first pulse
+// follows it. The start ends where it does without fading, to within 3 ms,
+// and says so, whichever convention the phasing pulse keeps.
+TEST(ControlSignalDetector, PlacesAKeyedStartEndWhoseKeyingTurnsAsThePathsFade)
+{
+    struct Case {
+        faxsynth::PhasingPulse pulse;
+        std::string condition;
+        double snrDb;
+        uint32_t seed;
+    };
+    const faxsynth::Picture chart = smallChart();
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    constexpr auto kCentred = faxsynth::PhasingPulse::StraddlingLineStart;
+    constexpr auto kBeginning = faxsynth::PhasingPulse::AtLineStart;
+    for (const Case &c : {Case{kCentred, "moderate", 10.0, 703}, Case{kCentred, "moderate", 10.0, 721},
+                          Case{kCentred, "moderate", 20.0, 727}, Case{kCentred, "poor", 10.0, 703},
+                          Case{kCentred, "poor", 20.0, 713}, Case{kBeginning, "moderate", 10.0, 725},
+                          Case{kBeginning, "poor", 10.0, 732}, Case{kBeginning, "poor", 20.0, 749}}) {
+        const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, {.pulse = c.pulse});
+        const std::vector<TimedEvent> unfaded = detect(clean, params.sampleRate);
+        ASSERT_FALSE(unfaded.empty());
+        expectPlacedOrNotSharp(
+            startEndOver(clean, params.sampleRate, unfaded.front().seconds, c.condition, c.snrDb, c.seed), true,
+            c.condition + ", " + std::to_string(static_cast<int>(c.snrDb)) + " dB, seed " + std::to_string(c.seed) +
+                (c.pulse == kCentred ? ", centred pulse" : ", pulse beginning the line"));
+    }
+}
