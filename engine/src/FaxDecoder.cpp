@@ -565,8 +565,9 @@ void FaxDecoder::writePicture(size_t count)
         rawSampler_->moveBy(*early * rawSampler_->step());
         logLine("Phasing lines move the picture " + std::to_string(std::lround(*early)) + " samples");
     }
-    // As soon as the phasing lines that placed the picture are over, it may
-    // follow them (the fold's last refinement of the place may come later).
+    // As soon as the phasing lines that placed the picture are over (the
+    // fold's last refinement of the place comes with their end), it may
+    // follow them.
     if (measuringLines_ && phasingAligner_.pastPhasingLines()) {
         measuringLines_ = false;
         followSendersLines();

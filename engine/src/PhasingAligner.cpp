@@ -43,9 +43,12 @@ constexpr double kSharpStartReach = 20.0;
 // bright as the pulse), this close.
 constexpr double kCloseSharpStartReach = 10.0;
 // A line whose level lies this far from the phasing lines' (raw units, a
-// quarter of the grey scale) is none of them: the picture, or a white line
-// before it.
+// quarter of the grey scale) is not folded: the picture, a white line
+// before it, or a fade.
 constexpr double kOtherLineLevel = 64.0;
+// A phasing line shows at least this share of the fold's pulse contrast
+// where the fold shows its pulse.
+constexpr double kLeastPulseContrast = 0.25;
 // Where the phasing lines begin, in levels between a phasing line's (0) and
 // its pulse's (1), each read over half a pulse less kEdgeShare of it at an
 // edge (two paths smear an edge over a few samples): the first line's end
@@ -100,6 +103,12 @@ constexpr int kSpreadQuantiles = 16;
 constexpr double kEndNearStraddlingReach = 5.0;
 constexpr double kSpreadLeaningLeast = 0.1;
 
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // How far apart two spreads of values lie: the mean distance between their
 // quantiles.
 double spreadDistance(std::vector<double> a, std::vector<double> b)
@@ -153,8 +162,8 @@ void PhasingAligner::begin(double maxShift, bool startSharp, const std::vector<u
     moved_ = 0.0;
     pulseLead_ = 0.0;
     foldPulse_ = 0.0;
+    foldContrast_ = 0.0;
     strays_ = 0;
-    linesOver_ = false;
     levels_ = {};
     looked_ = false;
     folding_ = true;
@@ -214,27 +223,29 @@ void PhasingAligner::foldLine()
         content_.clear();
         return;
     }
-    auto median = [](std::vector<double> &v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
     const double level = median(known);
     for (double &v : known)
         v = std::fabs(v - level);
     const double noise = std::max(kLeastNoise, 1.4826 * median(known));
     noises_.push_back(noise);
-    std::vector<double> noises = noises_;
-    const double typical = median(noises);
+    const double typical = median(noises_);
     const double weight = std::clamp(
         (kMostNoiseToMedian * typical - noise) / ((kMostNoiseToMedian - kFullNoiseToMedian) * typical), 0.0, 1.0);
     const double vote = weight > 0.0 ? static_cast<double>(linePulse(values, level)) : 0.0;
-    // A line that arrived whole at another level than the phasing lines' is
-    // past them (a flat white line may yet seem to show the pulse anywhere).
+    // Folded are the lines that arrived whole, at the phasing lines' level,
+    // with the pulse where the fold shows it. A line that shows the pulse
+    // there, if only faintly through a fade, is one of them; one that shows
+    // none, arrived whole or at another level, is past them, and a few such
+    // lines in a row end them. A line a fade broke at their level, showing
+    // no pulse, tells neither. (A flat line's most distinct window may lie
+    // anywhere, even where the pulse does.)
     const bool otherLevel = levels_.count > 0 && std::fabs(level - levels_.sum / levels_.count) > kOtherLineLevel;
-    linesOver_ = linesOver_ || (looked_ && weight > 0.0 && otherLevel);
-    if (looked_ && (weight == 0.0 || !nearPulse(vote, foldPulse_))) {
-        // Past the phasing lines, or one a fade broke: not folded.
-        if (++strays_ >= kStrayLines)
+    const bool pulseThere = looked_ && pulseContrast(values, level) / foldContrast_ >= kLeastPulseContrast;
+    if (looked_ && (weight == 0.0 || otherLevel || !pulseThere || !nearPulse(vote, foldPulse_))) {
+        // Not folded.
+        if (pulseThere)
+            strays_ = 0;
+        else if ((weight > 0.0 || otherLevel) && ++strays_ >= kStrayLines)
             nextLook_ = samples_;
     } else {
         strays_ = 0;
@@ -318,6 +329,15 @@ size_t PhasingAligner::linePulse(const std::vector<double> &values, double level
     return first;
 }
 
+double PhasingAligner::pulseContrast(const std::vector<double> &values, double level) const
+{
+    const PulseFold pulse(values);
+    double sum = 0.0;
+    for (int64_t b = 0; b < pulse.width(); ++b)
+        sum += pulse.at(static_cast<int64_t>(std::lround(foldPulse_)) + b);
+    return sum / static_cast<double>(pulse.width()) - level;
+}
+
 bool PhasingAligner::nearPulse(double vote, double start) const
 {
     // Within half a pulse's width, around the line.
@@ -373,6 +393,7 @@ std::optional<double> PhasingAligner::look()
             pulseLead_ = lead;
             moved_ += *shift;
             foldPulse_ = *start;
+            foldContrast_ = pulseContrast(mean, median(mean));
             nextLook_ = lines(kLastFoldedLine);
             return shift;
         }

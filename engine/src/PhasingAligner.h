@@ -95,10 +95,8 @@ public:
     void cancel() { folding_ = false; }
 
     bool folding() const { return folding_; }
-    // The fold placed the picture, and a line since arrived whole at
-    // another level than the phasing lines' (or folding ended): the phasing
-    // lines are over.
-    bool pastPhasingLines() const { return looked_ && (linesOver_ || !folding_); }
+    // The fold placed the picture and ended: the phasing lines are over.
+    bool pastPhasingLines() const { return looked_ && !folding_; }
     // Where each phasing line folded showed its own pulse, and where the
     // next raw sample lies in lines of the picture as it lay before it was
     // moved: how long the sender's lines are.
@@ -143,6 +141,9 @@ private:
     void placeLine(const std::vector<double> &values, size_t known, double weight);
     bool conclusive(double start) const;
     bool nearPulse(double vote, double start) const;
+    // How far a line's values lie above its level (negative: below) over a
+    // pulse's width where the fold showed the pulse at the first move.
+    double pulseContrast(const std::vector<double> &values, double level) const;
     int64_t lines(int count) const { return static_cast<int64_t>(std::ceil(count * lineSamples_)); }
 
     double lineSamples_;
@@ -171,11 +172,11 @@ private:
     int64_t nextLook_ = 0;       // the fold is looked at when samples_ reaches this
     double maxShift_ = 0.0;
     bool startSharp_ = false;
-    double moved_ = 0.0;     // raw samples the picture was moved by
-    double pulseLead_ = 0.0; // how far the pulse begins before the line: 0, or half a pulse
-    double foldPulse_ = 0.0; // where the fold showed the pulse at the first move, in bins
-    int strays_ = 0;         // lines in a row since then that showed it elsewhere or were refused
-    bool linesOver_ = false; // a line since then arrived whole at another level
+    double moved_ = 0.0;        // raw samples the picture was moved by
+    double pulseLead_ = 0.0;    // how far the pulse begins before the line: 0, or half a pulse
+    double foldPulse_ = 0.0;    // where the fold showed the pulse at the first move, in bins
+    double foldContrast_ = 0.0; // ... and its contrast there (raw units)
+    int strays_ = 0;            // lines in a row since then that are none of the phasing lines
     struct {
         double sum = 0.0;
         double count = 0.0;

@@ -1,6 +1,7 @@
 // The phasing aligner, on raw lines whose pulse lies where the test puts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -148,6 +149,99 @@ TEST(PhasingAligner, EndsTheFoldWhereThePictureBegins)
         EXPECT_NEAR(placing.left, 0.0, 0.2) << phasingLines;
         EXPECT_GE(placing.answers, 1) << phasingLines;
         EXPECT_FALSE(placing.folding) << phasingLines;
+    }
+}
+
+// What follows the phasing lines, or breaks in on them, line by line.
+enum class LineKind {
+    Phasing,
+    Faded, // over two paths at 10 dB: noise at a grey level, the pulse faint in it
+    FlatWhite,
+    FlatBlack,
+    Wedge, // a picture's first rows: grey steps from black
+};
+
+// The phasing lines are over where the picture has begun, and only there:
+// a white line, black lines or a picture end them within a few lines; a
+// fade that leaves a line at another level, or many lines noisy with the
+// pulse faint in them, does not, and the lines that place the picture (and
+// measure the sender's line length) are phasing lines alone. (A fade over
+// three lines of fifty-six once ended them, and one flat line at 187 in a
+// fade; the sender's line length was then fitted over the paths' wander in
+// the few lines before, and an exact line read 61 and 105 ppm long.)
+TEST(PhasingAligner, EndsThePhasingLinesWhereThePictureBeginsNotInAFade)
+{
+    struct Run {
+        int first;
+        LineKind kind;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Run> runs; // from each run's first line on, until the next run's
+        int phasingLines;      // the lines are over within a few lines after (0: not before the fold ends)
+    };
+    const int folded = dvd::PhasingAligner::kLastFoldedLine;
+    const std::vector<Case> cases = {
+        {"a white line, black lines, a picture",
+         {{0, LineKind::Phasing}, {20, LineKind::FlatWhite}, {21, LineKind::FlatBlack}, {27, LineKind::Wedge}},
+         20},
+        {"a picture", {{0, LineKind::Phasing}, {20, LineKind::Wedge}}, 20},
+        {"black lines", {{0, LineKind::Phasing}, {40, LineKind::FlatBlack}}, 40},
+        {"a fade over three lines", {{0, LineKind::Phasing}, {34, LineKind::Faded}, {37, LineKind::Phasing}}, 0},
+        {"a fade over eleven lines", {{0, LineKind::Phasing}, {34, LineKind::Faded}, {45, LineKind::Phasing}}, 0},
+        {"one flat line at another level",
+         {{0, LineKind::Phasing}, {18, LineKind::FlatWhite}, {19, LineKind::Phasing}},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        std::normal_distribution<double> noise(0.0, 0.35);
+        auto kindOf = [&](int64_t line) {
+            LineKind kind = LineKind::Phasing;
+            for (const Run &run : c.runs)
+                if (line >= run.first)
+                    kind = run.kind;
+            return kind;
+        };
+        auto level = [&](int64_t i) {
+            const auto line = static_cast<int64_t>(static_cast<double>(i) / dvd::kRawPerLine);
+            const double at = std::fmod(static_cast<double>(i), dvd::kRawPerLine);
+            switch (kindOf(line)) {
+            case LineKind::Faded:
+                return std::clamp(0.4 + 0.45 * phasingLevel(i, 0.0, false) + noise(random), 0.0, 1.0);
+            case LineKind::FlatWhite:
+                return 1.0;
+            case LineKind::FlatBlack:
+                return 0.0;
+            case LineKind::Wedge:
+                return std::floor(8.0 * at / dvd::kRawPerLine) / 7.0;
+            case LineKind::Phasing:
+                break;
+            }
+            return phasingLevel(i, 0.0, false);
+        };
+        dvd::PhasingAligner aligner(dvd::kRawPerLine, 0.0);
+        aligner.begin(12.0, true);
+        const auto total = static_cast<int64_t>((folded + 2) * dvd::kRawPerLine);
+        double overAt = -1.0; // the line under way when the phasing lines were over
+        std::vector<uint8_t> piece;
+        for (int64_t i = 0; i < total && overAt < 0.0; i += static_cast<int64_t>(piece.size())) {
+            piece.assign(static_cast<size_t>(std::min<int64_t>(500, total - i)), 0);
+            for (size_t k = 0; k < piece.size(); ++k)
+                piece[k] = static_cast<uint8_t>(std::lround(255.0 * level(i + static_cast<int64_t>(k))));
+            aligner.add(piece.data(), piece.size());
+            if (aligner.pastPhasingLines())
+                overAt = aligner.nextLine();
+        }
+        if (c.phasingLines > 0) {
+            EXPECT_GE(overAt, c.phasingLines);
+            EXPECT_LE(overAt, c.phasingLines + dvd::PhasingAligner::kStrayLines + 1);
+        } else {
+            EXPECT_GE(overAt, folded) << "over at line " << overAt;
+        }
+        for (const dvd::LinePeriodFit::Place &place : aligner.linePlaces())
+            EXPECT_EQ(kindOf(static_cast<int64_t>(place.line)), LineKind::Phasing) << "line " << place.line;
     }
 }
 
