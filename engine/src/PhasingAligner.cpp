@@ -46,6 +46,8 @@ constexpr double kCloseSharpStartReach = 10.0;
 // quarter of the grey scale) is not folded: the picture, a white line
 // before it, or a fade.
 constexpr double kOtherLineLevel = 64.0;
+// White (raw units).
+constexpr double kWhite = 255.0;
 // A phasing line shows at least this share of the fold's pulse contrast
 // where the fold shows its pulse.
 constexpr double kLeastPulseContrast = 0.25;
@@ -240,7 +242,7 @@ void PhasingAligner::foldLine()
     // no pulse, tells neither. (A flat line's most distinct window may lie
     // anywhere, even where the pulse does.)
     const bool otherLevel = levels_.count > 0 && std::fabs(level - levels_.sum / levels_.count) > kOtherLineLevel;
-    const bool pulseThere = looked_ && pulseContrast(values, level) / foldContrast_ >= kLeastPulseContrast;
+    const bool pulseThere = looked_ && pulseContrast(values, level, foldPulse_) / foldContrast_ >= kLeastPulseContrast;
     if (looked_ && (weight == 0.0 || otherLevel || !pulseThere || !nearPulse(vote, foldPulse_))) {
         // Not folded.
         if (pulseThere)
@@ -329,12 +331,12 @@ size_t PhasingAligner::linePulse(const std::vector<double> &values, double level
     return first;
 }
 
-double PhasingAligner::pulseContrast(const std::vector<double> &values, double level) const
+double PhasingAligner::pulseContrast(const std::vector<double> &values, double level, double start)
 {
     const PulseFold pulse(values);
     double sum = 0.0;
     for (int64_t b = 0; b < pulse.width(); ++b)
-        sum += pulse.at(static_cast<int64_t>(std::lround(foldPulse_)) + b);
+        sum += pulse.at(static_cast<int64_t>(std::lround(start)) + b);
     return sum / static_cast<double>(pulse.width()) - level;
 }
 
@@ -368,6 +370,14 @@ std::optional<double> PhasingAligner::look()
     for (size_t b = 0; b < fold_.size(); ++b)
         mean[b] = weights_[b] > 0.0 ? fold_[b] / weights_[b] : 0.0;
     std::optional<double> start = pulseStart(mean);
+    // A black pulse is taken only on lines near white: a fade can leave
+    // black lines with a white pulse bright, a little darker just after the
+    // pulse, and that darker stretch is no pulse.
+    if (start && !looked_) {
+        const double level = median(mean);
+        if (pulseContrast(mean, level, *start) < 0.0 && level < kWhite - kOtherLineLevel)
+            start.reset();
+    }
     std::optional<double> shift; // the move still wanted
     if (start)
         shift = *start * lineSamples_ / static_cast<double>(fold_.size()) + contentLead_ + pulseLead_ - moved_;
@@ -393,7 +403,7 @@ std::optional<double> PhasingAligner::look()
             pulseLead_ = lead;
             moved_ += *shift;
             foldPulse_ = *start;
-            foldContrast_ = pulseContrast(mean, median(mean));
+            foldContrast_ = pulseContrast(mean, median(mean), *start);
             nextLook_ = lines(kLastFoldedLine);
             return shift;
         }

@@ -141,9 +141,9 @@ private:
     void placeLine(const std::vector<double> &values, size_t known, double weight);
     bool conclusive(double start) const;
     bool nearPulse(double vote, double start) const;
-    // How far a line's values lie above its level (negative: below) over a
-    // pulse's width where the fold showed the pulse at the first move.
-    double pulseContrast(const std::vector<double> &values, double level) const;
+    // How far a line's values (one a bin) lie above its level (negative:
+    // below) over a pulse's width from `start` (bins).
+    static double pulseContrast(const std::vector<double> &values, double level, double start);
     int64_t lines(int count) const { return static_cast<int64_t>(std::ceil(count * lineSamples_)); }
 
     double lineSamples_;

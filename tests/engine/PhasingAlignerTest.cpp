@@ -309,6 +309,53 @@ TEST(PhasingAligner, RefusesTheLinesAFadeBroke)
     EXPECT_EQ(placing.answers, 1);
 }
 
+// A fade can leave phasing lines bright and noisy, a little darker just
+// after the pulse, as if they were white lines with a black pulse there:
+// that darker stretch does not place the picture, the phasing lines the
+// fade left clear do. (It once moved a picture 87 samples.)
+TEST(PhasingAligner, PlacesThePictureByTheLinesAFadeLeftClear)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::pair<int, int>> faded; // first and last line of each fade
+    };
+    const std::vector<Case> cases = {
+        {"the first seven lines faded", {{0, 6}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        std::normal_distribution<double> noise(0.0, 0.3);
+        // The signal at raw sample i, its lines' pulse 9 samples late.
+        auto level = [&](double i) {
+            const auto line = static_cast<int>(i / dvd::kRawPerLine);
+            const double p = std::fmod(i - 9.0, dvd::kRawPerLine);
+            for (const auto &[first, last] : c.faded)
+                if (line >= first && line <= last)
+                    return std::clamp((p >= 100.0 && p < 192.0 ? 0.2 : 0.7) + noise(random), 0.0, 1.0);
+            return phasingLevel(static_cast<int64_t>(std::lround(i)), 9.0, false);
+        };
+        dvd::PhasingAligner aligner(dvd::kRawPerLine, 0.0);
+        aligner.begin(120.0, true);
+        double moved = 0.0; // as the decoder moves the picture along the signal
+        int answers = 0;
+        const auto total = static_cast<int64_t>((dvd::PhasingAligner::kLastFoldedLine + 1) * dvd::kRawPerLine);
+        std::vector<uint8_t> piece;
+        for (int64_t i = 0; i < total; i += static_cast<int64_t>(piece.size())) {
+            piece.assign(static_cast<size_t>(std::min<int64_t>(1000, total - i)), 0);
+            for (size_t k = 0; k < piece.size(); ++k)
+                piece[k] = static_cast<uint8_t>(
+                    std::lround(255.0 * level(static_cast<double>(i + static_cast<int64_t>(k)) + moved)));
+            if (std::optional<double> early = aligner.add(piece.data(), piece.size())) {
+                moved += *early;
+                ++answers;
+            }
+        }
+        EXPECT_NEAR(moved, 9.0, 1.0);
+        EXPECT_GE(answers, 1);
+    }
+}
+
 // The signal's own blur trails each edge of the pulse (more of it in heavy
 // noise), and the picture's edges alike: one path's pulse is read where its
 // edges cross half way, as the picture's do, not later where the blur's
