@@ -911,20 +911,31 @@ void printPictures(const std::string &name, const faxsynth::DecodeResult &result
     std::fflush(stdout);
 }
 
+// Whether the engine's log since the last call says the picture followed the
+// line length its phasing lines showed.
+bool followedTheLineLength()
+{
+    static std::vector<char> text(DVD_SYSLOG_BLOCK);
+    get_syslog_text(text.data());
+    return std::strstr(text.data(), "the picture follows them") != nullptr;
+}
+
 // A 300-line chart over two fading paths under each standard condition, at
 // 10 and 20 dB, twenty seeds each: where the picture's left edge lands (the
 // phasing), whether its start and stop are found, and how well the picture
-// correlates where it is.
+// correlates where it is; and how many followed a line length of their
+// phasing lines (the chart's lines are exact: none should).
 void measureMultipath(EngineSession &session, int firstSeed)
 {
     const Picture chart = faxsynth::testChart(1810, 300);
     constexpr int kSeeds = 20;
     const std::string ofSeeds = "_of_" + std::to_string(kSeeds);
     constexpr double kPhasedPx = 3.0;
-    int phasedRuns = 0, runs = 0;
+    int phasedRuns = 0, followedRuns = 0, runs = 0;
+    followedTheLineLength();
     for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
         for (double snr : {10.0, 20.0}) {
-            int phased = 0, started = 0, stopped = 0;
+            int phased = 0, started = 0, stopped = 0, followed = 0;
             double worst = 0.0, leastCorrelation = 1.0, sumCorrelation = 0.0;
             for (int seed = 0; seed < kSeeds; ++seed) {
                 FaxParams params;
@@ -933,6 +944,7 @@ void measureMultipath(EngineSession &session, int firstSeed)
                 channel.snrDb = snr;
                 channel.seed = static_cast<uint32_t>(firstSeed + seed);
                 const Outcome outcome = receiveOverChannel(session, chart, params, channel);
+                followed += followedTheLineLength() ? 1 : 0;
                 const std::string at = "_" + condition.name + "_" + dbName(snr) + "_seed" + std::to_string(seed);
                 double offset = NAN, placed = 0.0;
                 if (!outcome.result.finished.empty()) {
@@ -958,10 +970,13 @@ void measureMultipath(EngineSession &session, int firstSeed)
             figure("multipath_stop_found" + ofSeeds + at, stopped, 0, atLeast(kSeeds));
             figure("multipath_correlation_least" + at, leastCorrelation);
             figure("multipath_correlation_mean" + at, sumCorrelation / kSeeds);
+            figure("multipath_line_length_followed" + ofSeeds + at, followed, 0);
             phasedRuns += phased;
+            followedRuns += followed;
             runs += kSeeds;
         }
     figure("multipath_phased_within_3px_of_" + std::to_string(runs), phasedRuns, 0, atLeast(runs));
+    figure("multipath_line_length_followed_of_" + std::to_string(runs), followedRuns, 0, atMost(0));
 }
 
 // Clean audio of a fax (at 11025 Hz, 120 lines a minute) over two fading
@@ -978,15 +993,6 @@ faxsynth::DecodeResult decodeOverPaths(EngineSession &session, const std::vector
     DoFaxStop();
     return session.decode(faxsynth::throughHfChannel(clean, params.sampleRate, channel),
                           static_cast<int>(params.sampleRate), 600.0);
-}
-
-// Whether the engine's log since the last call says the picture followed the
-// line length its phasing lines showed.
-bool followedTheLineLength()
-{
-    static std::vector<char> text(DVD_SYSLOG_BLOCK);
-    get_syslog_text(text.data());
-    return std::strstr(text.data(), "the picture follows them") != nullptr;
 }
 
 // A 120-row chart whose lines are 100 parts per million long and short (a
