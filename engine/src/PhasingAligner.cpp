@@ -152,13 +152,11 @@ void PhasingAligner::begin(double maxShift, bool startSharp, const std::vector<u
     line_.assign(bins, 0.0);
     lineWeights_.assign(bins, 0.0);
     lineIndex_ = 0;
-    noises_.clear();
-    votes_.clear();
-    places_.clear();
     content_.clear();
     lastColumn_ = -1.0;
     samples_ = 0;
-    nextLook_ = lines(kFirstLines);
+    foldAnew();
+    foldedAnew_ = false;
     maxShift_ = std::min(maxShift, this->maxShift());
     startSharp_ = startSharp;
     moved_ = 0.0;
@@ -166,9 +164,20 @@ void PhasingAligner::begin(double maxShift, bool startSharp, const std::vector<u
     foldPulse_ = 0.0;
     foldContrast_ = 0.0;
     strays_ = 0;
-    levels_ = {};
     looked_ = false;
     folding_ = true;
+}
+
+void PhasingAligner::foldAnew()
+{
+    std::fill(fold_.begin(), fold_.end(), 0.0);
+    std::fill(weights_.begin(), weights_.end(), 0.0);
+    noises_.clear();
+    votes_.clear();
+    places_.clear();
+    levels_ = {};
+    foldFrom_ = samples_;
+    nextLook_ = samples_ + lines(kFirstLines);
 }
 
 std::optional<double> PhasingAligner::add(const uint8_t *raw, size_t count)
@@ -407,8 +416,17 @@ std::optional<double> PhasingAligner::look()
             nextLook_ = lines(kLastFoldedLine);
             return shift;
         }
-        if (samples_ + lines(kMoreLines) <= lines(kLastLine)) {
+        if (samples_ + lines(kMoreLines) <= foldFrom_ + lines(kLastLine)) {
             nextLook_ = samples_ + lines(kMoreLines);
+            return std::nullopt;
+        }
+        // A fade over most of the first lines can leave them all noisy
+        // alike, none refused, and the pulse of the few clear ones drowned
+        // in the fold: the lines from here on are folded once more, weighed
+        // by their own noise.
+        if (!foldedAnew_ && samples_ + lines(kLastLine) <= lines(kLastFoldedLine)) {
+            foldedAnew_ = true;
+            foldAnew();
             return std::nullopt;
         }
     }

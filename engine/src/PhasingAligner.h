@@ -47,7 +47,8 @@ public:
     PhasingAligner(double lineSamples, double contentLead);
 
     // The first look at the fold, after this many lines; then every few lines
-    // until the pulse shows clearly, up to kLastLine.
+    // until the pulse shows clearly, up to kLastLine; where it did not, once
+    // more alike over the lines from there on.
     static constexpr int kFirstLines = 8;
     static constexpr int kMoreLines = 4;
     static constexpr int kLastLine = 24;
@@ -131,6 +132,8 @@ private:
     // (from the picture's start), in levels between the line's (0) and the
     // pulse's (1), where they were kept.
     std::optional<std::vector<double>> onsetLevels(double from, double to, const Levels &levels) const;
+    // Starts the fold over from the next line (the line under way goes on).
+    void foldAnew();
     void foldLine();
     // Where the line under way shows a pulse, in bins (the window a pulse
     // wide that stands out most from the line's level).
@@ -170,6 +173,8 @@ private:
     size_t onsetLead_ = 0;       // ... how many of them lie before its start
     int64_t samples_ = 0;        // raw samples of the picture so far
     int64_t nextLook_ = 0;       // the fold is looked at when samples_ reaches this
+    int64_t foldFrom_ = 0;       // the fold under way began when samples_ was this
+    bool foldedAnew_ = false;    // the lines were folded once more after the first looks
     double maxShift_ = 0.0;
     bool startSharp_ = false;
     double moved_ = 0.0;        // raw samples the picture was moved by

@@ -312,7 +312,10 @@ TEST(PhasingAligner, RefusesTheLinesAFadeBroke)
 // A fade can leave phasing lines bright and noisy, a little darker just
 // after the pulse, as if they were white lines with a black pulse there:
 // that darker stretch does not place the picture, the phasing lines the
-// fade left clear do. (It once moved a picture 87 samples.)
+// fade left clear do. Where the fade lies over most of the first lines, all
+// alike noisy, their fold drowns the pulse of the few clear ones, and the
+// lines after them are folded once more. (The first moved a picture 87
+// samples, the second left one 7 samples where its start put it.)
 TEST(PhasingAligner, PlacesThePictureByTheLinesAFadeLeftClear)
 {
     struct Case {
@@ -321,6 +324,7 @@ TEST(PhasingAligner, PlacesThePictureByTheLinesAFadeLeftClear)
     };
     const std::vector<Case> cases = {
         {"the first seven lines faded", {{0, 6}}},
+        {"a fade over most of the first lines", {{0, 14}, {18, 23}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
