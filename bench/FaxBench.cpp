@@ -1070,13 +1070,15 @@ void decodeOverEachCondition(
 }
 
 // Of a run of decodes: how many were started once, gave one picture, and of
-// those how many lie within a bound of where they were sent; and the worst
-// left edge (infinite where there was no single picture).
+// those how many lie within a bound of where they were sent; the worst left
+// edge (infinite where there was no single picture); and which runs (by
+// their place in the run) lie beyond the bound, with their left edges.
 struct PlacedPictures {
     int started = 0;
     int pictures = 0;
     int right = 0;
     double worstPx = 0.0;
+    std::vector<std::pair<int, double>> beyond;
 };
 
 PlacedPictures placePictures(const std::vector<faxsynth::DecodeResult> &results, const Picture &chart, int firstRow,
@@ -1087,10 +1089,27 @@ PlacedPictures placePictures(const std::vector<faxsynth::DecodeResult> &results,
         const double edge = result.finished.size() == 1 ? faxsynth::leftEdge(result.finished[0], chart, firstRow) : NAN;
         placed.started += result.starts == 1 ? 1 : 0;
         placed.pictures += result.finished.size() == 1 ? 1 : 0;
-        placed.right += result.starts == 1 && std::fabs(edge) <= boundPx ? 1 : 0;
+        const bool right = result.starts == 1 && std::fabs(edge) <= boundPx;
+        placed.right += right ? 1 : 0;
         placed.worstPx = std::max(placed.worstPx, std::isnan(edge) ? INFINITY : std::fabs(edge));
+        if (!right)
+            placed.beyond.emplace_back(static_cast<int>(&result - results.data()), edge);
     }
     return placed;
+}
+
+// The seeds of the runs beyond the bound and their left edges ("nan" where
+// there was no single picture or more than one start), so that a held-out
+// check names the faxes to look at.
+void seedsBeyond(const std::string &name, const PlacedPictures &placed, int firstSeed)
+{
+    if (placed.beyond.empty())
+        return;
+    std::printf("%s =", name.c_str());
+    for (const auto &[run, edge] : placed.beyond)
+        std::printf(" %d (%.1f px)", firstSeed + run, edge);
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 // A 40-row chart whose phasing pulse is centred on the line start (the
@@ -1123,6 +1142,7 @@ void measureMultipathCentredPulse(EngineSession &session, int firstSeed)
             const std::string at = "_" + senderName + condition;
             figure(pulseName + "_right_convention_of_" + std::to_string(seeds) + at, placed.right, 0, atLeast(seeds));
             figure(pulseName + "_left_edge_worst_px" + at, placed.worstPx, 1);
+            seedsBeyond(pulseName + "_seeds_beyond_10px" + at, placed, firstSeed);
             rightRuns += placed.right;
             runs += seeds;
         };
@@ -1153,6 +1173,7 @@ void measureMultipathShortPhasing(EngineSession &session, int firstSeed)
         figure("multipath_20_phasing_lines_one_picture" + ofSeeds + at, placed.pictures, 0, atLeast(seeds));
         figure("multipath_20_phasing_lines_within_10px" + ofSeeds + at, placed.right, 0, atLeast(seeds));
         figure("multipath_20_phasing_lines_left_edge_worst_px" + at, placed.worstPx, 1);
+        seedsBeyond("multipath_20_phasing_lines_seeds_beyond_10px" + at, placed, firstSeed);
         rightRuns += placed.right;
         runs += seeds;
     });
