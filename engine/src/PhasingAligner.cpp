@@ -104,6 +104,15 @@ constexpr int kSpreadQuantiles = 16;
 // closer than 16 samples to half a pulse on.)
 constexpr double kEndNearStraddlingReach = 5.0;
 constexpr double kSpreadLeaningLeast = 0.1;
+// Where it puts them within kEndAtStraddlingReach, the end says so alone
+// unless the first pulse shows whole: a fade may leave it too dim to read
+// and the start's end not seen plainly, though placed right. (Through the
+// standard fading paths at 10 and 20 dB, of 480 keyed starts whose pulse
+// straddles the line start, 30 were read as beginning it, and 3 of those
+// had their end within 2 samples of half a pulse on and no whole first
+// pulse; of the 1120 faxes whose pulse begins the line, none had it
+// closer than 16.)
+constexpr double kEndAtStraddlingReach = 3.0;
 
 double median(std::vector<double> values)
 {
@@ -395,9 +404,10 @@ std::optional<double> PhasingAligner::look()
         // Where the start signal goes on into the first pulse's first half,
         // the convention is that one; where the first pulse is whole, the
         // other. Where fades leave that unclear, a start seen plainly that
-        // puts the lines half a pulse on says centred; otherwise (and where
-        // only many lines agreeing can place the picture) the pulse begins
-        // the line, as most stations send it.
+        // puts the lines half a pulse on says centred, and so does any start
+        // whose end lies just there; otherwise (and where only many lines
+        // agreeing can place the picture) the pulse begins the line, as most
+        // stations send it.
         const double halfPulse = 0.5 * kPulseShare * lineSamples_;
         const bool straddles = start && pulseStraddlesFirstLine(mean, *start, *shift);
         // (A pulse that lies just short of half a line on then begins a line
@@ -489,11 +499,13 @@ bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, do
     }
     // A first half that the start signal's values spread like, and not the
     // second half's, straddles the line start, and one that leans that way
-    // where the start's end lies half a pulse on. Else a start seen plainly
-    // that puts the lines half a pulse on says so: closely, where the first
-    // pulse looks whole.
+    // where the start's end lies half a pulse on; so does any first pulse
+    // not seen whole where the start's end lies just there. Else a start
+    // seen plainly that puts the lines half a pulse on says so: closely,
+    // where the first pulse looks whole.
     const double spread = whole ? -INFINITY : firstHalfSpreadTowardsTheStart(start * scale, levels);
-    if (spread > kSpreadApartLeast || (spread > kSpreadLeaningLeast && endFromStraddling <= kEndNearStraddlingReach))
+    if (spread > kSpreadApartLeast || (spread > kSpreadLeaningLeast && endFromStraddling <= kEndNearStraddlingReach) ||
+        (!whole && endFromStraddling <= kEndAtStraddlingReach))
         return true;
     return startSharp_ && endFromStraddling < endFromBeginning &&
         endFromStraddling <= (whole ? kCloseSharpStartReach : kSharpStartReach);

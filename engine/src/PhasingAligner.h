@@ -26,7 +26,8 @@
 // (the first half spreads as the start signal's do, not as a white pulse's),
 // weighed against where the start signal's end put the lines: at the
 // pulse's start or half a pulse on; where a fade hides it there, a start
-// seen plainly that places the lines closely enough tells them apart.
+// seen plainly that places the lines closely enough tells them apart, and
+// any start whose end lies just half a pulse on.
 #pragma once
 
 #include <cmath>
@@ -82,7 +83,8 @@ public:
     // first (the end of the start signal), up to onsetLead() of them. Where
     // the phasing lines begin against their pulses tells a pulse centred on
     // the line start from one that begins it; where a fade hides that, only
-    // a start seen plainly does, however noisy the signal it was seen in.
+    // a start seen plainly does, however noisy the signal it was seen in, or
+    // one whose end lies just half a pulse on.
     void begin(double maxShift, bool startSharp, const std::vector<uint8_t> &before = {});
     // The picture's next raw samples, in order from its first. Where the fold
     // shows the pulse clearly it answers by how many raw samples the picture

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, PhasingConventions,
                                          ConventionCase{"poor", Sender::OtherEncodersWays, 36},
                                          ConventionCase{"flutter", Sender::OtherEncodersWays, 39},
                                          ConventionCase{"good", Sender::KeyedStartCentredPulse, 39},
-                                         ConventionCase{"moderate", Sender::KeyedStartCentredPulse, 38},
+                                         ConventionCase{"moderate", Sender::KeyedStartCentredPulse, 39},
                                          ConventionCase{"poor", Sender::KeyedStartCentredPulse, 36},
                                          ConventionCase{"flutter", Sender::KeyedStartCentredPulse, 35}),
                          [](const testing::TestParamInfo<ConventionCase> &testCase) {

@@ -453,7 +453,8 @@ TEST(PhasingAligner, TakesAPulseCentredOnTheLineStartOnlyFromAStartSeenPlainly)
 // first pulse is lost in a fade, or its first half is lit as brightly as
 // its second (a keyed start's last white half-cycle, a fade), only a start
 // seen plainly tells them apart, however noisy the signal it was seen in
-// (the bound on the move); else the pulse is taken to begin the line.
+// (the bound on the move), or a start whose end lies just where the first
+// line begins; else the pulse is taken to begin the line.
 TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
 {
     const double line = dvd::kRawPerLine;
@@ -484,7 +485,11 @@ TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
                FirstPulse::Dimmed, -120.0},
           Case{"beginning the line, start tone read as noise, its first pulse dimmed", false,
                StartSignal::ToneReadAsNoise, 120.0, FirstPulse::Dimmed, -120.0},
-          Case{"centred, its first pulse lost in a fade", true, StartSignal::Keyed, 0.0, FirstPulse::Lost, -half},
+          Case{"centred, its first pulse lost, its end 12 late", true, StartSignal::Keyed, 12.0, FirstPulse::Lost,
+               -12.0 - half},
+          Case{"centred, its first pulse lost, its end 2 late", true, StartSignal::Keyed, 2.0, FirstPulse::Lost, -2.0},
+          Case{"beginning the line, its first pulse lost, its end 2 late", false, StartSignal::Keyed, 2.0,
+               FirstPulse::Lost, -2.0},
           Case{"centred, its first pulse lost in a fade, its end seen plainly 5 late", true, StartSignal::Keyed, 5.0,
                FirstPulse::Lost, -5.0, true},
           Case{"beginning the line, its first pulse lost in a fade, its end seen plainly 5 late", false,
