@@ -93,7 +93,14 @@ constexpr double kStraddlingPlainly = 0.1;
 // the levels left 213 open, and none of those came above 0.15; of 960
 // whose pulse straddles it, they left 375 open, and 125 of those came above
 // 0.25. Over more of the start signal, a pulse that begins the line came
-// nearer the cut.)
+// nearer the cut.) Only where the start signal's end puts the lines within
+// two pulses of where either convention begins them: further off, the pulse
+// taken for the first may be any of the first few, and its first half's
+// spread tells the fade it lies in, not the convention. (Of 1600 faxes
+// through the standard fading paths, seeds 700-839, three whose pulse
+// begins the line were read as centred so, their ends 281-701 samples off
+// either place; three centred ones, 229-701 samples off, were read right
+// so.)
 constexpr double kSpreadApartLeast = 0.25;
 constexpr int kSpreadQuantiles = 16;
 // Where the start signal's end, seen plainly or not, puts the lines within
@@ -504,7 +511,9 @@ bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, do
     // seen plainly that puts the lines half a pulse on says so: closely,
     // where the first pulse looks whole.
     const double spread = whole ? -INFINITY : firstHalfSpreadTowardsTheStart(start * scale, levels);
-    if (spread > kSpreadApartLeast || (spread > kSpreadLeaningLeast && endFromStraddling <= kEndNearStraddlingReach) ||
+    const bool endNearTheLines = std::min(endFromStraddling, endFromBeginning) <= 4.0 * half;
+    if ((spread > kSpreadApartLeast && endNearTheLines) ||
+        (spread > kSpreadLeaningLeast && endFromStraddling <= kEndNearStraddlingReach) ||
         (!whole && endFromStraddling <= kEndAtStraddlingReach))
         return true;
     return startSharp_ && endFromStraddling < endFromBeginning &&

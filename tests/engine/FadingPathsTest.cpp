@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, FadingSeeds,
 // hides how the phasing lines begin, a centred one may still be taken for
 // one that begins the line, and each condition keeps to the count it
 // reaches now.
-enum class Sender { BenchEncoder, OtherEncodersWays, KeyedStartCentredPulse };
+enum class Sender { BenchEncoder, OtherEncodersWays, KeyedStartCentredPulse, StartToneLineStartPulse };
 
 struct ConventionCase {
     std::string condition;
@@ -207,6 +207,8 @@ SentFax send(const faxsynth::Picture &chart, Sender sender, int phasingLines)
     faxsynth::EncoderStyle style = faxsynth::otherEncodersWays();
     if (sender == Sender::KeyedStartCentredPulse)
         style = {.pulse = faxsynth::PhasingPulse::StraddlingLineStart};
+    if (sender == Sender::StartToneLineStartPulse)
+        style.pulse = faxsynth::PhasingPulse::AtLineStart;
     sent.clean = faxsynth::encodeIndependently(chart, params, style);
     sent.slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
     sent.firstRow = phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
@@ -313,7 +315,11 @@ TEST(FadingPaths, ThePictureFollowsTheSendersLineLengthThePhasingLinesShow)
 // keys weakly at 675 Hz too (its edges fall half a sample apart from one
 // cycle to the next), and with the stop's own keying faded down that was
 // heard as a start at IOC 288 after the fax, a second picture of the stop
-// and the black after it. Each is one start and one picture, in place.
+// and the black after it. And a plain start tone faded out 0.3 s before its
+// end, the pulse beginning the line: the first half of a pulse far from
+// where the start's end put the lines spread like the faded tone before it,
+// and the pulse was taken to be centred (46 columns off). Each is one start
+// and one picture, in place.
 struct ControlSeedCase {
     std::string name;
     Sender sender;
@@ -355,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, ControlSignalSeeds,
                          testing::Values(ControlSeedCase{"start_tone_faded_in_its_middle", Sender::OtherEncodersWays,
                                                          40, 20, "good", 10.0, 714},
                                          ControlSeedCase{"stop_keying_at_the_start_rate", Sender::BenchEncoder, 12, 60,
-                                                         "good", 20.0, 702}),
+                                                         "good", 20.0, 702},
+                                         ControlSeedCase{"start_tone_faded_long_before_its_end",
+                                                         Sender::StartToneLineStartPulse, 40, 20, "good", 10.0, 831}),
                          [](const testing::TestParamInfo<ControlSeedCase> &testCase) { return testCase.param.name; });
 
 // Static crashes (5 a second, 30-sample bursts at 8 times the signal's rms)
