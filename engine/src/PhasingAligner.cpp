@@ -102,6 +102,7 @@ constexpr double kStraddlingPlainly = 0.1;
 // either place; three centred ones, 229-701 samples off, were read right
 // so.)
 constexpr double kSpreadApartLeast = 0.25;
+constexpr double kSpreadEndReachPulses = 2.0;
 constexpr int kSpreadQuantiles = 16;
 // Where the start signal's end, seen plainly or not, puts the lines within
 // kEndNearStraddlingReach raw samples of half a pulse on, a first half
@@ -461,15 +462,7 @@ bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, do
     // from half a pulse on.
     const double endFromBeginning = std::fabs(shift), endFromStraddling = std::fabs(shift + half);
     // The fold's levels: the pulse's and the rest of the line's.
-    const PulseFold pulse(fold);
-    double pulseLevel = 0.0;
-    for (int64_t b = 0; b < pulse.width(); ++b)
-        pulseLevel += pulse.at(static_cast<int64_t>(std::lround(start)) + b);
-    pulseLevel /= static_cast<double>(pulse.width());
-    std::vector<double> sorted = fold;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double lineLevel = sorted[sorted.size() / 2];
-    const Levels levels{lineLevel, pulseLevel};
+    const Levels levels{median(fold), pulseContrast(fold, 0.0, start)};
     auto mean = [&](double from, double to) -> std::optional<double> {
         const std::optional<std::vector<double>> values = onsetLevels(from, to, levels);
         if (!values)
@@ -511,7 +504,7 @@ bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, do
     // seen plainly that puts the lines half a pulse on says so: closely,
     // where the first pulse looks whole.
     const double spread = whole ? -INFINITY : firstHalfSpreadTowardsTheStart(start * scale, levels);
-    const bool endNearTheLines = std::min(endFromStraddling, endFromBeginning) <= 4.0 * half;
+    const bool endNearTheLines = std::min(endFromStraddling, endFromBeginning) <= kSpreadEndReachPulses * 2.0 * half;
     if ((spread > kSpreadApartLeast && endNearTheLines) ||
         (spread > kSpreadLeaningLeast && endFromStraddling <= kEndNearStraddlingReach) ||
         (!whole && endFromStraddling <= kEndAtStraddlingReach))

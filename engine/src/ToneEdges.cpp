@@ -8,7 +8,6 @@
 namespace dvd {
 
 namespace {
-constexpr double kMeasureSeconds = 0.5; // of the tone, beside the searched stretch
 // The stretches either side of a step's search where its levels are measured.
 constexpr double kRiseBeforeSeconds = 0.25;
 constexpr double kRiseAfterSeconds = 0.1;

@@ -17,6 +17,9 @@ namespace dvd {
 
 class ToneEdges {
 public:
+    // How long a tone is measured beside the searched stretch.
+    static constexpr double kMeasureSeconds = 0.5;
+
     // Keeps historySeconds of the signal at rate.
     ToneEdges(double rate, double historySeconds);
 
@@ -32,7 +35,8 @@ public:
     // The first sample after such a tone, measured on the measureSeconds
     // before the stretch (a tone whose phase turns, as a keying over a
     // fading path does, is measured on less than the half second).
-    int64_t end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds, double measureSeconds = 0.5) const;
+    int64_t end(int64_t coarse, double hz, double maxOffsetHz, double searchSeconds,
+                double measureSeconds = kMeasureSeconds) const;
 
     // How strongly a tone at hz shows in the `window` samples just before
     // `at` and in those just after it, against its mean strength over the
