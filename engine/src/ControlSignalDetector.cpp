@@ -71,16 +71,14 @@ constexpr double kToneSearchSeconds = 1.5 * kToneBlockSeconds;
 // A start's end is sharp where, over this long either side of it, the keying
 // (or tone) is at least kSharpBefore of its strength over the half second
 // before, and at most kSharpAfter of it after, in the signal that places it
-// (the contrast, for a keyed start); and the keyed signal keeps at least
-// kSharpPowerKept of its power after it (a fade takes that too) and gives
-// way to the first phasing pulse there. A fade or two paths that cancel the
-// keying in one signal leave such a step elsewhere in the other, or none;
-// the luminance, which follows the stronger path, showed the end of a
-// keying the contrast placed well only now and then.
+// (the contrast, for a keyed start); a keyed start must also give way to the
+// first phasing pulse there. A fade or two paths that cancel the keying in
+// one signal leave such a step elsewhere in the other, or none; the
+// luminance, which follows the stronger path, showed the end of a keying the
+// contrast placed well only now and then.
 constexpr double kSharpWindowSeconds = 0.02;
 constexpr double kSharpBefore = 0.6;
 constexpr double kSharpAfter = 0.3;
-constexpr double kSharpPowerKept = 0.35;
 // The fax band's power near black and near white is taken over this long:
 // 5 ms sums hold nothing of a plain start tone, 1200 Hz below black and
 // 2000 Hz below white. Where the phasing lines come in plainly, they place
@@ -89,13 +87,30 @@ constexpr double kSharpPowerKept = 0.35;
 constexpr double kOnsetWindowSeconds = 0.005;
 constexpr double kOnsetAgreesSeconds = 0.01;
 // A keyed start gives way to the first phasing pulse: just after its end
-// the phasing lines' own level (the one they hold most of over this long)
-// dips to at most kLineDips of what the keying held of it just before,
-// and the pulse's grows kPulseGrows times at least. Where the end lies in the
-// keying or past the pulse, neither does.
+// the phasing lines' own level (the one they hold most of over
+// kLineLevelSeconds from kLineLevelFromSeconds on, clear of a pulse at the
+// line start) dips to at most kLineDips of what the keying held of it just
+// before, and the pulse's keeps at least kPulseKept of it (a fade takes
+// both levels down; two paths may take one level's power down and not the
+// other's, so the power of the two together tells no fade). Where the end
+// lies in the keying or past the pulse, the lines' level does not dip.
+// Where the pulse's level grows plainly, kPulseGrows times at least (the
+// keying held it half the time), the later path's keying over two paths may
+// go on a little after the earlier one's end: the keying may keep up to
+// kSharpAfterPlainPulse of its strength after it. Where it does not, the
+// lines' level is gone plainly, to kLineGone of it at most (a fade coming
+// on takes it only part of the way). (Through the standard conditions at 10
+// and 20 dB, seeds 760-819, of 960 keyed starts 768 ends are sharp and
+// within 15 samples of the end without fading, none sharp further off than
+// 21 samples; asking that the power of both levels be kept and the pulse's
+// grow twice, 656 were.)
+constexpr double kLineLevelFromSeconds = 0.03;
 constexpr double kLineLevelSeconds = 0.1;
 constexpr double kLineDips = 0.25;
+constexpr double kLineGone = 0.1;
+constexpr double kPulseKept = 1.0;
 constexpr double kPulseGrows = 2.0;
+constexpr double kSharpAfterPlainPulse = 0.6;
 // Over two paths the keying in the contrast is the sum of theirs, and as
 // they fade its phase turns: measured over the half second before its end,
 // the keying may seem to end hundreds of samples early (or at the edge of
@@ -357,10 +372,16 @@ int64_t ControlSignalDetector::sharpWindow() const
 bool ControlSignalDetector::keyedEndIsSharp(int64_t end) const
 {
     const int64_t window = sharpWindow();
-    const std::optional<double> before = toneEdges_.power(end - window, end);
-    const std::optional<double> after = toneEdges_.power(end, end + window);
-    return endsSharply(keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, window)) && before &&
-        after && *after >= kSharpPowerKept * *before && pulseFollows(end);
+    const auto strengths = keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, window);
+    const std::optional<PulseOnset> onset = pulseOnset(end);
+    if (!strengths || !onset || strengths->before < kSharpBefore || onset->lineKept > kLineDips ||
+        onset->pulseGrowth < kPulseKept)
+        return false;
+    // Where the pulse comes in plainly, a later path's keying may go on a
+    // little after the end; where it does not, the lines' level is gone plainly.
+    if (onset->pulseGrowth >= kPulseGrows)
+        return strengths->after <= kSharpAfterPlainPulse;
+    return onset->lineKept <= kLineGone && strengths->after <= kSharpAfter;
 }
 
 std::optional<int64_t> ControlSignalDetector::keyedEndWhereItsPowerFalls(int64_t middle) const
@@ -374,7 +395,7 @@ std::optional<int64_t> ControlSignalDetector::keyedEndWhereItsPowerFalls(int64_t
     return keyedEndIsSharp(end) ? std::optional<int64_t>(end) : std::nullopt;
 }
 
-bool ControlSignalDetector::pulseFollows(int64_t end) const
+std::optional<ControlSignalDetector::PulseOnset> ControlSignalDetector::pulseOnset(int64_t end) const
 {
     const int64_t window = std::lround(kOnsetWindowSeconds * rate_);
     auto power = [&](int64_t from, int64_t to, double hz) {
@@ -384,15 +405,19 @@ bool ControlSignalDetector::pulseFollows(int64_t end) const
                blackAfter = power(window / 2, 3 * window / 2, kBlackHz);
     const auto white = power(-3 * window / 2, -window / 2, kWhiteHz),
                whiteAfter = power(window / 2, 3 * window / 2, kWhiteHz);
-    const int64_t lineFrom = 3 * window, lineTo = lineFrom + std::lround(kLineLevelSeconds * rate_);
+    const int64_t lineFrom = std::lround(kLineLevelFromSeconds * rate_),
+                  lineTo = lineFrom + std::lround(kLineLevelSeconds * rate_);
     const auto blackLine = power(lineFrom, lineTo, kBlackHz), whiteLine = power(lineFrom, lineTo, kWhiteHz);
-    if (!black || !blackAfter || !white || !whiteAfter || !blackLine || !whiteLine)
-        return false;
-    // The level the phasing lines hold most of is their own, the other their pulse's.
-    const bool blackLines = *blackLine >= *whiteLine;
-    const double line = blackLines ? *black : *white, lineAfter = blackLines ? *blackAfter : *whiteAfter;
-    const double pulse = blackLines ? *white : *black, pulseAfter = blackLines ? *whiteAfter : *blackAfter;
-    return lineAfter <= kLineDips * line && pulseAfter >= kPulseGrows * pulse;
+    if (!black || !blackAfter || !white || !whiteAfter || !blackLine || !whiteLine || *black <= 0.0 || *white <= 0.0)
+        return std::nullopt;
+    // The level the phasing lines hold most of is their own, the other their
+    // pulse's: each against its power in the keying just before, where both
+    // are sent alike (two paths may take down one level's power and not the
+    // other's, a few hundred hertz apart).
+    const bool blackLines = *blackLine * *white >= *whiteLine * *black;
+    if (blackLines)
+        return PulseOnset{*blackAfter / *black, *whiteAfter / *white};
+    return PulseOnset{*whiteAfter / *white, *blackAfter / *black};
 }
 
 std::optional<ToneEdges::Step> ControlSignalDetector::faxBandOnset(int64_t coarse, double toneHz) const

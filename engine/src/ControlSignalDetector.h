@@ -93,8 +93,15 @@ private:
     // A keyed start's end placed anew where its keying's power falls, near
     // `middle`, measured on its last cycles; where it is sharp.
     std::optional<int64_t> keyedEndWhereItsPowerFalls(int64_t middle) const;
-    // Whether the first phasing pulse begins at a keyed start's end.
-    bool pulseFollows(int64_t end) const;
+    // How the first phasing pulse comes in at a keyed start's end: the power
+    // at the phasing lines' own level just after it against just before it
+    // (near 0 where the pulse begins there), and at the pulse's level (near 2:
+    // the keying held it half the time).
+    struct PulseOnset {
+        double lineKept;
+        double pulseGrowth;
+    };
+    std::optional<PulseOnset> pulseOnset(int64_t end) const;
     bool toneEndIsSharp(int64_t end) const;
     // Where the phasing lines' carrier sets in after a plain tone at toneHz
     // (baseband) near `coarse`; plain where its first pulse shows coming in.

@@ -490,3 +490,41 @@ TEST(ControlSignalDetector, PlacesAKeyedStartEndWhoseKeyingTurnsAsThePathsFade)
                 (c.pulse == kCentred ? ", centred pulse" : ", pulse beginning the line"));
     }
 }
+
+// Over two paths black and white (800 Hz apart) fade apart: the keying's
+// power may lie mostly at one level, and where that is the pulse's, the
+// signal's power falls where the start ends and the first pulse comes in
+// (the end was taken for a fade's); where it is the lines' level, the lines
+// seemed to hold the other. The pulse's level grew less than twice as the
+// keying gave way to it, or the later path's keying went on for a few
+// samples after the end. Each such end lies where it does without fading and
+// says so; ends a fade placed early, where both levels fall together or the
+// lines' level does not, are not said to be sharp.
+TEST(ControlSignalDetector, SaysAKeyedStartEndIsSharpWhereTwoPathsFadeItsLevelsApart)
+{
+    struct Case {
+        faxsynth::PhasingPulse pulse;
+        std::string condition;
+        double snrDb;
+        uint32_t seed;
+        bool shown; // the audio shows the end: the pulse comes in there
+    };
+    const faxsynth::Picture chart = smallChart();
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    constexpr auto kCentred = faxsynth::PhasingPulse::StraddlingLineStart;
+    constexpr auto kBeginning = faxsynth::PhasingPulse::AtLineStart;
+    for (const Case &c : {Case{kBeginning, "good", 20.0, 764, true}, Case{kBeginning, "moderate", 20.0, 808, true},
+                          Case{kBeginning, "good", 10.0, 770, true}, Case{kCentred, "good", 10.0, 764, true},
+                          Case{kCentred, "poor", 10.0, 802, true}, Case{kCentred, "flutter", 10.0, 795, false},
+                          Case{kCentred, "flutter", 10.0, 790, false}, Case{kBeginning, "flutter", 20.0, 771, false},
+                          Case{kCentred, "moderate", 10.0, 764, true}}) {
+        const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, {.pulse = c.pulse});
+        const std::vector<TimedEvent> unfaded = detect(clean, params.sampleRate);
+        ASSERT_FALSE(unfaded.empty());
+        expectPlacedOrNotSharp(
+            startEndOver(clean, params.sampleRate, unfaded.front().seconds, c.condition, c.snrDb, c.seed), c.shown,
+            c.condition + ", " + std::to_string(static_cast<int>(c.snrDb)) + " dB, seed " + std::to_string(c.seed) +
+                (c.pulse == kCentred ? ", centred pulse" : ", pulse beginning the line"));
+    }
+}
