@@ -126,6 +126,22 @@ constexpr double kLastCyclesSearchSeconds = 0.01;
 // (a fade took its beginning where it does).
 constexpr double kOnsetGapSeconds = 0.005;
 
+// A stop begins sharply where, over kStopOnsetSeconds either side of where
+// it is placed, it shows at most kStopBefore of its strength over the half
+// second after, and at least kStopAfter; and its power, over a few cycles,
+// steps up plainly there. Over two paths fading apart, of 877 stops after a
+// picture read in place that were so seen, 826 were placed within 10 samples
+// (at 3675 Hz) of where they began, 38 within 30, 13 further (a fade on the
+// stop's first moments); of 495 not so seen, 161 within 10 and 305 further.
+constexpr double kStopOnsetSeconds = 0.011;
+constexpr double kStopBefore = 0.25;
+constexpr double kStopAfter = 0.6;
+
+bool beginsSharply(const std::optional<ToneEdges::Strengths> &strengths, const std::optional<ToneEdges::Step> &rise)
+{
+    return strengths && strengths->before <= kStopBefore && strengths->after >= kStopAfter && rise && rise->plain;
+}
+
 bool endsSharply(const std::optional<ToneEdges::Strengths> &strengths)
 {
     return strengths && strengths->before >= kSharpBefore && strengths->after <= kSharpAfter;
@@ -311,7 +327,9 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
             return;
         }
         int64_t begin = keyedEdges_.begin(keyedStop_.runStart(), kStopToneHz, 0.0, kSearch) - contrastMeter_.delay();
-        events.push_back({ControlEvent::Kind::StopBegan, begin});
+        ControlEvent stopBegan{ControlEvent::Kind::StopBegan, begin};
+        stopBegan.sharpBegin = keyedBeginIsSharp(begin);
+        events.push_back(stopBegan);
     }
 }
 
@@ -360,7 +378,9 @@ void ControlSignalDetector::toneBlockDone(int64_t blockEnd, std::vector<ControlE
     }
     if (toneStop_.push(present(2), blockStart, blockEnd) == Change::Confirmed) {
         int64_t begin = toneEdges_.begin(toneStop_.runStart(), kStopToneHz - kCentreHz, kToneMistuningHz, kSearch);
-        events.push_back({ControlEvent::Kind::StopBegan, begin});
+        ControlEvent stopBegan{ControlEvent::Kind::StopBegan, begin};
+        stopBegan.sharpBegin = toneBeginIsSharp(begin);
+        events.push_back(stopBegan);
     }
 }
 
@@ -444,6 +464,21 @@ std::optional<ToneEdges::Step> ControlSignalDetector::faxBandOnset(int64_t coars
 bool ControlSignalDetector::toneEndIsSharp(int64_t end) const
 {
     return endsSharply(toneEdges_.strengthsAround(end, toneStartHz_ - kCentreHz, sharpWindow()));
+}
+
+bool ControlSignalDetector::keyedBeginIsSharp(int64_t begin) const
+{
+    const int64_t at = begin + contrastMeter_.delay();
+    const int64_t window = std::lround(kStopOnsetSeconds * rate_);
+    return beginsSharply(keyedEdges_.strengthsAroundOnset(at, kStopToneHz, window),
+                         keyedEdges_.rise(at, kStopToneHz, window, kKeyedSearchSeconds));
+}
+
+bool ControlSignalDetector::toneBeginIsSharp(int64_t begin) const
+{
+    const double hz = kStopToneHz - kCentreHz;
+    return beginsSharply(toneEdges_.strengthsAroundOnset(begin, hz, std::lround(kStopOnsetSeconds * rate_)),
+                         toneEdges_.rise(begin, hz, std::lround(kOnsetWindowSeconds * rate_), kToneSearchSeconds));
 }
 
 } // namespace dvd

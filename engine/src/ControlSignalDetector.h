@@ -40,6 +40,10 @@ struct ControlEvent {
     // places the lines to a few samples; else a fade or two paths may have
     // moved it by many.
     bool sharpEnd = false;
+    // Stop only: the signal plainly sets in where it is placed (absent just
+    // before, at its strength just after, its power stepping up there), so
+    // that it places the end of the line before it to a few samples.
+    bool sharpBegin = false;
 };
 
 // Energy near white less energy near black over their sum, from the complex
@@ -103,6 +107,8 @@ private:
     };
     std::optional<PulseOnset> pulseOnset(int64_t end) const;
     bool toneEndIsSharp(int64_t end) const;
+    bool keyedBeginIsSharp(int64_t begin) const;
+    bool toneBeginIsSharp(int64_t begin) const;
     // Where the phasing lines' carrier sets in after a plain tone at toneHz
     // (baseband) near `coarse`; plain where its first pulse shows coming in.
     std::optional<ToneEdges::Step> faxBandOnset(int64_t coarse, double toneHz) const;

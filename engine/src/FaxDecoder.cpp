@@ -22,6 +22,18 @@ constexpr auto kStartShown = std::chrono::seconds(2);
 // channel the start is placed in, and on synthesised faxes raw samples then
 // fall best on the picture elements at either line rate.
 constexpr double kFirstRawSampleAfter = 1.0;
+// A stop seen plainly setting in is placed a few columns before where it
+// began, over two paths fading apart. It moves a picture only where it lies
+// within kStopReachColumns of kStopPlacedEarlyColumns before where the other
+// convention puts a row's start (half a pulse, 45 columns, from where the
+// picture lies), 34-48 columns from its own rows' starts. Of 877 faxes read
+// in their convention whose stop was seen plainly, 826 had it within 10
+// columns of a row's start and none 24-52 columns towards the other's (a
+// fade on the stop tone alone put two 53 and 56 late); of 62 centred ones
+// read as beginning the line, 32 had it 35.6-46.1 on, and the rest not
+// plainly or far off.
+constexpr double kStopPlacedEarlyColumns = 4.0;
+constexpr double kStopReachColumns = 7.0;
 // The whole channel's discriminator gives detail back from this signal-to-noise
 // ratio on (measured in the channel).
 constexpr double kDetailFromDb = 5.0;
@@ -537,11 +549,36 @@ bool FaxDecoder::applyDueEvent(int64_t position)
         }
         apply(transition);
     } else {
+        if (stateMachine_.autoMode() && stateMachine_.receiving())
+            placeByTheStop(event);
         apply(stateMachine_.onStopSignal());
     }
     if (!keep)
         events_.erase(events_.begin());
     return true;
+}
+
+void FaxDecoder::placeByTheStop(const ControlEvent &stop)
+{
+    // Only a picture whose start was not seen plainly, placed by its
+    // phasing lines, and a stop seen plainly setting in.
+    if (!rawSampler_ || startEndSharp_ || !phasingAligner_.pastPhasingLines() || !stop.sharpBegin)
+        return;
+    // Where the stop begins against the rows' starts, in columns.
+    const double slant = assembler_.geometry().slant;
+    const double column =
+        (static_cast<double>(stop.sample) - rawSampler_->pictureStart()) / (rawSampler_->step() * slant);
+    const double fromRowStart = column - kColumns * std::round(column / kColumns);
+    // Where it would begin had the phasing lines been read in the other
+    // convention: a picture taken to begin at the pulse lies half a pulse
+    // early, one taken to begin halfway through it half a pulse late.
+    const double early = phasingAligner_.tookPulseCentred() ? -1.0 : 1.0;
+    const double otherRowStart = early * phasingAligner_.halfPulse() / slant;
+    if (std::fabs(fromRowStart - otherRowStart + kStopPlacedEarlyColumns) > kStopReachColumns)
+        return;
+    const auto move = static_cast<int64_t>(std::lround(early * phasingAligner_.halfPulse()));
+    assembler_.moveAlongSignal(move);
+    logLine("Stop signal moves the picture " + std::to_string(move) + " samples");
 }
 
 void FaxDecoder::rewindTo(int64_t sample)

@@ -118,6 +118,11 @@ private:
     size_t lookAhead() const;
     bool waitsForProgram(bool pauseAfterFinish, size_t keepBack) const;
     void rewindTo(int64_t sample);
+    // A sender begins its stop signal where its last line ends. Where the
+    // start signal's end did not tell the phasing pulse's convention and a
+    // stop seen plainly begins where the other convention puts a row's
+    // start, the picture is moved there before it ends.
+    void placeByTheStop(const ControlEvent &stop);
     bool drain(bool pauseAfterFinish, size_t keepBack);
     bool applyDueEvent(int64_t position);
     void writePicture(size_t count);

@@ -100,6 +100,12 @@ public:
     bool folding() const { return folding_; }
     // The fold placed the picture and ended: the phasing lines are over.
     bool pastPhasingLines() const { return looked_ && !folding_; }
+    // The pulse was taken to be centred on the line start: the picture was
+    // placed half a pulse after where the pulse begins.
+    bool tookPulseCentred() const { return looked_ && pulseLead_ > 0.0; }
+    // Half a pulse, in raw samples: how far the two conventions place a
+    // picture apart.
+    double halfPulse() const { return 0.5 * kPulseShare * lineSamples_; }
     // Where each phasing line folded showed its own pulse, and where the
     // next raw sample lies in lines of the picture as it lay before it was
     // moved: how long the sender's lines are.

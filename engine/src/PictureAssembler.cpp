@@ -106,6 +106,37 @@ void PictureAssembler::appendLine(const uint8_t *columns)
     appendRaw(lineRaw_.data(), lineRaw_.size());
 }
 
+void PictureAssembler::moveAlongSignal(int64_t by)
+{
+    if (!raw_ || by == 0 || sealedRows_ > 0)
+        return;
+    const auto count = static_cast<int64_t>(rawCount_);
+    if (by > 0) {
+        const int64_t moved = std::min(by, count);
+        std::memmove(raw_, raw_ + moved, static_cast<size_t>(count - moved));
+        rawCount_ = static_cast<size_t>(count - moved);
+    } else {
+        const int64_t gap = std::min<int64_t>(-by, static_cast<int64_t>(kRawBytes));
+        const int64_t kept = std::min(count, static_cast<int64_t>(kRawBytes) - gap);
+        std::memmove(raw_ + gap, raw_, static_cast<size_t>(kept));
+        const auto line = static_cast<int64_t>(std::lround(geometry_.slant * kColumns));
+        for (int64_t i = 0; i < gap; ++i)
+            raw_[i] = i + line < kept ? raw_[gap + i + line] : kBackgroundGrey;
+        rawCount_ = static_cast<size_t>(gap + kept);
+    }
+    if (!bitmap_.valid())
+        return;
+    int64_t rows = 0;
+    while (rows < bitmap_.rows && lastRawIndexOfRow(geometry_, rows) < static_cast<int64_t>(rawCount_))
+        ++rows;
+    for (int64_t row = rows; row < lineCount(); ++row)
+        fillRowBackground(bitmap_, row);
+    lineCount_.store(rows, std::memory_order_release);
+    paintedRows_ = std::max(paintedRows_, rows);
+    repaintedRows_ = 0;
+    staleEnd_ = rows;
+}
+
 void PictureAssembler::endPicture()
 {
     int64_t row = lineCount_.load(std::memory_order_relaxed);

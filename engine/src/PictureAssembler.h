@@ -51,6 +51,14 @@ public:
     // the picture's first): a line a row.
     void appendLine(const uint8_t *columns);
 
+    // The picture under way lies `by` raw samples further along the signal
+    // (negative: back) than its raw samples were taken: they move down the
+    // buffer by that much (up, where negative: the picture's first samples,
+    // never taken, are those a line on, its first rows being phasing lines
+    // alike from line to line), the rows are counted again, and those
+    // received are painted again. Not once rows are sealed.
+    void moveAlongSignal(int64_t by);
+
     // The picture ends here: the row it ends in is painted and counted too
     // (white past the end) when it holds at least half a row.
     void endPicture();

@@ -108,12 +108,23 @@ bool ToneEdges::kept(int64_t from, int64_t to) const
 
 std::optional<ToneEdges::Strengths> ToneEdges::strengthsAround(int64_t at, double hz, int64_t window) const
 {
-    const auto before = static_cast<int64_t>(kMeasureSeconds * rate_);
-    if (window <= 0 || !kept(at - before, at + window))
+    return strengthsAgainst(at, hz, window, at - static_cast<int64_t>(kMeasureSeconds * rate_));
+}
+
+std::optional<ToneEdges::Strengths> ToneEdges::strengthsAroundOnset(int64_t at, double hz, int64_t window) const
+{
+    return strengthsAgainst(at, hz, window, at);
+}
+
+std::optional<ToneEdges::Strengths> ToneEdges::strengthsAgainst(int64_t at, double hz, int64_t window,
+                                                                int64_t typicalFrom) const
+{
+    const int64_t typicalTo = typicalFrom + static_cast<int64_t>(kMeasureSeconds * rate_);
+    if (window <= 0 || !kept(std::min(at - window, typicalFrom), std::max(at + window, typicalTo)))
         return std::nullopt;
     double typical = 0.0;
     int64_t stretches = 0;
-    for (int64_t from = at - before; from + window <= at; from += window, ++stretches)
+    for (int64_t from = typicalFrom; from + window <= typicalTo; from += window, ++stretches)
         typical += amplitudeOver(from, from + window, hz);
     typical /= static_cast<double>(stretches);
     if (typical <= 0.0)

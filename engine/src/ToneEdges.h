@@ -49,6 +49,9 @@ public:
         double after;
     };
     std::optional<Strengths> strengthsAround(int64_t at, double hz, int64_t window) const;
+    // The same where a tone begins at `at`, against its mean strength over
+    // the half second after: near 0 and near 1.
+    std::optional<Strengths> strengthsAroundOnset(int64_t at, double hz, int64_t window) const;
     // The mean power at hz over `window` samples centred on each sample
     // from `from` up to `to`, where kept.
     std::optional<double> powerAt(int64_t from, int64_t to, double hz, int64_t window) const;
@@ -100,6 +103,9 @@ private:
     double strongestFrequency(const std::vector<std::complex<double>> &tone, int64_t first, double hz,
                               double maxOffsetHz) const;
     bool kept(int64_t from, int64_t to) const;
+    // The tone's strength in the `window` samples either side of `at`
+    // against its mean over the half second from `typicalFrom` on.
+    std::optional<Strengths> strengthsAgainst(int64_t at, double hz, int64_t window, int64_t typicalFrom) const;
     // The tone's amplitude at hz over the samples from `from` up to `to`, their own mean taken off.
     double amplitudeOver(int64_t from, int64_t to, double hz) const;
 

@@ -164,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Conditions, FadingSeeds,
 // start signal's and unlike the pulse's, tells those apart as well. No
 // pulse that begins the line is ever taken for a centred one; where a fade
 // hides how the phasing lines begin, a centred one may still be taken for
-// one that begins the line, and each condition keeps to the count it
-// reaches now.
+// one that begins the line, unless its stop, seen plainly, begins half a
+// pulse into a row (poor with the start tone 37 -> 39, flutter keyed 36 ->
+// 37), and each condition keeps to the count it reaches now.
 enum class Sender { BenchEncoder, OtherEncodersWays, KeyedStartCentredPulse, StartToneLineStartPulse };
 
 struct ConventionCase {
@@ -253,12 +254,12 @@ INSTANTIATE_TEST_SUITE_P(Conditions, PhasingConventions,
                                          ConventionCase{"flutter", Sender::BenchEncoder, 40},
                                          ConventionCase{"good", Sender::OtherEncodersWays, 39},
                                          ConventionCase{"moderate", Sender::OtherEncodersWays, 39},
-                                         ConventionCase{"poor", Sender::OtherEncodersWays, 36},
+                                         ConventionCase{"poor", Sender::OtherEncodersWays, 38},
                                          ConventionCase{"flutter", Sender::OtherEncodersWays, 39},
                                          ConventionCase{"good", Sender::KeyedStartCentredPulse, 39},
                                          ConventionCase{"moderate", Sender::KeyedStartCentredPulse, 39},
                                          ConventionCase{"poor", Sender::KeyedStartCentredPulse, 36},
-                                         ConventionCase{"flutter", Sender::KeyedStartCentredPulse, 35}),
+                                         ConventionCase{"flutter", Sender::KeyedStartCentredPulse, 36}),
                          [](const testing::TestParamInfo<ConventionCase> &testCase) {
                              return testCase.param.condition + "_" + senderName(testCase.param.sender);
                          });
@@ -318,8 +319,11 @@ TEST(FadingPaths, ThePictureFollowsTheSendersLineLengthThePhasingLinesShow)
 // and the black after it. And a plain start tone faded out 0.3 s before its
 // end, the pulse beginning the line: the first half of a pulse far from
 // where the start's end put the lines spread like the faded tone before it,
-// and the pulse was taken to be centred (46 columns off). Each is one start
-// and one picture, in place.
+// and the pulse was taken to be centred (46 columns off). And centred
+// pulses after a plain start tone and after a keyed start, each start's end
+// and first pulse taken by a fade: the pulse was taken to begin the line
+// (45 columns off); the stop, seen plainly, begins half a pulse into a row.
+// Each is one start and one picture, in place.
 struct ControlSeedCase {
     std::string name;
     Sender sender;
@@ -363,8 +367,78 @@ INSTANTIATE_TEST_SUITE_P(Faults, ControlSignalSeeds,
                                          ControlSeedCase{"stop_keying_at_the_start_rate", Sender::BenchEncoder, 12, 60,
                                                          "good", 20.0, 702},
                                          ControlSeedCase{"start_tone_faded_long_before_its_end",
-                                                         Sender::StartToneLineStartPulse, 40, 20, "good", 10.0, 831}),
+                                                         Sender::StartToneLineStartPulse, 40, 20, "good", 10.0, 831},
+                                         ControlSeedCase{"centred_pulse_after_a_faded_start_tone",
+                                                         Sender::OtherEncodersWays, 40, 20, "moderate", 10.0, 798},
+                                         ControlSeedCase{"centred_pulse_after_a_faded_keyed_start",
+                                                         Sender::KeyedStartCentredPulse, 40, 20, "flutter", 10.0, 780}),
                          [](const testing::TestParamInfo<ControlSeedCase> &testCase) { return testCase.param.name; });
+
+// A sender whose stop does not begin where its last line ends: the last
+// line's end sent again (late) or cut short (early) by some columns. A
+// centred pulse after a plain start tone whose end a fade took (read in
+// its convention all the same), and after one seen plainly: wherever the
+// stop begins, the picture stays where its phasing lines put it. (A stop
+// seen plainly half a pulse from a row's start can move a picture whose
+// start did not show the convention: where it begins half a pulse early
+// here, the picture read right would be moved.)
+struct StopOffCase {
+    std::string name;
+    std::string condition;
+    uint32_t seed;
+    int columnsLate; // negative: early
+};
+
+void PrintTo(const StopOffCase &stopCase, std::ostream *out)
+{
+    *out << stopCase.name;
+}
+
+// The fax with its stop moved by `columns` of a line.
+std::vector<int16_t> withStopMoved(std::vector<int16_t> audio, const faxsynth::LineTiming &timing, int rows,
+                                   int columns, double rate)
+{
+    const auto stop =
+        static_cast<std::ptrdiff_t>(std::lround((timing.pictureBegin + rows * timing.lineSeconds) * rate));
+    const auto count = static_cast<std::ptrdiff_t>(std::lround(std::abs(columns) * timing.lineSeconds * rate / 1810.0));
+    const std::vector<int16_t> lineEnd(audio.begin() + stop - count, audio.begin() + stop);
+    if (columns > 0)
+        audio.insert(audio.begin() + stop, lineEnd.begin(), lineEnd.end());
+    else
+        audio.erase(audio.begin() + stop - count, audio.begin() + stop);
+    return audio;
+}
+
+class StopOffTheRows : public testing::TestWithParam<StopOffCase> { };
+
+TEST_P(StopOffTheRows, MovesNoPicture)
+{
+    const StopOffCase &c = GetParam();
+    const faxsynth::Picture chart = faxsynth::testChart(1810, 40);
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    const faxsynth::EncoderStyle style = faxsynth::otherEncodersWays();
+    const SentFax sent = send(chart, Sender::OtherEncodersWays, params.phasingLines);
+    const faxsynth::LineTiming timing = faxsynth::independentTiming(params, style);
+    faxsynth::HfChannelParams channel;
+    channel.condition = condition(c.condition);
+    channel.snrDb = 10.0;
+    channel.seed = c.seed;
+    faxsynth::EngineSession session;
+    const faxsynth::DecodeResult result =
+        decodeAudioOver(session, withStopMoved(sent.clean, timing, chart.height, c.columnsLate, params.sampleRate),
+                        sent.slant, channel);
+    EXPECT_EQ(result.starts, 1);
+    ASSERT_EQ(result.finished.size(), 1u);
+    EXPECT_NEAR(faxsynth::leftEdge(result.finished[0], chart, sent.firstRow), 0.0, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, StopOffTheRows,
+                         testing::Values(StopOffCase{"faded_start_stop_25_columns_early", "moderate", 780, -25},
+                                         StopOffCase{"faded_start_stop_70_columns_early", "moderate", 780, -70},
+                                         StopOffCase{"faded_start_stop_half_a_pulse_late", "moderate", 780, 45},
+                                         StopOffCase{"plain_start_stop_half_a_pulse_early", "good", 801, -45}),
+                         [](const testing::TestParamInfo<StopOffCase> &testCase) { return testCase.param.name; });
 
 // Static crashes (5 a second, 30-sample bursts at 8 times the signal's rms)
 // on a chart whose signal fades 20 dB down and back at 20 dB: a crash in a

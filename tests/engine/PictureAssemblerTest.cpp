@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EngineConstants.h"
@@ -96,6 +98,42 @@ TEST_F(AssemblerFixture, RepaintsOnlyRowsOlderThanTheGeometryAndNoneOnceSealed)
     append(5500, 40);
     assembler.setGeometry(inverted);
     EXPECT_TRUE(assembler.repaintPending()) << "a new picture is not sealed";
+}
+
+// Phasing lines whose white pulse (92 raw samples, 5 % of a line) begins
+// 46 raw samples into each row or 46 before it, three rows and the raw
+// samples up to that place in the fourth: moved along the signal by that
+// much, every row begins with the pulse (the first one's beginning taken
+// from the row after it), and three rows are counted. A sealed picture
+// is never moved.
+TEST_F(AssemblerFixture, MovesThePictureAlongTheSignalAndPaintsItsRowsAgain)
+{
+    struct Case {
+        int64_t pulseAt; // raw samples into each row
+        bool sealed;
+    };
+    const double line = assembler.geometry().slant * dvd::kColumns;
+    const auto rows = static_cast<int64_t>(std::ceil(3.0 * line));
+    for (const Case &c : {Case{46, false}, Case{-46, false}, Case{46, true}}) {
+        assembler.beginPicture();
+        std::vector<uint8_t> bytes(static_cast<size_t>(rows + c.pulseAt));
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const double intoLine = std::fmod(static_cast<double>(i) - static_cast<double>(c.pulseAt) + line, line);
+            bytes[i] = intoLine < 92.0 ? 255 : 0;
+        }
+        assembler.appendRaw(bytes.data(), bytes.size());
+        if (c.sealed)
+            assembler.seal();
+        assembler.moveAlongSignal(c.pulseAt);
+        assembler.seal();
+        const std::string which = std::to_string(c.pulseAt) + (c.sealed ? ", sealed" : "");
+        for (int64_t row = 0; row < 2; ++row) {
+            EXPECT_EQ(grey(row, 20), c.sealed ? 0 : 255) << which << ", row " << row;
+            EXPECT_EQ(grey(row, 70), 255) << which << ", row " << row;
+            EXPECT_EQ(grey(row, 1000), 0) << which << ", row " << row;
+        }
+        EXPECT_EQ(assembler.lineCount(), 3) << which;
+    }
 }
 
 TEST_F(AssemblerFixture, NewPictureStartsAtRowZeroWithAClearedBitmap)
