@@ -911,31 +911,46 @@ void printPictures(const std::string &name, const faxsynth::DecodeResult &result
     std::fflush(stdout);
 }
 
-// Whether the engine's log since the last call says the picture followed the
-// line length its phasing lines showed.
-bool followedTheLineLength()
+// The engine's log since the last read, and what it says where the
+// picture followed the line length its phasing lines showed and where the
+// stop signal moved the picture.
+std::string engineLog()
 {
     static std::vector<char> text(DVD_SYSLOG_BLOCK);
     get_syslog_text(text.data());
-    return std::strstr(text.data(), "the picture follows them") != nullptr;
+    return text.data();
+}
+
+constexpr const char *kFollowedTheLineLength = "the picture follows them";
+constexpr const char *kMovedByTheStop = "Stop signal moves the picture";
+
+bool says(const std::string &log, const char *words)
+{
+    return log.find(words) != std::string::npos;
+}
+
+bool followedTheLineLength()
+{
+    return says(engineLog(), kFollowedTheLineLength);
 }
 
 // A 300-line chart over two fading paths under each standard condition, at
 // 10 and 20 dB, twenty seeds each: where the picture's left edge lands (the
 // phasing), whether its start and stop are found, and how well the picture
-// correlates where it is; and how many followed a line length of their
-// phasing lines (the chart's lines are exact: none should).
+// correlates where it is; how many followed a line length of their
+// phasing lines (the chart's lines are exact: none should), and how many
+// the stop signal moved.
 void measureMultipath(EngineSession &session, int firstSeed)
 {
     const Picture chart = faxsynth::testChart(1810, 300);
     constexpr int kSeeds = 20;
     const std::string ofSeeds = "_of_" + std::to_string(kSeeds);
     constexpr double kPhasedPx = 3.0;
-    int phasedRuns = 0, followedRuns = 0, runs = 0;
-    followedTheLineLength();
+    int phasedRuns = 0, followedRuns = 0, movedRuns = 0, runs = 0;
+    engineLog(); // what it said before is read away
     for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
         for (double snr : {10.0, 20.0}) {
-            int phased = 0, started = 0, stopped = 0, followed = 0;
+            int phased = 0, started = 0, stopped = 0, followed = 0, moved = 0;
             double worst = 0.0, leastCorrelation = 1.0, sumCorrelation = 0.0;
             for (int seed = 0; seed < kSeeds; ++seed) {
                 FaxParams params;
@@ -944,7 +959,9 @@ void measureMultipath(EngineSession &session, int firstSeed)
                 channel.snrDb = snr;
                 channel.seed = static_cast<uint32_t>(firstSeed + seed);
                 const Outcome outcome = receiveOverChannel(session, chart, params, channel);
-                followed += followedTheLineLength() ? 1 : 0;
+                const std::string log = engineLog();
+                followed += says(log, kFollowedTheLineLength) ? 1 : 0;
+                moved += says(log, kMovedByTheStop) ? 1 : 0;
                 const std::string at = "_" + condition.name + "_" + dbName(snr) + "_seed" + std::to_string(seed);
                 double offset = NAN, placed = 0.0;
                 if (!outcome.result.finished.empty()) {
@@ -971,12 +988,15 @@ void measureMultipath(EngineSession &session, int firstSeed)
             figure("multipath_correlation_least" + at, leastCorrelation);
             figure("multipath_correlation_mean" + at, sumCorrelation / kSeeds);
             figure("multipath_line_length_followed" + ofSeeds + at, followed, 0);
+            figure("multipath_moved_by_the_stop" + ofSeeds + at, moved, 0);
             phasedRuns += phased;
             followedRuns += followed;
+            movedRuns += moved;
             runs += kSeeds;
         }
     figure("multipath_phased_within_3px_of_" + std::to_string(runs), phasedRuns, 0, atLeast(runs));
     figure("multipath_line_length_followed_of_" + std::to_string(runs), followedRuns, 0, atMost(0));
+    figure("multipath_moved_by_the_stop_of_" + std::to_string(runs), movedRuns, 0);
 }
 
 // Clean audio of a fax (at 11025 Hz, 120 lines a minute) over two fading
@@ -1053,19 +1073,24 @@ void measureLineLength(EngineSession &session, int firstSeed)
 
 // Clean fax audio through each standard condition at 10 and 20 dB, twenty
 // seeds each (from the first seed on), decoded at the slant; each condition
-// and SNR's
-// pictures are handed on together with the name that tells them apart.
+// and SNR's pictures are handed on together with the name that tells them
+// apart, and whether the stop signal moved each.
 void decodeOverEachCondition(
     EngineSession &session, int firstSeed, const std::vector<int16_t> &clean, double slant,
-    const std::function<void(const std::string &at, const std::vector<faxsynth::DecodeResult> &)> &take)
+    const std::function<void(const std::string &at, const std::vector<faxsynth::DecodeResult> &,
+                             const std::vector<bool> &movedByTheStop)> &take)
 {
     constexpr int kSeeds = 20;
     for (const faxsynth::MultipathCondition &condition : faxsynth::standardConditions())
         for (double snr : {10.0, 20.0}) {
             std::vector<faxsynth::DecodeResult> results;
-            for (int seed = 0; seed < kSeeds; ++seed)
+            std::vector<bool> moved;
+            engineLog(); // what it said before is read away
+            for (int seed = 0; seed < kSeeds; ++seed) {
                 results.push_back(decodeOverPaths(session, clean, slant, condition, snr, firstSeed + seed));
-            take("_" + condition.name + "_" + dbName(snr), results);
+                moved.push_back(says(engineLog(), kMovedByTheStop));
+            }
+            take("_" + condition.name + "_" + dbName(snr), results, moved);
         }
 }
 
@@ -1081,12 +1106,18 @@ struct PlacedPictures {
     std::vector<std::pair<int, double>> beyond;
 };
 
+// The left edge of a run's picture, where it gave one.
+double leftEdgeOfOne(const faxsynth::DecodeResult &result, const Picture &chart, int firstRow)
+{
+    return result.finished.size() == 1 ? faxsynth::leftEdge(result.finished[0], chart, firstRow) : NAN;
+}
+
 PlacedPictures placePictures(const std::vector<faxsynth::DecodeResult> &results, const Picture &chart, int firstRow,
                              double boundPx)
 {
     PlacedPictures placed;
     for (const faxsynth::DecodeResult &result : results) {
-        const double edge = result.finished.size() == 1 ? faxsynth::leftEdge(result.finished[0], chart, firstRow) : NAN;
+        const double edge = leftEdgeOfOne(result, chart, firstRow);
         placed.started += result.starts == 1 ? 1 : 0;
         placed.pictures += result.finished.size() == 1 ? 1 : 0;
         const bool right = result.starts == 1 && std::fabs(edge) <= boundPx;
@@ -1098,15 +1129,15 @@ PlacedPictures placePictures(const std::vector<faxsynth::DecodeResult> &results,
     return placed;
 }
 
-// The seeds of the runs beyond the bound and their left edges ("nan" where
-// there was no single picture or more than one start), so that a held-out
-// check names the faxes to look at.
-void seedsBeyond(const std::string &name, const PlacedPictures &placed, int firstSeed)
+// The seeds of runs (by their place in the run) with their left edges
+// ("nan" where there was no single picture or more than one start), so that
+// a held-out check names the faxes to look at.
+void printSeeds(const std::string &name, const std::vector<std::pair<int, double>> &runs, int firstSeed)
 {
-    if (placed.beyond.empty())
+    if (runs.empty())
         return;
     std::printf("%s =", name.c_str());
-    for (const auto &[run, edge] : placed.beyond)
+    for (const auto &[run, edge] : runs)
         std::printf(" %d (%.1f px)", firstSeed + run, edge);
     std::printf("\n");
     std::fflush(stdout);
@@ -1117,8 +1148,10 @@ void seedsBeyond(const std::string &name, const PlacedPictures &placed, int firs
 // with its own keyed start) over two fading paths under each standard
 // condition, at 10 and 20 dB, twenty seeds each: how many pictures are read
 // in the right convention (the left edge within 10 columns; the other puts
-// it about 46 off) and the worst left edge. And the plain start tone's twin
-// whose pulse begins the line, which must never be read as centred.
+// it about 46 off) and the worst left edge, and how many pictures the stop
+// signal moved (where it began against the rows) and where they lie. And the
+// plain start tone's twin whose pulse begins the line, which must never be
+// read as centred.
 void measureMultipathCentredPulse(EngineSession &session, int firstSeed)
 {
     const Picture chart = faxsynth::testChart(1810, 40);
@@ -1136,13 +1169,20 @@ void measureMultipathCentredPulse(EngineSession &session, int firstSeed)
         const double slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
         const int firstRow = params.phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
         int rightRuns = 0, runs = 0;
-        auto countRight = [&](const std::string &condition, const auto &results) {
+        auto countRight = [&](const std::string &condition, const auto &results, const auto &movedByTheStop) {
             const PlacedPictures placed = placePictures(results, chart, firstRow, kRightPx);
             const int seeds = static_cast<int>(results.size());
             const std::string at = "_" + senderName + condition;
             figure(pulseName + "_right_convention_of_" + std::to_string(seeds) + at, placed.right, 0, atLeast(seeds));
             figure(pulseName + "_left_edge_worst_px" + at, placed.worstPx, 1);
-            seedsBeyond(pulseName + "_seeds_beyond_10px" + at, placed, firstSeed);
+            printSeeds(pulseName + "_seeds_beyond_10px" + at, placed.beyond, firstSeed);
+            std::vector<std::pair<int, double>> moved;
+            for (size_t run = 0; run < results.size(); ++run)
+                if (movedByTheStop[run])
+                    moved.emplace_back(static_cast<int>(run), leftEdgeOfOne(results[run], chart, firstRow));
+            figure(pulseName + "_moved_by_the_stop_of_" + std::to_string(seeds) + at, static_cast<int>(moved.size()),
+                   0);
+            printSeeds(pulseName + "_seeds_moved_by_the_stop" + at, moved, firstSeed);
             rightRuns += placed.right;
             runs += seeds;
         };
@@ -1165,18 +1205,19 @@ void measureMultipathShortPhasing(EngineSession &session, int firstSeed)
     params.phasingLines = 20;
     const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
     int rightRuns = 0, runs = 0;
-    decodeOverEachCondition(session, firstSeed, clean, kNominalSlant, [&](const std::string &at, const auto &results) {
-        const PlacedPictures placed = placePictures(results, chart, params.phasingLines, kRightPx);
-        const int seeds = static_cast<int>(results.size());
-        const std::string ofSeeds = "_of_" + std::to_string(seeds);
-        figure("multipath_20_phasing_lines_started_once" + ofSeeds + at, placed.started, 0, atLeast(seeds));
-        figure("multipath_20_phasing_lines_one_picture" + ofSeeds + at, placed.pictures, 0, atLeast(seeds));
-        figure("multipath_20_phasing_lines_within_10px" + ofSeeds + at, placed.right, 0, atLeast(seeds));
-        figure("multipath_20_phasing_lines_left_edge_worst_px" + at, placed.worstPx, 1);
-        seedsBeyond("multipath_20_phasing_lines_seeds_beyond_10px" + at, placed, firstSeed);
-        rightRuns += placed.right;
-        runs += seeds;
-    });
+    decodeOverEachCondition(
+        session, firstSeed, clean, kNominalSlant, [&](const std::string &at, const auto &results, const auto &) {
+            const PlacedPictures placed = placePictures(results, chart, params.phasingLines, kRightPx);
+            const int seeds = static_cast<int>(results.size());
+            const std::string ofSeeds = "_of_" + std::to_string(seeds);
+            figure("multipath_20_phasing_lines_started_once" + ofSeeds + at, placed.started, 0, atLeast(seeds));
+            figure("multipath_20_phasing_lines_one_picture" + ofSeeds + at, placed.pictures, 0, atLeast(seeds));
+            figure("multipath_20_phasing_lines_within_10px" + ofSeeds + at, placed.right, 0, atLeast(seeds));
+            figure("multipath_20_phasing_lines_left_edge_worst_px" + at, placed.worstPx, 1);
+            printSeeds("multipath_20_phasing_lines_seeds_beyond_10px" + at, placed.beyond, firstSeed);
+            rightRuns += placed.right;
+            runs += seeds;
+        });
     figure("multipath_20_phasing_lines_within_10px_of_" + std::to_string(runs), rightRuns, 0, atLeast(runs));
     machineLoad("after_multipath_20_phasing_lines");
 }
