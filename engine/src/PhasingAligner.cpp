@@ -59,12 +59,17 @@ constexpr double kLeastPulseContrast = 0.25;
 // straddles the line start where its first half lies within
 // kStraddlingMost of that contrast from the start signal (the start signal
 // goes on there); it begins the line where its first half lies at least
-// kBeginningLeast of it from the start signal, and the start signal does
-// not look like a phasing line's end. (Through the standard fading paths at
-// 10 and 20 dB, of 640 faxes whose pulse begins the line none showed less
-// than 0.41; of those whose pulse straddles it, most show less than 0.3. A
-// lower contrast than kLeastContrast let fades show pulses that begin the
-// line as straddling.)
+// kBeginningLeast of it from the start signal, the start signal does not
+// look like a phasing line's end, and the pulse lies in the line where the
+// start signal's end puts the first one. (Through the standard fading paths
+// at 10 and 20 dB, of 640 faxes whose pulse begins the line none showed
+// less than 0.41; of those whose pulse straddles it, most show less than
+// 0.3. A lower contrast than kLeastContrast let fades show pulses that
+// begin the line as straddling. Seeds 700-799 and 860-919: of 2557 faxes
+// whose pulse straddles the line start, 24 showed a whole pulse in another
+// line, and 6 of those, each after a first line's end a fade left grey,
+// are read right once it no longer counts; of 2560 whose pulse begins the
+// line, 78 showed one, and none is read otherwise.)
 constexpr double kBlackMost = 0.3;
 constexpr double kEdgeShare = 0.15;
 constexpr double kWhiteLeast = 0.45;
@@ -493,8 +498,11 @@ bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, do
         if (endAtPulse)
             return false;
         // Where the start signal looks black, as a phasing line does, this may
-        // be the second line's pulse.
-        whole = share >= kBeginningLeast && *before > kBlackMost;
+        // be the second line's pulse; and a pulse in another line than the
+        // one the start's end names is whole in either convention (after a
+        // first line whose end a fade left grey, that end looks like the
+        // start signal).
+        whole = j == 0 && share >= kBeginningLeast && *before > kBlackMost;
         break;
     }
     // A first half that the start signal's values spread like, and not the

@@ -454,13 +454,15 @@ TEST(PhasingAligner, TakesAPulseCentredOnTheLineStartOnlyFromAStartSeenPlainly)
 // its second (a keyed start's last white half-cycle, a fade), only a start
 // seen plainly tells them apart, however noisy the signal it was seen in
 // (the bound on the move), or a start whose end lies just where the first
-// line begins; else the pulse is taken to begin the line.
+// line begins; else the pulse is taken to begin the line. Where a fade
+// leaves the first line's end grey, the second pulse looks whole after it
+// in either convention and says nothing.
 TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
 {
     const double line = dvd::kRawPerLine;
     const double half = 0.025 * line;
     enum class StartSignal { Keyed, ToneReadBlack, ToneReadAsNoise };
-    enum class FirstPulse { Clear, Dimmed, Lost, FirstHalfLit, FirstHalfLighter, FirstHalfGrey };
+    enum class FirstPulse { Clear, Dimmed, Lost, FirstHalfLit, FirstHalfLighter, FirstHalfGrey, FirstLineEndGrey };
     struct Case {
         std::string name;
         bool centred;
@@ -503,7 +505,11 @@ TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
           Case{"beginning the line, its first half grey, its end placed 3 late", false, StartSignal::Keyed, 3.0,
                FirstPulse::FirstHalfGrey, -3.0},
           Case{"centred, keyed start, its end placed at the pulse's start", true, StartSignal::Keyed, -half,
-               FirstPulse::Clear, half}}) {
+               FirstPulse::Clear, half},
+          Case{"centred, its first line's end grey, its end 2 late", true, StartSignal::Keyed, 2.0,
+               FirstPulse::FirstLineEndGrey, -2.0},
+          Case{"beginning the line, its first line's end grey, its end 2 late", false, StartSignal::Keyed, 2.0,
+               FirstPulse::FirstLineEndGrey, -2.0}}) {
         const double begins = 3000.0; // the first line, in raw samples of the stream
         std::mt19937 random(3);
         std::normal_distribution<double> noise(0.0, 15.0);
@@ -528,6 +534,8 @@ TEST(PhasingAligner, TellsTheConventionsApartByWhereThePhasingLinesBegin)
             const double inLine = std::fmod(at, line);
             const bool white = c.centred ? inLine < half || inLine >= line - half : inLine < 2.0 * half;
             const double dimmed = c.firstPulse == FirstPulse::Dimmed && at < 2.0 * half ? 0.6 : 1.0;
+            if (c.firstPulse == FirstPulse::FirstLineEndGrey && !white && at >= line - 3.0 * half && at < line)
+                return 0.45;
             return white ? dimmed : 0.0;
         };
         auto byte = [&](int64_t i) {
