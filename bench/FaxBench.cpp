@@ -15,7 +15,9 @@
 // pinned to one core, every section but speed11025 and speed48000, which are
 // speed at one rate; --first-seed moves the twenty fading seeds of multipath,
 // multipathcentred, multipathshortphasing and linelength from 700 on to N on,
-// for held-out checks;
+// for held-out checks, and names each run's figures by its seed; a first
+// seed that is not a whole number from 0 on, or an unknown section, stops it
+// with a message and exit code 2;
 // sections: speed speed11025 speed48000 noisespeed cost noise stripes
 // independent otherencoder linelength detection alignment falsestarts offair
 // hf streaks multipath multipathlengths multipathcentred multipathshortphasing
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -962,7 +965,8 @@ void measureMultipath(EngineSession &session, int firstSeed)
                 const std::string log = engineLog();
                 followed += says(log, kFollowedTheLineLength) ? 1 : 0;
                 moved += says(log, kMovedByTheStop) ? 1 : 0;
-                const std::string at = "_" + condition.name + "_" + dbName(snr) + "_seed" + std::to_string(seed);
+                const std::string at =
+                    "_" + condition.name + "_" + dbName(snr) + "_seed" + std::to_string(channel.seed);
                 double offset = NAN, placed = 0.0;
                 if (!outcome.result.finished.empty()) {
                     offset = faxsynth::leftEdge(outcome.result.finished.front(), chart, params.phasingLines);
@@ -1283,15 +1287,16 @@ int washedOutRows(const std::vector<uint8_t> &received, const std::vector<double
 // Static crashes (30-sample bursts at 8 times the signal's rms, five a
 // second) on a signal fading 20 dB down and back, at 20 dB: rows washed out,
 // the longest damaged streak and the pixels in streaks, beside the fades
-// alone, over twenty seeds; and the streaks the crashes add, where the
-// fades alone left the picture right on the same seed.
+// alone, over twenty seeds (900-919, each run named by its seed); and the
+// streaks the crashes add, where the fades alone left the picture right on
+// the same seed.
 void measureCrashesInFades(EngineSession &session)
 {
     constexpr uint32_t kSeeds = 20;
     const Picture chart = faxsynth::detailedChart(1810, 400);
     const std::vector<double> cleanErrors = rowErrors(receive(session, chart, FaxParams{}).aligned, chart);
     int mostRatioFailures = 0, longestStreak = 0, longestAdded = 0;
-    for (uint32_t seed = 0; seed < kSeeds; ++seed) {
+    for (uint32_t seed = 900; seed < 900 + kSeeds; ++seed) {
         int washed[2] = {0, 0};
         std::vector<uint8_t> fadesAlone;
         for (int withCrashes = 0; withCrashes < 2; ++withCrashes) {
@@ -1300,7 +1305,7 @@ void measureCrashesInFades(EngineSession &session)
             channel.slowFadeDb = 20.0;
             channel.snrDb = 20.0;
             channel.clicksPerSecond = withCrashes ? 5.0 : 0.0;
-            channel.seed = 900 + seed;
+            channel.seed = seed;
             const Outcome outcome = receiveOverChannel(session, chart, params, channel);
             const std::string at =
                 std::string(withCrashes ? "_fades_crashes" : "_fades") + "_seed" + std::to_string(seed);
@@ -1712,6 +1717,18 @@ void measureQuit()
     caller.join();
 }
 
+// The first fading seed as given: a whole number from 0 on, small enough
+// that its twenty seeds keep to an int; none for anything else.
+std::optional<int> parseFirstSeed(const char *text)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < 0 || value > INT_MAX - 20)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1720,12 +1737,18 @@ int main(int argc, char **argv)
     int firstSeed = 700;
     std::set<std::string> sections;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--all-cores") == 0)
+        if (std::strcmp(argv[i], "--all-cores") == 0) {
             allCores = true;
-        else if (std::strcmp(argv[i], "--first-seed") == 0 && i + 1 < argc)
-            firstSeed = std::atoi(argv[++i]);
-        else
+        } else if (std::strcmp(argv[i], "--first-seed") == 0) {
+            const std::optional<int> seed = i + 1 < argc ? parseFirstSeed(argv[++i]) : std::nullopt;
+            if (!seed) {
+                std::fprintf(stderr, "faxbench: --first-seed takes a whole number from 0 to %d\n", INT_MAX - 20);
+                return 2;
+            }
+            firstSeed = *seed;
+        } else {
             sections.insert(argv[i]);
+        }
     }
     // By default every section, the speed at one rate only within "speed".
     auto wanted = [&](const std::string &name) {
@@ -1736,9 +1759,6 @@ int main(int argc, char **argv)
     EngineSession session;
     Picture chart = faxsynth::testChart(1810, 600);
     Picture tall = faxsynth::testChart(1810, 1200);
-    figure("single_core", allCores ? 0 : 1, 0);
-    figure("first_fading_seed", firstSeed, 0);
-    machineLoad("before");
     const std::vector<std::pair<std::string, std::function<void()>>> all = {
         {"speed",
          [&] {
@@ -1784,6 +1804,15 @@ int main(int argc, char **argv)
         {"turn", [&] { measureTurn(session); }},
         {"quit", [&] { measureQuit(); }},
     };
+    for (const std::string &name : sections)
+        if (std::none_of(all.begin(), all.end(), [&](const auto &section) { return section.first == name; })) {
+            std::fprintf(stderr, "faxbench: no section \"%s\" (the header of bench/FaxBench.cpp lists them)\n",
+                         name.c_str());
+            return 2;
+        }
+    figure("single_core", allCores ? 0 : 1, 0);
+    figure("first_fading_seed", firstSeed, 0);
+    machineLoad("before");
     for (const auto &[name, measure] : all)
         if (wanted(name))
             measure();
