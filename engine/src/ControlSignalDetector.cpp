@@ -319,7 +319,15 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
         events.push_back(
             {ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue(), keyedStart_.runWentOn(), sharp});
     }
-    const bool stop = present(kStop) || heard(kStop);
+    // A stop in the contrast or in the luminance, as a start is: over two
+    // paths about half its keying period apart (1 ms at 450 Hz) the contrast
+    // loses it wherever they are about as strong. In the luminance it must
+    // be stronger than either start: over two paths a start's keying there
+    // holds some of the stop's rate too.
+    const std::vector<double> &luminance = luminanceWindow_.powers();
+    const bool stopInLuminance = heardIn(luminanceWindow_, luminanceMeter_.last(), kStop) &&
+        luminance[kStop] > std::max(luminance[kStart576], luminance[kStart288]);
+    const bool stop = present(kStop) || heard(kStop) || stopInLuminance;
     const bool keyedAtTheStopRate = keepsToTheStopRate(stop ? bins.value[kStop] : 0.0);
     if (keyedStop_.push(stop, blockStart, blockEnd) == Change::Confirmed) {
         if (!keyedAtTheStopRate) {

@@ -7,7 +7,7 @@
 //    periods (2 ms is 0.6 of a period at 300 Hz) the energies of the two
 //    paths' keyings cancel there for as long as the paths are about as
 //    strong, while the discriminator follows the stronger path's keying: a
-//    start is heard in either;
+//    start or a stop is heard in either;
 //  - plain audio tones at those frequencies below the fax band, seen in the
 //    complex baseband (mixed down by the 1900 Hz centre).
 // Reports when a start signal has ended and when a stop signal has been

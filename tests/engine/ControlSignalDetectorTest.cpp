@@ -528,3 +528,60 @@ TEST(ControlSignalDetector, SaysAKeyedStartEndIsSharpWhereTwoPathsFadeItsLevelsA
                 (c.pulse == kCentred ? ", centred pulse" : ", pulse beginning the line"));
     }
 }
+
+// Over two paths about half the stop's keying period apart (1 ms is 0.45
+// of a period at 450 Hz, 11 or 13 samples at 11025 Hz) the energies of
+// their keyings cancel in the contrast wherever the paths are about as
+// strong, while the discriminator follows one path's keying. Over two
+// steady paths the contrast never heard the stop; in faxes through the
+// moderate channel it lost the stop for most of a second in its middle, so
+// that no 3 s of it held the stop in enough of its blocks. Either way no
+// stop was heard and the picture ran on into the black after it. The stop
+// is heard once, where it began (within a block where a fade takes its
+// beginning's keying).
+TEST(ControlSignalDetector, HearsAStopWhoseKeyingTwoPathsCancelInTheContrast)
+{
+    struct Case {
+        std::string what;
+        std::vector<int16_t> audio;
+        double stopBegins;
+        double tolerance;
+    };
+    std::vector<Case> cases;
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    const std::vector<int16_t> small = faxsynth::synthesizeFax(smallChart(), params);
+    const double smallStop = faxsynth::timelineFor(smallChart(), params).stopSignalBegin;
+    // Turned by 3/4 pi, 11 samples apart, the start's keying in the
+    // luminance holds some of the stop's rate: no stop is heard there.
+    for (const auto &[delay, quarters] :
+         {std::pair{11, 0}, std::pair{11, 3}, std::pair{11, 4}, std::pair{13, 2}, std::pair{13, 4}})
+        cases.push_back({"two steady paths " + std::to_string(delay) + " samples apart, turned " +
+                             std::to_string(quarters) + "/4 pi",
+                         overTwoSteadyPaths(small, params.sampleRate, static_cast<size_t>(delay), quarters * M_PI / 4),
+                         smallStop, 0.003});
+    const faxsynth::Picture chart = faxsynth::testChart(1810, 300);
+    params.phasingLines = 60;
+    const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
+    for (const uint32_t seed : {796u, 803u}) {
+        faxsynth::HfChannelParams channel;
+        channel.condition =
+            *std::find_if(faxsynth::standardConditions().begin(), faxsynth::standardConditions().end(),
+                          [](const faxsynth::MultipathCondition &condition) { return condition.name == "moderate"; });
+        channel.snrDb = 10.0;
+        channel.seed = seed;
+        cases.push_back({channel.condition.name + " channel, 10 dB, seed " + std::to_string(seed),
+                         faxsynth::throughHfChannel(clean, params.sampleRate, channel),
+                         faxsynth::timelineFor(chart, params).stopSignalBegin, 0.1});
+    }
+    for (const Case &c : cases) {
+        std::vector<double> stops;
+        for (const TimedEvent &event : detect(c.audio, params.sampleRate))
+            if (event.kind == ControlEvent::Kind::StopBegan)
+                stops.push_back(event.seconds);
+        EXPECT_EQ(stops.size(), 1u) << c.what;
+        if (!stops.empty()) {
+            EXPECT_NEAR(stops.front(), c.stopBegins, c.tolerance) << c.what;
+        }
+    }
+}
