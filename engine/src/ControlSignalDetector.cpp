@@ -120,6 +120,8 @@ constexpr double kSharpAfterPlainPulse = 0.6;
 // before that, its end is searched within kLastCyclesSearchSeconds of it,
 // and taken where it is sharp.
 constexpr double kKeyingPowerSeconds = 0.011;
+constexpr double kPulseRunShare = 0.5;
+constexpr double kLeastLineKept = 1e-3;
 constexpr double kLastCyclesSeconds = 0.05;
 constexpr double kLastCyclesSearchSeconds = 0.01;
 // The pulse comes in no later than this after the tone plainly ended
@@ -316,6 +318,10 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
             end = *placed;
             sharp = true;
         }
+        if (const std::optional<int64_t> placed = sharp ? std::nullopt : keyedEndWherePulseComesIn(middle)) {
+            end = *placed;
+            sharp = true;
+        }
         events.push_back(
             {ControlEvent::Kind::StartEnded, end, keyedStart_.runMeanValue(), keyedStart_.runWentOn(), sharp});
     }
@@ -399,11 +405,11 @@ int64_t ControlSignalDetector::sharpWindow() const
 
 bool ControlSignalDetector::keyedEndIsSharp(int64_t end) const
 {
-    const int64_t window = sharpWindow();
-    const auto strengths = keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, window);
     const std::optional<PulseOnset> onset = pulseOnset(end);
-    if (!strengths || !onset || strengths->before < kSharpBefore || onset->lineKept > kLineDips ||
-        onset->pulseGrowth < kPulseKept)
+    if (!onset || onset->lineKept > kLineDips || onset->pulseGrowth < kPulseKept)
+        return false;
+    const auto strengths = keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, sharpWindow());
+    if (!strengths || strengths->before < kSharpBefore)
         return false;
     // Where the pulse comes in plainly, a later path's keying may go on a
     // little after the end; where it does not, the lines' level is gone plainly.
@@ -421,6 +427,35 @@ std::optional<int64_t> ControlSignalDetector::keyedEndWhereItsPowerFalls(int64_t
     const int64_t end = keyedEdges_.end(fall->at, keyedStartHz_, 0.0, kLastCyclesSearchSeconds, kLastCyclesSeconds) -
         contrastMeter_.delay();
     return keyedEndIsSharp(end) ? std::optional<int64_t>(end) : std::nullopt;
+}
+
+std::optional<int64_t> ControlSignalDetector::keyedEndWherePulseComesIn(int64_t middle) const
+{
+    // The first run of places where the end would be sharp with the pulse
+    // coming in plainly that is at least kPulseRunShare of the levels'
+    // window long (a pulse coming in shows so over about that window,
+    // a fade's passing shape over a few places), and in it the place where
+    // the lines' level is gone most against the pulse's growth.
+    const auto search = static_cast<int64_t>(kStartSearchSeconds * rate_);
+    const auto leastRun = std::lround(kPulseRunShare * kOnsetWindowSeconds * rate_);
+    int64_t run = 0;
+    std::optional<int64_t> best;
+    double bestScore = 0.0;
+    for (int64_t at = middle - search; at <= middle + search; ++at) {
+        const std::optional<PulseOnset> onset = pulseOnset(at);
+        if (onset && onset->pulseGrowth >= kPulseGrows && keyedEndIsSharp(at)) {
+            const double score = onset->pulseGrowth / std::max(onset->lineKept, kLeastLineKept);
+            if (run++ == 0 || score > bestScore) {
+                best = at;
+                bestScore = score;
+            }
+        } else if (run >= leastRun) {
+            break;
+        } else {
+            run = 0;
+        }
+    }
+    return run >= leastRun ? best : std::nullopt;
 }
 
 std::optional<ControlSignalDetector::PulseOnset> ControlSignalDetector::pulseOnset(int64_t end) const

@@ -97,6 +97,9 @@ private:
     // A keyed start's end placed anew where its keying's power falls, near
     // `middle`, measured on its last cycles; where it is sharp.
     std::optional<int64_t> keyedEndWhereItsPowerFalls(int64_t middle) const;
+    // A keyed start's end placed where the first phasing pulse comes in
+    // plainly after the keying, searched near `middle`.
+    std::optional<int64_t> keyedEndWherePulseComesIn(int64_t middle) const;
     // How the first phasing pulse comes in at a keyed start's end: the power
     // at the phasing lines' own level just after it against just before it
     // (near 0 where the pulse begins there), and at the pulse's level (near 2:

@@ -450,7 +450,7 @@ TEST(ControlSignalDetector, SaysAKeyedStartEndIsSharpWhereTheFirstPulseFollowsIt
          {Case{"good", 10.0, 707, true}, Case{"good", 10.0, 711, true}, Case{"good", 10.0, 713, true},
           Case{"moderate", 10.0, 717, true}, Case{"poor", 10.0, 702, true}, Case{"flutter", 10.0, 706, true},
           Case{"flutter", 10.0, 718, true}, Case{"moderate", 10.0, 754, false}, Case{"poor", 10.0, 745, false},
-          Case{"flutter", 10.0, 752, false}, Case{"flutter", 20.0, 700, false}}) {
+          Case{"flutter", 10.0, 752, true}, Case{"flutter", 20.0, 700, true}}) {
         expectPlacedOrNotSharp(
             startEndOver(clean, params.sampleRate, unfaded.front().seconds, c.condition, c.snrDb, c.seed), c.followed,
             c.condition + ", " + std::to_string(static_cast<int>(c.snrDb)) + " dB, seed " + std::to_string(c.seed));
@@ -462,8 +462,11 @@ TEST(ControlSignalDetector, SaysAKeyedStartEndIsSharpWhereTheFirstPulseFollowsIt
 // over the half second before it, the keying seemed to end 75-350 ms early
 // or at the edge of its search, and the end was not said to be sharp,
 // though the keying goes on plainly to its end and the first pulse
-// follows it. The start ends where it does without fading, to within 3 ms,
-// and says so, whichever convention the phasing pulse keeps.
+// follows it; on the last rows its power seemed to fall hundreds of
+// samples early too (or 8 ms, where a fade took its last cycles), though
+// the first pulse comes in plainly after it. The start ends where it does
+// without fading, to within 3 ms, and says so, whichever convention the
+// phasing pulse keeps.
 TEST(ControlSignalDetector, PlacesAKeyedStartEndWhoseKeyingTurnsAsThePathsFade)
 {
     struct Case {
@@ -477,10 +480,13 @@ TEST(ControlSignalDetector, PlacesAKeyedStartEndWhoseKeyingTurnsAsThePathsFade)
     params.phasingLines = 20;
     constexpr auto kCentred = faxsynth::PhasingPulse::StraddlingLineStart;
     constexpr auto kBeginning = faxsynth::PhasingPulse::AtLineStart;
-    for (const Case &c : {Case{kCentred, "moderate", 10.0, 703}, Case{kCentred, "moderate", 10.0, 721},
-                          Case{kCentred, "moderate", 20.0, 727}, Case{kCentred, "poor", 10.0, 703},
-                          Case{kCentred, "poor", 20.0, 713}, Case{kBeginning, "moderate", 10.0, 725},
-                          Case{kBeginning, "poor", 10.0, 732}, Case{kBeginning, "poor", 20.0, 749}}) {
+    for (const Case &c :
+         {Case{kCentred, "moderate", 10.0, 703}, Case{kCentred, "moderate", 10.0, 721},
+          Case{kCentred, "moderate", 20.0, 727}, Case{kCentred, "poor", 10.0, 703}, Case{kCentred, "poor", 20.0, 713},
+          Case{kBeginning, "moderate", 10.0, 725}, Case{kBeginning, "poor", 10.0, 732},
+          Case{kBeginning, "poor", 20.0, 749}, Case{kCentred, "poor", 10.0, 774}, Case{kCentred, "moderate", 10.0, 769},
+          Case{kCentred, "moderate", 10.0, 811}, Case{kBeginning, "moderate", 20.0, 799},
+          Case{kBeginning, "poor", 20.0, 788}}) {
         const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, {.pulse = c.pulse});
         const std::vector<TimedEvent> unfaded = detect(clean, params.sampleRate);
         ASSERT_FALSE(unfaded.empty());
@@ -517,7 +523,7 @@ TEST(ControlSignalDetector, SaysAKeyedStartEndIsSharpWhereTwoPathsFadeItsLevelsA
     for (const Case &c : {Case{kBeginning, "good", 20.0, 764, true}, Case{kBeginning, "moderate", 20.0, 808, true},
                           Case{kBeginning, "good", 10.0, 770, true}, Case{kCentred, "good", 10.0, 764, true},
                           Case{kCentred, "poor", 10.0, 802, true}, Case{kCentred, "flutter", 10.0, 795, false},
-                          Case{kCentred, "flutter", 10.0, 790, false}, Case{kBeginning, "flutter", 20.0, 771, false},
+                          Case{kCentred, "flutter", 10.0, 790, false}, Case{kBeginning, "flutter", 20.0, 771, true},
                           Case{kCentred, "moderate", 10.0, 764, true}}) {
         const std::vector<int16_t> clean = faxsynth::encodeIndependently(chart, params, {.pulse = c.pulse});
         const std::vector<TimedEvent> unfaded = detect(clean, params.sampleRate);
