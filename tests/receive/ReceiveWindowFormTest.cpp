@@ -327,7 +327,8 @@ TEST_F(ReceiveWindowFormTest, EachButtonDoesWhatItsCaptionSays)
         {"zoomResetButton", [&] { zoom = 2.0; }, [&] { return zoom == 1.0; }},
         {"startButton", [] {}, [&] { return window->receptionStarted(); }},
         {"stopButton", [&] { click("startButton"); }, [&] { return !window->receptionStarted(); }},
-        {"clearButton", [] {}, [&] { return engine.calls() == QStringList{"ClearTheFaxScreen()"}; }},
+        // The device listing the opening began may come in meanwhile.
+        {"clearButton", [] {}, [&] { return engine.calls().count("ClearTheFaxScreen()") == 1; }},
     };
     for (const Case &c : cases) {
         c.before();
