@@ -281,3 +281,38 @@ TEST(AptDecoder, IgnoresEmptyBlocksAndBadRates)
 }
 
 } // namespace
+
+// A capture that drops samples (an overrun) or has silence put in (a sound
+// server's underrun) moves every sync after it: the decoder follows at once,
+// and only the line the jump falls in is cut.
+TEST(AptDecoderJump, LinesFollowWhereSamplesWereDroppedOrSilencePutIn)
+{
+    for (const double snr : {double(INFINITY), 10.0}) {
+        for (const double jumpMs : {-200.0, -50.0, -5.0, 5.0, 50.0, 200.0}) {
+            Options options;
+            options.lines = 24;
+            options.snrDb = snr;
+            options.seed = 11;
+            const aptsynth::Signal signal(options);
+            std::vector<float> samples = signal.samples();
+            const auto at = long(options.sampleRate * 5.3);
+            const auto length = long(std::fabs(jumpMs) * options.sampleRate / 1000.0);
+            if (jumpMs > 0)
+                samples.insert(samples.begin() + at, size_t(length), 0.0f);
+            else
+                samples.erase(samples.begin() + at, samples.begin() + at + length);
+            std::vector<std::vector<uint8_t>> lines;
+            apt::AptDecoder decoder(
+                [&lines](const uint8_t *columns) { lines.emplace_back(columns, columns + apt::kColumns); });
+            const size_t block = size_t(options.sampleRate / 2);
+            for (size_t i = 0; i < samples.size(); i += block)
+                decoder.process(samples.data() + i, std::min(block, samples.size() - i), options.sampleRate);
+            decoder.finish();
+            const aptsynth::Evaluation e = aptsynth::evaluate(signal, lines);
+            EXPECT_EQ(e.lines, options.lines - 4) << snr << " dB, " << jumpMs << " ms";
+            EXPECT_GE(e.alignedLines, e.lines - 1) << snr << " dB, " << jumpMs << " ms";
+            EXPECT_GT(e.correlationA, 0.9) << snr << " dB, " << jumpMs << " ms";
+            EXPECT_GT(e.correlationB, 0.9) << snr << " dB, " << jumpMs << " ms";
+        }
+    }
+}

@@ -221,28 +221,68 @@ double AptDecoder::clampPeriod(double period) const
     return std::clamp(period, nominalPeriod_ * (1.0 - kMaxPeriodError), nominalPeriod_ * (1.0 + kMaxPeriodError));
 }
 
+std::optional<SyncMatch> AptDecoder::bestSyncNear(double centre, double halfWindow) const
+{
+    const long first = std::max(1L, long(std::floor(centre - halfWindow - origin_)));
+    const long last = std::max(first, long(std::ceil(centre + halfWindow - origin_)));
+    if (last + long(correlator_->span()) + 2 > long(envelope_.samples.size()))
+        return std::nullopt;
+    SyncMatch match = correlator_->search(envelope_.samples.data(), first, last);
+    match.position += origin_;
+    return match;
+}
+
+std::optional<bool> AptDecoder::syncMoved(double predicted, double &moved) const
+{
+    const std::optional<SyncMatch> elsewhere = bestSyncNear(predicted, 0.5 * period_);
+    if (!elsewhere)
+        return std::nullopt;
+    if (elsewhere->score < kAcquireScore)
+        return false;
+    const std::optional<SyncMatch> lineAfter = bestSyncNear(elsewhere->position + period_, trackWindow());
+    if (!lineAfter)
+        return std::nullopt;
+    moved = elsewhere->position;
+    return lineAfter->score >= kAcquireScore;
+}
+
+double AptDecoder::trackWindow() const
+{
+    return kTrackWindowWords * envelopeRate_ / kWordRate;
+}
+
 bool AptDecoder::findNextLine(double &next, bool &syncFound)
 {
     const double predicted = lineStart_ + period_ + range_->delayChange(lineStart_, lineStart_ + period_);
     double halfWindow = 0.5 * period_;
     if (state_ != Sync::Searching)
-        halfWindow = kTrackWindowWords * envelopeRate_ / kWordRate +
-            (state_ == Sync::Candidate ? kMaxClockError * period_ : 0.0);
-    const long first = std::max(1L, long(std::floor(predicted - halfWindow - origin_)));
-    const long last = std::max(first, long(std::ceil(predicted + halfWindow - origin_)));
-    if (last + long(correlator_->span()) + 2 > long(envelope_.samples.size()))
+        halfWindow = trackWindow() + (state_ == Sync::Candidate ? kMaxClockError * period_ : 0.0);
+    const std::optional<SyncMatch> match = bestSyncNear(predicted, halfWindow);
+    if (!match)
         return false;
-
-    const SyncMatch match = correlator_->search(envelope_.samples.data(), first, last);
     // Until a lock holds, every sync must be as clear as the one that began it.
-    syncFound = match.score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
+    syncFound = match->score >= (state_ == Sync::Locked ? kTrackScore : kAcquireScore);
+    if (!syncFound && state_ == Sync::Locked) {
+        // A capture that drops samples (an overrun) or has silence put in (a
+        // sound server's underrun) moves every sync after it: a clear sync
+        // elsewhere in the line, and again a line later, is where the lines
+        // lie now.
+        const std::optional<bool> moved = syncMoved(predicted, next);
+        if (!moved)
+            return false;
+        if (*moved) {
+            syncFound = true;
+            misses_ = 0;
+            return true;
+        }
+    }
     if (!syncFound) {
         next = predicted;
         if (state_ != Sync::Locked || ++misses_ >= kMissesBeforeSearch)
             state_ = Sync::Searching;
         return true;
     }
-    const double measured = origin_ + match.position;
+    const double measured = match->position;
     const double error = measured - predicted;
     if (state_ == Sync::Searching) {
         next = measured;

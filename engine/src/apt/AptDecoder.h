@@ -13,6 +13,7 @@
 #include "AptFormat.h"
 #include "AptLevels.h"
 #include "AptRangeCorrection.h"
+#include "AptSyncCorrelator.h"
 
 #include <array>
 #include <atomic>
@@ -21,13 +22,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace apt {
 
 class AptDemodulator;
 class AptNoiseFilter;
-class AptSyncCorrelator;
 
 class AptDecoder {
 public:
@@ -69,6 +70,14 @@ private:
     void decodeAvailableLines();
     bool acquireFirstLine();
     bool findNextLine(double &next, bool &syncFound);
+    // The clearest sync within halfWindow of centre, placed from the decoder's
+    // start; none until the envelope reaches past the window.
+    std::optional<SyncMatch> bestSyncNear(double centre, double halfWindow) const;
+    // Whether the lines have moved to a clear sync elsewhere in the line that
+    // comes again a line later (its place in `moved`); unknown until the
+    // envelope reaches that far.
+    std::optional<bool> syncMoved(double predicted, double &moved) const;
+    double trackWindow() const; // either side of where a followed sync should be
     double clampPeriod(double period) const;
     bool framed(Sync before, bool syncFound);
     void paintWholeLinesBefore(double start);

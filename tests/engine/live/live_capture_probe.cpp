@@ -192,8 +192,10 @@ bool receiveApt(const std::string &sink, const std::string &folder, const Buffer
         --first; // evaluate() finds which source line each row shows
     rows.erase(rows.begin(), rows.begin() + long(first));
     const aptsynth::Evaluation e = aptsynth::evaluate(signal, rows);
-    std::printf("apt: %lld rows, %d compared, sync A within one column %d of %d, correlation A %.4f, B %.4f\n",
-                (long long)lines, e.lines, e.alignedLines, e.lines, e.correlationA, e.correlationB);
+    std::printf("apt: %lld rows, %d compared from source line %d, sync A within one column %d of %d, worst shift "
+                "%.1f columns, correlation A %.4f, B %.4f\n",
+                (long long)lines, e.lines, e.firstLine, e.alignedLines, e.lines, e.worstShift, e.correlationA,
+                e.correlationB);
     return played && e.lines >= 10 && e.alignedLines == e.lines && e.correlationA > 0.95 && e.correlationB > 0.95;
 }
 
