@@ -166,6 +166,17 @@ ToneRunSettings runSettings(double blockSeconds)
     return settings;
 }
 
+// A stop lasts five seconds and keeps to its rate to the end: where a fade
+// takes out more than a second of its middle, no window holds it in enough
+// blocks, but its parts together do. (A stop missed lets the picture run on
+// into the black after it; starts are heard as they were.)
+ToneRunSettings stopRunSettings(double blockSeconds)
+{
+    ToneRunSettings settings = runSettings(blockSeconds);
+    settings.joinBrokenRuns = true;
+    return settings;
+}
+
 } // namespace
 
 KeyingContrast::KeyingContrast(double rate)
@@ -208,8 +219,8 @@ ControlSignalDetector::ControlSignalDetector(double rate)
       luminanceMeter_(rate, kKeyedBins, keyedMeter_.blockLength()),
       luminanceWindow_(rate, kKeyedBins, keyedMeter_.blockLength(), kStartWindowBlocks),
       toneMeter_(rate, toneBins(), static_cast<size_t>(std::lround(rate * kToneBlockSeconds))),
-      keyedStart_(runSettings(kKeyedBlockSeconds)), keyedStop_(runSettings(kKeyedBlockSeconds)),
-      toneStart_(runSettings(kToneBlockSeconds)), toneStop_(runSettings(kToneBlockSeconds)),
+      keyedStart_(runSettings(kKeyedBlockSeconds)), keyedStop_(stopRunSettings(kKeyedBlockSeconds)),
+      toneStart_(runSettings(kToneBlockSeconds)), toneStop_(stopRunSettings(kToneBlockSeconds)),
       keyedEdges_(rate, kHistorySeconds), luminanceEdges_(rate, kHistorySeconds), toneEdges_(rate, kHistorySeconds)
 {
 }

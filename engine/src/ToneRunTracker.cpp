@@ -13,6 +13,7 @@ ToneRunTracker::ToneRunTracker(const ToneRunSettings &settings)
     endGapBlocks_ =
         std::max<size_t>(1, static_cast<size_t>(std::lround(settings.endGapSeconds / settings.blockSeconds)));
     resumeBlocks_ = static_cast<size_t>(std::lround(settings.resumeSeconds / settings.blockSeconds));
+    joinBrokenRuns_ = settings.joinBrokenRuns && resumeBlocks_ > 0;
 }
 
 bool ToneRunTracker::undecided() const
@@ -65,6 +66,7 @@ ToneRunTracker::Change ToneRunTracker::push(bool present, int64_t blockStart, in
     absentStreak_ = 0;
     run_.end = blockEnd;
     run_.lastBlock = blocks_;
+    ++run_.present;
     if (value) {
         run_.valueSum += *value;
         ++run_.values;
@@ -78,12 +80,18 @@ ToneRunTracker::Change ToneRunTracker::push(bool present, int64_t blockStart, in
         confirmed_ = wentOn_ = true;
         return Change::WentOn;
     }
-    if (!confirmed_ && presentInWindow_ >= minPresentBlocks_) {
+    if (!confirmed_ && (presentInWindow_ >= minPresentBlocks_ || partsConfirm())) {
         confirmed_ = true;
         broken_.reset();
         return Change::Confirmed;
     }
     return Change::None;
+}
+
+bool ToneRunTracker::partsConfirm() const
+{
+    return joinBrokenRuns_ && run_.broke && run_.present >= minPresentBlocks_ &&
+        run_.lastBlock - run_.firstBlock + 1 <= static_cast<int64_t>(windowBlocks_ + resumeBlocks_);
 }
 
 void ToneRunTracker::beginRun(int64_t blockStart)
@@ -97,6 +105,7 @@ void ToneRunTracker::beginRun(int64_t blockStart)
     }
     if (!broken_->confirmed) { // the same run, from its beginning
         run_ = broken_->run;
+        run_.broke = true;
         broken_.reset();
         return;
     }

@@ -9,6 +9,12 @@
 // beginning (where a stop signal began), and a confirmed signal that was
 // reported ended is confirmed again once heard for as long as the gap, so
 // that its next end is its real one (where a start signal ended).
+// A signal may fade out for longer than the window allows in its middle, so
+// that no window holds it in enough blocks though it keeps on either side
+// of the fade. Where joinBrokenRuns is set, a run not yet confirmed that
+// went on after such a break is confirmed once its parts together were
+// present in as many blocks as the window asks for, all within the window
+// and the resume time.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +30,7 @@ struct ToneRunSettings {
     double minPresentShare = 0.8; // share of the window's blocks that must hold the signal
     double endGapSeconds = 0.3;   // absence that ends a confirmed signal
     double resumeSeconds = 0.0;   // a broken run goes on when heard again this soon (0: never)
+    bool joinBrokenRuns = false;  // confirm a broken run by its parts together
 };
 
 class ToneRunTracker {
@@ -56,6 +63,8 @@ private:
         int64_t firstBlock = 0, lastBlock = 0; // its first and last present blocks
         double valueSum = 0.0;
         size_t values = 0;
+        size_t present = 0; // blocks that held the signal, over all its parts
+        bool broke = false; // went on after a break
     };
     struct Broken {
         Run run;
@@ -66,11 +75,14 @@ private:
     void forgetWindow();
     void beginRun(int64_t blockStart);
     bool mayGoOn() const { return broken_ && blocks_ - broken_->atBlock <= static_cast<int64_t>(resumeBlocks_); }
+    // A run that went on after a break, its parts together as long as a window needs, and not spread too far.
+    bool partsConfirm() const;
 
     size_t windowBlocks_;
     size_t minPresentBlocks_;
     size_t endGapBlocks_;
     size_t resumeBlocks_;
+    bool joinBrokenRuns_;
     std::deque<bool> window_;
     size_t presentInWindow_ = 0;
     size_t absentStreak_ = 0;

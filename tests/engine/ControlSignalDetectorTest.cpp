@@ -117,6 +117,52 @@ void expectPlacedOrNotSharp(const std::optional<FadedEnd> &end, bool shown, cons
     }
 }
 
+// Audio whose stop begins at stopBegins, within tolerance (in seconds).
+struct StopCase {
+    std::string what;
+    std::vector<int16_t> audio;
+    double stopBegins;
+    double tolerance;
+};
+
+// The bench's fax (a 300-row chart after 60 phasing lines) through the
+// moderate channel at 10 dB, for each seed and the tolerance its stop is
+// placed to.
+std::vector<StopCase> throughTheModerateChannel(const std::vector<std::pair<uint32_t, double>> &seeds)
+{
+    faxsynth::FaxParams params;
+    const faxsynth::Picture chart = faxsynth::testChart(1810, 300);
+    const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
+    std::vector<StopCase> cases;
+    for (const auto &[seed, tolerance] : seeds) {
+        faxsynth::HfChannelParams channel;
+        channel.condition =
+            *std::find_if(faxsynth::standardConditions().begin(), faxsynth::standardConditions().end(),
+                          [](const faxsynth::MultipathCondition &condition) { return condition.name == "moderate"; });
+        channel.snrDb = 10.0;
+        channel.seed = seed;
+        cases.push_back({channel.condition.name + " channel, 10 dB, seed " + std::to_string(seed),
+                         faxsynth::throughHfChannel(clean, params.sampleRate, channel),
+                         faxsynth::timelineFor(chart, params).stopSignalBegin, tolerance});
+    }
+    return cases;
+}
+
+// Each case's stop is heard once, where it begins.
+void expectOneStopWhereItBegins(const std::vector<StopCase> &cases, double rate)
+{
+    for (const StopCase &c : cases) {
+        std::vector<double> stops;
+        for (const TimedEvent &event : detect(c.audio, rate))
+            if (event.kind == ControlEvent::Kind::StopBegan)
+                stops.push_back(event.seconds);
+        EXPECT_EQ(stops.size(), 1u) << c.what;
+        if (!stops.empty()) {
+            EXPECT_NEAR(stops.front(), c.stopBegins, c.tolerance) << c.what;
+        }
+    }
+}
+
 } // namespace
 
 struct SignalCase {
@@ -547,17 +593,11 @@ TEST(ControlSignalDetector, SaysAKeyedStartEndIsSharpWhereTwoPathsFadeItsLevelsA
 // beginning's keying).
 TEST(ControlSignalDetector, HearsAStopWhoseKeyingTwoPathsCancelInTheContrast)
 {
-    struct Case {
-        std::string what;
-        std::vector<int16_t> audio;
-        double stopBegins;
-        double tolerance;
-    };
-    std::vector<Case> cases;
     faxsynth::FaxParams params;
     params.phasingLines = 20;
     const std::vector<int16_t> small = faxsynth::synthesizeFax(smallChart(), params);
     const double smallStop = faxsynth::timelineFor(smallChart(), params).stopSignalBegin;
+    std::vector<StopCase> cases = throughTheModerateChannel({{796u, 0.1}, {803u, 0.1}});
     // Turned by 3/4 pi, 11 samples apart, the start's keying in the
     // luminance holds some of the stop's rate: no stop is heard there.
     for (const auto &[delay, quarters] :
@@ -566,28 +606,33 @@ TEST(ControlSignalDetector, HearsAStopWhoseKeyingTwoPathsCancelInTheContrast)
                              std::to_string(quarters) + "/4 pi",
                          overTwoSteadyPaths(small, params.sampleRate, static_cast<size_t>(delay), quarters * M_PI / 4),
                          smallStop, 0.003});
-    const faxsynth::Picture chart = faxsynth::testChart(1810, 300);
-    params.phasingLines = 60;
-    const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
-    for (const uint32_t seed : {796u, 803u}) {
-        faxsynth::HfChannelParams channel;
-        channel.condition =
-            *std::find_if(faxsynth::standardConditions().begin(), faxsynth::standardConditions().end(),
-                          [](const faxsynth::MultipathCondition &condition) { return condition.name == "moderate"; });
-        channel.snrDb = 10.0;
-        channel.seed = seed;
-        cases.push_back({channel.condition.name + " channel, 10 dB, seed " + std::to_string(seed),
-                         faxsynth::throughHfChannel(clean, params.sampleRate, channel),
-                         faxsynth::timelineFor(chart, params).stopSignalBegin, 0.1});
+    expectOneStopWhereItBegins(cases, params.sampleRate);
+}
+
+// A fade can take a stop out for more than a second in its middle: no three
+// seconds of it then hold it in enough blocks, though it is heard on either
+// side of the fade at its rate. Its parts together are one stop, heard
+// once, where it began (through the moderate channel at 10 dB seed 904's
+// stop comes in only 0.2 s late in a fade, and seed 833 fades out for 1.3
+// s in its middle; each ran on into the black after it).
+TEST(ControlSignalDetector, HearsAStopWhoseRunAFadeBreaks)
+{
+    faxsynth::FaxParams params;
+    params.phasingLines = 20;
+    params.snrDb = 20.0;
+    const faxsynth::Picture small = smallChart();
+    const double smallStop = faxsynth::timelineFor(small, params).stopSignalBegin;
+    std::vector<StopCase> cases = throughTheModerateChannel({{833u, 0.1}, {904u, 0.3}});
+    // Tenths of a second into the stop, and how long.
+    for (const auto &[into, tenths] : {std::pair{20, 10}, std::pair{18, 13}, std::pair{13, 12}}) {
+        std::vector<int16_t> audio = faxsynth::synthesizeFax(small, params);
+        const std::vector<int16_t> noise = faxsynth::synthesizeNoise(tenths / 10.0, params.sampleRate, params.snrDb, 5);
+        std::copy(noise.begin(), noise.end(),
+                  audio.begin() +
+                      static_cast<std::ptrdiff_t>(std::lround((smallStop + into / 10.0) * params.sampleRate)));
+        cases.push_back({"faded out for " + std::to_string(tenths) + " tenths of a second from " +
+                             std::to_string(into) + " tenths into the stop",
+                         audio, smallStop, 0.003});
     }
-    for (const Case &c : cases) {
-        std::vector<double> stops;
-        for (const TimedEvent &event : detect(c.audio, params.sampleRate))
-            if (event.kind == ControlEvent::Kind::StopBegan)
-                stops.push_back(event.seconds);
-        EXPECT_EQ(stops.size(), 1u) << c.what;
-        if (!stops.empty()) {
-            EXPECT_NEAR(stops.front(), c.stopBegins, c.tolerance) << c.what;
-        }
-    }
+    expectOneStopWhereItBegins(cases, params.sampleRate);
 }

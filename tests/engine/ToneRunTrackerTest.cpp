@@ -110,3 +110,45 @@ TEST(ToneRunTracker, ARunBrokenByAFadeGoesOnWhenHeardAgainSoon)
     run(tracker, "0000", sample);
     EXPECT_FALSE(tracker.undecided());
 }
+
+// A signal may fade out for over a second in its middle, so that no window
+// holds it in enough blocks though it is heard for most of it either side
+// of the fade. Where broken runs are joined, a run that went on after a
+// break is confirmed once its parts together fill the window's share, all
+// within the window and the resume time, and begins where its first part
+// did; short look-alikes a break apart are never so joined.
+TEST(ToneRunTracker, JoinsThePartsOfARunAFadeBroke)
+{
+    const dvd::ToneRunSettings fading{0.1, 3.0, 0.8, 0.3, 1.0}; // 24 present blocks of 30 confirm
+    dvd::ToneRunSettings joining = fading;
+    joining.joinBrokenRuns = true;
+    struct Case {
+        const char *what;
+        dvd::ToneRunSettings settings;
+        std::string pattern;
+        int confirmedAt; // block, -1: never
+    };
+    const std::string twoParts = std::string(16, '1') + std::string(12, '0') + std::string(10, '1');
+    std::string bursts;
+    for (int i = 0; i < 8; ++i)
+        bursts += "1111" + std::string(8, '0'); // 24 present blocks take six bursts, 64 blocks
+    const std::vector<Case> cases = {
+        {"parts of 16 and 10, 1.2 s apart", joining, twoParts, 16 + 12 + 7},
+        {"the same, not joined", fading, twoParts, -1},
+        {"parts 1.4 s apart, beyond the resume time", joining,
+         std::string(16, '1') + std::string(14, '0') + std::string(10, '1'), -1},
+        {"parts of 4, 8 and 12", joining,
+         "1111" + std::string(5, '0') + std::string(8, '1') + std::string(4, '0') + std::string(12, '1'), 32},
+        {"short bursts a break apart", joining, bursts, -1},
+    };
+    for (const Case &c : cases) {
+        dvd::ToneRunTracker tracker(c.settings);
+        int64_t sample = 0;
+        const std::string changes = run(tracker, c.pattern, sample);
+        const size_t confirmed = changes.find('C');
+        EXPECT_EQ(confirmed == std::string::npos ? -1 : static_cast<int>(confirmed), c.confirmedAt) << c.what;
+        if (confirmed != std::string::npos) {
+            EXPECT_EQ(tracker.runStart(), 0) << c.what;
+        }
+    }
+}
