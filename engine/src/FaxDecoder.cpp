@@ -561,8 +561,12 @@ bool FaxDecoder::applyDueEvent(int64_t position)
 void FaxDecoder::placeByTheStop(const ControlEvent &stop)
 {
     // Only a picture whose start was not seen plainly, placed by its
-    // phasing lines, and a stop seen plainly setting in.
-    if (!rawSampler_ || startEndSharp_ || !phasingAligner_.pastPhasingLines() || !stop.sharpBegin)
+    // phasing lines, and a stop seen plainly setting in. Not a picture
+    // whose first phasing line showed the pulse beginning it plainly: the
+    // other convention's rows then lie half a pulse late, where a fade
+    // that hides a stop's first moments puts its onset.
+    if (!rawSampler_ || startEndSharp_ || !phasingAligner_.pastPhasingLines() || !stop.sharpBegin ||
+        phasingAligner_.sawPulseBeginTheLine())
         return;
     // Where the stop begins against the rows' starts, in columns.
     const double slant = assembler_.geometry().slant;

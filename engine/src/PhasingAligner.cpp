@@ -183,6 +183,7 @@ void PhasingAligner::begin(double maxShift, bool startSharp, const std::vector<u
     startSharp_ = startSharp;
     moved_ = 0.0;
     pulseLead_ = 0.0;
+    pulseBeganTheLine_ = false;
     foldPulse_ = 0.0;
     foldContrast_ = 0.0;
     strays_ = 0;
@@ -422,10 +423,10 @@ std::optional<double> PhasingAligner::look()
         // agreeing can place the picture) the pulse begins the line, as most
         // stations send it.
         const double halfPulse = 0.5 * kPulseShare * lineSamples_;
-        const bool straddles = start && pulseStraddlesFirstLine(mean, *start, *shift);
+        const FirstLine firstLine = start ? readFirstLine(mean, *start, *shift) : FirstLine{};
         // (A pulse that lies just short of half a line on then begins a line
         // just past it: the move is the same the other way, a line shorter.)
-        const double lead = straddles ? halfPulse : 0.0;
+        const double lead = firstLine.straddled ? halfPulse : 0.0;
         if (shift && (*shift += lead) > maxShift())
             *shift -= lineSamples_;
         // The first move; more lines, folded on, may refine it a little.
@@ -433,6 +434,7 @@ std::optional<double> PhasingAligner::look()
         if (shift && (std::fabs(*shift) <= maxShift_ || (std::fabs(*shift) <= maxShift() && conclusive(*start)))) {
             looked_ = true;
             pulseLead_ = lead;
+            pulseBeganTheLine_ = !firstLine.straddled && firstLine.beganPlainly;
             moved_ += *shift;
             foldPulse_ = *start;
             foldContrast_ = pulseContrast(mean, median(mean), *start);
@@ -459,7 +461,8 @@ std::optional<double> PhasingAligner::look()
     return std::nullopt;
 }
 
-bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, double start, double shift) const
+PhasingAligner::FirstLine PhasingAligner::readFirstLine(const std::vector<double> &fold, double start,
+                                                        double shift) const
 {
     const double scale = lineSamples_ / static_cast<double>(fold_.size());
     const double half = 0.5 * kPulseShare * lineSamples_;
@@ -494,15 +497,15 @@ bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, do
         const double share = (*firstHalf - *before) / (*secondHalf - *before);
         const bool endAtPulse = j == 0 && endFromBeginning <= kEndAtPulseReach;
         if (share <= (endAtPulse ? kStraddlingPlainly : kStraddlingMost))
-            return true;
-        if (endAtPulse)
-            return false;
+            return {true, false};
         // Where the start signal looks black, as a phasing line does, this may
         // be the second line's pulse; and a pulse in another line than the
         // one the start's end names is whole in either convention (after a
         // first line whose end a fade left grey, that end looks like the
         // start signal).
         whole = j == 0 && share >= kBeginningLeast && *before > kBlackMost;
+        if (endAtPulse)
+            return {false, whole};
         break;
     }
     // A first half that the start signal's values spread like, and not the
@@ -516,9 +519,10 @@ bool PhasingAligner::pulseStraddlesFirstLine(const std::vector<double> &fold, do
     if ((spread > kSpreadApartLeast && endNearTheLines) ||
         (spread > kSpreadLeaningLeast && endFromStraddling <= kEndNearStraddlingReach) ||
         (!whole && endFromStraddling <= kEndAtStraddlingReach))
-        return true;
-    return startSharp_ && endFromStraddling < endFromBeginning &&
-        endFromStraddling <= (whole ? kCloseSharpStartReach : kSharpStartReach);
+        return {true, false};
+    return {startSharp_ && endFromStraddling < endFromBeginning &&
+                endFromStraddling <= (whole ? kCloseSharpStartReach : kSharpStartReach),
+            whole && endFromBeginning <= endFromStraddling};
 }
 
 double PhasingAligner::firstHalfSpreadTowardsTheStart(double start, const Levels &levels) const

@@ -103,6 +103,11 @@ public:
     // The pulse was taken to be centred on the line start: the picture was
     // placed half a pulse after where the pulse begins.
     bool tookPulseCentred() const { return looked_ && pulseLead_ > 0.0; }
+    // The pulse was taken to begin the line, and the first phasing line
+    // showed it so plainly: its pulse whole, after a start signal unlike
+    // it, where the start signal's end put the lines nearer the pulse's
+    // beginning than half a pulse on.
+    bool sawPulseBeginTheLine() const { return looked_ && pulseBeganTheLine_; }
     // Half a pulse, in raw samples: how far the two conventions place a
     // picture apart.
     double halfPulse() const { return 0.5 * kPulseShare * lineSamples_; }
@@ -119,12 +124,18 @@ public:
 
 private:
     std::optional<double> look();
-    // Whether the first phasing line begins halfway through the pulse the
-    // fold shows at `start` (bins): by the levels of the first pulse's
-    // halves against the start signal's, by how their values spread, and
-    // by where the start signal's end put the lines (shift: the move that
-    // puts the pulse at the line start).
-    bool pulseStraddlesFirstLine(const std::vector<double> &fold, double start, double shift) const;
+    // What the first phasing line shows of the pulse the fold shows at
+    // `start` (bins): whether the line begins halfway through it, by the
+    // levels of the first pulse's halves against the start signal's, by how
+    // their values spread, and by where the start signal's end put the
+    // lines (shift: the move that puts the pulse at the line start); and
+    // whether it showed the pulse beginning it plainly (its pulse whole,
+    // the start's end nearer the pulse's beginning than half a pulse on).
+    struct FirstLine {
+        bool straddled = false;
+        bool beganPlainly = false;
+    };
+    FirstLine readFirstLine(const std::vector<double> &fold, double start, double shift) const;
     // The fold's levels: the line's and the pulse's (raw units).
     struct Levels {
         double line;
@@ -185,11 +196,12 @@ private:
     bool foldedAnew_ = false;    // the lines were folded once more after the first looks
     double maxShift_ = 0.0;
     bool startSharp_ = false;
-    double moved_ = 0.0;        // raw samples the picture was moved by
-    double pulseLead_ = 0.0;    // how far the pulse begins before the line: 0, or half a pulse
-    double foldPulse_ = 0.0;    // where the fold showed the pulse at the first move, in bins
-    double foldContrast_ = 0.0; // ... and its contrast there (raw units)
-    int strays_ = 0;            // lines in a row since then that are none of the phasing lines
+    double moved_ = 0.0;             // raw samples the picture was moved by
+    double pulseLead_ = 0.0;         // how far the pulse begins before the line: 0, or half a pulse
+    bool pulseBeganTheLine_ = false; // ... 0, and the first phasing line showed it so plainly
+    double foldPulse_ = 0.0;         // where the fold showed the pulse at the first move, in bins
+    double foldContrast_ = 0.0;      // ... and its contrast there (raw units)
+    int strays_ = 0;                 // lines in a row since then that are none of the phasing lines
     struct {
         double sum = 0.0;
         double count = 0.0;

@@ -381,12 +381,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, ControlSignalSeeds,
 // stop begins, the picture stays where its phasing lines put it. (A stop
 // seen plainly half a pulse from a row's start can move a picture whose
 // start did not show the convention: where it begins half a pulse early
-// here, the picture read right would be moved.)
+// here, the picture read right would be moved.) And a stop sent in place
+// whose first columns a fade hides, after a pulse that begins the line and
+// a start whose end a fade took: it sets in plainly where the other
+// convention puts the rows' starts, and the picture, its first phasing
+// line showing the pulse whole, stays.
 struct StopOffCase {
     std::string name;
+    Sender sender;
     std::string condition;
     uint32_t seed;
     int columnsLate; // negative: early
+    bool faded;      // the stop's own first columns faded out, not the line's end sent again
 };
 
 void PrintTo(const StopOffCase &stopCase, std::ostream *out)
@@ -394,15 +400,18 @@ void PrintTo(const StopOffCase &stopCase, std::ostream *out)
     *out << stopCase.name;
 }
 
-// The fax with its stop moved by `columns` of a line.
+// The fax with its stop moved by `columns` of a line, or its first
+// `columns` faded out.
 std::vector<int16_t> withStopMoved(std::vector<int16_t> audio, const faxsynth::LineTiming &timing, int rows,
-                                   int columns, double rate)
+                                   int columns, bool faded, double rate)
 {
     const auto stop =
         static_cast<std::ptrdiff_t>(std::lround((timing.pictureBegin + rows * timing.lineSeconds) * rate));
     const auto count = static_cast<std::ptrdiff_t>(std::lround(std::abs(columns) * timing.lineSeconds * rate / 1810.0));
     const std::vector<int16_t> lineEnd(audio.begin() + stop - count, audio.begin() + stop);
-    if (columns > 0)
+    if (faded)
+        std::fill(audio.begin() + stop, audio.begin() + stop + count, int16_t{0});
+    else if (columns > 0)
         audio.insert(audio.begin() + stop, lineEnd.begin(), lineEnd.end());
     else
         audio.erase(audio.begin() + stop - count, audio.begin() + stop);
@@ -418,27 +427,31 @@ TEST_P(StopOffTheRows, MovesNoPicture)
     faxsynth::FaxParams params;
     params.phasingLines = 20;
     const faxsynth::EncoderStyle style = faxsynth::otherEncodersWays();
-    const SentFax sent = send(chart, Sender::OtherEncodersWays, params.phasingLines);
+    const SentFax sent = send(chart, c.sender, params.phasingLines);
     const faxsynth::LineTiming timing = faxsynth::independentTiming(params, style);
     faxsynth::HfChannelParams channel;
     channel.condition = condition(c.condition);
     channel.snrDb = 10.0;
     channel.seed = c.seed;
     faxsynth::EngineSession session;
-    const faxsynth::DecodeResult result =
-        decodeAudioOver(session, withStopMoved(sent.clean, timing, chart.height, c.columnsLate, params.sampleRate),
-                        sent.slant, channel);
+    const faxsynth::DecodeResult result = decodeAudioOver(
+        session, withStopMoved(sent.clean, timing, chart.height, c.columnsLate, c.faded, params.sampleRate), sent.slant,
+        channel);
     EXPECT_EQ(result.starts, 1);
     ASSERT_EQ(result.finished.size(), 1u);
     EXPECT_NEAR(faxsynth::leftEdge(result.finished[0], chart, sent.firstRow), 0.0, 3.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Senders, StopOffTheRows,
-                         testing::Values(StopOffCase{"faded_start_stop_25_columns_early", "moderate", 780, -25},
-                                         StopOffCase{"faded_start_stop_70_columns_early", "moderate", 780, -70},
-                                         StopOffCase{"faded_start_stop_half_a_pulse_late", "moderate", 780, 45},
-                                         StopOffCase{"plain_start_stop_half_a_pulse_early", "good", 801, -45}),
-                         [](const testing::TestParamInfo<StopOffCase> &testCase) { return testCase.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Senders, StopOffTheRows,
+    testing::Values(
+        StopOffCase{"faded_start_stop_25_columns_early", Sender::OtherEncodersWays, "moderate", 780, -25, false},
+        StopOffCase{"faded_start_stop_70_columns_early", Sender::OtherEncodersWays, "moderate", 780, -70, false},
+        StopOffCase{"faded_start_stop_half_a_pulse_late", Sender::OtherEncodersWays, "moderate", 780, 45, false},
+        StopOffCase{"plain_start_stop_half_a_pulse_early", Sender::OtherEncodersWays, "good", 801, -45, false},
+        StopOffCase{"pulse_beginning_the_line_stop_onset_faded", Sender::StartToneLineStartPulse, "flutter", 862, 41,
+                    true}),
+    [](const testing::TestParamInfo<StopOffCase> &testCase) { return testCase.param.name; });
 
 // Static crashes (5 a second, 30-sample bursts at 8 times the signal's rms)
 // on a chart whose signal fades 20 dB down and back at 20 dB: a crash in a
