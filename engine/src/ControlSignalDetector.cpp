@@ -138,6 +138,18 @@ constexpr double kOnsetGapSeconds = 0.005;
 constexpr double kStopOnsetSeconds = 0.011;
 constexpr double kStopBefore = 0.25;
 constexpr double kStopAfter = 0.6;
+// A keyed stop is placed where its keying, measured over the half second
+// after the searched stretch, comes in. Where a fade brings it up over its
+// first tenths of a second, it is weaker near its beginning than half that
+// strength, and the edge found slides towards the end of the stretch. A
+// block heard holding the stop holds it for more than a fifth of its
+// length: where the edge lies further than kLatestBeginSeconds past where
+// the first such block began, the stop begins where its power rises (in
+// decibels, which a fade coming in passes early), if that lies before.
+// (Through the standard conditions at 10 and 20 dB, seeds 700-859, of 1280
+// stops 45 were placed over 0.1 s late and 1 over 0.1 s early, 1031 within
+// 10 ms of where they began; so placed, 20, 3 and 1120.)
+constexpr double kLatestBeginSeconds = 0.08;
 
 bool beginsSharply(const std::optional<ToneEdges::Strengths> &strengths, const std::optional<ToneEdges::Step> &rise)
 {
@@ -354,6 +366,8 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
         int64_t begin = keyedEdges_.begin(keyedStop_.runStart(), kStopToneHz, 0.0, kSearch) - contrastMeter_.delay();
         ControlEvent stopBegan{ControlEvent::Kind::StopBegan, begin};
         stopBegan.sharpBegin = keyedBeginIsSharp(begin);
+        if (!stopBegan.sharpBegin) // and is not said to be sharp where placed anew
+            stopBegan.sample = keyedBeginWherePowerRises(begin);
         events.push_back(stopBegan);
     }
 }
@@ -526,6 +540,16 @@ bool ControlSignalDetector::keyedBeginIsSharp(int64_t begin) const
     const int64_t window = std::lround(kStopOnsetSeconds * rate_);
     return beginsSharply(keyedEdges_.strengthsAroundOnset(at, kStopToneHz, window),
                          keyedEdges_.rise(at, kStopToneHz, window, kKeyedSearchSeconds));
+}
+
+int64_t ControlSignalDetector::keyedBeginWherePowerRises(int64_t begin) const
+{
+    const int64_t coarse = keyedStop_.runStart();
+    if (begin + contrastMeter_.delay() - coarse <= std::lround(kLatestBeginSeconds * rate_))
+        return begin;
+    const std::optional<ToneEdges::Step> rise =
+        keyedEdges_.rise(coarse, kStopToneHz, std::lround(kStopOnsetSeconds * rate_), kKeyedSearchSeconds);
+    return rise ? std::min(begin, rise->at - contrastMeter_.delay()) : begin;
 }
 
 bool ControlSignalDetector::toneBeginIsSharp(int64_t begin) const

@@ -111,6 +111,10 @@ private:
     std::optional<PulseOnset> pulseOnset(int64_t end) const;
     bool toneEndIsSharp(int64_t end) const;
     bool keyedBeginIsSharp(int64_t begin) const;
+    // A keyed stop's beginning placed anew where its power rises, where the
+    // one found at `begin` lies too far into the stop's first block to be
+    // where it came in.
+    int64_t keyedBeginWherePowerRises(int64_t begin) const;
     bool toneBeginIsSharp(int64_t begin) const;
     // Where the phasing lines' carrier sets in after a plain tone at toneHz
     // (baseband) near `coarse`; plain where its first pulse shows coming in.

@@ -126,22 +126,28 @@ struct StopCase {
 };
 
 // The bench's fax (a 300-row chart after 60 phasing lines) through the
-// moderate channel at 10 dB, for each seed and the tolerance its stop is
-// placed to.
-std::vector<StopCase> throughTheModerateChannel(const std::vector<std::pair<uint32_t, double>> &seeds)
+// moderate channel, for each seed, its signal to noise and the tolerance
+// its stop is placed to.
+struct ChannelSeed {
+    uint32_t seed;
+    double snrDb;
+    double tolerance;
+};
+std::vector<StopCase> throughTheModerateChannel(const std::vector<ChannelSeed> &seeds)
 {
     faxsynth::FaxParams params;
     const faxsynth::Picture chart = faxsynth::testChart(1810, 300);
     const std::vector<int16_t> clean = faxsynth::synthesizeFax(chart, params);
     std::vector<StopCase> cases;
-    for (const auto &[seed, tolerance] : seeds) {
+    for (const auto &[seed, snrDb, tolerance] : seeds) {
         faxsynth::HfChannelParams channel;
         channel.condition =
             *std::find_if(faxsynth::standardConditions().begin(), faxsynth::standardConditions().end(),
                           [](const faxsynth::MultipathCondition &condition) { return condition.name == "moderate"; });
-        channel.snrDb = 10.0;
+        channel.snrDb = snrDb;
         channel.seed = seed;
-        cases.push_back({channel.condition.name + " channel, 10 dB, seed " + std::to_string(seed),
+        cases.push_back({channel.condition.name + " channel, " + std::to_string(static_cast<int>(snrDb)) +
+                             " dB, seed " + std::to_string(seed),
                          faxsynth::throughHfChannel(clean, params.sampleRate, channel),
                          faxsynth::timelineFor(chart, params).stopSignalBegin, tolerance});
     }
@@ -597,7 +603,7 @@ TEST(ControlSignalDetector, HearsAStopWhoseKeyingTwoPathsCancelInTheContrast)
     params.phasingLines = 20;
     const std::vector<int16_t> small = faxsynth::synthesizeFax(smallChart(), params);
     const double smallStop = faxsynth::timelineFor(smallChart(), params).stopSignalBegin;
-    std::vector<StopCase> cases = throughTheModerateChannel({{796u, 0.1}, {803u, 0.1}});
+    std::vector<StopCase> cases = throughTheModerateChannel({{796u, 10.0, 0.1}, {803u, 10.0, 0.1}});
     // Turned by 3/4 pi, 11 samples apart, the start's keying in the
     // luminance holds some of the stop's rate: no stop is heard there.
     for (const auto &[delay, quarters] :
@@ -622,7 +628,7 @@ TEST(ControlSignalDetector, HearsAStopWhoseRunAFadeBreaks)
     params.snrDb = 20.0;
     const faxsynth::Picture small = smallChart();
     const double smallStop = faxsynth::timelineFor(small, params).stopSignalBegin;
-    std::vector<StopCase> cases = throughTheModerateChannel({{833u, 0.1}, {904u, 0.3}});
+    std::vector<StopCase> cases = throughTheModerateChannel({{833u, 10.0, 0.1}, {904u, 10.0, 0.3}});
     // Tenths of a second into the stop, and how long.
     for (const auto &[into, tenths] : {std::pair{20, 10}, std::pair{18, 13}, std::pair{13, 12}}) {
         std::vector<int16_t> audio = faxsynth::synthesizeFax(small, params);
@@ -635,4 +641,16 @@ TEST(ControlSignalDetector, HearsAStopWhoseRunAFadeBreaks)
                          audio, smallStop, 0.003});
     }
     expectOneStopWhereItBegins(cases, params.sampleRate);
+}
+
+// A fade that brings a stop up over its first tenths of a second leaves it
+// weaker near its beginning than half its strength after: its edge was
+// placed 0.1-0.3 s late, where a block heard holding the stop had begun
+// long before (the picture then ends with lines of the stop). It is placed
+// where its power rises.
+TEST(ControlSignalDetector, PlacesAStopAFadeBringsUpWhereItBegins)
+{
+    expectOneStopWhereItBegins(
+        throughTheModerateChannel({{701u, 10.0, 0.01}, {701u, 20.0, 0.01}, {733u, 20.0, 0.01}, {806u, 10.0, 0.01}}),
+        faxsynth::FaxParams().sampleRate);
 }
