@@ -430,7 +430,11 @@ int64_t ControlSignalDetector::sharpWindow() const
 
 bool ControlSignalDetector::keyedEndIsSharp(int64_t end) const
 {
-    const std::optional<PulseOnset> onset = pulseOnset(end);
+    return keyedEndIsSharp(end, pulseOnset(end));
+}
+
+bool ControlSignalDetector::keyedEndIsSharp(int64_t end, const std::optional<PulseOnset> &onset) const
+{
     if (!onset || onset->lineKept > kLineDips || onset->pulseGrowth < kPulseKept)
         return false;
     const auto strengths = keyedEdges_.strengthsAround(end + contrastMeter_.delay(), keyedStartHz_, sharpWindow());
@@ -468,7 +472,7 @@ std::optional<int64_t> ControlSignalDetector::keyedEndWherePulseComesIn(int64_t 
     double bestScore = 0.0;
     for (int64_t at = middle - search; at <= middle + search; ++at) {
         const std::optional<PulseOnset> onset = pulseOnset(at);
-        if (onset && onset->pulseGrowth >= kPulseGrows && keyedEndIsSharp(at)) {
+        if (onset && onset->pulseGrowth >= kPulseGrows && keyedEndIsSharp(at, onset)) {
             const double score = onset->pulseGrowth / std::max(onset->lineKept, kLeastLineKept);
             if (run++ == 0 || score > bestScore) {
                 best = at;

@@ -93,7 +93,6 @@ private:
     // stop rate.
     bool keepsToTheStopRate(std::complex<double> value);
     void toneBlockDone(int64_t blockEnd, std::vector<ControlEvent> &events);
-    bool keyedEndIsSharp(int64_t end) const;
     // A keyed start's end placed anew where its keying's power falls, near
     // `middle`, measured on its last cycles; where it is sharp.
     std::optional<int64_t> keyedEndWhereItsPowerFalls(int64_t middle) const;
@@ -109,6 +108,8 @@ private:
         double pulseGrowth;
     };
     std::optional<PulseOnset> pulseOnset(int64_t end) const;
+    bool keyedEndIsSharp(int64_t end) const;
+    bool keyedEndIsSharp(int64_t end, const std::optional<PulseOnset> &onset) const;
     bool toneEndIsSharp(int64_t end) const;
     bool keyedBeginIsSharp(int64_t begin) const;
     // A keyed stop's beginning placed anew where its power rises, where the
