@@ -323,7 +323,11 @@ TEST(FadingPaths, ThePictureFollowsTheSendersLineLengthThePhasingLinesShow)
 // pulses after a plain start tone and after a keyed start, each start's end
 // and first pulse taken by a fade: the pulse was taken to begin the line
 // (45 columns off); the stop, seen plainly, begins half a pulse into a row.
-// Each is one start and one picture, in place.
+// Two more such keyed faxes, their stops' first cycles smeared by the later
+// path, were not seen to begin plainly and stayed 45 columns off. And a
+// stop after a pulse beginning the line and a start not seen plainly, that
+// a fade brings up 36 columns into a row, must not move the picture. Each
+// is one start and one picture, in place.
 struct ControlSeedCase {
     std::string name;
     Sender sender;
@@ -371,7 +375,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, ControlSignalSeeds,
                                          ControlSeedCase{"centred_pulse_after_a_faded_start_tone",
                                                          Sender::OtherEncodersWays, 40, 20, "moderate", 10.0, 798},
                                          ControlSeedCase{"centred_pulse_after_a_faded_keyed_start",
-                                                         Sender::KeyedStartCentredPulse, 40, 20, "flutter", 10.0, 780}),
+                                                         Sender::KeyedStartCentredPulse, 40, 20, "flutter", 10.0, 780},
+                                         ControlSeedCase{"centred_pulse_keyed_stop_smeared_by_two_paths",
+                                                         Sender::KeyedStartCentredPulse, 40, 20, "moderate", 10.0, 960},
+                                         ControlSeedCase{"centred_pulse_keyed_stop_smeared_in_flutter",
+                                                         Sender::KeyedStartCentredPulse, 40, 20, "flutter", 10.0, 961},
+                                         ControlSeedCase{"pulse_beginning_the_line_stop_faded_in", Sender::BenchEncoder,
+                                                         300, 60, "poor", 10.0, 978}),
                          [](const testing::TestParamInfo<ControlSeedCase> &testCase) { return testCase.param.name; });
 
 // A sender whose stop does not begin where its last line ends: the last
