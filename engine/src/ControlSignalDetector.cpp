@@ -138,20 +138,6 @@ constexpr double kOnsetGapSeconds = 0.005;
 constexpr double kStopOnsetSeconds = 0.011;
 constexpr double kStopBefore = 0.25;
 constexpr double kStopAfter = 0.6;
-// Over two paths a keyed stop's first cycles come in twice, the later
-// path's a millisecond or two after, and the edge found among them leaves
-// some of the keying in the stretch before it: a keyed stop found where it
-// came in (not placed anew) also begins sharply where it shows at most
-// kKeyedStopBefore there and at least kKeyedStopAfter after, its power
-// stepping up plainly. A fade that hides a stop's first moments leaves it
-// weaker than that just after where it seems to begin. (Through the
-// standard conditions at 10 and 20 dB, seeds 700-859 and 900-979: of 83
-// stops setting in half a pulse into a row after a keyed start and a
-// centred pulse taken to begin the line, 36 were seen to begin sharply, 67
-// so; of the stops of 153 faxes whose pulse begins the line, read in place
-// after a start not seen plainly, none either way.)
-constexpr double kKeyedStopBefore = 0.6;
-constexpr double kKeyedStopAfter = 0.75;
 // A keyed stop is placed where its keying, measured over the half second
 // after the searched stretch, comes in. Where a fade brings it up over its
 // first tenths of a second, it is weaker near its beginning than half that
@@ -165,10 +151,9 @@ constexpr double kKeyedStopAfter = 0.75;
 // 10 ms of where they began; so placed, 20, 3 and 1120.)
 constexpr double kLatestBeginSeconds = 0.08;
 
-bool beginsSharply(const std::optional<ToneEdges::Strengths> &strengths, const std::optional<ToneEdges::Step> &rise,
-                   double mostBefore = kStopBefore, double leastAfter = kStopAfter)
+bool beginsSharply(const std::optional<ToneEdges::Strengths> &strengths, const std::optional<ToneEdges::Step> &rise)
 {
-    return strengths && strengths->before <= mostBefore && strengths->after >= leastAfter && rise && rise->plain;
+    return strengths && strengths->before <= kStopBefore && strengths->after >= kStopAfter && rise && rise->plain;
 }
 
 bool endsSharply(const std::optional<ToneEdges::Strengths> &strengths)
@@ -380,12 +365,9 @@ void ControlSignalDetector::keyedBlockDone(int64_t blockEnd, std::vector<Control
         }
         int64_t begin = keyedEdges_.begin(keyedStop_.runStart(), kStopToneHz, 0.0, kSearch) - contrastMeter_.delay();
         ControlEvent stopBegan{ControlEvent::Kind::StopBegan, begin};
-        stopBegan.sharpBegin = keyedBeginIsSharp(begin, kStopBefore, kStopAfter);
-        if (!stopBegan.sharpBegin) { // and is not said to be sharp where placed anew
+        stopBegan.sharpBegin = keyedBeginIsSharp(begin);
+        if (!stopBegan.sharpBegin) // and is not said to be sharp where placed anew
             stopBegan.sample = keyedBeginWherePowerRises(begin);
-            stopBegan.sharpBegin =
-                stopBegan.sample == begin && keyedBeginIsSharp(begin, kKeyedStopBefore, kKeyedStopAfter);
-        }
         events.push_back(stopBegan);
     }
 }
@@ -556,12 +538,12 @@ bool ControlSignalDetector::toneEndIsSharp(int64_t end) const
     return endsSharply(toneEdges_.strengthsAround(end, toneStartHz_ - kCentreHz, sharpWindow()));
 }
 
-bool ControlSignalDetector::keyedBeginIsSharp(int64_t begin, double mostBefore, double leastAfter) const
+bool ControlSignalDetector::keyedBeginIsSharp(int64_t begin) const
 {
     const int64_t at = begin + contrastMeter_.delay();
     const int64_t window = std::lround(kStopOnsetSeconds * rate_);
     return beginsSharply(keyedEdges_.strengthsAroundOnset(at, kStopToneHz, window),
-                         keyedEdges_.rise(at, kStopToneHz, window, kKeyedSearchSeconds), mostBefore, leastAfter);
+                         keyedEdges_.rise(at, kStopToneHz, window, kKeyedSearchSeconds));
 }
 
 int64_t ControlSignalDetector::keyedBeginWherePowerRises(int64_t begin) const

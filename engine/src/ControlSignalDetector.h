@@ -111,9 +111,7 @@ private:
     bool keyedEndIsSharp(int64_t end) const;
     bool keyedEndIsSharp(int64_t end, const std::optional<PulseOnset> &onset) const;
     bool toneEndIsSharp(int64_t end) const;
-    // Whether a keyed stop plainly sets in at `begin`, showing at most
-    // mostBefore of its strength just before and at least leastAfter just after.
-    bool keyedBeginIsSharp(int64_t begin, double mostBefore, double leastAfter) const;
+    bool keyedBeginIsSharp(int64_t begin) const;
     // A keyed stop's beginning placed anew where its power rises, where the
     // one found at `begin` lies too far into the stop's first block to be
     // where it came in.

@@ -323,11 +323,12 @@ TEST(FadingPaths, ThePictureFollowsTheSendersLineLengthThePhasingLinesShow)
 // pulses after a plain start tone and after a keyed start, each start's end
 // and first pulse taken by a fade: the pulse was taken to begin the line
 // (45 columns off); the stop, seen plainly, begins half a pulse into a row.
-// Two more such keyed faxes, their stops' first cycles smeared by the later
-// path, were not seen to begin plainly and stayed 45 columns off. And a
-// stop after a pulse beginning the line and a start not seen plainly, that
-// a fade brings up 36 columns into a row, must not move the picture. Each
-// is one start and one picture, in place.
+// And stops after a pulse beginning the line and a start not seen
+// plainly, that a fade brings up 36 and 48 columns into a row: they show
+// as little of the keying just before and as much just after as many
+// stops half a pulse into a row after a keyed centred pulse, and must not
+// move the picture (a sharp test loose enough for those moved these 45-46
+// columns). Each is one start and one picture, in place.
 struct ControlSeedCase {
     std::string name;
     Sender sender;
@@ -376,12 +377,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, ControlSignalSeeds,
                                                          Sender::OtherEncodersWays, 40, 20, "moderate", 10.0, 798},
                                          ControlSeedCase{"centred_pulse_after_a_faded_keyed_start",
                                                          Sender::KeyedStartCentredPulse, 40, 20, "flutter", 10.0, 780},
-                                         ControlSeedCase{"centred_pulse_keyed_stop_smeared_by_two_paths",
-                                                         Sender::KeyedStartCentredPulse, 40, 20, "moderate", 10.0, 960},
-                                         ControlSeedCase{"centred_pulse_keyed_stop_smeared_in_flutter",
-                                                         Sender::KeyedStartCentredPulse, 40, 20, "flutter", 10.0, 961},
                                          ControlSeedCase{"pulse_beginning_the_line_stop_faded_in", Sender::BenchEncoder,
-                                                         300, 60, "poor", 10.0, 978}),
+                                                         300, 60, "poor", 10.0, 978},
+                                         ControlSeedCase{"pulse_beginning_the_line_stop_faded_in_late",
+                                                         Sender::BenchEncoder, 300, 60, "poor", 10.0, 986}),
                          [](const testing::TestParamInfo<ControlSeedCase> &testCase) { return testCase.param.name; });
 
 // A sender whose stop does not begin where its last line ends: the last
