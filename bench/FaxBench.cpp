@@ -1153,9 +1153,9 @@ void printSeeds(const std::string &name, const std::vector<std::pair<int, double
 // condition, at 10 and 20 dB, twenty seeds each: how many pictures are read
 // in the right convention (the left edge within 10 columns; the other puts
 // it about 46 off) and the worst left edge, and how many pictures the stop
-// signal moved (where it began against the rows) and where they lie. And the
-// plain start tone's twin whose pulse begins the line, which must never be
-// read as centred.
+// signal moved (where it began against the rows) and where they lie. And
+// the twins of both whose pulse begins the line, which must never be read
+// as centred.
 void measureMultipathCentredPulse(EngineSession &session, int firstSeed)
 {
     const Picture chart = faxsynth::testChart(1810, 40);
@@ -1165,7 +1165,8 @@ void measureMultipathCentredPulse(EngineSession &session, int firstSeed)
     const std::tuple<std::string, std::string, faxsynth::EncoderStyle> senders[] = {
         {"multipath_centred_pulse", "start_tone", faxsynth::otherEncodersWays()},
         {"multipath_centred_pulse", "keyed_start", {.pulse = faxsynth::PhasingPulse::StraddlingLineStart}},
-        {"multipath_line_start_pulse", "start_tone", lineStartTone}};
+        {"multipath_line_start_pulse", "start_tone", lineStartTone},
+        {"multipath_line_start_pulse", "keyed_start", {.pulse = faxsynth::PhasingPulse::AtLineStart}}};
     for (const auto &[pulseName, senderName, style] : senders) {
         FaxParams params;
         params.phasingLines = 20;

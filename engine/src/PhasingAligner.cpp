@@ -105,7 +105,14 @@ constexpr double kStraddlingPlainly = 0.1;
 // through the standard fading paths, seeds 700-839, three whose pulse
 // begins the line were read as centred so, their ends 281-701 samples off
 // either place; three centred ones, 229-701 samples off, were read right
-// so.)
+// so.) Nor where a start seen plainly puts the lines within
+// kSharpStartReach of where the pulse begins: a fade on the first pulse
+// can spread its first half like a keyed start's keying. (Through the
+// standard fading paths at 10 and 20 dB, of 1600 faxes with a keyed start
+// and a pulse that begins the line, seeds 700-859 and 880-919, 290 came to
+// the spread with a start seen plainly there, and two of those were read
+// as centred so; of 1920 whose pulse straddles the line start, seeds
+// 700-919 and 940-959, none came to it with such a start.)
 constexpr double kSpreadApartLeast = 0.25;
 constexpr double kSpreadEndReachPulses = 2.0;
 constexpr int kSpreadQuantiles = 16;
@@ -509,14 +516,17 @@ PhasingAligner::FirstLine PhasingAligner::readFirstLine(const std::vector<double
         break;
     }
     // A first half that the start signal's values spread like, and not the
-    // second half's, straddles the line start, and one that leans that way
+    // second half's, straddles the line start (unless a start seen plainly
+    // ends where the pulse begins), and one that leans that way
     // where the start's end lies half a pulse on; so does any first pulse
     // not seen whole where the start's end lies just there. Else a start
     // seen plainly that puts the lines half a pulse on says so: closely,
     // where the first pulse looks whole.
     const double spread = whole ? -INFINITY : firstHalfSpreadTowardsTheStart(start * scale, levels);
     const bool endNearTheLines = std::min(endFromStraddling, endFromBeginning) <= kSpreadEndReachPulses * 2.0 * half;
-    if ((spread > kSpreadApartLeast && endNearTheLines) ||
+    const bool sharpAtThePulse =
+        startSharp_ && endFromBeginning < endFromStraddling && endFromBeginning <= kSharpStartReach;
+    if ((spread > kSpreadApartLeast && endNearTheLines && !sharpAtThePulse) ||
         (spread > kSpreadLeaningLeast && endFromStraddling <= kEndNearStraddlingReach) ||
         (!whole && endFromStraddling <= kEndAtStraddlingReach))
         return {true, false};

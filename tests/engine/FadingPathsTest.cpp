@@ -167,7 +167,13 @@ INSTANTIATE_TEST_SUITE_P(Conditions, FadingSeeds,
 // one that begins the line, unless its stop, seen plainly, begins half a
 // pulse into a row (poor with the start tone 37 -> 39, flutter keyed 36 ->
 // 37), and each condition keeps to the count it reaches now.
-enum class Sender { BenchEncoder, OtherEncodersWays, KeyedStartCentredPulse, StartToneLineStartPulse };
+enum class Sender {
+    BenchEncoder,
+    OtherEncodersWays,
+    KeyedStartCentredPulse,
+    StartToneLineStartPulse,
+    KeyedStartLineStartPulse
+};
 
 struct ConventionCase {
     std::string condition;
@@ -210,6 +216,8 @@ SentFax send(const faxsynth::Picture &chart, Sender sender, int phasingLines)
         style = {.pulse = faxsynth::PhasingPulse::StraddlingLineStart};
     if (sender == Sender::StartToneLineStartPulse)
         style.pulse = faxsynth::PhasingPulse::AtLineStart;
+    if (sender == Sender::KeyedStartLineStartPulse)
+        style = {.pulse = faxsynth::PhasingPulse::AtLineStart};
     sent.clean = faxsynth::encodeIndependently(chart, params, style);
     sent.slant = faxsynth::slantForLine(faxsynth::independentTiming(params, style).lineSeconds, params.lpm);
     sent.firstRow = phasingLines + (style.whiteLineAfterPhasing ? 1 : 0);
@@ -328,7 +336,10 @@ TEST(FadingPaths, ThePictureFollowsTheSendersLineLengthThePhasingLinesShow)
 // as little of the keying just before and as much just after as many
 // stops half a pulse into a row after a keyed centred pulse, and must not
 // move the picture (a sharp test loose enough for those moved these 45-46
-// columns). Each is one start and one picture, in place.
+// columns). And pulses that begin the line after a keyed start seen plainly where the
+// pulse begins, the first pulse dimmed by a fade and its first half spread
+// like the keying: the pulse was taken to be centred (45-47 columns off).
+// Each is one start and one picture, in place.
 struct ControlSeedCase {
     std::string name;
     Sender sender;
@@ -366,22 +377,26 @@ TEST_P(ControlSignalSeeds, GiveOneStartAndOnePictureInPlace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ControlSignalSeeds,
-                         testing::Values(ControlSeedCase{"start_tone_faded_in_its_middle", Sender::OtherEncodersWays,
-                                                         40, 20, "good", 10.0, 714},
-                                         ControlSeedCase{"stop_keying_at_the_start_rate", Sender::BenchEncoder, 12, 60,
-                                                         "good", 20.0, 702},
-                                         ControlSeedCase{"start_tone_faded_long_before_its_end",
-                                                         Sender::StartToneLineStartPulse, 40, 20, "good", 10.0, 831},
-                                         ControlSeedCase{"centred_pulse_after_a_faded_start_tone",
-                                                         Sender::OtherEncodersWays, 40, 20, "moderate", 10.0, 798},
-                                         ControlSeedCase{"centred_pulse_after_a_faded_keyed_start",
-                                                         Sender::KeyedStartCentredPulse, 40, 20, "flutter", 10.0, 780},
-                                         ControlSeedCase{"pulse_beginning_the_line_stop_faded_in", Sender::BenchEncoder,
-                                                         300, 60, "poor", 10.0, 978},
-                                         ControlSeedCase{"pulse_beginning_the_line_stop_faded_in_late",
-                                                         Sender::BenchEncoder, 300, 60, "poor", 10.0, 986}),
-                         [](const testing::TestParamInfo<ControlSeedCase> &testCase) { return testCase.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ControlSignalSeeds,
+    testing::Values(
+        ControlSeedCase{"start_tone_faded_in_its_middle", Sender::OtherEncodersWays, 40, 20, "good", 10.0, 714},
+        ControlSeedCase{"stop_keying_at_the_start_rate", Sender::BenchEncoder, 12, 60, "good", 20.0, 702},
+        ControlSeedCase{"start_tone_faded_long_before_its_end", Sender::StartToneLineStartPulse, 40, 20, "good", 10.0,
+                        831},
+        ControlSeedCase{"centred_pulse_after_a_faded_start_tone", Sender::OtherEncodersWays, 40, 20, "moderate", 10.0,
+                        798},
+        ControlSeedCase{"centred_pulse_after_a_faded_keyed_start", Sender::KeyedStartCentredPulse, 40, 20, "flutter",
+                        10.0, 780},
+        ControlSeedCase{"pulse_beginning_the_line_stop_faded_in", Sender::BenchEncoder, 300, 60, "poor", 10.0, 978},
+        ControlSeedCase{"pulse_beginning_the_line_stop_faded_in_late", Sender::BenchEncoder, 300, 60, "poor", 10.0,
+                        986},
+        ControlSeedCase{"pulse_beginning_the_line_after_a_keyed_start", Sender::KeyedStartLineStartPulse, 40, 20,
+                        "good", 10.0, 742},
+        ControlSeedCase{"pulse_beginning_the_line_after_a_keyed_start_in_flutter", Sender::KeyedStartLineStartPulse, 40,
+                        20, "flutter", 10.0, 1014}),
+
+    [](const testing::TestParamInfo<ControlSeedCase> &testCase) { return testCase.param.name; });
 
 // A sender whose stop does not begin where its last line ends: the last
 // line's end sent again (late) or cut short (early) by some columns. A
