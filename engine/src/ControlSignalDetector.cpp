@@ -138,6 +138,15 @@ constexpr double kOnsetGapSeconds = 0.005;
 constexpr double kStopOnsetSeconds = 0.011;
 constexpr double kStopBefore = 0.25;
 constexpr double kStopAfter = 0.6;
+// A keyed stop far stronger just after where it is placed than over the
+// half second after comes out of a fade: the contrast's level, slow to
+// rise with the signal, shows its keying too strong there, and its first
+// moments may lie in the fade. It begins sharply only where it shows at
+// most kKeyedStopAfterMost there. (Through the standard conditions at 10
+// and 20 dB, of the keyed stops after a picture otherwise so seen, 51
+// showed more, 8 of them placed over 20 samples late; 62 of the 1760 that
+// showed less.)
+constexpr double kKeyedStopAfterMost = 2.5;
 // A keyed stop is placed where its keying, measured over the half second
 // after the searched stretch, comes in. Where a fade brings it up over its
 // first tenths of a second, it is weaker near its beginning than half that
@@ -542,8 +551,9 @@ bool ControlSignalDetector::keyedBeginIsSharp(int64_t begin) const
 {
     const int64_t at = begin + contrastMeter_.delay();
     const int64_t window = std::lround(kStopOnsetSeconds * rate_);
-    return beginsSharply(keyedEdges_.strengthsAroundOnset(at, kStopToneHz, window),
-                         keyedEdges_.rise(at, kStopToneHz, window, kKeyedSearchSeconds));
+    const std::optional<ToneEdges::Strengths> strengths = keyedEdges_.strengthsAroundOnset(at, kStopToneHz, window);
+    return beginsSharply(strengths, keyedEdges_.rise(at, kStopToneHz, window, kKeyedSearchSeconds)) &&
+        strengths->after <= kKeyedStopAfterMost;
 }
 
 int64_t ControlSignalDetector::keyedBeginWherePowerRises(int64_t begin) const

@@ -339,7 +339,10 @@ TEST(FadingPaths, ThePictureFollowsTheSendersLineLengthThePhasingLinesShow)
 // columns). And pulses that begin the line after a keyed start seen plainly where the
 // pulse begins, the first pulse dimmed by a fade and its first half spread
 // like the keying: the pulse was taken to be centred (45-47 columns off).
-// Each is one start and one picture, in place.
+// And a stop after such a pulse and a start not seen plainly, coming out
+// of a fade 37 columns into a row and three times as strong there as after
+// (the contrast's level slow to rise with the signal): it moved the
+// picture 45 columns. Each is one start and one picture, in place.
 struct ControlSeedCase {
     std::string name;
     Sender sender;
@@ -394,7 +397,9 @@ INSTANTIATE_TEST_SUITE_P(
         ControlSeedCase{"pulse_beginning_the_line_after_a_keyed_start", Sender::KeyedStartLineStartPulse, 40, 20,
                         "good", 10.0, 742},
         ControlSeedCase{"pulse_beginning_the_line_after_a_keyed_start_in_flutter", Sender::KeyedStartLineStartPulse, 40,
-                        20, "flutter", 10.0, 1014}),
+                        20, "flutter", 10.0, 1014},
+        ControlSeedCase{"pulse_beginning_the_line_stop_out_of_a_fade", Sender::KeyedStartLineStartPulse, 40, 20, "good",
+                        20.0, 814}),
 
     [](const testing::TestParamInfo<ControlSeedCase> &testCase) { return testCase.param.name; });
 
